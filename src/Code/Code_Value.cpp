@@ -1,0 +1,131 @@
+#include "Code/Code_Value.h"
+
+#include "Base/Base_String.h"
+#include "Platform/MemoryManager.h"
+
+void ScriptArray_Release(ScriptArray* a, const ScriptValue* holder) {
+  if (!a) return;
+  if (a->owner == holder) a->owner = nullptr;
+  if (--a->refcount > 0) return;
+  for (int32_t r = 0; r < a->rowCount; ++r) {
+    ScriptArrayRow& row = a->rows[r];
+    for (int32_t c = 0; c < row.count; ++c) FreeValue(&row.values[c]);
+    MemoryManager_Free(row.values);
+  }
+  MemoryManager_Free(a->rows);
+  MemoryManager_Free(a);
+}
+
+void FreeValue(ScriptValue* v) {
+  switch (v->Kind()) {
+    case VALUE_STRING:
+      MemoryManager_Free(v->str);
+      v->str = nullptr;
+      break;
+    case VALUE_ARRAY:
+      ScriptArray_Release(v->arr, v);
+      v->arr = nullptr;
+      break;
+    default:
+      break;
+  }
+}
+
+void ReleaseValue(ScriptValue* v) {
+  FreeValue(v);
+  v->v64 = 0;
+  v->kind = VALUE_UNDEFINED;
+}
+
+void Value_Copy(ScriptValue* dst, const ScriptValue* src) {
+  if (dst == src) return;
+  // Take the source first: dst may be an element of src's array.
+  ScriptValue tmp;
+  tmp.v64 = 0;
+  tmp.kind = src->kind;
+  switch (src->Kind()) {
+    case VALUE_REAL:
+    case VALUE_INT64:
+    case VALUE_INT32:
+    case VALUE_PTR:
+      tmp.v64 = src->v64;  // the whole 8 bytes: pointers are 64-bit here
+      break;
+    case VALUE_STRING:
+      tmp.str = String_Duplicate(src->str);
+      break;
+    case VALUE_ARRAY:
+      tmp.arr = src->arr;
+      if (tmp.arr) ++tmp.arr->refcount;
+      break;
+    default:
+      break;
+  }
+  FreeValue(dst);
+  dst->v64 = tmp.v64;
+  dst->kind = tmp.kind;
+}
+
+void Value_SetReal(ScriptValue* v, double d) {
+  FreeValue(v);
+  v->real = d;
+  v->kind = VALUE_REAL;
+}
+
+void Value_SetInt64(ScriptValue* v, int64_t i) {
+  FreeValue(v);
+  v->v64 = i;
+  v->kind = VALUE_INT64;
+}
+
+void Value_SetInt32(ScriptValue* v, int32_t i) {
+  FreeValue(v);
+  v->v64 = 0;
+  v->v32 = i;
+  v->kind = VALUE_INT32;
+}
+
+void Value_SetPointer(ScriptValue* v, void* p) {
+  FreeValue(v);
+  v->ptr = p;
+  v->kind = VALUE_PTR;
+}
+
+void Value_SetUndefined(ScriptValue* v) { ReleaseValue(v); }
+
+void Value_SetString(ScriptValue* v, const char* text) {
+  char* copy = String_Duplicate(text);  // before the release: text may be v's own
+  FreeValue(v);
+  v->str = copy;
+  v->kind = VALUE_STRING;
+}
+
+void Value_SetStringOwned(ScriptValue* v, char* managedText) {
+  FreeValue(v);
+  v->str = managedText;
+  v->kind = VALUE_STRING;
+}
+
+ScriptArray* ScriptArray_Create(const ScriptValue* owner) {
+  auto* a = static_cast<ScriptArray*>(MemoryManager_Alloc(sizeof(ScriptArray), __FILE__, __LINE__, true));
+  a->refcount = 1;
+  a->owner = owner;
+  return a;
+}
+
+void ScriptArray_FromReals(ScriptValue* result, int count, const double* reals) {
+  FreeValue(result);
+  result->kind = VALUE_ARRAY;
+  ScriptArray* a = ScriptArray_Create(result);
+  result->arr = a;
+  a->rowCount = 1;
+  a->rows = static_cast<ScriptArrayRow*>(MemoryManager_Alloc(sizeof(ScriptArrayRow), __FILE__, __LINE__, true));
+  if (count > 0) {
+    a->rows[0].count = count;
+    a->rows[0].values = static_cast<ScriptValue*>(
+        MemoryManager_Alloc(sizeof(ScriptValue) * static_cast<size_t>(count), __FILE__, __LINE__, true));
+    for (int i = 0; i < count; ++i) {
+      a->rows[0].values[i].real = reals[i];
+      a->rows[0].values[i].kind = VALUE_REAL;
+    }
+  }
+}

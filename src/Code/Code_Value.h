@@ -1,0 +1,96 @@
+#pragma once
+// The script value: 16 bytes, passed by pointer everywhere.
+//   payload (8 bytes) | flags word (never copied) | kind word
+// The kind word's low 24 bits hold the kind; bits 30 and 31 mark a real that
+// names a nested list or map inside a data structure.
+#include <cstdint>
+
+struct ScriptArray;
+
+enum ValueKind : uint32_t {
+  VALUE_REAL = 0,
+  VALUE_STRING = 1,
+  VALUE_ARRAY = 2,
+  VALUE_INT64 = 3,
+  VALUE_INT32 = 4,
+  VALUE_UNDEFINED = 5,
+  VALUE_PTR = 6,
+};
+
+constexpr uint32_t VALUE_KIND_MASK = 0x00FFFFFFu;
+constexpr uint32_t VALUE_NESTED_LIST = 0x40000000u;
+constexpr uint32_t VALUE_NESTED_MAP = 0x80000000u;
+// A packed array index meaning "no index: the whole value".
+constexpr int32_t ARRAY_INDEX_NONE = static_cast<int32_t>(0x80000000u);
+// Columns per row in a packed index (row * 32000 + column).
+constexpr int32_t ARRAY_ROW_STRIDE = 32000;
+
+struct ScriptValue {
+  union {
+    double real;
+    char* str;  // owned managed block, or null for a string without text
+    ScriptArray* arr;
+    int64_t v64;
+    int32_t v32;
+    void* ptr;
+  };
+  uint32_t flags;  // not carried by a copy
+  uint32_t kind;
+
+  uint32_t Kind() const { return kind & VALUE_KIND_MASK; }
+};
+static_assert(sizeof(ScriptValue) == 16, "ScriptValue must stay 16 bytes");
+
+struct ScriptArrayRow {
+  int32_t count;
+  ScriptValue* values;
+};
+
+struct ScriptArray {
+  int32_t refcount;
+  ScriptArrayRow* rows;
+  const ScriptValue* owner;  // the one value that may write in place
+  int32_t rowCount;
+};
+
+// Releases what v owns (a string's text; an array reference) and leaves the
+// kind word for the caller to overwrite.
+void FreeValue(ScriptValue* v);
+// FreeValue, then v becomes undefined with payload 0.
+void ReleaseValue(ScriptValue* v);
+// dst = copy of src: dst released first, the whole kind word taken, strings
+// duplicated, arrays shared (count + 1), other payloads copied whole.
+void Value_Copy(ScriptValue* dst, const ScriptValue* src);
+
+// Setters release the old content first.
+void Value_SetReal(ScriptValue* v, double d);
+void Value_SetInt64(ScriptValue* v, int64_t i);
+void Value_SetInt32(ScriptValue* v, int32_t i);
+void Value_SetPointer(ScriptValue* v, void* p);
+void Value_SetUndefined(ScriptValue* v);
+// Stores a managed copy of text (null stays a string without text).
+void Value_SetString(ScriptValue* v, const char* text);
+// Takes ownership of a managed block.
+void Value_SetStringOwned(ScriptValue* v, char* managedText);
+
+inline ScriptValue Value_MakeReal(double d) {
+  ScriptValue v;
+  v.real = d;
+  v.flags = 0;
+  v.kind = VALUE_REAL;
+  return v;
+}
+inline ScriptValue Value_MakeUndefined() {
+  ScriptValue v;
+  v.v64 = 0;
+  v.flags = 0;
+  v.kind = VALUE_UNDEFINED;
+  return v;
+}
+
+// A new array with count 1 and no rows, owned by owner.
+ScriptArray* ScriptArray_Create(const ScriptValue* owner);
+// Drops one reference; at 0 releases every element, the rows and the array.
+void ScriptArray_Release(ScriptArray* a, const ScriptValue* holder);
+// result = a new one-row array of the given reals.
+void ScriptArray_FromReals(ScriptValue* result, int count, const double* reals);

@@ -1,0 +1,121 @@
+#include "Platform/MemoryManager.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Platform/Platform_Fatal.h"
+
+namespace {
+
+struct BlockHeader {
+  uint32_t size;
+  uint32_t guard1;
+  uint32_t guard2;
+  uint32_t zero;
+};
+static_assert(sizeof(BlockHeader) == MEMORY_HEADER_SIZE);
+
+std::atomic<int64_t> g_liveBlocks{0};
+std::atomic<int64_t> g_liveBytes{0};
+std::atomic<int64_t> g_badBlocks{0};
+
+void DefaultErrorHandler(const char* message, const void* block) {
+  std::fprintf(stderr, "Memory error: %s (block %p)\n", message, block);
+}
+std::atomic<MemoryErrorHandler> g_errorHandler{DefaultErrorHandler};
+
+BlockHeader* HeaderOf(const void* block) {
+  return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(block)) - MEMORY_HEADER_SIZE);
+}
+
+bool HeaderValid(const BlockHeader* h) {
+  return h->guard1 == MEMORY_GUARD_1 && h->guard2 == MEMORY_GUARD_2 && h->zero == 0;
+}
+
+void ReportBad(const char* what, const void* block) {
+  g_badBlocks.fetch_add(1, std::memory_order_relaxed);
+  g_errorHandler.load()(what, block);
+}
+
+[[noreturn]] void OutOfMemory() {
+  Platform_FatalMessage("Fatal Memory Error", "Out of Memory!");
+  std::exit(-1);
+}
+
+}  // namespace
+
+void* MemoryManager_Alloc(size_t size, const char* /*file*/, int /*line*/, bool clear) {
+  if (size == 0) return nullptr;
+  // The header records 32 bits of size.
+  if (size > UINT32_MAX - MEMORY_HEADER_SIZE) OutOfMemory();
+  void* raw = clear ? std::calloc(1, size + MEMORY_HEADER_SIZE) : std::malloc(size + MEMORY_HEADER_SIZE);
+  if (!raw) OutOfMemory();
+  auto* h = static_cast<BlockHeader*>(raw);
+  *h = BlockHeader{static_cast<uint32_t>(size), MEMORY_GUARD_1, MEMORY_GUARD_2, 0};
+  g_liveBlocks.fetch_add(1, std::memory_order_relaxed);
+  g_liveBytes.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
+  return h + 1;
+}
+
+void* MemoryManager_ReAlloc(void* block, size_t size, const char* file, int line, bool clear) {
+  if (!block) return MemoryManager_Alloc(size, file, line, clear);
+  BlockHeader* h = HeaderOf(block);
+  if (!HeaderValid(h)) {
+    ReportBad("reallocation of a block with a damaged header", block);
+    return block;
+  }
+  size_t old = h->size;
+  if (size <= old) return block;  // never shrinks
+  if (size > UINT32_MAX - MEMORY_HEADER_SIZE) OutOfMemory();
+  void* raw = std::realloc(h, size + MEMORY_HEADER_SIZE);
+  if (!raw) OutOfMemory();
+  h = static_cast<BlockHeader*>(raw);
+  h->size = static_cast<uint32_t>(size);
+  char* data = reinterpret_cast<char*>(h + 1);
+  if (clear) std::memset(data + old, 0, size - old);
+  g_liveBytes.fetch_add(static_cast<int64_t>(size - old), std::memory_order_relaxed);
+  return data;
+}
+
+void MemoryManager_Free(void* block) {
+  if (!block) return;
+  BlockHeader* h = HeaderOf(block);
+  if (!HeaderValid(h)) {
+    ReportBad("free of a block with a damaged header", block);
+    return;
+  }
+  g_liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+  g_liveBytes.fetch_sub(h->size, std::memory_order_relaxed);
+  h->guard1 = 0;  // a second free of the same block is caught
+  h->guard2 = 0;
+  std::free(h);
+}
+
+void VM_Free(void* block) { MemoryManager_Free(block); }
+
+size_t MemoryManager_GetSize(const void* block) {
+  if (!block) return 0;
+  const BlockHeader* h = HeaderOf(block);
+  return HeaderValid(h) ? h->size : 0;
+}
+
+bool MemoryManager_IsValid(const void* block) { return block && HeaderValid(HeaderOf(block)); }
+
+void MemoryManager_SetLength(void** field, size_t size, const char* file, int line) {
+  if (size == 0) {
+    MemoryManager_Free(*field);
+    *field = nullptr;
+    return;
+  }
+  *field = MemoryManager_ReAlloc(*field, size, file, line, true);
+}
+
+MemoryStats MemoryManager_Stats() {
+  return MemoryStats{g_liveBlocks.load(), g_liveBytes.load(), g_badBlocks.load()};
+}
+
+void MemoryManager_SetErrorHandler(MemoryErrorHandler handler) {
+  g_errorHandler.store(handler ? handler : DefaultErrorHandler);
+}

@@ -1,0 +1,50 @@
+#include "Platform/MemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(MemoryManager, ZeroSizeGivesNullAndNullFreeIsHarmless) {
+  EXPECT_EQ(MEM_ALLOC(0), nullptr);
+  MemoryManager_Free(nullptr);
+  EXPECT_EQ(MemoryManager_Stats().badBlocks, 0);
+}
+
+TEST(MemoryManager, ReAllocKeepsContentsZeroFillsTailAndNeverShrinks) {
+  auto* p = static_cast<unsigned char*>(MEM_ALLOC_NOCLEAR(8));
+  std::memset(p, 0xAB, 8);
+  p = static_cast<unsigned char*>(MEM_REALLOC(p, 64));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(p[i], 0xAB);
+  for (int i = 8; i < 64; ++i) EXPECT_EQ(p[i], 0);
+  EXPECT_EQ(MemoryManager_GetSize(p), 64u);
+  EXPECT_EQ(MEM_REALLOC(p, 4), p);
+  EXPECT_EQ(MemoryManager_GetSize(p), 64u);
+  MEM_FREE(p);
+}
+
+namespace {
+int g_reports = 0;
+void CountReport(const char*, const void*) { ++g_reports; }
+}  // namespace
+
+TEST(MemoryManager, DamagedGuardIsReportedNotFreed) {
+  MemoryManager_SetErrorHandler(CountReport);
+  auto* p = static_cast<uint32_t*>(MEM_ALLOC(16));
+  p[-3] = 0x12345678;  // the first guard word
+  int64_t before = MemoryManager_Stats().badBlocks;
+  MemoryManager_Free(p);
+  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(MemoryManager_Stats().badBlocks, before + 1);
+  p[-3] = MEMORY_GUARD_1;  // mend it so the block can go
+  MemoryManager_Free(p);
+  MemoryManager_SetErrorHandler(nullptr);
+}
+
+TEST(MemoryManager, SetLengthGrowsFieldAndZeroSizeFrees) {
+  int* field = nullptr;
+  MEM_SETLENGTH(&field, 10 * sizeof(int));
+  ASSERT_NE(field, nullptr);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(field[i], 0);
+  MEM_SETLENGTH(&field, 0);
+  EXPECT_EQ(field, nullptr);
+}
