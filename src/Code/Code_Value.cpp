@@ -3,6 +3,33 @@
 #include "Base/Base_String.h"
 #include "Platform/MemoryManager.h"
 
+#include <cmath>
+#include <cstring>
+
+double Compare_Epsilon = 1e-10;
+
+bool Value_Equal(const ScriptValue* a, const ScriptValue* b) {
+  if (a->Kind() != b->Kind()) return false;
+  switch (a->Kind()) {
+    case VALUE_REAL:
+      return std::fabs(a->real - b->real) < Compare_Epsilon;
+    case VALUE_STRING:
+      if (a->str == b->str) return true;
+      if (!a->str || !b->str) return false;
+      return std::strcmp(a->str, b->str) == 0;
+    case VALUE_UNDEFINED:
+      return true;
+    case VALUE_INT64:
+      return a->v64 == b->v64;
+    case VALUE_INT32:
+      return a->v32 == b->v32;
+    case VALUE_PTR:
+      return a->ptr == b->ptr;
+    default:
+      return false;
+  }
+}
+
 void ScriptArray_Release(ScriptArray* a, const ScriptValue* holder) {
   if (!a) return;
   if (a->owner == holder) a->owner = nullptr;

@@ -88,6 +88,17 @@ inline ScriptValue Value_MakeUndefined() {
   return v;
 }
 
+// The comparison epsilon of real comparisons (1e-10 at start-up; only the
+// built-in math_set_epsilon changes it). Read afresh at every comparison.
+extern double Compare_Epsilon;
+
+// Equality of stored values (map keys): the kinds (low 24 bits) must match;
+// reals differ by less than epsilon; strings are the same pointer or equal
+// bytes (a string without text equals only another without text); undefined
+// always; 64-bit integers by all 64 bits; 32-bit integers and pointers by
+// their payload; arrays never.
+bool Value_Equal(const ScriptValue* a, const ScriptValue* b);
+
 // A new array with count 1 and no rows, owned by owner.
 ScriptArray* ScriptArray_Create(const ScriptValue* owner);
 // Drops one reference; at 0 releases every element, the rows and the array.

@@ -1,0 +1,51 @@
+#include "Base/Base_Random.h"
+
+namespace {
+
+struct Well512 {
+  uint32_t state[16];
+  uint32_t index;
+};
+
+uint32_t LcgBits(uint32_t x) { return ((x * 214013u + 2531011u) >> 16) & 0x7FFFu; }
+
+Well512 MakeSeeded(uint32_t seed) {
+  Well512 w{};
+  uint32_t x = seed;
+  for (uint32_t& word : w.state) {
+    x = LcgBits(x);
+    word = x;
+  }
+  w.index = 0;
+  return w;
+}
+
+// Seeded once at start-up with seed 0; nothing in the game reseeds it.
+Well512 g_well = MakeSeeded(0);
+
+}  // namespace
+
+void Random_Seed(uint32_t seed) { g_well = MakeSeeded(seed); }
+
+uint32_t Random_NextU32() {
+  uint32_t* s = g_well.state;
+  uint32_t& i = g_well.index;
+  uint32_t a = s[i];
+  uint32_t c = s[(i + 13) & 15];
+  uint32_t b = a ^ c ^ (a << 16) ^ (c << 15);
+  c = s[(i + 9) & 15];
+  c ^= (c >> 11);
+  a = s[i] = b ^ c;
+  uint32_t d = a ^ ((a << 5) & 0xDA442D24u);
+  i = (i + 15) & 15;
+  a = s[i];
+  s[i] = a ^ b ^ d ^ (a << 2) ^ (b << 18) ^ (c << 28);
+  return s[i];
+}
+
+int32_t Random_Int(int32_t n) {
+  uint32_t r = Random_NextU32();
+  if (n == 0) return 0;  // no division by zero
+  uint32_t m = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  return static_cast<int32_t>(r % m);
+}
