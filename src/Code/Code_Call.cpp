@@ -63,15 +63,19 @@ class ArgumentCountScope {
 void VM_SetScriptRunner(ScriptRunner runner) { g_scriptRunner = runner; }
 void VM_SetExtensionCaller(ExtensionCaller caller) { g_extensionCaller = caller; }
 
+// The arguments are copied before the result is released: a caller may pass
+// its result value as one of the arguments.
+
 ScriptValue* VM_CallBuiltin(CObjInstance* self, CObjInstance* other, ScriptValue* result, int argc, int index,
                             ScriptValue** args) {
-  ReleaseValue(result);
   const BuiltinFunction* entry = Code_Function_Get(index);
   if (!entry || !entry->routine) {
+    ReleaseValue(result);
     Runtime_Error("call to unknown built-in function %d", index);
     return result;
   }
   ArgumentCopies copies(argc, args);
+  ReleaseValue(result);
   const BuiltinFunction* saved = Code_CurrentBuiltin;
   Code_CurrentBuiltin = entry;
   entry->routine(result, self, other, copies.Count(), copies.Values());
@@ -81,8 +85,8 @@ ScriptValue* VM_CallBuiltin(CObjInstance* self, CObjInstance* other, ScriptValue
 
 ScriptValue* VM_CallScript(int script, CObjInstance* self, CObjInstance* other, ScriptValue* result, int argc,
                            ScriptValue** args) {
-  ReleaseValue(result);
   ArgumentCopies copies(argc, args);
+  ReleaseValue(result);
   bool ran;
   {
     ArgumentCountScope count(copies.Count());
@@ -94,9 +98,12 @@ ScriptValue* VM_CallScript(int script, CObjInstance* self, CObjInstance* other, 
 
 ScriptValue* VM_CallExtensionFunction(CObjInstance* self, CObjInstance* other, ScriptValue* result, int argc,
                                       int index, ScriptValue** args) {
-  ReleaseValue(result);
-  if (!g_extensionCaller) return result;
+  if (!g_extensionCaller) {
+    ReleaseValue(result);
+    return result;
+  }
   ArgumentCopies copies(argc, args);
+  ReleaseValue(result);
   ArgumentCountScope count(copies.Count());
   g_extensionCaller(index - FUNCTION_EXTENSION_BASE, self, other, result, copies.Count(), copies.Values());
   return result;

@@ -1,10 +1,10 @@
 #pragma once
 // The call services of compiled code: built-ins by index, scripts by index
-// and extension functions by index. Each releases the result to undefined
-// first, hands the callee copies of the arguments (strings duplicated,
-// arrays shared) and releases the copies afterwards, so a callee can never
-// change the caller's values and a callee that sets no result gives
-// undefined.
+// and extension functions by index. Each takes copies of the arguments
+// (strings duplicated, arrays shared), releases the result to undefined,
+// calls with the copies and releases them afterwards, so a callee can never
+// change the caller's values, a callee that sets no result gives undefined,
+// and a caller may pass its result value as an argument.
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
 

@@ -107,7 +107,7 @@ class Local {
   Local& operator=(const Ref& r) { return *this = r.Value(); }
   Local& operator=(const Local& l) { return *this = l.m_v; }
   Local& operator=(Local&& l) noexcept {
-    if (this != &l) {
+    if (&m_v != &l.m_v) {
       FreeValue(&m_v);
       m_v = l.m_v;
       l.m_v = Value_MakeUndefined();
@@ -294,17 +294,31 @@ ScriptValue* Builtin(ScriptValue* result, CObjInstance* self, CObjInstance* othe
 }
 
 // Calls a compiled script directly. The result is released first, so a
-// script that returns nothing gives undefined.
+// script that returns nothing gives undefined; when the result is also one
+// of the arguments, the script writes into a temporary instead.
 template <class... A>
 ScriptValue* Call(ScriptFunction fn, CObjInstance** self, CObjInstance** other, ScriptValue* result, A&&... args) {
-  ReleaseValue(result);
   if constexpr (sizeof...(A) == 0) {
+    ReleaseValue(result);
     return fn(self, other, result, 0, nullptr);
   } else {
     ArgView views[] = {ArgView(std::forward<A>(args))...};
     ScriptValue* ptrs[sizeof...(A)];
-    for (size_t i = 0; i < sizeof...(A); ++i) ptrs[i] = views[i].Ptr();
-    return fn(self, other, result, static_cast<int>(sizeof...(A)), ptrs);
+    bool aliased = false;
+    for (size_t i = 0; i < sizeof...(A); ++i) {
+      ptrs[i] = views[i].Ptr();
+      aliased = aliased || ptrs[i] == result;
+    }
+    if (!aliased) {
+      ReleaseValue(result);
+      return fn(self, other, result, static_cast<int>(sizeof...(A)), ptrs);
+    }
+    ScriptValue temp = Value_MakeUndefined();
+    fn(self, other, &temp, static_cast<int>(sizeof...(A)), ptrs);
+    FreeValue(result);
+    result->v64 = temp.v64;
+    result->kind = temp.kind;
+    return result;
   }
 }
 

@@ -13,7 +13,9 @@ Order Compare(const ScriptValue* a, const ScriptValue* b) {
   if (kind != b->Kind()) return Order::Unordered;
   switch (kind) {
     case VALUE_STRING: {
+      // A string without text equals "" and is never less than anything.
       int c = std::strcmp(a->str ? a->str : "", b->str ? b->str : "");
+      if (!a->str && c < 0) return Order::Unordered;
       return c < 0 ? Order::Less : c > 0 ? Order::Greater : Order::Equal;
     }
     case VALUE_INT64:
