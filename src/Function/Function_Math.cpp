@@ -17,7 +17,7 @@ constexpr float PI_FLOAT = 3.14159274f;
 // whole part (toward zero): 3.00005 gives 3, 2.99995 stays.
 float SnapToWhole(float r) {
   float whole = std::trunc(r);
-  return std::fabs(r - whole) < 0.0001f ? whole : r;
+  return std::fabs(r - whole) < 0.0001f ? whole + 0.0f : r;  // no negative zero
 }
 
 #define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
