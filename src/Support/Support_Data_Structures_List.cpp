@@ -1,5 +1,6 @@
 #include "Support/Support_Data_Structures_List.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Base/Base_Random.h"
@@ -93,6 +94,17 @@ void CDS_List::Delete(int32_t pos) {
 ScriptValue* CDS_List::Get(int32_t pos) const { return (pos >= 0 && pos < size) ? &storage[pos] : nullptr; }
 
 int32_t CDS_List::FindIndex(const ScriptValue* value) const {
+  if (value->kind == VALUE_REAL) {
+    // DS_CompareValues with a plain real wanted: only plain reals can match.
+    float wanted = static_cast<float>(value->real);
+    double epsilon = DS_GetPrecision();
+    for (int32_t i = 0; i < size; ++i) {
+      const ScriptValue& s = storage[i];
+      if (s.kind == VALUE_REAL && epsilon > std::fabs(static_cast<double>(static_cast<float>(s.real) - wanted)))
+        return i;
+    }
+    return -1;
+  }
   for (int32_t i = 0; i < size; ++i)
     if (DS_CompareValues(&storage[i], value) == 0) return i;
   return -1;

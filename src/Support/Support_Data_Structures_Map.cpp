@@ -62,26 +62,93 @@ CDS_Map::CDS_Map(int32_t buckets) {
   table->buckets = static_cast<DsMapBucket*>(MEM_ALLOC(sizeof(DsMapBucket) * static_cast<size_t>(buckets)));
   table->mask = buckets - 1;
   table->count = 0;
+  table->index = nullptr;
+  table->indexMask = -1;
+  table->indexCount = 0;
+  table->twins = false;
 }
 
 CDS_Map::~CDS_Map() {
   Clear();
+  MemoryManager_Free(table->index);
   MemoryManager_Free(table->buckets);
   MemoryManager_Free(table);
 }
 
+// ---- Lookup index ----------------------------------------------------------------
+
+namespace {
+
+// CRCs of similar keys differ mostly in a few bits; spread them over the index.
+uint32_t IndexHome(uint32_t hash, int32_t indexMask) {
+  uint32_t h = hash * 0x9E3779B1u;
+  return (h ^ (h >> 15)) & static_cast<uint32_t>(indexMask);
+}
+
+}  // namespace
+
+void CDS_Map::IndexGrow() {
+  int32_t oldCapacity = table->indexMask + 1;
+  DsMapIndexSlot* old = table->index;
+  int32_t capacity = oldCapacity > 0 ? oldCapacity * 2 : 16;
+  table->index = static_cast<DsMapIndexSlot*>(MEM_ALLOC(sizeof(DsMapIndexSlot) * static_cast<size_t>(capacity)));
+  table->indexMask = capacity - 1;
+  for (int32_t i = 0; i < oldCapacity; ++i) {
+    if (!old[i].node) continue;
+    uint32_t pos = IndexHome(old[i].hash, table->indexMask);
+    while (table->index[pos].node) pos = (pos + 1) & static_cast<uint32_t>(table->indexMask);
+    table->index[pos] = old[i];
+  }
+  MemoryManager_Free(old);
+}
+
+void CDS_Map::IndexInsert(DsMapNode* node) {
+  if ((table->indexCount + 1) * 2 > table->indexMask + 1) IndexGrow();
+  uint32_t pos = IndexHome(node->hash, table->indexMask);
+  while (table->index[pos].node) pos = (pos + 1) & static_cast<uint32_t>(table->indexMask);
+  table->index[pos] = {node->hash, node};
+  ++table->indexCount;
+}
+
+bool CDS_Map::IndexRemove(const DsMapNode* node) {
+  if (!table->index) return false;
+  uint32_t m = static_cast<uint32_t>(table->indexMask);
+  uint32_t i = IndexHome(node->hash, table->indexMask);
+  while (table->index[i].node != node) {
+    if (!table->index[i].node) return false;  // a twin: never indexed
+    i = (i + 1) & m;
+  }
+  // Shift later members of the probe run back so no lookup stops short.
+  for (uint32_t j = (i + 1) & m; table->index[j].node; j = (j + 1) & m) {
+    uint32_t home = IndexHome(table->index[j].hash, table->indexMask);
+    bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+    if (stays) continue;
+    table->index[i] = table->index[j];
+    i = j;
+  }
+  table->index[i] = {0, nullptr};
+  --table->indexCount;
+  return true;
+}
+
 DsMapNode* CDS_Map::FindNode(uint32_t hash, const ScriptValue* key) const {
-  for (DsMapNode* n = table->buckets[hash & static_cast<uint32_t>(table->mask)].head; n; n = n->next)
-    if (n->hash == hash && Value_Equal(&n->entry.key, key)) return n;
+  if (!table->index) return nullptr;
+  uint32_t m = static_cast<uint32_t>(table->indexMask);
+  for (uint32_t pos = IndexHome(hash, table->indexMask); table->index[pos].node; pos = (pos + 1) & m) {
+    const DsMapIndexSlot& slot = table->index[pos];
+    if (slot.hash == hash && Value_Equal(&slot.node->entry.key, key)) return slot.node;
+  }
   return nullptr;
 }
+
+// ---- Entries ----------------------------------------------------------------------
 
 DsMapEntry* CDS_Map::Find(const ScriptValue* key) const {
   DsMapNode* n = FindNode(DsMap_HashKey(key), key);
   return n ? &n->entry : nullptr;
 }
 
-void CDS_Map::AppendHashed(uint32_t hash, const ScriptValue* key, const ScriptValue* value) {
+DsMapNode* CDS_Map::AppendHashed(uint32_t hash, const ScriptValue* key, const ScriptValue* value) {
   auto* node = static_cast<DsMapNode*>(MEM_ALLOC(sizeof(DsMapNode)));
   node->hash = hash;
   node->entry.key.kind = VALUE_UNDEFINED;
@@ -96,16 +163,23 @@ void CDS_Map::AppendHashed(uint32_t hash, const ScriptValue* key, const ScriptVa
     b.head = node;
   b.tail = node;
   ++table->count;
+  return node;
 }
 
 void CDS_Map::Append(const ScriptValue* key, const ScriptValue* value) {
-  AppendHashed(DsMap_HashKey(key), key, value);
+  uint32_t hash = DsMap_HashKey(key);
+  bool twin = FindNode(hash, key) != nullptr;
+  DsMapNode* node = AppendHashed(hash, key, value);
+  if (twin)
+    table->twins = true;
+  else
+    IndexInsert(node);
 }
 
 bool CDS_Map::Add(const ScriptValue* key, const ScriptValue* value) {
   uint32_t hash = DsMap_HashKey(key);
   if (FindNode(hash, key)) return false;
-  AppendHashed(hash, key, value);
+  IndexInsert(AppendHashed(hash, key, value));
   return true;
 }
 
@@ -125,7 +199,7 @@ void CDS_Map::Set(const ScriptValue* key, const ScriptValue* value, ScriptValue*
   DsMapNode* n = FindNode(hash, key);
   if (!n) {
     if (old) Value_Copy(old, value);
-    AppendHashed(hash, key, value);
+    IndexInsert(AppendHashed(hash, key, value));
     return;
   }
   if (old) Value_Copy(old, &n->entry.value);
@@ -139,11 +213,12 @@ bool CDS_Map::Replace(const ScriptValue* key, const ScriptValue* value) {
     Value_Copy(&n->entry.value, value);
     return true;
   }
-  AppendHashed(hash, key, value);
+  IndexInsert(AppendHashed(hash, key, value));
   return false;
 }
 
 void CDS_Map::Unlink(DsMapNode* node) {
+  bool indexed = IndexRemove(node);
   DsMapBucket& b = table->buckets[node->hash & static_cast<uint32_t>(table->mask)];
   if (node->previous)
     node->previous->next = node->next;
@@ -153,6 +228,15 @@ void CDS_Map::Unlink(DsMapNode* node) {
     node->next->previous = node->previous;
   else
     b.tail = node->previous;
+  if (indexed && table->twins && !FindNode(node->hash, &node->entry.key)) {
+    // The earliest twin of the removed key now answers for it.
+    for (DsMapNode* n = b.head; n; n = n->next) {
+      if (n->hash == node->hash && Value_Equal(&n->entry.key, &node->entry.key)) {
+        IndexInsert(n);
+        break;
+      }
+    }
+  }
   ReleaseValue(&node->entry.key);
   ReleaseValue(&node->entry.value);
   MemoryManager_Free(node);
@@ -180,6 +264,11 @@ void CDS_Map::RemoveAll() {
     }
   }
   table->count = 0;
+  if (table->index)
+    std::memset(static_cast<void*>(table->index), 0,
+                sizeof(DsMapIndexSlot) * static_cast<size_t>(table->indexMask + 1));
+  table->indexCount = 0;
+  table->twins = false;
 }
 
 void CDS_Map::Clear() {

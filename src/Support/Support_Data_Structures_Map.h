@@ -28,10 +28,25 @@ struct DsMapBucket {
   DsMapNode* tail;
 };
 
+// The lookup index beside the buckets: open addressing over every entry
+// whose key is the first of its kind (a copy or a text form may append a key
+// that is already there; such a later twin is found only once the first is
+// deleted). The buckets alone decide the iteration order; the index only
+// keeps lookups from walking chains that grow long when a map holds far more
+// entries than buckets.
+struct DsMapIndexSlot {
+  uint32_t hash;
+  DsMapNode* node;  // null: free
+};
+
 struct DsMapTable {
   DsMapBucket* buckets;
   int32_t mask;   // bucket count - 1; the bucket of a hash is hash AND mask
   int32_t count;  // entries
+  DsMapIndexSlot* index;
+  int32_t indexMask;   // index capacity - 1 (a power of two), -1 when none
+  int32_t indexCount;  // entries in the index
+  bool twins;          // an entry was ever appended beside an equal key
 };
 
 constexpr int32_t DS_MAP_DEFAULT_BUCKETS = 4096;
@@ -96,10 +111,13 @@ class CDS_Map : public DS_Managed {
   DsMapNode* NextNode(const DsMapNode* node) const;
 
  private:
-  void AppendHashed(uint32_t hash, const ScriptValue* key, const ScriptValue* value);
+  DsMapNode* AppendHashed(uint32_t hash, const ScriptValue* key, const ScriptValue* value);
   DsMapNode* FindNode(uint32_t hash, const ScriptValue* key) const;
   void Unlink(DsMapNode* node);
   void RemoveAll();
+  void IndexInsert(DsMapNode* node);
+  bool IndexRemove(const DsMapNode* node);  // false when node was not indexed
+  void IndexGrow();
 };
 
 // Runner functions (handles as plain integers).

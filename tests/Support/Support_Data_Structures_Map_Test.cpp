@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "Support/Support_Data_Structures_List.h"
 #include "Support_Data_Structures_TestUtil.h"
@@ -204,4 +206,51 @@ TEST_F(DsMap, RunnerAddsUseStringKeys) {
   EXPECT_TRUE(TakeErrors().empty());
   DsMap_AddReal(42, "x", 1);
   EXPECT_EQ(TakeErrors(), kNoStructure);
+}
+
+TEST_F(DsMap, AppendedTwinsAnswerInChainOrderAsEachIsDeleted) {
+  Val key("k");
+  map->Append(&key, &Val(1.0));
+  map->Append(&key, &Val(2.0));
+  map->Append(&key, &Val(3.0));
+  EXPECT_EQ(map->Size(), 3);
+  for (double expected : {1.0, 2.0, 3.0}) {
+    ASSERT_NE(map->Find(&key), nullptr);
+    EXPECT_TRUE(IsReal(&map->Find(&key)->value, expected));
+    EXPECT_TRUE(map->Delete(&key));
+  }
+  EXPECT_FALSE(map->Exists(&key));
+  EXPECT_TRUE(map->Empty());
+}
+
+TEST_F(DsMap, RandomSetsAndDeletesAgreeWithAReferenceMap) {
+  // Few buckets and many keys: long chains, a growing index, probe runs that
+  // deletes must close up.
+  CDS_Map* m = DsMap_Get(DsMap_CreateSized(8));
+  std::map<int, int> reference;
+  std::vector<int> order;  // live keys in the order they were first added
+  uint32_t state = 12345;
+  for (int step = 0; step < 20000; ++step) {
+    state = state * 1664525u + 1013904223u;
+    int k = static_cast<int>((state >> 8) % 700);
+    Val key(static_cast<double>(k));
+    if ((state >> 28) < 10) {
+      m->Set(&key, &Val(static_cast<double>(step)));
+      if (!reference.count(k)) order.push_back(k);
+      reference[k] = step;
+    } else {
+      EXPECT_EQ(m->Delete(&key), reference.erase(k) == 1);
+      order.erase(std::remove(order.begin(), order.end(), k), order.end());
+    }
+  }
+  ASSERT_EQ(m->Size(), static_cast<int32_t>(reference.size()));
+  for (const auto& [k, v] : reference) ASSERT_TRUE(IsReal(&m->Find(&Val(static_cast<double>(k)))->value, v)) << k;
+  // Iteration: bucket by bucket, each in order of first addition.
+  std::vector<int> expected;
+  for (uint32_t b = 0; b < 8; ++b)
+    for (int k : order)
+      if ((DsMap_HashKey(&Val(static_cast<double>(k))) & 7u) == b) expected.push_back(k);
+  std::vector<int> seen;
+  for (DsMapNode* n = m->FirstNode(); n; n = m->NextNode(n)) seen.push_back(static_cast<int>(n->entry.key.real));
+  EXPECT_EQ(seen, expected);
 }
