@@ -62,7 +62,7 @@ TEST(Digest, MD5Vectors) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Md5Hex(c.text, c.text.size() + 1), c.hex);
-    EXPECT_EQ(Md5Hex(c.text, 7), c.hex);  // fed in pieces
+    EXPECT_EQ(Md5Hex(c.text, 7), c.hex);  // fed in chunks
   }
 }
 
