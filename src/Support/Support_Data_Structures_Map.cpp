@@ -1,20 +1,14 @@
 #include "Support/Support_Data_Structures_Map.h"
 
-#include <zlib.h>
-
 #include <cstdarg>
 #include <cstring>
 
+#include "Base/Base_Digest.h"
 #include "Support/Support_Data_Structures_List.h"
 
 namespace {
 
 DS_SlotTable<CDS_Map> g_maps{};
-
-// CRC-32 with no final inversion: zlib's value inverted.
-uint32_t Crc(const void* bytes, size_t n) {
-  return ~static_cast<uint32_t>(crc32(0L, static_cast<const Bytef*>(bytes), static_cast<uInt>(n)));
-}
 
 bool SameKeyForWalk(const ScriptValue* entryKey, const ScriptValue* key) {
   if (entryKey->Kind() != key->kind) return false;
@@ -40,7 +34,7 @@ ScriptValue MakeStringKey(const char* text) {
 }  // namespace
 
 uint32_t DsMap_HashKey(const ScriptValue* key) {
-  if (key->kind == VALUE_STRING) return key->str ? Crc(key->str, std::strlen(key->str)) : 0xFFFFFFFFu;
+  if (key->kind == VALUE_STRING) return CRC32_String(key->str);
   uint64_t bytes;
   switch (key->Kind()) {
     case VALUE_UNDEFINED:
@@ -53,7 +47,7 @@ uint32_t DsMap_HashKey(const ScriptValue* key) {
       bytes = static_cast<uint64_t>(key->v64);
       break;
   }
-  return Crc(&bytes, sizeof bytes);
+  return CRC32_Data(&bytes, sizeof bytes);
 }
 
 CDS_Map::CDS_Map(int32_t buckets) {
