@@ -29,7 +29,7 @@ class DsGrid : public DsTest {
 
 }  // namespace
 
-TEST_F(DsGrid, CellsAreRowMajorAndCheckedAccessReportsAsSpecified) {
+TEST_F(DsGrid, CellsAreRowMajorAndCheckedAccessReportsOutOfBounds) {
   int32_t g = Make(3, 2);
   DsGrid_SetChecked(g, 2, 1, &Val(8.0));
   EXPECT_TRUE(IsReal(&grid->cells[5], 8));
