@@ -1,9 +1,7 @@
 #include "Code/Code_Operators.h"
 
-#include <cstring>
-
+#include "Base/Base_String.h"
 #include "Code/Code_Error.h"
-#include "Platform/MemoryManager.h"
 
 namespace {
 
@@ -28,22 +26,12 @@ bool IsNumber(const ScriptValue* v, double* out) {
 
 }  // namespace
 
-char* String_Join(const char* a, const char* b) {
-  size_t la = a ? std::strlen(a) : 0;
-  size_t lb = b ? std::strlen(b) : 0;
-  char* out = static_cast<char*>(MEM_ALLOC_NOCLEAR(la + lb + 1));
-  if (la) std::memcpy(out, a, la);
-  if (lb) std::memcpy(out + la, b, lb);
-  out[la + lb] = '\0';
-  return out;
-}
-
 ScriptValue* ValueAdd(ScriptValue* res, const ScriptValue* a, const ScriptValue* b) {
   uint32_t ka = a->Kind();
   uint32_t kb = b->Kind();
   double n;
   if (ka == VALUE_STRING && kb == VALUE_STRING) {
-    char* joined = String_Join(a->str, b->str);  // before res (maybe a or b) is released
+    char* joined = String_Concat(a->str, b->str);  // before res (maybe a or b) is released
     FreeValue(res);
     res->str = joined;
     res->kind = VALUE_STRING;

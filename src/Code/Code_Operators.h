@@ -25,6 +25,3 @@ void ValueMultiplyDouble(ScriptValue* v, double n);
 void ValueMultiplyInt(ScriptValue* v, int32_t n);
 // n * v as a number: v must be a real, else "invalid type for *=" and 0.
 double NumberMultiplyValue(double n, const ScriptValue* v);
-
-// A new managed string of a followed by b (null texts count as "").
-char* String_Join(const char* a, const char* b);

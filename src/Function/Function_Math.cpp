@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Base/Base_Random.h"
 #include "Code/Code_Args.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
@@ -161,6 +162,19 @@ ROUTINE(F_MathSetEpsilon) {
   Code_Error_Report("math_set_epsilon :: value should be greater than or equal to 0 and less than 1", false);
 }
 
+// x times one draw of the run's generator over 2^32: [0, x) for x above 0,
+// (x, 0] below; a draw is taken also for x 0.
+ROUTINE(F_Random) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  Value_SetReal(result, Random_Real(Arg_GetReal(args, 0)));
+}
+
+// A whole number from 0 to n inclusive (n rounded), from two draws.
+ROUTINE(F_IRandom) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  Value_SetReal(result, static_cast<double>(Random_IRandom(Arg_GetIntRounded(args, 0))));
+}
+
 #undef ROUTINE
 
 }  // namespace
@@ -183,4 +197,6 @@ void Function_Math_Register() {
   Code_Function_Add("dot_product", F_DotProduct, 4);
   Code_Function_Add("is_undefined", F_IsUndefined, 1);
   Code_Function_Add("math_set_epsilon", F_MathSetEpsilon, 1);
+  Code_Function_Add("random", F_Random, 1);
+  Code_Function_Add("irandom", F_IRandom, 1);
 }
