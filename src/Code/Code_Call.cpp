@@ -1,5 +1,6 @@
 #include "Code/Code_Call.h"
 
+#include "Base/Base_String.h"
 #include "Code/Code_Error.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Arguments.h"
@@ -11,6 +12,30 @@ constexpr int INLINE_ARGS = 16;
 ScriptRunner g_scriptRunner = nullptr;
 ExtensionCaller g_extensionCaller = nullptr;
 
+// The copy rule into a value that holds nothing yet.
+inline void CopyFresh(ScriptValue* dst, const ScriptValue* src) {
+  dst->kind = src->kind;
+  dst->flags = 0;
+  switch (src->Kind()) {
+    case VALUE_STRING:
+      dst->str = String_Duplicate(src->str);
+      break;
+    case VALUE_ARRAY:
+      dst->arr = src->arr;
+      if (dst->arr) ++dst->arr->refcount;
+      break;
+    case VALUE_REAL:
+    case VALUE_INT64:
+    case VALUE_INT32:
+    case VALUE_PTR:
+      dst->v64 = src->v64;
+      break;
+    default:
+      dst->v64 = 0;
+      break;
+  }
+}
+
 // The callee's private copies of the arguments: on the stack for the usual
 // counts, in a managed block beyond that.
 class ArgumentCopies {
@@ -18,10 +43,7 @@ class ArgumentCopies {
   ArgumentCopies(int argc, ScriptValue** args) : m_count(argc > 0 ? argc : 0) {
     m_values = m_count <= INLINE_ARGS ? m_inline
                                       : static_cast<ScriptValue*>(MEM_ALLOC(sizeof(ScriptValue) * m_count));
-    for (int i = 0; i < m_count; ++i) {
-      m_values[i] = Value_MakeReal(0.0);
-      Value_Copy(&m_values[i], args[i]);
-    }
+    for (int i = 0; i < m_count; ++i) CopyFresh(&m_values[i], args[i]);
   }
   ~ArgumentCopies() {
     for (int i = 0; i < m_count; ++i) FreeValue(&m_values[i]);
