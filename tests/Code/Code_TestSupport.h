@@ -18,6 +18,7 @@ class CoreTest : public ::testing::Test {
     rel_csol.SetEchoToStdout(false);
     rel_csol.SetCapture(&log);
     Code_Error_Reset();
+    Code_Error_FreeForm();
     Run_State_Reset();
     Code_ExitTargetMode = true;  // Runtime_Error reports and returns
     baselineBlocks = MemoryManager_Stats().liveBlocks;
@@ -33,7 +34,12 @@ class CoreTest : public ::testing::Test {
     Code_Error_Reset();
     Run_State_Reset();
   }
-  int64_t LiveBlocksSinceSetUp() const { return MemoryManager_Stats().liveBlocks - baselineBlocks; }
+  // Blocks made since SetUp and still held (the last error and its form aside).
+  int64_t LiveBlocksSinceSetUp() {
+    Code_SetLastError(nullptr);
+    Code_Error_FreeForm();
+    return MemoryManager_Stats().liveBlocks - baselineBlocks;
+  }
 
   std::string log;
   int64_t baselineBlocks = 0;
