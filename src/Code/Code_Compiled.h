@@ -180,11 +180,19 @@ inline int32_t Target(const ScriptValue& v) {
 }
 inline int32_t Target(double d) { return Real_ToInt32(d); }
 
-// Packed array indices: [i] and [i, j] (each truncated).
-inline int32_t Index(double i) { return Real_ToInt32(i); }
+// Packed array indices: [i] and [i, j] (each truncated). An index that
+// cannot be represented (NaN, out of range) becomes -1, which every array
+// service refuses; it never reads as "no index".
+inline int32_t Index(double i) {
+  int32_t k = Real_ToInt32(i);
+  return k == ARRAY_INDEX_NONE ? -1 : k;
+}
 inline int32_t Index(double i, double j) {
-  int64_t packed = static_cast<int64_t>(Real_ToInt32(i)) * ARRAY_ROW_STRIDE + Real_ToInt32(j);
-  if (packed < INT32_MIN || packed > INT32_MAX) return INT32_MIN;  // refused as a negative index
+  int32_t row = Real_ToInt32(i);
+  int32_t col = Real_ToInt32(j);
+  if (row == INT32_MIN || col == INT32_MIN) return -1;
+  int64_t packed = static_cast<int64_t>(row) * ARRAY_ROW_STRIDE + col;
+  if (packed <= INT32_MIN || packed > INT32_MAX) return -1;
   return static_cast<int32_t>(packed);
 }
 

@@ -26,6 +26,11 @@ void Append(char** text, const char* piece) {
   std::memcpy(*text + len, piece, add + 1);
 }
 
+// Arrays can hold themselves; deeper nesting than this is written as "...".
+constexpr int MAX_TEXT_DEPTH = 32;
+
+void ToText(char** text, const ScriptValue* v, int depth);
+
 }  // namespace
 
 void Real_ToText(char* buf, size_t size, double d) {
@@ -38,7 +43,11 @@ void Real_ToText(char* buf, size_t size, double d) {
   }
 }
 
-void Value_ToText(char** text, const ScriptValue* v) {
+void Value_ToText(char** text, const ScriptValue* v) { ToText(text, v, 0); }
+
+namespace {
+
+void ToText(char** text, const ScriptValue* v, int depth) {
   char buf[REAL_TEXT_SIZE];
   switch (v->Kind()) {
     case VALUE_REAL:
@@ -49,13 +58,17 @@ void Value_ToText(char** text, const ScriptValue* v) {
       Append(text, v->str ? v->str : "");
       break;
     case VALUE_ARRAY: {
+      if (depth >= MAX_TEXT_DEPTH) {
+        Append(text, "...");
+        break;
+      }
       Append(text, "{ ");
       const ScriptArray* a = v->arr;
       for (int32_t r = 0; a && r < a->rowCount; ++r) {
         Append(text, r ? ", { " : "{ ");
         for (int32_t c = 0; c < a->rows[r].count; ++c) {
           if (c) Append(text, ", ");
-          Value_ToText(text, &a->rows[r].values[c]);
+          ToText(text, &a->rows[r].values[c], depth + 1);
         }
         Append(text, " }");
       }
@@ -82,6 +95,8 @@ void Value_ToText(char** text, const ScriptValue* v) {
       break;
   }
 }
+
+}  // namespace
 
 char* Value_ToNewString(const ScriptValue* v) {
   char* text = nullptr;

@@ -2,6 +2,8 @@
 // game's compiled code is written, run against the runtime's services.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Code/Code_Compiled.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_TestSupport.h"
@@ -127,6 +129,20 @@ TEST_F(CompiledCode, SampleScriptFollowsTheValueRules) {
   // Strings join through the same script; a string with a number is fatal.
   cvx::Call(cvx_Script_scrScore, &self, &other, &res, "a", 1.0);
   EXPECT_TRUE(LogHas(log, "unable to add a number to string"));
+}
+
+// NaN and out-of-range indices share their integer with "no index"; they
+// must never address the whole variable.
+TEST_F(CompiledCode, UnrepresentableIndicesAreRefusedNotTakenAsNoIndex) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(cvx::Index(nan), -1);
+  EXPECT_EQ(cvx::Index(3e9), -1);
+  EXPECT_EQ(cvx::Index(1, nan), -1);
+  EXPECT_EQ(cvx::Index(70000, 0), -1);
+  EXPECT_EQ(cvx::Index(2, 5), 2 * ARRAY_ROW_STRIDE + 5);
+  cvx::Slot(I(0), SLOT_label) = "whole";
+  cvx::Elem(cvx::Slot(I(0), SLOT_label), cvx::Index(nan)) = 1.0;
+  EXPECT_STREQ(cvx::Slot(I(0), SLOT_label).Value().str, "whole");
 }
 
 TEST_F(CompiledCode, SampleEventRunsAcrossInstancesAndRestoresSelfAndOther) {

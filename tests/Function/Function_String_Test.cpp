@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Base/Base_Random.h"
+#include "Code/Code_Array.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_String.h"
 #include "Function/Function_TestSupport.h"
@@ -78,6 +79,12 @@ TEST_F(StringBuiltins, StringOfValues) {
   double reals[] = {1, 2.5};
   ScriptArray_FromReals(&a, 2, reals);
   EXPECT_STREQ(Call("string", {a}).str, "{ { 1, 2.50 } }");
+  // An array that holds itself is written to a limited depth.
+  Value_Copy(Value_GetArrayElementForWrite(&a, 0), &a);
+  std::string text = Call("string", {a}).str;
+  EXPECT_EQ(text.substr(0, 8), "{ { { { ");
+  EXPECT_NE(text.find("..."), std::string::npos);
+  Value_SetReal(Value_GetArrayElementForWrite(&a, 0), 0);  // break the cycle
   ReleaseValue(&a);
 }
 
