@@ -228,21 +228,6 @@ float FloatBits(uint32_t v) {
   return f;
 }
 
-void ApplyCull() {
-  const uint32_t mode = g_gl.cullMode;
-  if (mode == 0) {
-    glDisable(GL_CULL_FACE);
-    return;
-  }
-  // Clockwise on a y-down screen is counter-clockwise in GL's window
-  // coordinates; drawing into a texture turns y over once more.
-  bool cullGlCcw = mode == 1;
-  if (g_gl.targetFlipped) cullGlCcw = !cullGlCcw;
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(cullGlCcw ? GL_CW : GL_CCW);
-}
-
 // Half a pixel towards the top-left for points and lines, so that the
 // draw state's +1 offsets land their pixels where the filled shapes and
 // sprites put theirs (see the layer's notes on pixel centres).
@@ -260,6 +245,21 @@ void SetPrimitiveShift(int kind) {
   }
 }
 }  // namespace
+
+void GLDevice_ApplyCull() {
+  const uint32_t mode = g_gl.cullMode;
+  if (mode == 0) {
+    glDisable(GL_CULL_FACE);
+    return;
+  }
+  // Winding is judged as the triangle looks on the screen, which is the same
+  // for both APIs; drawing into a texture turns the image over.
+  bool cullCcw = mode == 2;
+  if (g_gl.targetFlipped) cullCcw = !cullCcw;
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(cullCcw ? GL_CW : GL_CCW);
+}
 
 bool GLDevice_Create(SDL_Window* window) {
   if (g_gl.context) return true;
@@ -353,7 +353,7 @@ void GLDevice_ApplyStates(const uint32_t* s, uint32_t dirty) {
   if (changed(RS_BLENDOP)) glBlendEquation(BlendOp(s[RS_BLENDOP]));
   if (changed(RS_CULLMODE)) {
     g_gl.cullMode = s[RS_CULLMODE];
-    ApplyCull();
+    GLDevice_ApplyCull();
   }
   if (changed(RS_ALPHATEST) || changed(RS_ALPHAFUNC))
     glUniform1i(g_gl.uniforms.alphaFunc, s[RS_ALPHATEST] ? static_cast<GLint>(s[RS_ALPHAFUNC] >= 1 && s[RS_ALPHAFUNC] <= 7 ? s[RS_ALPHAFUNC] : 8) : 0);

@@ -36,3 +36,6 @@ struct GLDeviceState {
   } uniforms{};
 };
 extern GLDeviceState g_gl;
+
+// Sets GL's face culling from the cull mode and the target's orientation.
+void GLDevice_ApplyCull();

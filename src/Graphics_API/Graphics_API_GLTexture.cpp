@@ -157,13 +157,7 @@ bool GLDevice_SetRenderTarget(int slot, GraphicsTexture* texture) {
     g_gl.targetFlipped = toTexture;
     glUniform1f(g_gl.uniforms.flipY, toTexture ? -1.0f : 1.0f);
     g_gl.shiftX = g_gl.shiftY = -2.0f;
-    const uint32_t cull = g_gl.cullMode;
-    g_gl.cullMode = cull;
-    if (cull) {
-      glEnable(GL_CULL_FACE);
-      const bool cullGlCcw = (cull == 1) != toTexture;
-      glFrontFace(cullGlCcw ? GL_CW : GL_CCW);
-    }
+    GLDevice_ApplyCull();
   }
   return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
