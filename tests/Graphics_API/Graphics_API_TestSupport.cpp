@@ -1,5 +1,6 @@
 #include "Graphics_API_TestSupport.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -83,3 +84,19 @@ void ExpectMatchesGolden(const std::string& name, const std::vector<uint32_t>& p
     ADD_FAILURE() << name << ": " << bad << " channel values differ; " << first << "; actual image in " << actual;
   }
 }
+
+// The GL drivers that SDL loads for a window keep a few blocks for the life
+// of the process. SDL unloads them with the window, so the leak check would
+// find those blocks unreferenced and unnamed; pinning the driver libraries
+// keeps them loaded (and their blocks referenced) until the process ends.
+namespace {
+struct PinGlDrivers {
+  PinGlDrivers() {
+    for (const char* lib : {"libEGL.so.1", "libEGL_mesa.so.0", "libGLdispatch.so.0", "libglapi.so.0", "libgbm.so.1",
+                            "libGL.so.1", "libGLX_mesa.so.0", "libOpenGL.so.0",
+                            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+      dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+  }
+};
+const PinGlDrivers g_pinGlDrivers;
+}  // namespace
