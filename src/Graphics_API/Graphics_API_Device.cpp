@@ -198,6 +198,8 @@ void Graphics_EndScene() {
 
 void Graphics_Present() {
   if (!Graphics_DeviceExists) return;
+  // The back buffer is what is shown, whatever is bound.
+  if (g_device.targets[0]) Graphics_SetRenderTarget(0, nullptr);
   GLDevice_Present(Window_Handles.window);
 }
 
@@ -270,7 +272,13 @@ bool Graphics_SetRenderTarget(int slot, GraphicsTexture* texture) {
   if (!Graphics_DeviceExists || slot < 0 || slot > 3) return false;
   GraphicsFlush();
   g_device.targets[slot] = texture;
-  return GLDevice_SetRenderTarget(slot, texture);
+  const bool ok = GLDevice_SetRenderTarget(slot, texture);
+  // A new target on slot 0 starts with the viewport covering all of it.
+  if (slot == 0) {
+    if (texture) Graphics_SetViewport(0, 0, texture->width, texture->height);
+    else Graphics_SetViewport(0, 0, Graphics_BackBufferWidth, Graphics_BackBufferHeight);
+  }
+  return ok;
 }
 
 GraphicsTexture* Graphics_GetRenderTarget(int slot) {

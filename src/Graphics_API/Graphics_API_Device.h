@@ -114,7 +114,8 @@ void Graphics_SetViewport(int x, int y, int width, int height);
 void Graphics_SetView2D(float x, float y, float width, float height, float angle);
 
 // Binds a device texture as render target of slot 0..3 (null for the back
-// buffer on slot 0); false for a bad slot or no device.
+// buffer on slot 0); false for a bad slot or no device. A change of slot 0
+// sets the viewport to the whole new target.
 bool Graphics_SetRenderTarget(int slot, GraphicsTexture* texture);
 GraphicsTexture* Graphics_GetRenderTarget(int slot);
 

@@ -489,8 +489,6 @@ void GLDevice_Clear(uint32_t argb, float z, uint32_t stencil, uint32_t flags) {
 
 void GLDevice_Present(SDL_Window* window) {
   if (!g_gl.context) return;
-  // The back buffer must be the target when it is swapped.
-  if (g_gl.targetFlipped) GLDevice_SetRenderTarget(0, nullptr);
   SDL_GL_SwapWindow(window);
 }
 

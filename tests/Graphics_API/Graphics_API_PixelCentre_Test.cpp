@@ -6,17 +6,30 @@
 
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_Readback.h"
+#include "Graphics_API/Graphics_API_Texture.h"
 #include "Graphics_API/Graphics_API_TPage.h"
 #include "Graphics_API_TestSupport.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 void Put(Vertex16* v, float x, float y) { *v = {x, y, 0.0f, 0xFFFFFFFFu}; }
 }  // namespace
 
-using PixelCentreTest = GraphicsDeviceTest;
+// Drawn on the back buffer, or into a texture bound as render target.
+class PixelCentreTest : public GraphicsDeviceTest, public testing::WithParamInterface<bool> {};
 
-TEST_F(PixelCentreTest, LinesRectanglesPointsAndSpritesLandOnTheirPixels) {
+TEST_P(PixelCentreTest, LinesRectanglesPointsAndSpritesLandOnTheirPixels) {
   BeginBlackFrame();
+  const bool intoTexture = GetParam();
+  GraphicsTexture* target = nullptr;
+  if (intoTexture) {
+    target = GraphicsTexture_Create(kWidth, kHeight, nullptr);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(Graphics_SetRenderTarget(0, target));
+    Graphics_SetView2D(0, 0, kWidth, kHeight, 0);
+    Graphics_Clear(0xFF000000u, 1.0f, 0, 1);
+  }
   // Filled rectangle (2, 2)-(5, 5): far edges + 1.
   auto* r = static_cast<Vertex16*>(Graphics_AllocVerts(PRIM_TRIANGLELIST, nullptr, 16, 6));
   Put(r, 2, 2); Put(r + 1, 6, 2); Put(r + 2, 6, 6); Put(r + 3, 6, 6); Put(r + 4, 2, 6); Put(r + 5, 2, 2);
@@ -35,6 +48,14 @@ TEST_F(PixelCentreTest, LinesRectanglesPointsAndSpritesLandOnTheirPixels) {
   ASSERT_TRUE(Texture_Draw(tex, 10, 40));
   GraphicsFlush();
   std::vector<uint32_t> screen = ReadScreen();
+  if (target) {
+    // The texture itself holds the same rows, top first.
+    uint32_t* tex = Graphics_ReadTexturePixels(target, 0, 0, kWidth, kHeight);
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(tex, tex + kWidth * kHeight), screen);
+    MemoryManager_Free(tex);
+    Texture_Destroy(target);
+  }
   Graphics_EndFrame(false);
 
   auto lit = [&](int x, int y) { return Pixel(screen, x, y) != 0xFF000000u; };
@@ -58,3 +79,6 @@ TEST_F(PixelCentreTest, LinesRectanglesPointsAndSpritesLandOnTheirPixels) {
   EXPECT_FALSE(lit(14, 43));
   ExpectMatchesGolden("pixel_centres", screen, kWidth, kHeight, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, PixelCentreTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Texture" : "BackBuffer"; });

@@ -79,7 +79,7 @@ TEST_F(ReadbackTest, RenderTargetReadsAndCopies) {
   ASSERT_GE(target, 0);
   GraphicsTexture* dev = Texture_GetDeviceTexture(target);
   ASSERT_TRUE(Graphics_SetRenderTarget(0, dev));
-  Graphics_SetViewport(0, 0, 16, 8);
+  EXPECT_EQ(Graphics_ViewportSize.width, 16);
   Graphics_SetView2D(0, 0, 16, 8, 0);
   Graphics_Clear(0xFF0000FFu, 1.0f, 0, 1);  // red
   const int white = MakeTexture(1, 1, [](int, int) { return 0xFFFFFFFFu; });
@@ -90,7 +90,7 @@ TEST_F(ReadbackTest, RenderTargetReadsAndCopies) {
   EXPECT_EQ(Graphics_GetScreenPixel(2, 1), 0xFFFFFFFFu);
   EXPECT_EQ(Graphics_GetScreenPixel(5, 1), 0xFF0000FFu);
   ASSERT_TRUE(Graphics_SetRenderTarget(0, nullptr));
-  Graphics_SetViewport(0, 0, kWidth, kHeight);
+  EXPECT_EQ(Graphics_ViewportSize.width, kWidth);
   uint32_t* tex = Graphics_ReadTexturePixels(dev, 0, 0, 16, 8);
   ASSERT_NE(tex, nullptr);
   EXPECT_EQ(tex[1 * 16 + 2], 0xFFFFFFFFu);
