@@ -43,7 +43,7 @@ struct PngCase {
 
 class PngDecode : public testing::TestWithParam<PngCase> {};
 
-TEST_P(PngDecode, GivesTheSpecifiedRgba) {
+TEST_P(PngDecode, GivesTheExpectedRgba) {
   const PngCase& c = GetParam();
   std::vector<uint8_t> bytes = ReadFixture(c.file);
   ASSERT_FALSE(bytes.empty());
