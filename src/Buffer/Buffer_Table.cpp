@@ -47,6 +47,15 @@ int Buffer_CreateFromMemory(void* data, int32_t size, bool owns) {
   return Buffer_Insert(buffer);
 }
 
+int Buffer_LoadNew(const char* fileName) {
+  IBuffer* buffer = new Buffer_Standard(0, BUFFER_GROW, 1);
+  if (!buffer->Load(fileName, 0, -1, 0)) {
+    delete buffer;
+    return -1;
+  }
+  return Buffer_Insert(buffer);
+}
+
 IBuffer* Buffer_Get(int index) {
   if (index < 0 || index >= g_count) return nullptr;
   return g_buffers[index];

@@ -15,6 +15,10 @@ int Buffer_Create(int32_t size, int32_t kind, int32_t alignment);
 int Buffer_CreateFromMemory(void* data, int32_t size, bool owns);
 // Puts a buffer made elsewhere into the first free slot; the table owns it.
 int Buffer_Insert(IBuffer* buffer);
+// What buffer_load does: a new empty grow buffer of alignment 1 with the
+// whole file in it, in the first free slot; -1 (and no slot taken) when the
+// file cannot be read.
+int Buffer_LoadNew(const char* fileName);
 // The buffer at index, or null for a negative index, one beyond the table
 // or an empty slot.
 IBuffer* Buffer_Get(int index);
