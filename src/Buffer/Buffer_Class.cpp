@@ -15,6 +15,8 @@ int64_t Mod(int64_t a, int64_t b) {
   return r < 0 ? r + b : r;
 }
 
+uint64_t g_nextSerial = 1;
+
 }  // namespace
 
 // ---- Construction ----------------------------------------------------------
@@ -30,6 +32,7 @@ int32_t IBuffer::RoundAlignment(int32_t alignment) {
 
 IBuffer::IBuffer(int32_t size, int32_t kind, int32_t alignment) {
   m_scratch = Value_MakeReal(0.0);
+  m_serial = g_nextSerial++;
   if (size < 0 || size > BUFFER_MAX_SIZE) size = 0;
   m_alignment = RoundAlignment(alignment);
   m_kind = kind;

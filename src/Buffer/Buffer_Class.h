@@ -129,6 +129,8 @@ class IBuffer {
   int32_t Cursor() const { return m_cursor; }
   int32_t UsedSize() const { return m_usedSize; }
   int32_t WrapOffset() const { return m_wrapOffset; }
+  // Unique for the run: tells a buffer from a later one in the same slot.
+  uint64_t Serial() const { return m_serial; }
 
   // Raises a given alignment to a power of two in 1 .. 1,024.
   static int32_t RoundAlignment(int32_t alignment);
@@ -156,6 +158,7 @@ class IBuffer {
   int32_t m_wrapOffset = 0;
   ScriptValue m_scratch;  // carries text between the string and typed operations
   bool m_ownsMemory = true;
+  uint64_t m_serial = 0;
 };
 
 // Kinds 0, 1, 2 and 4.
