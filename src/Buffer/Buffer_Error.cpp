@@ -1,17 +1,13 @@
 #include "Buffer/Buffer_Error.h"
 
-#include "Platform/Console.h"
+#include "Code/Code_Error.h"
 
 namespace {
 
-void DefaultReporter(const char* text, bool fatal) {
-  rel_csol.Output("ERROR!!! :: %s%s\n", fatal ? "FATAL " : "", text);
-}
-
-BufferErrorReporter g_reporter = DefaultReporter;
+BufferErrorReporter g_reporter = Code_Error_Report;
 
 }  // namespace
 
-void Buffer_SetErrorReporter(BufferErrorReporter reporter) { g_reporter = reporter ? reporter : DefaultReporter; }
+void Buffer_SetErrorReporter(BufferErrorReporter reporter) { g_reporter = reporter ? reporter : Code_Error_Report; }
 void Buffer_Error(const char* text) { g_reporter(text, false); }
 void Buffer_FatalError(const char* text) { g_reporter(text, true); }

@@ -378,14 +378,18 @@ TEST_F(BufferBuiltins, SurfacesAndVertexBuffersOfADevice) {
   EXPECT_EQ(Buffer_Get(static_cast<int>(ext))->Data()[0], 20);
   EXPECT_TRUE(Quiet());
 
-  const std::pair<std::initializer_list<Arg>, const char*> faults[] = {
-      {{1, 0, 1}, "buffer_create_from_vertex_buffer: Can't create buffer from frozen vertex buffer."},
-      {{2, 0, 1}, "buffer_create_from_vertex_buffer: Can't create buffer from empty vertex buffer."},
-      {{0, 0, 2000}, "buffer_create_from_vertex_buffer: Illegal alignment size"},
+  struct Fault {
+    double vertexBuffer, alignment;
+    const char* message;
   };
-  for (const auto& [args, message] : faults) {
-    EXPECT_EQ(Number("buffer_create_from_vertex_buffer", args), -1);
-    EXPECT_TRUE(Reported(message)) << message;
+  const Fault faults[] = {
+      {1, 1, "buffer_create_from_vertex_buffer: Can't create buffer from frozen vertex buffer."},
+      {2, 1, "buffer_create_from_vertex_buffer: Can't create buffer from empty vertex buffer."},
+      {0, 2000, "buffer_create_from_vertex_buffer: Illegal alignment size"},
+  };
+  for (const Fault& f : faults) {
+    EXPECT_EQ(Number("buffer_create_from_vertex_buffer", {f.vertexBuffer, 0, f.alignment}), -1);
+    EXPECT_TRUE(Reported(f.message)) << f.message;
   }
   EXPECT_EQ(Number("buffer_create_from_vertex_buffer_ext", {0, 0, 1, 1, 0}), -1);
   EXPECT_TRUE(Reported("buffer_create_from_vertex_buffer_ext: Specified number of verts invalid."));
