@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "Buffer/Buffer_Class.h"
@@ -197,6 +198,8 @@ const EdgeCase kEdgeCases[] = {
        EXPECT_EQ(WriteReal(*b, BUFFER_U8, 1), BUFFER_ERR_NO_ROOM);
      }},
 };
+
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
 class BufferEdgeCase : public ::testing::TestWithParam<EdgeCase> {};
 

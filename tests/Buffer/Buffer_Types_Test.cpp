@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ const TypeCase kTypes[] = {
     {"BoolAtHalf", BUFFER_BOOL, 0.5, {0x00}, 0},
     {"U64KeepsTheRealsBits", BUFFER_U64, -0.0, {0, 0, 0, 0, 0, 0, 0, 0x80}, -0.0},
 };
+
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name; }
 
 class BufferType : public ::testing::TestWithParam<TypeCase> {};
 
