@@ -69,7 +69,9 @@ void GraphicsFlush() {
   if (!g_batch.open) return;
   Batch b = g_batch;
   g_batch.open = false;  // closed first: drawing may flush again (state changes)
-  if (b.count <= 0 || !Graphics_DeviceExists) return;
+  if (b.count <= 0) return;
+  if (Graphics_Hooks.batchDrawn) Graphics_Hooks.batchDrawn(b.kind, b.texture, b.stride, b.data, b.count);
+  if (!Graphics_DeviceExists) return;
   if (Graphics_Hooks.profilerBegin) Graphics_Hooks.profilerBegin(14);
   Graphics_PrepareDraw();
   Texture_BindForBatch(Graphics_BaseTextureStage, b.texture ? b.texture : Graphics_WhiteTexture);

@@ -24,6 +24,10 @@ struct GraphicsHooks {
   void (*computeVisibleRect)(int* left, int* top, int* right, int* bottom) = nullptr;
   // Fatal start-up failures, shown to the user.
   void (*showMessage)(const char* text) = nullptr;
+  // Every batch as it is drawn (also without a device): what tools and tests
+  // see of the vertices.
+  void (*batchDrawn)(int kind, const GraphicsTexture* texture, int stride, const void* vertices,
+                     int count) = nullptr;
 };
 extern GraphicsHooks Graphics_Hooks;
 

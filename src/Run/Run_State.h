@@ -15,6 +15,9 @@ constexpr int ROOM_ABORT = -400;      // a fatal error ends the run
 
 extern int New_Room;
 extern bool Run_QuitPosted;
+// The draw flag: while set, each step runs the draw pass and the frame is
+// presented (draw_enable_drawevent writes it). Set at start.
+extern bool DrawFlag;
 
 // Back to the state of a new run (the restart loop, tests).
 void Run_State_Reset();

@@ -1,0 +1,45 @@
+#pragma once
+// The drawing built-ins: draw state, colours, blending and clearing, the flat
+// shapes and the primitive builder, textures and texture coordinates, and
+// the sprite, background and text drawing built-ins.
+#include <cstdint>
+
+#include "Code/Code_Value.h"
+
+struct CObjInstance;
+
+// Registers every drawing built-in but the two the 3D family adds.
+void Function_Graphics_Register();
+// draw_enable_alphablend (also named Vexa_EnableAlphaBlend) and
+// draw_texture_flush; the 3D family's registration calls this.
+void Function_Graphics_RegisterWith3D();
+
+// The families Function_Graphics_Register is made of.
+void Function_Graphics_RegisterState();     // draw state, colour, blend, clear
+void Function_Graphics_RegisterShapes();    // shapes and the primitive builder
+void Function_Graphics_RegisterTextures();  // textures and texture coordinates
+void Function_Graphics_RegisterText();      // fonts, alignment, measuring, text
+void Function_Graphics_RegisterSprites();   // sprites and backgrounds
+
+// Anti-aliasing of vector sprite drawing: off and 1.0 at start.
+extern bool Draw_VectorAntiAlias;
+extern float Draw_VectorAntiAliasLevel;
+
+// Entries the compiled game calls directly.
+void draw_set_blend_mode_direct(int32_t mode);
+void draw_set_font_direct(int32_t font);
+// draw_self for that instance.
+void draw_self_direct(CObjInstance* instance);
+// A sub-image below 0 takes the instance's image_index truncated; the sprite
+// is not checked.
+void draw_sprite_ext_direct(CObjInstance* instance, int32_t sprite, int32_t subimage, float x, float y,
+                            float xscale, float yscale, float angle, int32_t colour, float alpha);
+
+// The text a drawn value of any kind shows (reals without a fraction as
+// integers, others with two decimals, "undefined"...): a new managed text.
+char* Draw_ValueToText(const ScriptValue* value);
+
+// draw_path hands the path to its owner: false when there is no such path.
+// Without a drawer every path is missing.
+using PathDrawer = bool (*)(int32_t path, float x, float y, bool absolute);
+void Function_Graphics_SetPathDrawer(PathDrawer drawer);

@@ -1,0 +1,266 @@
+// The shape and primitive-builder built-ins: each converts its arguments and
+// calls one operation of the primitive drawer or the builder; result real 0.
+#include "Code/Code_Error.h"
+#include "Function/Function_Graphics.h"
+#include "Function/Function_Graphics_Args.h"
+#include "Graphics/Graphics_Colour.h"
+#include "Graphics/Graphics_Draw.h"
+#include "Graphics/Graphics_DrawPrimitive.h"
+
+using namespace graphics_args;
+
+namespace {
+
+PathDrawer g_pathDrawer = nullptr;
+
+inline uint32_t C(const ScriptValue* a, int n) { return static_cast<uint32_t>(Colour(a, n)); }
+
+// --- Shapes -------------------------------------------------------------------------------
+
+GRAPHICS_ROUTINE(F_DrawPoint) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(2);
+  Draw_Point(Float(args, 0), Float(args, 1));
+}
+
+GRAPHICS_ROUTINE(F_DrawPointColour) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(3);
+  Draw_PointColour(Float(args, 0), Float(args, 1), static_cast<uint32_t>(Trunc(args, 2)));
+}
+
+GRAPHICS_ROUTINE(F_DrawLine) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(4);
+  Draw_Line(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
+}
+
+GRAPHICS_ROUTINE(F_DrawLineWidth) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(5);
+  Draw_LineWidth(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4));
+}
+
+GRAPHICS_ROUTINE(F_DrawLineColour) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(6);
+  Draw_LineColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), C(args, 4), C(args, 5));
+}
+
+GRAPHICS_ROUTINE(F_DrawLineWidthColour) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(7);
+  Draw_LineWidthColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), C(args, 5),
+                       C(args, 6));
+}
+
+GRAPHICS_ROUTINE(F_DrawRectangle) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(5);
+  Draw_Rectangle(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Flag(args, 4));
+}
+
+GRAPHICS_ROUTINE(F_DrawRectangleColour) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(9);
+  Draw_RectangleColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), C(args, 4), C(args, 5),
+                       C(args, 6), C(args, 7), Flag(args, 8));
+}
+
+GRAPHICS_ROUTINE(F_DrawRoundRect) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(5);
+  Draw_RoundRect(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), 10.0f, 10.0f, Flag(args, 4));
+}
+
+GRAPHICS_ROUTINE(F_DrawRoundRectExt) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(7);
+  Draw_RoundRect(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
+                 Flag(args, 6));
+}
+
+GRAPHICS_ROUTINE(F_DrawRoundRectColour) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(7);
+  Draw_RoundRectColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), 10.0f, 10.0f, C(args, 4),
+                       C(args, 5), Flag(args, 6));
+}
+
+GRAPHICS_ROUTINE(F_DrawRoundRectColourExt) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(9);
+  Draw_RoundRectColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
+                       Float(args, 5), C(args, 6), C(args, 7), Flag(args, 8));
+}
+
+GRAPHICS_ROUTINE(F_DrawTriangle) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(7);
+  Draw_Triangle(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
+                Flag(args, 6));
+}
+
+GRAPHICS_ROUTINE(F_DrawTriangleColour) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(10);
+  Draw_TriangleColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
+                      Float(args, 5), C(args, 6), C(args, 7), C(args, 8), Flag(args, 9));
+}
+
+GRAPHICS_ROUTINE(F_DrawCircle) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(4);
+  Draw_Circle(Float(args, 0), Float(args, 1), Float(args, 2), Flag(args, 3));
+}
+
+GRAPHICS_ROUTINE(F_DrawCircleColour) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(6);
+  Draw_CircleColour(Float(args, 0), Float(args, 1), Float(args, 2), C(args, 3), C(args, 4), Flag(args, 5));
+}
+
+GRAPHICS_ROUTINE(F_DrawEllipse) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(5);
+  Draw_Ellipse(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Flag(args, 4));
+}
+
+GRAPHICS_ROUTINE(F_DrawEllipseColour) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(7);
+  Draw_EllipseColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), C(args, 4), C(args, 5),
+                     Flag(args, 6));
+}
+
+GRAPHICS_ROUTINE(F_DrawArrow) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(5);
+  Draw_Arrow(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4));
+}
+
+GRAPHICS_ROUTINE(F_DrawButton) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(5);
+  Draw_Button(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Flag(args, 4));
+}
+
+// The middle colour is the even mix of the lowest and the highest.
+GRAPHICS_ROUTINE(F_DrawHealthbar) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(11);
+  const uint32_t minColour = C(args, 6), maxColour = C(args, 7);
+  Draw_Healthbar(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), C(args, 5),
+                 minColour, Colour_Merge(minColour, maxColour, 0.5f), maxColour, Colour(args, 8), Flag(args, 9),
+                 Flag(args, 10));
+}
+
+GRAPHICS_ROUTINE(F_DrawSetCirclePrecision) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(1);
+  Draw_SetCirclePrecision(Colour(args, 0));
+}
+
+GRAPHICS_ROUTINE(F_DrawPath) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(4);
+  const int32_t path = Int(args, 0);
+  const float x = Float(args, 1), y = Float(args, 2);
+  const bool absolute = Flag(args, 3);
+  if (!g_pathDrawer || !g_pathDrawer(path, x, y, absolute))
+    Code_Error_Report("Trying to drawn non-existing path.", false);
+}
+
+// --- Primitive builder ----------------------------------------------------------------------
+
+GRAPHICS_ROUTINE(F_DrawPrimitiveBegin) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(1);
+  Draw_PrimitiveBegin(Colour(args, 0), -1);
+}
+
+GRAPHICS_ROUTINE(F_DrawPrimitiveBeginTexture) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(2);
+  const int32_t kind = Int(args, 0);
+  Draw_PrimitiveBegin(kind, Arg_GetIntOrPtr(args, 1));
+}
+
+GRAPHICS_ROUTINE(F_DrawVertex) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(2);
+  Draw_Vertex(Float(args, 0), Float(args, 1));
+}
+
+GRAPHICS_ROUTINE(F_DrawVertexColour) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(4);
+  Draw_VertexColour(Float(args, 0), Float(args, 1), C(args, 2), Float(args, 3));
+}
+
+GRAPHICS_ROUTINE(F_DrawVertexTexture) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(4);
+  Draw_VertexTexture(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
+}
+
+GRAPHICS_ROUTINE(F_DrawVertexTextureColour) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(6);
+  Draw_VertexTextureColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), C(args, 4),
+                           Float(args, 5));
+}
+
+GRAPHICS_ROUTINE(F_DrawPrimitiveEnd) {
+  Value_SetReal(result, 0);
+  Draw_PrimitiveEnd();
+}
+
+}  // namespace
+
+void Function_Graphics_SetPathDrawer(PathDrawer drawer) { g_pathDrawer = drawer; }
+
+void Function_Graphics_RegisterShapes() {
+  Code_Function_Add("draw_point", F_DrawPoint, 2);
+  Code_Function_Add("draw_point_color", F_DrawPointColour, 3);
+  Code_Function_Add("draw_point_colour", F_DrawPointColour, 3);
+  Code_Function_Add("draw_line", F_DrawLine, 4);
+  Code_Function_Add("draw_line_width", F_DrawLineWidth, 5);
+  Code_Function_Add("draw_line_color", F_DrawLineColour, 6);
+  Code_Function_Add("draw_line_colour", F_DrawLineColour, 6);
+  Code_Function_Add("draw_line_width_color", F_DrawLineWidthColour, 7);
+  Code_Function_Add("draw_line_width_colour", F_DrawLineWidthColour, 7);
+  Code_Function_Add("draw_rectangle", F_DrawRectangle, 5);
+  Code_Function_Add("draw_rectangle_color", F_DrawRectangleColour, 9);
+  Code_Function_Add("draw_rectangle_colour", F_DrawRectangleColour, 9);
+  Code_Function_Add("draw_roundrect", F_DrawRoundRect, 5);
+  Code_Function_Add("draw_roundrect_ext", F_DrawRoundRectExt, 7);
+  Code_Function_Add("draw_roundrect_color", F_DrawRoundRectColour, 7);
+  Code_Function_Add("draw_roundrect_colour", F_DrawRoundRectColour, 7);
+  Code_Function_Add("draw_roundrect_color_ext", F_DrawRoundRectColourExt, 9);
+  Code_Function_Add("draw_roundrect_colour_ext", F_DrawRoundRectColourExt, 9);
+  Code_Function_Add("draw_triangle", F_DrawTriangle, 7);
+  Code_Function_Add("draw_triangle_color", F_DrawTriangleColour, 10);
+  Code_Function_Add("draw_triangle_colour", F_DrawTriangleColour, 10);
+  Code_Function_Add("draw_circle", F_DrawCircle, 4);
+  Code_Function_Add("draw_circle_color", F_DrawCircleColour, 6);
+  Code_Function_Add("draw_circle_colour", F_DrawCircleColour, 6);
+  Code_Function_Add("draw_ellipse", F_DrawEllipse, 5);
+  Code_Function_Add("draw_ellipse_color", F_DrawEllipseColour, 7);
+  Code_Function_Add("draw_ellipse_colour", F_DrawEllipseColour, 7);
+  Code_Function_Add("draw_arrow", F_DrawArrow, 5);
+  Code_Function_Add("draw_button", F_DrawButton, 5);
+  Code_Function_Add("draw_healthbar", F_DrawHealthbar, 11);
+  Code_Function_Add("draw_set_circle_precision", F_DrawSetCirclePrecision, 1);
+  Code_Function_Add("draw_path", F_DrawPath, 4);
+
+  Code_Function_Add("draw_primitive_begin", F_DrawPrimitiveBegin, 1);
+  Code_Function_Add("draw_primitive_begin_texture", F_DrawPrimitiveBeginTexture, 2);
+  Code_Function_Add("draw_vertex", F_DrawVertex, 2);
+  Code_Function_Add("draw_vertex_color", F_DrawVertexColour, 4);
+  Code_Function_Add("draw_vertex_colour", F_DrawVertexColour, 4);
+  Code_Function_Add("draw_vertex_texture", F_DrawVertexTexture, 4);
+  Code_Function_Add("draw_vertex_texture_color", F_DrawVertexTextureColour, 6);
+  Code_Function_Add("draw_vertex_texture_colour", F_DrawVertexTextureColour, 6);
+  Code_Function_Add("draw_primitive_end", F_DrawPrimitiveEnd, 0);
+}

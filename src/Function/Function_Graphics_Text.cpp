@@ -1,0 +1,204 @@
+// The text built-ins: font and alignment, measuring, and the four ways of
+// drawing text. The value drawn may be of any kind: a string is drawn as it
+// is, anything else as its text (Draw_ValueToText).
+#include <cstring>
+
+#include "Code/Code_ValueText.h"
+#include "Function/Function_Graphics.h"
+#include "Function/Function_Graphics_Args.h"
+#include "Platform/MemoryManager.h"
+
+using namespace graphics_args;
+
+char* Draw_ValueToText(const ScriptValue* value) {
+  auto* text = static_cast<char*>(MEM_ALLOC(1024));
+  Value_ToText(&text, value);
+  return text;
+}
+
+namespace {
+
+// The text of argument n: a string's own text, or the text made for any
+// other value (freed with the holder).
+class TextArg {
+ public:
+  TextArg(const ScriptValue* args, int n) {
+    if (args[n].kind == VALUE_STRING) {
+      m_text = args[n].str;
+    } else {
+      m_made = Draw_ValueToText(&args[n]);
+      m_text = m_made;
+    }
+  }
+  ~TextArg() { MEM_FREE(m_made); }
+  TextArg(const TextArg&) = delete;
+  TextArg& operator=(const TextArg&) = delete;
+  const char* Get() const { return m_text; }
+
+ private:
+  const char* m_text = nullptr;
+  char* m_made = nullptr;
+};
+
+// --- The text layer's operations ----------------------------------------------------------
+// Fonts and text layout are not part of the runner yet: until they are, text
+// is measured as empty and drawn as nothing, and the font and alignment
+// settings are not kept.
+
+void SetFont(int32_t) {}
+void SetHAlign(int32_t) {}
+void SetVAlign(int32_t) {}
+int32_t Width(const char*, float, float) { return 0; }
+int32_t Height(const char*, float, float) { return 0; }
+void Draw(float, float, const char*, float, float) {}
+void DrawTransformed(float, float, const char*, float, float, float, float, float) {}
+void DrawColour(float, float, const char*, float, float, uint32_t, uint32_t, uint32_t, uint32_t, float) {}
+void DrawTransformedColour(float, float, const char*, float, float, float, float, float, uint32_t, uint32_t,
+                           uint32_t, uint32_t, float) {}
+
+// --- Font and alignment ------------------------------------------------------------------
+
+GRAPHICS_ROUTINE(F_DrawSetFont) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(1);
+  SetFont(Floor(args, 0));
+}
+
+// 1 centre, 2 right, any other value left.
+GRAPHICS_ROUTINE(F_DrawSetHAlign) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(1);
+  SetHAlign(Floor(args, 0));
+}
+
+// 1 middle, 2 bottom, any other value top.
+GRAPHICS_ROUTINE(F_DrawSetVAlign) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(1);
+  SetVAlign(Floor(args, 0));
+}
+
+// --- Measuring (separation and width -1: the layout's defaults) ----------------------------
+
+GRAPHICS_ROUTINE(F_StringWidth) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(1);
+  TextArg text(args, 0);
+  Value_SetReal(result, Width(text.Get(), -1.0f, -1.0f));
+}
+
+GRAPHICS_ROUTINE(F_StringHeight) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(1);
+  TextArg text(args, 0);
+  Value_SetReal(result, Height(text.Get(), -1.0f, -1.0f));
+}
+
+GRAPHICS_ROUTINE(F_StringWidthExt) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(3);
+  TextArg text(args, 0);
+  Value_SetReal(result, Width(text.Get(), Float(args, 1), static_cast<float>(Colour(args, 2))));
+}
+
+GRAPHICS_ROUTINE(F_StringHeightExt) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(3);
+  TextArg text(args, 0);
+  Value_SetReal(result, Height(text.Get(), Float(args, 1), static_cast<float>(Colour(args, 2))));
+}
+
+// --- Drawing -------------------------------------------------------------------------------
+
+inline uint32_t IntColour(const ScriptValue* a, int n) { return static_cast<uint32_t>(Int(a, n)); }
+
+GRAPHICS_ROUTINE(F_DrawText) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(3);
+  TextArg text(args, 2);
+  Draw(Float(args, 0), Float(args, 1), text.Get(), -1.0f, -1.0f);
+}
+
+GRAPHICS_ROUTINE(F_DrawTextExt) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(5);
+  TextArg text(args, 2);
+  Draw(Float(args, 0), Float(args, 1), text.Get(), Float(args, 3), static_cast<float>(Colour(args, 4)));
+}
+
+GRAPHICS_ROUTINE(F_DrawTextTransformed) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(6);
+  TextArg text(args, 2);
+  DrawTransformed(Float(args, 0), Float(args, 1), text.Get(), -1.0f, -1.0f, Float(args, 3), Float(args, 4),
+                  Float(args, 5));
+}
+
+GRAPHICS_ROUTINE(F_DrawTextExtTransformed) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(8);
+  TextArg text(args, 2);
+  DrawTransformed(Float(args, 0), Float(args, 1), text.Get(), Float(args, 3), static_cast<float>(Colour(args, 4)),
+                  Float(args, 5), Float(args, 6), Float(args, 7));
+}
+
+GRAPHICS_ROUTINE(F_DrawTextColour) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(8);
+  TextArg text(args, 2);
+  DrawColour(Float(args, 0), Float(args, 1), text.Get(), -1.0f, -1.0f, IntColour(args, 3), IntColour(args, 4),
+             IntColour(args, 5), IntColour(args, 6), Float(args, 7));
+}
+
+GRAPHICS_ROUTINE(F_DrawTextTransformedColour) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(11);
+  TextArg text(args, 2);
+  DrawTransformedColour(Float(args, 0), Float(args, 1), text.Get(), -1.0f, -1.0f, Float(args, 3), Float(args, 4),
+                        Float(args, 5), IntColour(args, 6), IntColour(args, 7), IntColour(args, 8),
+                        IntColour(args, 9), Float(args, 10));
+}
+
+GRAPHICS_ROUTINE(F_DrawTextExtColour) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(10);
+  TextArg text(args, 2);
+  DrawColour(Float(args, 0), Float(args, 1), text.Get(), Float(args, 3), static_cast<float>(Colour(args, 4)),
+             IntColour(args, 5), IntColour(args, 6), IntColour(args, 7), IntColour(args, 8), Float(args, 9));
+}
+
+GRAPHICS_ROUTINE(F_DrawTextExtTransformedColour) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(13);
+  TextArg text(args, 2);
+  DrawTransformedColour(Float(args, 0), Float(args, 1), text.Get(), Float(args, 3),
+                        static_cast<float>(Colour(args, 4)), Float(args, 5), Float(args, 6), Float(args, 7),
+                        IntColour(args, 8), IntColour(args, 9), IntColour(args, 10), IntColour(args, 11),
+                        Float(args, 12));
+}
+
+}  // namespace
+
+void draw_set_font_direct(int32_t font) { SetFont(font); }
+
+void Function_Graphics_RegisterText() {
+  Code_Function_Add("draw_set_font", F_DrawSetFont, 1);
+  Code_Function_Add("draw_set_halign", F_DrawSetHAlign, 1);
+  Code_Function_Add("draw_set_valign", F_DrawSetVAlign, 1);
+  Code_Function_Add("string_width", F_StringWidth, 1);
+  Code_Function_Add("string_height", F_StringHeight, 1);
+  Code_Function_Add("string_width_ext", F_StringWidthExt, 3);
+  Code_Function_Add("string_height_ext", F_StringHeightExt, 3);
+  Code_Function_Add("draw_text", F_DrawText, 3);
+  Code_Function_Add("draw_text_ext", F_DrawTextExt, 5);
+  Code_Function_Add("draw_text_transformed", F_DrawTextTransformed, 6);
+  Code_Function_Add("draw_text_ext_transformed", F_DrawTextExtTransformed, 8);
+  Code_Function_Add("draw_text_color", F_DrawTextColour, 8);
+  Code_Function_Add("draw_text_colour", F_DrawTextColour, 8);
+  Code_Function_Add("draw_text_transformed_color", F_DrawTextTransformedColour, 11);
+  Code_Function_Add("draw_text_transformed_colour", F_DrawTextTransformedColour, 11);
+  Code_Function_Add("draw_text_ext_color", F_DrawTextExtColour, 10);
+  Code_Function_Add("draw_text_ext_colour", F_DrawTextExtColour, 10);
+  Code_Function_Add("draw_text_ext_transformed_color", F_DrawTextExtTransformedColour, 13);
+  Code_Function_Add("draw_text_ext_transformed_colour", F_DrawTextExtTransformedColour, 13);
+}

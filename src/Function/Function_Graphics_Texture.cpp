@@ -1,0 +1,103 @@
+// The texture built-ins: what a texture value is, its used fraction, and the
+// sampling state (filtering, addressing, blending, residency). Texture values
+// are texture-table indices or page-entry handles (Graphics_DrawTexture.h);
+// only indices in use name a texture of their own here.
+#include "Function/Function_Graphics.h"
+#include "Function/Function_Graphics_Args.h"
+#include "Graphics/Graphics_DrawTexture.h"
+#include "Graphics_API/Graphics_API_RenderState.h"
+#include "Graphics_API/Graphics_API_Texture.h"
+
+using namespace graphics_args;
+
+namespace {
+
+// A texture argument (integer or pointer, then floor) as a table index in
+// use, or -1: handles and everything else name no texture of their own.
+int TextureIndex(const ScriptValue* args, int n) {
+  const TextureArgument value = Arg_GetIntOrPtr(args, n);
+  if (value < 0 || value > TEXTURE_ARGUMENT_MAX_INDEX) return -1;
+  const int index = static_cast<int>(value);
+  return Texture_Exists(index) ? index : -1;
+}
+
+GRAPHICS_ROUTINE(F_TextureExists) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(1);
+  Value_SetReal(result, TextureIndex(args, 0) >= 0 ? 1 : 0);
+}
+
+// The used fraction of the device texture; 1 for anything not in the table.
+GRAPHICS_ROUTINE(F_TextureGetWidth) {
+  Value_SetReal(result, 1);
+  GRAPHICS_NEED(1);
+  const int index = TextureIndex(args, 0);
+  Value_SetReal(result, index >= 0 ? Texture_GetTexelWidthScale(index) : 1.0f);
+}
+
+GRAPHICS_ROUTINE(F_TextureGetHeight) {
+  Value_SetReal(result, 1);
+  GRAPHICS_NEED(1);
+  const int index = TextureIndex(args, 0);
+  Value_SetReal(result, index >= 0 ? Texture_GetTexelHeightScale(index) : 1.0f);
+}
+
+GRAPHICS_ROUTINE(F_TextureSetInterpolation) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(1);
+  Graphics_SetInterpolation(Flag(args, 0));
+}
+
+GRAPHICS_ROUTINE(F_TextureSetInterpolationExt) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(2);
+  Graphics_SetInterpolationExt(Floor(args, 0), Flag(args, 1));
+}
+
+GRAPHICS_ROUTINE(F_TextureSetBlending) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(1);
+  Graphics_SetTextureBlending(Flag(args, 0));
+}
+
+GRAPHICS_ROUTINE(F_TextureSetRepeat) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(1);
+  Graphics_SetRepeat(Flag(args, 0));
+}
+
+GRAPHICS_ROUTINE(F_TextureSetRepeatExt) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(2);
+  Graphics_SetRepeatExt(Floor(args, 0), Flag(args, 1));
+}
+
+GRAPHICS_ROUTINE(F_TexturePreload) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(1);
+  const int index = TextureIndex(args, 0);
+  if (index >= 0) Texture_Preload(index);
+}
+
+GRAPHICS_ROUTINE(F_TextureSetPriority) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(2);
+  const int index = TextureIndex(args, 0);
+  const int priority = Floor(args, 1);
+  if (index >= 0) Texture_SetPriority(index, priority);
+}
+
+}  // namespace
+
+void Function_Graphics_RegisterTextures() {
+  Code_Function_Add("texture_exists", F_TextureExists, 1);
+  Code_Function_Add("texture_get_width", F_TextureGetWidth, 1);
+  Code_Function_Add("texture_get_height", F_TextureGetHeight, 1);
+  Code_Function_Add("texture_set_interpolation", F_TextureSetInterpolation, 1);
+  Code_Function_Add("texture_set_interpolation_ext", F_TextureSetInterpolationExt, 2);
+  Code_Function_Add("texture_set_blending", F_TextureSetBlending, 1);
+  Code_Function_Add("texture_set_repeat", F_TextureSetRepeat, 1);
+  Code_Function_Add("texture_set_repeat_ext", F_TextureSetRepeatExt, 2);
+  Code_Function_Add("texture_preload", F_TexturePreload, 1);
+  Code_Function_Add("texture_set_priority", F_TextureSetPriority, 2);
+}
