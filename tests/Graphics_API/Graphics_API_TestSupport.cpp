@@ -48,9 +48,9 @@ int GraphicsDeviceTest::MakeTexture(int width, int height, uint32_t (*fill)(int 
 }
 
 void ExpectMatchesGolden(const std::string& name, const std::vector<uint32_t>& pixels, int width, int height,
-                         int tolerance) {
+                         int tolerance, const std::string& folder) {
   ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * height);
-  const std::string path = std::string(VX_TEST_SOURCE_DIR) + "/Graphics_API/golden/" + name + ".png";
+  const std::string path = std::string(VX_TEST_SOURCE_DIR) + "/" + folder + "/" + name + ".png";
   std::vector<uint8_t> rgba(pixels.size() * 4);
   Image_ARGBToRGBA(pixels.data(), rgba.data(), pixels.size());
   const char* update = std::getenv("VX_UPDATE_GOLDEN");

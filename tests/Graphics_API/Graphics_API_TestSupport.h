@@ -25,8 +25,8 @@ class GraphicsDeviceTest : public testing::Test {
   int MakeTexture(int width, int height, uint32_t (*fill)(int x, int y));
 };
 
-// Compares pixels with tests/Graphics_API/golden/<name>.png, allowing each
-// channel to differ by tolerance. With VX_UPDATE_GOLDEN=1 in the environment
-// the golden is (re)written instead.
+// Compares pixels with tests/<folder>/<name>.png, allowing each channel to
+// differ by tolerance. With VX_UPDATE_GOLDEN=1 in the environment the golden
+// is (re)written instead.
 void ExpectMatchesGolden(const std::string& name, const std::vector<uint32_t>& pixels, int width, int height,
-                         int tolerance = 2);
+                         int tolerance = 2, const std::string& folder = "Graphics_API/golden");
