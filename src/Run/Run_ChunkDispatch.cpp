@@ -9,6 +9,9 @@
 
 using namespace datafile;
 
+// The slot names are compared with the compiled code's when binding.
+static bool Slots_Load(const uint8_t*, uint32_t) { return true; }
+
 // The one registration table. An owner without a reader yet is listed with
 // null and gets a line on the debug console when its chunk is met.
 static ChunkRoute s_routes[] = {
@@ -17,7 +20,7 @@ static ChunkRoute s_routes[] = {
     {TAG_OPTN, "options", Options_Load, CHUNK_ALWAYS},
     {TAG_CODE, "code", Code_Load, CHUNK_ALWAYS},
     {TAG_SCPT, "scripts", Script_Load, CHUNK_ALWAYS},
-    {TAG_VARI, "slots (read at binding)", nullptr, CHUNK_ALWAYS},
+    {TAG_VARI, "slots", Slots_Load, CHUNK_ALWAYS},
     {TAG_EXTN, "extensions", nullptr, CHUNK_ALWAYS},
     {TAG_SOND, "audio", nullptr, CHUNK_NEW_AUDIO},
     {TAG_AGRP, "audio groups", nullptr, CHUNK_NEW_AUDIO},
