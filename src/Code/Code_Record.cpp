@@ -12,12 +12,6 @@ int32_t Code_Count = 0;
 static CCode** s_table = nullptr;
 
 bool Code_PendingError = false;
-char* Code_LastError = nullptr;
-
-void Code_SetLastError(const char* text) {
-  MemoryManager_Free(Code_LastError);
-  Code_LastError = String_Duplicate(text);
-}
 
 CCode::CCode(CodeKind kind, const char* source, const char* name)
     : m_kind(kind),

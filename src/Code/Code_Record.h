@@ -56,7 +56,6 @@ bool Code_Execute(CObjInstance* self, CObjInstance* other, CCode* code, ScriptVa
 // Code_Execute; on failure the result becomes the string "ERROR".
 bool Code_Execute_Result(CObjInstance* self, CObjInstance* other, CCode* code, ScriptValue* res);
 
-// The pending error: set with its text by a failed script run or compile.
+// The pending error: set by a failed script run or compile; its text is the
+// last error text.
 extern bool Code_PendingError;
-extern char* Code_LastError;  // managed text, or null
-void Code_SetLastError(const char* text);

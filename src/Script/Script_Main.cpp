@@ -9,6 +9,7 @@
 #include "Platform/MemoryManager.h"
 #include "Run/Run_ChunkFormat.h"
 #include "Run/Run_Data.h"
+#include "Script/Script_Interim.h"
 
 static CScript** s_scripts = nullptr;
 static int32_t s_count = 0;
@@ -61,8 +62,8 @@ static bool Fail(int32_t index, const char* why) {
   size_t n = std::strlen(inner) + std::strlen(Script_GetName(index)) + 16;
   char* text = static_cast<char*>(MEM_ALLOC(n));
   std::snprintf(text, n, "In script %s:\n%s", Script_GetName(index), inner);
-  MemoryManager_Free(Code_LastError);
-  Code_LastError = text;
+  Code_SetLastError(text);
+  MemoryManager_Free(text);
   Code_PendingError = true;
   return false;
 }
@@ -83,15 +84,17 @@ bool Script_Perform(int32_t index, CObjInstance* self, CObjInstance* other, int 
   return true;
 }
 
-ScriptValue* VM_CallScript(int32_t index, CObjInstance* self, CObjInstance* other, ScriptValue* res, int argc,
-                           ScriptValue** args) {
-  ReleaseValue(res);
-  CCode* code = Script_Exists(index) ? s_scripts[index]->m_code : nullptr;
-  if (code && code->m_nativeScript) return code->m_nativeScript(&self, &other, res, argc, args);
-  std::vector<ScriptValue> copies(argc > 0 ? size_t(argc) : 0, Value_MakeUndefined());
-  for (int i = 0; i < argc; i++) Value_Copy(&copies[i], args[i]);
-  if (!Script_Perform(index, self, other, argc, res, copies.data()))
+bool Script_Run(int index, CObjInstance* self, CObjInstance* other, ScriptValue* res, int argc, ScriptValue** args) {
+  if (!Script_Exists(index)) return false;
+  CCode* code = s_scripts[index]->m_code;
+  if (code && code->m_nativeScript) {
+    code->m_nativeScript(&self, &other, res, argc, args);
+    return true;
+  }
+  std::vector<ScriptValue> values(argc > 0 ? size_t(argc) : 0, Value_MakeUndefined());
+  for (int i = 0; i < argc; i++) Value_Copy(&values[i], args[i]);
+  if (!Script_Perform(index, self, other, argc, res, values.data()))
     dbg_csol.Output("%s\n", Code_LastError ? Code_LastError : "");
-  for (ScriptValue& v : copies) ReleaseValue(&v);
-  return res;
+  for (ScriptValue& v : values) ReleaseValue(&v);
+  return true;
 }
