@@ -217,6 +217,8 @@ struct GameDef {
   // The font chunk's character table (codes for sprite frame numbers).
   uint16_t charTable[256];
   int pageSize = 2048, padding = 2;
+  // Chunks written as given after the others (tests of unknown tags).
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> extraChunks;
 
   GameDef();
   // Adds code named name and returns its index.

@@ -3,6 +3,7 @@
 // resolved to offsets from the start of the file.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "Builder/Builder_Blob.h"
@@ -661,6 +662,13 @@ bool Builder_Write(const GameDef& game, std::vector<uint8_t>* out, std::string* 
   if (!w.Textures(pages, &textures)) return false;
   chunks.push_back({TAG_TXTR, std::move(textures)});
   chunks.push_back({TAG_AUDO, w.Audio()});
+  for (const auto& [tag, bytes] : game.extraChunks) {
+    if (tag.size() != 4) return w.Fail("an extra chunk's tag must have 4 characters: " + tag);
+    Chunk c{0, {}};
+    std::memcpy(&c.tag, tag.data(), 4);
+    c.body.Raw(bytes.data(), bytes.size());
+    chunks.push_back(std::move(c));
+  }
 
   // Place the chunks, then resolve every reference.
   std::vector<uint64_t> bodyAt;
