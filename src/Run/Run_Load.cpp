@@ -66,6 +66,7 @@ static void ReadOptionsIni() {
   std::string path = std::string(GetGameFileFolder()) + "options.ini";
   if (access(path.c_str(), R_OK) != 0) return;
   Run_OptionsIni = new IniFile(path.c_str(), false);
+  dbg_csol.Output("Options file %s\n", path.c_str());
   if (Run_OptionsIni->ReadInt("DEFAULT", "Debug", 0)) DebugOverlay_Flags = 2;
   if (Run_OptionsIni->ReadInt("DEFAULT", "Trace", 0)) Run_Args.trace = true;
   const char* keys[4] = {"OrientationLandscape", "OrientationLandscapeFlipped", "OrientationPortrait",
