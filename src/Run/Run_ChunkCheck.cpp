@@ -390,8 +390,15 @@ bool Checker::Sprites(const DataChunk& c) {
     for (int32_t f = 0; f < frames; f++)
       if (!Page(m_img.U32(off + SPRT_FRAME_OFFSETS + 4 * uint32_t(f)), "a frame")) return false;
     uint32_t masks = m_img.U32(uint32_t(maskAt));
-    uint64_t maskBytes = uint64_t((uint32_t(w) + 7) / 8) * uint32_t(h);
-    return Range(maskAt + 4, maskBytes * masks, "the collision masks");
+    // Counted by division so that a huge size times a huge count cannot wrap;
+    // masks of no bytes still count one byte each, bounding what a reader
+    // allocates for them.
+    uint64_t maskBytes = std::max<uint64_t>(uint64_t((uint32_t(w) + 7) / 8) * uint32_t(h), 1);
+    uint64_t room = m_img.Size() - maskAt - 4;
+    if (masks > room / maskBytes)
+      return Fail("the collision masks (%u of %llu bytes) lie past the end of the file", masks,
+                  (unsigned long long)maskBytes);
+    return true;
   });
 }
 

@@ -251,6 +251,15 @@ TEST(DataFile, DamagedFilesAreRefusedWithAMessage) {
          Put(b, e + SPRT_FRAME_OFFSETS + 8, 0x01000000);
        },
        "collision masks"},
+      {"mask size times count wrapping around",
+       [](std::vector<uint8_t>& b, const DataImage& img) {
+         uint32_t e;
+         std::memcpy(&e, &b[Body(img, "SPRT") + 4], 4);
+         Put(b, e + SPRT_WIDTH, 0x7FFFFFFF);
+         Put(b, e + SPRT_HEIGHT, 0x7FFFFFFF);
+         Put(b, e + SPRT_FRAME_OFFSETS + 8, 0x100);
+       },
+       "collision masks"},
       {"page entry naming a missing texture",
        [](std::vector<uint8_t>& b, const DataImage& img) {
          uint32_t e;
