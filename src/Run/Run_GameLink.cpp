@@ -2,7 +2,11 @@
 #include <map>
 #include <string>
 
+#include "Code/Code_Function.h"
 #include "Code/Code_Record.h"
+#include "Variable/Variable_Global.h"
+#include "Variable/Variable_Instance.h"
+#include "Variable/Variable_Names.h"
 #include "Platform/Console.h"
 #include "Run/Run_ChunkFormat.h"
 #include "Run/Run_Data.h"
@@ -24,12 +28,8 @@ const char* Link_EventWord(int type) {
   return type >= 0 && type < LINK_EVENT_TYPES ? words[type] : nullptr;
 }
 
-static bool NoFunctions(const char*, int* index) {
-  *index = -1;
-  return false;
-}
-static int NoVariables(const char*) { return -1; }
-LinkResolver Link_Resolver = {NoFunctions, NoVariables};
+static int FindVariable(const char* name) { return Code_Variable_FindOrAdd(name); }
+LinkResolver Link_Resolver = {Code_Function_Find, FindVariable};
 
 // Compares the data file's slot names (VARI) with the code's.
 static int BindSlots(const GameLink* link) {
@@ -69,6 +69,17 @@ int Link_Bind(const GameLink* link) {
   int problems = BindSlots(link);
   Link_GlobalSlotCount = link ? link->globalSlotCount : 0;
   Link_InstanceSlotCount = link ? link->instanceSlotCount : 0;
+  // The slots get their variables: a read or write by name reaches the slot.
+  Variable_Global_InitSlots(Link_GlobalSlotCount);
+  Variable_Instance_SetSlotCount(Link_InstanceSlotCount);
+  if (!problems && link) {
+    for (int32_t i = 0; i < Link_GlobalSlotCount; i++)
+      if (link->globalSlotNames && link->globalSlotNames[i])
+        Variable_Global_BindSlot(i, Link_Resolver.findVariable(link->globalSlotNames[i]));
+    for (int32_t i = 0; i < Link_InstanceSlotCount; i++)
+      if (link->instanceSlotNames && link->instanceSlotNames[i])
+        Variable_Instance_BindSlot(i, Link_Resolver.findVariable(link->instanceSlotNames[i]));
+  }
   LinkTable* table = link ? link->table : nullptr;
 
   std::map<std::string, NativeFunction*> natives;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Code/Code_Constant.h"
 #include "Run/Run_ChunkFormat.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Data.h"
@@ -97,6 +98,12 @@ bool Options_Load(const uint8_t* body, uint32_t /*size*/) {
   Run_VariableReadOption = (Options_Flags & OPTN_FLAG_VARIABLE_READ) != 0;
   Options_VersionMajor = OptionInt("VersionMajor");
   Options_VersionMinor = OptionInt("VersionMinor");
+  // The game's constants are defined by the step "Code_Constant_Prepare()".
+  for (int32_t i = 0; i < Options_ConstantCount(); i++) {
+    const char *name, *value;
+    Options_Constant(i, &name, &value);
+    Code_Constant_Queue(name, value ? value : "");
+  }
   return true;
 }
 

@@ -1,5 +1,8 @@
 #include "Run/Run_Main.h"
 
+#include "Code/Code_Constant.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
 #include "Code/Code_Record.h"
 #include "Platform/Console.h"
 #include "Run/Run_ChunkDispatch.h"
@@ -36,6 +39,7 @@ static int RunGame(const GameLink* link) {
   }
   dbg_csol.Output("Link: every name is bound\n");
   dbg_csol.Output("Code_Constant_Prepare() \n");
+  if (!Code_Constant_Prepare()) return 1;
   dbg_csol.Output("Script_Prepare() \n");
   return Run_StartFirstRoom() ? 0 : 1;
 }
@@ -46,6 +50,8 @@ int Run_Main(int argc, char** argv, const GameLink* link) {
   if (Run_Args.debugOutputFile) dbg_csol.SetFile(Run_Args.debugOutputFile);
   if (Run_Args.outputFile) rel_csol.SetFile(Run_Args.outputFile);
   Header_Reset();
+  Code_ShowErrors = !Run_Args.noErrors;
+  Code_NativeScripts = link != nullptr;
   int code = RunGame(link);
   Script_Free();
   Code_Free();

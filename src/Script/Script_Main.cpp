@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "Base/Base_String.h"
+#include "Code/Code_Call.h"
+#include "Code/Code_Constant.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_ChunkFormat.h"
 #include "Run/Run_Data.h"
-#include "Script/Script_Interim.h"
 
 static CScript** s_scripts = nullptr;
 static int32_t s_count = 0;
@@ -27,6 +30,11 @@ void Script_Free() {
 
 bool Script_Load(const uint8_t* body, uint32_t /*size*/) {
   Script_Free();
+  // Scripts answer the call service of compiled code, the function finder
+  // and the resource-name lookup.
+  VM_SetScriptRunner(Script_Run);
+  Code_Function_SetScriptLookup(Script_Find);
+  Code_Constant_SetResourceFinder(RESOURCE_SCRIPT, Script_Find);
   uint32_t n;
   std::memcpy(&n, body, 4);
   if (!n) return true;

@@ -28,7 +28,8 @@ int32_t Script_Find(const char* name);      // -1 when no script has the name
 bool Script_Perform(int32_t index, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* res,
                     ScriptValue* args);
 
-// Runs a script for the call service of compiled code (VM_CallScript), which
-// has already released the result and copied the arguments: a compiled
-// script is called directly. False when the index names no script.
+// Runs a script for the call service of compiled code (VM_CallScript, which
+// Script_Load installs it in); the service has already released the result
+// and copied the arguments, so a compiled script is called directly. False
+// when the index names no script.
 bool Script_Run(int index, CObjInstance* self, CObjInstance* other, ScriptValue* res, int argc, ScriptValue** args);

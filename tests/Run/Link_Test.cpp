@@ -12,7 +12,12 @@
 #include "Run/Run_Data.h"
 #include "Run/Run_Header.h"
 #include "Run/Run_Link.h"
-#include "Script/Script_Interim.h"
+#include "Code/Code_Call.h"
+#include "Code/Code_Constant.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Variable/Variable_Global.h"
+#include "Variable/Variable_Names.h"
 #include "Script/Script_Main.h"
 
 namespace {
@@ -45,10 +50,12 @@ int FakeVariables(const char* name) { return std::strcmp(name, "x") == 0 ? 3 : 1
 class LinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    m_saved = Link_Resolver;
     Link_Resolver = {FakeFunctions, FakeVariables};
     dbg_csol.SetCapture(&m_log);
   }
   void TearDown() override {
+    Link_Resolver = m_saved;
     dbg_csol.SetCapture(nullptr);
     Script_Free();
     Code_Free();
@@ -67,6 +74,7 @@ class LinkTest : public ::testing::Test {
   }
   GameLink Link() { return GameLink{nullptr, 0, 2, 1, kGlobals, kInstances, &s_table}; }
   std::string m_log;
+  LinkResolver m_saved;
 };
 
 TEST_F(LinkTest, EveryNameOfTheTestGameBinds) {
@@ -177,6 +185,39 @@ TEST_F(LinkTest, DispatcherRoutesEachTagAndSkipsUnknownOnes) {
   EXPECT_STREQ(Chunk_FindRoute(datafile::TAG_SOND, false)->owner, "sounds (older system)");
   EXPECT_EQ(Chunk_FindRoute(datafile::TAG_AGRP, false), nullptr);
   EXPECT_EQ(Chunk_FindRoute(datafile::TAG_FUNC, true), nullptr);
+}
+
+// Binding through the runtime core's own tables.
+LinkTable s_coreTable;
+VX_USE_FUNCTION_IN(s_coreTable, link_test_builtin);
+VX_USE_FUNCTION_IN(s_coreTable, scrAdd);  // a script is a function too: 100000 + its index
+VX_USE_VARIABLE_IN(s_coreTable, enemy_count);
+namespace second {  // the same compiled functions, entered in the second table
+CVX_EVENT_IN(s_coreTable, objPlayer, Create, 0) {}
+CVX_EVENT_IN(s_coreTable, objPlayer, Step, 0) {}
+CVX_ROOM_CREATE_IN(s_coreTable, rmStart) {}
+CVX_ROOMCC_CREATE_IN(s_coreTable, rmStart, 0) {}
+}  // namespace second
+
+TEST_F(LinkTest, CoreTablesBindFunctionsScriptsVariablesSlotsAndConstants) {
+  Link_Resolver = m_saved;  // the core's function finder and variable table
+  Code_Function_Add("link_test_builtin", [](ScriptValue*, CObjInstance*, CObjInstance*, int, ScriptValue*) {}, 0);
+  int builtin = -1;
+  ASSERT_TRUE(Code_Function_Find("link_test_builtin", &builtin));
+  GameLink link{nullptr, 0, 2, 1, kGlobals, kInstances, &s_coreTable};
+  ASSERT_EQ(Load(TestGame(), &link), 0) << m_log;
+  EXPECT_EQ(vxf_link_test_builtin.value, builtin);
+  EXPECT_EQ(vxf_scrAdd.value, 100000);
+  EXPECT_GE(vxv_enemy_count.value, 100000);
+  // The global slots reach the variables of their names.
+  EXPECT_EQ(Global_SlotCount, 2);
+  EXPECT_EQ(Variable_Global_SlotOf(Code_Variable_FindOrAdd("lives")), 1);
+  // The options chunk's constants are defined by the preparation step.
+  ASSERT_TRUE(Code_Constant_Prepare());
+  double grid = 0;
+  EXPECT_TRUE(Code_Constant_Find("GRID", &grid));
+  EXPECT_EQ(grid, 16);
+  Variable_Global_Free();
 }
 
 TEST_F(LinkTest, EventWordsNameEveryEventType) {
