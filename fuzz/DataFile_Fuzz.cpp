@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Code/Code_Constant.h"
 #include "Code/Code_Record.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -26,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (DataFile_Use(data, size, "fuzz.win", &error)) {
     std::string why;
     if (LoadGameData(&why) && Link_Bind(nullptr) == 0) Run_StartFirstRoom();
+    // The options' game constants were queued: define them, then drop them.
+    Code_Constant_Prepare();
+    Code_Constant_Free();
     Script_Free();
     Code_Free();
     DataFile_Release();
