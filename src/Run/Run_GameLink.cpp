@@ -85,7 +85,11 @@ int Link_Bind(const GameLink* link) {
   std::map<std::string, NativeFunction*> natives;
   std::map<std::string, bool> used;
   if (table)
-    for (NativeFunction* f = table->natives; f; f = f->next) natives[f->name] = f;
+    for (NativeFunction* f = table->natives; f; f = f->next)
+      if (!natives.emplace(f->name, f).second) {
+        dbg_csol.Output("Link: compiled function %s is entered twice\n", f->name);
+        problems++;
+      }
 
   for (CCode* c = Code_List; c; c = c->m_next) {
     std::string name = std::string("cvx_") + (c->m_name ? c->m_name : "");

@@ -8,7 +8,8 @@
 // id, and the data file's slot names are compared with the code's. Each
 // name that cannot be bound is reported on the debug console: a code unit
 // without source and without a compiled function, a compiled function that
-// no code unit of the data names, an unknown function, script or built-in
+// no code unit of the data names or that is entered twice, an unknown
+// function, script or built-in
 // variable, and a slot whose name or count differs. Returns the number of
 // problems; 0 means everything is bound. link may be null (the bare runner).
 int Link_Bind(const GameLink* link);
