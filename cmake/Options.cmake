@@ -9,10 +9,10 @@ if(VX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Fuzzing: everything is instrumented for libFuzzer and the sanitizers; the
-# fuzz targets link the fuzzer's main.
 if(VX_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Coverage for libFuzzer in everything; the fuzz programs add the driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

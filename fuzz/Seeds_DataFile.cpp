@@ -1,5 +1,5 @@
-// Writes the fuzz corpus's seeds: builder-made data files.
-//   vx_fuzz_seeds DIR [extra files to copy...]
+// Writes the seeds of fuzz_datafile's corpus: builder-made data files.
+//   seeds_datafile DIR [extra files to copy...]
 #include <cstdio>
 #include <fstream>
 #include <string>
