@@ -9,12 +9,21 @@ using namespace draw_internal;
 
 DrawState Draw_State;
 
-void Draw_Init() {
+namespace {
+void InstallHooks() {
   Graphics_Hooks.setPositionOffsets = [](float x, float y) {
     Draw_State.offsetX = x;
     Draw_State.offsetY = y;
   };
   Graphics_Hooks.drawAlpha = [] { return static_cast<int>(Draw_State.alpha); };
+}
+// Wherever the draw state is linked in, the device layer sees it from the
+// start, before any start-up step runs.
+const bool g_hooksInstalled = (InstallHooks(), true);
+}  // namespace
+
+void Draw_Init() {
+  InstallHooks();
   Draw_ResetCirclePrecision();
 }
 

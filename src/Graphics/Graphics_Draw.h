@@ -30,9 +30,9 @@ struct DrawState {
 };
 extern DrawState Draw_State;
 
-// Pre-initialisation: installs the draw state's hooks into the device layer
-// (position offsets, the draw alpha its page drawer uses) and resets the
-// circle precision.
+// Pre-initialisation: (re)installs the draw state's hooks into the device
+// layer (position offsets, the draw alpha its page drawer uses; they are
+// installed when the program starts as well) and resets the circle precision.
 void Draw_Init();
 
 // red | green << 8 | blue << 16, each taken to its low 8 bits.
