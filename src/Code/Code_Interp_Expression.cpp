@@ -77,6 +77,8 @@ int32_t Code_Exec_Call(CodeExecContext* ctx, const CodeNode* node, ScriptValue* 
     if (!services->callExtension(index - 500000, ctx->self, ctx->other, argc, args.v, result)) return SIGNAL_ERROR;
     return SIGNAL_NORMAL;
   }
+  if (index >= 100000 && g_codeRunNesting >= CODE_MAX_RUN_NESTING)
+    return Interp_Fail(ctx, node->position, "Script calls nested too deeply.");
   if (index == kScriptExecute) {
     // script_execute(script, arguments...): argument 0 names the script.
     if (argc < 1 || !Interp_IsReal(&args.v[0]))

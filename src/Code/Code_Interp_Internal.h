@@ -36,3 +36,6 @@ int32_t Interp_UnknownVariable(CodeExecContext* ctx, int32_t position, int32_t i
 
 int32_t Code_Exec_Call(CodeExecContext* ctx, const CodeNode* node, ScriptValue* result);
 int32_t Code_Exec_Assign(CodeExecContext* ctx, const CodeNode* node, ScriptValue* result);
+
+// Runs of the interpreter in progress (scripts calling scripts).
+extern int32_t g_codeRunNesting;

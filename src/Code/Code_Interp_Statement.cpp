@@ -7,10 +7,12 @@
 
 namespace {
 
-int32_t g_runNesting = 0;
 
 // Loop conditions are tested in single precision: 0.49999999 counts as 0.5.
-bool LoopConditionHolds(double value) { return !(static_cast<float>(value) < 0.5f); }
+// A NaN condition keeps every loop going: while and for stop only below 0.5,
+// do-until stops only at 0.5 or more.
+bool LoopGoesOn(double value) { return !(static_cast<float>(value) < 0.5f); }
+bool LoopEnds(double value) { return static_cast<float>(value) >= 0.5f; }
 
 // Two values match in a switch when their kind words are the same and they
 // are equal: reals exactly, texts byte for byte (a null text only matches a
@@ -59,11 +61,11 @@ int32_t Code_Exec_If(CodeExecContext* ctx, const CodeNode* node, ScriptValue* re
 
 // Evaluates a loop condition: SIGNAL_NORMAL with *holds, or the failure.
 int32_t EvalLoopCondition(CodeExecContext* ctx, const CodeNode* condition, ScriptValue* scratch, const char* message,
-                          bool* holds) {
+                          bool (*test)(double), bool* holds) {
   int32_t signal = Code_Exec_Expression(ctx, condition, scratch);
   if (signal != SIGNAL_NORMAL) return signal;
   if (!Interp_IsReal(scratch)) return Interp_Fail(ctx, condition->position, message);
-  *holds = LoopConditionHolds(scratch->real);
+  *holds = test(scratch->real);
   return SIGNAL_NORMAL;
 }
 
@@ -71,7 +73,8 @@ int32_t Code_Exec_While(CodeExecContext* ctx, const CodeNode* node, ScriptValue*
   InterpScratch condition;
   for (;;) {
     bool holds = false;
-    int32_t signal = EvalLoopCondition(ctx, &node->children[0], &condition.v, "bool expression expected", &holds);
+    int32_t signal =
+        EvalLoopCondition(ctx, &node->children[0], &condition.v, "bool expression expected", LoopGoesOn, &holds);
     if (signal != SIGNAL_NORMAL) return signal;
     if (!holds) return SIGNAL_NORMAL;
     ReleaseValue(result);
@@ -85,7 +88,7 @@ int32_t Code_Exec_DoUntil(CodeExecContext* ctx, const CodeNode* node, ScriptValu
     int32_t signal;
     if (!LoopContinues(Code_Exec_Statement(ctx, &node->children[0], result), &signal)) return signal;
     bool holds = false;
-    signal = EvalLoopCondition(ctx, &node->children[1], &condition.v, "bool expression expected", &holds);
+    signal = EvalLoopCondition(ctx, &node->children[1], &condition.v, "bool expression expected", LoopEnds, &holds);
     if (signal != SIGNAL_NORMAL) return signal;
     if (holds) return SIGNAL_NORMAL;
   }
@@ -97,7 +100,7 @@ int32_t Code_Exec_For(CodeExecContext* ctx, const CodeNode* node, ScriptValue* r
   if (signal != SIGNAL_NORMAL) return signal;
   for (;;) {
     bool holds = false;
-    signal = EvalLoopCondition(ctx, &node->children[1], &scratch.v, "Expression expected", &holds);
+    signal = EvalLoopCondition(ctx, &node->children[1], &scratch.v, "Expression expected", LoopGoesOn, &holds);
     if (signal != SIGNAL_NORMAL) return signal;
     if (!holds) return SIGNAL_NORMAL;
     if (!LoopContinues(Code_Exec_Statement(ctx, &node->children[3], result), &signal)) return signal;
@@ -256,17 +259,19 @@ int32_t Code_Exec_Program(CodeExecContext* ctx, const CodeNode* root, ScriptValu
   return Interp_Fail(ctx, root->position, "This is not a program.");
 }
 
+int32_t g_codeRunNesting = 0;
+
 bool Code_Interp_Run(CObjInstance* self, CObjInstance* other, CCode* code, const CodeNode* root, bool program,
                      ScriptValue* result) {
   CodeExecContext ctx = {self, other, nullptr, code};
   ReleaseValue(result);
-  if (g_runNesting >= CODE_MAX_RUN_NESTING) {
+  if (g_codeRunNesting >= CODE_MAX_RUN_NESTING) {
     Code_ReportError(code, root->position, "Script calls nested too deeply.");
     return false;
   }
-  ++g_runNesting;
+  ++g_codeRunNesting;
   int32_t signal = program ? Code_Exec_Program(&ctx, root, result) : Code_Exec_Expression(&ctx, root, result);
-  --g_runNesting;
+  --g_codeRunNesting;
   if (ctx.locals) Code_Services()->localsDelete(ctx.locals);
   return signal != SIGNAL_ERROR;
 }
