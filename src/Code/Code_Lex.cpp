@@ -239,7 +239,9 @@ bool Code_Phase1_Lex(CCode* code, Phase1TokenList* list) {
   int32_t capacity = 0;
   for (;;) {
     if (list->count == capacity) {
-      capacity += 3;
+      // Geometric growth: long texts would otherwise copy the array once
+      // per few tokens.
+      capacity = capacity < 16 ? 16 : capacity + capacity / 2;
       MEM_SETLENGTH(&list->tokens, sizeof(Phase1Token) * static_cast<size_t>(capacity));
     }
     Phase1Token* token = &list->tokens[list->count++];

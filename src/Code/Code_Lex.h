@@ -87,7 +87,7 @@ struct Phase1Token {
 
 struct Phase1TokenList {
   int32_t count;
-  Phase1Token* tokens;  // managed block; grows three tokens at a time
+  Phase1Token* tokens;  // managed block, grown geometrically
 };
 
 // Lexes the unit's source text. True on success (the list ends with a

@@ -64,7 +64,14 @@ void CodeNode_SetChildCount(CodeNode* node, int32_t count) {
     return;
   }
   if (count == node->childCount) return;
-  MEM_SETLENGTH(&node->children, sizeof(CodeNode) * count);
+  // Lists of statements and arguments grow one child at a time: grow the
+  // block geometrically so that long lists cost linear time.
+  size_t capacity = MemoryManager_GetSize(node->children) / sizeof(CodeNode);
+  if (static_cast<size_t>(count) > capacity) {
+    size_t grown = capacity < 4 ? 4 : capacity * 2;
+    if (grown < static_cast<size_t>(count) || node->childCount == 0) grown = static_cast<size_t>(count);
+    MEM_SETLENGTH(&node->children, sizeof(CodeNode) * grown);
+  }
   // The block may already be larger (blocks never shrink): clear the new
   // slots ourselves so they are fresh real-0 nodes.
   std::memset(static_cast<void*>(&node->children[node->childCount]), 0,

@@ -381,10 +381,12 @@ void TestWorld::AddStringConstant(const std::string& name, const char* text) {
 int32_t TestWorld::VariableId(const std::string& name) {
   for (size_t i = 0; i < builtinVariables.size(); ++i)
     if (builtinVariables[i] == name) return static_cast<int32_t>(i);
-  for (size_t i = 0; i < userVariables.size(); ++i)
-    if (userVariables[i] == name) return 100000 + static_cast<int32_t>(i);
+  auto it = variableIds.find(name);
+  if (it != variableIds.end()) return it->second;
   userVariables.push_back(name);
-  return 100000 + static_cast<int32_t>(userVariables.size()) - 1;
+  int32_t id = 100000 + static_cast<int32_t>(userVariables.size()) - 1;
+  variableIds[name] = id;
+  return id;
 }
 
 void TestWorld::AddObject(const std::string& name, int32_t index, int32_t parent) {

@@ -85,6 +85,7 @@ class TestWorld {
   std::map<std::string, ScriptValue> constants;
   std::vector<std::string> builtinVariables;
   std::vector<std::string> userVariables;
+  std::map<std::string, int32_t> variableIds;
   std::map<std::pair<int32_t, int32_t>, ScriptValue> globals;
   std::vector<bool> definedGlobals;
   std::map<int32_t, int32_t> objectParents;

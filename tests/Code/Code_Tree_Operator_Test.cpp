@@ -160,8 +160,9 @@ TEST_F(OperatorTest, BinaryTable) {
       {999, [] { return R(1); }, [] { return R(1); }, "error: Internal error: unknown binary operator."},
   };
   for (const auto& c : cases) {
-    std::string label = std::to_string(c.op) + " " + Show(c.left()) + " " + Show(c.right());
-    EXPECT_EQ(Binary(c.op, c.left(), c.right()), c.expected) << label;
+    ScriptValue left = c.left(), right = c.right();
+    std::string label = std::to_string(c.op) + " " + Show(left) + " " + Show(right);
+    EXPECT_EQ(Binary(c.op, left, right), c.expected) << label;  // Binary releases both
   }
 }
 
