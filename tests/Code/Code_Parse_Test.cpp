@@ -73,9 +73,9 @@ TEST_F(ParseTest, NamesResolveToFunctionsConstantsAndVariables) {
   world.AddScript("scr_go", "return 1");
   int32_t before = static_cast<int32_t>(world.userVariables.size());
   // A script name before "(" is a call; without it, the script's plain index.
-  EXPECT_EQ(Resolve("scr_go (1) scr_go"), " 6#20000 106 5=1 107 5=0 -2");
+  EXPECT_EQ(Resolve("scr_go (1) scr_go"), " 6#100000 106 5=1 107 5=0 -2");
   EXPECT_EQ(Resolve("max(pi, noone)"), " 6#2 106 5=3.1415926535897931 109 5=-4 107 -2");
-  EXPECT_EQ(Resolve("x fresh_name 'txt'"), " 7#0 7#20000 5=\"txt\" -2");
+  EXPECT_EQ(Resolve("x fresh_name 'txt'"), " 7#0 7#100000 5=\"txt\" -2");
   // A new user name is added at once.
   EXPECT_EQ(static_cast<int32_t>(world.userVariables.size()), before + 1);
   // An object name before "(" is an unknown function; the rest stays zero.
