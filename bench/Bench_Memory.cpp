@@ -23,3 +23,18 @@ static void BM_MallocFree(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MallocFree)->Arg(16)->Arg(256)->Arg(4096);
+
+// Growing a table one slot at a time, as the resource tables do.
+static void BM_SetLengthGrowth(benchmark::State& state) {
+  int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    int* table = nullptr;
+    for (int i = 1; i <= n; ++i) {
+      MEM_SETLENGTH(&table, static_cast<size_t>(i) * sizeof(int));
+      table[i - 1] = i;
+    }
+    benchmark::DoNotOptimize(table);
+    MEM_FREE(table);
+  }
+}
+BENCHMARK(BM_SetLengthGrowth)->Arg(1000);

@@ -9,6 +9,8 @@ struct Well512 {
 
 uint32_t LcgBits(uint32_t x) { return ((x * 214013u + 2531011u) >> 16) & 0x7FFFu; }
 
+// Each word comes from the word before it (the 15 extracted bits, not the
+// full LCG value): see docs/decisions.md.
 Well512 MakeSeeded(uint32_t seed) {
   Well512 w{};
   uint32_t x = seed;
@@ -20,7 +22,6 @@ Well512 MakeSeeded(uint32_t seed) {
   return w;
 }
 
-// Seeded once at start-up with seed 0; nothing in the game reseeds it.
 Well512 g_well = MakeSeeded(0);
 
 }  // namespace
@@ -48,4 +49,22 @@ int32_t Random_Int(int32_t n) {
   if (n == 0) return 0;  // no division by zero
   uint32_t m = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
   return static_cast<int32_t>(r % m);
+}
+
+double Random_Real(double x) {
+  uint32_t r = Random_NextU32();
+  return x * static_cast<double>(r) / 4294967296.0;
+}
+
+uint64_t Random_Next63() {
+  uint64_t hi = Random_NextU32() & 0x7FFFFFFFu;
+  uint64_t lo = Random_NextU32();
+  return (hi << 32) | lo;
+}
+
+int64_t Random_IRandom(int64_t n) {
+  int64_t r = static_cast<int64_t>(Random_Next63());
+  if (n == -1) return 0;  // no division by zero
+  if (n >= 0) return static_cast<int64_t>(static_cast<uint64_t>(r) % (static_cast<uint64_t>(n) + 1));
+  return r % (n + 1);
 }

@@ -1,9 +1,17 @@
 #include "Platform/Console.h"
 
+#include <atomic>
+#include <cstring>
 #include <vector>
 
 TConsole dbg_csol;
 TConsole rel_csol;
+
+namespace {
+std::atomic<ConsoleOutputHook> g_outputHook{nullptr};
+}  // namespace
+
+void Console_SetOutputHook(ConsoleOutputHook hook) { g_outputHook.store(hook); }
 
 void TConsole::Output(const char* fmt, ...) {
   va_list args;
@@ -30,16 +38,27 @@ void TConsole::OutputV(const char* fmt, va_list args) {
 
 void TConsole::Print(const char* text) {
   if (!text) return;
-  std::lock_guard<std::mutex> guard(m_lock);
-  if (m_echo) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_echo) {
+      std::fputs(text, stdout);
+      std::fflush(stdout);
+    }
+    if (m_file) {
+      std::fputs(text, m_file);
+      std::fflush(m_file);
+    }
+    if (m_capture) m_capture->append(text);
   }
-  if (m_file) {
-    std::fputs(text, m_file);
-    std::fflush(m_file);
-  }
-  if (m_capture) m_capture->append(text);
+  // Outside the lock: the hook may print in its turn.
+  ConsoleOutputHook hook = g_outputHook.load();
+  if (hook && std::strlen(text) <= CONSOLE_HOOK_MAX_TEXT) hook(text);
+}
+
+void TErrStreamConsole::Print(const char* text) {
+  if (!text) return;
+  TConsole::Print(text);
+  std::fputs(text, stderr);
 }
 
 bool TConsole::SetFile(const char* path) {

@@ -33,7 +33,17 @@ class TConsole : public tagIConsole {
 };
 
 // Writes to stderr as well; used for the error stream.
-class TErrStreamConsole : public TConsole {};
+class TErrStreamConsole : public TConsole {
+ public:
+  void Print(const char* text) override;
+};
+
+// Texts of at most CONSOLE_HOOK_MAX_TEXT bytes that either console prints are
+// also handed to this hook (the remote debugger's output capture). None by
+// default; null removes it.
+constexpr size_t CONSOLE_HOOK_MAX_TEXT = 4096;
+using ConsoleOutputHook = void (*)(const char* text);
+void Console_SetOutputHook(ConsoleOutputHook hook);
 
 extern TConsole dbg_csol;  // debug console
 extern TConsole rel_csol;  // user console

@@ -63,8 +63,11 @@ void* MemoryManager_ReAlloc(void* block, size_t size, const char* file, int line
   if (!block) return MemoryManager_Alloc(size, file, line, clear);
   BlockHeader* h = HeaderOf(block);
   if (!HeaderValid(h)) {
+    // Its true size is unknown: handing it back would let the caller write
+    // past its end. The caller gets a fresh block and the damaged one is
+    // left alone.
     ReportBad("reallocation of a block with a damaged header", block);
-    return block;
+    return MemoryManager_Alloc(size, file, line, true);
   }
   size_t old = h->size;
   if (size <= old) return block;  // never shrinks

@@ -13,7 +13,9 @@ constexpr size_t MEMORY_HEADER_SIZE = 16;
 // null. Running out of memory shows "Out of Memory!" and ends the process.
 void* MemoryManager_Alloc(size_t size, const char* file, int line, bool clear);
 // Grows a block, keeping its contents; never shrinks. The new tail is
-// zero-filled unless clear is false. A null block allocates a new one.
+// zero-filled unless clear is false. A null block allocates a new one. A
+// block with a damaged header is reported and left alone; a new zero-filled
+// block of size bytes is returned in its place.
 void* MemoryManager_ReAlloc(void* block, size_t size, const char* file, int line, bool clear = true);
 // Frees a managed block; null does nothing. A block whose guard words are
 // damaged is reported and left alone rather than handed to free().

@@ -48,3 +48,35 @@ TEST(MemoryManager, SetLengthGrowsFieldAndZeroSizeFrees) {
   MEM_SETLENGTH(&field, 0);
   EXPECT_EQ(field, nullptr);
 }
+
+TEST(MemoryManager, ReAllocOfDamagedBlockIsReportedAndGivesAFreshBlock) {
+  MemoryManager_SetErrorHandler(CountReport);
+  g_reports = 0;
+  auto* p = static_cast<uint32_t*>(MEM_ALLOC(8));
+  p[-2] = 0;  // the second guard word
+  auto* q = static_cast<unsigned char*>(MEM_REALLOC(p, 256));
+  EXPECT_EQ(g_reports, 1);
+  ASSERT_NE(static_cast<void*>(q), static_cast<void*>(p));
+  EXPECT_EQ(MemoryManager_GetSize(q), 256u);  // the caller may use all it asked for
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(q[i], 0);
+  MEM_FREE(q);
+  p[-2] = MEMORY_GUARD_2;
+  MEM_FREE(p);
+  MemoryManager_SetErrorHandler(nullptr);
+}
+
+TEST(MemoryManager, SetLengthNeverShrinksAndKeepsContents) {
+  int64_t live = MemoryManager_Stats().liveBlocks;
+  char* field = nullptr;
+  MEM_SETLENGTH(&field, 4);
+  std::memcpy(field, "abc", 4);
+  MEM_SETLENGTH(&field, 2);
+  EXPECT_EQ(MemoryManager_GetSize(field), 4u);
+  EXPECT_STREQ(field, "abc");
+  MEM_SETLENGTH(&field, 32);
+  EXPECT_STREQ(field, "abc");
+  EXPECT_EQ(field[31], 0);
+  EXPECT_EQ(MemoryManager_Stats().liveBlocks, live + 1);
+  MEM_SETLENGTH(&field, 0);
+  EXPECT_EQ(MemoryManager_Stats().liveBlocks, live);
+}

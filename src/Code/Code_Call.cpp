@@ -1,0 +1,132 @@
+#include "Code/Code_Call.h"
+
+#include "Base/Base_String.h"
+#include "Code/Code_Error.h"
+#include "Platform/MemoryManager.h"
+#include "Variable/Variable_Arguments.h"
+
+namespace {
+
+constexpr int INLINE_ARGS = 16;
+
+ScriptRunner g_scriptRunner = nullptr;
+ExtensionCaller g_extensionCaller = nullptr;
+
+// The copy rule into a value that holds nothing yet.
+inline void CopyFresh(ScriptValue* dst, const ScriptValue* src) {
+  dst->kind = src->kind;
+  dst->flags = 0;
+  switch (src->Kind()) {
+    case VALUE_STRING:
+      dst->str = String_Duplicate(src->str);
+      break;
+    case VALUE_ARRAY:
+      dst->arr = src->arr;
+      if (dst->arr) ++dst->arr->refcount;
+      break;
+    case VALUE_REAL:
+    case VALUE_INT64:
+    case VALUE_INT32:
+    case VALUE_PTR:
+      dst->v64 = src->v64;
+      break;
+    default:
+      dst->v64 = 0;
+      break;
+  }
+}
+
+// The callee's private copies of the arguments: on the stack for the usual
+// counts, in a managed block beyond that.
+class ArgumentCopies {
+ public:
+  ArgumentCopies(int argc, ScriptValue** args) : m_count(argc > 0 ? argc : 0) {
+    m_values = m_count <= INLINE_ARGS ? m_inline
+                                      : static_cast<ScriptValue*>(MEM_ALLOC(sizeof(ScriptValue) * m_count));
+    for (int i = 0; i < m_count; ++i) CopyFresh(&m_values[i], args[i]);
+  }
+  ~ArgumentCopies() {
+    for (int i = 0; i < m_count; ++i) FreeValue(&m_values[i]);
+    if (m_values != m_inline) MemoryManager_Free(m_values);
+    if (m_pointers != m_inlinePointers) MemoryManager_Free(m_pointers);
+  }
+  ArgumentCopies(const ArgumentCopies&) = delete;
+  ArgumentCopies& operator=(const ArgumentCopies&) = delete;
+
+  int Count() const { return m_count; }
+  ScriptValue* Values() { return m_values; }
+  ScriptValue** Pointers() {
+    m_pointers = m_count <= INLINE_ARGS ? m_inlinePointers
+                                        : static_cast<ScriptValue**>(MEM_ALLOC(sizeof(ScriptValue*) * m_count));
+    for (int i = 0; i < m_count; ++i) m_pointers[i] = &m_values[i];
+    return m_pointers;
+  }
+
+ private:
+  int m_count;
+  ScriptValue* m_values;
+  ScriptValue** m_pointers = m_inlinePointers;
+  ScriptValue m_inline[INLINE_ARGS];
+  ScriptValue* m_inlinePointers[INLINE_ARGS];
+};
+
+// Script_ArgumentCount holds the callee's count for the length of a call.
+class ArgumentCountScope {
+ public:
+  explicit ArgumentCountScope(int argc) : m_saved(Script_ArgumentCount) { Script_ArgumentCount = argc; }
+  ~ArgumentCountScope() { Script_ArgumentCount = m_saved; }
+
+ private:
+  int m_saved;
+};
+
+}  // namespace
+
+void VM_SetScriptRunner(ScriptRunner runner) { g_scriptRunner = runner; }
+void VM_SetExtensionCaller(ExtensionCaller caller) { g_extensionCaller = caller; }
+
+// The arguments are copied before the result is released: a caller may pass
+// its result value as one of the arguments.
+
+ScriptValue* VM_CallBuiltin(CObjInstance* self, CObjInstance* other, ScriptValue* result, int argc, int index,
+                            ScriptValue** args) {
+  const BuiltinFunction* entry = Code_Function_Get(index);
+  if (!entry || !entry->routine) {
+    ReleaseValue(result);
+    Runtime_Error("call to unknown built-in function %d", index);
+    return result;
+  }
+  ArgumentCopies copies(argc, args);
+  ReleaseValue(result);
+  const BuiltinFunction* saved = Code_CurrentBuiltin;
+  Code_CurrentBuiltin = entry;
+  entry->routine(result, self, other, copies.Count(), copies.Values());
+  Code_CurrentBuiltin = saved;
+  return result;
+}
+
+ScriptValue* VM_CallScript(int script, CObjInstance* self, CObjInstance* other, ScriptValue* result, int argc,
+                           ScriptValue** args) {
+  ArgumentCopies copies(argc, args);
+  ReleaseValue(result);
+  bool ran;
+  {
+    ArgumentCountScope count(copies.Count());
+    ran = g_scriptRunner && g_scriptRunner(script, self, other, result, copies.Count(), copies.Pointers());
+  }
+  if (!ran) Runtime_Error("call to non-existent script");
+  return result;
+}
+
+ScriptValue* VM_CallExtensionFunction(CObjInstance* self, CObjInstance* other, ScriptValue* result, int argc,
+                                      int index, ScriptValue** args) {
+  if (!g_extensionCaller) {
+    ReleaseValue(result);
+    return result;
+  }
+  ArgumentCopies copies(argc, args);
+  ReleaseValue(result);
+  ArgumentCountScope count(copies.Count());
+  g_extensionCaller(index - FUNCTION_EXTENSION_BASE, self, other, result, copies.Count(), copies.Values());
+  return result;
+}

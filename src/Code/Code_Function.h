@@ -1,0 +1,61 @@
+#pragma once
+// The built-in function table and the function index space.
+//
+//   0 .. 99999        built-in: the position in the table
+//   100000 + i        script i
+//   499999            script_execute (only for games that are not natively
+//                     compiled; natively compiled games call the built-in)
+//   500000 + id       extension function id
+#include <cstdint>
+
+#include "Code/Code_Value.h"
+
+struct CObjInstance;
+
+// Every built-in has this form. It gets copies of the arguments, checks
+// them itself, and leaves the result undefined when it sets none.
+using BuiltinRoutine = void (*)(ScriptValue* result, CObjInstance* self, CObjInstance* other, int argc,
+                                ScriptValue* args);
+
+constexpr int BUILTIN_NAME_SIZE = 64;
+constexpr int BUILTIN_ANY_ARGC = -1;
+constexpr int FUNCTION_SCRIPT_BASE = 100000;
+constexpr int FUNCTION_SCRIPT_EXECUTE = 499999;
+constexpr int FUNCTION_EXTENSION_BASE = 500000;
+constexpr int FUNCTION_NO_ARGC = -100;
+
+struct BuiltinFunction {
+  char name[BUILTIN_NAME_SIZE];
+  BuiltinRoutine routine;
+  int32_t argc;   // BUILTIN_ANY_ARGC for any number
+  int32_t calls;  // call counter, -1 from registration
+};
+
+extern BuiltinFunction* Code_Function_Table;
+extern int32_t Code_Function_Count;
+// The entry being called; the argument readers name it in their messages.
+extern const BuiltinFunction* Code_CurrentBuiltin;
+// The game's scripts are natively compiled (a link record was given).
+extern bool Code_NativeScripts;
+
+// Appends an entry (the table grows by 500 entries at a time) and returns
+// the new number of entries. A name registered twice makes two entries;
+// lookups find the first.
+int Code_Function_Add(const char* name, BuiltinRoutine routine, int argc);
+// The function index of a name, searching scripts, extension functions,
+// "script_execute" and the built-ins by exact name, in that order. Sets
+// *index to -1 first; false for a null, empty or unknown name.
+bool Code_Function_Find(const char* name, int* index);
+// -1 for scripts and script_execute, a built-in's registered count, an
+// extension function's count; FUNCTION_NO_ARGC for anything else.
+int Code_Function_GetArgCount(int index);
+// The entry of a built-in index, or null.
+const BuiltinFunction* Code_Function_Get(int index);
+// Frees the table (shutdown).
+void Code_Function_Free();
+
+// Lookups that the script and extension areas supply.
+using FunctionNameLookup = int (*)(const char* name);  // index within its kind, or -1
+using ExtensionArgCountLookup = int (*)(int id);     // count, or FUNCTION_NO_ARGC
+void Code_Function_SetScriptLookup(FunctionNameLookup findScript);
+void Code_Function_SetExtensionLookup(FunctionNameLookup findExtension, ExtensionArgCountLookup argCount);

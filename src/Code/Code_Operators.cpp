@@ -1,0 +1,85 @@
+#include "Code/Code_Operators.h"
+
+#include "Base/Base_String.h"
+#include "Code/Code_Error.h"
+
+namespace {
+
+const char* const ADD_NUMBER_TO_STRING = "unable to add a number to string";
+const char* const INVALID_MULTIPLY = "invalid type for *=";
+
+bool IsNumber(const ScriptValue* v, double* out) {
+  switch (v->Kind()) {
+    case VALUE_REAL:
+      *out = v->real;
+      return true;
+    case VALUE_INT32:
+      *out = v->v32;
+      return true;
+    case VALUE_INT64:
+      *out = static_cast<double>(v->v64);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+ScriptValue* ValueAdd(ScriptValue* res, const ScriptValue* a, const ScriptValue* b) {
+  uint32_t ka = a->Kind();
+  uint32_t kb = b->Kind();
+  double n;
+  if (ka == VALUE_STRING && kb == VALUE_STRING) {
+    char* joined = String_Concat(a->str, b->str);  // before res (maybe a or b) is released
+    FreeValue(res);
+    res->str = joined;
+    res->kind = VALUE_STRING;
+    return res;
+  }
+  if (ka == VALUE_REAL && IsNumber(b, &n)) {
+    double sum = a->real + n;
+    FreeValue(res);
+    res->real = sum;
+    res->kind = VALUE_REAL;
+    return res;
+  }
+  if ((ka == VALUE_STRING) != (kb == VALUE_STRING) && (ka == VALUE_STRING || ka == VALUE_REAL)) {
+    Runtime_Error("%s", ADD_NUMBER_TO_STRING);
+  }
+  Value_Copy(res, a);
+  return res;
+}
+
+void ValueAddDouble(ScriptValue* v, double n) {
+  switch (v->Kind()) {
+    case VALUE_REAL:
+      v->real += n;
+      break;
+    case VALUE_STRING:
+      Runtime_Error("%s", ADD_NUMBER_TO_STRING);
+      break;
+    default:
+      break;
+  }
+}
+
+void ValueSubtractDouble(ScriptValue* v, double n) {
+  if (v->Kind() == VALUE_REAL) v->real -= n;
+}
+
+void ValueMultiplyDouble(ScriptValue* v, double n) {
+  if (v->Kind() == VALUE_REAL) {
+    v->real *= n;
+    return;
+  }
+  Runtime_Error("%s", INVALID_MULTIPLY);
+}
+
+void ValueMultiplyInt(ScriptValue* v, int32_t n) { ValueMultiplyDouble(v, static_cast<double>(n)); }
+
+double NumberMultiplyValue(double n, const ScriptValue* v) {
+  if (v->Kind() == VALUE_REAL) return n * v->real;
+  Runtime_Error("%s", INVALID_MULTIPLY);
+  return 0.0;
+}

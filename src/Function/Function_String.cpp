@@ -1,0 +1,247 @@
+#include "Function/Function_String.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Base/Base_String.h"
+#include "Base/Base_UTF8.h"
+#include "Code/Code_Args.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_ValueRules.h"
+#include "Code/Code_ValueText.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+// The position of character n (0-based) of text, or its end when it is
+// shorter.
+const char* Advance(const char* text, int64_t n) {
+  while (n-- > 0 && *text) UTF8_Decode(&text);
+  return text;
+}
+
+// The text of argument n, or null (reported) when it is not a string.
+const char* Text(const ScriptValue* args, int n) { return Arg_GetString(args, n); }
+
+void SetText(ScriptValue* result, const char* text) { Value_SetString(result, text ? text : ""); }
+void SetBytes(ScriptValue* result, const char* text, size_t n) { Value_SetStringOwned(result, String_DuplicateN(text, n)); }
+
+#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
+
+// A real as it is; a string as the number it spells; an integer as its
+// value; any other kind 0.
+ROUTINE(F_Real) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  double d = 0.0;
+  switch (args[0].Kind()) {
+    case VALUE_REAL:
+      d = args[0].real;
+      break;
+    case VALUE_STRING:
+      d = String_ToReal(args[0].str);
+      break;
+    case VALUE_INT32:
+      d = args[0].v32;
+      break;
+    case VALUE_INT64:
+      d = static_cast<double>(args[0].v64);
+      break;
+    default:
+      break;
+  }
+  Value_SetReal(result, d);
+}
+
+ROUTINE(F_String) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  Value_SetStringOwned(result, Value_ToNewString(&args[0]));
+}
+
+// string_format(value, total, decimals): a number in fixed point with
+// exactly that many decimals, padded on the left with blanks to total +
+// decimals characters; a text unchanged.
+ROUTINE(F_StringFormat) {
+  if (!Builtin_CheckArgCount(argc, 3)) return;
+  double d;
+  switch (args[0].Kind()) {
+    case VALUE_REAL:
+      d = args[0].real;
+      break;
+    case VALUE_INT32:
+      d = args[0].v32;
+      break;
+    case VALUE_INT64:
+      d = static_cast<double>(args[0].v64);
+      break;
+    default:
+      Value_SetStringOwned(result, Value_ToNewString(&args[0]));
+      return;
+  }
+  int32_t total = Arg_GetIntRounded(args, 1);
+  int32_t decimals = Arg_GetIntRounded(args, 2);
+  if (total < 0) total = 0;
+  if (decimals < 0) decimals = 0;
+  if (total > 1000) total = 1000;
+  if (decimals > 100) decimals = 100;
+  int width = total + decimals;
+  int n = std::snprintf(nullptr, 0, "%*.*f", width, decimals, d);
+  if (n < 0) n = 0;
+  char* text = static_cast<char*>(MEM_ALLOC_NOCLEAR(static_cast<size_t>(n) + 1));
+  std::snprintf(text, static_cast<size_t>(n) + 1, "%*.*f", width, decimals, d);
+  Value_SetStringOwned(result, text);
+}
+
+ROUTINE(F_StringLength) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  Value_SetReal(result, static_cast<double>(UTF8_Length(Text(args, 0))));
+}
+
+// count characters from the 1-based index (both rounded); an index below 1
+// counts as 1, a negative count as 0, and the count is cut at the end.
+ROUTINE(F_StringCopy) {
+  if (!Builtin_CheckArgCount(argc, 3)) return;
+  const char* text = Text(args, 0);
+  int64_t index = Arg_GetIntRounded(args, 1);
+  int64_t count = Arg_GetIntRounded(args, 2);
+  if (!text) text = "";
+  if (index < 1) index = 1;
+  if (count < 0) count = 0;
+  const char* start = Advance(text, index - 1);
+  const char* end = Advance(start, count);
+  SetBytes(result, start, static_cast<size_t>(end - start));
+}
+
+// The text without count characters from the 1-based index (both rounded;
+// an index below 1 counts as 1; a count of 0 or less removes nothing).
+ROUTINE(F_StringDelete) {
+  if (!Builtin_CheckArgCount(argc, 3)) return;
+  const char* text = Text(args, 0);
+  int64_t index = Arg_GetIntRounded(args, 1);
+  int64_t count = Arg_GetIntRounded(args, 2);
+  if (!text) text = "";
+  if (index < 1) index = 1;
+  if (count < 0) count = 0;
+  const char* start = Advance(text, index - 1);
+  const char* end = Advance(start, count);
+  char* out = static_cast<char*>(MEM_ALLOC_NOCLEAR(std::strlen(text) + 1));
+  size_t head = static_cast<size_t>(start - text);
+  std::memcpy(out, text, head);
+  std::strcpy(out + head, end);
+  Value_SetStringOwned(result, out);
+}
+
+// The 1-based character position of the first occurrence; 0 when it does
+// not occur or either text is empty.
+ROUTINE(F_StringPos) {
+  if (!Builtin_CheckArgCount(argc, 2)) return;
+  const char* needle = Text(args, 0);
+  const char* text = Text(args, 1);
+  double pos = 0;
+  if (needle && text && *needle && *text) {
+    const char* at = std::strstr(text, needle);
+    if (at) {
+      char* head = String_DuplicateN(text, static_cast<size_t>(at - text));
+      pos = static_cast<double>(UTF8_Length(head)) + 1;
+      MemoryManager_Free(head);
+    }
+  }
+  Value_SetReal(result, pos);
+}
+
+// Replaces the first, or every, occurrence of find (left to right, without
+// overlaps). An empty find changes nothing.
+void Replace(ScriptValue* result, const ScriptValue* args, bool all) {
+  const char* text = Text(args, 0);
+  const char* find = Text(args, 1);
+  const char* with = Text(args, 2);
+  if (!text) text = "";
+  if (!with) with = "";
+  if (!find || !*find) {
+    SetText(result, text);
+    return;
+  }
+  size_t findLen = std::strlen(find);
+  size_t withLen = std::strlen(with);
+  size_t hits = 0;
+  for (const char* p = std::strstr(text, find); p; p = std::strstr(p + findLen, find)) {
+    ++hits;
+    if (!all) break;
+  }
+  size_t textLen = std::strlen(text);
+  char* out = static_cast<char*>(MEM_ALLOC_NOCLEAR(textLen - hits * findLen + hits * withLen + 1));
+  char* w = out;
+  const char* r = text;
+  for (size_t i = 0; i < hits; ++i) {
+    const char* at = std::strstr(r, find);
+    std::memcpy(w, r, static_cast<size_t>(at - r));
+    w += at - r;
+    std::memcpy(w, with, withLen);
+    w += withLen;
+    r = at + findLen;
+  }
+  std::strcpy(w, r);
+  Value_SetStringOwned(result, out);
+}
+
+ROUTINE(F_StringReplace) {
+  if (!Builtin_CheckArgCount(argc, 3)) return;
+  Replace(result, args, false);
+}
+
+ROUTINE(F_StringReplaceAll) {
+  if (!Builtin_CheckArgCount(argc, 3)) return;
+  Replace(result, args, true);
+}
+
+ROUTINE(F_StringDigits) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  const char* text = Text(args, 0);
+  if (!text) text = "";
+  char* out = static_cast<char*>(MEM_ALLOC_NOCLEAR(std::strlen(text) + 1));
+  char* w = out;
+  for (const char* p = text; *p; ++p) {
+    if (*p >= '0' && *p <= '9') *w++ = *p;
+  }
+  *w = '\0';
+  Value_SetStringOwned(result, out);
+}
+
+// The number of occurrences of find in text, without overlaps; 0 for an
+// empty find.
+ROUTINE(F_StringCount) {
+  if (!Builtin_CheckArgCount(argc, 2)) return;
+  const char* find = Text(args, 0);
+  const char* text = Text(args, 1);
+  double n = 0;
+  if (find && text && *find) {
+    size_t len = std::strlen(find);
+    for (const char* p = std::strstr(text, find); p; p = std::strstr(p + len, find)) ++n;
+  }
+  Value_SetReal(result, n);
+}
+
+// The code of the first character; 0 for an empty text.
+ROUTINE(F_Ord) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  const char* text = Text(args, 0);
+  Value_SetReal(result, text ? UTF8_Decode(&text) : 0);
+}
+
+#undef ROUTINE
+
+}  // namespace
+
+void Function_String_Register() {
+  Code_Function_Add("real", F_Real, 1);
+  Code_Function_Add("string", F_String, 1);
+  Code_Function_Add("string_format", F_StringFormat, 3);
+  Code_Function_Add("string_length", F_StringLength, 1);
+  Code_Function_Add("string_copy", F_StringCopy, 3);
+  Code_Function_Add("string_delete", F_StringDelete, 3);
+  Code_Function_Add("string_pos", F_StringPos, 2);
+  Code_Function_Add("string_replace", F_StringReplace, 3);
+  Code_Function_Add("string_replace_all", F_StringReplaceAll, 3);
+  Code_Function_Add("string_digits", F_StringDigits, 1);
+  Code_Function_Add("string_count", F_StringCount, 2);
+  Code_Function_Add("ord", F_Ord, 1);
+}

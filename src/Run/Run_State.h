@@ -1,0 +1,20 @@
+#pragma once
+// Run-state words shared by the error reporter and the frame loop.
+//
+// New_Room is the pending room switch that the frame loop carries out at the
+// end of a frame: ROOM_NONE nothing, a room index changes room, and the
+// negative codes below end, restart or reload the game. Run_QuitPosted
+// stands for the quit message that ends the frame loop; the message pump
+// clears the running flag when it sees it.
+
+constexpr int ROOM_NONE = -1;
+constexpr int ROOM_END_GAME = -100;   // end the game (also a game with an exit target)
+constexpr int ROOM_RESTART = -200;    // restart the game
+constexpr int ROOM_LOAD_GAME = -300;  // load a saved game
+constexpr int ROOM_ABORT = -400;      // a fatal error ends the run
+
+extern int New_Room;
+extern bool Run_QuitPosted;
+
+// Back to the state of a new run (the restart loop, tests).
+void Run_State_Reset();

@@ -1,0 +1,157 @@
+#include "Support/Support_Data_Structures_Priority.h"
+
+namespace {
+
+DS_SlotTable<CDS_Priority> g_priorities{};
+
+void ReleaseSlots(ScriptValue* storage, int32_t from, int32_t to) {
+  for (int32_t i = from; i < to; ++i) ReleaseValue(&storage[i]);
+}
+
+void AssignArray(ScriptValue** storage, int32_t* capacity, const ScriptValue* source, int32_t sourceCapacity) {
+  // Slots beyond the source's capacity still own the copies a delete_value
+  // left there; release them before they drop out of sight.
+  ReleaseSlots(*storage, sourceCapacity, *capacity);
+  if (sourceCapacity > 0)
+    MemoryManager_SetLength(storage, sizeof(ScriptValue) * static_cast<size_t>(sourceCapacity), __FILE__, __LINE__);
+  *capacity = sourceCapacity;
+  for (int32_t i = 0; i < sourceCapacity; ++i) Value_Copy(&(*storage)[i], &source[i]);
+}
+
+ScriptValue TakeCopy(const ScriptValue* value) {
+  ScriptValue tmp = Value_MakeUndefined();
+  Value_Copy(&tmp, value);
+  return tmp;
+}
+
+void StoreTaken(ScriptValue* slot, const ScriptValue& taken) {
+  FreeValue(slot);
+  slot->v64 = taken.v64;
+  slot->kind = taken.kind;
+}
+
+}  // namespace
+
+CDS_Priority::~CDS_Priority() { Clear(); }
+
+void CDS_Priority::Add(const ScriptValue* value, const ScriptValue* priority) {
+  ScriptValue v = TakeCopy(value);
+  ScriptValue p = TakeCopy(priority);
+  if (count >= valueCapacity) {
+    size_t bytes = sizeof(ScriptValue) * static_cast<size_t>(count + 16);
+    MemoryManager_SetLength(&values, bytes, __FILE__, __LINE__);
+    MemoryManager_SetLength(&priorities, bytes, __FILE__, __LINE__);
+    valueCapacity = priorityCapacity = count + 16;
+  }
+  StoreTaken(&values[count], v);
+  StoreTaken(&priorities[count], p);
+  ++count;
+}
+
+int32_t CDS_Priority::FindBest(int sign) const {
+  int32_t best = 0;
+  for (int32_t i = 1; i < count; ++i)
+    if (DS_CompareValues(&priorities[i], &priorities[best]) * sign > 0) best = i;
+  return best;
+}
+
+ScriptValue* CDS_Priority::FindMin() const { return count > 0 ? &values[FindBest(-1)] : nullptr; }
+ScriptValue* CDS_Priority::FindMax() const { return count > 0 ? &values[FindBest(1)] : nullptr; }
+
+void CDS_Priority::DeleteBest(int sign, ScriptValue* result) {
+  Value_SetReal(result, 0.0);
+  if (count <= 0) return;
+  int32_t best = FindBest(sign);
+  Value_Copy(result, &values[best]);
+  ReleaseValue(&values[best]);
+  ReleaseValue(&priorities[best]);
+  int32_t last = count - 1;
+  values[best] = values[last];
+  priorities[best] = priorities[last];
+  // The last pair moved whole: its old slots must no longer own it, or the
+  // next add would release what now lives at best.
+  if (last != best) {
+    values[last] = Value_MakeReal(0.0);
+    priorities[last] = Value_MakeReal(0.0);
+  }
+  --count;
+}
+
+void CDS_Priority::DeleteMin(ScriptValue* result) { DeleteBest(-1, result); }
+void CDS_Priority::DeleteMax(ScriptValue* result) { DeleteBest(1, result); }
+
+int32_t CDS_Priority::IndexOf(const ScriptValue* value) const {
+  for (int32_t i = 0; i < count; ++i)
+    if (DS_CompareValues(&values[i], value) == 0) return i;
+  return -1;
+}
+
+void CDS_Priority::DeleteValue(const ScriptValue* value) {
+  int32_t i = IndexOf(value);
+  if (i < 0) return;
+  ReleaseValue(&values[i]);
+  ReleaseValue(&priorities[i]);
+  Value_Copy(&values[i], &values[count - 1]);
+  Value_Copy(&priorities[i], &priorities[count - 1]);
+  --count;
+}
+
+void CDS_Priority::ChangePriority(const ScriptValue* value, const ScriptValue* priority) {
+  int32_t i = IndexOf(value);
+  if (i >= 0) Value_Copy(&priorities[i], priority);
+}
+
+ScriptValue* CDS_Priority::FindPriority(const ScriptValue* value) const {
+  int32_t i = IndexOf(value);
+  return i >= 0 ? &priorities[i] : nullptr;
+}
+
+void CDS_Priority::Clear() {
+  count = 0;
+  ReleaseSlots(values, 0, valueCapacity);
+  MemoryManager_Free(values);
+  values = nullptr;
+  valueCapacity = 0;
+  ReleaseSlots(priorities, 0, priorityCapacity);
+  MemoryManager_Free(priorities);
+  priorities = nullptr;
+  priorityCapacity = 0;
+}
+
+void CDS_Priority::Assign(const CDS_Priority* source) {
+  if (!source) {
+    Clear();
+    return;
+  }
+  if (source == this) return;
+  count = source->count;
+  AssignArray(&values, &valueCapacity, source->values, source->valueCapacity);
+  AssignArray(&priorities, &priorityCapacity, source->priorities, source->priorityCapacity);
+}
+
+// ---- Handles ----------------------------------------------------------------
+
+int32_t DsPriority_Create() { return g_priorities.Take(new CDS_Priority()); }
+CDS_Priority* DsPriority_Get(int32_t handle) { return g_priorities.Get(handle); }
+
+CDS_Priority* DsPriority_GetOrReport(int32_t handle) {
+  CDS_Priority* p = g_priorities.Get(handle);
+  if (!p) DS_ErrorNoStructure();
+  return p;
+}
+
+void DsPriority_Destroy(int32_t handle) {
+  CDS_Priority* p = g_priorities.Detach(handle);
+  if (!p) {
+    DS_ErrorNoStructure();
+    return;
+  }
+  delete p;
+}
+
+CDS_Priority** DS_GetPriorities(int32_t* count) {
+  if (count) *count = g_priorities.count;
+  return g_priorities.slots;
+}
+
+void DsPriority_FreeAll() { g_priorities.FreeAll(); }

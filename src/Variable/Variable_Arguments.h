@@ -1,0 +1,17 @@
+#pragma once
+// The global argument slots argument0 .. argument15 and the argument count
+// of the running script. Bytecode calls, script_execute and extension
+// calls fill them and save and restore them around the call; natively
+// compiled scripts get their arguments passed directly.
+#include "Code/Code_Value.h"
+
+constexpr int SCRIPT_ARGUMENT_SLOTS = 16;
+
+extern ScriptValue Script_Arguments[SCRIPT_ARGUMENT_SLOTS];
+extern int Script_ArgumentCount;
+
+// Registers the built-in variables argument0 .. argument15, argument (the
+// slots as an array, argument[i]) and argument_count (read-only).
+void Variable_Arguments_Register();
+// Releases the slots and sets the count to 0.
+void Variable_Arguments_Clear();

@@ -1,0 +1,92 @@
+#include "Variable/Variable_Instance.h"
+
+#include "Code/Code_Array.h"
+#include "Platform/MemoryManager.h"
+#include "Variable/Variable_List.h"
+#include "Variable/Variable_Names.h"
+
+int32_t Variable_Instance_SlotCount = 0;
+
+namespace {
+int32_t* g_slotOfUser = nullptr;  // per user id: slot + 1, 0 for none
+int32_t g_slotOfUserCount = 0;
+}  // namespace
+
+void Variable_Instance_SetSlotCount(int32_t count) {
+  Variable_Instance_SlotCount = count > 0 ? count : 0;
+  Variable_Instance_Free();
+}
+
+void Variable_Instance_BindSlot(int32_t slot, int32_t id) {
+  int32_t user = id - VARIABLE_USER_BASE;
+  if (slot < 0 || slot >= Variable_Instance_SlotCount || id < VARIABLE_USER_BASE) return;
+  if (user >= g_slotOfUserCount) {
+    int32_t count = user + 1 + user / 2;
+    MEM_SETLENGTH(&g_slotOfUser, sizeof(int32_t) * static_cast<size_t>(count));
+    g_slotOfUserCount = count;
+  }
+  g_slotOfUser[user] = slot + 1;
+}
+
+int32_t Variable_Instance_SlotOf(int32_t id) {
+  int32_t user = id - VARIABLE_USER_BASE;
+  if (id < VARIABLE_USER_BASE || user >= g_slotOfUserCount) return -1;
+  return g_slotOfUser[user] - 1;
+}
+
+ScriptValue* Variable_Instance_NewSlots() {
+  if (!Variable_Instance_SlotCount) return nullptr;
+  return static_cast<ScriptValue*>(MEM_ALLOC(sizeof(ScriptValue) * Variable_Instance_SlotCount));
+}
+
+void Variable_Instance_FreeSlots(ScriptValue* slots) {
+  if (!slots) return;
+  for (int32_t i = 0; i < Variable_Instance_SlotCount; ++i) FreeValue(&slots[i]);
+  MemoryManager_Free(slots);
+}
+
+void Variable_Instance_FreeHead(InstanceHead* head) {
+  Variable_Instance_FreeSlots(head->slots);
+  head->slots = nullptr;
+  delete head->variables;
+  head->variables = nullptr;
+}
+
+bool Variable_GetValue(CObjInstance* inst, int32_t id, int32_t index, ScriptValue* out) {
+  if (!inst) return false;
+  if (id < VARIABLE_BUILTIN_LIMIT) {
+    const BuiltinVariable* v = Variable_BuiltIn_Get(id);
+    return v && v->get && v->get(inst, index, out);
+  }
+  if (id < VARIABLE_USER_BASE) return false;
+  InstanceHead* head = Instance_Head(inst);
+  int32_t slot = Variable_Instance_SlotOf(id);
+  if (slot >= 0 && head->slots) return Value_GetArrayElement(out, &head->slots[slot], index);
+  if (head->variables) return head->variables->Get(id, index, out);
+  CVariableList empty;  // reads as a list without the variable
+  return empty.Get(id, index, out);
+}
+
+bool Variable_SetValue(CObjInstance* inst, int32_t id, int32_t index, const ScriptValue* value) {
+  if (!inst) return false;
+  if (id < VARIABLE_BUILTIN_LIMIT) {
+    const BuiltinVariable* v = Variable_BuiltIn_Get(id);
+    return v && v->set && v->set(inst, index, value);
+  }
+  if (id < VARIABLE_USER_BASE) return false;
+  InstanceHead* head = Instance_Head(inst);
+  int32_t slot = Variable_Instance_SlotOf(id);
+  if (slot >= 0 && head->slots) {
+    Value_Copy(Value_GetArrayElementForWrite(&head->slots[slot], index), value);
+    return true;
+  }
+  if (!head->variables) head->variables = new CVariableList;
+  head->variables->Set(id, index, value);
+  return true;
+}
+
+void Variable_Instance_Free() {
+  MemoryManager_Free(g_slotOfUser);
+  g_slotOfUser = nullptr;
+  g_slotOfUserCount = 0;
+}

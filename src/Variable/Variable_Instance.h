@@ -1,0 +1,52 @@
+#pragma once
+// Variables of one instance.
+//
+// Every instance record (CObjInstance) begins with an InstanceHead: compiled
+// code reaches an instance's variable slots through it without knowing the
+// rest of the record, and slotless instances keep their variables in their
+// own list. Every instance has every slot (the link record gives the count);
+// slots start as real 0 and a write never creates one.
+#include <cstdint>
+
+#include "Code/Code_Value.h"
+
+struct CObjInstance;
+class CVariableList;
+
+struct InstanceHead {
+  ScriptValue* slots;        // Variable_Instance_SlotCount values, or null
+  CVariableList* variables;  // the instance's own variables, made on first write
+};
+
+// CObjInstance starts with an InstanceHead member, so the record's address
+// is the head's address.
+inline InstanceHead* Instance_Head(CObjInstance* inst) { return reinterpret_cast<InstanceHead*>(inst); }
+inline ScriptValue* Instance_Slot(CObjInstance* inst, int32_t slot) { return &Instance_Head(inst)->slots[slot]; }
+
+extern int32_t Variable_Instance_SlotCount;
+
+// Sets the number of instance slots and drops every slot binding.
+void Variable_Instance_SetSlotCount(int32_t count);
+// Binds slot to a user variable id, so reads and writes by id reach it.
+void Variable_Instance_BindSlot(int32_t slot, int32_t id);
+// The slot of an id, or -1.
+int32_t Variable_Instance_SlotOf(int32_t id);
+// A new zero-filled slot array for an instance (null without slots), and
+// its release.
+ScriptValue* Variable_Instance_NewSlots();
+void Variable_Instance_FreeSlots(ScriptValue* slots);
+// Releases everything an instance head holds (slots and own list).
+void Variable_Instance_FreeHead(InstanceHead* head);
+
+// Reads a variable of one instance. Ids below 10000 go through the built-in
+// variable's getter (an unknown id: false); user ids read the bound slot,
+// else the instance's own list (a variable it does not hold reads as
+// CVariableList::Get says). index: element or ARRAY_INDEX_NONE.
+bool Variable_GetValue(CObjInstance* inst, int32_t id, int32_t index, ScriptValue* out);
+// Writes a variable of one instance. A built-in without a setter gives
+// false and changes nothing; user ids write the bound slot, else the
+// instance's own list, which is made when the instance has none yet.
+bool Variable_SetValue(CObjInstance* inst, int32_t id, int32_t index, const ScriptValue* value);
+
+// Drops the slot bindings (shutdown, tests).
+void Variable_Instance_Free();

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "Code/Code_Operators.h"
+#include "Code/Code_TestSupport.h"
+
+class Operators : public CoreTest {};
+
+TEST_F(Operators, ValueAddByKinds) {
+  ScriptValue ab = MakeString("ab"), cd = MakeString("cd"), none = Value_MakeUndefined();
+  none.kind = VALUE_STRING;
+  none.str = nullptr;
+  ScriptValue r2 = Value_MakeReal(2), r3 = Value_MakeReal(3.5), undef = Value_MakeUndefined();
+  ScriptValue i4 = Value_MakeUndefined();
+  Value_SetInt32(&i4, 4);
+  ScriptValue p = Value_MakeUndefined();
+  Value_SetPointer(&p, &ab);
+
+  struct Case {
+    const char* what;
+    const ScriptValue *a, *b;
+    uint32_t kind;
+    const char* text;  // for strings
+    double real;       // for reals
+    bool error;
+  } cases[] = {
+      {"strings join", &ab, &cd, VALUE_STRING, "abcd", 0, false},
+      {"no text counts as empty", &none, &cd, VALUE_STRING, "cd", 0, false},
+      {"both without text", &none, &none, VALUE_STRING, "", 0, false},
+      {"reals add", &r2, &r3, VALUE_REAL, nullptr, 5.5, false},
+      {"an integer on the right adds", &r2, &i4, VALUE_REAL, nullptr, 6, false},
+      {"string + number", &ab, &r2, VALUE_STRING, "ab", 0, true},
+      {"number + string", &r2, &ab, VALUE_REAL, nullptr, 2, true},
+      {"undefined on the left", &undef, &r2, VALUE_UNDEFINED, nullptr, 0, false},
+      {"pointer on the left", &p, &r2, VALUE_PTR, nullptr, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearErrors();
+    ScriptValue res = MakeString("old");
+    ValueAdd(&res, c.a, c.b);
+    ASSERT_EQ(res.Kind(), c.kind);
+    if (c.kind == VALUE_STRING) {
+      EXPECT_STREQ(res.str, c.text);
+    } else if (c.kind == VALUE_REAL) {
+      EXPECT_EQ(res.real, c.real);
+    }
+    EXPECT_EQ(LogHas(log, "FATAL ERROR\n\nunable to add a number to string"), c.error) << log;
+    ReleaseValue(&res);
+  }
+  ReleaseValue(&ab);
+  ReleaseValue(&cd);
+  EXPECT_EQ(LiveBlocksSinceSetUp(), 0);
+}
+
+TEST_F(Operators, ValueAddIntoOneOfItsOperands) {
+  ScriptValue s = MakeString("x"), t = MakeString("y");
+  ValueAdd(&s, &s, &t);
+  ValueAdd(&t, &s, &t);
+  EXPECT_STREQ(s.str, "xy");
+  EXPECT_STREQ(t.str, "xyy");
+  ReleaseValue(&s);
+  ReleaseValue(&t);
+  EXPECT_EQ(LiveBlocksSinceSetUp(), 0);
+}
+
+TEST_F(Operators, CompoundAssignmentsByKind) {
+  enum Op { ADD, SUB, MUL };
+  struct Case {
+    const char* what;
+    Op op;
+    ScriptValue start;
+    double operand;
+    double expectReal;  // when the value is a real afterwards
+    const char* error;  // expected fatal message, or null
+  } cases[] = {
+      {"+= on a real", ADD, Value_MakeReal(1.5), 2, 3.5, nullptr},
+      {"+= on undefined changes nothing", ADD, Value_MakeUndefined(), 2, 0, nullptr},
+      {"-= on a real", SUB, Value_MakeReal(1.5), 2, -0.5, nullptr},
+      {"-= on undefined is silent", SUB, Value_MakeUndefined(), 2, 0, nullptr},
+      {"*= on a real", MUL, Value_MakeReal(1.5), 2, 3, nullptr},
+      {"*= on undefined", MUL, Value_MakeUndefined(), 2, 0, "invalid type for *="},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearErrors();
+    ScriptValue v = c.start;
+    if (c.op == ADD) ValueAddDouble(&v, c.operand);
+    if (c.op == SUB) ValueSubtractDouble(&v, c.operand);
+    if (c.op == MUL) ValueMultiplyDouble(&v, c.operand);
+    EXPECT_EQ(v.Kind(), c.start.Kind());
+    if (v.Kind() == VALUE_REAL) {
+      EXPECT_EQ(v.real, c.expectReal);
+    }
+    if (c.error) {
+      EXPECT_TRUE(LogHas(log, c.error)) << log;
+    } else {
+      EXPECT_TRUE(log.empty()) << log;
+    }
+  }
+
+  // Strings: += is the fatal error, the text stays; -= leaves it silently.
+  ClearErrors();
+  ScriptValue s = MakeString("t");
+  ValueAddDouble(&s, 1);
+  EXPECT_TRUE(LogHas(log, "FATAL ERROR\n\nunable to add a number to string"));
+  EXPECT_STREQ(s.str, "t");
+  ClearErrors();
+  ValueSubtractDouble(&s, 1);
+  ValueMultiplyInt(&s, 2);
+  EXPECT_TRUE(LogHas(log, "invalid type for *="));
+  EXPECT_STREQ(s.str, "t");
+  EXPECT_EQ(NumberMultiplyValue(3, &s), 0);
+  ScriptValue r = Value_MakeReal(4);
+  EXPECT_EQ(NumberMultiplyValue(3, &r), 12);
+  ReleaseValue(&s);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Shared pieces of the runtime-core tests: a fixture that captures the
+// error log and keeps fatal errors from ending the test process (they end
+// the game instead, as with an exit target), and small value makers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Code/Code_Error.h"
+#include "Code/Code_Value.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Run/Run_State.h"
+
+class CoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rel_csol.SetEchoToStdout(false);
+    rel_csol.SetCapture(&log);
+    Code_Error_Reset();
+    Code_Error_FreeForm();
+    Run_State_Reset();
+    Code_ExitTargetMode = true;  // Runtime_Error reports and returns
+    baselineBlocks = MemoryManager_Stats().liveBlocks;
+  }
+  void TearDown() override {
+    Code_ExitTargetMode = false;
+    rel_csol.SetCapture(nullptr);
+    rel_csol.SetEchoToStdout(true);
+  }
+  // Clears what the last report left, for the next case of a table.
+  void ClearErrors() {
+    log.clear();
+    Code_Error_Reset();
+    Run_State_Reset();
+  }
+  // Blocks made since SetUp and still held (the last error and its form aside).
+  int64_t LiveBlocksSinceSetUp() {
+    Code_SetLastError(nullptr);
+    Code_Error_FreeForm();
+    return MemoryManager_Stats().liveBlocks - baselineBlocks;
+  }
+
+  std::string log;
+  int64_t baselineBlocks = 0;
+};
+
+// An owned string value; release it with ReleaseValue.
+inline ScriptValue MakeString(const char* text) {
+  ScriptValue v = Value_MakeUndefined();
+  Value_SetString(&v, text);
+  return v;
+}
+
+// Whether the log holds a report ("ERROR!!! :: ...") carrying text.
+inline bool LogHas(const std::string& log, const std::string& text) {
+  return log.find("ERROR!!! :: ") != std::string::npos && log.find(text) != std::string::npos;
+}
