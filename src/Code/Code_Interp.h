@@ -10,7 +10,7 @@
 #include "Code/Code_Value.h"
 
 struct CCode;
-class CObjInstance;
+struct CObjInstance;
 
 // What every statement operation returns; expressions return only 0 and -1.
 enum CodeSignal : int32_t {

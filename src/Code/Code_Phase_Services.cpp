@@ -1,60 +1,78 @@
 #include "Code/Code_Phase_Services.h"
 
+#include "Code/Code_Call.h"
+#include "Code/Code_Constant.h"
+#include "Code/Code_Function.h"
 #include "Platform/MemoryManager.h"
+#include "Variable/Variable_Global.h"
+#include "Variable/Variable_Instance.h"
+#include "Variable/Variable_List.h"
+#include "Variable/Variable_Names.h"
 
 namespace {
 
-// The runner's table. It knows no functions, constants or instances of its
-// own yet; the runtime core's lookups plug in here.
+// The runner's table: the runtime core's name tables, variables, globals
+// and call services. Instances (with statements, reads and writes through an
+// object or instance id) answer "none" until the instance area installs its
+// routines with Code_SetInstanceServices.
 bool g_errorFlag = false;
 
 const char* RunnerUnitText(CCode*) { return nullptr; }
 void RunnerReportError(CCode*, int32_t, const char*) { g_errorFlag = true; }
 bool RunnerErrorPending() { return g_errorFlag; }
 void RunnerClearError() { g_errorFlag = false; }
-bool RunnerFindFunction(const char*, int32_t* index) {
-  *index = -1;
-  return false;
+bool RunnerFindFunction(const char* name, int32_t* index) { return Code_Function_Find(name, index); }
+int32_t RunnerFunctionArgCount(int32_t index) { return Code_Function_GetArgCount(index); }
+bool RunnerResolveConstant(const char* name, ScriptValue* out) { return Code_Constant_ResolveName(name, out); }
+int32_t RunnerFindOrAddVariable(const char* name) { return Code_Variable_FindOrAdd(name); }
+const char* RunnerVariableName(int32_t id) { return Code_Variable_GetName(id); }
+bool RunnerGetVariable(CObjInstance* inst, int32_t id, int32_t index, ScriptValue* out) {
+  return inst && Variable_GetValue(inst, id, index, out);
 }
-int32_t RunnerFunctionArgCount(int32_t) { return -100; }
-bool RunnerResolveConstant(const char*, ScriptValue*) { return false; }
-int32_t RunnerFindOrAddVariable(const char*) { return 100000; }
-const char* RunnerVariableName(int32_t) { return "<unknown variable>"; }
-bool RunnerGetVariable(CObjInstance*, int32_t, int32_t, ScriptValue* out) {
-  Value_SetReal(out, 0);
-  return false;
+bool RunnerSetVariable(CObjInstance* inst, int32_t id, int32_t index, const ScriptValue* value) {
+  return inst && Variable_SetValue(inst, id, index, value);
 }
-bool RunnerSetVariable(CObjInstance*, int32_t, int32_t, const ScriptValue*) { return false; }
-bool RunnerGetGlobal(int32_t, int32_t, ScriptValue* out) {
-  Value_SetReal(out, 0);
-  return false;
-}
-void RunnerSetGlobal(int32_t, int32_t, const ScriptValue*) {}
-bool RunnerGlobalIsDefined(int32_t) { return false; }
-void RunnerGlobalDefine(int32_t) {}
+bool RunnerGetGlobal(int32_t id, int32_t index, ScriptValue* out) { return Variable_GetGlobal(id, index, out); }
+void RunnerSetGlobal(int32_t id, int32_t index, const ScriptValue* value) { Variable_SetGlobal(id, index, value); }
+bool RunnerGlobalIsDefined(int32_t id) { return Variable_Global_IsDefined(id); }
+void RunnerGlobalDefine(int32_t id) { Variable_Global_Define(id); }
 bool RunnerGetForTarget(int32_t, int32_t, int32_t, ScriptValue* out) {
   Value_SetReal(out, 0);
   return false;
 }
 bool RunnerSetForTarget(int32_t, int32_t, int32_t, const ScriptValue*) { return false; }
-bool RunnerVariableReadOption() { return false; }
-void* RunnerLocalsCreate() { return nullptr; }
-bool RunnerLocalsGet(void*, int32_t, int32_t, ScriptValue* out) {
-  Value_SetReal(out, 0);
-  return false;
+bool RunnerVariableReadOption() { return Variable_ReadOption; }
+void* RunnerLocalsCreate() { return new CVariableList(); }
+bool RunnerLocalsGet(void* locals, int32_t id, int32_t index, ScriptValue* out) {
+  return static_cast<CVariableList*>(locals)->Get(id, index, out);
 }
-void RunnerLocalsSet(void*, int32_t, int32_t, const ScriptValue*) {}
-void RunnerLocalsDelete(void*) {}
+void RunnerLocalsSet(void* locals, int32_t id, int32_t index, const ScriptValue* value) {
+  static_cast<CVariableList*>(locals)->Set(id, index, value);
+}
+void RunnerLocalsDelete(void* locals) { delete static_cast<CVariableList*>(locals); }
 CObjInstance* RunnerInstanceFind(int32_t) { return nullptr; }
 bool RunnerInstanceIsLive(CObjInstance*) { return false; }
 int32_t RunnerInstanceList(int32_t, CObjInstance*** out) {
   *out = nullptr;
   return 0;
 }
-void RunnerCallBuiltin(int32_t, ScriptValue*, CObjInstance*, CObjInstance*, int32_t, ScriptValue*) {}
+void RunnerCallBuiltin(int32_t index, ScriptValue* result, CObjInstance* self, CObjInstance* other, int32_t argc,
+                       ScriptValue* args) {
+  BuiltinFunction* entry = const_cast<BuiltinFunction*>(Code_Function_Get(index));
+  if (!entry || !entry->routine) return;
+  ++entry->calls;
+  const BuiltinFunction* previous = Code_CurrentBuiltin;
+  Code_CurrentBuiltin = entry;
+  entry->routine(result, self, other, argc, args);
+  Code_CurrentBuiltin = previous;
+}
 bool RunnerCallScript(int32_t, CObjInstance*, CObjInstance*, int32_t, ScriptValue*, ScriptValue*) { return false; }
-bool RunnerCallExtension(int32_t, CObjInstance*, CObjInstance*, int32_t, ScriptValue*, ScriptValue*) {
-  return false;
+bool RunnerCallExtension(int32_t index, CObjInstance* self, CObjInstance* other, int32_t argc, ScriptValue* args,
+                         ScriptValue* result) {
+  ScriptValue* list[16];
+  for (int32_t i = 0; i < argc && i < 16; ++i) list[i] = &args[i];
+  VM_CallExtensionFunction(self, other, result, argc, FUNCTION_EXTENSION_BASE + index, list);
+  return true;
 }
 
 const CodeServices kRunnerServices = {

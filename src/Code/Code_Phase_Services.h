@@ -9,7 +9,7 @@
 #include "Code/Code_Value.h"
 
 struct CCode;
-class CObjInstance;
+struct CObjInstance;
 
 struct CodeServices {
   // --- the code unit and the compile-error reporter ---

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Base/Base_String.h"
 #include "Code/Code_Lex.h"
 #include "Code/Code_Phase_Services.h"
 #include "Platform/MemoryManager.h"
@@ -47,23 +48,16 @@ bool Compare(CCode* code, int32_t position, int32_t op, ScriptValue* left, const
   return true;
 }
 
-// left = left text followed by right text, in left's enlarged block. Two
-// empty texts give the empty string (no text).
+// left = left text followed by right text, through the runtime's string
+// join (the left block grows). Two empty texts give the empty string (no
+// text).
 void Concatenate(ScriptValue* left, const ScriptValue* right) {
-  size_t a = TextLength(left->str);
-  size_t b = TextLength(right->str);
-  if (a + b == 0) {
-    MemoryManager_Free(left->str);
-    left->str = nullptr;
-    return;
+  char* joined = String_ConcatMany(left->str, left->str, right->str);
+  if (!joined) {
+    MemoryManager_Free(left->str);  // the join leaves an all-empty block as it was
+    joined = nullptr;
   }
-  if (b == 0) return;
-  const char* source = right->str;
-  char* text = static_cast<char*>(MEM_REALLOC(left->str, a + b + 1));
-  if (right->str == left->str) source = text;  // the same block, now moved
-  std::memmove(text + a, source, b);
-  text[a + b] = '\0';
-  left->str = text;
+  left->str = joined;
 }
 
 // left = the right text repeated round(left) times.
@@ -91,18 +85,6 @@ const char* BitwiseTypeMessage(int32_t op) {
 }
 
 }  // namespace
-
-int32_t Code_Operator_Round(double value) {
-  double r = std::nearbyint(value);  // the default rounding: to nearest, halves to even
-  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return INT32_MIN;
-  return static_cast<int32_t>(r);
-}
-
-int32_t Code_Operator_Truncate(double value) {
-  double t = std::trunc(value);
-  if (!(t >= -2147483648.0 && t <= 2147483647.0)) return INT32_MIN;
-  return static_cast<int32_t>(t);
-}
 
 bool Code_Operator_Unary(CCode* code, int32_t position, int32_t op, ScriptValue* value) {
   if (!IsReal(value)) return Fail(code, position, "Wrong type of arguments to unary operator.");

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Code/Code_Value.h"
+#include "Code/Code_ValueRules.h"
 
 struct CCode;
 
@@ -16,9 +17,9 @@ bool Code_Operator_Unary(CCode* code, int32_t position, int32_t op, ScriptValue*
 // then keeps its value.
 bool Code_Operator_Binary(CCode* code, int32_t position, int32_t op, ScriptValue* left, const ScriptValue* right);
 
-// The two conversions to a signed 32-bit integer: NaN and values outside
-// the range give INT32_MIN.
-int32_t Code_Operator_Round(double value);     // to nearest, halves to even
-int32_t Code_Operator_Truncate(double value);  // towards zero
+// The two conversions to a signed 32-bit integer, shared with the runtime's
+// value rules: NaN and values outside the range give INT32_MIN.
+inline int32_t Code_Operator_Round(double value) { return Real_RoundToInt32(value); }  // halves to even
+inline int32_t Code_Operator_Truncate(double value) { return Real_ToInt32(value); }    // towards zero
 // The truth of a real: at least 0.5 (NaN is false).
 inline bool Code_Operator_IsTrue(double value) { return value >= 0.5; }

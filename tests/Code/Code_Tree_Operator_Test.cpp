@@ -33,7 +33,7 @@ std::string Show(const ScriptValue& v) {
   return buffer;
 }
 
-class OperatorTest : public ::testing::Test {
+class TreeOperatorTest : public ::testing::Test {
  protected:
   TestWorld world;
   TestUnit unit;
@@ -62,7 +62,7 @@ class OperatorTest : public ::testing::Test {
   }
 };
 
-TEST_F(OperatorTest, BinaryTable) {
+TEST_F(TreeOperatorTest, BinaryTable) {
   const struct {
     int32_t op;
     ScriptValue (*left)();
@@ -166,7 +166,7 @@ TEST_F(OperatorTest, BinaryTable) {
   }
 }
 
-TEST_F(OperatorTest, UnaryTable) {
+TEST_F(TreeOperatorTest, UnaryTable) {
   EXPECT_EQ(Unary(TOKEN_NOT, R(0.49)), "1");
   EXPECT_EQ(Unary(TOKEN_NOT, R(0.5)), "0");
   EXPECT_EQ(Unary(TOKEN_NOT, R(std::nan(""))), "1");
@@ -179,7 +179,7 @@ TEST_F(OperatorTest, UnaryTable) {
   EXPECT_EQ(Unary(TOKEN_TIMES, R(1)), "error: Internal error: unknown unary operator.");
 }
 
-TEST_F(OperatorTest, IntegerConversions) {
+TEST_F(TreeOperatorTest, IntegerConversions) {
   EXPECT_EQ(Code_Operator_Round(2.5), 2);
   EXPECT_EQ(Code_Operator_Round(3.5), 4);
   EXPECT_EQ(Code_Operator_Round(-2.5), -2);
@@ -191,7 +191,7 @@ TEST_F(OperatorTest, IntegerConversions) {
   }
 }
 
-TEST_F(OperatorTest, ConcatenationOfAValueWithItselfReadsTheMovedBlock) {
+TEST_F(TreeOperatorTest, ConcatenationOfAValueWithItselfReadsTheMovedBlock) {
   ScriptValue v = S("ab");
   ASSERT_TRUE(Code_Operator_Binary(unit.Code(), 0, TOKEN_PLUS, &v, &v));
   EXPECT_EQ(Show(v), "\"abab\"");
