@@ -128,14 +128,16 @@ int32_t Interp_UnknownVariable(CodeExecContext* ctx, int32_t position, int32_t i
   const char* name = Code_Services()->variableName(id);
   char message[1024];
   std::snprintf(message, sizeof message, "Unknown variable %s%s", name ? name : "",
-                index != 0 ? " or array index out of bounds" : "");
+                index != 0 && index != ARRAY_INDEX_NONE ? " or array index out of bounds" : "");
   return Interp_Fail(ctx, position, message);
 }
 
 int32_t Code_Exec_VariableRef(CodeExecContext* ctx, const CodeNode* node, int32_t* target, int32_t* id,
                               int32_t* index) {
   *id = node->id;
-  *index = 0;
+  // Without index expressions the whole value is read and written, so a
+  // value stored reads back unchanged, arrays included.
+  *index = ARRAY_INDEX_NONE;
   if (node->kind == NODE_VARIABLE_CONST) {
     *target = node->instance;
     return SIGNAL_NORMAL;

@@ -28,10 +28,12 @@ void Interp_CopyValue(ScriptValue* dst, const ScriptValue* src);
 bool Interp_ReadTarget(CodeExecContext* ctx, int32_t target, int32_t id, int32_t index, ScriptValue* out);
 // Writes a variable by instance target. False when the write fails.
 bool Interp_WriteTarget(CodeExecContext* ctx, int32_t target, int32_t id, int32_t index, const ScriptValue* value);
-// A variable node's target, id and packed index (kind 8 evaluates nothing).
+// A variable node's target, id and packed index: ARRAY_INDEX_NONE without
+// index expressions (kind 8 evaluates nothing).
 int32_t Code_Exec_VariableRef(CodeExecContext* ctx, const CodeNode* node, int32_t* target, int32_t* id,
                               int32_t* index);
-// "Unknown variable <name>" (+ " or array index out of bounds" for index != 0).
+// "Unknown variable <name>", with " or array index out of bounds" for an
+// index other than 0 and ARRAY_INDEX_NONE.
 int32_t Interp_UnknownVariable(CodeExecContext* ctx, int32_t position, int32_t id, int32_t index);
 
 int32_t Code_Exec_Call(CodeExecContext* ctx, const CodeNode* node, ScriptValue* result);

@@ -126,7 +126,11 @@ const char* VariableName(int32_t id) {
 // --- variable storage: (id, packed index) -> value ---
 using Store = std::map<std::pair<int32_t, int32_t>, ScriptValue>;
 
+// The test world keeps a variable without index as its element 0.
+int32_t Cell(int32_t index) { return index == ARRAY_INDEX_NONE ? 0 : index; }
+
 bool StoreGet(Store& store, int32_t id, int32_t index, ScriptValue* out) {
+  index = Cell(index);
   auto it = store.find({id, index});
   if (it != store.end()) {
     Value_Copy(out, &it->second);
@@ -143,6 +147,7 @@ bool StoreGet(Store& store, int32_t id, int32_t index, ScriptValue* out) {
   return true;
 }
 void StoreSet(Store& store, int32_t id, int32_t index, const ScriptValue* value) {
+  index = Cell(index);
   auto it = store.find({id, index});
   if (it == store.end()) it = store.emplace(std::make_pair(id, index), Value_MakeReal(0)).first;
   Value_Copy(&it->second, value);
@@ -164,7 +169,7 @@ bool GetBuiltinVariable(TestInstance* inst, int32_t id, int32_t index, ScriptVal
     Value_SetReal(out, W().argumentFrames.empty() ? 0 : static_cast<double>(W().argumentFrames.back().size()));
     return true;
   }
-  int32_t slot = name == "argument" ? index : ArgumentSlot(name);
+  int32_t slot = name == "argument" ? Cell(index) : ArgumentSlot(name);
   if (slot >= 0) {
     if (W().argumentFrames.empty() || slot >= static_cast<int32_t>(W().argumentFrames.back().size())) {
       Value_SetReal(out, 0);
