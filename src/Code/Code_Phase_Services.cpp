@@ -3,7 +3,11 @@
 #include "Code/Code_Call.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Phase_Compile.h"
+#include "Code/Code_Record.h"
 #include "Platform/MemoryManager.h"
+#include "Script/Script_Main.h"
+#include "Variable/Variable_Arguments.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Instance.h"
 #include "Variable/Variable_List.h"
@@ -15,12 +19,12 @@ namespace {
 // and call services. Instances (with statements, reads and writes through an
 // object or instance id) answer "none" until the instance area installs its
 // routines with Code_SetInstanceServices.
-bool g_errorFlag = false;
-
-const char* RunnerUnitText(CCode*) { return nullptr; }
-void RunnerReportError(CCode*, int32_t, const char*) { g_errorFlag = true; }
-bool RunnerErrorPending() { return g_errorFlag; }
-void RunnerClearError() { g_errorFlag = false; }
+const char* RunnerUnitText(CCode* code) { return CCode::GetText(code); }
+void RunnerReportError(CCode* code, int32_t position, const char* message) {
+  Code_Error_Compile(code, position, message);
+}
+bool RunnerErrorPending() { return Code_PendingError; }
+void RunnerClearError() { Code_PendingError = false; }
 bool RunnerFindFunction(const char* name, int32_t* index) { return Code_Function_Find(name, index); }
 int32_t RunnerFunctionArgCount(int32_t index) { return Code_Function_GetArgCount(index); }
 bool RunnerResolveConstant(const char* name, ScriptValue* out) { return Code_Constant_ResolveName(name, out); }
@@ -66,7 +70,27 @@ void RunnerCallBuiltin(int32_t index, ScriptValue* result, CObjInstance* self, C
   entry->routine(result, self, other, argc, args);
   Code_CurrentBuiltin = previous;
 }
-bool RunnerCallScript(int32_t, CObjInstance*, CObjInstance*, int32_t, ScriptValue*, ScriptValue*) { return false; }
+// An interpreted script reads its arguments from the global argument slots:
+// they hold copies of the call's arguments (the rest real 0) for the length
+// of the call, and what they held before afterwards.
+bool RunnerCallScript(int32_t script, CObjInstance* self, CObjInstance* other, int32_t argc, ScriptValue* result,
+                      ScriptValue* args) {
+  ScriptValue saved[SCRIPT_ARGUMENT_SLOTS];
+  int savedCount = Script_ArgumentCount;
+  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
+    saved[i] = Script_Arguments[i];
+    Script_Arguments[i] = Value_MakeReal(0);
+    if (i < argc) Value_Copy(&Script_Arguments[i], &args[i]);
+  }
+  Script_ArgumentCount = argc;
+  bool ok = Script_Perform(script, self, other, argc, result, args);
+  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
+    ReleaseValue(&Script_Arguments[i]);
+    Script_Arguments[i] = saved[i];
+  }
+  Script_ArgumentCount = savedCount;
+  return ok;
+}
 bool RunnerCallExtension(int32_t index, CObjInstance* self, CObjInstance* other, int32_t argc, ScriptValue* args,
                          ScriptValue* result) {
   ScriptValue* list[16];

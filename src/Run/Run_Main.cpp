@@ -3,6 +3,7 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Phase_Compile.h"
 #include "Code/Code_Record.h"
 #include "Platform/Console.h"
 #include "Run/Run_ChunkDispatch.h"
@@ -51,6 +52,7 @@ int Run_Main(int argc, char** argv, const GameLink* link) {
   if (Run_Args.outputFile) rel_csol.SetFile(Run_Args.outputFile);
   Header_Reset();
   Code_ShowErrors = !Run_Args.noErrors;
+  Code_OldExec = Run_Args.oldExec;
   Code_NativeScripts = link != nullptr;
   int code = RunGame(link);
   Script_Free();
