@@ -42,6 +42,7 @@ static int RunGame(const GameLink* link) {
   dbg_csol.Output("Code_Constant_Prepare() \n");
   if (!Code_Constant_Prepare()) return 1;
   dbg_csol.Output("Script_Prepare() \n");
+  Script_Prepare();
   return Run_StartFirstRoom() ? 0 : 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Code/Code_Fold.h"
@@ -315,6 +316,15 @@ void Max(ScriptValue* result, TestInstance*, TestInstance*, int32_t argc, Script
   Value_SetReal(result, best);
 }
 void NoResult(ScriptValue*, TestInstance*, TestInstance*, int32_t, ScriptValue*) {}
+void String(ScriptValue* result, TestInstance*, TestInstance*, int32_t, ScriptValue* args) {
+  Value_SetString(result, TestValueText(&args[0]).c_str());
+}
+void Abs(ScriptValue* result, TestInstance*, TestInstance*, int32_t, ScriptValue* args) {
+  Value_SetReal(result, std::fabs(args[0].real));
+}
+void Real(ScriptValue* result, TestInstance*, TestInstance*, int32_t, ScriptValue* args) {
+  Value_SetReal(result, args[0].kind == VALUE_STRING ? std::atof(args[0].str ? args[0].str : "") : args[0].real);
+}
 
 }  // namespace
 
@@ -335,6 +345,9 @@ TestWorld::TestWorld() {
   AddBuiltin("instance_destroy", 0, InstanceDestroy);
   AddBuiltin("max", -1, Max);
   AddBuiltin("no_result", 0, NoResult);
+  AddBuiltin("string", 1, String);
+  AddBuiltin("abs", 1, Abs);
+  AddBuiltin("real", 1, Real);
   AddConstant("self", -1);
   AddConstant("other", -2);
   AddConstant("all", -3);
@@ -397,6 +410,14 @@ int32_t TestWorld::VariableId(const std::string& name) {
 void TestWorld::AddObject(const std::string& name, int32_t index, int32_t parent) {
   AddConstant(name, index);
   if (parent >= 0) objectParents[index] = parent;
+}
+
+void TestWorld::ClearObjects() {
+  for (const char* name : {"obj_thing", "obj_base", "obj_child"}) {
+    ReleaseValue(&constants[name]);
+    constants.erase(name);
+  }
+  objectParents.clear();
 }
 
 TestInstance* TestWorld::AddInstance(int32_t object) {

@@ -51,6 +51,8 @@ class TestWorld {
 
   // Objects and instances. Instances join the room in creation order.
   void AddObject(const std::string& name, int32_t index, int32_t parent = -1);
+  // Forgets the world's own objects (obj_thing 0, obj_base 1, obj_child 2).
+  void ClearObjects();
   TestInstance* AddInstance(int32_t object);
 
   // Compiling, as the code unit's compile does: lex, resolve, parse, check;
