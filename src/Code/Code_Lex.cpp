@@ -253,3 +253,11 @@ bool Code_Phase1_Lex(CCode* code, Phase1TokenList* list) {
     if (token->kind == TOKEN_END) return true;
   }
 }
+
+void Code_Phase1_Shutdown() {
+  MemoryManager_Free(g_scanBuffer);
+  g_scanBuffer = nullptr;
+  g_scanCapacity = 0;
+  g_scanLength = 0;
+  g_scanPos = 0;
+}

@@ -96,3 +96,6 @@ struct Phase1TokenList {
 // an empty list. The caller frees the list with Code_Phase1_Free either way.
 bool Code_Phase1_Lex(CCode* code, Phase1TokenList* list);
 void Code_Phase1_Free(Phase1TokenList* list);
+// The runner's shutdown step: releases the scan buffer kept between
+// compilations.
+void Code_Phase1_Shutdown();

@@ -99,7 +99,7 @@ bool RunnerCallExtension(int32_t index, CObjInstance* self, CObjInstance* other,
   return true;
 }
 
-const CodeServices kRunnerServices = {
+CodeServices g_runnerServices = {
     RunnerUnitText,        RunnerReportError,     RunnerErrorPending,     RunnerClearError,
     RunnerFindFunction,    RunnerFunctionArgCount, RunnerResolveConstant, RunnerFindOrAddVariable,
     RunnerVariableName,    RunnerGetVariable,     RunnerSetVariable,      RunnerGetGlobal,
@@ -109,10 +109,18 @@ const CodeServices kRunnerServices = {
     RunnerInstanceList,    RunnerCallBuiltin,     RunnerCallScript,       RunnerCallExtension,
 };
 
-const CodeServices* g_services = &kRunnerServices;
+const CodeServices* g_services = &g_runnerServices;
 
 }  // namespace
 
 const CodeServices* Code_Services() { return g_services; }
-void Code_SetServices(const CodeServices* services) { g_services = services ? services : &kRunnerServices; }
-const CodeServices* Code_RunnerServices() { return &kRunnerServices; }
+void Code_SetServices(const CodeServices* services) { g_services = services ? services : &g_runnerServices; }
+
+void Code_SetInstanceServices(const CodeInstanceServices& services) {
+  g_runnerServices.instanceFind = services.instanceFind ? services.instanceFind : RunnerInstanceFind;
+  g_runnerServices.instanceIsLive = services.instanceIsLive ? services.instanceIsLive : RunnerInstanceIsLive;
+  g_runnerServices.instanceList = services.instanceList ? services.instanceList : RunnerInstanceList;
+  g_runnerServices.getForTarget = services.getForTarget ? services.getForTarget : RunnerGetForTarget;
+  g_runnerServices.setForTarget = services.setForTarget ? services.setForTarget : RunnerSetForTarget;
+}
+const CodeServices* Code_RunnerServices() { return &g_runnerServices; }

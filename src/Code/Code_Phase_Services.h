@@ -77,6 +77,19 @@ void Code_SetServices(const CodeServices* services);
 // The runner's own table.
 const CodeServices* Code_RunnerServices();
 
+// What the instance area supplies to the runner's table: instances by id,
+// liveness, the instance list of a with statement, and variable reads and
+// writes through a target (all, an object index, an instance id). A null
+// routine keeps the table's answer of "no instance".
+struct CodeInstanceServices {
+  CObjInstance* (*instanceFind)(int32_t id);
+  bool (*instanceIsLive)(CObjInstance* inst);
+  int32_t (*instanceList)(int32_t target, CObjInstance*** out);
+  bool (*getForTarget)(int32_t target, int32_t id, int32_t index, ScriptValue* out);
+  bool (*setForTarget)(int32_t target, int32_t id, int32_t index, const ScriptValue* value);
+};
+void Code_SetInstanceServices(const CodeInstanceServices& services);
+
 // Short forms used throughout the compiler and the interpreter.
 inline void Code_ReportError(CCode* code, int32_t position, const char* message) {
   Code_Services()->reportError(code, position, message);

@@ -2,7 +2,9 @@
 
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_Fold.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Lex.h"
 #include "Code/Code_Phase_Compile.h"
 #include "Code/Code_Record.h"
 #include "Platform/Console.h"
@@ -58,6 +60,8 @@ int Run_Main(int argc, char** argv, const GameLink* link) {
   int code = RunGame(link);
   Script_Free();
   Code_Free();
+  Code_Phase1_Shutdown();
+  Code_Phase4_Shutdown();
   RunnerUnloadGame();
   Header_Reset();
   CommandLine_Free();
