@@ -63,8 +63,13 @@ std::string g_machineIdPath = "/etc/machine-id";
 
 void Platform_SetUrlOpener(PlatformUrlOpener opener) { g_opener = opener; }
 
+// A text that begins with "-" would reach the desktop's opener as one of
+// its options, and control characters belong in no URL: both are refused.
 int Platform_OpenURL(const char* text) {
-  if (!text || !*text) return 0;
+  if (!text || !*text || *text == '-') return 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    if (*p < 0x20 || *p == 0x7F) return 0;
+  }
   if (g_opener) {
     g_opener(text);
   } else {
