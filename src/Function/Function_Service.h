@@ -135,6 +135,7 @@ struct ServiceInputHooks {
   float (*roomY)(int device);
 };
 void Services_InstallInput(const ServiceInputHooks* hooks);  // null: the stand-in
+const ServiceInputHooks* Services_Input();
 
 // ---- Display: GUI size and the application surface ------------------------------------
 struct GuiSettings {

@@ -184,6 +184,7 @@ ROUTINE(F_DeviceMouseYToGui) { ToGui(result, argc, args, true, "Too few argument
 }  // namespace
 
 void Services_InstallInput(const ServiceInputHooks* hooks) { g_input = hooks ? hooks : &kStandIn; }
+const ServiceInputHooks* Services_Input() { return g_input; }
 
 void Function_Service_RegisterInput() {
   for (StandInButton& b : g_buttons) b = StandInButton{};
