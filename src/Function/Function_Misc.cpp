@@ -2,11 +2,11 @@
 
 #include "Code/Code_Function.h"
 #include "Function/Function_Date.h"
+#include "Run/Run_CommandLine.h"
 
 namespace {
 
-int32_t g_ownOverlayFlags = 0;
-int32_t* g_overlayFlags = &g_ownOverlayFlags;
+int32_t* g_overlayFlags = &DebugOverlay_Flags;
 
 // Only one real argument counts: above 0.5 sets the show bit, anything
 // else clears it; other kinds change nothing.
@@ -21,7 +21,7 @@ void F_ShowDebugOverlay(ScriptValue*, CObjInstance*, CObjInstance*, int argc, Sc
 
 }  // namespace
 
-void Function_Misc_SetOverlayFlags(int32_t* word) { g_overlayFlags = word ? word : &g_ownOverlayFlags; }
+void Function_Misc_SetOverlayFlags(int32_t* word) { g_overlayFlags = word ? word : &DebugOverlay_Flags; }
 int32_t* Function_Misc_OverlayFlags() { return g_overlayFlags; }
 
 // The external library built-ins join this family with the extension layer.

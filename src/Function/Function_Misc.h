@@ -33,8 +33,8 @@ void Function_Event_Register();
 void Function_Variable_Register();
 
 // ---- Debug overlay -------------------------------------------------------------
-// show_debug_overlay sets or clears the show bit (2) of this word. The
-// debugger installs its own flag word; until then a word of this family's.
+// show_debug_overlay sets or clears the show bit (2) of this word: by
+// default the run's overlay flags (DebugOverlay_Flags); null restores it.
 constexpr int32_t DEBUG_OVERLAY_SHOW = 2;
 void Function_Misc_SetOverlayFlags(int32_t* word);
 int32_t* Function_Misc_OverlayFlags();

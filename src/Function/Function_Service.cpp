@@ -19,6 +19,9 @@
 #include "Platform/Platform_Services.h"
 #include "Platform/Platform_Window.h"
 #include "Platform/Timing.h"
+#include "Run/Run_CommandLine.h"
+#include "Run/Run_Header.h"
+#include "Run/Run_Load.h"
 #include "Run/Run_ReleaseMode.h"
 #include "Support/Support_Data_Structures_Map.h"
 #include "Variable/Variable_Names.h"
@@ -44,13 +47,17 @@ void StandInSetGuiViewMatrix() {}
 const ServiceDisplayHooks kDisplayStandIn = {StandInSurfaceRect, StandInGuiDrawing, StandInSetGuiViewMatrix};
 const ServiceDisplayHooks* g_display = &kDisplayStandIn;
 
-const char* NoText() { return nullptr; }
-bool FirstTurn() { return true; }
-void AllOrientations(bool out[4]) {
-  for (int i = 0; i < 4; ++i) out[i] = true;
+// By default the facts of the loaded game and its command line.
+const char* GameConfigName() { return Run_ConfigName; }
+const char* GameLaunchArgs() { return Run_LaunchArgs(); }
+bool g_firstTurn = true;
+bool GameFirstTurn() { return g_firstTurn; }
+const char* GameExitTarget() { return Run_Args.exitTarget; }
+void GameOrientations(bool out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = Options_Orientations[i];
 }
-const ServiceRunHooks kRunStandIn = {NoText, NoText, FirstTurn, NoText, AllOrientations};
-const ServiceRunHooks* g_run = &kRunStandIn;
+const ServiceRunHooks kRunDefault = {GameConfigName, GameLaunchArgs, GameFirstTurn, GameExitTarget, GameOrientations};
+const ServiceRunHooks* g_run = &kRunDefault;
 
 // ---- Pause latch and the callback queue ------------------------------------------------
 
@@ -312,7 +319,8 @@ int BrowserNone() { return -1; }
 // ---- Hooks ------------------------------------------------------------------------------------------------
 
 void Services_InstallDisplay(const ServiceDisplayHooks* hooks) { g_display = hooks ? hooks : &kDisplayStandIn; }
-void Services_InstallRun(const ServiceRunHooks* hooks) { g_run = hooks ? hooks : &kRunStandIn; }
+void Services_InstallRun(const ServiceRunHooks* hooks) { g_run = hooks ? hooks : &kRunDefault; }
+void Services_SetFirstTurn(bool first) { g_firstTurn = first; }
 
 void Services_AppSurfaceRect(int* left, int* top, int* right, int* bottom) {
   g_display->appSurfaceRect(left, top, right, bottom);

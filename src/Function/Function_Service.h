@@ -173,7 +173,12 @@ struct ServiceRunHooks {
   const char* (*exitTarget)();  // the current run's exit target, or null
   void (*orientations)(bool out[4]);  // allowed by options.ini
 };
-void Services_InstallRun(const ServiceRunHooks* hooks);  // null: no game loaded
+// Null restores the default: the header's configuration name, the
+// command line's launch argument and exit target, the orientations of
+// options.ini, and the first-turn flag below.
+void Services_InstallRun(const ServiceRunHooks* hooks);
+// The restart loop clears it after the first run of the process.
+void Services_SetFirstTurn(bool first);
 
 // The change to another game that vxg_player_run asks for; the frame loop
 // ends the run while it is pending and restarts with "-game" (and "-exit").

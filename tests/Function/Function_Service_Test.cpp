@@ -14,6 +14,7 @@
 #include "Function/Function_TestSupport.h"
 #include "Platform/Platform_Services.h"
 #include "Platform/Platform_Window.h"
+#include "Run/Run_CommandLine.h"
 #include "Run/Run_ReleaseMode.h"
 #include "Support/Support_Data_Structures.h"
 #include "Variable/Variable_Names.h"
@@ -351,6 +352,16 @@ TEST_F(ServiceBuiltins, GameChangeAndRunFacts) {
   EXPECT_EQ(Text("os_get_config", {}), "<no text>");
   EXPECT_EQ(Text("vxg_player_launch_args", {}), "<no text>");
   EXPECT_EQ(Real("vxg_player_restarted", {}), 0);
+  // By default the command line's facts.
+  const char* tokens[] = {"varnu", "vozadedi://level=3/", "-exit", "/games/hub.win"};
+  CommandLine_SetTokens(4, tokens);
+  CommandLine_Parse();
+  EXPECT_EQ(Text("vxg_player_launch_args", {}), "level=3");
+  Services_SetFirstTurn(false);
+  EXPECT_EQ(Real("vxg_player_restarted", {}), 1);
+  Services_SetFirstTurn(true);
+  CommandLine_Free();
+  CommandLine_Parse();  // no tokens: the run's arguments are dropped
   Services_InstallRun(&kRun);
   EXPECT_EQ(Text("os_get_config", {}), "Release");
   EXPECT_EQ(Text("vxg_player_launch_args", {}), "level=3");
