@@ -193,7 +193,8 @@ ROUTINE(F_ApplicationSurfaceDrawEnable) {
   } else if (args[0].Kind() != VALUE_REAL) {
     Code_Error_Show("Illegal argument type", false);
   }
-  if (argc >= 1) AppSurface_Flags.drawAutomatically = Arg_GetReal(args, 0) > 0.5;
+  const double flag = argc >= 1 && args[0].Kind() == VALUE_REAL ? args[0].real : 0.0;
+  AppSurface_Flags.drawAutomatically = flag > 0.5;
 }
 
 ROUTINE(F_ApplicationSurfaceEnable) {
