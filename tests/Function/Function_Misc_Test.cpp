@@ -143,6 +143,9 @@ TEST_F(MiscBuiltins, GlobalVariablesByName) {
   ClearErrors();
   Call("variable_global_array_set", {grid, R(-5), R(9)});  // refused by the array, silently
   EXPECT_TRUE(log.empty()) << log;
+  // The lowest index never reads as "no index": the whole variable stays.
+  Call("variable_global_array_set", {name, R(-2147483648.0), R(9)});
+  EXPECT_EQ(Call("variable_global_get", {name}).real, 12);
 
   // A name that is not a string is a type report.
   Call("variable_global_get", {R(3)});
