@@ -405,7 +405,7 @@ bool Checker::Sprites(const DataChunk& c) {
       if (!Page(m_img.U32(off + SPRT_FRAME_OFFSETS + 4 * uint32_t(f)), "a frame")) return false;
     uint32_t masks = m_img.U32(uint32_t(maskAt));
     if (masks == 0) return true;
-    if (w == 0 || h == 0) return Fail("the sprite of %d x %d pixels has %u collision masks", w, h, masks);
+    if (w == 0 || h == 0) return Fail("%u collision masks of a sprite without pixels (%d x %d)", masks, w, h);
     // Unpacked to a byte per pixel, a mask must stay within a 32-bit size.
     if (uint64_t(uint32_t(w)) * uint32_t(h) > 0x7FFFFFFFu)
       return Fail("the collision masks of %d x %d pixels are too large", w, h);
