@@ -115,7 +115,7 @@ void CBackground::CreateFromBitmap(const TBitmap* image, bool transparent, bool 
                     maxSize);
     m_width = std::min(m_width, maxSize);
     m_height = std::min(m_height, maxSize);
-    red = CBitmap32::CreateBlank(m_width, m_height, 0xFFFF0000u);
+    red = CBitmap32::CreateBlank(m_width, m_height, 0x0000FFu);  // a script colour: opaque red
     redImage = red->ToTBitmap();
     image = redImage;
   }

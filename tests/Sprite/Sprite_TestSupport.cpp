@@ -7,6 +7,7 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Record.h"
 #include "Graphics/Graphics_Bitmap.h"
+#include "Graphics_API/Graphics_API_TestSupport.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_ChunkDispatch.h"
@@ -110,4 +111,11 @@ void SpriteTest_Destroy(CSprite* s) {
   if (!s) return;
   s->~CSprite();
   MemoryManager_Free(s);
+}
+
+void SpriteTest_ExpectGolden(const std::string& area, const std::string& name, const std::vector<uint32_t>& pixels,
+                             int width, int height) {
+  // The golden helper looks in tests/Graphics_API/golden; ours sit beside
+  // their own tests.
+  ExpectMatchesGolden("../../" + area + "/golden/" + name, pixels, width, height);
 }

@@ -45,3 +45,7 @@ CSprite* SpriteTest_MaskSprite(int w, int h, int ox, int oy, int frames, int mas
 // Gives the sprite frames bitmaps filled by fill(frame, x, y) (ARGB words).
 void SpriteTest_SetBitmaps(CSprite* sprite, int frames, uint32_t (*fill)(int frame, int x, int y));
 void SpriteTest_Destroy(CSprite* sprite);
+
+// Compares with tests/<area>/golden/<name>.png (VX_UPDATE_GOLDEN=1 writes it).
+void SpriteTest_ExpectGolden(const std::string& area, const std::string& name, const std::vector<uint32_t>& pixels,
+                             int width, int height);
