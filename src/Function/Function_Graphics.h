@@ -17,9 +17,9 @@ void Function_Graphics_RegisterWith3D();
 // The families Function_Graphics_Register is made of.
 void Function_Graphics_RegisterState();     // draw state, colour, blend, clear
 void Function_Graphics_RegisterShapes();    // shapes and the primitive builder
-void Function_Graphics_RegisterTextures();  // textures and texture coordinates
-void Function_Graphics_RegisterText();      // fonts, alignment, measuring, text
-void Function_Graphics_RegisterSprites();   // sprites and backgrounds
+void Function_Graphics_RegisterTextures();  // textures of the table, sampling
+void Function_Graphics_RegisterText();      // fonts and their textures, alignment, text
+void Function_Graphics_RegisterSprites();   // sprites and backgrounds with their textures
 
 // Anti-aliasing of vector sprite drawing: off and 1.0 at start.
 extern bool Draw_VectorAntiAlias;

@@ -3,6 +3,7 @@
 // is, anything else as its text (Draw_ValueToText).
 #include <cstring>
 
+#include "Code/Code_Error.h"
 #include "Code/Code_ValueText.h"
 #include "Function/Function_Graphics.h"
 #include "Function/Function_Graphics_Args.h"
@@ -41,10 +42,11 @@ class TextArg {
 };
 
 // --- The text layer's operations ----------------------------------------------------------
-// Fonts and text layout are not part of the runner yet: until they are, text
-// is measured as empty and drawn as nothing, and the font and alignment
-// settings are not kept.
+// Fonts and text layout are not part of the runner yet: until they are, no
+// font exists, text is measured as empty and drawn as nothing, and the font
+// and alignment settings are not kept.
 
+bool FontExists(int32_t) { return false; }
 void SetFont(int32_t) {}
 void SetHAlign(int32_t) {}
 void SetVAlign(int32_t) {}
@@ -55,6 +57,20 @@ void DrawTransformed(float, float, const char*, float, float, float, float, floa
 void DrawColour(float, float, const char*, float, float, uint32_t, uint32_t, uint32_t, uint32_t, float) {}
 void DrawTransformedColour(float, float, const char*, float, float, float, float, float, uint32_t, uint32_t,
                            uint32_t, uint32_t, float) {}
+
+// --- Font textures ---------------------------------------------------------------------------
+
+GRAPHICS_ROUTINE(F_FontGetUVs) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(1);
+  if (!FontExists(Floor(args, 0))) return Code_Error_Report("trying to get texture from non-existing font", false);
+}
+
+GRAPHICS_ROUTINE(F_FontGetTexture) {
+  Value_SetReal(result, 0);
+  GRAPHICS_NEED(1);
+  if (!FontExists(Floor(args, 0))) return Code_Error_Report("trying to get texture from non-existing font", false);
+}
 
 // --- Font and alignment ------------------------------------------------------------------
 
@@ -182,6 +198,8 @@ GRAPHICS_ROUTINE(F_DrawTextExtTransformedColour) {
 void draw_set_font_direct(int32_t font) { SetFont(font); }
 
 void Function_Graphics_RegisterText() {
+  Code_Function_Add("font_get_uvs", F_FontGetUVs, 2);
+  Code_Function_Add("font_get_texture", F_FontGetTexture, 1);
   Code_Function_Add("draw_set_font", F_DrawSetFont, 1);
   Code_Function_Add("draw_set_halign", F_DrawSetHAlign, 1);
   Code_Function_Add("draw_set_valign", F_DrawSetVAlign, 1);

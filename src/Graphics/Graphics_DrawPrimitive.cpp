@@ -5,7 +5,6 @@
 #include "Code/Code_Error.h"
 #include "Graphics/Graphics_Colour.h"
 #include "Graphics/Graphics_Draw.h"
-#include "Graphics/Graphics_DrawTexture.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_TPage.h"
 
@@ -24,7 +23,7 @@ void Draw_PrimitiveBegin(int32_t kind, TextureArgument texture) {
     if (!Texture_Exists(b.texture)) Code_Error_Report("Illegal texture supplied.", true);
     return;
   }
-  const TPageEntry* entry = TextureHandle_GetEntry(texture);
+  const TPageEntry* entry = TextureArgument_GetPage(texture);
   if (!entry) {
     Code_Error_Report("Illegal texture supplied.", true);
     return;

@@ -25,9 +25,9 @@ struct PrimitiveBuilder {
 extern PrimitiveBuilder Draw_Primitive;
 
 // Starts a new collection. texture is -1, a texture-table index in use, or a
-// registered page-entry handle (Graphics_DrawTexture.h); anything else is the
-// fatal runtime error "Illegal texture supplied." and leaves the collection
-// empty. The kind is not checked here.
+// registered page-entry handle (TextureArgument_GetPage); anything else is
+// the fatal runtime error "Illegal texture supplied." and leaves the
+// collection empty. The kind is not checked here.
 void Draw_PrimitiveBegin(int32_t kind, TextureArgument texture);
 void Draw_Vertex(float x, float y);
 void Draw_VertexColour(float x, float y, uint32_t colour, float alpha);

@@ -1,23 +1,13 @@
 #pragma once
-// Texture values that scripts hold: -1 for none, an index of the texture
-// table (up to TEXTURE_ARGUMENT_MAX_INDEX), or the address of a TPageEntry,
-// kept whole at 64 bits. Only entries registered here count as handles, so a
-// number a script made up is refused rather than read as an entry.
+// Texture coordinates of the texture values scripts hold: -1 for none, an
+// index of the texture table, or the address of a registered page entry
+// (TextureArgument_GetPage, Graphics_API_TexturePages.h).
 #include "Graphics_API/Graphics_API_Texture.h"
 
-struct TPageEntry;
-
-// The owners of page entries register them while the entries live: the data
-// file's entries when it is loaded, a resource's own entries while it holds
-// them. A run of count entries laid out one after another; it is taken back
-// as it was registered (by its first entry).
-void TextureHandle_Register(const TPageEntry* first, int count);
-void TextureHandle_Unregister(const TPageEntry* first);
-void TextureHandle_Clear();
-// The entry a value names when it is a registered handle, else null.
-const TPageEntry* TextureHandle_GetEntry(TextureArgument value);
-
-// Texture coordinates of an entry on its page: left, top, right, bottom,
-// from its source position and its target size (not the source size) over
-// the page texture's full size. 0, 0, 1, 1 when the page is not in use.
-void TextureHandle_GetUVs(const TPageEntry* entry, double uvs[4]);
+// Left, top, right, bottom of a value's image on its texture. A page entry
+// spans its source position and its target size (not the source size) over
+// the page texture's full size, with the reciprocals of that size taken as
+// floats. -1, a value not above the size of the texture table (an own
+// texture, compared as unsigned), or an entry whose page is not in use give
+// 0, 0, 1, 1.
+void Draw_TextureUVs(TextureArgument value, double uvs[4]);

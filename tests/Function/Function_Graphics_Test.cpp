@@ -10,11 +10,11 @@
 #include "Function/Function_TestSupport.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_DrawPrimitive.h"
-#include "Graphics/Graphics_DrawTexture.h"
 #include "Graphics/Graphics_DrawCapture.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_TPage.h"
+#include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Graphics_API/Graphics_API_Readback.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/MemoryManager.h"
@@ -40,7 +40,6 @@ class GraphicsBuiltins : public BuiltinTest {
     GraphicsFlush();
     Graphics_Hooks = GraphicsHooks{};
     Graphics_BatchShutdown();
-    TextureHandle_Clear();
     Graphics_States = RenderStateCache{};
     DrawFlag = true;
     BuiltinTest::TearDown();
@@ -279,7 +278,7 @@ TEST_F(GraphicsBuiltins, ShapesReachTheBatch) {
 TEST_F(GraphicsBuiltins, TextureValuesAndTheBuilder) {
   BatchCapture capture;
   const TPageEntry entry{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0};
-  TextureHandle_Register(&entry, 1);
+  TPage_Register(&entry);
   ScriptValue handle = Value_MakeUndefined();
   Value_SetPointer(&handle, const_cast<TPageEntry*>(&entry));
   // Handles are no texture of the table.
@@ -302,6 +301,7 @@ TEST_F(GraphicsBuiltins, TextureValuesAndTheBuilder) {
   Call("draw_primitive_begin_texture", {R(5), text});
   EXPECT_TRUE(Reported("incorrect type expecting a Number or Pointer"));  // then -1: no texture
   ReleaseValue(&text);
+  TPage_Unregister(&entry);
 }
 
 TEST_F(GraphicsBuiltins, TextOfDrawnValues) {

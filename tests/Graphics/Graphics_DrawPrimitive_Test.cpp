@@ -5,9 +5,9 @@
 
 #include "Code/Code_TestSupport.h"
 #include "Graphics/Graphics_Draw.h"
-#include "Graphics/Graphics_DrawTexture.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_TPage.h"
+#include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Graphics_API/Graphics_API_TestSupport.h"
 #include "Graphics_DrawCapture.h"
 
@@ -34,7 +34,6 @@ class PrimitiveTest : public CoreTest {
     GraphicsFlush();
     Graphics_Hooks = GraphicsHooks{};
     Graphics_BatchShutdown();
-    TextureHandle_Clear();
     CoreTest::TearDown();
   }
   BatchCapture capture;
@@ -111,7 +110,7 @@ TEST_F(PrimitiveTest, IllegalTexturesAreFatal) {
   // An index that names no texture (no device: none does), and numbers above
   // the index range that name no page entry.
   const TPageEntry real{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0};
-  TextureHandle_Register(&real, 1);
+  TPage_Register(&real);
   const TextureArgument inside = reinterpret_cast<TextureArgument>(&real) + 2;  // not an entry start
   for (TextureArgument bad : {TextureArgument{5}, TextureArgument{0}, TextureArgument{16384},
                               TextureArgument{16385}, TextureArgument{0x12345678}, TextureArgument{-2}, inside}) {
@@ -135,26 +134,9 @@ TEST_F(PrimitiveTest, IllegalTexturesAreFatal) {
   Draw_PrimitiveBegin(PRIM_TRIANGLELIST, reinterpret_cast<TextureArgument>(&real));
   EXPECT_EQ(Draw_Primitive.pageEntry, &real);
   EXPECT_TRUE(log.empty()) << log;
-  TextureHandle_Unregister(&real);
+  TPage_Unregister(&real);
   Draw_PrimitiveBegin(PRIM_TRIANGLELIST, reinterpret_cast<TextureArgument>(&real));
   EXPECT_TRUE(LogHas(log, "Illegal texture supplied."));
-}
-
-TEST(TextureHandleTest, RegisteredRunsAndTheirEntries) {
-  TPageEntry a[3] = {}, b[2] = {};
-  TextureHandle_Register(&b[0], 2);
-  TextureHandle_Register(&a[0], 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(TextureHandle_GetEntry(reinterpret_cast<TextureArgument>(&a[i])), &a[i]);
-  EXPECT_EQ(TextureHandle_GetEntry(reinterpret_cast<TextureArgument>(&b[1])), &b[1]);
-  EXPECT_EQ(TextureHandle_GetEntry(reinterpret_cast<TextureArgument>(&a[2]) + 22), nullptr);  // past the run
-  EXPECT_EQ(TextureHandle_GetEntry(reinterpret_cast<TextureArgument>(&a[0]) + 1), nullptr);
-  EXPECT_EQ(TextureHandle_GetEntry(3), nullptr);   // indices are not handles
-  EXPECT_EQ(TextureHandle_GetEntry(-1), nullptr);
-  TextureHandle_Unregister(&a[0]);
-  EXPECT_EQ(TextureHandle_GetEntry(reinterpret_cast<TextureArgument>(&a[1])), nullptr);
-  EXPECT_EQ(TextureHandle_GetEntry(reinterpret_cast<TextureArgument>(&b[0])), &b[0]);
-  TextureHandle_Clear();
-  EXPECT_EQ(TextureHandle_GetEntry(reinterpret_cast<TextureArgument>(&b[0])), nullptr);
 }
 
 // With a device: textures and page entries.
@@ -168,7 +150,7 @@ class TexturedPrimitiveTest : public GraphicsDeviceTest {
   }
   void TearDown() override {
     GraphicsFlush();
-    TextureHandle_Clear();
+    Graphics_Hooks = GraphicsHooks{};
     GraphicsDeviceTest::TearDown();
   }
 };
@@ -179,7 +161,7 @@ TEST_F(TexturedPrimitiveTest, PageEntryCoordinatesSpanItsTargetArea) {
   ASSERT_GE(page, 0);
   // A 40 x 20 source at (64, 32) whose target size is 32 x 16.
   const TPageEntry entry{64, 32, 40, 20, 3, 2, 32, 16, 48, 24, static_cast<int16_t>(page)};
-  TextureHandle_Register(&entry, 1);
+  TPage_Register(&entry);
   Draw_PrimitiveBegin(PRIM_TRIANGLESTRIP, reinterpret_cast<TextureArgument>(&entry));
   const float corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
   for (const auto& c : corners) Draw_VertexTextureColour(c[0] * 10, c[1] * 10, c[0], c[1], 0xFFFFFF, 1.0f);
@@ -210,4 +192,5 @@ TEST_F(TexturedPrimitiveTest, PageEntryCoordinatesSpanItsTargetArea) {
   Texture_Free(own);
   Draw_PrimitiveEnd();
   EXPECT_EQ(capture.One().texture, nullptr);
+  TPage_Unregister(&entry);
 }

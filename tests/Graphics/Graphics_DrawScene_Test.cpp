@@ -4,9 +4,9 @@
 
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_DrawPrimitive.h"
-#include "Graphics/Graphics_DrawTexture.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_TPage.h"
+#include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Graphics_API/Graphics_API_TestSupport.h"
 
 namespace {
@@ -19,7 +19,6 @@ class DrawSceneTest : public GraphicsDeviceTest {
     Draw_Init();
   }
   void TearDown() override {
-    TextureHandle_Clear();
     Graphics_Hooks = GraphicsHooks{};
     GraphicsDeviceTest::TearDown();
   }
@@ -72,13 +71,14 @@ TEST_F(DrawSceneTest, ShapesColourShapesAndATexturedPrimitive) {
   const int page = MakeTexture(32, 32, PageTexel);
   ASSERT_GE(page, 0);
   const TPageEntry entry{12, 12, 8, 8, 0, 0, 8, 8, 8, 8, static_cast<int16_t>(page)};
-  TextureHandle_Register(&entry, 1);
+  TPage_Register(&entry);
   Draw_PrimitiveBegin(PRIM_TRIANGLESTRIP, reinterpret_cast<TextureArgument>(&entry));
   Draw_VertexTextureColour(34, 44, 0, 0, 0xFFFFFF, 1.0f);
   Draw_VertexTextureColour(62, 46, 1, 0, 0xFFFFFF, 1.0f);
   Draw_VertexTextureColour(36, 62, 0, 1, 0xFFFFFF, 1.0f);
   Draw_VertexTextureColour(58, 60, 1, 1, 0x8080FF, 1.0f);
   Draw_PrimitiveEnd();
+  TPage_Unregister(&entry);
 
   GraphicsFlush();
   std::vector<uint32_t> s = ReadScreen();
