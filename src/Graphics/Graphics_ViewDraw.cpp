@@ -170,9 +170,17 @@ void Draw_Room() {
   if (!Graphics_DeviceExists) return;
   Profiler_BeginSection(PROFILER_DRAW_ROOM);
   RoomDrawInfo room;
-  const bool haveRoom = View_GetRoom(&room);
-  int baseW = 0, baseH = 0;
-  if (haveRoom) View_RoomImageSize(room, &baseW, &baseH);
+  if (!View_GetRoom(&room)) {
+    // No room yet: the window colour only.
+    int w, h;
+    AppSurface_WindowSize(&w, &h);
+    WholeTargetView(w, h);
+    Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 7);
+    Profiler_EndSection();
+    return;
+  }
+  int baseW, baseH;
+  View_RoomImageSize(room, &baseW, &baseH);
   const bool toSurface = AppSurface_Prepare(baseW, baseH);
   const int stackDepth = Surface_StackDepth();
   int imageW, imageH;
@@ -183,19 +191,17 @@ void Draw_Room() {
     WholeTargetView(imageW, imageH);
     Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 7);
   }
-  if (haveRoom) {
-    WholeTargetView(imageW, imageH);
-    Draw_RaiseEvent(DRAW_EVENT_PRE);
-    if (room.viewsEnabled) {
-      for (int v = 0; v < VIEW_COUNT; ++v)
-        if (room.views[v].visible) Draw_TheRoom(v);
-    } else {
-      Draw_TheRoom(-1);
-    }
-    View_Current = -1;
-    WholeTargetView(imageW, imageH);
-    Draw_RaiseEvent(DRAW_EVENT_POST);
+  WholeTargetView(imageW, imageH);
+  Draw_RaiseEvent(DRAW_EVENT_PRE);
+  if (room.viewsEnabled) {
+    for (int v = 0; v < VIEW_COUNT; ++v)
+      if (room.views[v].visible) Draw_TheRoom(v);
+  } else {
+    Draw_TheRoom(-1);
   }
+  View_Current = -1;
+  WholeTargetView(imageW, imageH);
+  Draw_RaiseEvent(DRAW_EVENT_POST);
   // Whatever the game left bound, the frame goes on from its own target.
   Surface_UnwindTo(stackDepth);
   if (toSurface) {
@@ -208,16 +214,14 @@ void Draw_Room() {
       Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 7);
     }
   }
-  if (haveRoom) {
-    GUI_Settings.drawing = true;
-    GUI_SetViewMatrix();
-    float gx, gy, gw, gh;
-    GUI_GetView(&gx, &gy, &gw, &gh);
-    View_SetDrawnRect(gx, gy, gw, gh, 0.0f);
-    Draw_RaiseEvent(DRAW_EVENT_GUI_BEGIN);
-    Draw_RaiseEvent(DRAW_EVENT_GUI);
-    Draw_RaiseEvent(DRAW_EVENT_GUI_END);
-    GUI_Settings.drawing = false;
-  }
+  GUI_Settings.drawing = true;
+  GUI_SetViewMatrix();
+  float gx, gy, gw, gh;
+  GUI_GetView(&gx, &gy, &gw, &gh);
+  View_SetDrawnRect(gx, gy, gw, gh, 0.0f);
+  Draw_RaiseEvent(DRAW_EVENT_GUI_BEGIN);
+  Draw_RaiseEvent(DRAW_EVENT_GUI);
+  Draw_RaiseEvent(DRAW_EVENT_GUI_END);
+  GUI_Settings.drawing = false;
   Profiler_EndSection();
 }
