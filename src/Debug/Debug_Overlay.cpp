@@ -6,8 +6,6 @@
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 
-uint32_t DebugOverlay_Flags = 0;
-
 namespace {
 struct SavedState {
   Matrix projection, view;

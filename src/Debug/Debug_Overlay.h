@@ -8,8 +8,9 @@
 // The markers and the pass draw nothing yet; the overlay fills them in.
 #include <cstdint>
 
-// Bit 2 shows the frame-rate readout; 16 and 32 the audio displays.
-extern uint32_t DebugOverlay_Flags;
+// Bit 2 shows the frame-rate readout; 16 and 32 the audio displays. The
+// command line sets it at the start of a run (Run/Run_CommandLine.cpp).
+extern int32_t DebugOverlay_Flags;
 
 void DebugOverlay_Init();
 void DebugOverlay_ResetMarkers();

@@ -19,6 +19,7 @@ int g_current = -1;
 
 bool Compile(ShaderEntry& e) {
   if (e.program) return true;
+  if (!e.name || !e.vertexSource) return false;
   if (!Graphics_DeviceExists) return false;
   char log[1200];
   e.program = GLShader_Build(e.vertexSource, e.fragmentSource, e.attributes, e.attributeCount, log, sizeof log);
@@ -41,6 +42,7 @@ int Shader_Add(const char* name, const char* vertexSource, const char* fragmentS
   }
   ShaderEntry& e = g_shaders.entries[g_shaders.count];
   e = ShaderEntry{};
+  if (!vertexSource) return g_shaders.count++;  // an empty slot
   e.name = String_Duplicate(name ? name : "");
   e.vertexSource = String_Duplicate(vertexSource ? vertexSource : "");
   e.fragmentSource = String_Duplicate(fragmentSource ? fragmentSource : "");
@@ -56,13 +58,14 @@ int Shader_Add(const char* name, const char* vertexSource, const char* fragmentS
 int Shader_Count() { return g_shaders.count; }
 
 ShaderEntry* Shader_Get(int index) {
-  return index >= 0 && index < g_shaders.count ? &g_shaders.entries[index] : nullptr;
+  return index >= 0 && index < g_shaders.count && g_shaders.entries[index].name ? &g_shaders.entries[index]
+                                                                                 : nullptr;
 }
 
 int Shader_Find(const char* name) {
   if (!name) return -1;
   for (int i = 0; i < g_shaders.count; ++i)
-    if (std::strcmp(g_shaders.entries[i].name, name) == 0) return i;
+    if (g_shaders.entries[i].name && std::strcmp(g_shaders.entries[i].name, name) == 0) return i;
   return -1;
 }
 

@@ -5,6 +5,8 @@
 // texture, with the alpha test and fog of the render state). See
 // Graphics_API_GLShader.cpp for what a game shader is given.
 
+#include <cstdint>
+
 struct GLShaderProgram;
 
 struct ShaderEntry {
@@ -17,6 +19,7 @@ struct ShaderEntry {
 };
 
 // Appends a shader and compiles it when the device exists; returns its index.
+// Without vertex text the slot stays empty: it names no shader.
 int Shader_Add(const char* name, const char* vertexSource, const char* fragmentSource,
                const char* const* attributes, int attributeCount);
 int Shader_Count();
@@ -30,6 +33,9 @@ void Shader_ReleaseAll();
 // Frees the table (the game's shaders go with its data).
 void Shader_FreeAll();
 bool Shader_IsCompiled(int index);
+// The shader chunk of the data file: its entries replace the table, entry i
+// becoming shader i (see docs/data-file.md).
+bool Shader_Load(const uint8_t* body, uint32_t size);
 
 // Makes the shader current for the following drawing (the open batch is drawn
 // first). False for an index outside the table; a shader that did not compile

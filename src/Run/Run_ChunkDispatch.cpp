@@ -1,6 +1,7 @@
 #include "Run/Run_ChunkDispatch.h"
 
 #include "Code/Code_Record.h"
+#include "Graphics_API/Graphics_API_Shader.h"
 #include "Platform/Console.h"
 #include "Run/Run_ChunkFormat.h"
 #include "Run/Run_Data.h"
@@ -34,7 +35,7 @@ static ChunkRoute s_routes[] = {
     {TAG_TMLN, "timelines", nullptr, CHUNK_ALWAYS},
     {TAG_OBJT, "objects", nullptr, CHUNK_ALWAYS},
     {TAG_ROOM, "rooms", nullptr, CHUNK_ALWAYS},
-    {TAG_SHDR, "shaders", nullptr, CHUNK_ALWAYS},
+    {TAG_SHDR, "shaders", Shader_Load, CHUNK_ALWAYS},
     {TAG_TPAG, "texture pages", nullptr, CHUNK_ALWAYS},
     {TAG_TXTR, "textures", nullptr, CHUNK_ALWAYS},
     {TAG_DAFL, "included files", nullptr, CHUNK_ALWAYS},

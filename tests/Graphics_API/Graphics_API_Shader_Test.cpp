@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "Builder/Builder_Game.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Error.h"
@@ -20,6 +21,8 @@
 #include "Graphics_API_TestSupport.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Run/Run_ChunkFormat.h"
+#include "Run/Run_Data.h"
 
 namespace {
 std::string ReadShaderFile(const std::string& name) {
@@ -154,14 +157,18 @@ TEST_P(PassThroughTest, MatchesTheDefaultShader) {
     return out;
   };
   BeginBlackFrame();
-  if (GetParam()) ASSERT_TRUE(Surface_SetTarget(0, surface));
+  if (GetParam()) {
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+  }
   draw();
   const std::vector<uint32_t> byDefault = read();
   ASSERT_TRUE(Shader_Set(passThrough));
   draw();
   const std::vector<uint32_t> byShader = read();
   Shader_Reset();
-  if (GetParam()) ASSERT_TRUE(Surface_ResetTarget());
+  if (GetParam()) {
+    ASSERT_TRUE(Surface_ResetTarget());
+  }
   Graphics_EndFrame(false);
   EXPECT_NE(byDefault[40 * kWidth + 10], 0xFF000000u);  // the line is there (coordinates carry +1)
   EXPECT_NE(byDefault[50 * kWidth + 50], 0xFF000000u);  // and the point
@@ -298,5 +305,73 @@ TEST_F(ShaderTest, BuiltinsSetResetUniformsAndStages) {
   EXPECT_EQ(Pixel(screen, 25, 25), 0xFFFFFFFEu);
   CallReal("shader_enable_corner_id", {R(0.4)});
   EXPECT_FALSE(Graphics_CornerIdEnabled);
+  Graphics_EndFrame(false);
+}
+
+// The shader chunk of a builder-made data file: entry i is shader i.
+TEST_F(ShaderTest, LoadedFromTheDataFile) {
+  vxbuilder::GameDef game;
+  game.header.name = "ShaderGame";
+  vxbuilder::ShaderDef pass, multi;
+  pass.name = "shPassThrough";
+  pass.vertex = ReadShaderFile("shPassThrough.vsh");
+  pass.fragment = ReadShaderFile("shPassThrough.fsh");
+  pass.attributes = {"vx_Position", "vx_Colour", "vx_TexCoord"};
+  multi = pass;
+  multi.name = "shMultiTexture";
+  multi.fragment = ReadShaderFile("shMultiTexture.fsh");
+  vxbuilder::ShaderDef other = pass;
+  other.name = "shOther";
+  other.kind = 7;
+  game.shaders = {pass, multi, std::nullopt, other};
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(vxbuilder::Builder_Write(game, &bytes, &error)) << error;
+  char* why = nullptr;
+  ASSERT_TRUE(DataFile_Use(bytes.data(), bytes.size(), "shaders.win", &why)) << (why ? why : "");
+  const DataChunk* chunk = DataFile_Image().Find(datafile::TAG_SHDR);
+  ASSERT_NE(chunk, nullptr);
+  ASSERT_TRUE(Shader_Load(DataFileBase + chunk->body, chunk->size));
+  DataFile_Release();  // the table keeps its own copies of the texts
+
+  EXPECT_EQ(Shader_Count(), 4);
+  EXPECT_EQ(Shader_Find("shPassThrough"), 0);
+  EXPECT_EQ(Shader_Find("shMultiTexture"), 1);
+  EXPECT_TRUE(Shader_IsCompiled(0));
+  EXPECT_TRUE(Shader_IsCompiled(1));
+  EXPECT_EQ(Shader_GetSamplerIndex(1, "ext_alpha0"), 4);
+  // The empty slot and the shader of another kind name no shader.
+  EXPECT_EQ(Shader_Get(2), nullptr);
+  EXPECT_EQ(Shader_Get(3), nullptr);
+  EXPECT_NE(log.find("Shader shOther is of kind 7"), std::string::npos);
+  Call("shader_set", {R(2)});
+  EXPECT_NE(log.find("Illegal shader handle"), std::string::npos);
+}
+
+// Two surfaces bound to slots 0 and 1 take a shader's two outputs at once.
+TEST_F(ShaderTest, SecondTargetSlotTakesTheSecondOutput) {
+  const int twoOutputs = Shader_Add("shTwo", kSolidVertex, R"(#version 330 core
+layout(location = 0) out vec4 o_First;
+layout(location = 1) out vec4 o_Second;
+void main() { o_First = vec4(1.0, 0.0, 0.0, 1.0); o_Second = vec4(0.0, 0.0, 1.0, 1.0); }
+)",
+                                    nullptr, 0);
+  ASSERT_TRUE(Shader_IsCompiled(twoOutputs));
+  const int first = Surface_Create(8, 8, -1), second = Surface_Create(8, 8, -1);
+  BeginBlackFrame();
+  ASSERT_TRUE(Surface_SetTarget(0, first));
+  ASSERT_TRUE(Surface_SetTarget(1, second));
+  Shader_Set(twoOutputs);
+  Texture_DrawExt(Graphics_WhiteTextureIndex, 0, 0, 2, 2, 4, 4, 0, 0xFFFFFF, 1.0f);
+  Shader_Reset();
+  ASSERT_TRUE(Surface_ResetTarget());
+  EXPECT_EQ(Graphics_GetRenderTarget(1), nullptr);
+  uint32_t* a = Graphics_GetTexturePixels(Surface_GetTexture(first), 0, 0, 8, 8);
+  uint32_t* b = Graphics_GetTexturePixels(Surface_GetTexture(second), 0, 0, 8, 8);
+  EXPECT_EQ(a[3 * 8 + 3], 0xFFFF0000u);
+  EXPECT_EQ(b[3 * 8 + 3], 0xFF0000FFu);
+  EXPECT_EQ(b[0], 0u);
+  MemoryManager_Free(a);
+  MemoryManager_Free(b);
   Graphics_EndFrame(false);
 }
