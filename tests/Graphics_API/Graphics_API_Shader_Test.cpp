@@ -70,13 +70,15 @@ class ShaderTest : public GraphicsDeviceTest {
     rel_csol.SetEchoToStdout(true);
     GraphicsDeviceTest::TearDown();
   }
-  // name(args...) through the built-in table, as compiled code calls it.
+  // name(args...) through the built-in table, as compiled code calls it;
+  // the arguments are the call's to release.
   const ScriptValue& Call(const char* name, std::vector<ScriptValue> args) {
     int index;
     EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
     std::vector<ScriptValue*> ptrs;
     for (ScriptValue& v : args) ptrs.push_back(&v);
     VM_CallBuiltin(nullptr, nullptr, &result, static_cast<int>(ptrs.size()), index, ptrs.data());
+    for (ScriptValue& v : args) ReleaseValue(&v);
     return result;
   }
   double CallReal(const char* name, std::vector<ScriptValue> args) {
