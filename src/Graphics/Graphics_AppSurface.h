@@ -10,8 +10,8 @@ struct AppSurfaceFlags {
   bool enabled = true;            // the room is drawn into it
   int width = 0;                  // its current (tracked) size
   int height = 0;
-  int rememberedWidth = 0;  // the size it had when it was switched off
-  int rememberedHeight = 0;
+  int restoreWidth = 0;  // the size it had when it was switched off
+  int restoreHeight = 0;
   int id = -1;               // its surface id, -1 before the first frame
   int requestedWidth = 0;    // the size a script asked for; 0 follows the room
   int requestedHeight = 0;

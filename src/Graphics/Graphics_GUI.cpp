@@ -22,10 +22,10 @@ void GUI_ComputeMatrices() {
   float sx = 1.0f, sy = 1.0f;
   float ox = static_cast<float>(left), oy = static_cast<float>(top);
   if (s.maximise) {
-    sx = s.xscale;
-    sy = s.yscale;
-    if (s.xoffset != GUI_OFFSET_UNSET) ox = s.xoffset;
-    if (s.yoffset != GUI_OFFSET_UNSET) oy = s.yoffset;
+    sx = s.xScale;
+    sy = s.yScale;
+    if (s.xOffset != GUI_OFFSET_UNSET) ox = s.xOffset;
+    if (s.yOffset != GUI_OFFSET_UNSET) oy = s.yOffset;
   } else {
     if (s.width > 0) sx = static_cast<float>(right - left) / static_cast<float>(s.width);
     if (s.height > 0) sy = static_cast<float>(bottom - top) / static_cast<float>(s.height);

@@ -13,10 +13,10 @@ struct GUISettings {
   int width = -1;  // -1 while unset
   int height = -1;
   bool maximise = false;
-  float xscale = 1.0f;
-  float yscale = 1.0f;
-  float xoffset = GUI_OFFSET_UNSET;
-  float yoffset = GUI_OFFSET_UNSET;
+  float xScale = 1.0f;
+  float yScale = 1.0f;
+  float xOffset = GUI_OFFSET_UNSET;
+  float yOffset = GUI_OFFSET_UNSET;
   bool drawing = false;  // set while the draw pass runs the GUI events
 };
 extern GUISettings GUI_Settings;

@@ -188,10 +188,10 @@ TEST_F(ViewTest, GUIUnitsAndTheWindowToGUIMatrix) {
     GUI_Settings.width = c.width;
     GUI_Settings.height = c.height;
     GUI_Settings.maximise = c.maximise;
-    GUI_Settings.xscale = c.xscale;
-    GUI_Settings.yscale = c.yscale;
-    GUI_Settings.xoffset = c.xoffset;
-    GUI_Settings.yoffset = c.yoffset;
+    GUI_Settings.xScale = c.xscale;
+    GUI_Settings.yScale = c.yscale;
+    GUI_Settings.xOffset = c.xoffset;
+    GUI_Settings.yOffset = c.yoffset;
     GUI_ComputeMatrices();
     float gx, gy;
     GUI_WindowToGUI(10, 20, &gx, &gy);
