@@ -26,16 +26,16 @@ void Turn(float angle, float* dx, float* dy) {
   Matrix_TransformPoint(&r, dx, dy, &z);
 }
 
-bool Usable(const RoomView& v) { return v.wview != 0.0f && v.hview != 0.0f && v.wport > 0 && v.hport > 0; }
+bool Usable(const DrawViewRecord& v) { return v.wview != 0.0f && v.hview != 0.0f && v.wport > 0 && v.hport > 0; }
 
 // The view of the room that maps positions, or null when the game image is
 // the room.
-const RoomView* MappingView(const RoomDrawInfo& room, int view) {
-  if (!room.viewsEnabled || view < 0 || view >= VIEW_COUNT) return nullptr;
+const DrawViewRecord* MappingView(const RoomDrawInfo& room, int view) {
+  if (!room.viewsEnabled || view < 0 || view >= DRAW_VIEW_COUNT) return nullptr;
   return Usable(room.views[view]) ? &room.views[view] : nullptr;
 }
 
-void RoomToImage(const RoomView* v, float x, float y, float* ix, float* iy) {
+void RoomToImage(const DrawViewRecord* v, float x, float y, float* ix, float* iy) {
   if (!v) {
     *ix = x;
     *iy = y;
@@ -47,7 +47,7 @@ void RoomToImage(const RoomView* v, float x, float y, float* ix, float* iy) {
   *iy = static_cast<float>(v->yport) + static_cast<float>(v->hport) * 0.5f + dy * static_cast<float>(v->hport) / v->hview;
 }
 
-void ImageToRoom(const RoomView* v, float ix, float iy, float* x, float* y) {
+void ImageToRoom(const DrawViewRecord* v, float ix, float iy, float* x, float* y) {
   if (!v) {
     *x = ix;
     *y = iy;
@@ -64,8 +64,8 @@ void ImageToRoom(const RoomView* v, float ix, float iy, float* x, float* y) {
 
 int UnderImage(const RoomDrawInfo& room, float ix, float iy) {
   if (!room.viewsEnabled) return -1;
-  for (int i = VIEW_COUNT - 1; i >= 0; --i) {
-    const RoomView& v = room.views[i];
+  for (int i = DRAW_VIEW_COUNT - 1; i >= 0; --i) {
+    const DrawViewRecord& v = room.views[i];
     if (!v.visible || !Usable(v)) continue;
     if (ix >= static_cast<float>(v.xport) && ix < static_cast<float>(v.xport + v.wport) &&
         iy >= static_cast<float>(v.yport) && iy < static_cast<float>(v.yport + v.hport))
@@ -93,7 +93,7 @@ void View_RoomImageSize(const RoomDrawInfo& room, int* width, int* height) {
   *height = room.height;
   if (!room.viewsEnabled) return;
   int w = 0, h = 0;
-  for (const RoomView& v : room.views) {
+  for (const DrawViewRecord& v : room.views) {
     if (!v.visible) continue;
     w = std::max(w, v.xport + v.wport);
     h = std::max(h, v.yport + v.hport);
@@ -129,7 +129,7 @@ void View_WindowToRoom(float x, float y, float* roomX, float* roomY) {
   AppSurface_WindowToImage(x, y, &ix, &iy);
   int view = UnderImage(room, ix, iy);
   if (view < 0 && room.viewsEnabled)
-    for (int i = 0; i < VIEW_COUNT && view < 0; ++i)
+    for (int i = 0; i < DRAW_VIEW_COUNT && view < 0; ++i)
       if (room.views[i].visible && Usable(room.views[i])) view = i;
   ImageToRoom(MappingView(room, view), ix, iy, roomX, roomY);
 }

@@ -10,17 +10,17 @@
 // position.
 #include <cstdint>
 
-constexpr int VIEW_COUNT = 8;
-constexpr int ROOM_BACKGROUND_COUNT = 8;
+constexpr int DRAW_VIEW_COUNT = 8;
+constexpr int DRAW_LAYER_COUNT = 8;
 
-struct RoomView {
+struct DrawViewRecord {
   bool visible = false;
   float xview = 0, yview = 0, wview = 0, hview = 0;  // room pixels
   int xport = 0, yport = 0, wport = 0, hport = 0;    // game-image pixels
   float angle = 0;  // degrees, counter-clockwise on the screen
 };
 
-struct RoomBackground {
+struct DrawLayerRecord {
   bool visible = false;
   bool foreground = false;
   int index = -1;  // background resource
@@ -37,8 +37,8 @@ struct RoomDrawInfo {
   uint32_t colour = 0;  // script colour
   bool showColour = false;
   bool viewsEnabled = false;
-  RoomView views[VIEW_COUNT];
-  RoomBackground backgrounds[ROOM_BACKGROUND_COUNT];
+  DrawViewRecord views[DRAW_VIEW_COUNT];
+  DrawLayerRecord backgrounds[DRAW_LAYER_COUNT];
 };
 
 // Supplied by the room and input areas; empty slots mean no room and, for

@@ -25,7 +25,7 @@ struct Area {
 
 // The tiles of the view being drawn, deepest first; kept between frames.
 struct TileList {
-  RoomTile* items = nullptr;
+  DrawTileRecord* items = nullptr;
   int capacity = 0;
   int count = 0;
 };
@@ -36,14 +36,14 @@ void LoadTiles() {
   const int n = h.tileCount && h.tile ? h.tileCount() : 0;
   if (n > g_tiles.capacity) {
     g_tiles.capacity = std::max(n, g_tiles.capacity * 2);
-    MEM_SETLENGTH(&g_tiles.items, sizeof(RoomTile) * g_tiles.capacity);
+    MEM_SETLENGTH(&g_tiles.items, sizeof(DrawTileRecord) * g_tiles.capacity);
   }
   g_tiles.count = 0;
   for (int i = 0; i < n; ++i)
     if (h.tile(i, &g_tiles.items[g_tiles.count])) ++g_tiles.count;
   // Equal depths keep the room's order.
   std::stable_sort(g_tiles.items, g_tiles.items + g_tiles.count,
-                   [](const RoomTile& a, const RoomTile& b) { return a.depth > b.depth; });
+                   [](const DrawTileRecord& a, const DrawTileRecord& b) { return a.depth > b.depth; });
 }
 
 // Draws over the whole of the current target, one unit a pixel.
@@ -56,7 +56,7 @@ void WholeTargetView(int width, int height) {
 void DrawBackgrounds(const RoomDrawInfo& room, bool foreground, const Area& area) {
   if (!RoomDraw_Hooks.backgroundPage) return;
   D3D_SetDepth(0.0f);
-  for (const RoomBackground& b : room.backgrounds) {
+  for (const DrawLayerRecord& b : room.backgrounds) {
     if (!b.visible || b.foreground != foreground) continue;
     const TPageEntry* e = RoomDraw_Hooks.backgroundPage(b.index);
     if (!e) continue;
@@ -68,7 +68,7 @@ void DrawBackgrounds(const RoomDrawInfo& room, bool foreground, const Area& area
   }
 }
 
-void DrawTile(const RoomTile& t, const Area& area) {
+void DrawTile(const DrawTileRecord& t, const Area& area) {
   if (!t.visible || !RoomDraw_Hooks.backgroundPage) return;
   const TPageEntry* e = RoomDraw_Hooks.backgroundPage(t.background);
   if (!e) return;
@@ -136,8 +136,8 @@ void Draw_TheRoom(int view) {
   if (!View_GetRoom(&room)) return;
   Profiler_BeginSection(PROFILER_DRAW_THE_ROOM);
   Area area;
-  if (view >= 0 && view < VIEW_COUNT) {
-    const RoomView& v = room.views[view];
+  if (view >= 0 && view < DRAW_VIEW_COUNT) {
+    const DrawViewRecord& v = room.views[view];
     if (v.wport <= 0 || v.hport <= 0 || v.wview == 0.0f || v.hview == 0.0f) {
       Profiler_EndSection();
       return;
@@ -194,7 +194,7 @@ void Draw_Room() {
   WholeTargetView(imageW, imageH);
   Draw_RaiseEvent(DRAW_EVENT_PRE);
   if (room.viewsEnabled) {
-    for (int v = 0; v < VIEW_COUNT; ++v)
+    for (int v = 0; v < DRAW_VIEW_COUNT; ++v)
       if (room.views[v].visible) Draw_TheRoom(v);
   } else {
     Draw_TheRoom(-1);

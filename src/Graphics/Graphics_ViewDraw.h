@@ -31,7 +31,7 @@ enum DrawEventNumber {
 };
 
 // A live tile of the current room.
-struct RoomTile {
+struct DrawTileRecord {
   float x = 0, y = 0;
   int background = -1;
   int left = 0, top = 0, width = 0, height = 0;  // the part of the background
@@ -52,7 +52,7 @@ struct RoomDrawHooks {
   const TPageEntry* (*backgroundPage)(int background) = nullptr;
   // The live tiles of the current room.
   int (*tileCount)() = nullptr;
-  bool (*tile)(int index, RoomTile* out) = nullptr;
+  bool (*tile)(int index, DrawTileRecord* out) = nullptr;
   // The active instances (deactivated ones are not in it), deepest first.
   CObjInstance* (*instanceFirst)() = nullptr;
   CObjInstance* (*instanceNext)(CObjInstance* instance) = nullptr;

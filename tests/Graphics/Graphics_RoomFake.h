@@ -25,7 +25,7 @@ struct FakeInstance {
 struct FakeRoom {
   RoomDrawInfo info;
   std::vector<FakeInstance> instances;  // deepest first, as the active list walks
-  std::vector<RoomTile> tiles;
+  std::vector<DrawTileRecord> tiles;
   std::vector<TPageEntry> backgrounds;  // page entries by background index
   std::vector<double> particleDepths;   // from the deepest
   std::function<void(double)> drawParticles;
@@ -50,7 +50,7 @@ struct FakeRoom {
       return index >= 0 && index < static_cast<int>(b.size()) ? &b[index] : nullptr;
     };
     h.tileCount = [] { return static_cast<int>(Current()->tiles.size()); };
-    h.tile = [](int index, RoomTile* out) {
+    h.tile = [](int index, DrawTileRecord* out) {
       *out = Current()->tiles[index];
       return true;
     };

@@ -71,20 +71,20 @@ class DrawRoomTest : public testing::Test {
     r.colour = 0x402020;
     r.showColour = true;
     r.viewsEnabled = true;
-    r.views[0] = RoomView{true, 0, 0, 32, 32, 0, 0, 32, 32, 0};    // one to one
-    r.views[1] = RoomView{true, 48, 8, 16, 16, 32, 0, 32, 32, 0};  // twice the size
-    r.views[2] = RoomView{false, 0, 0, 160, 80, 0, 0, 64, 32, 0};  // not visible: not drawn
+    r.views[0] = DrawViewRecord{true, 0, 0, 32, 32, 0, 0, 32, 32, 0};    // one to one
+    r.views[1] = DrawViewRecord{true, 48, 8, 16, 16, 32, 0, 32, 32, 0};  // twice the size
+    r.views[2] = DrawViewRecord{false, 0, 0, 160, 80, 0, 0, 64, 32, 0};  // not visible: not drawn
     // Background 0: an 8 x 8 two-green checker, tiled both ways, scrolled by
     // its speed to (3, -2). Background 1: a 4 x 4 white square.
     const int checker = Texture(8, 8, [](int x, int y) { return ((x / 4 + y / 4) % 2) ? 0xFF206020u : 0xFF104010u; });
     const int square = Texture(4, 4, [](int, int) { return 0xFFFFFFFFu; });
     room.backgrounds = {Whole(checker, 8, 8), Whole(square, 4, 4)};
-    RoomBackground& back = r.backgrounds[0];
-    back = RoomBackground{true, false, 0, 3, -2, true, true, 1, -2, 1, 1, 1};
+    DrawLayerRecord& back = r.backgrounds[0];
+    back = DrawLayerRecord{true, false, 0, 3, -2, true, true, 1, -2, 1, 1, 1};
     // Foreground: the square tiled across at y 20, half transparent, in both views.
-    r.backgrounds[1] = RoomBackground{true, true, 1, 0, 20, true, false, 0, 0, 1, 1, 0.5f};
+    r.backgrounds[1] = DrawLayerRecord{true, true, 1, 0, 20, true, false, 0, 0, 1, 1, 0.5f};
     // An invisible layer.
-    r.backgrounds[2] = RoomBackground{false, false, 1, 0, 0, true, true, 0, 0, 1, 1, 1};
+    r.backgrounds[2] = DrawLayerRecord{false, false, 1, 0, 0, true, true, 0, 0, 1, 1, 1};
 
     // Instances deepest first: A 10, B 5, C 0 (invisible), D -5; a tile at 7
     // and particles at 6 fall between them.
@@ -115,7 +115,7 @@ class DrawRoomTest : public testing::Test {
       if (e.first == DRAW_EVENT_GUI) e.second = [] { Fill(0, 0, 8, 4, kYellow); };
     }
     room.instances = {a, b, c, d};
-    RoomTile tile;
+    DrawTileRecord tile;
     tile.x = 8;
     tile.y = 8;
     tile.background = 0;

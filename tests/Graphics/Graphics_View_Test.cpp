@@ -25,10 +25,10 @@ class ViewTest : public GraphicsDeviceTest {
     r.width = 160;
     r.height = 80;
     r.viewsEnabled = true;
-    r.views[0] = RoomView{true, 0, 0, 32, 64, 0, 0, 32, 64, 0};
-    r.views[1] = RoomView{true, 100, 50, 32, 16, 32, 16, 64, 32, 0};
-    r.views[2] = RoomView{true, 0, 0, 32, 64, 96, 0, 32, 64, 0};
-    r.views[3] = RoomView{false, 0, 0, 10, 10, 0, 0, 128, 64, 0};  // invisible: never under the mouse
+    r.views[0] = DrawViewRecord{true, 0, 0, 32, 64, 0, 0, 32, 64, 0};
+    r.views[1] = DrawViewRecord{true, 100, 50, 32, 16, 32, 16, 64, 32, 0};
+    r.views[2] = DrawViewRecord{true, 0, 0, 32, 64, 96, 0, 32, 64, 0};
+    r.views[3] = DrawViewRecord{false, 0, 0, 10, 10, 0, 0, 128, 64, 0};  // invisible: never under the mouse
     room.Install();
   }
   void TearDown() override {
