@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "Background/Background_Class.h"
+#include "Background/Background_Main.h"
 #include "Debug/Debug_Profiler.h"
 #include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_GUI.h"
@@ -11,7 +13,6 @@
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Surface.h"
-#include "Graphics_API/Graphics_API_TPage.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Window.h"
 
@@ -54,30 +55,29 @@ void WholeTargetView(int width, int height) {
 }
 
 void DrawBackgrounds(const RoomDrawInfo& room, bool foreground, const Area& area) {
-  if (!RoomDraw_Hooks.backgroundPage) return;
   D3D_SetDepth(0.0f);
   for (const DrawLayerRecord& b : room.backgrounds) {
     if (!b.visible || b.foreground != foreground) continue;
-    const TPageEntry* e = RoomDraw_Hooks.backgroundPage(b.index);
-    if (!e) continue;
+    const CBackground* bg = Background_Data(b.index);
+    if (!bg) continue;
     if (b.htiled || b.vtiled)
-      TPage_DrawTiled(e, 0.0f, 0.0f, b.x, b.y, b.xscale, b.yscale, b.htiled, b.vtiled, area.left, area.top,
-                      area.width, area.height, 0xFFFFFFu, b.alpha);
+      bg->DrawTiled(b.x, b.y, b.xscale, b.yscale, b.htiled, b.vtiled, area.left, area.top, area.width, area.height,
+                    0xFFFFFFu, b.alpha);
     else
-      TPage_DrawExt(e, 0.0f, 0.0f, b.x, b.y, b.xscale, b.yscale, 0.0f, 0xFFFFFFu, b.alpha);
+      bg->DrawExt(b.x, b.y, b.xscale, b.yscale, 0.0f, 0xFFFFFFu, b.alpha);
   }
 }
 
 void DrawTile(const DrawTileRecord& t, const Area& area) {
-  if (!t.visible || !RoomDraw_Hooks.backgroundPage) return;
-  const TPageEntry* e = RoomDraw_Hooks.backgroundPage(t.background);
-  if (!e) return;
+  if (!t.visible) return;
+  const CBackground* bg = Background_Data(t.background);
+  if (!bg) return;
   const float x0 = std::min(t.x, t.x + t.width * t.xscale), x1 = std::max(t.x, t.x + t.width * t.xscale);
   const float y0 = std::min(t.y, t.y + t.height * t.yscale), y1 = std::max(t.y, t.y + t.height * t.yscale);
   if (x1 < area.left || y1 < area.top || x0 > area.left + area.width || y0 > area.top + area.height) return;
   D3D_SetDepth(t.depth);
-  TPage_DrawPart(e, static_cast<float>(t.left), static_cast<float>(t.top), static_cast<float>(t.width),
-                 static_cast<float>(t.height), t.x, t.y, t.xscale, t.yscale, 0.0f, t.blend, t.alpha);
+  bg->DrawPart(static_cast<float>(t.left), static_cast<float>(t.top), static_cast<float>(t.width),
+               static_cast<float>(t.height), t.x, t.y, t.xscale, t.yscale, t.blend, t.alpha);
 }
 
 void DrawInstance(CObjInstance* inst) {

@@ -12,12 +12,12 @@
 //   GUI Begin (74), GUI (64), GUI End (75), in GUI units
 //
 // Draw events go to the visible active instances, deepest first; an instance
-// without a Draw event has its sprite drawn (draw_self). The instance, tile,
-// background and particle areas answer through RoomDraw_Hooks.
+// without a Draw event has its sprite drawn (draw_self). Background layers
+// and tiles draw from the background table; the instance, tile and particle
+// areas answer through RoomDraw_Hooks.
 #include <cstdint>
 
 struct CObjInstance;
-struct TPageEntry;
 
 enum DrawEventNumber {
   DRAW_EVENT_DRAW = 0,
@@ -33,8 +33,8 @@ enum DrawEventNumber {
 // A live tile of the current room.
 struct DrawTileRecord {
   float x = 0, y = 0;
-  int background = -1;
-  int left = 0, top = 0, width = 0, height = 0;  // the part of the background
+  int background = -1;                            // background resource
+  int left = 0, top = 0, width = 0, height = 0;  // the part of it
   float depth = 0;
   int id = 0;
   float xscale = 1, yscale = 1;
@@ -48,8 +48,6 @@ constexpr double PARTICLE_DEPTH_NONE = -1e9;
 constexpr double PARTICLE_DEPTH_END = -1e8;
 
 struct RoomDrawHooks {
-  // The texture-page entry of a background resource, null when none.
-  const TPageEntry* (*backgroundPage)(int background) = nullptr;
   // The live tiles of the current room.
   int (*tileCount)() = nullptr;
   bool (*tile)(int index, DrawTileRecord* out) = nullptr;

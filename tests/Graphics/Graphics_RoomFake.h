@@ -1,6 +1,6 @@
 #pragma once
-// A stand-in room for the draw pass and view tests: views, backgrounds,
-// tiles, particles and instances in plain vectors behind the draw hooks,
+// A stand-in room for the draw pass and view tests: views, background
+// layers, tiles, particles and instances in plain vectors behind the draw hooks,
 // with a log of every draw event, default draw, tile and particle drawn.
 #include <algorithm>
 #include <functional>
@@ -26,7 +26,6 @@ struct FakeRoom {
   RoomDrawInfo info;
   std::vector<FakeInstance> instances;  // deepest first, as the active list walks
   std::vector<DrawTileRecord> tiles;
-  std::vector<TPageEntry> backgrounds;  // page entries by background index
   std::vector<double> particleDepths;   // from the deepest
   std::function<void(double)> drawParticles;
   std::vector<std::string> log;
@@ -45,10 +44,6 @@ struct FakeRoom {
       return true;
     };
     RoomDrawHooks& h = RoomDraw_Hooks;
-    h.backgroundPage = [](int index) -> const TPageEntry* {
-      auto& b = Current()->backgrounds;
-      return index >= 0 && index < static_cast<int>(b.size()) ? &b[index] : nullptr;
-    };
     h.tileCount = [] { return static_cast<int>(Current()->tiles.size()); };
     h.tile = [](int index, DrawTileRecord* out) {
       *out = Current()->tiles[index];

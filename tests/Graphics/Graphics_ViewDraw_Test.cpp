@@ -4,6 +4,9 @@
 // aspect.
 #include <gtest/gtest.h>
 
+#include "Background/Background_Class.h"
+#include "Background/Background_Main.h"
+#include "Graphics/Graphics_Bitmap.h"
 #include "Graphics/Graphics_RoomFake.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
@@ -26,16 +29,22 @@ void Fill(float x, float y, float w, float h, uint32_t colour, float alpha = 1.0
 constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kYellow = 0x00FFFF, kMagenta = 0xFF00FF,
                    kWhite = 0xFFFFFF;
 
+// A background of the table made from a function of (x, y) giving ARGB.
+int MakeBackground(int w, int h, uint32_t (*fill)(int, int)) {
+  TBitmap* image = TBitmap_Create(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image->ScanLine(y)[x] = fill(x, y);
+  const int index = Background_AddEmpty();
+  Background_Data(index)->CreateFromBitmap(image, false, false, false, true);
+  TBitmap_Free(image);
+  return index;
+}
+
 int Texture(int w, int h, uint32_t (*fill)(int, int)) {
   std::vector<uint32_t> px(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * w + x] = fill(x, y);
   return Texture_CreateFromPixels(w, h, px.data(), px.size() * 4);
-}
-
-TPageEntry Whole(int texture, int w, int h) {
-  const auto sw = static_cast<int16_t>(w), sh = static_cast<int16_t>(h);
-  return TPageEntry{0, 0, sw, sh, 0, 0, sw, sh, sw, sh, static_cast<int16_t>(texture)};
 }
 }  // namespace
 
@@ -47,6 +56,7 @@ class DrawRoomTest : public testing::Test {
     Window_SetColour(0x303030);
   }
   void TearDown() override {
+    Background_Free();
     AppSurface_Reset();
     GUI_Reset();
     Graphics_Shutdown();
@@ -76,15 +86,14 @@ class DrawRoomTest : public testing::Test {
     r.views[2] = DrawViewRecord{false, 0, 0, 160, 80, 0, 0, 64, 32, 0};  // not visible: not drawn
     // Background 0: an 8 x 8 two-green checker, tiled both ways, scrolled by
     // its speed to (3, -2). Background 1: a 4 x 4 white square.
-    const int checker = Texture(8, 8, [](int x, int y) { return ((x / 4 + y / 4) % 2) ? 0xFF206020u : 0xFF104010u; });
-    const int square = Texture(4, 4, [](int, int) { return 0xFFFFFFFFu; });
-    room.backgrounds = {Whole(checker, 8, 8), Whole(square, 4, 4)};
+    const int checker = MakeBackground(8, 8, [](int x, int y) { return ((x / 4 + y / 4) % 2) ? 0xFF206020u : 0xFF104010u; });
+    const int square = MakeBackground(4, 4, [](int, int) { return 0xFFFFFFFFu; });
     DrawLayerRecord& back = r.backgrounds[0];
-    back = DrawLayerRecord{true, false, 0, 3, -2, true, true, 1, -2, 1, 1, 1};
+    back = DrawLayerRecord{true, false, checker, 3, -2, true, true, 1, -2, 1, 1, 1};
     // Foreground: the square tiled across at y 20, half transparent, in both views.
-    r.backgrounds[1] = DrawLayerRecord{true, true, 1, 0, 20, true, false, 0, 0, 1, 1, 0.5f};
+    r.backgrounds[1] = DrawLayerRecord{true, true, square, 0, 20, true, false, 0, 0, 1, 1, 0.5f};
     // An invisible layer.
-    r.backgrounds[2] = DrawLayerRecord{false, false, 1, 0, 0, true, true, 0, 0, 1, 1, 1};
+    r.backgrounds[2] = DrawLayerRecord{false, false, square, 0, 0, true, true, 0, 0, 1, 1, 1};
 
     // Instances deepest first: A 10, B 5, C 0 (invisible), D -5; a tile at 7
     // and particles at 6 fall between them.
@@ -118,7 +127,7 @@ class DrawRoomTest : public testing::Test {
     DrawTileRecord tile;
     tile.x = 8;
     tile.y = 8;
-    tile.background = 0;
+    tile.background = checker;
     tile.left = 0;
     tile.top = 0;
     tile.width = 4;
