@@ -9,6 +9,13 @@ if(VX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(VX_FUZZ)
+  # Coverage for libFuzzer in everything; the fuzz programs add the driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 function(vx_apply_options target)
   target_compile_options(${target} PRIVATE ${VX_WARNINGS} ${VX_FP_FLAGS})
 endfunction()

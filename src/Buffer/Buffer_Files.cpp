@@ -1,0 +1,127 @@
+#include "Buffer/Buffer_Files.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "Platform/MemoryManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_saveRoot;
+std::string g_gameRoot;
+std::vector<std::string> g_permitted;  // folder prefixes granted for writing
+
+fs::path RootPath(const std::string& root) {
+  std::error_code ec;
+  fs::path p = root.empty() ? fs::current_path(ec) : fs::path(root);
+  return fs::absolute(p, ec).lexically_normal();
+}
+
+bool Inside(const fs::path& path, const fs::path& root) {
+  fs::path rel = path.lexically_relative(root);
+  if (rel.empty()) return false;
+  auto first = rel.begin();
+  return first == rel.end() || *first != "..";
+}
+
+// Resolves a script's file name under root: names are relative to it, and
+// neither an absolute name elsewhere nor ".." steps may leave it, unless the
+// result lies under a permitted folder (save side only). Windows separators
+// are accepted. Empty when refused.
+std::string Resolve(const char* name, const std::string& rootText, bool permitted) {
+  if (!name || !*name) return {};
+  std::string text(name);
+  std::replace(text.begin(), text.end(), '\\', '/');
+  const fs::path root = RootPath(rootText);
+  fs::path path = fs::path(text).is_absolute() ? fs::path(text) : root / text;
+  path = path.lexically_normal();
+  if (Inside(path, root)) return path.string();
+  if (permitted) {
+    const std::string full = path.string();
+    for (const std::string& prefix : g_permitted) {
+      if (full.size() >= prefix.size() && strncasecmp(full.c_str(), prefix.c_str(), prefix.size()) == 0) return full;
+    }
+  }
+  return {};
+}
+
+bool Readable(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec) && access(path.c_str(), R_OK) == 0;
+}
+
+uint8_t* ReadWhole(const std::string& path, size_t* size) {
+  if (!Readable(path)) return nullptr;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return nullptr;
+  uint8_t* block = nullptr;
+  long length = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
+  if (length >= 0 && static_cast<uint64_t>(length) < UINT32_MAX - 64 && std::fseek(f, 0, SEEK_SET) == 0) {
+    block = static_cast<uint8_t*>(MEM_ALLOC(std::max<size_t>(static_cast<size_t>(length), 1)));
+    if (std::fread(block, 1, static_cast<size_t>(length), f) != static_cast<size_t>(length)) {
+      MEM_FREE(block);
+      block = nullptr;
+    } else if (size) {
+      *size = static_cast<size_t>(length);
+    }
+  }
+  std::fclose(f);
+  return block;
+}
+
+bool StandInSaveExists(const char* name) { return Readable(Resolve(name, g_saveRoot, true)); }
+bool StandInBundleExists(const char* name) { return Readable(Resolve(name, g_gameRoot, false)); }
+uint8_t* StandInReadSave(const char* name, size_t* size) { return ReadWhole(Resolve(name, g_saveRoot, true), size); }
+uint8_t* StandInReadBundle(const char* name, size_t* size) {
+  return ReadWhole(Resolve(name, g_gameRoot, false), size);
+}
+
+bool StandInWrite(const char* name, const void* data, size_t size) {
+  const std::string path = Resolve(name, g_saveRoot, true);
+  if (path.empty()) return false;
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = size == 0 || (data && std::fwrite(data, 1, size, f) == size);
+  if (std::fclose(f) != 0) ok = false;
+  return ok;
+}
+
+void StandInPermit(const char* prefix) {
+  if (prefix && *prefix) g_permitted.emplace_back(prefix);
+}
+
+const BufferFileSystem kStandIn = {StandInSaveExists, StandInBundleExists, StandInReadSave,
+                                   StandInReadBundle, StandInWrite,        StandInPermit};
+const BufferFileSystem* g_fs = &kStandIn;
+
+}  // namespace
+
+void BufferFiles_Install(const BufferFileSystem* fs) { g_fs = fs ? fs : &kStandIn; }
+
+void BufferFiles_SetRoots(const char* saveFolder, const char* gameFolder) {
+  g_saveRoot = saveFolder ? saveFolder : "";
+  g_gameRoot = gameFolder ? gameFolder : "";
+  g_permitted.clear();
+}
+
+uint8_t* BufferFiles_Read(const char* name, size_t* size) {
+  if (g_fs->saveFileExists(name)) return g_fs->readSaveFile(name, size);
+  if (g_fs->bundleFileExists(name)) return g_fs->readBundleFile(name, size);
+  return nullptr;
+}
+
+bool BufferFiles_Write(const char* name, const void* data, size_t size) { return g_fs->writeSaveFile(name, data, size); }
+
+void BufferFiles_PermitLocation(const char* prefix) { g_fs->permitSaveLocation(prefix); }

@@ -1,0 +1,34 @@
+#pragma once
+// The file access buffers need: whole-file reads (save area first, then the
+// game's folder) and whole-file writes into the save area. The save-area
+// rules install their resolvers here; until then a built-in stand-in keeps
+// every name under two root folders (both the current directory unless set).
+#include <cstddef>
+#include <cstdint>
+
+struct BufferFileSystem {
+  bool (*saveFileExists)(const char* name);
+  bool (*bundleFileExists)(const char* name);
+  // A new managed block holding the whole file (1 byte for an empty file),
+  // its length in *size; null when the file cannot be read.
+  uint8_t* (*readSaveFile)(const char* name, size_t* size);
+  uint8_t* (*readBundleFile)(const char* name, size_t* size);
+  // Creates the folders the path needs and writes the file; false on failure.
+  bool (*writeSaveFile)(const char* name, const void* data, size_t size);
+  // Grants writing under a folder outside the save area (a prefix, compared
+  // without regard to case).
+  void (*permitSaveLocation)(const char* prefix);
+};
+
+// Installs a file system; null restores the stand-in.
+void BufferFiles_Install(const BufferFileSystem* fs);
+
+// The stand-in's save area and game folder. Null or empty means the current
+// directory. The permitted locations are forgotten.
+void BufferFiles_SetRoots(const char* saveFolder, const char* gameFolder);
+
+// Reads a whole file: from the save area when it is there, else from the
+// game's folder. Null when neither has it.
+uint8_t* BufferFiles_Read(const char* name, size_t* size);
+bool BufferFiles_Write(const char* name, const void* data, size_t size);
+void BufferFiles_PermitLocation(const char* prefix);

@@ -1,0 +1,42 @@
+#pragma once
+// Image file decoding and PNG writing. Decoded pixels are managed blocks of
+// width x height pixels, bytes red, green, blue, alpha, rows top-down; free
+// them with PNG_Free (or MemoryManager_Free).
+#include <cstddef>
+#include <cstdint>
+
+struct TBitmap;
+
+uint8_t* PNG_Load(const void* bytes, size_t count, int* width, int* height);
+void PNG_Free(void* pixels);
+// JPEG pixels are opaque.
+uint8_t* JPEG_Decode(const void* bytes, size_t count, int* width, int* height);
+// The first image on the GIF's logical screen; the transparent index and the
+// screen outside the image give alpha 0.
+uint8_t* GIF_Decode(const void* bytes, size_t count, int* width, int* height);
+// Decodes PNG, JPEG or GIF by the file's signature; null when none decodes.
+uint8_t* Image_Decode(const void* bytes, size_t count, int* width, int* height);
+
+// Writes width x height pixels (bytes red, green, blue, alpha) as an 8-bit RGBA
+// PNG file; false when the file cannot be written.
+bool write_png_file(const char* fileName, const void* pixels, int width, int height);
+// The same into a new managed block; null on failure.
+uint8_t* PNG_Encode(const void* pixels, int width, int height, size_t* outSize);
+
+// Bytes red, green, blue, alpha to 32-bit words with alpha on top (and back).
+void Image_RGBAToARGB(const uint8_t* rgba, uint32_t* out, size_t count);
+void Image_ARGBToRGBA(const uint32_t* argb, uint8_t* out, size_t count);
+
+// An image loader over decoded pixels holding one image.
+class BitmapLoader {
+ public:
+  int GetCount() const { return 1; }
+  // A new 32-bit TBitmap of image n (only 0 exists); null otherwise.
+  TBitmap* GetBitmap(int n) const;
+  int width = 0;
+  int height = 0;
+  uint8_t* pixels = nullptr;  // a copy, bytes red, green, blue, alpha
+};
+// Copies the pixels; null when they are null or the size is not positive.
+BitmapLoader* BitmapLoader_Create(const uint8_t* pixels, int width, int height);
+void BitmapLoader_Free(BitmapLoader* loader);

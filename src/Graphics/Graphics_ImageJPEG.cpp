@@ -1,0 +1,67 @@
+// jpeglib.h needs size_t and FILE declared first.
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include "Graphics/Graphics_Image.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+struct JpegError {
+  jpeg_error_mgr mgr;
+  jmp_buf jump;
+};
+
+[[noreturn]] void OnJpegError(j_common_ptr info) {
+  longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+void OnJpegMessage(j_common_ptr) {}  // warnings stay quiet
+}  // namespace
+
+uint8_t* JPEG_Decode(const void* bytes, size_t count, int* width, int* height) {
+  if (!bytes || count < 4) return nullptr;
+  jpeg_decompress_struct info;
+  JpegError error;
+  info.err = jpeg_std_error(&error.mgr);
+  error.mgr.error_exit = OnJpegError;
+  error.mgr.output_message = OnJpegMessage;
+  // Only plain data lives across the jump: the block is freed on failure.
+  uint8_t* volatile pixels = nullptr;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_decompress(&info);
+    MEM_FREE(pixels);
+    return nullptr;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, static_cast<const unsigned char*>(bytes), static_cast<unsigned long>(count));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  const int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
+  if (w <= 0 || h <= 0 || w > 32768 || h > 32768 || info.output_components != 3) {
+    jpeg_destroy_decompress(&info);
+    return nullptr;
+  }
+  pixels = static_cast<uint8_t*>(MEM_ALLOC(static_cast<size_t>(w) * h * 4));
+  auto* row = static_cast<uint8_t*>(MEM_ALLOC(static_cast<size_t>(w) * 3));
+  while (info.output_scanline < info.output_height) {
+    const int y = static_cast<int>(info.output_scanline);
+    JSAMPROW rows[1] = {row};
+    if (jpeg_read_scanlines(&info, rows, 1) != 1) break;
+    uint8_t* out = pixels + static_cast<size_t>(y) * w * 4;
+    for (int x = 0; x < w; ++x) {
+      out[x * 4 + 0] = row[x * 3 + 0];
+      out[x * 4 + 1] = row[x * 3 + 1];
+      out[x * 4 + 2] = row[x * 3 + 2];
+      out[x * 4 + 3] = 255;
+    }
+  }
+  MEM_FREE(row);
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  if (width) *width = w;
+  if (height) *height = h;
+  return pixels;
+}

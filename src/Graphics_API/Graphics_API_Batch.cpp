@@ -1,0 +1,82 @@
+#include "Graphics_API/Graphics_API_Batch.h"
+
+#include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_GL.h"
+#include "Graphics_API/Graphics_API_Texture.h"
+#include "Platform/MemoryManager.h"
+
+void Graphics_PrepareDraw();                                        // Graphics_API_Device.cpp
+void Texture_BindForBatch(int stage, GraphicsTexture* texture);  // Graphics_API_Texture.cpp
+
+namespace {
+// One batch holds 1 MB of vertices: about 7,000 quads of 24-byte vertices.
+constexpr int kCapacityBytes = 1 << 20;
+
+struct Batch {
+  uint8_t* data = nullptr;
+  bool open = false;
+  int kind = 0;
+  GraphicsTexture* texture = nullptr;
+  int stride = 0;
+  int count = 0;
+};
+Batch g_batch;
+
+bool IsStrip(int kind) { return kind == PRIM_LINESTRIP || kind == PRIM_TRIANGLESTRIP || kind == PRIM_TRIANGLEFAN; }
+}  // namespace
+
+void Graphics_BatchInit() {
+  if (!g_batch.data) g_batch.data = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(kCapacityBytes));
+  g_batch.open = false;
+  g_batch.count = 0;
+}
+
+void Graphics_BatchShutdown() {
+  MEM_FREE(g_batch.data);
+  g_batch = Batch{};
+}
+
+int Graphics_BatchCapacityBytes() { return kCapacityBytes; }
+int Graphics_BatchVertexCount() { return g_batch.open ? g_batch.count : 0; }
+
+void* Graphics_AllocVerts(int kind, GraphicsTexture* texture, int stride, int count) {
+  if (kind < PRIM_POINTLIST || kind > PRIM_TRIANGLEFAN) return nullptr;
+  if (stride != 16 && stride != 24 && stride != 36) return nullptr;
+  if (count <= 0 || count > kCapacityBytes / stride) return nullptr;
+  if (!g_batch.data) Graphics_BatchInit();
+  if (g_batch.open &&
+      (IsStrip(kind) || kind != g_batch.kind || texture != g_batch.texture || stride != g_batch.stride ||
+       (g_batch.count + count) * stride > kCapacityBytes))
+    GraphicsFlush();
+  if (!g_batch.open) {
+    g_batch.open = true;
+    g_batch.kind = kind;
+    g_batch.texture = texture;
+    g_batch.stride = stride;
+    g_batch.count = 0;
+  }
+  void* at = g_batch.data + static_cast<size_t>(g_batch.count) * stride;
+  g_batch.count += count;
+  return at;
+}
+
+void Graphics_ReturnVerts(int count) {
+  if (!g_batch.open || count <= 0) return;
+  g_batch.count = count >= g_batch.count ? 0 : g_batch.count - count;
+}
+
+void GraphicsFlush() {
+  if (!g_batch.open) return;
+  Batch b = g_batch;
+  g_batch.open = false;  // closed first: drawing may flush again (state changes)
+  if (b.count <= 0 || !Graphics_DeviceExists) return;
+  if (Graphics_Hooks.profilerBegin) Graphics_Hooks.profilerBegin(14);
+  Graphics_PrepareDraw();
+  Texture_BindForBatch(Graphics_BaseTextureStage, b.texture ? b.texture : Graphics_WhiteTexture);
+  GLDevice_Draw(b.kind, b.texture, b.stride, b.data, b.count);
+  if (Graphics_Hooks.profilerEnd) Graphics_Hooks.profilerEnd(14);
+}
+
+void Graphics_BatchForgetTexture(GraphicsTexture* texture) {
+  if (g_batch.open && g_batch.texture == texture) GraphicsFlush();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The one vertex batch everything draws through. A batch is a run of
+// vertices of one primitive kind, one texture and one vertex size; it is
+// drawn with one draw call when something different comes, when it is full,
+// or at GraphicsFlush.
+#include <cstdint>
+
+struct GraphicsTexture;
+
+enum PrimitiveKind {
+  PRIM_POINTLIST = 1,
+  PRIM_LINELIST = 2,
+  PRIM_LINESTRIP = 3,
+  PRIM_TRIANGLELIST = 4,
+  PRIM_TRIANGLESTRIP = 5,
+  PRIM_TRIANGLEFAN = 6,
+};
+
+// x, y, z and a device colour (alpha on top, then red, green, blue).
+struct Vertex16 {
+  float x, y, z;
+  uint32_t colour;
+};
+// Adds u, v.
+struct Vertex24 {
+  float x, y, z;
+  uint32_t colour;
+  float u, v;
+};
+// Adds a normal (used by the 3D paths).
+struct Vertex36 {
+  float x, y, z;
+  float nx, ny, nz;
+  uint32_t colour;
+  float u, v;
+};
+
+// Where to write count vertices of the given kind, texture (null for none)
+// and stride (16, 24 or 36). Strips and fans always get a batch of their own.
+// Null for a bad kind or stride or more vertices than a batch holds. The
+// caller writes every field.
+void* Graphics_AllocVerts(int kind, GraphicsTexture* texture, int stride, int count);
+// Takes back the last count vertices of the open batch.
+void Graphics_ReturnVerts(int count);
+// Draws the open batch now and closes it.
+void GraphicsFlush();
+// Drops the open batch's texture when it is this one (flushing first).
+void Graphics_BatchForgetTexture(GraphicsTexture* texture);
+// The bytes one batch holds.
+int Graphics_BatchCapacityBytes();
+// Vertices in the open batch (0 when none is open).
+int Graphics_BatchVertexCount();
+
+void Graphics_BatchInit();
+void Graphics_BatchShutdown();

@@ -1,0 +1,130 @@
+#pragma once
+// The graphics device: made on the main window, one frame at a time
+// (Graphics_StartFrame ... draws ... Graphics_EndFrame), with the state that
+// the drawing code reads. The OpenGL half lives in Graphics_API_GL*.cpp.
+#include <cstdint>
+
+struct GraphicsTexture;
+
+// --- Calls out of the layer -------------------------------------------------------
+// Other parts of the runner fill these; empty slots do nothing.
+struct GraphicsHooks {
+  // Writes both position offsets of the 2D draw state (always 1.0 here).
+  void (*setPositionOffsets)(float x, float y) = nullptr;
+  // The current draw alpha 0..255 (TPage_Draw draws white with it); 255 when empty.
+  int (*drawAlpha)() = nullptr;
+  // Named profiler sections (14 batch flush, 25 frame start, 26 frame end).
+  void (*profilerBegin)(int section) = nullptr;
+  void (*profilerEnd)(int section) = nullptr;
+  // Scene begin (the overlay's marker reset) and end of the outermost scene
+  // (the overlay draw).
+  void (*sceneBegun)() = nullptr;
+  void (*sceneEnding)() = nullptr;
+  // Recomputes the visible rectangle from the current view.
+  void (*computeVisibleRect)(int* left, int* top, int* right, int* bottom) = nullptr;
+  // Fatal start-up failures, shown to the user.
+  void (*showMessage)(const char* text) = nullptr;
+};
+extern GraphicsHooks Graphics_Hooks;
+
+// --- State --------------------------------------------------------------------------
+extern bool Graphics_DeviceExists;
+extern int Graphics_BackBufferWidth;   // set when the device is made or reset
+extern int Graphics_BackBufferHeight;
+extern uint32_t Graphics_FrameNumber;   // +1 after each frame's batch is flushed
+extern int64_t Graphics_LastPresentTime;  // microseconds the last present took
+extern int64_t Graphics_DrawCalls;       // draw calls issued (batch flushes)
+extern int64_t Graphics_TextureSwitches;  // stage bindings that changed texture
+
+struct ViewportSizeRecord {
+  int width = 0;
+  int height = 0;
+};
+extern ViewportSizeRecord Graphics_ViewportSize;
+
+// The z every 2D vertex takes; see D3D_SetDepth.
+extern float Graphics_Depth2D;
+// Set while 3D drawing is on.
+extern bool Graphics_3DMode;
+// Set by the orthographic projection setter, cleared by the others.
+extern bool Graphics_CullingOff;
+// Quads from the texture drawers give their corners distinct low bits.
+extern bool Graphics_CornerIdEnabled;
+// Non-null while a shader is set.
+extern void* Graphics_CurrentShader;
+// The 1 x 1 white texture made with the device, and its table index.
+extern GraphicsTexture* Graphics_WhiteTexture;
+extern int Graphics_WhiteTextureIndex;
+
+struct VisibleRectRecord {
+  int left = 0, top = 0, right = 0, bottom = 0;  // room coordinates
+  bool dirty = true;
+};
+extern VisibleRectRecord Graphics_VisibleRect;
+void Graphics_UpdateClipBounds();
+
+// The base size of the game image (back buffer or application surface).
+int Display_GetBaseWidth();
+int Display_GetBaseHeight();
+void Display_SetBaseSize(int width, int height);
+
+// One record per adapter; only the texts are read.
+struct AdapterRecord {
+  char description[512];
+  char deviceName[512];
+};
+extern AdapterRecord* AdapterInfo;
+extern int AdapterInfoCount;
+void Graphics_EnumAdapters();
+
+// --- Life ----------------------------------------------------------------------------
+// Makes the device on the main window (Window_Create first): GL context,
+// shaders, vertex batch, white texture, default states. Failures go to the
+// showMessage hook and give false.
+bool Graphics_Init();
+void Graphics_Shutdown();
+// Remakes the device's window-size dependent parts (after a size or mode
+// change) and re-applies every state.
+bool Graphics_RestoreDevice();
+void Graphics_SetMultisample(int samples);  // 2, 4, 8 or 16; anything else none
+int Graphics_GetMultisample();
+void Graphics_SetVsync(bool on);
+bool Graphics_GetVsync();
+
+// Start of a frame: runs the device countdown (pending window size, reset),
+// records the client size, begins the scene, sets the viewport to the whole
+// back buffer and a 2D view of it.
+bool Graphics_StartFrame();
+// End of a frame: ends the scene (flush, frame number) and presents it.
+void Graphics_EndFrame(bool present = true);
+// Scenes nest; only the outermost one flushes and counts the frame.
+void Graphics_BeginScene();
+void Graphics_EndScene();
+void Graphics_Present();
+// The client size recorded at the start of the frame.
+int Graphics_FrameScreenWidth();
+int Graphics_FrameScreenHeight();
+
+// Clears: colour is a script colour with alpha in bits 24-31 (red and blue are
+// swapped here); flags 1 target, 2 depth, 4 stencil.
+void Graphics_Clear(uint32_t colour, float z, uint32_t stencil, uint32_t flags);
+void Graphics_SetViewport(int x, int y, int width, int height);
+// A 2D view: the room rectangle (x, y, width, height) turned by angle degrees
+// onto the whole viewport, y down.
+void Graphics_SetView2D(float x, float y, float width, float height, float angle);
+
+// Binds a device texture as render target of slot 0..3 (null for the back
+// buffer on slot 0); false for a bad slot or no device. A change of slot 0
+// sets the viewport to the whole new target.
+bool Graphics_SetRenderTarget(int slot, GraphicsTexture* texture);
+GraphicsTexture* Graphics_GetRenderTarget(int slot);
+
+// The whole frame the frame loop needs before rooms draw: start, clear to a
+// script colour, end and present. False when there is no device.
+bool Graphics_ShowClearedFrame(uint32_t colour);
+
+// Internal: the combined matrix changed / the draw state offsets are due.
+void Graphics_MarkTransformDirty();
+void Graphics_ResetPositionOffsets();
+// Reports a graphics error on the user console.
+void Graphics_ReportError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,45 @@
+#pragma once
+// The OpenGL 3.3 core half of the device. Only the Graphics_API files call
+// it; everything else goes through the device-neutral operations.
+#include <cstdint>
+
+struct SDL_Window;
+struct GraphicsTexture;
+struct Matrix;
+
+bool GLDevice_Create(SDL_Window* window);
+void GLDevice_Destroy();
+bool GLDevice_Exists();
+const char* GLDevice_RendererText();
+const char* GLDevice_VendorText();
+void GLDevice_DrawableSize(SDL_Window* window, int* width, int* height);
+
+// The combined world x view x projection and the world x view matrices.
+void GLDevice_SetTransform(const Matrix& combined, const Matrix& worldView);
+// Sends the render states flagged in dirtyMask (bit n = state n).
+void GLDevice_ApplyStates(const uint32_t* states, uint32_t dirtyMask);
+void GLDevice_ApplySampler(int stage, int kind, uint32_t value);
+void GLDevice_BindTexture(int stage, GraphicsTexture* texture);
+// Draws count vertices of one kind and stride with the texture (null: white).
+void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* vertices, int count);
+
+// Viewport in top-down target pixels.
+void GLDevice_SetViewport(int x, int y, int width, int height);
+void GLDevice_Clear(uint32_t argb, float z, uint32_t stencil, uint32_t flags);
+void GLDevice_Present(SDL_Window* window);
+bool GLDevice_SetVsync(bool on);
+
+// Textures.
+uint32_t GLTexture_Create(int width, int height, const void* pixels);
+void GLTexture_Delete(uint32_t name);
+bool GLTexture_Upload(uint32_t name, int x, int y, int width, int height, const uint32_t* pixels, int pitch);
+// Reads a rectangle (inside the source) into out, rows top-down, 32-bit
+// words alpha on top. Source null: the current render target (the back
+// buffer when none is bound).
+bool GLDevice_ReadPixels(GraphicsTexture* source, int x, int y, int width, int height, uint32_t* out);
+bool GLDevice_CopyTextureRect(GraphicsTexture* dest, int x, int y, GraphicsTexture* source, int left, int top,
+                              int width, int height);
+// Slot 0..3; null on slot 0 returns drawing to the back buffer.
+bool GLDevice_SetRenderTarget(int slot, GraphicsTexture* texture);
+// Height of the current target (for flipping viewports of the back buffer).
+int GLDevice_TargetHeight();

@@ -1,0 +1,498 @@
+// The OpenGL device: context, the one shader program of the fixed pipeline,
+// the streaming vertex buffer, render states, clears and present.
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstring>
+
+#include "Graphics_API/Graphics_API_Batch.h"
+#include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_GL.h"
+#include "Graphics_API/Graphics_API_GLInternal.h"
+#include "Graphics_API/Graphics_API_Matrix.h"
+#include "Graphics_API/Graphics_API_RenderState.h"
+#include "Graphics_API/Graphics_API_Texture.h"
+
+GLDeviceState g_gl;
+
+namespace {
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec4 a_Colour;
+layout(location = 2) in vec2 a_UV;
+uniform mat4 u_Matrix;     // world x view x projection, row vectors
+uniform mat4 u_WorldView;
+uniform vec2 u_Shift;      // clip-space nudge for points and lines
+uniform float u_FlipY;     // -1 while drawing into a texture
+out vec4 v_Colour;
+out vec2 v_UV;
+out float v_Depth;
+void main() {
+  vec4 p = u_Matrix * vec4(a_Position, 1.0);
+  p.xy += u_Shift * p.w;
+  p.y *= u_FlipY;
+  p.z = p.z * 2.0 - p.w;  // depth 0..1 to GL's -1..1
+  gl_Position = p;
+  v_Colour = a_Colour;
+  v_UV = a_UV;
+  v_Depth = (u_WorldView * vec4(a_Position, 1.0)).z;
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec4 v_Colour;
+in vec2 v_UV;
+in float v_Depth;
+uniform sampler2D u_Texture;
+uniform int u_Textured;
+uniform int u_Modulate;
+uniform int u_AlphaFunc;  // 0 off, else 1 never .. 8 always
+uniform float u_AlphaRef;
+uniform int u_Fog;
+uniform vec3 u_FogColour;
+uniform vec2 u_FogRange;
+out vec4 o_Colour;
+void main() {
+  vec4 c = v_Colour;
+  if (u_Textured != 0) {
+    vec4 t = texture(u_Texture, v_UV);
+    c = u_Modulate != 0 ? t * v_Colour : t;
+  }
+  if (u_AlphaFunc != 0) {
+    float a = floor(c.a * 255.0 + 0.5);
+    bool pass = true;
+    if (u_AlphaFunc == 1) pass = false;
+    else if (u_AlphaFunc == 2) pass = a < u_AlphaRef;
+    else if (u_AlphaFunc == 3) pass = a == u_AlphaRef;
+    else if (u_AlphaFunc == 4) pass = a <= u_AlphaRef;
+    else if (u_AlphaFunc == 5) pass = a > u_AlphaRef;
+    else if (u_AlphaFunc == 6) pass = a != u_AlphaRef;
+    else if (u_AlphaFunc == 7) pass = a >= u_AlphaRef;
+    if (!pass) discard;
+  }
+  if (u_Fog != 0) {
+    float f = clamp((u_FogRange.y - v_Depth) / max(u_FogRange.y - u_FogRange.x, 1e-6), 0.0, 1.0);
+    c.rgb = mix(u_FogColour, c.rgb, f);
+  }
+  o_Colour = c;
+}
+)";
+
+// The streaming buffer: vertices go in one after another; when the end is
+// reached the buffer is orphaned and filling starts again at 0.
+constexpr GLsizeiptr kStreamBytes = 8 * 1024 * 1024;
+
+GLuint Compile(GLenum kind, const char* source) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {0};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    Graphics_ReportError("Shader compile failed: %s\n", log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+bool BuildProgram() {
+  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return false;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    Graphics_ReportError("Shader link failed\n");
+    glDeleteProgram(p);
+    return false;
+  }
+  g_gl.program = p;
+  auto& u = g_gl.uniforms;
+  u.matrix = glGetUniformLocation(p, "u_Matrix");
+  u.worldView = glGetUniformLocation(p, "u_WorldView");
+  u.shift = glGetUniformLocation(p, "u_Shift");
+  u.flipY = glGetUniformLocation(p, "u_FlipY");
+  u.texture = glGetUniformLocation(p, "u_Texture");
+  u.textured = glGetUniformLocation(p, "u_Textured");
+  u.modulate = glGetUniformLocation(p, "u_Modulate");
+  u.alphaFunc = glGetUniformLocation(p, "u_AlphaFunc");
+  u.alphaRef = glGetUniformLocation(p, "u_AlphaRef");
+  u.fog = glGetUniformLocation(p, "u_Fog");
+  u.fogColour = glGetUniformLocation(p, "u_FogColour");
+  u.fogRange = glGetUniformLocation(p, "u_FogRange");
+  glUseProgram(p);
+  glUniform1i(u.texture, 0);
+  glUniform1f(u.flipY, 1.0f);
+  glUniform1i(u.modulate, 1);
+  return true;
+}
+
+void BuildVertexArrays() {
+  glGenBuffers(1, &g_gl.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
+  glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
+  g_gl.streamOffset = 0;
+  const int strides[3] = {16, 24, 36};
+  glGenVertexArrays(3, g_gl.vao);
+  for (int i = 0; i < 3; ++i) {
+    glBindVertexArray(g_gl.vao[i]);
+    glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
+    const GLsizei stride = strides[i];
+    const bool normal = stride == 36;
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    // The colour word's bytes are blue, green, red, alpha.
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(static_cast<uintptr_t>(normal ? 24 : 12)));
+    if (stride >= 24) {
+      glEnableVertexAttribArray(2);
+      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(normal ? 28 : 16)));
+    } else {
+      glDisableVertexAttribArray(2);
+    }
+  }
+  glVertexAttrib2f(2, 0.0f, 0.0f);
+}
+
+GLenum BlendFactor(uint32_t f) {
+  switch (f) {
+    case 1: return GL_ZERO;
+    case 2: return GL_ONE;
+    case 3: return GL_SRC_COLOR;
+    case 4: return GL_ONE_MINUS_SRC_COLOR;
+    case 5: return GL_SRC_ALPHA;
+    case 6: return GL_ONE_MINUS_SRC_ALPHA;
+    case 7: return GL_DST_ALPHA;
+    case 8: return GL_ONE_MINUS_DST_ALPHA;
+    case 9: return GL_DST_COLOR;
+    case 10: return GL_ONE_MINUS_DST_COLOR;
+    case 11: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+  }
+}
+
+GLenum BlendOp(uint32_t op) {
+  switch (op) {
+    case 2: return GL_FUNC_SUBTRACT;
+    case 3: return GL_FUNC_REVERSE_SUBTRACT;
+    case 4: return GL_MIN;
+    case 5: return GL_MAX;
+    default: return GL_FUNC_ADD;
+  }
+}
+
+GLenum CompareFunc(uint32_t f) {
+  switch (f) {
+    case 1: return GL_NEVER;
+    case 2: return GL_LESS;
+    case 3: return GL_EQUAL;
+    case 4: return GL_LEQUAL;
+    case 5: return GL_GREATER;
+    case 6: return GL_NOTEQUAL;
+    case 7: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+  }
+}
+
+GLenum StencilOp(uint32_t op) {
+  switch (op) {
+    case 2: return GL_ZERO;
+    case 3: return GL_REPLACE;
+    case 4: return GL_INCR;
+    case 5: return GL_DECR;
+    case 6: return GL_INVERT;
+    case 7: return GL_INCR_WRAP;
+    case 8: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+  }
+}
+
+float FloatBits(uint32_t v) {
+  float f;
+  std::memcpy(&f, &v, 4);
+  return f;
+}
+
+// Half a pixel towards the top-left for points and lines, so that the
+// draw state's +1 offsets land their pixels where the filled shapes and
+// sprites put theirs (see the layer's notes on pixel centres).
+void SetPrimitiveShift(int kind) {
+  const bool thin = kind == PRIM_POINTLIST || kind == PRIM_LINELIST || kind == PRIM_LINESTRIP;
+  float sx = 0.0f, sy = 0.0f;
+  if (thin && g_gl.viewportWidth > 0 && g_gl.viewportHeight > 0) {
+    sx = -1.0f / static_cast<float>(g_gl.viewportWidth);
+    sy = 1.0f / static_cast<float>(g_gl.viewportHeight);
+  }
+  if (sx != g_gl.shiftX || sy != g_gl.shiftY) {
+    glUniform2f(g_gl.uniforms.shift, sx, sy);
+    g_gl.shiftX = sx;
+    g_gl.shiftY = sy;
+  }
+}
+}  // namespace
+
+void GLDevice_ApplyCull() {
+  const uint32_t mode = g_gl.cullMode;
+  if (mode == 0) {
+    glDisable(GL_CULL_FACE);
+    return;
+  }
+  // Winding is judged as the triangle looks on the screen, which is the same
+  // for both APIs; drawing into a texture turns the image over.
+  bool cullCcw = mode == 2;
+  if (g_gl.targetFlipped) cullCcw = !cullCcw;
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(cullCcw ? GL_CW : GL_CCW);
+}
+
+bool GLDevice_Create(SDL_Window* window) {
+  if (g_gl.context) return true;
+  SDL_GLContext ctx = SDL_GL_CreateContext(window);
+  if (!ctx) {
+    Graphics_ReportError("Failed to create the OpenGL 3.3 context: %s\n", SDL_GetError());
+    return false;
+  }
+  g_gl.context = ctx;
+  g_gl.window = window;
+  if (epoxy_gl_version() < 33) {
+    Graphics_ReportError("OpenGL 3.3 is needed; the driver gives %d.%d\n", epoxy_gl_version() / 10,
+                         epoxy_gl_version() % 10);
+    GLDevice_Destroy();
+    return false;
+  }
+  if (!BuildProgram()) {
+    GLDevice_Destroy();
+    return false;
+  }
+  BuildVertexArrays();
+  glGenSamplers(GLDeviceState::kStages, g_gl.samplers);
+  for (int i = 0; i < GLDeviceState::kStages; ++i) {
+    glSamplerParameteri(g_gl.samplers[i], GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(g_gl.samplers[i], GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(g_gl.samplers[i], GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(g_gl.samplers[i], GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindSampler(i, g_gl.samplers[i]);
+  }
+  glGenFramebuffers(1, &g_gl.targetFbo);
+  glGenFramebuffers(1, &g_gl.readFbo);
+  glGenFramebuffers(1, &g_gl.drawFbo);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glDisable(GL_DITHER);
+  return true;
+}
+
+void GLDevice_Destroy() {
+  if (!g_gl.context) return;
+  if (g_gl.program) glDeleteProgram(g_gl.program);
+  if (g_gl.vbo) glDeleteBuffers(1, &g_gl.vbo);
+  if (g_gl.vao[0]) glDeleteVertexArrays(3, g_gl.vao);
+  if (g_gl.samplers[0]) glDeleteSamplers(GLDeviceState::kStages, g_gl.samplers);
+  if (g_gl.targetFbo) glDeleteFramebuffers(1, &g_gl.targetFbo);
+  if (g_gl.readFbo) glDeleteFramebuffers(1, &g_gl.readFbo);
+  if (g_gl.drawFbo) glDeleteFramebuffers(1, &g_gl.drawFbo);
+  if (g_gl.depthBuffer) glDeleteRenderbuffers(1, &g_gl.depthBuffer);
+  SDL_GL_DeleteContext(static_cast<SDL_GLContext>(g_gl.context));
+  g_gl = GLDeviceState{};
+}
+
+bool GLDevice_Exists() { return g_gl.context != nullptr; }
+
+const char* GLDevice_RendererText() {
+  const auto* s = g_gl.context ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : nullptr;
+  return s ? s : "";
+}
+
+const char* GLDevice_VendorText() {
+  const auto* s = g_gl.context ? reinterpret_cast<const char*>(glGetString(GL_VENDOR)) : nullptr;
+  return s ? s : "";
+}
+
+void GLDevice_DrawableSize(SDL_Window* window, int* width, int* height) {
+  SDL_GL_GetDrawableSize(window, width, height);
+}
+
+void GLDevice_SetTransform(const Matrix& combined, const Matrix& worldView) {
+  if (!g_gl.context) return;
+  // Row-major data read as column-major is the transpose GLSL wants.
+  glUniformMatrix4fv(g_gl.uniforms.matrix, 1, GL_FALSE, &combined.m[0][0]);
+  glUniformMatrix4fv(g_gl.uniforms.worldView, 1, GL_FALSE, &worldView.m[0][0]);
+}
+
+void GLDevice_ApplyStates(const uint32_t* s, uint32_t dirty) {
+  if (!g_gl.context) return;
+  auto changed = [dirty](int id) { return (dirty >> id) & 1u; };
+  if (changed(RS_DEPTHTEST)) (s[RS_DEPTHTEST] ? glEnable : glDisable)(GL_DEPTH_TEST);
+  if (changed(RS_DEPTHFUNC)) glDepthFunc(CompareFunc(s[RS_DEPTHFUNC]));
+  if (changed(RS_ZWRITE)) glDepthMask(s[RS_ZWRITE] ? GL_TRUE : GL_FALSE);
+  if (changed(RS_ALPHABLEND)) (s[RS_ALPHABLEND] ? glEnable : glDisable)(GL_BLEND);
+  if (changed(RS_SRCBLEND) || changed(RS_DESTBLEND) || changed(RS_SEPARATEALPHA) || changed(RS_SRCBLENDALPHA) ||
+      changed(RS_DESTBLENDALPHA)) {
+    if (s[RS_SEPARATEALPHA])
+      glBlendFuncSeparate(BlendFactor(s[RS_SRCBLEND]), BlendFactor(s[RS_DESTBLEND]),
+                          BlendFactor(s[RS_SRCBLENDALPHA]), BlendFactor(s[RS_DESTBLENDALPHA]));
+    else
+      glBlendFunc(BlendFactor(s[RS_SRCBLEND]), BlendFactor(s[RS_DESTBLEND]));
+  }
+  if (changed(RS_BLENDOP)) glBlendEquation(BlendOp(s[RS_BLENDOP]));
+  if (changed(RS_CULLMODE)) {
+    g_gl.cullMode = s[RS_CULLMODE];
+    GLDevice_ApplyCull();
+  }
+  if (changed(RS_ALPHATEST) || changed(RS_ALPHAFUNC))
+    glUniform1i(g_gl.uniforms.alphaFunc, s[RS_ALPHATEST] ? static_cast<GLint>(s[RS_ALPHAFUNC] >= 1 && s[RS_ALPHAFUNC] <= 7 ? s[RS_ALPHAFUNC] : 8) : 0);
+  if (changed(RS_ALPHAREF)) glUniform1f(g_gl.uniforms.alphaRef, static_cast<float>(s[RS_ALPHAREF] & 0xFF));
+  if (changed(RS_TEXTUREBLEND)) glUniform1i(g_gl.uniforms.modulate, s[RS_TEXTUREBLEND] ? 1 : 0);
+  if (changed(RS_FOG)) glUniform1i(g_gl.uniforms.fog, s[RS_FOG] ? 1 : 0);
+  if (changed(RS_FOGCOLOUR)) {
+    const uint32_t c = s[RS_FOGCOLOUR];
+    glUniform3f(g_gl.uniforms.fogColour, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f);
+  }
+  if (changed(RS_FOGSTART) || changed(RS_FOGEND))
+    glUniform2f(g_gl.uniforms.fogRange, FloatBits(s[RS_FOGSTART]), FloatBits(s[RS_FOGEND]));
+  if (changed(RS_COLOURWRITE)) {
+    const uint32_t m = s[RS_COLOURWRITE];
+    glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+    g_gl.colourMask = m;
+  }
+  if (changed(RS_STENCIL)) (s[RS_STENCIL] ? glEnable : glDisable)(GL_STENCIL_TEST);
+  if (changed(RS_STENCILFUNC) || changed(RS_STENCILREF) || changed(RS_STENCILMASK))
+    glStencilFunc(CompareFunc(s[RS_STENCILFUNC]), static_cast<GLint>(s[RS_STENCILREF]), s[RS_STENCILMASK]);
+  if (changed(RS_STENCILFAIL) || changed(RS_STENCILZFAIL) || changed(RS_STENCILPASS))
+    glStencilOp(StencilOp(s[RS_STENCILFAIL]), StencilOp(s[RS_STENCILZFAIL]), StencilOp(s[RS_STENCILPASS]));
+}
+
+void GLDevice_ApplySampler(int stage, int kind, uint32_t value) {
+  if (!g_gl.context || stage < 0 || stage >= SAMPLER_STAGES) return;
+  const GLuint s = g_gl.samplers[stage];
+  switch (kind) {
+    case SS_FILTER:
+      glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, value ? GL_LINEAR : GL_NEAREST);
+      glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, value ? GL_LINEAR : GL_NEAREST);
+      break;
+    case SS_ADDRESSU:
+      glSamplerParameteri(s, GL_TEXTURE_WRAP_S, value ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+      break;
+    case SS_ADDRESSV:
+      glSamplerParameteri(s, GL_TEXTURE_WRAP_T, value ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+      break;
+    default: break;
+  }
+}
+
+void GLDevice_BindTexture(int stage, GraphicsTexture* texture) {
+  if (!g_gl.context || stage < 0 || stage >= GLDeviceState::kStages) return;
+  const GLuint name = texture ? texture->name : 0;
+  if (g_gl.boundTextures[stage] == name) return;
+  glActiveTexture(GL_TEXTURE0 + stage);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glActiveTexture(GL_TEXTURE0);
+  g_gl.boundTextures[stage] = name;
+}
+
+void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* vertices, int count) {
+  if (!g_gl.context || count <= 0) return;
+  static const GLenum modes[7] = {GL_POINTS, GL_POINTS, GL_LINES, GL_LINE_STRIP,
+                                  GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+  if (kind < 1 || kind > 6) return;
+  const int vaoIndex = stride == 16 ? 0 : stride == 24 ? 1 : 2;
+  const GLsizeiptr bytes = static_cast<GLsizeiptr>(stride) * count;
+  if (bytes > kStreamBytes) return;
+  // Start at a whole vertex so the draw can name its first vertex.
+  GLintptr offset = (g_gl.streamOffset + stride - 1) / stride * stride;
+  glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
+  if (offset + bytes > kStreamBytes) {
+    glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
+    offset = 0;
+  }
+  void* dst = glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes,
+                               GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+  if (!dst) return;
+  std::memcpy(dst, vertices, static_cast<size_t>(bytes));
+  glUnmapBuffer(GL_ARRAY_BUFFER);
+  g_gl.streamOffset = offset + bytes;
+
+  const int stage = Graphics_BaseTextureStage;
+  const int textured = texture ? 1 : 0;
+  if (textured != g_gl.textured) {
+    glUniform1i(g_gl.uniforms.textured, textured);
+    g_gl.textured = textured;
+  }
+  if (stage != g_gl.textureUnit) {
+    glUniform1i(g_gl.uniforms.texture, stage);
+    g_gl.textureUnit = stage;
+  }
+  SetPrimitiveShift(kind);
+  glBindVertexArray(g_gl.vao[vaoIndex]);
+  glDrawArrays(modes[kind], static_cast<GLint>(offset / stride), count);
+  ++Graphics_DrawCalls;
+}
+
+void GLDevice_SetViewport(int x, int y, int width, int height) {
+  if (!g_gl.context) return;
+  g_gl.viewportWidth = width;
+  g_gl.viewportHeight = height;
+  g_gl.shiftX = g_gl.shiftY = -2.0f;  // recompute at the next draw
+  // Textures are drawn with y turned over, so their rows run top-down as is;
+  // the back buffer counts rows from the bottom.
+  const int glY = g_gl.targetFlipped ? y : GLDevice_TargetHeight() - (y + height);
+  g_gl.viewportX = x;
+  g_gl.viewportGlY = glY;
+  glViewport(x, glY, width, height);
+}
+
+void GLDevice_Clear(uint32_t argb, float z, uint32_t stencil, uint32_t flags) {
+  if (!g_gl.context) return;
+  GLbitfield mask = 0;
+  if (flags & 1) {
+    glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                 ((argb >> 24) & 0xFF) / 255.0f);
+    mask |= GL_COLOR_BUFFER_BIT;
+  }
+  if (flags & 2) {
+    glClearDepth(z);
+    glDepthMask(GL_TRUE);
+    mask |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (flags & 4) {
+    glClearStencil(static_cast<GLint>(stencil));
+    glStencilMask(0xFFFFFFFFu);
+    mask |= GL_STENCIL_BUFFER_BIT;
+  }
+  if (!mask) return;
+  // A clear fills the viewport whatever the colour mask says.
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(g_gl.viewportX, g_gl.viewportGlY, g_gl.viewportWidth, g_gl.viewportHeight);
+  glClear(mask);
+  glDisable(GL_SCISSOR_TEST);
+  const uint32_t m = g_gl.colourMask;
+  glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+  glDepthMask(Graphics_States.GetState(RS_ZWRITE) ? GL_TRUE : GL_FALSE);
+}
+
+void GLDevice_Present(SDL_Window* window) {
+  if (!g_gl.context) return;
+  SDL_GL_SwapWindow(window);
+}
+
+bool GLDevice_SetVsync(bool on) {
+  if (!g_gl.context) return false;
+  return SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
+}

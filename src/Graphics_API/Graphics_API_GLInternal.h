@@ -1,0 +1,41 @@
+#pragma once
+// State shared by the GL files of the device.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+
+struct SDL_Window;
+
+struct GLDeviceState {
+  static constexpr int kStages = 9;
+  void* context = nullptr;
+  SDL_Window* window = nullptr;
+  GLuint program = 0;
+  GLuint vbo = 0;
+  GLuint vao[3] = {0, 0, 0};  // strides 16, 24, 36
+  GLintptr streamOffset = 0;
+  GLuint samplers[kStages] = {};
+  GLuint boundTextures[kStages] = {};
+  GLuint targetFbo = 0;  // render-target textures
+  GLuint readFbo = 0;    // read-backs and copies
+  GLuint drawFbo = 0;
+  GLuint depthBuffer = 0;  // depth and stencil for texture targets
+  int depthWidth = 0, depthHeight = 0;
+  GLuint targets[4] = {0, 0, 0, 0};
+  int targetWidth = 0, targetHeight = 0;  // of the texture on slot 0
+  bool targetFlipped = false;             // drawing into a texture
+  int viewportX = 0, viewportGlY = 0, viewportWidth = 0, viewportHeight = 0;
+  float shiftX = -2.0f, shiftY = -2.0f;
+  int textured = -1;
+  int textureUnit = 0;
+  uint32_t cullMode = 0;
+  uint32_t colourMask = 15;
+  struct {
+    GLint matrix, worldView, shift, flipY, texture, textured, modulate, alphaFunc, alphaRef, fog, fogColour,
+        fogRange;
+  } uniforms{};
+};
+extern GLDeviceState g_gl;
+
+// Sets GL's face culling from the cull mode and the target's orientation.
+void GLDevice_ApplyCull();

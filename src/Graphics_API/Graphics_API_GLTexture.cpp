@@ -1,0 +1,163 @@
+// GL textures: creation and upload, read-back, copies and render targets.
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_GL.h"
+#include "Graphics_API/Graphics_API_GLInternal.h"
+#include "Graphics_API/Graphics_API_Texture.h"
+
+namespace {
+// Binding a texture for an upload must not disturb what stage 0 holds.
+void BindForEdit(GLuint name) {
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, name);
+}
+void RestoreStage0() { glBindTexture(GL_TEXTURE_2D, g_gl.boundTextures[0]); }
+
+GLuint CurrentDrawFramebuffer() { return g_gl.targetFlipped ? g_gl.targetFbo : 0; }
+}  // namespace
+
+uint32_t GLTexture_Create(int width, int height, const void* pixels) {
+  if (!g_gl.context) return 0;
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  BindForEdit(name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  while (glGetError() != GL_NO_ERROR) {}
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+  if (!pixels && glGetError() == GL_NO_ERROR) {
+    // Blank textures start cleared, as a new surface would.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g_gl.drawFbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    const GLfloat zero[4] = {0, 0, 0, 0};
+    glClearBufferfv(GL_COLOR, 0, zero);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, CurrentDrawFramebuffer());
+  }
+  const bool ok = glGetError() == GL_NO_ERROR;
+  RestoreStage0();
+  if (!ok) {
+    glDeleteTextures(1, &name);
+    return 0;
+  }
+  return name;
+}
+
+void GLTexture_Delete(uint32_t name) {
+  if (!g_gl.context || !name) return;
+  for (GLuint& bound : g_gl.boundTextures)
+    if (bound == name) bound = 0;
+  glDeleteTextures(1, &name);
+}
+
+bool GLTexture_Upload(uint32_t name, int x, int y, int width, int height, const uint32_t* pixels, int pitch) {
+  if (!g_gl.context || !name || !pixels) return false;
+  BindForEdit(name);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  RestoreStage0();
+  return true;
+}
+
+int GLDevice_TargetHeight() {
+  if (g_gl.targetFlipped) return g_gl.targetHeight;
+  int w = 0, h = 0;
+  if (g_gl.window) SDL_GL_GetDrawableSize(g_gl.window, &w, &h);
+  return h;
+}
+
+bool GLDevice_ReadPixels(GraphicsTexture* source, int x, int y, int width, int height, uint32_t* out) {
+  if (!g_gl.context || !out || width <= 0 || height <= 0) return false;
+  GLuint fbo = 0;
+  bool flip = false;
+  if (source) {
+    fbo = g_gl.readFbo;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source->name, 0);
+  } else if (g_gl.targetFlipped) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g_gl.targetFbo);
+  } else {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    flip = true;  // the back buffer's rows run bottom-up
+  }
+  if (fbo || g_gl.targetFlipped) glReadBuffer(GL_COLOR_ATTACHMENT0);
+  else glReadBuffer(GL_BACK);
+  while (glGetError() != GL_NO_ERROR) {}
+  const int readY = flip ? GLDevice_TargetHeight() - (y + height) : y;
+  glReadPixels(x, readY, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
+  const bool ok = glGetError() == GL_NO_ERROR;
+  if (source) glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, CurrentDrawFramebuffer());
+  if (ok && flip) {
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+      uint32_t* a = out + static_cast<size_t>(top) * width;
+      uint32_t* b = out + static_cast<size_t>(bottom) * width;
+      for (int i = 0; i < width; ++i) std::swap(a[i], b[i]);
+    }
+  }
+  return ok;
+}
+
+bool GLDevice_CopyTextureRect(GraphicsTexture* dest, int x, int y, GraphicsTexture* source, int left, int top,
+                              int width, int height) {
+  if (!g_gl.context || !dest || !source) return false;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, g_gl.readFbo);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source->name, 0);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  BindForEdit(dest->name);
+  while (glGetError() != GL_NO_ERROR) {}
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, left, top, width, height);
+  const bool ok = glGetError() == GL_NO_ERROR;
+  RestoreStage0();
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, CurrentDrawFramebuffer());
+  return ok;
+}
+
+bool GLDevice_SetRenderTarget(int slot, GraphicsTexture* texture) {
+  if (!g_gl.context || slot < 0 || slot > 3) return false;
+  const GLuint name = texture ? texture->name : 0;
+  g_gl.targets[slot] = name;
+  if (slot == 0) {
+    g_gl.targetWidth = texture ? texture->width : 0;
+    g_gl.targetHeight = texture ? texture->height : 0;
+  }
+  const bool toTexture = g_gl.targets[0] != 0;
+  if (!toTexture) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, g_gl.targetFbo);
+    GLenum buffers[4];
+    int count = 0;
+    for (int i = 0; i < 4; ++i) {
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, g_gl.targets[i], 0);
+      if (g_gl.targets[i]) buffers[count++] = GL_COLOR_ATTACHMENT0 + i;
+      else if (i > 0) break;
+    }
+    // Depth and stencil at least as large as the target.
+    if (g_gl.depthWidth < g_gl.targetWidth || g_gl.depthHeight < g_gl.targetHeight) {
+      if (!g_gl.depthBuffer) glGenRenderbuffers(1, &g_gl.depthBuffer);
+      g_gl.depthWidth = std::max(g_gl.depthWidth, g_gl.targetWidth);
+      g_gl.depthHeight = std::max(g_gl.depthHeight, g_gl.targetHeight);
+      glBindRenderbuffer(GL_RENDERBUFFER, g_gl.depthBuffer);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, g_gl.depthWidth, g_gl.depthHeight);
+    }
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, g_gl.depthBuffer);
+    glDrawBuffers(count, buffers);
+  }
+  if (toTexture != g_gl.targetFlipped) {
+    g_gl.targetFlipped = toTexture;
+    glUniform1f(g_gl.uniforms.flipY, toTexture ? -1.0f : 1.0f);
+    g_gl.shiftX = g_gl.shiftY = -2.0f;
+    GLDevice_ApplyCull();
+  }
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}

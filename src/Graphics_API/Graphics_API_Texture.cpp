@@ -1,0 +1,232 @@
+#include "Graphics_API/Graphics_API_Texture.h"
+
+#include <cstring>
+#include <new>
+
+#include "Graphics/Graphics_Bitmap.h"
+#include "Graphics_API/Graphics_API_Batch.h"
+#include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_GL.h"
+#include "Graphics_API/Graphics_API_TPage.h"
+#include "Platform/MemoryManager.h"
+
+int Graphics_BaseTextureStage = 0;
+
+namespace {
+constexpr int kMaxSize = 4096;
+constexpr int kStages = 9;
+
+struct TextureTable {
+  TextureEntry* entries = nullptr;
+  int count = 0;
+};
+TextureTable g_table;
+GraphicsTexture* g_stages[kStages] = {};
+GraphicsTexture* g_lastSet = nullptr;
+
+int NextPowerOfTwo(int v) {
+  int p = 1;
+  while (p < v) p <<= 1;
+  return p;
+}
+
+// The lowest free slot, the table growing when all are taken. Indices stay
+// at or below the largest value a texture argument reads as an index.
+int FreeSlot() {
+  for (int i = 0; i < g_table.count; ++i)
+    if (!g_table.entries[i].texture) return i;
+  if (g_table.count > TEXTURE_ARGUMENT_MAX_INDEX) return -1;
+  const int grown = g_table.count == 0 ? 64 : g_table.count * 2;
+  const int newCount = grown > TEXTURE_ARGUMENT_MAX_INDEX + 1 ? TEXTURE_ARGUMENT_MAX_INDEX + 1 : grown;
+  MEM_SETLENGTH(&g_table.entries, sizeof(TextureEntry) * newCount);
+  for (int i = g_table.count; i < newCount; ++i) new (&g_table.entries[i]) TextureEntry;
+  const int slot = g_table.count;
+  g_table.count = newCount;
+  return slot;
+}
+
+int AddEntry(GraphicsTexture* texture, int usedWidth, int usedHeight) {
+  const int slot = FreeSlot();
+  if (slot < 0) return -1;
+  TextureEntry& e = g_table.entries[slot];
+  e = TextureEntry{};
+  e.texture = texture;
+  e.width = texture->width;
+  e.height = texture->height;
+  e.uScale = 1.0f / static_cast<float>(texture->width);
+  e.vScale = 1.0f / static_cast<float>(texture->height);
+  e.sizeWord = static_cast<uint32_t>(texture->width - 1) | (static_cast<uint32_t>(texture->height - 1) << 13);
+  e.usedWidth = usedWidth;
+  e.usedHeight = usedHeight;
+  e.format = TEXTURE_FORMAT_BGRA8;
+  return slot;
+}
+
+void ReleaseDevice(GraphicsTexture* texture) {
+  if (!texture) return;
+  GLTexture_Delete(texture->name);
+  MEM_FREE(texture);
+}
+}  // namespace
+
+int Texture_GetMaxSize() { return kMaxSize; }
+
+GraphicsTexture* GraphicsTexture_Create(int width, int height, const void* pixels) {
+  if (width < 1 || height < 1 || width > kMaxSize || height > kMaxSize || !Graphics_DeviceExists) return nullptr;
+  const uint32_t name = GLTexture_Create(width, height, pixels);
+  if (!name) return nullptr;
+  auto* t = new (MEM_ALLOC(sizeof(GraphicsTexture))) GraphicsTexture;
+  t->name = name;
+  t->width = width;
+  t->height = height;
+  return t;
+}
+
+bool GraphicsTexture_Upload(GraphicsTexture* texture, int x, int y, int width, int height, const uint32_t* pixels,
+                            int pitch) {
+  if (!texture || !pixels || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > texture->width ||
+      y + height > texture->height)
+    return false;
+  Graphics_BatchForgetTexture(texture);  // batched quads must see the old pixels
+  return GLTexture_Upload(texture->name, x, y, width, height, pixels, pitch);
+}
+
+void Texture_Destroy(GraphicsTexture* texture) {
+  if (!texture) return;
+  Graphics_BatchForgetTexture(texture);
+  for (int s = 0; s < kStages; ++s)
+    if (g_stages[s] == texture) {
+      g_stages[s] = nullptr;
+      GLDevice_BindTexture(s, nullptr);
+    }
+  if (g_lastSet == texture) g_lastSet = nullptr;
+  for (int slot = 3; slot >= 0; --slot)
+    if (Graphics_GetRenderTarget(slot) == texture) Graphics_SetRenderTarget(slot, nullptr);
+  for (int i = 0; i < g_table.count; ++i)
+    if (g_table.entries[i].texture == texture) {
+      MEM_FREE(g_table.entries[i].systemCopy);
+      g_table.entries[i] = TextureEntry{};
+    }
+  ReleaseDevice(texture);
+}
+
+int Texture_TableSize() { return g_table.count; }
+
+bool Texture_Exists(int index) {
+  return index >= 0 && index < g_table.count && g_table.entries[index].texture != nullptr;
+}
+
+TextureEntry* Texture_GetEntry(int index) { return Texture_Exists(index) ? &g_table.entries[index] : nullptr; }
+
+GraphicsTexture* Texture_GetDeviceTexture(int index) {
+  return Texture_Exists(index) ? g_table.entries[index].texture : nullptr;
+}
+
+float Texture_GetTexelWidthScale(int index) {
+  const TextureEntry* e = Texture_GetEntry(index);
+  return e ? static_cast<float>(e->usedWidth) / static_cast<float>(e->width) : 1.0f;
+}
+
+float Texture_GetTexelHeightScale(int index) {
+  const TextureEntry* e = Texture_GetEntry(index);
+  return e ? static_cast<float>(e->usedHeight) / static_cast<float>(e->height) : 1.0f;
+}
+
+// Textures live on the device from the start; nothing to load or rank.
+void Texture_Preload(int) {}
+void Texture_SetPriority(int, int) {}
+
+void Texture_Free(int index) {
+  if (!Texture_Exists(index)) return;
+  Texture_Destroy(g_table.entries[index].texture);
+}
+
+void Texture_FreeAll() {
+  for (int i = 0; i < g_table.count; ++i) Texture_Free(i);
+  MEM_FREE(g_table.entries);
+  g_table = TextureTable{};
+  for (GraphicsTexture*& s : g_stages) s = nullptr;
+  g_lastSet = nullptr;
+}
+
+int Texture_CreateFromBitmap(const CBitmap32* bitmap) {
+  if (!bitmap) return -1;
+  return Texture_CreateFromPixels(bitmap->GetWidth(), bitmap->GetHeight(), bitmap->GetData(),
+                                  static_cast<size_t>(bitmap->GetByteSize()));
+}
+
+int Texture_CreateFromPixels(int width, int height, const void* pixels, size_t byteCount) {
+  if (!pixels || width < 1 || height < 1 || byteCount < static_cast<size_t>(width) * height * 4) return -1;
+  GraphicsTexture* t = GraphicsTexture_Create(width, height, pixels);
+  if (!t) return -1;
+  const int index = AddEntry(t, width, height);
+  if (index < 0) ReleaseDevice(t);
+  return index;
+}
+
+int Texture_CreateBlank(int width, int height, int flags, TextureEntry** record) {
+  if (record) *record = nullptr;
+  if (width < 1 || height < 1 || width > kMaxSize || height > kMaxSize) return -1;
+  const int w = flags == 0 ? NextPowerOfTwo(width) : width;
+  const int h = flags == 0 ? NextPowerOfTwo(height) : height;
+  GraphicsTexture* t = GraphicsTexture_Create(w, h, nullptr);
+  if (!t) return -1;
+  const int index = AddEntry(t, width, height);
+  if (index < 0) {
+    ReleaseDevice(t);
+    return -1;
+  }
+  TextureEntry& e = g_table.entries[index];
+  e.systemCopy = static_cast<uint32_t*>(MEM_ALLOC(static_cast<size_t>(w) * h * 4));
+  if (record) *record = &e;
+  return index;
+}
+
+bool Texture_UpdateRect(TextureEntry* record, int x, int y, int width, int height) {
+  if (!record || !record->texture || !record->systemCopy) return false;
+  if (x < 0) { width += x; x = 0; }
+  if (y < 0) { height += y; y = 0; }
+  if (x + width > record->width) width = record->width - x;
+  if (y + height > record->height) height = record->height - y;
+  if (width <= 0 || height <= 0) return false;
+  return GraphicsTexture_Upload(record->texture, x, y, width, height,
+                                record->systemCopy + static_cast<size_t>(y) * record->width + x, record->width);
+}
+
+int Texture_Add(GraphicsTexture* texture, int width, int height) {
+  if (!texture) return -1;
+  return AddEntry(texture, width, height);
+}
+
+void Texture_BindForBatch(int stage, GraphicsTexture* texture) {
+  if (stage < 0 || stage >= kStages) return;
+  if (texture && texture != g_lastSet) {
+    ++Graphics_TextureSwitches;
+    g_lastSet = texture;
+  }
+  g_stages[stage] = texture;
+  GLDevice_BindTexture(stage, texture);
+}
+
+void Texture_SetStage(int stage, GraphicsTexture* texture) {
+  if (stage < 0 || stage >= kStages) return;
+  if (g_stages[stage] == texture) return;
+  GraphicsFlush();
+  Texture_BindForBatch(stage, texture);
+}
+
+GraphicsTexture* Texture_GetStage(int stage) { return stage >= 0 && stage < kStages ? g_stages[stage] : nullptr; }
+
+TPageEntry* TextureArgument_GetPage(TextureArgument arg) {
+  return arg > TEXTURE_ARGUMENT_MAX_INDEX ? reinterpret_cast<TPageEntry*>(arg) : nullptr;
+}
+
+int TextureArgument_GetIndex(TextureArgument arg) {
+  if (arg < 0) return -1;
+  if (const TPageEntry* page = TextureArgument_GetPage(arg)) return page->tp;
+  return static_cast<int>(arg);
+}
+
+GraphicsTexture* TextureArgument_GetDeviceTexture(TextureArgument arg) {
+  return Texture_GetDeviceTexture(TextureArgument_GetIndex(arg));
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The main window over SDL2: creation with a GL 3.3 core context request,
+// the message pump that turns window events into input calls, the window
+// operations of the scripts and the display (desktop) queries.
+#include <cstdint>
+
+struct SDL_Window;
+union SDL_Event;
+
+// --- Input receivers -------------------------------------------------------
+// The input layer fills these; an empty slot drops the event. Key codes are
+// Windows virtual-key codes (the scripts test them).
+struct WindowInputHooks {
+  void (*keyDown)(int key, bool repeat) = nullptr;  // repeat: the key was already down
+  void (*keyUp)(int key) = nullptr;
+  void (*character)(unsigned code) = nullptr;  // UTF-16 units, as typed
+  void (*mouseMove)(int x, int y) = nullptr;   // client coordinates
+  void (*mouseDown)(int button, int x, int y) = nullptr;  // 1 left, 2 right, 3 middle
+  void (*mouseUp)(int button, int x, int y) = nullptr;
+  void (*wheelUp)() = nullptr;
+  void (*wheelDown)() = nullptr;
+  void (*deviceChange)() = nullptr;  // joystick connected or removed
+  void (*deactivate)() = nullptr;    // the window lost the focus to another one
+};
+extern WindowInputHooks Window_InputHooks;
+
+// The virtual-key codes one SDL scancode gives, in the order they are sent:
+// Shift, Control and Alt give the generic code (16, 17, 18) and then the side
+// code (160/161, 162/163, 164/165). The numeric keypad gives the digit keys
+// 96..105 with Num Lock on and the navigation keys with it off. Returns the
+// number of codes written to out (0 for a key without a code).
+int Window_KeyCodesForScancode(int scancode, bool numLock, int out[2]);
+
+// --- State ------------------------------------------------------------------
+struct WindowClientSize {
+  int width = 0;  // client width and height in pixels (the back-buffer size)
+  int height = 0;
+};
+extern WindowClientSize Window_ClientSize;
+
+struct WindowHandlesRecord {
+  SDL_Window* window = nullptr;  // the main window, owner of modeless dialogs
+  void* device = nullptr;        // the GL context
+};
+extern WindowHandlesRecord Window_Handles;
+
+struct WindowMonitor {
+  int left, top, right, bottom;              // whole display
+  int workLeft, workTop, workRight, workBottom;  // usable area
+};
+
+// --- Life ---------------------------------------------------------------------
+// Makes the main window (hidden while headless tests run it is still real).
+// samples: multisample count to ask the GL context for (0 none).
+bool Window_Create(int width, int height, const char* caption, int samples);
+void Window_Destroy();
+bool Window_Exists();
+// Pumps every pending event through the input hooks; false once the user
+// asked to quit (the frame loop then stops).
+bool Window_ProcessMessages();
+// One event, as the pump hands it on.
+void Window_HandleEvent(const SDL_Event& event);
+
+// --- Script-facing window operations -------------------------------------------
+void Window_SetCaption(const char* text, bool force);
+const char* Window_GetCaption();  // never null
+// Client width and height; 0 with "GetClientRect failed" when there is no window.
+int Window_GetWidth();
+int Window_GetHeight();
+void Window_SetPosition(int x, int y);  // of the client area
+void Window_GetClientOrigin(int* x, int* y);
+// Nothing below 1; remembers the size and, when it differs from the client
+// size outside full screen, starts the resize countdown (10 frames) unless a
+// device reset is already requested.
+void Window_SetSize(int width, int height);
+void Window_GetRequestedSize(int* width, int* height);
+// Applies the remembered size to the window (each frame of the countdown).
+void Window_ApplyPendingSize();
+void Window_SetFullscreen(bool on);
+bool Window_GetFullscreen();
+// Before modal UI: leaves full screen (resetting into a window).
+void Window_LeaveFullscreen();
+void Window_BringToFront();
+void Window_SetCursor(int cursor);  // the scripts' cursor constants 0, -1..-22
+int Window_GetCursor();
+void Window_SetColour(uint32_t colour);  // alpha forced to 255
+uint32_t Window_GetColour();
+void Window_SetMinMax(int minWidth, int maxWidth, int minHeight, int maxHeight);
+void Window_GetMinMax(int* minWidth, int* maxWidth, int* minHeight, int* maxHeight);
+extern bool Window_PlacedByScript;
+bool Window_HasFocus();
+// The screen cursor position, and moving it (only while the window has focus).
+void Window_GetCursorPosition(int* x, int* y);
+bool Window_SetCursorPositionClient(int x, int y);
+// The last client position the mouse moved to.
+void Window_GetMousePosition(int* x, int* y);
+
+// The resize/reset countdown of the frame loop: while above 1 each frame
+// applies the pending size and counts down; at 1 the device is restored.
+extern int Window_DeviceCountdown;
+
+// --- Display ------------------------------------------------------------------------
+// Desktop size, refresh rate and colour depth; -1 when it cannot be read.
+int Display_GetWidth();
+int Display_GetHeight();
+int Display_GetFrequency();
+int Display_GetColourDepth();
+// A display mode change for full screen: each part only when above 0; true
+// when such a mode exists and was taken. TestAll only checks.
+bool Display_SetAll(int width, int height, int frequency, int depth);
+bool Display_TestAll(int width, int height, int frequency, int depth);
+bool Display_SetSize(int width, int height);
+bool Display_SetFrequency(int frequency);
+bool Display_SetColourDepth(int depth);
+int Display_GetMonitorCount();
+bool Display_GetMonitor(int index, WindowMonitor* out);

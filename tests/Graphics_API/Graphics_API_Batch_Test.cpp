@@ -1,0 +1,148 @@
+#include "Graphics_API/Graphics_API_Batch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_RenderState.h"
+#include "Graphics_API/Graphics_API_TPage.h"
+#include "Graphics_API/Graphics_API_Texture.h"
+#include "Graphics_API_TestSupport.h"
+
+namespace {
+void Quad(GraphicsTexture* tex, float x, float y, float size, uint32_t colour) {
+  auto* v = static_cast<Vertex24*>(Graphics_AllocVerts(PRIM_TRIANGLELIST, tex, 24, 6));
+  ASSERT_NE(v, nullptr);
+  const float x1 = x + size, y1 = y + size;
+  const Vertex24 c[4] = {{x, y, 0, colour, 0, 0}, {x1, y, 0, colour, 1, 0}, {x1, y1, 0, colour, 1, 1},
+                         {x, y1, 0, colour, 0, 1}};
+  v[0] = c[0]; v[1] = c[1]; v[2] = c[2]; v[3] = c[2]; v[4] = c[3]; v[5] = c[0];
+}
+}  // namespace
+
+using BatchTest = GraphicsDeviceTest;
+
+TEST_F(BatchTest, OneTextureIsOneDrawCallAndChangesStartNewBatches) {
+  BeginBlackFrame();
+  GraphicsFlush();
+  GraphicsTexture* a = Texture_GetDeviceTexture(MakeTexture(2, 2, [](int, int) { return 0xFFFFFFFFu; }));
+  GraphicsTexture* b = Texture_GetDeviceTexture(MakeTexture(2, 2, [](int, int) { return 0xFFFFFFFFu; }));
+  const int64_t start = Graphics_DrawCalls;
+  for (int i = 0; i < 100; ++i) Quad(a, static_cast<float>(i % 8), 0, 4, 0xFFFFFFFFu);
+  EXPECT_EQ(Graphics_BatchVertexCount(), 600);
+  EXPECT_EQ(Graphics_DrawCalls, start);  // nothing drawn yet
+  GraphicsFlush();
+  EXPECT_EQ(Graphics_DrawCalls, start + 1);
+  EXPECT_EQ(Graphics_BatchVertexCount(), 0);
+
+  struct Step {
+    int kind;
+    GraphicsTexture* tex;
+    int stride;
+    int count;
+    int drawsBefore;  // draw calls this allocation causes
+  } steps[] = {
+      {PRIM_TRIANGLELIST, a, 24, 6, 0},
+      {PRIM_TRIANGLELIST, a, 24, 6, 0},   // same: joins
+      {PRIM_TRIANGLELIST, b, 24, 6, 1},   // texture changes
+      {PRIM_TRIANGLELIST, b, 16, 3, 1},   // stride changes
+      {PRIM_LINELIST, b, 16, 2, 1},       // kind changes
+      {PRIM_LINELIST, b, 16, 2, 0},
+      {PRIM_LINELIST, nullptr, 16, 2, 1}, // no texture is a texture of its own
+      {PRIM_TRIANGLESTRIP, nullptr, 16, 4, 1},
+      {PRIM_TRIANGLESTRIP, nullptr, 16, 4, 1},  // strips never join
+      {PRIM_TRIANGLEFAN, nullptr, 16, 4, 1},
+      {PRIM_LINESTRIP, nullptr, 16, 3, 1},
+  };
+  for (const Step& s : steps) {
+    const int64_t before = Graphics_DrawCalls;
+    void* v = Graphics_AllocVerts(s.kind, s.tex, s.stride, s.count);
+    ASSERT_NE(v, nullptr);
+    std::memset(v, 0, static_cast<size_t>(s.stride) * s.count);
+    EXPECT_EQ(Graphics_DrawCalls - before, s.drawsBefore) << "step " << (&s - steps);
+  }
+  GraphicsFlush();
+  Graphics_EndFrame(false);
+}
+
+TEST_F(BatchTest, AFullBatchIsDrawnAndANewOneOpened) {
+  BeginBlackFrame();
+  GraphicsFlush();
+  const int64_t start = Graphics_DrawCalls;
+  const int perBatch = Graphics_BatchCapacityBytes() / 24;
+  for (int i = 0; i < perBatch / 6 + 1; ++i) Quad(nullptr, 0, 0, 1, 0xFFFFFFFFu);
+  EXPECT_EQ(Graphics_DrawCalls, start + 1);
+  GraphicsFlush();
+  EXPECT_EQ(Graphics_DrawCalls, start + 2);
+  Graphics_EndFrame(false);
+}
+
+TEST_F(BatchTest, RefusesBadRequests) {
+  EXPECT_EQ(Graphics_AllocVerts(0, nullptr, 24, 3), nullptr);
+  EXPECT_EQ(Graphics_AllocVerts(7, nullptr, 24, 3), nullptr);
+  EXPECT_EQ(Graphics_AllocVerts(PRIM_TRIANGLELIST, nullptr, 20, 3), nullptr);
+  EXPECT_EQ(Graphics_AllocVerts(PRIM_TRIANGLELIST, nullptr, 24, 0), nullptr);
+  EXPECT_EQ(Graphics_AllocVerts(PRIM_TRIANGLELIST, nullptr, 24, Graphics_BatchCapacityBytes() / 24 + 1), nullptr);
+  EXPECT_NE(Graphics_AllocVerts(PRIM_TRIANGLELIST, nullptr, 36, 3), nullptr);
+  Graphics_ReturnVerts(3);
+}
+
+TEST_F(BatchTest, ReturnVertsDropsTheLastVertices) {
+  BeginBlackFrame();
+  Quad(nullptr, 0, 0, 8, 0xFFFF0000u);
+  Quad(nullptr, 16, 0, 8, 0xFF00FF00u);
+  Graphics_ReturnVerts(6);  // the green quad goes
+  EXPECT_EQ(Graphics_BatchVertexCount(), 6);
+  Graphics_ReturnVerts(1000);  // more than there are: the batch empties
+  EXPECT_EQ(Graphics_BatchVertexCount(), 0);
+  Quad(nullptr, 0, 16, 8, 0xFF0000FFu);
+  GraphicsFlush();
+  std::vector<uint32_t> s = ReadScreen();
+  Graphics_EndFrame(false);
+  EXPECT_EQ(Pixel(s, 4, 4), 0xFF000000u);
+  EXPECT_EQ(Pixel(s, 20, 4), 0xFF000000u);
+  EXPECT_EQ(Pixel(s, 4, 20), 0xFF0000FFu);
+}
+
+TEST_F(BatchTest, StateChangesDrawWhatWasBatchedWithTheOldState) {
+  BeginBlackFrame();
+  Quad(nullptr, 0, 0, 8, 0xFFFFFFFFu);
+  const int64_t before = Graphics_DrawCalls;
+  Graphics_SetColourWriteEnable(true, false, false, true);  // flushes the white quad first
+  EXPECT_EQ(Graphics_DrawCalls, before + 1);
+  Quad(nullptr, 16, 0, 8, 0xFFFFFFFFu);
+  GraphicsFlush();
+  Graphics_SetColourWriteEnable(true, true, true, true);
+  std::vector<uint32_t> s = ReadScreen();
+  Graphics_EndFrame(false);
+  EXPECT_EQ(Pixel(s, 4, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(s, 20, 4), 0xFFFF0000u);  // only red (and alpha) written
+}
+
+TEST_F(BatchTest, DestroyingABatchedTextureDrawsItFirst) {
+  BeginBlackFrame();
+  const int index = MakeTexture(1, 1, [](int, int) { return 0xFF00FF00u; });
+  Quad(Texture_GetDeviceTexture(index), 0, 0, 8, 0xFFFFFFFFu);
+  Texture_Free(index);
+  EXPECT_EQ(Graphics_BatchVertexCount(), 0);
+  EXPECT_FALSE(Texture_Exists(index));
+  std::vector<uint32_t> s = ReadScreen();
+  Graphics_EndFrame(false);
+  EXPECT_EQ(Pixel(s, 4, 4), 0xFF00FF00u);
+}
+
+TEST_F(BatchTest, CornerIdsMarkTheQuadCorners) {
+  BeginBlackFrame();
+  const int white = MakeTexture(1, 1, [](int, int) { return 0xFFFFFFFFu; });
+  Graphics_CornerIdEnabled = true;
+  ASSERT_TRUE(Texture_DrawExt(white, 0, 0, 0, 0, 64, 64, 0, 0x808080, 1.0f));
+  GraphicsFlush();
+  Graphics_CornerIdEnabled = false;
+  std::vector<uint32_t> s = ReadScreen();
+  Graphics_EndFrame(false);
+  // Pixels at the corners carry (nearly) the corner's own low bits.
+  EXPECT_EQ(Pixel(s, 0, 0) & 0x00010001u, 0x00000000u);
+  EXPECT_EQ(Pixel(s, 63, 63) & 0x00FF00FFu, 0x00810080u);  // red 1 at bottom-right
+  EXPECT_EQ(Pixel(s, 0, 63) & 0x00FF00FFu, 0x00810081u);   // both at bottom-left
+}
