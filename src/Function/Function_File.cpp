@@ -1,0 +1,69 @@
+#include "Function/Function_File.h"
+
+#include "Buffer/Buffer_Files.h"
+#include "Function/Function_File_Internal.h"
+#include "Function/Function_Json.h"
+#include "Function/Function_Registry.h"
+#include "IO/LoadSave.h"
+
+namespace {
+
+void PermitSaveLocation(const char* prefix) { NameList_Add(&LoadSave_SaveList, prefix, true); }
+
+const BufferFileSystem kSaveAreaFiles = {
+    LoadSave_SaveFileExists, LoadSave_BundleFileExists, LoadSave_ReadSaveFile,
+    LoadSave_ReadBundleFile, LoadSave_WriteSaveFile,    PermitSaveLocation,
+};
+
+}  // namespace
+
+bool File_ResolveExisting(const char* name, std::string* path) {
+  path->clear();
+  if (LoadSave_SaveFileExists(name)) {
+    *path = File_SavePath(name);
+  } else if (LoadSave_BundleFileExists(name)) {
+    *path = File_BundlePath(name);
+  }
+  return !path->empty();
+}
+
+std::string File_ResolveReadOrSave(const char* name) {
+  std::string path;
+  if (File_ResolveExisting(name, &path)) return path;
+  return File_SavePath(name);
+}
+
+std::string File_SavePath(const char* name) {
+  char path[LOADSAVE_PATH_SIZE];
+  LoadSave_SavePath(path, sizeof path, name);
+  return path;
+}
+
+std::string File_BundlePath(const char* name) {
+  char path[LOADSAVE_PATH_SIZE];
+  LoadSave_BundlePath(path, sizeof path, name);
+  return path;
+}
+
+void Function_File_Register() {
+  BufferFiles_Install(&kSaveAreaFiles);
+  FileBin_Shutdown();
+  FileText_Shutdown();
+  FileLegacy_Shutdown();
+  FileFolder_Shutdown();
+  FileBin_Register();
+  FileText_Register();
+  FileLegacy_Register();
+  FileFolder_Register();
+  FileNames_Register();
+  FileProgram_Register();
+  Function_Registry_Register();
+  Function_Json_Register();
+}
+
+void Function_File_Shutdown() {
+  FileBin_Shutdown();
+  FileText_Shutdown();
+  FileLegacy_Shutdown();
+  FileFolder_Shutdown();
+}
