@@ -1,0 +1,40 @@
+// libFuzzer target: arbitrary bytes as a game data file, through the checks,
+// the chunk dispatcher and the binding. Any crash, leak or undefined
+// behaviour is a fault; a refusal is the expected answer to garbage.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Code/Code_Constant.h"
+#include "Code/Code_Record.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Run/Run_ChunkDispatch.h"
+#include "Run/Run_Data.h"
+#include "Run/Run_Header.h"
+#include "Run/Run_Link.h"
+#include "Run/Run_Start.h"
+#include "Script/Script_Main.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  dbg_csol.SetEchoToStdout(false);
+  rel_csol.SetEchoToStdout(false);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  char* error = nullptr;
+  if (DataFile_Use(data, size, "fuzz.win", &error)) {
+    std::string why;
+    if (LoadGameData(&why) && Link_Bind(nullptr) == 0) Run_StartFirstRoom();
+    // The options' game constants were queued: define them, then drop them.
+    Code_Constant_Prepare();
+    Code_Constant_Free();
+    Script_Free();
+    Code_Free();
+    DataFile_Release();
+    Header_Reset();
+  }
+  MemoryManager_Free(error);
+  return 0;
+}

@@ -1,0 +1,38 @@
+// Writes the seeds of fuzz_datafile's corpus: builder-made data files.
+//   seeds_datafile DIR [extra files to copy...]
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "Run/DataFile_Fixture.h"
+
+static void Save(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  std::string dir = argv[1];
+  std::vector<uint8_t> bytes;
+  std::string error;
+  vxbuilder::GameDef full = TestGame();
+  if (!vxbuilder::Builder_Write(full, &bytes, &error)) return std::fprintf(stderr, "%s\n", error.c_str()), 1;
+  Save(dir + "/seed_full.win", bytes);
+  vxbuilder::GameDef empty;
+  if (vxbuilder::Builder_Write(empty, &bytes, &error)) Save(dir + "/seed_empty.win", bytes);
+  vxbuilder::GameDef source;
+  source.objects.push_back(vxbuilder::ObjectDef{});
+  source.objects[0]->name = "o";
+  source.objects[0]->events.push_back({0, 0, source.AddCode("Object_o_Create_0", std::string("a = 1;"))});
+  vxbuilder::RoomDef room;
+  room.name = "r";
+  room.instances.push_back({0, 0, 0, 0, -1});
+  source.rooms.push_back(room);
+  if (vxbuilder::Builder_Write(source, &bytes, &error)) Save(dir + "/seed_source.win", bytes);
+  for (int i = 2; i < argc; i++) {
+    std::ifstream in(argv[i], std::ios::binary);
+    std::vector<uint8_t> extra((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!extra.empty()) Save(dir + "/seed_extra" + std::to_string(i) + ".win", extra);
+  }
+  return 0;
+}

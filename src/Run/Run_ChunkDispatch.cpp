@@ -1,0 +1,93 @@
+#include "Run/Run_ChunkDispatch.h"
+
+#include "Code/Code_Record.h"
+#include "Platform/Console.h"
+#include "Run/Run_ChunkFormat.h"
+#include "Run/Run_Data.h"
+#include "Run/Run_Header.h"
+#include "Script/Script_Main.h"
+
+using namespace datafile;
+
+// The slot names are compared with the compiled code's when binding.
+static bool Slots_Load(const uint8_t*, uint32_t) { return true; }
+
+// The one registration table. An owner without a reader yet is listed with
+// null and gets a line on the debug console when its chunk is met.
+static ChunkRoute s_routes[] = {
+    {TAG_STRG, "strings", Strings_Load, CHUNK_ALWAYS},
+    {TAG_GEN8, "header", Header_Load, CHUNK_ALWAYS},
+    {TAG_OPTN, "options", Options_Load, CHUNK_ALWAYS},
+    {TAG_CODE, "code", Code_Load, CHUNK_ALWAYS},
+    {TAG_SCPT, "scripts", Script_Load, CHUNK_ALWAYS},
+    {TAG_VARI, "slots", Slots_Load, CHUNK_ALWAYS},
+    {TAG_EXTN, "extensions", nullptr, CHUNK_ALWAYS},
+    {TAG_SOND, "audio", nullptr, CHUNK_NEW_AUDIO},
+    {TAG_AGRP, "audio groups", nullptr, CHUNK_NEW_AUDIO},
+    {TAG_AUDO, "audio", nullptr, CHUNK_NEW_AUDIO},
+    {TAG_SOND, "sounds (older system)", nullptr, CHUNK_OLD_AUDIO},
+    {TAG_AUDO, "waves (older system)", nullptr, CHUNK_OLD_AUDIO},
+    {TAG_SPRT, "sprites", nullptr, CHUNK_ALWAYS},
+    {TAG_BGND, "backgrounds", nullptr, CHUNK_ALWAYS},
+    {TAG_FONT, "fonts", nullptr, CHUNK_ALWAYS},
+    {TAG_PATH, "paths", nullptr, CHUNK_ALWAYS},
+    {TAG_TMLN, "timelines", nullptr, CHUNK_ALWAYS},
+    {TAG_OBJT, "objects", nullptr, CHUNK_ALWAYS},
+    {TAG_ROOM, "rooms", nullptr, CHUNK_ALWAYS},
+    {TAG_SHDR, "shaders", nullptr, CHUNK_ALWAYS},
+    {TAG_TPAG, "texture pages", nullptr, CHUNK_ALWAYS},
+    {TAG_TXTR, "textures", nullptr, CHUNK_ALWAYS},
+    {TAG_DAFL, "included files", nullptr, CHUNK_ALWAYS},
+};
+
+// The tables emptied by "initialise everything!" before any chunk is read.
+struct TableReset {
+  const char* name;
+  void (*reset)();
+};
+static const TableReset s_resets[] = {
+    {"Sound_ClearTables", nullptr}, {"Sprite_Init", nullptr}, {"Font_Init", nullptr},
+    {"Background_Init", nullptr},   {"Script_Free", Script_Free}, {"Code_Free", Code_Free},
+};
+
+ChunkRoute* Chunk_FindRoute(uint32_t tag, bool newAudio) {
+  for (ChunkRoute& r : s_routes) {
+    if (r.tag != tag) continue;
+    if (r.when == CHUNK_NEW_AUDIO && !newAudio) continue;
+    if (r.when == CHUNK_OLD_AUDIO && newAudio) continue;
+    return &r;
+  }
+  return nullptr;
+}
+
+static bool Dispatch(const DataChunk& c, std::string* error) {
+  ChunkRoute* r = Chunk_FindRoute(c.tag, Run_NewAudio);
+  std::string tag = DataTag_Text(c.tag);
+  if (!r) {
+    // The older audio system has no AGRP reader; anything else is unknown.
+    dbg_csol.Output("LoadGameData: chunk %s skipped\n", tag.c_str());
+    return true;
+  }
+  if (!r->reader) {
+    dbg_csol.Output("LoadGameData: chunk %s skipped: no reader for %s yet\n", tag.c_str(), r->owner);
+    return true;
+  }
+  if (r->reader(DataFileBase + c.body, c.size)) return true;
+  if (error) *error = "the " + std::string(r->owner) + " reader refused chunk " + tag;
+  return false;
+}
+
+bool LoadGameData(std::string* error) {
+  dbg_csol.Output("initialise everything!\n");
+  for (const TableReset& t : s_resets)
+    if (t.reset) t.reset();
+  const DataImage& img = DataFile_Image();
+  const uint32_t first[] = {TAG_STRG, TAG_GEN8, TAG_OPTN, TAG_CODE};
+  for (uint32_t tag : first)
+    if (const DataChunk* c = img.Find(tag); c && !Dispatch(*c, error)) return false;
+  for (const DataChunk& c : img.Chunks()) {
+    if (c.tag == TAG_STRG || c.tag == TAG_GEN8 || c.tag == TAG_OPTN || c.tag == TAG_CODE) continue;
+    if (!Dispatch(c, error)) return false;
+  }
+  return true;
+}

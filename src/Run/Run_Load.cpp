@@ -1,0 +1,119 @@
+#include "Run/Run_Load.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Base/Base_String.h"
+#include "Base/IniFile.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Platform_Fatal.h"
+#include "Run/Run_CommandLine.h"
+#include "Run/Run_Data.h"
+
+char* WorkingDirectory = nullptr;
+IniFile* Run_OptionsIni = nullptr;
+bool Options_Orientations[4] = {true, true, true, true};
+static char* s_gameFolder = nullptr;
+
+const char* GetExecutablePath() {
+  static char* path = nullptr;
+  if (!path) {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    buf[n > 0 ? n : 0] = 0;
+    path = String_Duplicate(buf);
+  }
+  return path;
+}
+
+static std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+const char* GetGameFileFolder() {
+  if (!s_gameFolder) s_gameFolder = String_Duplicate(FolderOf(DataFilePath ? DataFilePath : GetExecutablePath()).c_str());
+  return s_gameFolder;
+}
+
+static bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+static bool Refuse(const char* text, int* exitCode) {
+  rel_csol.Output("%s\n", text);
+  Platform_FatalMessage("Unable to load the game", text);
+  *exitCode = 1;
+  return false;
+}
+
+static void ReadOptionsIni() {
+  std::string path = std::string(GetGameFileFolder()) + "options.ini";
+  if (access(path.c_str(), R_OK) != 0) return;
+  Run_OptionsIni = new IniFile(path.c_str(), false);
+  dbg_csol.Output("Options file %s\n", path.c_str());
+  if (Run_OptionsIni->ReadInt("DEFAULT", "Debug", 0)) DebugOverlay_Flags = 2;
+  if (Run_OptionsIni->ReadInt("DEFAULT", "Trace", 0)) Run_Args.trace = true;
+  const char* keys[4] = {"OrientationLandscape", "OrientationLandscapeFlipped", "OrientationPortrait",
+                         "OrientationPortraitFlipped"};
+  for (int i = 0; i < 4; i++) Options_Orientations[i] = Run_OptionsIni->ReadInt("DEFAULT", keys[i], 1) != 0;
+}
+
+bool RunnerLoadGame(const GameLink* link, int* exitCode) {
+  *exitCode = 0;
+  RunnerUnloadGame();
+  char* error = nullptr;
+  bool ok;
+  if (link && link->data) {
+    ok = DataFile_Use(link->data, size_t(link->dataSize), GetExecutablePath(), &error);
+  } else {
+    std::string path;
+    if (Run_Args.gamePath) {
+      path = Run_Args.gamePath;
+      char full[PATH_MAX];
+      if (path[0] != '/' && realpath(path.c_str(), full)) path = full;
+    } else {
+      path = FolderOf(GetExecutablePath()) + "data.win";
+      if (access(path.c_str(), F_OK) != 0)
+        return Refuse("No game data: give a data file with -game FILE, or put data.win beside the runner.", exitCode);
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path.c_str(), &bytes))
+      return Refuse(("The game data \"" + path + "\" cannot be read: " + std::strerror(errno)).c_str(), exitCode);
+    ok = DataFile_Use(bytes.data(), bytes.size(), path.c_str(), &error);
+  }
+  if (!ok) {
+    Refuse(error, exitCode);
+    MemoryManager_Free(error);
+    return false;
+  }
+  WorkingDirectory = String_Duplicate(GetGameFileFolder());
+  dbg_csol.Output("Loaded game data %s (%u bytes)\n", DataFilePath, DataFileSize);
+  ReadOptionsIni();
+  return true;
+}
+
+void RunnerUnloadGame() {
+  delete Run_OptionsIni;
+  Run_OptionsIni = nullptr;
+  MemoryManager_Free(WorkingDirectory);
+  WorkingDirectory = nullptr;
+  MemoryManager_Free(s_gameFolder);
+  s_gameFolder = nullptr;
+  DataFile_Release();
+}

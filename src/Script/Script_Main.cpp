@@ -1,0 +1,108 @@
+#include "Script/Script_Main.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Base/Base_String.h"
+#include "Code/Code_Call.h"
+#include "Code/Code_Constant.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Run/Run_ChunkFormat.h"
+#include "Run/Run_Data.h"
+
+static CScript** s_scripts = nullptr;
+static int32_t s_count = 0;
+
+void Script_Free() {
+  for (int32_t i = 0; i < s_count; i++)
+    if (s_scripts[i]) {
+      MemoryManager_Free(s_scripts[i]->m_name);
+      delete s_scripts[i];
+    }
+  MemoryManager_Free(s_scripts);
+  s_scripts = nullptr;
+  s_count = 0;
+}
+
+bool Script_Load(const uint8_t* body, uint32_t /*size*/) {
+  Script_Free();
+  // Scripts answer the call service of compiled code, the function finder
+  // and the resource-name lookup.
+  VM_SetScriptRunner(Script_Run);
+  Code_Function_SetScriptLookup(Script_Find);
+  Code_Constant_SetResourceFinder(RESOURCE_SCRIPT, Script_Find);
+  uint32_t n;
+  std::memcpy(&n, body, 4);
+  if (!n) return true;
+  s_scripts = static_cast<CScript**>(MEM_ALLOC(sizeof(CScript*) * n));
+  s_count = int32_t(n);
+  for (uint32_t i = 0; i < n; i++) {
+    uint32_t off;
+    std::memcpy(&off, body + 4 + 4 * i, 4);
+    if (!off) continue;
+    CScript* s = new CScript;
+    s->m_name = String_Duplicate(DataFile_Text(DataFile_U32(off + datafile::SCPT_NAME)));
+    s->m_codeIndex = DataFile_S32(off + datafile::SCPT_CODE);
+    s->m_code = Code_Get(s->m_codeIndex);
+    s_scripts[i] = s;
+  }
+  return true;
+}
+
+int32_t Script_Count() { return s_count; }
+bool Script_Exists(int32_t index) { return index >= 0 && index < s_count && s_scripts[index]; }
+CScript* Script_Data(int32_t index) { return index >= 0 && index < s_count ? s_scripts[index] : nullptr; }
+const char* Script_GetName(int32_t index) { return Script_Exists(index) ? s_scripts[index]->m_name : "<undefined>"; }
+
+int32_t Script_Find(const char* name) {
+  if (!name) return -1;
+  for (int32_t i = 0; i < s_count; i++)
+    if (s_scripts[i] && s_scripts[i]->m_name && std::strcmp(s_scripts[i]->m_name, name) == 0) return i;
+  return -1;
+}
+
+static bool Fail(int32_t index, const char* why) {
+  const char* inner = why ? why : (Code_LastError ? Code_LastError : "");
+  size_t n = std::strlen(inner) + std::strlen(Script_GetName(index)) + 16;
+  char* text = static_cast<char*>(MEM_ALLOC(n));
+  std::snprintf(text, n, "In script %s:\n%s", Script_GetName(index), inner);
+  Code_SetLastError(text);
+  MemoryManager_Free(text);
+  Code_PendingError = true;
+  return false;
+}
+
+bool Script_Perform(int32_t index, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* res,
+                    ScriptValue* args) {
+  if (!Script_Exists(index)) return Fail(index, "the script does not exist");
+  CCode* code = s_scripts[index]->m_code;
+  if (!code) return true;
+  if (code->m_nativeScript) {
+    std::vector<ScriptValue*> ptrs(argc > 0 ? size_t(argc) : 0);
+    for (int i = 0; i < argc; i++) ptrs[i] = &args[i];
+    code->m_nativeScript(&self, &other, res, argc, ptrs.data());
+    Code_PendingError = false;
+    return true;
+  }
+  if (!Code_Execute(self, other, code, res) || Code_PendingError) return Fail(index, nullptr);
+  return true;
+}
+
+bool Script_Run(int index, CObjInstance* self, CObjInstance* other, ScriptValue* res, int argc, ScriptValue** args) {
+  if (!Script_Exists(index)) return false;
+  CCode* code = s_scripts[index]->m_code;
+  if (code && code->m_nativeScript) {
+    code->m_nativeScript(&self, &other, res, argc, args);
+    return true;
+  }
+  std::vector<ScriptValue> values(argc > 0 ? size_t(argc) : 0, Value_MakeUndefined());
+  for (int i = 0; i < argc; i++) Value_Copy(&values[i], args[i]);
+  if (!Script_Perform(index, self, other, argc, res, values.data()))
+    dbg_csol.Output("%s\n", Code_LastError ? Code_LastError : "");
+  for (ScriptValue& v : values) ReleaseValue(&v);
+  return true;
+}

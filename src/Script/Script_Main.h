@@ -1,0 +1,35 @@
+#pragma once
+// Script resources: the SCPT chunk's scripts, each a name and its code unit,
+// and the ways to run them.
+#include <cstdint>
+
+#include "Code/Code_Record.h"
+
+class CScript {
+ public:
+  char* m_name;         // owned
+  CCode* m_code;        // the unit of the code table, or null
+  int32_t m_codeIndex;  // negative when the script has no code
+  CCode* GetCode() const { return m_code; }
+};
+
+// Reads the SCPT chunk (checked beforehand); the CODE chunk must be loaded.
+bool Script_Load(const uint8_t* body, uint32_t size);
+void Script_Free();
+int32_t Script_Count();
+bool Script_Exists(int32_t index);
+const char* Script_GetName(int32_t index);  // "<undefined>" when none
+CScript* Script_Data(int32_t index);        // null outside the table
+int32_t Script_Find(const char* name);      // -1 when no script has the name
+
+// Runs script index with self and other and the first argc values of args;
+// its value goes into res. On failure the pending error text becomes
+// "In script %s:\n%s" and the result is false.
+bool Script_Perform(int32_t index, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* res,
+                    ScriptValue* args);
+
+// Runs a script for the call service of compiled code (VM_CallScript, which
+// Script_Load installs it in); the service has already released the result
+// and copied the arguments, so a compiled script is called directly. False
+// when the index names no script.
+bool Script_Run(int index, CObjInstance* self, CObjInstance* other, ScriptValue* res, int argc, ScriptValue** args);

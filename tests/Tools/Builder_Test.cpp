@@ -1,0 +1,142 @@
+// The builder: texture packing, the JSON description, the slot header.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "Builder/Builder_Json.h"
+#include "Run/Run_ChunkCheck.h"
+#include "Run/Run_ChunkFormat.h"
+
+using namespace datafile;
+
+namespace {
+
+struct PageEntry {
+  int16_t v[11];
+};
+
+PageEntry EntryAt(const std::vector<uint8_t>& b, uint32_t off) {
+  PageEntry e;
+  std::memcpy(e.v, &b[off], sizeof e.v);
+  return e;
+}
+
+TEST(Builder, PacksEveryImageOntoPagesWithoutOverlap) {
+  vxbuilder::GameDef g;
+  g.pageSize = 64;  // small pages: several are needed, one image gets its own
+  std::vector<vxbuilder::Image> images;
+  int sizes[][2] = {{10, 10}, {30, 5}, {64, 64}, {80, 20}, {7, 33}, {1, 1}, {20, 40}, {33, 7}, {16, 16}};
+  for (int i = 0; i < int(std::size(sizes)); i++) {
+    vxbuilder::BackgroundDef bg;
+    bg.name = "bg" + std::to_string(i);
+    bg.image = vxbuilder::Image::Blank(sizes[i][0], sizes[i][1], 0xFF000000u | uint32_t(i * 20 + 10));
+    g.backgrounds.push_back(bg);
+  }
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(vxbuilder::Builder_Write(g, &bytes, &error)) << error;
+  DataImage img;
+  ASSERT_TRUE(img.Open(bytes.data(), bytes.size(), &error) && DataCheck_All(img, &error)) << error;
+
+  const DataChunk* tx = img.Find(TAG_TXTR);
+  std::vector<vxbuilder::Image> pages(img.U32(tx->body));
+  for (size_t p = 0; p < pages.size(); p++) {
+    uint32_t e = img.U32(tx->body + 4 + 4 * uint32_t(p));
+    ASSERT_TRUE(vxbuilder::Image_DecodePng(&bytes[img.U32(e + TXTR_DATA)], img.U32(e + TXTR_SIZE), &pages[p], &error));
+  }
+  EXPECT_GE(pages.size(), 3u);
+  std::set<std::tuple<int, int, int>> used;  // page, x, y of every pixel
+  for (size_t i = 0; i < std::size(sizes); i++) {
+    uint32_t bg = img.U32(img.Find(TAG_BGND)->body + 4 + 4 * uint32_t(i));
+    PageEntry e = EntryAt(bytes, img.U32(bg + BGND_TPAGE));
+    EXPECT_EQ(e.v[2], sizes[i][0]);
+    EXPECT_EQ(e.v[3], sizes[i][1]);
+    EXPECT_EQ(e.v[8], sizes[i][0]);  // bounding size
+    const vxbuilder::Image& page = pages[size_t(e.v[10])];
+    ASSERT_LE(e.v[0] + e.v[2], page.width);
+    ASSERT_LE(e.v[1] + e.v[3], page.height);
+    for (int y = 0; y < e.v[3]; y++)
+      for (int x = 0; x < e.v[2]; x++) {
+        EXPECT_TRUE(used.insert({e.v[10], e.v[0] + x, e.v[1] + y}).second) << "overlap at image " << i;
+        EXPECT_EQ(page.rgba[(size_t(e.v[1] + y) * page.width + e.v[0] + x) * 4], uint8_t(i * 20 + 10));
+      }
+  }
+}
+
+TEST(Builder, ReadsTheJsonDescription) {
+  const char* json = R"({
+    "header": {"name": "g", "displayName": "G", "flags": ["roamingSaves"], "steamAppId": 77},
+    "options": {"flags": ["newAudio", "variableRead"], "values": {"VersionMajor": "2"}},
+    "globals": ["score"], "instanceVariables": ["hp", "mp"],
+    "objects": [
+      {"name": "objBase", "events": [{"type": "Other", "number": 10, "source": "a = 1;"}]},
+      {"name": "objKid", "parent": "objBase", "depth": 5, "solid": true,
+       "events": [{"type": "KeyPress", "number": 32}, {"type": "Create"}]}
+    ],
+    "scripts": [{"name": "scrA"}, {"name": "scrB", "source": "return 1;"}],
+    "rooms": [{"name": "rmA", "creationCode": true,
+               "instances": [{"x": 1, "y": 2, "object": "objKid", "creationCode": true}]},
+              {"name": "rmB"}],
+    "roomOrder": ["rmB", "rmA"]
+  })";
+  vxbuilder::GameDef g;
+  std::vector<std::string> inputs;
+  std::string error;
+  ASSERT_TRUE(vxbuilder::Builder_ReadJsonText(json, "", &g, &inputs, &error)) << error;
+  EXPECT_EQ(g.header.optionFlags, OPTION_ROAMING_SAVES);
+  EXPECT_EQ(g.options.flags, OPTN_FLAG_NEW_AUDIO | OPTN_FLAG_VARIABLE_READ);
+  ASSERT_EQ(g.objects.size(), 2u);
+  EXPECT_EQ(g.objects[1]->parent, 0);
+  EXPECT_EQ(g.objects[1]->flags & OBJECT_FLAG_SOLID, OBJECT_FLAG_SOLID);
+  std::vector<std::string> names;
+  for (const auto& c : g.code) names.push_back(c->name + (c->source ? "*" : ""));
+  std::vector<std::string> expect = {"Script_scrA",        "Script_scrB*",           "Object_objBase_Other_10*",
+                                     "Object_objKid_KeyPress_32", "Object_objKid_Create_0", "Room_rmA_Create",
+                                     "RoomCC_rmA_0_Create"};
+  EXPECT_EQ(names, expect);
+  EXPECT_EQ(g.header.roomOrder, (std::vector<int32_t>{1, 0}));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(vxbuilder::Builder_Write(g, &bytes, &error)) << error;
+  DataImage img;
+  EXPECT_TRUE(img.Open(bytes.data(), bytes.size(), &error) && DataCheck_All(img, &error)) << error;
+
+  std::string header = vxbuilder::Builder_SlotHeader(g, "game.json");
+  EXPECT_NE(header.find("score = 0,"), std::string::npos) << header;
+  EXPECT_NE(header.find("mp = 1,"), std::string::npos) << header;
+  EXPECT_NE(header.find("InstanceCount = 2;"), std::string::npos) << header;
+  EXPECT_NE(header.find("InstanceNames[] = {\"hp\", \"mp\", nullptr}"), std::string::npos) << header;
+}
+
+TEST(Builder, RefusesBadDescriptions) {
+  struct Case {
+    const char* json;
+    const char* expect;
+  } cases[] = {
+      {"[1, 2]", "not a JSON object"},
+      {"{\"objects\": [", "not valid JSON"},
+      {R"({"objects": [{"name": "o", "parent": "nobody"}]})", "names nothing called nobody"},
+      {R"({"objects": [{"name": "o", "events": [{"type": "Jump"}]}]})", "unknown event type Jump"},
+      {R"({"rooms": [{"name": "r"}], "roomOrder": ["x"]})", "no room called x"},
+      {R"({"sprites": [{"name": "s", "frames": ["missing.png"]}]})", "missing.png"},
+      {R"({"header": {"flags": ["fast"]}})", "unknown flag fast"},
+  };
+  for (const Case& c : cases) {
+    vxbuilder::GameDef g;
+    std::vector<std::string> inputs;
+    std::string error;
+    EXPECT_FALSE(vxbuilder::Builder_ReadJsonText(c.json, "/nonexistent/", &g, &inputs, &error)) << c.json;
+    EXPECT_NE(error.find(c.expect), std::string::npos) << c.json << ": " << error;
+  }
+  vxbuilder::GameDef g;
+  vxbuilder::SpriteDef s;
+  s.name = "s";
+  s.frames = {vxbuilder::Image::Blank(4, 4), vxbuilder::Image::Blank(5, 4)};
+  g.sprites.push_back(s);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_FALSE(vxbuilder::Builder_Write(g, &bytes, &error));
+  EXPECT_NE(error.find("frames differ in size"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include "Builder/Builder_Image.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace vxbuilder {
+
+Image Image::Blank(int w, int h, uint32_t rgbaColour) {
+  Image im;
+  im.width = w;
+  im.height = h;
+  im.rgba.resize(size_t(w) * h * 4);
+  for (size_t i = 0; i < size_t(w) * h; i++) std::memcpy(&im.rgba[i * 4], &rgbaColour, 4);
+  return im;
+}
+
+static bool FinishRead(png_image* img, Image* out, std::string* error) {
+  img->format = PNG_FORMAT_RGBA;
+  out->width = int(img->width);
+  out->height = int(img->height);
+  out->rgba.assign(PNG_IMAGE_SIZE(*img), 0);
+  if (!png_image_finish_read(img, nullptr, out->rgba.data(), 0, nullptr)) {
+    if (error) *error = img->message;
+    png_image_free(img);
+    return false;
+  }
+  return true;
+}
+
+bool Image_LoadPng(const std::string& path, Image* out, std::string* error) {
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, path.c_str())) {
+    if (error) *error = path + ": " + img.message;
+    return false;
+  }
+  if (!FinishRead(&img, out, error)) {
+    if (error) *error = path + ": " + *error;
+    return false;
+  }
+  return true;
+}
+
+bool Image_DecodePng(const uint8_t* data, size_t size, Image* out, std::string* error) {
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, data, size)) {
+    if (error) *error = img.message;
+    return false;
+  }
+  return FinishRead(&img, out, error);
+}
+
+bool Image_EncodePng(const Image& image, std::vector<uint8_t>* out, std::string* error) {
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  img.width = png_uint_32(image.width);
+  img.height = png_uint_32(image.height);
+  img.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(img, size, 0, image.rgba.data(), 0, nullptr)) {
+    if (error) *error = img.message;
+    return false;
+  }
+  out->resize(size);
+  if (!png_image_write_to_memory(&img, out->data(), &size, 0, image.rgba.data(), 0, nullptr)) {
+    if (error) *error = img.message;
+    return false;
+  }
+  out->resize(size);
+  return true;
+}
+
+std::vector<Image> Image_Pack(const std::vector<const Image*>& images, int pageSize, int padding,
+                              std::vector<PackedRect>* places) {
+  places->assign(images.size(), PackedRect{-1, 0, 0});
+  std::vector<size_t> order(images.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return images[a]->height > images[b]->height; });
+  struct Page {
+    int w, h, shelfY, shelfH, cursorX, usedW, usedH;
+  };
+  std::vector<Page> pages;
+  for (size_t i : order) {
+    const Image& im = *images[i];
+    int w = im.width + padding, h = im.height + padding;
+    int chosen = -1;
+    for (size_t p = 0; p < pages.size() && chosen < 0; p++) {
+      Page& pg = pages[p];
+      if (pg.cursorX + w <= pg.w && h <= pg.shelfH) {
+        (*places)[i] = {int(p), pg.cursorX, pg.shelfY};
+        pg.cursorX += w;
+        chosen = int(p);
+      } else if (pg.shelfY + pg.shelfH + h <= pg.h && w <= pg.w) {
+        pg.shelfY += pg.shelfH;
+        pg.shelfH = h;
+        (*places)[i] = {int(p), 0, pg.shelfY};
+        pg.cursorX = w;
+        chosen = int(p);
+      }
+    }
+    if (chosen < 0) {
+      chosen = int(pages.size());
+      pages.push_back(Page{std::max(pageSize, w), std::max(pageSize, h), 0, h, w, 1, 1});
+      (*places)[i] = {chosen, 0, 0};
+    }
+    Page& pg = pages[chosen];
+    pg.usedW = std::max(pg.usedW, (*places)[i].x + im.width);
+    pg.usedH = std::max(pg.usedH, (*places)[i].y + im.height);
+  }
+  // Pages are cut down to what they use, in powers of two.
+  std::vector<Image> out;
+  for (const Page& pg : pages) {
+    int w = 1, h = 1;
+    while (w < pg.usedW) w *= 2;
+    while (h < pg.usedH) h *= 2;
+    out.push_back(Image::Blank(w, h));
+  }
+  for (size_t i = 0; i < images.size(); i++) {
+    const Image& im = *images[i];
+    Image& page = out[(*places)[i].page];
+    for (int y = 0; y < im.height; y++)
+      std::memcpy(&page.rgba[(size_t((*places)[i].y + y) * page.width + (*places)[i].x) * 4],
+                  &im.rgba[size_t(y) * im.width * 4], size_t(im.width) * 4);
+  }
+  return out;
+}
+
+}  // namespace vxbuilder

@@ -1,0 +1,23 @@
+#pragma once
+// The game description: a JSON file (read with json-c) naming the game's
+// resources, with image, sound and shader files beside it. docs/data-file.md
+// describes the keys.
+#include <string>
+#include <vector>
+
+#include "Builder/Builder_Game.h"
+
+namespace vxbuilder {
+
+// Reads a description into game. Relative file names are taken from the
+// description's folder; every file read is added to inputs (for build
+// dependencies). False with *error naming the key or file that is wrong.
+bool Builder_ReadJson(const std::string& path, GameDef* game, std::vector<std::string>* inputs, std::string* error);
+bool Builder_ReadJsonText(const std::string& text, const std::string& folder, GameDef* game,
+                          std::vector<std::string>* inputs, std::string* error);
+
+// The C++ header of the slot numbering shared by the data file and the
+// compiled code: enums slot::Global and slot::Instance and their name lists.
+std::string Builder_SlotHeader(const GameDef& game, const std::string& source);
+
+}  // namespace vxbuilder
