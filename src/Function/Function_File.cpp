@@ -2,6 +2,7 @@
 
 #include "Buffer/Buffer_Files.h"
 #include "Function/Function_File_Internal.h"
+#include "Function/Function_Ini.h"
 #include "Function/Function_Json.h"
 #include "Function/Function_Registry.h"
 #include "IO/LoadSave.h"
@@ -47,6 +48,7 @@ std::string File_BundlePath(const char* name) {
 
 void Function_File_Register() {
   BufferFiles_Install(&kSaveAreaFiles);
+  Function_Ini_InstallFileAccess();
   FileBin_Shutdown();
   FileText_Shutdown();
   FileLegacy_Shutdown();
@@ -57,11 +59,13 @@ void Function_File_Register() {
   FileFolder_Register();
   FileNames_Register();
   FileProgram_Register();
+  Function_Ini_Register();
   Function_Registry_Register();
   Function_Json_Register();
 }
 
 void Function_File_Shutdown() {
+  Function_Ini_Shutdown();
   FileBin_Shutdown();
   FileText_Shutdown();
   FileLegacy_Shutdown();

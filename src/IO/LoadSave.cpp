@@ -13,6 +13,8 @@
 #include "IO/LoadSave_Path.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Run/Run_Header.h"
+#include "Run/Run_Load.h"
 
 NameListEntry* LoadSave_OpenList = nullptr;
 NameListEntry* LoadSave_SaveList = nullptr;
@@ -29,10 +31,18 @@ Setting g_gameFolder;      // place form (no trailing "/")
 Setting g_workingFolder;   // place form
 Setting g_saveOverride;    // place form
 bool g_saveMade = false;   // the save area was worked out (it may be missing)
+std::string g_saveName;    // the game name it was made for
 std::string g_savePlace;   // place form; valid when g_saveHave
 bool g_saveHave = false;
 char* g_savePrePend = nullptr;   // managed, with the trailing "/"
-char* g_gameFolderText = nullptr;  // managed, with the trailing "/"
+std::string g_gameFolderText;    // with the trailing "/"
+
+// The game's name: as set, else the header's project name, else its name.
+std::string GameName() {
+  if (g_gameName.set) return g_gameName.text;
+  if (Run_ProjectName && *Run_ProjectName) return Run_ProjectName;
+  return Run_GameName ? Run_GameName : "";
+}
 
 // A folder name that stays one folder below its parent.
 std::string SafeFolderName(const char* name) {
@@ -69,9 +79,14 @@ bool DataHome(std::string* out) {
   return true;
 }
 
+void DropCaches();
+
 void MakeSaveArea() {
-  if (g_saveMade) return;
+  std::string name = GameName();
+  if (g_saveMade && name == g_saveName) return;
+  DropCaches();
   g_saveMade = true;
+  g_saveName = name;
   std::string folder;
   if (g_saveOverride.set) {
     folder = g_saveOverride.text;
@@ -79,7 +94,7 @@ void MakeSaveArea() {
   } else {
     std::string home;
     if (DataHome(&home)) {
-      folder = Path_Place((home + "/" + SafeFolderName(g_gameName.set ? g_gameName.text.c_str() : "")).c_str());
+      folder = Path_Place((home + "/" + SafeFolderName(name.c_str())).c_str());
       g_saveHave = !folder.empty();
     }
   }
@@ -89,24 +104,19 @@ void MakeSaveArea() {
   dbg_csol.Output("SavePrePend = %s\n", g_savePrePend);
 }
 
-std::string ProgramFolder() {
-  std::vector<char> buf(PATH_MAX + 1);
-  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  if (n <= 0) {
-    std::string cwd;
-    return Path_CurrentDirectory(&cwd) ? cwd : std::string();
-  }
-  std::string exe(buf.data(), static_cast<size_t>(n));
-  size_t slash = exe.find_last_of('/');
-  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
-}
+// The game folder: as set, else the game loader's (the data file's folder,
+// or the program's for data inside the program).
+std::string GamePlace() { return g_gameFolder.set ? g_gameFolder.text : Path_Place(GetGameFileFolder()); }
 
-const std::string& GamePlace() {
-  if (!g_gameFolder.set) {
-    g_gameFolder.text = ProgramFolder();
-    g_gameFolder.set = true;
+// The working directory: as set, else the game loader's; false for none.
+bool WorkingPlace(std::string* out) {
+  if (g_workingFolder.set) {
+    *out = g_workingFolder.text;
+    return true;
   }
-  return g_gameFolder.text;
+  if (!WorkingDirectory || !*WorkingDirectory) return false;
+  *out = Path_Place(WorkingDirectory);
+  return true;
 }
 
 void DropCaches() {
@@ -115,8 +125,6 @@ void DropCaches() {
   g_savePlace.clear();
   MemoryManager_Free(g_savePrePend);
   g_savePrePend = nullptr;
-  MemoryManager_Free(g_gameFolderText);
-  g_gameFolderText = nullptr;
 }
 
 void SetPlace(Setting* s, const char* folder) {
@@ -193,10 +201,7 @@ void LoadSave_SetGameName(const char* name) {
   DropCaches();
 }
 
-void LoadSave_SetGameFolder(const char* folder) {
-  SetPlace(&g_gameFolder, folder);
-  DropCaches();
-}
+void LoadSave_SetGameFolder(const char* folder) { SetPlace(&g_gameFolder, folder); }
 
 void LoadSave_SetWorkingDirectory(const char* folder) { SetPlace(&g_workingFolder, folder); }
 
@@ -221,8 +226,8 @@ const char* GetSavePrePend() {
 }
 
 const char* LoadSave_GameFolder() {
-  if (!g_gameFolderText) g_gameFolderText = String_Duplicate((GamePlace() + "/").c_str());
-  return g_gameFolderText;
+  g_gameFolderText = GamePlace() + "/";
+  return g_gameFolderText.c_str();
 }
 
 // ---- Resolvers ---------------------------------------------------------------------
@@ -233,7 +238,9 @@ bool LoadSave_BundlePath(char* out, size_t size, const char* name) {
   bool haveCwd = Path_CurrentDirectory(&cwd);
   std::string full;
   if (!Path_Full(name, haveCwd ? &cwd : nullptr, &full)) return false;
-  const std::string& game = GamePlace();
+  std::string game = GamePlace();
+  std::string working;
+  bool haveWorking = WorkingPlace(&working);
   std::string result;
   // A path already in the game folder stays as it is, so resolving twice
   // gives the same file.
@@ -241,8 +248,8 @@ bool LoadSave_BundlePath(char* out, size_t size, const char* name) {
     result = full;
   } else if (haveCwd && Path_IsInside(full, cwd)) {
     result = Path_Join(game, Path_After(full, cwd));
-  } else if (g_workingFolder.set && Path_IsInside(full, g_workingFolder.text)) {
-    result = Path_Join(game, Path_After(full, g_workingFolder.text));
+  } else if (haveWorking && Path_IsInside(full, working)) {
+    result = Path_Join(game, Path_After(full, working));
   } else if (NameList_Matches(LoadSave_OpenList, full.c_str())) {
     result = full;
   }
@@ -261,6 +268,8 @@ bool LoadSave_SavePath(char* out, size_t size, const char* name) {
   }
   bool allowed = NameList_Matches(LoadSave_SaveList, full.c_str());
   MakeSaveArea();
+  std::string working;
+  bool haveWorking = WorkingPlace(&working);
   std::string result;
   bool placed = false;
   if (g_saveHave) {
@@ -271,8 +280,8 @@ bool LoadSave_SavePath(char* out, size_t size, const char* name) {
       result = full;
     } else if (haveCwd && Path_IsInside(full, cwd)) {
       result = Path_Join(g_savePlace, Path_After(full, cwd));
-    } else if (g_workingFolder.set && Path_IsInside(full, g_workingFolder.text)) {
-      result = Path_Join(g_savePlace, Path_After(full, g_workingFolder.text));
+    } else if (haveWorking && Path_IsInside(full, working)) {
+      result = Path_Join(g_savePlace, Path_After(full, working));
     } else {
       placed = false;
     }
