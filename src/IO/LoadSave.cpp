@@ -153,6 +153,17 @@ bool ListMatches(const NameListEntry* list, const char* path, bool prefixOnly) {
   return false;
 }
 
+// Of the current directory and the working directory, the one that holds
+// path; when both do, the inner one, so that a game folder below the
+// current directory keeps its files at the top of the save area. Null when
+// neither holds it.
+const std::string* InnermostBase(const std::string& path, const std::string* cwd, const std::string* working) {
+  bool inCwd = cwd && Path_IsInside(path, *cwd);
+  bool inWorking = working && Path_IsInside(path, *working);
+  if (inCwd && inWorking) return cwd->size() >= working->size() ? cwd : working;
+  return inCwd ? cwd : (inWorking ? working : nullptr);
+}
+
 bool Deliver(char* out, size_t size, const std::string& path) {
   if (!out || size == 0) return false;
   if (path.empty() || path.size() + 1 > size) {
@@ -244,12 +255,11 @@ bool LoadSave_BundlePath(char* out, size_t size, const char* name) {
   std::string result;
   // A path already in the game folder stays as it is, so resolving twice
   // gives the same file.
+  const std::string* base = InnermostBase(full, haveCwd ? &cwd : nullptr, haveWorking ? &working : nullptr);
   if (Path_IsInside(full, game)) {
     result = full;
-  } else if (haveCwd && Path_IsInside(full, cwd)) {
-    result = Path_Join(game, Path_After(full, cwd));
-  } else if (haveWorking && Path_IsInside(full, working)) {
-    result = Path_Join(game, Path_After(full, working));
+  } else if (base) {
+    result = Path_Join(game, Path_After(full, *base));
   } else if (NameList_Matches(LoadSave_OpenList, full.c_str())) {
     result = full;
   }
@@ -276,12 +286,11 @@ bool LoadSave_SavePath(char* out, size_t size, const char* name) {
     placed = true;
     // A path already in the save area first, so that resolving twice gives
     // the same file even when the save area lies in the current directory.
+    const std::string* base = InnermostBase(full, haveCwd ? &cwd : nullptr, haveWorking ? &working : nullptr);
     if (Path_IsInside(full, g_savePlace)) {
       result = full;
-    } else if (haveCwd && Path_IsInside(full, cwd)) {
-      result = Path_Join(g_savePlace, Path_After(full, cwd));
-    } else if (haveWorking && Path_IsInside(full, working)) {
-      result = Path_Join(g_savePlace, Path_After(full, working));
+    } else if (base) {
+      result = Path_Join(g_savePlace, Path_After(full, *base));
     } else {
       placed = false;
     }

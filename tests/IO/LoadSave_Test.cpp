@@ -178,6 +178,21 @@ TEST_F(SaveArea, ResolvingTwiceGivesTheSameFileEvenWithTheSaveAreaInTheCurrentFo
   EXPECT_EQ(BundlePath(bundle.c_str()), bundle);
 }
 
+// A game folder inside the current directory (the game started from the
+// home folder) keeps its files at the top of the save area, so what a
+// script writes by the game file's path it reads back by the bare name.
+TEST_F(SaveArea, TheInnerOfCurrentAndWorkingDirectoryDecides) {
+  ASSERT_EQ(chdir(box.root.c_str()), 0);
+  EXPECT_EQ(SavePath((box.game + "/level.bin").c_str()), box.save + "/level.bin");
+  EXPECT_EQ(SavePath("notes.txt"), box.save + "/notes.txt");  // relative to the current directory
+  EXPECT_EQ(BundlePath("game/level.bin"), box.game + "/level.bin");
+  // The current directory below the working directory: names relative to it.
+  std::filesystem::create_directories(box.game + "/sub");
+  ASSERT_EQ(chdir((box.game + "/sub").c_str()), 0);
+  EXPECT_EQ(SavePath("a.txt"), box.save + "/a.txt");
+  EXPECT_EQ(BundlePath("a.txt"), box.game + "/sub/a.txt");  // already in the game folder
+}
+
 TEST_F(SaveArea, PathsThatDoNotFitAreRefusedWholly) {
   std::string longName(5000, 'n');
   EXPECT_EQ(SavePath(longName.c_str()), "");
