@@ -2,7 +2,10 @@
 
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_Fold.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Lex.h"
+#include "Code/Code_Phase_Compile.h"
 #include "Code/Code_Record.h"
 #include "Platform/Console.h"
 #include "Run/Run_ChunkDispatch.h"
@@ -41,6 +44,7 @@ static int RunGame(const GameLink* link) {
   dbg_csol.Output("Code_Constant_Prepare() \n");
   if (!Code_Constant_Prepare()) return 1;
   dbg_csol.Output("Script_Prepare() \n");
+  Script_Prepare();
   return Run_StartFirstRoom() ? 0 : 1;
 }
 
@@ -51,10 +55,13 @@ int Run_Main(int argc, char** argv, const GameLink* link) {
   if (Run_Args.outputFile) rel_csol.SetFile(Run_Args.outputFile);
   Header_Reset();
   Code_ShowErrors = !Run_Args.noErrors;
+  Code_OldExec = Run_Args.oldExec;
   Code_NativeScripts = link != nullptr;
   int code = RunGame(link);
   Script_Free();
   Code_Free();
+  Code_Phase1_Shutdown();
+  Code_Phase4_Shutdown();
   RunnerUnloadGame();
   Header_Reset();
   CommandLine_Free();
