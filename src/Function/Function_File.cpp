@@ -5,7 +5,9 @@
 #include "Function/Function_Ini.h"
 #include "Function/Function_Json.h"
 #include "Function/Function_Registry.h"
+#include "Function/Function_Service.h"
 #include "IO/LoadSave.h"
+#include "Support/Support_SecureMap.h"
 
 namespace {
 
@@ -14,6 +16,11 @@ void PermitSaveLocation(const char* prefix) { NameList_Add(&LoadSave_SaveList, p
 const BufferFileSystem kSaveAreaFiles = {
     LoadSave_SaveFileExists, LoadSave_BundleFileExists, LoadSave_ReadSaveFile,
     LoadSave_ReadBundleFile, LoadSave_WriteSaveFile,    PermitSaveLocation,
+};
+
+const ServiceFileSystem kServiceFiles = {
+    LoadSave_SaveFileExists, LoadSave_BundleFileExists, LoadSave_SavePath,
+    LoadSave_BundlePath,     LoadSave_ReadSaveFile,     LoadSave_WriteSaveFile,
 };
 
 }  // namespace
@@ -48,7 +55,9 @@ std::string File_BundlePath(const char* name) {
 
 void Function_File_Register() {
   BufferFiles_Install(&kSaveAreaFiles);
+  Services_InstallFiles(&kServiceFiles);
   Function_Ini_InstallFileAccess();
+  SecureMap_Install();
   FileBin_Shutdown();
   FileText_Shutdown();
   FileLegacy_Shutdown();

@@ -5,7 +5,8 @@
 // the ini, registry and JSON built-ins of the same family.
 
 // Installs the save-area rules wherever files are read or written (buffers,
-// ini files), empties the file tables and registers the family.
+// services, ini files) and the secure map routines of the data-structure
+// built-ins, empties the file tables and registers the family.
 void Function_File_Register();
 // Closes every binary file still open (written back when writable) and
 // frees the tables; ends a file search and the older single text file.

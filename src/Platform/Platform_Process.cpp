@@ -152,6 +152,8 @@ bool File_ShellExecute(const char* file, const char* parameters, const char* fol
     args.push_back(target.find('/') == std::string::npos ? "./" + target : target);
     for (std::string& a : Process_SplitArguments(parameters)) args.push_back(std::move(a));
   } else {
+    // A name that begins with "-" would reach xdg-open as an option.
+    if (!address && target[0] == '-') target = "./" + target;
     args = {"xdg-open", target};
   }
   pid_t pid;

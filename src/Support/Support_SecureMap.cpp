@@ -7,11 +7,12 @@
 #include "Base/Base_Base64.h"
 #include "Base/Base_String.h"
 #include "Code/Code_Function.h"
+#include "Function/Function_Data_Structures.h"
 #include "Code/Code_Value.h"
 #include "Function/Function_Json.h"
 #include "IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/Platform_MachineId.h"
+#include "Platform/Platform_Services.h"
 #include "Support/Support_Data_Structures.h"
 
 namespace {
@@ -49,8 +50,7 @@ ROUTINE(F_DsMapSecureLoad) {
 }  // namespace
 
 char* DsMap_SecureSignature(const char* body, size_t length) {
-  char* machine = nullptr;
-  Platform_GetMachineId(&machine);
+  char* machine = Platform_GetMachineId();
   auto* sig = static_cast<char*>(MEM_ALLOC(SECURE_SIGNATURE_SIZE + 1));
   Tag(machine, MACHINE_LABEL, sizeof MACHINE_LABEL - 1, sig);
   Tag(machine, body ? body : "", body ? length : 0, sig + 40);
@@ -101,7 +101,4 @@ int32_t DsMap_SecureLoad(const char* filename) {
   return map;
 }
 
-void SecureMap_Register() {
-  Code_Function_Add("ds_map_secure_save", F_DsMapSecureSave, 2);
-  Code_Function_Add("ds_map_secure_load", F_DsMapSecureLoad, 1);
-}
+void SecureMap_Install() { Function_Data_Structures_SetSecureMapRoutines(F_DsMapSecureSave, F_DsMapSecureLoad); }

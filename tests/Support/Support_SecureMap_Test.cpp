@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Function/Function_Data_Structures.h"
 #include "Function/Function_FileTestSupport.h"
 #include "Support/Support_Data_Structures_List.h"
 #include "Support/Support_Data_Structures_Map.h"
@@ -16,7 +17,7 @@ class SecureMap : public FileBuiltinTest {
  protected:
   void SetUp() override {
     FileBuiltinTest::SetUp();
-    SecureMap_Register();
+    Function_Data_Structures_Register();  // the file family installed the secure map routines
   }
   int32_t MakeMap() {
     int32_t m = DsMap_Create();
