@@ -12,6 +12,7 @@
 #include "Function/Function_Graphics_Args.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_DrawTexture.h"
+#include "Graphics/Graphics_ViewDraw.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Draw.h"
 #include "Sprite/Sprite_Main.h"
@@ -146,11 +147,15 @@ GRAPHICS_ROUTINE(F_BackgroundGetTexture) {
 
 // --- Sprites ---------------------------------------------------------------------------------
 
-// The instance's own sprite, frame, place, scale, angle, colour and alpha.
+// The instance's own sprite, frame, place, scale, angle, colour and alpha,
+// with the instance as the one being drawn (skeleton sprites find their pose
+// through it); the instance drawn before is restored afterwards.
 void DrawSelf(CObjInstance* inst) {
   const int32_t index = Real_ToInt32(InstanceNumber(inst, "sprite_index", -1.0));
   if (!Sprite_Exists(index)) return Report(kNoSprite);
   const int frame = Sprite_SubImage(std::floor(static_cast<float>(InstanceNumber(inst, "image_index", 0.0))), 0.0f);
+  CObjInstance* const drawnBefore = DrawnInstance;
+  DrawnInstance = inst;
   SpriteDraw(Sprite_Data(index), frame, static_cast<float>(InstanceNumber(inst, "x", 0.0)),
              static_cast<float>(InstanceNumber(inst, "y", 0.0)),
              static_cast<float>(InstanceNumber(inst, "image_xscale", 1.0)),
@@ -158,6 +163,7 @@ void DrawSelf(CObjInstance* inst) {
              static_cast<float>(InstanceNumber(inst, "image_angle", 0.0)),
              static_cast<uint32_t>(Real_RoundToInt32(InstanceNumber(inst, "image_blend", kWhite))),
              static_cast<float>(InstanceNumber(inst, "image_alpha", 1.0)));
+  DrawnInstance = drawnBefore;
 }
 
 GRAPHICS_ROUTINE(F_DrawSelf) {

@@ -9,6 +9,7 @@
 #include "Function/Function_TestSupport.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_DrawTexture.h"
+#include "Graphics/Graphics_ViewDraw.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Readback.h"
@@ -274,7 +275,11 @@ TEST_F(SpriteBuiltins, SpritesDrawTheirFrames) {
   inst.x = 14;
   inst.y = 24;
   inst.xscale = -1;  // mirrored: green on the left
+  FakeInstance drawing;
+  DrawnInstance = reinterpret_cast<CObjInstance*>(&drawing);  // the room's draw of another instance
   CallAs(&inst, "draw_self", {});
+  EXPECT_EQ(DrawnInstance, reinterpret_cast<CObjInstance*>(&drawing));
+  DrawnInstance = nullptr;
   draw_sprite_ext_direct(reinterpret_cast<CObjInstance*>(&inst), 0, -1, 20, 20, 1, 1, 0, 0x0000FF, 1);
   s = Screen();
   EXPECT_EQ(At(s, 2, 20), kGreenPx);
