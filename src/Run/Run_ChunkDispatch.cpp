@@ -4,6 +4,8 @@
 #include "Platform/Console.h"
 #include "Run/Run_ChunkFormat.h"
 #include "Run/Run_Data.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Header.h"
 #include "Script/Script_Main.h"
 
@@ -32,8 +34,8 @@ static ChunkRoute s_routes[] = {
     {TAG_FONT, "fonts", nullptr, CHUNK_ALWAYS},
     {TAG_PATH, "paths", nullptr, CHUNK_ALWAYS},
     {TAG_TMLN, "timelines", nullptr, CHUNK_ALWAYS},
-    {TAG_OBJT, "objects", nullptr, CHUNK_ALWAYS},
-    {TAG_ROOM, "rooms", nullptr, CHUNK_ALWAYS},
+    {TAG_OBJT, "objects", Object_Load, CHUNK_ALWAYS},
+    {TAG_ROOM, "rooms", Room_Load, CHUNK_ALWAYS},
     {TAG_SHDR, "shaders", nullptr, CHUNK_ALWAYS},
     {TAG_TPAG, "texture pages", nullptr, CHUNK_ALWAYS},
     {TAG_TXTR, "textures", nullptr, CHUNK_ALWAYS},
@@ -47,7 +49,8 @@ struct TableReset {
 };
 static const TableReset s_resets[] = {
     {"Sound_ClearTables", nullptr}, {"Sprite_Init", nullptr}, {"Font_Init", nullptr},
-    {"Background_Init", nullptr},   {"Script_Free", Script_Free}, {"Code_Free", Code_Free},
+    {"Background_Init", nullptr},   {"Room_Free", Room_Free},     {"Object_Free", Object_Free},
+    {"Script_Free", Script_Free},   {"Code_Free", Code_Free},
 };
 
 ChunkRoute* Chunk_FindRoute(uint32_t tag, bool newAudio) {
