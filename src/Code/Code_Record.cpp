@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Base/Base_String.h"
+#include "Code/Code_Phase_Compile.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_ChunkFormat.h"
 #include "Run/Run_Data.h"
@@ -28,6 +29,7 @@ CCode::CCode(CodeKind kind, const char* source, const char* name)
       m_nativeScript(nullptr) {}
 
 CCode::~CCode() {
+  Code_FreeTree(this);
   ReleaseValue(&m_value);
   MemoryManager_Free(m_source);
   MemoryManager_Free(m_name);
@@ -82,6 +84,8 @@ bool Code_Execute(CObjInstance* self, CObjInstance* other, CCode* code, ScriptVa
     code->m_nativeScript(&self, &other, res, 0, nullptr);
     return true;
   }
+  if (Code_OldExec && (code->m_kind == CODE_PROGRAM || code->m_kind == CODE_EXPRESSION))
+    return Code_Interp_Execute(self, other, code, res);
   if (code->m_kind == CODE_CONSTANT) {
     if (res) Value_Copy(res, &code->m_value);
     return true;

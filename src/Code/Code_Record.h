@@ -20,6 +20,10 @@ class CCode {
   ~CCode();
   // The source text, or null when the unit has none.
   static const char* GetText(const CCode* code) { return code ? code->m_source : nullptr; }
+  // Compiles the unit's source text into its code tree under the given name
+  // (Code_Phase_Compile.cpp). False after a compile error, whose text is the
+  // pending error text.
+  static bool Compile(CCode* code, const char* name);
 
   CodeKind m_kind;
   char* m_source;          // owned; null when compiled ahead of time only

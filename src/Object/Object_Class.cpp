@@ -10,13 +10,6 @@
 #include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
 
-namespace {
-CodeCompiler g_compiler = nullptr;
-}  // namespace
-
-void Object_SetCodeCompiler(CodeCompiler compiler) { g_compiler = compiler; }
-CodeCompiler Object_GetCodeCompiler() { return g_compiler; }
-
 void* CEvent::operator new(size_t size) { return MEM_ALLOC(size); }
 void CEvent::operator delete(void* block) { MemoryManager_Free(block); }
 
@@ -28,7 +21,7 @@ bool CEvent::Compile(int32_t object, int32_t type, int32_t number, int32_t actio
   char objectName[512];
   std::snprintf(objectName, sizeof objectName, "%s", Object_Name(object));
   std::snprintf(name, sizeof name, "Object.%s.%s.%d", objectName, Event_ShortName(type, number), action);
-  if (!g_compiler || g_compiler(m_code, name)) return true;
+  if (CCode::Compile(m_code, name)) return true;
   char text[CODE_ERROR_TEXT_SIZE];
   std::snprintf(text, sizeof text, "COMPILATION ERROR in code action\n%s", Code_LastError ? Code_LastError : "");
   Code_Error_Show(text, false);

@@ -62,20 +62,13 @@ class CEvent {
   CCode* m_code = nullptr;   // the unit of the code table, or null
   int32_t m_codeIndex = -1;  // -1 when the event has no code
 
-  // Compiles the event's code when it carries source: names the unit
-  // "Object.%s.%s.%d" (object name, short event name, action number) and
-  // runs the compiler installed with Object_SetCodeCompiler. On failure
-  // the last error is shown under "COMPILATION ERROR in code action".
+  // Compiles the event's code when it carries source (and no compiled
+  // function): the unit is named "Object.%s.%s.%d" (object name, short
+  // event name, action number). On failure the last error is shown under
+  // "COMPILATION ERROR in code action".
   bool Compile(int32_t object, int32_t type, int32_t number, int32_t action);
   void Clear() {}
 };
-
-// The compiler of code units that carry source (installed by the compiler
-// area): compiles code under name; false with the last error set. Without
-// one, source is left uncompiled.
-using CodeCompiler = bool (*)(CCode* code, const char* name);
-void Object_SetCodeCompiler(CodeCompiler compiler);
-CodeCompiler Object_GetCodeCompiler();
 
 struct EventSlot {
   int32_t count;    // numbers 0..count-1

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Code/Code_Tree.h"
 #include "Object/Object_Class.h"
 #include "Variable/Variable_Instance.h"
 
@@ -24,10 +25,9 @@ struct CSkeletonInstance;  // owned by the skeleton sprites
 constexpr int32_t INSTANCE_ID_FIRST = 100000;
 constexpr int32_t TILE_ID_FIRST = 10000000;
 
-// Instance targets.
-constexpr int32_t TARGET_SELF = -1, TARGET_OTHER = -2, TARGET_ALL = -3, TARGET_NOONE = -4, TARGET_GLOBAL = -5,
-                  TARGET_SELF_OR_GLOBAL = -6, TARGET_LOCAL = -7, TARGET_LOCAL_OR_SELF = -8;
-constexpr int32_t TARGET_NULL = -99999;
+// Instance targets: the core's (-1 self to -7 local), and these.
+constexpr int32_t TARGET_LOCAL_OR_SELF = -8;  // bytecode: the locals, else self
+constexpr int32_t TARGET_NULL = -99999;       // no instance given
 
 struct CObjInstance {
   static void* operator new(size_t size);

@@ -203,12 +203,12 @@ void Object_LinkParents() {
 bool Object_Prepare() {
   Object_LinkParents();
   bool ok = true;
-  for (int32_t i = 0; i < g_count && ok; ++i) {
+  for (int32_t i = 0; i < g_count; ++i) {
     CGameObject* o = g_objects[i];
     if (!o) continue;
-    for (int t = 0; t < EVENT_TYPE_COUNT && ok; ++t)
-      for (int32_t n = 0; n < o->m_events[t].count && ok; ++n)
-        if (CEvent* ev = o->m_events[t].events[n]) ok = ev->Compile(i, t, n, 0);
+    for (int t = 0; t < EVENT_TYPE_COUNT; ++t)
+      for (int32_t n = 0; n < o->m_events[t].count; ++n)
+        if (CEvent* ev = o->m_events[t].events[n]) ok = ev->Compile(i, t, n, 0) && ok;
   }
   return ok;
 }

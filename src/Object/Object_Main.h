@@ -30,7 +30,8 @@ extern bool Object_MarkerFlag;
 void Object_LinkParents();
 
 // The start-up step "Object_Prepare()": links the parents and compiles the
-// events that carry source. False when a compilation failed.
+// events that carry source. Each failure is shown and its unit stays
+// uncompiled (it runs as nothing); false when one failed.
 bool Object_Prepare();
 
 // The per-event lists: for each (type, number) the objects that have the

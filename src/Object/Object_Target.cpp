@@ -2,7 +2,9 @@
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_Phase_Services.h"
 #include "Code/Code_With.h"
+#include "Platform/MemoryManager.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_Main.h"
@@ -48,21 +50,39 @@ bool ForEachForWrite(int32_t target, Fn fn) {
   return true;
 }
 
-void Collect(int32_t target, WithCollection* out) {
+// The live instances of a target in collection order.
+template <class Add>
+void CollectInto(int32_t target, Add add) {
   if (target == TARGET_ALL) {
     if (Run_Room)
       for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next)
-        if (i->Live()) out->Add(i);
+        if (i->Live()) add(i);
     return;
   }
   if (target < 0) return;
   if (target >= INSTANCE_ID_FIRST) {
     CObjInstance* i = Instance_Find(target);
-    if (i && i->Live()) out->Add(i);
+    if (i && i->Live()) add(i);
     return;
   }
   if (!Object_Exists(target)) return;
-  ForEachForWrite(target, [out](CObjInstance* i) { out->Add(i); });
+  ForEachForWrite(target, add);
+}
+
+void Collect(int32_t target, WithCollection* out) {
+  CollectInto(target, [out](CObjInstance* i) { out->Add(i); });
+}
+
+// What the script compiler's interpreter asks of instances.
+bool IsLive(CObjInstance* inst) { return inst && inst->Live(); }
+int32_t ListForInterpreter(int32_t target, CObjInstance*** out) {
+  InstanceList found;
+  CollectInto(target, [&found](CObjInstance* i) { found.Append(i); });
+  *out = nullptr;
+  if (!found.Count()) return 0;
+  *out = static_cast<CObjInstance**>(MEM_ALLOC(sizeof(CObjInstance*) * size_t(found.Count())));
+  for (int32_t k = 0; k < found.Count(); ++k) (*out)[k] = found.At(k);
+  return found.Count();
 }
 
 }  // namespace
@@ -146,4 +166,13 @@ bool Variable_SetValue_ForTarget(int32_t target, int32_t id, int32_t index, cons
   return result;
 }
 
-void Object_InstallWithCollector() { WithIterator_SetCollector(Collect); }
+void Object_InstallTargetServices() {
+  WithIterator_SetCollector(Collect);
+  Code_SetInstanceServices(CodeInstanceServices{Instance_Find, IsLive, ListForInterpreter,
+                                                Variable_GetValue_ForTarget, Variable_SetValue_ForTarget});
+}
+
+void Object_RemoveTargetServices() {
+  WithIterator_SetCollector(nullptr);
+  Code_SetInstanceServices(CodeInstanceServices{});
+}

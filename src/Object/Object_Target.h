@@ -46,7 +46,10 @@ struct VariableIndexError {
 extern VariableIndexError Variable_IndexError;
 void Variable_ClearTargetFlags();
 
-// Installs the collector of live instances behind WithIterator_Begin.
-void Object_InstallWithCollector();
+// Installs the collector of live instances behind WithIterator_Begin and
+// the instance services of the script compiler's interpreter; and takes
+// them out again.
+void Object_InstallTargetServices();
+void Object_RemoveTargetServices();
 // The one instance a read of the target takes (null when none).
 CObjInstance* Target_FindForRead(int32_t target, bool reactivated);

@@ -128,9 +128,8 @@ void RunCode(CCode* code, CObjInstance* self) {
 }
 
 bool CompileCode(CCode* code, const char* name, const char* heading) {
-  CodeCompiler compile = Object_GetCodeCompiler();
-  if (!code || !CCode::GetText(code) || code->m_compiled || code->m_nativeEvent || !compile) return true;
-  if (compile(code, name)) return true;
+  if (!code || !CCode::GetText(code) || code->m_compiled || code->m_nativeEvent) return true;
+  if (CCode::Compile(code, name)) return true;
   char text[CODE_ERROR_TEXT_SIZE];
   std::snprintf(text, sizeof text, "%s\n%s", heading, Code_LastError ? Code_LastError : "");
   Code_Error_Show(text, false);
@@ -204,19 +203,19 @@ bool Room_Assign(int32_t index, int32_t from) {
 }
 
 bool Room_Prepare() {
+  bool ok = true;
   for (int32_t i = 0; i < g_count; ++i) {
     CGameRoom* r = g_rooms[i];
     if (!r) continue;
     char name[600];
     std::snprintf(name, sizeof name, "Room.%s", r->m_name ? r->m_name : "");
-    if (!CompileCode(r->m_code, name, "COMPILATION ERROR in room script")) return false;
+    ok = CompileCode(r->m_code, name, "COMPILATION ERROR in room script") && ok;
     for (int32_t k = 0; k < r->m_instanceEntryCount; ++k) {
       std::snprintf(name, sizeof name, "Instance.%s.%d", r->m_name ? r->m_name : "", k);
-      if (!CompileCode(Code_Get(r->m_instanceEntries[k].code), name, "COMPILATION ERROR in room script"))
-        return false;
+      ok = CompileCode(Code_Get(r->m_instanceEntries[k].code), name, "COMPILATION ERROR in room script") && ok;
     }
   }
-  return true;
+  return ok;
 }
 
 // ---- Room start and end -------------------------------------------------------

@@ -28,7 +28,8 @@ int32_t Room_Duplicate(int32_t index);
 bool Room_Assign(int32_t index, int32_t from);
 
 // The start-up step "Room_Prepare()": compiles the creation codes that carry
-// source. False when a compilation failed.
+// source. Each failure is shown and its unit stays uncompiled; false when
+// one failed.
 bool Room_Prepare();
 
 // The running room and its index (null and -1 before the first room).

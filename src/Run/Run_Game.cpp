@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Record.h"
 #include "Extension/Extension_Main.h"
+#include "Function/Function_Service.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
 #include "Object/Object_Motion.h"
@@ -23,38 +23,12 @@
 #include "Script/Script_Main.h"
 #include "Sound/Sound_Main.h"
 
-GameChangeRequest GameChange_Request = {};
-
-bool GameChange_Pending() { return GameChange_Request.gamePath != nullptr; }
-
-void GameChange_Clear() {
-  MemoryManager_Free(GameChange_Request.gamePath);
-  MemoryManager_Free(GameChange_Request.exitTarget);
-  MemoryManager_Free(GameChange_Request.saveFolder);
-  GameChange_Request = {};
-}
+bool GameChange_Pending() { return GameChange_Request.pending && GameChange_Request.game; }
 
 namespace {
 
 // The fixed seed of the C library's generator at the start of every run.
 constexpr unsigned C_RANDOM_SEED = 0;
-
-bool Script_Prepare() {
-  CodeCompiler compile = Object_GetCodeCompiler();
-  for (int32_t i = 0; i < Script_Count(); ++i) {
-    CScript* s = Script_Data(i);
-    CCode* code = s ? s->GetCode() : nullptr;
-    if (!code || !CCode::GetText(code) || code->m_compiled || code->m_nativeScript || !compile) continue;
-    std::string name = std::string("Script.") + (s->m_name ? s->m_name : "");
-    if (compile(code, name.c_str())) continue;
-    char text[CODE_ERROR_TEXT_SIZE];
-    std::snprintf(text, sizeof text, "COMPILATION ERROR in Script: %s\n%s", s->m_name ? s->m_name : "",
-                  Code_LastError ? Code_LastError : "");
-    Code_Error_Show(text, false);
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -67,13 +41,15 @@ bool Game_Prepare() {
   dbg_csol.Output("Code_Constant_Prepare()\n");
   if (!Code_Constant_Prepare()) return false;
   dbg_csol.Output("Script_Prepare()\n");
-  if (!Script_Prepare()) return false;
+  Script_Prepare();
   dbg_csol.Output("TimeLine_Prepare()\n");
   TimeLine_Prepare();
+  // A unit that does not compile has been shown; the game starts without it,
+  // as with scripts.
   dbg_csol.Output("Object_Prepare()\n");
-  if (!Object_Prepare()) return false;
+  Object_Prepare();
   dbg_csol.Output("Room_Prepare()\n");
-  if (!Room_Prepare()) return false;
+  Room_Prepare();
   dbg_csol.Output("Sound_Prepare() \n");
   SoundSystem_Create();
   if (!Sound_PreloadAll()) {

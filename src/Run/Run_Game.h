@@ -22,14 +22,7 @@ bool StartGame();
 // cursor is reset and the audio stopped).
 void EndGame();
 
-// A change to another game (vxg_player_run): while one is pending, the frame
-// tick ends the run with -400 and the next turn of the restart loop runs
-// "-game <path> [-exit <target>]".
-struct GameChangeRequest {
-  char* gamePath;    // managed; null when none is pending
-  char* exitTarget;  // managed; the current run's exit target, or null
-  char* saveFolder;  // managed; the next run's save folder, or null
-};
-extern GameChangeRequest GameChange_Request;
+// Whether a change to another game (vxg_player_run, GameChange_Request of
+// the services) is pending: the frame tick then ends the run with -400 and
+// the next turn of the restart loop runs "-game <path> [-exit <target>]".
 bool GameChange_Pending();
-void GameChange_Clear();

@@ -9,12 +9,17 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Lex.h"
+#include "Code/Code_Phase_Compile.h"
+#include "Code/Code_Fold.h"
 #include "Code/Code_Record.h"
 #include "Debug/Debug_Main.h"
 #include "Graphics_API/Graphics_API_Device.h"
+#include "Function/Function_Misc.h"
+#include "Function/Function_Service.h"
 #include "IO/IO_Async.h"
 #include "IO/IO_Input.h"
-#include "IO/IO_Services.h"
+#include "IO/IO_Highscore.h"
 #include "Networking/Networking_Main.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
@@ -62,15 +67,12 @@ void PreInitialise() {
   Step_Reset();
   Variable_ClearTargetFlags();
   Code_Constant_Init();
+  Vexa_Functions_RegisterConstants();
   Run_RegisterVariables();
   Highscore_Clear();
   Particle_Free();
-  // The runtime's reporter takes the errors of the other areas.
-  DS_SetErrorReporter(Code_Error_Report);
-  Buffer_SetErrorReporter(Code_Error_Report);
-  Event_InstallErrorContext();
-  Object_InstallWithCollector();
-  Async_SetDispatcher(Async_DispatchEvent);
+  Run_InstallServices();
+  Services_SetFirstTurn(Run_FirstTurn);
 }
 
 // The fixed order in which everything is freed at the end of a run.
@@ -100,6 +102,8 @@ void Shutdown() {
       {"VM_FreeInstanceList", VM_FreeInstanceList},
       {"Code_Free", [] {
          Code_Free();
+         Code_Phase1_Shutdown();
+         Code_Phase4_Shutdown();
          Code_Constant_Free();
          Variable_Global_Free();
          Variable_Instance_Free();
@@ -173,6 +177,7 @@ int RunTurn(const GameLink* link) {
   if (Run_Args.outputFile) rel_csol.SetFile(Run_Args.outputFile);
   Header_Reset();
   Code_ShowErrors = !Run_Args.noErrors;
+  Code_OldExec = Run_Args.oldExec;
   Code_NativeScripts = link != nullptr;
   PreInitialise();
 
@@ -204,7 +209,7 @@ int RunTurn(const GameLink* link) {
 bool NextCommandLine(std::vector<std::string>* tokens, bool* startedWithExitTarget, const std::string& exitTarget) {
   std::string program = tokens->empty() ? std::string("varnu") : (*tokens)[0];
   if (GameChange_Pending()) {
-    *tokens = {program, "-game", GameChange_Request.gamePath};
+    *tokens = {program, "-game", GameChange_Request.game};
     if (GameChange_Request.exitTarget) {
       tokens->push_back("-exit");
       tokens->push_back(GameChange_Request.exitTarget);

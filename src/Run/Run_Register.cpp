@@ -2,11 +2,27 @@
 
 #include "Function/Function_Array.h"
 #include "Function/Function_Buffer.h"
+#include "Function/Function_Data_Structures.h"
+#include "Function/Function_Date.h"
+#include "Function/Function_Debug.h"
 #include "Function/Function_Instance.h"
 #include "Function/Function_Math.h"
+#include "Function/Function_Misc.h"
 #include "Function/Function_Room.h"
+#include "Function/Function_Service.h"
 #include "Function/Function_String.h"
-#include "IO/IO_Services.h"
+#include "Buffer/Buffer_Error.h"
+#include "Code/Code_Constant.h"
+#include "Code/Code_Error.h"
+#include "IO/IO_Async.h"
+#include "IO/IO_Highscore.h"
+#include "Object/Object_Event.h"
+#include "Object/Object_Main.h"
+#include "Object/Object_Target.h"
+#include "Platform/Platform_Window.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Step.h"
+#include "Support/Support_Data_Structures.h"
 #include "Object/Object_Variables.h"
 #include "Platform/Console.h"
 #include "Room/Room_Variables.h"
@@ -32,9 +48,13 @@ const Family kFamilies[] = {
     {nullptr, Function_Math_Register},
     {nullptr, Function_String_Register},
     {nullptr, Function_Array_Register},
+    {nullptr, Function_Debug_Register},
     {nullptr, Function_Instance_Register},
     {nullptr, Function_Room_Register},
+    {nullptr, Function_Data_Structures_Register},
     {nullptr, Function_Buffer_Register},
+    {nullptr, Vexa_Functions_Register},
+    {nullptr, Function_Misc_Register},
 };
 
 }  // namespace
@@ -48,7 +68,24 @@ void Function_RegisterAll() {
 
 void Run_RegisterVariables() {
   Variable_Arguments_Register();
+  Function_Date_RegisterVariables();
+  Vexa_Functions_RegisterVariables();
   Object_Variables_Register();
   Room_Variables_Register();
   Run_Variables_Register();
+}
+
+void Run_InstallServices() {
+  DS_SetErrorReporter(Code_Error_Report);
+  Buffer_SetErrorReporter(Code_Error_Report);
+  Event_InstallErrorContext();
+  Object_InstallTargetServices();
+  Code_Constant_SetResourceFinder(RESOURCE_OBJECT, Object_Find);
+  Code_Constant_SetResourceFinder(RESOURCE_ROOM, Room_Find);
+  Async_SetDispatcher(Async_DispatchEvent);
+  static const FunctionEventHooks kEventHooks = {
+      Event_Perform, Event_PerformObject, Object_Exists,
+      [](int object) { return Object_Get(object) ? Object_Get(object)->m_parent : -1; }, Event_GetCurrent};
+  Function_Event_SetHooks(&kEventHooks);
+  Window_InputHooks.deactivate = Services_RequestPauseEvent;
 }

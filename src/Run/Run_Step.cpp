@@ -1,10 +1,10 @@
 #include "Run/Run_Step.h"
 
+#include "Function/Function_Service.h"
 #include "Graphics/Graphics_Room.h"
 #include "IAP/IAP_Main.h"
 #include "IO/IO_Async.h"
 #include "IO/IO_Input.h"
-#include "IO/IO_Services.h"
 #include "Networking/Networking_Main.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Motion.h"
@@ -175,7 +175,7 @@ void HandleAsync() {
   IAP_ProcessEvents();
   Async_ProcessRequests();
   Services_RunScriptCallbacks();
-  Services_PushNotifications();
+  Services_LocalNotificationsStep();
 }
 
 void DoAStep() {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Base/Base_String.h"
@@ -105,4 +106,16 @@ bool Script_Run(int index, CObjInstance* self, CObjInstance* other, ScriptValue*
     dbg_csol.Output("%s\n", Code_LastError ? Code_LastError : "");
   for (ScriptValue& v : values) ReleaseValue(&v);
   return true;
+}
+
+void Script_Prepare() {
+  for (int32_t i = 0; i < s_count; i++) {
+    CScript* s = s_scripts[i];
+    if (!s || !s->m_code || s->m_code->m_nativeScript || s->m_code->m_compiled || !CCode::GetText(s->m_code)) continue;
+    std::string name = std::string("Script.") + (s->m_name ? s->m_name : "");
+    if (CCode::Compile(s->m_code, name.c_str())) continue;
+    std::string text = std::string("COMPILATION ERROR in Script: ") + (s->m_name ? s->m_name : "") + "\n" +
+                       (Code_LastError ? Code_LastError : "");
+    Code_Error_Show(text.c_str(), false);
+  }
 }

@@ -22,6 +22,12 @@ const char* Script_GetName(int32_t index);  // "<undefined>" when none
 CScript* Script_Data(int32_t index);        // null outside the table
 int32_t Script_Find(const char* name);      // -1 when no script has the name
 
+// The start-up step "Script_Prepare()": compiles every script whose code
+// carries source text and has no compiled function, named "Script.<name>";
+// a failure is shown as "COMPILATION ERROR in Script: <name>\n<error>" and
+// the script's unit stays uncompiled.
+void Script_Prepare();
+
 // Runs script index with self and other and the first argc values of args;
 // its value goes into res. On failure the pending error text becomes
 // "In script %s:\n%s" and the result is false.

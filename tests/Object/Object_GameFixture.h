@@ -64,9 +64,7 @@ class GameFixture : public ::testing::Test {
     Step_ResetInput();
     Variable_ClearTargetFlags();
     Run_RegisterVariables();
-    Event_InstallErrorContext();
-    Object_InstallWithCollector();
-    Async_SetDispatcher(Async_DispatchEvent);
+    Run_InstallServices();
     EventLog().clear();
   }
   void TearDown() override {
@@ -83,7 +81,7 @@ class GameFixture : public ::testing::Test {
     Variable_Instance_SetSlotCount(0);
     Variable_Arguments_Clear();
     Variable_Names_Free();
-    WithIterator_SetCollector(nullptr);
+    Object_RemoveTargetServices();
     Code_Error_SetContextProvider(nullptr);
     Code_Error_FreeForm();
     Code_SetLastError(nullptr);

@@ -1,0 +1,129 @@
+// The tree interpreter ("-oldexec"): a recursive fib(25) script and a
+// 1,000,000-iteration arithmetic loop, compiled from source and run through
+// the code services of the runtime core.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+#include "Code/Code_Fold.h"
+#include "Code/Code_Interp.h"
+#include "Code/Code_Lex.h"
+#include "Code/Code_Parse.h"
+#include "Code/Code_Phase_Resolve.h"
+#include "Code/Code_Phase_Services.h"
+#include "Variable/Variable_Arguments.h"
+#include "Variable/Variable_Instance.h"
+
+namespace {
+
+struct BenchUnit {
+  std::string text;
+  CodeNode root{};
+  CCode* Code() { return reinterpret_cast<CCode*>(this); }
+};
+
+BenchUnit g_fib;
+bool g_error = false;
+InstanceHead g_self = {nullptr, nullptr};  // an instance without slots or variables
+
+const char* UnitText(CCode* code) { return reinterpret_cast<BenchUnit*>(code)->text.c_str(); }
+void ReportError(CCode*, int32_t, const char*) { g_error = true; }
+bool ErrorPending() { return g_error; }
+void ClearError() { g_error = false; }
+bool FindFunction(const char* name, int32_t* index) {
+  if (std::strcmp(name, "fib") == 0) return (*index = 100000), true;
+  return Code_RunnerServices()->findFunction(name, index);
+}
+int32_t ArgCount(int32_t index) { return index == 100000 ? -1 : Code_RunnerServices()->functionArgCount(index); }
+
+// A script call as the runner makes one: the argument slots are filled for
+// the call and restored afterwards.
+bool CallScript(int32_t, CObjInstance* self, CObjInstance* other, int32_t argc, ScriptValue* result,
+                ScriptValue* args) {
+  ScriptValue saved[SCRIPT_ARGUMENT_SLOTS];
+  int savedCount = Script_ArgumentCount;
+  for (int i = 0; i < argc; ++i) {
+    saved[i] = Script_Arguments[i];
+    Script_Arguments[i] = Value_MakeReal(0);
+    Value_Copy(&Script_Arguments[i], &args[i]);
+  }
+  Script_ArgumentCount = argc;
+  g_error = false;
+  bool ok = Code_Interp_Run(self, other, g_fib.Code(), &g_fib.root, true, result);
+  for (int i = 0; i < argc; ++i) {
+    ReleaseValue(&Script_Arguments[i]);
+    Script_Arguments[i] = saved[i];
+  }
+  Script_ArgumentCount = savedCount;
+  return ok;
+}
+
+CodeServices MakeServices() {
+  CodeServices s = *Code_RunnerServices();
+  s.unitText = UnitText;
+  s.reportError = ReportError;
+  s.errorPending = ErrorPending;
+  s.clearError = ClearError;
+  s.findFunction = FindFunction;
+  s.functionArgCount = ArgCount;
+  s.callScript = CallScript;
+  return s;
+}
+CodeServices g_services;
+
+bool Compile(BenchUnit* unit) {
+  Phase1TokenList lex{};
+  Phase2TokenList resolved{};
+  bool ok = Code_Phase1_Lex(unit->Code(), &lex) && Code_Phase2_Resolve(unit->Code(), &lex, &resolved) &&
+            Code_Phase3_ParseProgram(unit->Code(), &resolved, &unit->root) &&
+            Code_Phase4_Check(unit->Code(), &unit->root);
+  Code_Phase1_Free(&lex);
+  Code_Phase2_Free(&resolved);
+  return ok;
+}
+
+void SetUp() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  Variable_Arguments_Register();
+  g_services = MakeServices();
+  Code_SetServices(&g_services);
+  g_fib.text = "if argument0 < 2 return argument0; return fib(argument0 - 1) + fib(argument0 - 2)";
+  Compile(&g_fib);
+}
+
+CObjInstance* Self() { return reinterpret_cast<CObjInstance*>(&g_self); }
+
+void BM_TreeInterp_Fib25(benchmark::State& state) {
+  SetUp();
+  BenchUnit caller;
+  caller.text = "return fib(25)";
+  if (!Compile(&caller)) state.SkipWithError("compile failed");
+  ScriptValue result = Value_MakeUndefined();
+  for (auto _ : state) {
+    if (!Code_Interp_Run(Self(), Self(), caller.Code(), &caller.root, true, &result)) state.SkipWithError("run failed");
+  }
+  if (result.real != 75025) state.SkipWithError("wrong result");
+  ReleaseValue(&result);
+  CodeNode_Free(&caller.root);
+}
+BENCHMARK(BM_TreeInterp_Fib25)->Unit(benchmark::kMillisecond);
+
+void BM_TreeInterp_ArithmeticLoop1M(benchmark::State& state) {
+  SetUp();
+  BenchUnit loop;
+  loop.text = "var i, s; s = 0; for (i = 0; i < 1000000; i += 1) { s = s + i * 2 - 1 } return s";
+  if (!Compile(&loop)) state.SkipWithError("compile failed");
+  ScriptValue result = Value_MakeUndefined();
+  for (auto _ : state) {
+    if (!Code_Interp_Run(Self(), Self(), loop.Code(), &loop.root, true, &result)) state.SkipWithError("run failed");
+  }
+  if (result.real != 999998000000.0) state.SkipWithError("wrong result");
+  ReleaseValue(&result);
+  CodeNode_Free(&loop.root);
+}
+BENCHMARK(BM_TreeInterp_ArithmeticLoop1M)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "Code/Code_Fold.h"
+
+#include "Code/Code_Phase_Services.h"
+#include "Code/Code_Tree_Operator.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+// The declared-locals table: module-wide (one compilation at a time), not
+// scoped, and grown as needed so that no declaration is ever dropped.
+int32_t* g_locals = nullptr;
+int32_t g_localCount = 0;
+int32_t g_localCapacity = 0;
+
+void Code_Phase4_AddLocals(CodeNode* node) {
+  for (int32_t i = 0; i < node->childCount; ++i) {
+    if (g_localCount == g_localCapacity) {
+      g_localCapacity = g_localCapacity ? g_localCapacity * 2 : 256;
+      MEM_SETLENGTH(&g_locals, sizeof(int32_t) * static_cast<size_t>(g_localCapacity));
+    }
+    g_locals[g_localCount++] = node->children[i].id;
+  }
+}
+
+void DropChildren(CodeNode* node) { CodeNode_SetChildCount(node, 0); }
+
+void Code_Phase4_FoldUnary(CCode* code, CodeNode* node) {
+  CodeNode* operand = &node->children[0];
+  int32_t position = operand->position;
+  node->kind = NODE_CONSTANT;
+  Value_Copy(&node->value, &operand->value);
+  DropChildren(node);
+  Code_Operator_Unary(code, position, node->id, &node->value);
+}
+
+void Code_Phase4_FoldBinary(CCode* code, CodeNode* node) {
+  CodeNode* left = &node->children[0];
+  CodeNode* right = &node->children[1];
+  if (!Code_Operator_Binary(code, right->position, node->id, &left->value, &right->value)) return;
+  node->kind = NODE_CONSTANT;
+  Value_Copy(&node->value, &left->value);
+  DropChildren(node);
+}
+
+void Code_Phase4_Walk(CCode* code, CodeNode* node) {
+  for (int32_t i = 0; i < node->childCount; ++i) {
+    Code_Phase4_Walk(code, &node->children[i]);
+    if (Code_ErrorPending()) return;
+  }
+  switch (node->kind) {
+    case NODE_VAR:
+      Code_Phase4_AddLocals(node);
+      break;
+    case NODE_VARIABLE: {
+      if (node->childCount < 1) break;
+      CodeNode* instance = &node->children[0];
+      if (instance->kind != NODE_CONSTANT) break;
+      if (instance->value.kind == VALUE_REAL && instance->value.real == static_cast<double>(TARGET_UNSPECIFIED) &&
+          Code_Phase4_IsLocal(node->id))
+        instance->value.real = static_cast<double>(TARGET_LOCAL);
+      if (node->childCount > 1) break;
+      if (instance->value.kind != VALUE_REAL) {
+        Code_ReportError(code, instance->position, "Left hand side must be a real value.");
+        break;
+      }
+      // The full 32-bit target is kept (object 40000 stays 40000).
+      node->kind = NODE_VARIABLE_CONST;
+      node->instance = Code_Operator_Round(instance->value.real);
+      break;
+    }
+    case NODE_UNARY:
+      if (node->childCount == 1 && node->children[0].kind == NODE_CONSTANT) Code_Phase4_FoldUnary(code, node);
+      break;
+    case NODE_BINARY:
+      if (node->childCount == 2 && node->children[0].kind == NODE_CONSTANT &&
+          node->children[1].kind == NODE_CONSTANT)
+        Code_Phase4_FoldBinary(code, node);
+      break;
+    case NODE_CASE:
+      if (node->childCount >= 1 && node->children[0].kind == NODE_CONSTANT) node->kind = NODE_CASE_CONST;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+bool Code_Phase4_IsLocal(int32_t id) {
+  for (int32_t i = 0; i < g_localCount; ++i)
+    if (g_locals[i] == id) return true;
+  return false;
+}
+
+int32_t Code_Phase4_LocalCount() { return g_localCount; }
+
+bool Code_Phase4_Check(CCode* code, CodeNode* root) {
+  g_localCount = 0;
+  Code_ClearError();
+  Code_Phase4_Walk(code, root);
+  return !Code_ErrorPending();
+}
+
+void Code_Phase4_Shutdown() {
+  MemoryManager_Free(g_locals);
+  g_locals = nullptr;
+  g_localCount = 0;
+  g_localCapacity = 0;
+}

@@ -1,0 +1,112 @@
+// Compiling a code unit from its source text, the compile-error text, and
+// running a compiled unit on the tree interpreter.
+#include "Code/Code_Phase_Compile.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "Base/Base_String.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Fold.h"
+#include "Code/Code_Interp.h"
+#include "Code/Code_Lex.h"
+#include "Code/Code_Parse.h"
+#include "Code/Code_Phase_Resolve.h"
+#include "Code/Code_Phase_Services.h"
+#include "Platform/MemoryManager.h"
+
+bool Code_OldExec = false;
+
+void Code_Error_Compile(CCode* code, int32_t position, const char* message) {
+  // (Full-screen mode would be left here, so that the error can be seen.)
+  if (Code_PendingError) return;  // only the first error of a compilation or run counts
+  Code_PendingError = true;
+  const char* text = CCode::GetText(code);
+  if (!text) text = "";
+  int32_t length = static_cast<int32_t>(std::strlen(text));
+  if (position < 0) position = 0;
+  if (position > length) position = length;
+  int line = 1;
+  int column = 0;
+  int32_t lineStart = 0;
+  for (int32_t i = 0; i < position; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 0;
+      lineStart = i + 1;
+    } else if (text[i] != '\r') {
+      ++column;
+    }
+  }
+  int32_t lineEnd = position;
+  while (lineEnd < length && text[lineEnd] != '\n') ++lineEnd;
+  if (!message) message = "";
+  bool program = code && code->m_kind == CODE_PROGRAM;
+  size_t size = std::strlen(message) + static_cast<size_t>(length) + 96;
+  char* out = static_cast<char*>(MEM_ALLOC(size));
+  if (program) {
+    std::snprintf(out, size, "Error in code at line %d:\n   %.*s\n\nat position %d: %s", line, lineEnd - lineStart,
+                  text + lineStart, column + 1, message);
+  } else {
+    std::snprintf(out, size, "Error in expression: %s\n position %d: %s", text, column + 1, message);
+  }
+  Code_SetLastError(out);
+  MemoryManager_Free(out);
+}
+
+bool CCode::Compile(CCode* code, const char* name) {
+  // The unit's name, with every white-space character made "_".
+  char* copy = String_Duplicate(name ? name : "");
+  for (char* p = copy; p && *p; ++p)
+    if (std::isspace(static_cast<unsigned char>(*p))) *p = '_';
+  MemoryManager_Free(code->m_name);
+  code->m_name = copy;
+
+  Code_PendingError = false;
+  if (code->m_compiled) {
+    Code_Error_Compile(code, 0, "Internal Error: Recompiling compiled code.");
+    return false;
+  }
+  if (!code->m_root) code->m_root = static_cast<CodeNode*>(MEM_ALLOC(sizeof(CodeNode)));
+  Phase1TokenList lex{};
+  Phase2TokenList resolved{};
+  bool ok = Code_Phase1_Lex(code, &lex) && Code_Phase2_Resolve(code, &lex, &resolved) &&
+            (code->m_kind == CODE_PROGRAM ? Code_Phase3_ParseProgram(code, &resolved, code->m_root)
+                                          : Code_Phase3_ParseExpression(code, &resolved, code->m_root)) &&
+            Code_Phase4_Check(code, code->m_root);
+  Code_Phase1_Free(&lex);
+  Code_Phase2_Free(&resolved);
+  if (!ok) return false;
+  if (code->m_kind == CODE_EXPRESSION && code->m_root->kind == NODE_CONSTANT) {
+    Value_Copy(&code->m_value, &code->m_root->value);
+    code->m_kind = CODE_CONSTANT;
+  }
+  code->m_compiled = true;
+  // Bytecode is made here once the generator exists; until then a unit
+  // compiled without "-oldexec" keeps only its tree.
+  return true;
+}
+
+void Code_FreeTree(CCode* code) {
+  if (!code->m_root) return;
+  CodeNode_Free(code->m_root);
+  MemoryManager_Free(code->m_root);
+  code->m_root = nullptr;
+}
+
+bool Code_Interp_Execute(CObjInstance* self, CObjInstance* other, CCode* code, ScriptValue* result) {
+  if (!self || !other) {
+    Code_Error_Compile(code, 0, "Internal Error: Executing code for nil instance.");
+    return false;
+  }
+  if (!code->m_compiled || !code->m_root) {
+    Code_Error_Compile(code, 0, "Internal Error: Executing non-compiled code->");
+    return false;
+  }
+  ScriptValue scratch = Value_MakeUndefined();
+  ScriptValue* slot = result ? result : &scratch;
+  bool ok = Code_Interp_Run(self, other, code, code->m_root, code->m_kind == CODE_PROGRAM, slot);
+  ReleaseValue(&scratch);
+  return ok;
+}

@@ -1,0 +1,126 @@
+#include "Code/Code_Phase_Services.h"
+
+#include "Code/Code_Call.h"
+#include "Code/Code_Constant.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_Phase_Compile.h"
+#include "Code/Code_Record.h"
+#include "Platform/MemoryManager.h"
+#include "Script/Script_Main.h"
+#include "Variable/Variable_Arguments.h"
+#include "Variable/Variable_Global.h"
+#include "Variable/Variable_Instance.h"
+#include "Variable/Variable_List.h"
+#include "Variable/Variable_Names.h"
+
+namespace {
+
+// The runner's table: the runtime core's name tables, variables, globals
+// and call services. Instances (with statements, reads and writes through an
+// object or instance id) answer "none" until the instance area installs its
+// routines with Code_SetInstanceServices.
+const char* RunnerUnitText(CCode* code) { return CCode::GetText(code); }
+void RunnerReportError(CCode* code, int32_t position, const char* message) {
+  Code_Error_Compile(code, position, message);
+}
+bool RunnerErrorPending() { return Code_PendingError; }
+void RunnerClearError() { Code_PendingError = false; }
+bool RunnerFindFunction(const char* name, int32_t* index) { return Code_Function_Find(name, index); }
+int32_t RunnerFunctionArgCount(int32_t index) { return Code_Function_GetArgCount(index); }
+bool RunnerResolveConstant(const char* name, ScriptValue* out) { return Code_Constant_ResolveName(name, out); }
+int32_t RunnerFindOrAddVariable(const char* name) { return Code_Variable_FindOrAdd(name); }
+const char* RunnerVariableName(int32_t id) { return Code_Variable_GetName(id); }
+bool RunnerGetVariable(CObjInstance* inst, int32_t id, int32_t index, ScriptValue* out) {
+  return inst && Variable_GetValue(inst, id, index, out);
+}
+bool RunnerSetVariable(CObjInstance* inst, int32_t id, int32_t index, const ScriptValue* value) {
+  return inst && Variable_SetValue(inst, id, index, value);
+}
+bool RunnerGetGlobal(int32_t id, int32_t index, ScriptValue* out) { return Variable_GetGlobal(id, index, out); }
+void RunnerSetGlobal(int32_t id, int32_t index, const ScriptValue* value) { Variable_SetGlobal(id, index, value); }
+bool RunnerGlobalIsDefined(int32_t id) { return Variable_Global_IsDefined(id); }
+void RunnerGlobalDefine(int32_t id) { Variable_Global_Define(id); }
+bool RunnerGetForTarget(int32_t, int32_t, int32_t, ScriptValue* out) {
+  Value_SetReal(out, 0);
+  return false;
+}
+bool RunnerSetForTarget(int32_t, int32_t, int32_t, const ScriptValue*) { return false; }
+bool RunnerVariableReadOption() { return Variable_ReadOption; }
+void* RunnerLocalsCreate() { return new CVariableList(); }
+bool RunnerLocalsGet(void* locals, int32_t id, int32_t index, ScriptValue* out) {
+  return static_cast<CVariableList*>(locals)->Get(id, index, out);
+}
+void RunnerLocalsSet(void* locals, int32_t id, int32_t index, const ScriptValue* value) {
+  static_cast<CVariableList*>(locals)->Set(id, index, value);
+}
+void RunnerLocalsDelete(void* locals) { delete static_cast<CVariableList*>(locals); }
+CObjInstance* RunnerInstanceFind(int32_t) { return nullptr; }
+bool RunnerInstanceIsLive(CObjInstance*) { return false; }
+int32_t RunnerInstanceList(int32_t, CObjInstance*** out) {
+  *out = nullptr;
+  return 0;
+}
+void RunnerCallBuiltin(int32_t index, ScriptValue* result, CObjInstance* self, CObjInstance* other, int32_t argc,
+                       ScriptValue* args) {
+  BuiltinFunction* entry = const_cast<BuiltinFunction*>(Code_Function_Get(index));
+  if (!entry || !entry->routine) return;
+  ++entry->calls;
+  const BuiltinFunction* previous = Code_CurrentBuiltin;
+  Code_CurrentBuiltin = entry;
+  entry->routine(result, self, other, argc, args);
+  Code_CurrentBuiltin = previous;
+}
+// An interpreted script reads its arguments from the global argument slots:
+// they hold copies of the call's arguments (the rest real 0) for the length
+// of the call, and what they held before afterwards.
+bool RunnerCallScript(int32_t script, CObjInstance* self, CObjInstance* other, int32_t argc, ScriptValue* result,
+                      ScriptValue* args) {
+  ScriptValue saved[SCRIPT_ARGUMENT_SLOTS];
+  int savedCount = Script_ArgumentCount;
+  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
+    saved[i] = Script_Arguments[i];
+    Script_Arguments[i] = Value_MakeReal(0);
+    if (i < argc) Value_Copy(&Script_Arguments[i], &args[i]);
+  }
+  Script_ArgumentCount = argc;
+  bool ok = Script_Perform(script, self, other, argc, result, args);
+  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
+    ReleaseValue(&Script_Arguments[i]);
+    Script_Arguments[i] = saved[i];
+  }
+  Script_ArgumentCount = savedCount;
+  return ok;
+}
+bool RunnerCallExtension(int32_t index, CObjInstance* self, CObjInstance* other, int32_t argc, ScriptValue* args,
+                         ScriptValue* result) {
+  ScriptValue* list[16];
+  for (int32_t i = 0; i < argc && i < 16; ++i) list[i] = &args[i];
+  VM_CallExtensionFunction(self, other, result, argc, FUNCTION_EXTENSION_BASE + index, list);
+  return true;
+}
+
+CodeServices g_runnerServices = {
+    RunnerUnitText,        RunnerReportError,     RunnerErrorPending,     RunnerClearError,
+    RunnerFindFunction,    RunnerFunctionArgCount, RunnerResolveConstant, RunnerFindOrAddVariable,
+    RunnerVariableName,    RunnerGetVariable,     RunnerSetVariable,      RunnerGetGlobal,
+    RunnerSetGlobal,       RunnerGlobalIsDefined, RunnerGlobalDefine,     RunnerGetForTarget,
+    RunnerSetForTarget,    RunnerVariableReadOption, RunnerLocalsCreate,  RunnerLocalsGet,
+    RunnerLocalsSet,       RunnerLocalsDelete,    RunnerInstanceFind,     RunnerInstanceIsLive,
+    RunnerInstanceList,    RunnerCallBuiltin,     RunnerCallScript,       RunnerCallExtension,
+};
+
+const CodeServices* g_services = &g_runnerServices;
+
+}  // namespace
+
+const CodeServices* Code_Services() { return g_services; }
+void Code_SetServices(const CodeServices* services) { g_services = services ? services : &g_runnerServices; }
+
+void Code_SetInstanceServices(const CodeInstanceServices& services) {
+  g_runnerServices.instanceFind = services.instanceFind ? services.instanceFind : RunnerInstanceFind;
+  g_runnerServices.instanceIsLive = services.instanceIsLive ? services.instanceIsLive : RunnerInstanceIsLive;
+  g_runnerServices.instanceList = services.instanceList ? services.instanceList : RunnerInstanceList;
+  g_runnerServices.getForTarget = services.getForTarget ? services.getForTarget : RunnerGetForTarget;
+  g_runnerServices.setForTarget = services.setForTarget ? services.setForTarget : RunnerSetForTarget;
+}
+const CodeServices* Code_RunnerServices() { return &g_runnerServices; }

@@ -1,0 +1,98 @@
+#pragma once
+// What the script compiler's phases and the tree interpreter need from the
+// rest of the runner, gathered in one table of routines. The runner's table
+// forwards to the runtime core (built-in table, variables, constants, error
+// reporter, instances); tests install a table of their own to compile and
+// run code against a small world they control.
+#include <cstdint>
+
+#include "Code/Code_Value.h"
+
+struct CCode;
+struct CObjInstance;
+
+struct CodeServices {
+  // --- the code unit and the compile-error reporter ---
+  // The unit's source text, or null when it has none.
+  const char* (*unitText)(CCode* code);
+  // Code_Error_Compile: records the first error of a compilation or run.
+  void (*reportError)(CCode* code, int32_t position, const char* message);
+  // The shared compile-error flag.
+  bool (*errorPending)();
+  void (*clearError)();
+
+  // --- name resolution ---
+  bool (*findFunction)(const char* name, int32_t* index);
+  // -1 for any count, -100 for an index outside the table.
+  int32_t (*functionArgCount)(int32_t index);
+  bool (*resolveConstant)(const char* name, ScriptValue* out);
+  int32_t (*findOrAddVariable)(const char* name);
+  const char* (*variableName)(int32_t id);
+
+  // --- variables (index: packed row * 32000 + column) ---
+  bool (*getVariable)(CObjInstance* inst, int32_t id, int32_t index, ScriptValue* out);
+  bool (*setVariable)(CObjInstance* inst, int32_t id, int32_t index, const ScriptValue* value);
+  bool (*getGlobal)(int32_t id, int32_t index, ScriptValue* out);
+  void (*setGlobal)(int32_t id, int32_t index, const ScriptValue* value);
+  bool (*globalIsDefined)(int32_t id);
+  void (*globalDefine)(int32_t id);
+  bool (*getForTarget)(int32_t target, int32_t id, int32_t index, ScriptValue* out);
+  bool (*setForTarget)(int32_t target, int32_t id, int32_t index, const ScriptValue* value);
+  // The variable-read option: failed reads give real 0 without an error.
+  bool (*variableReadOption)();
+
+  // --- the running code's locals (a variable list made on first write) ---
+  void* (*localsCreate)();
+  bool (*localsGet)(void* locals, int32_t id, int32_t index, ScriptValue* out);
+  void (*localsSet)(void* locals, int32_t id, int32_t index, const ScriptValue* value);
+  void (*localsDelete)(void* locals);
+
+  // --- instances for with statements ---
+  // The instance with that id when it exists (removed or not), else null.
+  CObjInstance* (*instanceFind)(int32_t id);
+  // Neither removed nor deactivated.
+  bool (*instanceIsLive)(CObjInstance* inst);
+  // Fills out with the instances a with over the target walks, in walk
+  // order: target -3 the current room's list, 0..99999 and below -7 the
+  // object's list (itself and descendants; nothing for an unknown object).
+  // Returns the count; *out is a managed block the caller frees.
+  int32_t (*instanceList)(int32_t target, CObjInstance*** out);
+
+  // --- calls ---
+  // Built-in at a table index: result already real 0; counts the call.
+  void (*callBuiltin)(int32_t index, ScriptValue* result, CObjInstance* self, CObjInstance* other,
+                      int32_t argc, ScriptValue* args);
+  // Script at a script index; false after the callee reported an error.
+  bool (*callScript)(int32_t script, CObjInstance* self, CObjInstance* other, int32_t argc,
+                     ScriptValue* result, ScriptValue* args);
+  // Extension function at an extension index; args has 16 entries.
+  bool (*callExtension)(int32_t index, CObjInstance* self, CObjInstance* other, int32_t argc,
+                        ScriptValue* args, ScriptValue* result);
+};
+
+// The table in use. Never null.
+const CodeServices* Code_Services();
+// Installs a table (tests); null puts the runner's table back.
+void Code_SetServices(const CodeServices* services);
+// The runner's own table.
+const CodeServices* Code_RunnerServices();
+
+// What the instance area supplies to the runner's table: instances by id,
+// liveness, the instance list of a with statement, and variable reads and
+// writes through a target (all, an object index, an instance id). A null
+// routine keeps the table's answer of "no instance".
+struct CodeInstanceServices {
+  CObjInstance* (*instanceFind)(int32_t id);
+  bool (*instanceIsLive)(CObjInstance* inst);
+  int32_t (*instanceList)(int32_t target, CObjInstance*** out);
+  bool (*getForTarget)(int32_t target, int32_t id, int32_t index, ScriptValue* out);
+  bool (*setForTarget)(int32_t target, int32_t id, int32_t index, const ScriptValue* value);
+};
+void Code_SetInstanceServices(const CodeInstanceServices& services);
+
+// Short forms used throughout the compiler and the interpreter.
+inline void Code_ReportError(CCode* code, int32_t position, const char* message) {
+  Code_Services()->reportError(code, position, message);
+}
+inline bool Code_ErrorPending() { return Code_Services()->errorPending(); }
+inline void Code_ClearError() { Code_Services()->clearError(); }

@@ -1,0 +1,222 @@
+// The script tests of tests/Code/Scripts, run two ways:
+// - ScriptInWorld: compiled and run in this process against the test world
+//   (checks the tree interpreter and the expected outputs themselves);
+// - ScriptInRunner: built into a data file and run by "runner -game FILE
+//   -oldexec", comparing its user console output.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Builder/Builder_Game.h"
+#include "Code_ScriptCase.h"
+#include "Code_TestWorld.h"
+
+namespace {
+
+// ---- in this process -------------------------------------------------------
+
+std::string RunInWorld(const ScriptCase& c) {
+  TestWorld world;
+  world.ClearObjects();
+  for (size_t i = 0; i < c.objects.size(); ++i)
+    world.AddObject(c.objects[i].name, static_cast<int32_t>(i), c.ObjectIndex(c.objects[i].parent));
+  int32_t runnerObject = static_cast<int32_t>(c.objects.size());
+  for (const auto& [name, count] : c.instances)
+    for (int k = 0; k < count; ++k) world.AddInstance(c.ObjectIndex(name));
+  for (const auto& [name, source] : c.scripts) world.AddScript(name, source);
+
+  // As the game loads: every unit is compiled first, scripts then the rest.
+  auto compileError = [&](const std::string& heading) {
+    world.output += "ERROR!!! :: " + heading + "\n" + world.errorText + "\n";
+  };
+  for (auto& script : world.scripts) {
+    world.errorFlag = false;
+    if (!world.Compile(script.unit.get())) compileError("COMPILATION ERROR in Script: " + script.name);
+  }
+  std::vector<std::unique_ptr<TestUnit>> runs;
+  for (const std::string& source : c.runs) {
+    runs.push_back(std::make_unique<TestUnit>());
+    runs.back()->text = source;
+    world.errorFlag = false;
+    if (!world.Compile(runs.back().get())) compileError("COMPILATION ERROR in code action");
+  }
+  for (auto& unit : runs) {
+    TestInstance* self = world.AddInstance(runnerObject);
+    if (!unit->compiled) continue;
+    ScriptValue result = Value_MakeUndefined();
+    if (!world.Execute(unit.get(), self, self, &result)) world.output += "ERROR!!! :: " + world.errorText + "\n";
+    ReleaseValue(&result);
+  }
+  return world.output;
+}
+
+class ScriptInWorld : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ScriptInWorld, OutputMatches) {
+  ScriptCase c;
+  std::string error;
+  ASSERT_TRUE(ScriptCase_Load(GetParam(), &c, &error)) << error;
+  std::string output = RunInWorld(c);
+  EXPECT_EQ(ScriptCase_Match(c.expected, output), "") << "output:\n" << output;
+}
+
+// ---- through the runner ----------------------------------------------------
+
+std::vector<uint8_t> BuildGame(const ScriptCase& c) {
+  vxbuilder::GameDef g;
+  g.header.displayName = "Script test";
+  for (const ScriptCase::Object& o : c.objects) {
+    vxbuilder::ObjectDef def;
+    def.name = o.name;
+    def.parent = c.ObjectIndex(o.parent);
+    g.objects.push_back(def);
+  }
+  vxbuilder::ObjectDef runner;
+  runner.name = "obj_script_runner";
+  g.objects.push_back(runner);
+  int32_t runnerObject = static_cast<int32_t>(g.objects.size()) - 1;
+  for (const auto& [name, source] : c.scripts) {
+    vxbuilder::ScriptDef s;
+    s.name = name;
+    s.code = g.AddCode("Script_" + name, source);
+    g.scripts.push_back(s);
+  }
+  vxbuilder::RoomDef room;
+  room.name = "rm_script_test";
+  for (const auto& [name, count] : c.instances)
+    for (int k = 0; k < count; ++k) room.instances.push_back({0, 0, c.ObjectIndex(name), 0, -1});
+  for (size_t k = 0; k < c.runs.size(); ++k) {
+    int32_t code = g.AddCode("RoomCC_rm_script_test_" + std::to_string(k) + "_Create", c.runs[k]);
+    room.instances.push_back({0, 0, runnerObject, 0, code});
+  }
+  g.rooms.push_back(room);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_TRUE(vxbuilder::Builder_Write(g, &bytes, &error)) << error;
+  return bytes;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+struct RunnerResult {
+  std::string output;   // the user console (-output)
+  std::string console;  // everything the runner printed
+};
+
+// Runs the runner on the game until it ends, the expected output is
+// complete, or the time is up (a game with a frame loop does not end by
+// itself).
+RunnerResult RunRunner(const std::string& dir, const std::vector<uint8_t>& game,
+                       const std::vector<std::string>& expected) {
+  std::string gamePath = dir + "/game.win", outPath = dir + "/output.txt", logPath = dir + "/console.txt";
+  std::remove(outPath.c_str());  // "-output" appends: start each run afresh
+  std::ofstream(gamePath, std::ios::binary)
+      .write(reinterpret_cast<const char*>(game.data()), static_cast<std::streamsize>(game.size()));
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    execl(VX_RUNNER_PATH, VX_RUNNER_PATH, "-game", gamePath.c_str(), "-oldexec", "-noerrors", "-output",
+          outPath.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    int status;
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    bool complete = ScriptCase_Match(expected, ReadText(outPath)).empty();
+    if (complete || std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) {
+      if (complete) std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let trailing lines arrive
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return {ReadText(outPath), ReadText(logPath)};
+}
+
+std::string Tail(const std::string& text, int lines) {
+  size_t at = text.size();
+  for (int n = 0; n <= lines && at != std::string::npos && at > 0; ++n) at = text.rfind('\n', at - 1);
+  return at == std::string::npos ? text : text.substr(at + 1);
+}
+
+class ScriptInRunner : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/vx_script_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    m_dir = dir;
+  }
+  void TearDown() override { std::system(("rm -rf " + m_dir).c_str()); }
+  std::string m_dir;
+};
+
+TEST_P(ScriptInRunner, OutputMatches) {
+  // The runner must first be able to run interpreted code in a room: make
+  // instances, compile their creation code and register show_debug_message.
+  ScriptCase probe;
+  probe.runs.push_back("show_debug_message(\"probe ok\")");
+  probe.expected.push_back("probe ok");
+  RunnerResult p = RunRunner(m_dir, BuildGame(probe), probe.expected);
+  if (p.output.find("probe ok") == std::string::npos) {
+    GTEST_SKIP() << "The runner cannot run script source in a room yet: it needs instances (the objects and "
+                    "rooms issues), the compile of event, room and instance code at load (Object_Prepare, "
+                    "Room_Prepare: CCode::Compile) and the built-in families registered at start-up "
+                    "(Function_Debug_Register among them). The runner's console ends:\n"
+                 << Tail(p.console, 6);
+  }
+  ScriptCase c;
+  std::string error;
+  ASSERT_TRUE(ScriptCase_Load(GetParam(), &c, &error)) << error;
+  RunnerResult r = RunRunner(m_dir, BuildGame(c), c.expected);
+  EXPECT_EQ(ScriptCase_Match(c.expected, r.output), "") << "output:\n" << r.output << "\nconsole:\n" << r.console;
+}
+
+// Scripts are compiled when the game loads, and a compile error is shown
+// under the script's heading with its line and column.
+TEST_F(ScriptInRunner, ScriptSourceIsCompiledAtLoad) {
+  ScriptCase c;
+  c.scripts.push_back({"scr_fine", "return 1"});
+  c.scripts.push_back({"scr_bad", "a = 1\nx = 5 div 0.5"});
+  RunnerResult r = RunRunner(m_dir, BuildGame(c), {"~ Division by 0."});
+  EXPECT_EQ(ScriptCase_Match({"~ COMPILATION ERROR in Script: scr_bad", "Error in code at line 2:", "   x = 5 div 0.5",
+                              "", "at position 11: Division by 0."},
+                             r.output),
+            "")
+      << r.output << r.console;
+  EXPECT_EQ(r.output.find("scr_fine"), std::string::npos) << r.output;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptInWorld, ::testing::ValuesIn(ScriptCase_Names()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptInRunner, ::testing::ValuesIn(ScriptCase_Names()), CaseName);
+
+TEST(ScriptCaseMatch, PlainLinesContainsLinesAndErrorReports) {
+  std::vector<std::string> expected = {"a", "~ boom", "b"};
+  EXPECT_EQ(ScriptCase_Match(expected, "a\nERROR!!! :: x\nline with boom\nmore\nb\n"), "");
+  EXPECT_NE(ScriptCase_Match(expected, "a\nstray\nERROR!!! :: boom\nb\n"), "");
+  EXPECT_NE(ScriptCase_Match(expected, "a\nERROR!!! :: boom\n"), "");
+  EXPECT_NE(ScriptCase_Match({"a"}, "a\nb\n"), "");
+  EXPECT_EQ(ScriptCase_Match({"a"}, "a\nERROR!!! :: late\ndetail\n"), "");
+}
+
+}  // namespace
