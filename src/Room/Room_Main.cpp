@@ -118,6 +118,25 @@ void Grow(int32_t count) {
   g_count = count;
 }
 
+// A persistent room that is left keeps its instances, out of sight: out of
+// the id table and the object lists until the room runs again.
+void Park(CGameRoom* room) {
+  Room_ReleaseInstances(room, [](CObjInstance* i) { return i->removed; });
+  for (CObjInstance* i = room->FirstActive(); i; i = i->next) Instance_Unregister(i);
+  for (int32_t k = 0; k < room->m_deactivated.Count(); ++k) Instance_Unregister(room->m_deactivated.At(k));
+  Object_CompactInstanceLists();
+}
+void Unpark(CGameRoom* room) {
+  for (CObjInstance* i = room->FirstActive(); i; i = i->next) {
+    Instance_Table().Insert(i->id, i);
+    if (i->object) i->object->AddInstance(i);
+  }
+  for (int32_t k = 0; k < room->m_deactivated.Count(); ++k) {
+    CObjInstance* i = room->m_deactivated.At(k);
+    Instance_Table().Insert(i->id, i);
+  }
+}
+
 // Runs a creation code with self and other; a failure is shown.
 void RunCode(CCode* code, CObjInstance* self) {
   if (!code) return;
@@ -236,6 +255,8 @@ void StartRoom(int32_t index, bool first) {
     room->CopyFrom(*def);
     room->CreateTilesFromEntries();
     if (room->m_persistent) g_live[index] = room;
+  } else {
+    Unpark(room);
   }
   Run_Room = room;
   Run_RoomIndex = index;
@@ -286,7 +307,11 @@ void EndRoom() {
     for (CObjInstance* i = room->FirstActive(); i; i = i->next)
       if (i->Live()) ending.Append(i);
     for (int32_t k = 0; k < ending.Count(); ++k) Instance_Destroy(ending.At(k));
+    if (g_live[Run_RoomIndex] == room) g_live[Run_RoomIndex] = nullptr;  // no longer persistent
     delete room;
+  } else {
+    if (!g_live[Run_RoomIndex]) g_live[Run_RoomIndex] = room;  // made persistent while it ran
+    Park(room);
   }
   Run_Room = nullptr;
   Run_RoomIndex = -1;

@@ -34,12 +34,12 @@ class RunnerTest : public ::testing::Test {
 };
 
 // A game whose code all carries source, as the bare runner needs.
-std::vector<uint8_t> SourceGame() {
+std::vector<uint8_t> SourceGame(const char* create = "x = 1;") {
   vxbuilder::GameDef g;
   g.header.displayName = "Source Game";
   vxbuilder::ObjectDef o;
   o.name = "objA";
-  o.events.push_back({0, 0, g.AddCode("Object_objA_Create_0", std::string("x = 1;"))});
+  o.events.push_back({0, 0, g.AddCode("Object_objA_Create_0", std::string(create))});
   g.objects.push_back(o);
   vxbuilder::RoomDef r;
   r.name = "rmA";
@@ -114,6 +114,14 @@ TEST_F(RunnerTest, RunnerLoadsABuilderMadeFile) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("Game \"Source Game\""), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("StartGame(): room rmA"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Shutdown: Window_Destroy"), std::string::npos) << r.output;
+}
+
+TEST_F(RunnerTest, GameEndEndsTheRunCleanly) {
+  std::string path = Write("game.win", SourceGame("show_debug_message(\"bye\"); game_end();"));
+  Result r = RunProgram(std::string(VX_RUNNER_PATH) + " -game " + path + " -oldexec");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("bye"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("Shutdown: Window_Destroy"), std::string::npos) << r.output;
 }
 
