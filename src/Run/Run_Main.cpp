@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Background/Background_Main.h"
 #include "Buffer/Buffer_Async.h"
 #include "Buffer/Buffer_Error.h"
 #include "Buffer/Buffer_Table.h"
@@ -15,6 +16,8 @@
 #include "Code/Code_Record.h"
 #include "Debug/Debug_Main.h"
 #include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_TexturePages.h"
+#include "Function/Function_File.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_Service.h"
 #include "IO/IO_Async.h"
@@ -26,6 +29,8 @@
 #include "Object/Object_Target.h"
 #include "Particle/Particle_Main.h"
 #include "Platform/Console.h"
+#include "Platform/Platform_Files.h"
+#include "Platform/Platform_Process.h"
 #include "Platform/Platform_Window.h"
 #include "Platform/Timing.h"
 #include "Room/Room_Main.h"
@@ -42,6 +47,7 @@
 #include "Run/Run_Step.h"
 #include "Script/Script_Main.h"
 #include "Sound/Sound_Main.h"
+#include "Sprite/Sprite_Main.h"
 #include "Steam/Steam_Main.h"
 #include "Support/Support_Data_Structures.h"
 #include "Variable/Variable_Arguments.h"
@@ -70,6 +76,7 @@ void PreInitialise() {
   Vexa_Functions_RegisterConstants();
   Run_RegisterVariables();
   Highscore_Clear();
+  File_InitTempFolder();
   Particle_Free();
   Run_InstallServices();
   Services_SetFirstTurn(Run_FirstTurn);
@@ -98,7 +105,12 @@ void Shutdown() {
       {"Instance_FreeAll", Instance_FreeAll},
       {"Object_Free", Object_Free},
       {"ParticleSystem_ClearAll", ParticleSystem_ClearAll},
+      {"Sprite_Free", Sprite_Free},
+      {"TexturePage_Free", TexturePage_Free},
       {"Script_Free", Script_Free},
+      {"Background_Free", Background_Free},
+      {"Function_File_Shutdown", Function_File_Shutdown},
+      {"File_DeleteTempFolder", File_DeleteTempFolder},
       {"VM_FreeInstanceList", VM_FreeInstanceList},
       {"Code_Free", [] {
          Code_Free();
@@ -152,6 +164,8 @@ bool StartUp(const GameLink* link, int* exitCode) {
     *exitCode = 1;
     return false;
   }
+  Background_InitTextures();
+  Sprite_InitTextures();
   Step("IO Init");
   IO_Init();
   Step("Process Messages");
