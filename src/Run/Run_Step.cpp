@@ -17,24 +17,17 @@
 int64_t Step_DeltaTime = 0;
 bool Step_NeedsActiveWindow = false;
 
-StepInputHooks Step_Input;
-
-void Step_ResetInput() {
-  Step_Input = StepInputHooks{IO_KeyDown,         IO_KeyPressed,        IO_KeyReleased,
-                              IO_MouseButtonDown, IO_MouseButtonPressed, IO_MouseButtonReleased,
-                              IO_MouseWheelUp,    IO_MouseWheelDown,     IO_MouseRoomPosition,
-                              Joystick_Direction, Joystick_CheckButton};
-}
-
 namespace {
-
-struct InputInit {
-  InputInit() { Step_ResetInput(); }
-} s_inputInit;
-
+constexpr StepInputHooks kInputArea = {IO_KeyDown,         IO_KeyPressed,        IO_KeyReleased,
+                                       IO_MouseButtonDown, IO_MouseButtonPressed, IO_MouseButtonReleased,
+                                       IO_MouseWheelUp,    IO_MouseWheelDown,     IO_MouseRoomPosition,
+                                       Joystick_Direction, Joystick_CheckButton};
 int64_t g_lastStep = 0;
 
 }  // namespace
+
+StepInputHooks Step_Input = kInputArea;
+void Step_ResetInput() { Step_Input = kInputArea; }
 
 bool Step_AdvanceInstances() {
   bool anyPath = false;
