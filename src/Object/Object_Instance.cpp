@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "Code/Code_ValueRules.h"
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
@@ -68,8 +69,8 @@ void Compute_BoundingBox(CObjInstance* inst) {
   inst->bboxDirty = false;
   CSprite* s = CollisionSprite(inst);
   if (!s) {
-    inst->bboxLeft = inst->bboxRight = int32_t(std::lround(inst->x));
-    inst->bboxTop = inst->bboxBottom = int32_t(std::lround(inst->y));
+    inst->bboxLeft = inst->bboxRight = Real_RoundToInt32(inst->x);
+    inst->bboxTop = inst->bboxBottom = Real_RoundToInt32(inst->y);
     return;
   }
   // The sprite's box (inclusive pixels) relative to its origin, scaled,
@@ -89,10 +90,13 @@ void Compute_BoundingBox(CObjInstance* inst) {
       minY = std::min(minY, ry);
       maxY = std::max(maxY, ry);
     }
-  inst->bboxLeft = int32_t(std::floor(inst->x + minX + 0.5));
-  inst->bboxRight = int32_t(std::floor(inst->x + maxX + 0.5)) - 1;
-  inst->bboxTop = int32_t(std::floor(inst->y + minY + 0.5));
-  inst->bboxBottom = int32_t(std::floor(inst->y + maxY + 0.5)) - 1;
+  // Positions no int holds give INT32_MIN rather than undefined results.
+  auto whole = [](double d) { return Real_ToInt32(std::floor(d + 0.5)); };
+  auto last = [](int32_t edge) { return edge == INT32_MIN ? edge : edge - 1; };  // the pixel before an edge
+  inst->bboxLeft = whole(inst->x + minX);
+  inst->bboxRight = last(whole(inst->x + maxX));
+  inst->bboxTop = whole(inst->y + minY);
+  inst->bboxBottom = last(whole(inst->y + maxY));
 }
 
 bool CObjInstance::CollisionPoint(float px, float py, bool precise) {
@@ -100,12 +104,13 @@ bool CObjInstance::CollisionPoint(float px, float py, bool precise) {
   if (!s) return false;
   // The position may have moved without marking the box; recompute.
   Compute_BoundingBox(this);
-  if (px < float(bboxLeft) || px >= float(bboxRight + 1) || py < float(bboxTop) || py >= float(bboxBottom + 1))
+  if (px < double(bboxLeft) || px >= double(bboxRight) + 1 || py < double(bboxTop) || py >= double(bboxBottom) + 1)
     return false;
   if (!precise) return true;
   SpriteRect box{bboxLeft, bboxTop, bboxRight, bboxBottom};
-  return s->CollisionPoint(int32_t(std::floor(imageIndex)), box, int32_t(std::lround(x)), int32_t(std::lround(y)),
-                           imageXscale, imageYscale, imageAngle, int32_t(std::floor(px)), int32_t(std::floor(py)));
+  return s->CollisionPoint(Real_ToInt32(std::floor(imageIndex)), box, Real_RoundToInt32(x), Real_RoundToInt32(y),
+                           imageXscale, imageYscale, imageAngle, Real_ToInt32(std::floor(px)),
+                           Real_ToInt32(std::floor(py)));
 }
 
 void CObjInstance::CreatePhysicsBody(CGameRoom* room) {
