@@ -64,10 +64,7 @@ void Event_Reset();
 #include "Object/Object_Main.h"
 template <class Pred>
 void Event_PerformAllIf(int32_t type, int32_t number, uint64_t pass, Pred pred) {
-  EventObjectList list = Object_EventList(type, number);
-  for (int32_t k = 0; k < list.count; ++k) {
-    CGameObject* o = Object_Get(list.objects[k]);
-    if (!o) continue;
+  Object_ForEachWithEvent(type, number, [&](CGameObject* o) {
     // The count is read afresh: instances made during the pass are appended
     // (and skipped by their serial).
     for (int32_t i = 0; i < o->m_instances.Count(); ++i) {
@@ -75,5 +72,5 @@ void Event_PerformAllIf(int32_t type, int32_t number, uint64_t pass, Pred pred) 
       if (!inst->Live() || Instance_MadeAfter(inst, pass) || !pred(inst)) continue;
       Event_Perform(inst, inst, type, number);
     }
-  }
+  });
 }

@@ -60,19 +60,15 @@ void HandleStep(int32_t number) { Event_PerformAll(EVENT_STEP, number); }
 
 void HandleAlarm() {
   uint64_t pass = Instance_BeginPass();
-  for (int32_t n = 0; n < INSTANCE_ALARM_COUNT; ++n) {
-    EventObjectList list = Object_EventList(EVENT_ALARM, n);
-    for (int32_t k = 0; k < list.count; ++k) {
-      CGameObject* o = Object_Get(list.objects[k]);
-      if (!o) continue;
+  for (int32_t n = 0; n < INSTANCE_ALARM_COUNT; ++n)
+    Object_ForEachWithEvent(EVENT_ALARM, n, [&](CGameObject* o) {
       for (int32_t i = 0; i < o->m_instances.Count(); ++i) {
         CObjInstance* inst = o->m_instances.At(i);
         if (!inst->Live() || Instance_MadeAfter(inst, pass) || inst->alarms[n] < 0) continue;
         // 0 counts down to -1 (off) without firing.
         if (--inst->alarms[n] == 0) Event_Perform(inst, inst, EVENT_ALARM, n);
       }
-    }
-  }
+    });
 }
 
 void HandleKeyboard() {
@@ -143,12 +139,10 @@ void HandleMouse() {
   // Enter and leave: against where the mouse was at the last pass.
   Event_PerformAllIf(EVENT_MOUSE, 10, pass, [&](CObjInstance* i) { return !i->mouseOver && over(i); });
   Event_PerformAllIf(EVENT_MOUSE, 11, pass, [&](CObjInstance* i) { return i->mouseOver && !over(i); });
-  for (int32_t n = 10; n <= 11; ++n) {
-    EventObjectList list = Object_EventList(EVENT_MOUSE, n);
-    for (int32_t k = 0; k < list.count; ++k)
-      if (CGameObject* o = Object_Get(list.objects[k]))
-        for (int32_t i = 0; i < o->m_instances.Count(); ++i) o->m_instances.At(i)->mouseOver = over(o->m_instances.At(i));
-  }
+  for (int32_t n = 10; n <= 11; ++n)
+    Object_ForEachWithEvent(EVENT_MOUSE, n, [&](CGameObject* o) {
+      for (int32_t i = 0; i < o->m_instances.Count(); ++i) o->m_instances.At(i)->mouseOver = over(o->m_instances.At(i));
+    });
   // Global button events, wherever the mouse is.
   for (int32_t b = 1; b <= 3; ++b) {
     if (down[b]) Event_PerformAllInPass(EVENT_MOUSE, 49 + b, pass);
