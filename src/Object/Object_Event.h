@@ -26,6 +26,9 @@ void Event_PerformObject(CObjInstance* inst, CObjInstance* other, int32_t object
 // pending.
 void PerformEvent(CObjInstance* inst, CObjInstance* other, int32_t object, int32_t type, int32_t number);
 
+// Whether the instance's object or an ancestor has the event.
+bool Event_Has(const CObjInstance* inst, int32_t type, int32_t number);
+
 // The current event (object -1, type -1, number -1 outside every event).
 extern int32_t Event_CurrentObject, Event_CurrentType, Event_CurrentNumber;
 // Events in progress.

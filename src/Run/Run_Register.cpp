@@ -22,6 +22,7 @@
 #include "Object/Object_Target.h"
 #include "Platform/Platform_Process.h"
 #include "Platform/Platform_Window.h"
+#include "Room/Room_Draw.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Step.h"
 #include "Support/Support_Data_Structures.h"
@@ -92,4 +93,5 @@ void Run_InstallServices() {
   Function_Event_SetHooks(&kEventHooks);
   Window_InputHooks.deactivate = Services_RequestPauseEvent;
   File_SetMessagePump([] { Window_ProcessMessages(); });
+  Room_InstallDrawHooks();
 }

@@ -1,7 +1,8 @@
 #include "Run/Run_Step.h"
 
 #include "Function/Function_Service.h"
-#include "Graphics/Graphics_Room.h"
+#include "Graphics/Graphics_ViewDraw.h"
+#include "Room/Room_Draw.h"
 #include "IAP/IAP_Main.h"
 #include "IO/IO_Async.h"
 #include "IO/IO_Input.h"
