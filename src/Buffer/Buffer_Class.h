@@ -145,6 +145,11 @@ class IBuffer {
   void SetCursor(int64_t cursor);
   void RaiseUsedSize(int64_t end);
   void ClampRange(int64_t* offset, int64_t* size) const;
+  // Feeds the bytes a digest of the range covers, in order: clamped in a
+  // plain buffer, running on from 0 after the end in a wrap buffer (a
+  // negative size there is the whole buffer). The buffer must not be empty.
+  using DigestFeed = void (*)(void* context, const uint8_t* bytes, size_t count);
+  void FeedDigest(int32_t offset, int32_t size, DigestFeed feed, void* context) const;
   void FreeBlock();
 
   uint8_t* m_memory = nullptr;  // the block, with room for alignment
