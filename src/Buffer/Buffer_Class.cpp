@@ -9,12 +9,6 @@
 
 namespace {
 
-// The non-negative remainder of a by b (b > 0).
-int64_t Mod(int64_t a, int64_t b) {
-  int64_t r = a % b;
-  return r < 0 ? r + b : r;
-}
-
 uint64_t g_nextSerial = 1;
 
 }  // namespace
@@ -96,7 +90,7 @@ void IBuffer::AlignCursor() {
     // Each pass over the end carries size mod alignment into the wrap offset.
     int64_t passes = cursor / m_size;
     cursor -= passes * m_size;
-    m_wrapOffset = static_cast<int32_t>(Mod(m_wrapOffset + passes * (m_size % a), a));
+    m_wrapOffset = static_cast<int32_t>(Buffer_Mod(m_wrapOffset + passes * (m_size % a), a));
   }
   SetCursor(cursor);
 }
@@ -217,7 +211,7 @@ int32_t IBuffer::Seek(int base, int32_t offset) {
         const int64_t a = m_alignment;
         int64_t passes = cursor >= 0 ? cursor / m_size : -((-cursor + m_size - 1) / m_size);
         cursor -= passes * m_size;
-        m_wrapOffset = static_cast<int32_t>(Mod(m_wrapOffset + Mod(passes, a) * (m_size % a), a));
+        m_wrapOffset = static_cast<int32_t>(Buffer_Mod(m_wrapOffset + Buffer_Mod(passes, a) * (m_size % a), a));
       }
       SetCursor(cursor);
       break;

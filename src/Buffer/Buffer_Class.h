@@ -196,6 +196,13 @@ int64_t IBuffer_CopyMemory(IBuffer* dest, const void* src, int64_t srcLength, in
 int64_t IBuffer_CopyWrapped(void* dest, int64_t destLength, const void* src, int64_t srcLength, int64_t srcOffset,
                             int64_t count, int64_t destOffset, bool destWraps, bool srcWraps);
 
+// The non-negative remainder of a by b (b > 0): where an offset lands in a
+// wrap buffer of size b.
+inline int64_t Buffer_Mod(int64_t a, int64_t b) {
+  int64_t r = a % b;
+  return r < 0 ? r + b : r;
+}
+
 // Conversions of a real to an integer truncated toward zero, as the
 // processor does them: NaN and values out of range give the lowest integer.
 int32_t Buffer_TruncToInt32(double d);

@@ -15,11 +15,6 @@ namespace {
 
 const BufferDeviceAccess* g_device = nullptr;
 
-int64_t Mod(int64_t a, int64_t b) {
-  int64_t r = a % b;
-  return r < 0 ? r + b : r;
-}
-
 }  // namespace
 
 void BufferDevice_Install(const BufferDeviceAccess* access) { g_device = access; }
@@ -107,7 +102,7 @@ void IBuffer::FeedDigest(int32_t offset, int32_t size, DigestFeed feed, void* co
   int64_t off = offset, len = size;
   const bool wraps = m_kind == BUFFER_WRAP;
   if (wraps) {
-    off = Mod(off, m_size);
+    off = Buffer_Mod(off, m_size);
     if (len < 0) len = m_size;
   } else {
     ClampRange(&off, &len);
