@@ -19,5 +19,14 @@ extern bool Run_QuitPosted;
 // presented (draw_enable_drawevent writes it). Set at start.
 extern bool DrawFlag;
 
+// Asks for a room switch at the end of the frame (a room index or one of
+// the codes above). Once a fatal error has asked for ROOM_ABORT nothing
+// replaces it, so code that runs on after the error cannot undo the end.
+void Run_RequestRoom(int target);
+// game_end and game_restart: the game ends (-100) or restarts (-200) at the
+// end of the frame; the calling code runs on to its end.
+void Game_RequestEnd();
+void Game_RequestRestart();
+
 // Back to the state of a new run (the restart loop, tests).
 void Run_State_Reset();
