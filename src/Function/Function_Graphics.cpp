@@ -10,7 +10,7 @@
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_RenderState.h"
-#include "Run/Run_State.h"
+#include "Room/Room_Draw.h"
 
 using namespace graphics_args;
 

@@ -45,6 +45,7 @@
 #include "Run/Run_Header.h"
 #include "Run/Run_Load.h"
 #include "Run/Run_Loop.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Run/Run_Register.h"
 #include "Run/Run_State.h"
 #include "Run/Run_Step.h"
@@ -78,6 +79,7 @@ void PreInitialise() {
   Code_Constant_Init();
   Vexa_Functions_RegisterConstants();
   Run_RegisterVariables();
+  Draw_Init();
   Highscore_Clear();
   File_InitTempFolder();
   Particle_Free();

@@ -6,6 +6,7 @@
 #include "Function/Function_Date.h"
 #include "Function/Function_Debug.h"
 #include "Function/Function_File.h"
+#include "Function/Function_Graphics.h"
 #include "Function/Function_Instance.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
@@ -58,6 +59,8 @@ const Family kFamilies[] = {
     {nullptr, Function_Data_Structures_Register},
     {nullptr, Function_Buffer_Register},
     {nullptr, Function_File_Register},
+    {nullptr, Function_Graphics_Register},
+    {nullptr, Function_Graphics_RegisterWith3D},  // until the 3D family registers them itself
     {nullptr, Vexa_Functions_Register},
     {nullptr, Function_Misc_Register},
 };

@@ -2,7 +2,6 @@
 
 int New_Room = ROOM_NONE;
 bool Run_QuitPosted = false;
-bool DrawFlag = true;
 
 void Run_State_Reset() {
   New_Room = ROOM_NONE;

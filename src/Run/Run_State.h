@@ -15,9 +15,6 @@ constexpr int ROOM_ABORT = -400;      // a fatal error ends the run
 
 extern int New_Room;
 extern bool Run_QuitPosted;
-// The draw flag: while set, each step runs the draw pass and the frame is
-// presented (draw_enable_drawevent writes it). Set at start.
-extern bool DrawFlag;
 
 // Asks for a room switch at the end of the frame (a room index or one of
 // the codes above). Once a fatal error has asked for ROOM_ABORT nothing

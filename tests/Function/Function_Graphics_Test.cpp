@@ -19,7 +19,7 @@
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Window.h"
-#include "Run/Run_State.h"
+#include "Room/Room_Draw.h"
 
 namespace {
 
