@@ -24,6 +24,8 @@ const bool g_hooksInstalled = (InstallHooks(), true);
 
 void Draw_Init() {
   InstallHooks();
+  Draw_State.colour = 0xFF000000u;
+  Draw_State.alpha = 255;
   Draw_ResetCirclePrecision();
 }
 

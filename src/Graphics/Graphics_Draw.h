@@ -30,9 +30,11 @@ struct DrawState {
 };
 extern DrawState Draw_State;
 
-// Pre-initialisation: (re)installs the draw state's hooks into the device
-// layer (position offsets, the draw alpha its page drawer uses; they are
-// installed when the program starts as well) and resets the circle precision.
+// Pre-initialisation of every run: (re)installs the draw state's hooks into
+// the device layer (position offsets, the draw alpha its page drawer uses;
+// they are installed when the program starts as well), puts the colour and
+// alpha back to opaque black (as the end of the previous run leaves them)
+// and resets the circle precision.
 void Draw_Init();
 
 // red | green << 8 | blue << 16, each taken to its low 8 bits.

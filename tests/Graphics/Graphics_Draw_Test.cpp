@@ -63,6 +63,10 @@ TEST_F(DrawTest, StateColourAndAlpha) {
   Graphics_Hooks.setPositionOffsets(1.0f, 1.0f);
   EXPECT_EQ(Draw_State.offsetX, 1.0f);
   EXPECT_EQ(Colour_FromRGB(0x1FF, 0x80, 0x101), 0x0180FFu);
+  // A new run starts in opaque black.
+  Draw_Init();
+  EXPECT_EQ(Draw_State.colour, 0xFF000000u);
+  EXPECT_EQ(Draw_State.alpha, 255);
 }
 
 TEST_F(DrawTest, CirclePrecisionIsAMultipleOfFourInFourToSixtyFour) {
