@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Background/Background_Main.h"
 #include "Buffer/Buffer_Async.h"
 #include "Buffer/Buffer_Error.h"
 #include "Buffer/Buffer_Table.h"
@@ -15,6 +16,7 @@
 #include "Code/Code_Record.h"
 #include "Debug/Debug_Main.h"
 #include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_Service.h"
 #include "IO/IO_Async.h"
@@ -42,6 +44,7 @@
 #include "Run/Run_Step.h"
 #include "Script/Script_Main.h"
 #include "Sound/Sound_Main.h"
+#include "Sprite/Sprite_Main.h"
 #include "Steam/Steam_Main.h"
 #include "Support/Support_Data_Structures.h"
 #include "Variable/Variable_Arguments.h"
@@ -98,6 +101,9 @@ void Shutdown() {
       {"Instance_FreeAll", Instance_FreeAll},
       {"Object_Free", Object_Free},
       {"ParticleSystem_ClearAll", ParticleSystem_ClearAll},
+      {"Background_Free", Background_Free},
+      {"Sprite_Free", Sprite_Free},
+      {"TexturePage_Free", TexturePage_Free},
       {"Script_Free", Script_Free},
       {"VM_FreeInstanceList", VM_FreeInstanceList},
       {"Code_Free", [] {
