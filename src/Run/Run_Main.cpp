@@ -42,7 +42,9 @@
 #include "Run/Run_Register.h"
 #include "Run/Run_State.h"
 #include "Run/Run_Step.h"
+#include "Path/Path_Main.h"
 #include "Script/Script_Main.h"
+#include "TimeLine/TimeLine_Main.h"
 #include "Sound/Sound_Main.h"
 #include "Sprite/Sprite_Main.h"
 #include "Steam/Steam_Main.h"
@@ -105,6 +107,8 @@ void Shutdown() {
       {"Sprite_Free", Sprite_Free},
       {"TexturePage_Free", TexturePage_Free},
       {"Script_Free", Script_Free},
+      {"TimeLine_Free", TimeLine_Free},
+      {"Path_Free", Path_Free},
       {"VM_FreeInstanceList", VM_FreeInstanceList},
       {"Code_Free", [] {
          Code_Free();

@@ -1,5 +1,6 @@
 #include "Run/Run_Register.h"
 
+#include "Function/Function_Action.h"
 #include "Function/Function_Array.h"
 #include "Function/Function_Buffer.h"
 #include "Function/Function_Data_Structures.h"
@@ -8,6 +9,7 @@
 #include "Function/Function_Instance.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
+#include "Function/Function_Motion.h"
 #include "Function/Function_Room.h"
 #include "Function/Function_Service.h"
 #include "Function/Function_String.h"
@@ -20,7 +22,9 @@
 #include "Object/Object_Main.h"
 #include "Object/Object_Target.h"
 #include "Platform/Platform_Window.h"
+#include "Motion/Motion_Main.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_SaveLoad.h"
 #include "Run/Run_Step.h"
 #include "Support/Support_Data_Structures.h"
 #include "Object/Object_Variables.h"
@@ -28,6 +32,7 @@
 #include "Room/Room_Variables.h"
 #include "Run/Run_Variables.h"
 #include "Variable/Variable_Arguments.h"
+#include "Variable/Variable_Builtin.h"
 
 namespace {
 
@@ -51,6 +56,10 @@ const Family kFamilies[] = {
     {nullptr, Function_Debug_Register},
     {nullptr, Function_Instance_Register},
     {nullptr, Function_Room_Register},
+    {nullptr, Function_Motion_Register},
+    {nullptr, Function_Collision_Register},
+    {nullptr, Function_Action_Register},
+    {nullptr, Function_SaveLoad_Register},
     {nullptr, Function_Data_Structures_Register},
     {nullptr, Function_Buffer_Register},
     {nullptr, Vexa_Functions_Register},
@@ -73,6 +82,7 @@ void Run_RegisterVariables() {
   Object_Variables_Register();
   Room_Variables_Register();
   Run_Variables_Register();
+  Variable_Builtin_Register();
 }
 
 void Run_InstallServices() {
@@ -88,4 +98,5 @@ void Run_InstallServices() {
       [](int object) { return Object_Get(object) ? Object_Get(object)->m_parent : -1; }, Event_GetCurrent};
   Function_Event_SetHooks(&kEventHooks);
   Window_InputHooks.deactivate = Services_RequestPauseEvent;
+  Motion_Install();
 }

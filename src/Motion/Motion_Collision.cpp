@@ -1,0 +1,239 @@
+#include "Motion/Motion_Collision.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Motion/Motion_Main.h"
+#include "Object/Object_InstanceLife.h"
+#include "Sprite/Sprite_Main.h"
+
+namespace {
+
+// The room pixel that holds a coordinate (NaN and values beyond the 32-bit
+// range are pinned, so no conversion is undefined).
+int Pixel(double v) {
+  if (!(v > -2147483648.0)) return INT32_MIN;
+  if (v >= 2147483647.0) return INT32_MAX;
+  return int(std::floor(v));
+}
+
+// A corner coordinate within 0.0001 of a whole number is that number, so a
+// quarter turn does not widen the box by a pixel of rounding.
+double SnapCorner(double v) {
+  const double w = std::nearbyint(v);
+  return std::fabs(v - w) < 0.0001 ? w : v;
+}
+
+const CSprite* CollisionSprite(const CObjInstance* inst) {
+  const int32_t index = inst->maskIndex >= 0 ? inst->maskIndex : inst->spriteIndex;
+  const CSprite* s = Sprite_Exists(index) ? Sprite_Data(index) : nullptr;
+  return s && s->m_frameCount > 0 ? s : nullptr;
+}
+
+bool HasMasks(const CSprite* s) { return s->m_masksPresent && s->m_maskCount > 0 && s->m_masks; }
+
+// The sprite's box placed with its origin on pixel (px, py).
+SpriteRect PlacedBox(const CSprite* s, int px, int py, float xscale, float yscale, float angle) {
+  // The box's outer edges, frame pixels relative to the origin.
+  const double l = double(s->m_bboxLeft) - s->m_originX, r = double(s->m_bboxRight) + 1 - s->m_originX;
+  const double t = double(s->m_bboxTop) - s->m_originY, b = double(s->m_bboxBottom) + 1 - s->m_originY;
+  double minX, maxX, minY, maxY;
+  if (angle == 0) {
+    minX = l * xscale;
+    maxX = r * xscale;
+    minY = t * yscale;
+    maxY = b * yscale;
+    if (minX > maxX) std::swap(minX, maxX);
+    if (minY > maxY) std::swap(minY, maxY);
+  } else {
+    // Frame offsets (u, v) turn counter-clockwise on screen (y down).
+    const double a = float(angle * MOTION_PI / 180.0);
+    const double c = std::cos(a), sn = std::sin(a);
+    const double us[2] = {l * xscale, r * xscale}, vs[2] = {t * yscale, b * yscale};
+    minX = minY = INFINITY;
+    maxX = maxY = -INFINITY;
+    for (double u : us)
+      for (double v : vs) {
+        const double dx = u * c + v * sn, dy = -u * sn + v * c;
+        minX = std::min(minX, dx);
+        maxX = std::max(maxX, dx);
+        minY = std::min(minY, dy);
+        maxY = std::max(maxY, dy);
+      }
+  }
+  SpriteRect box;
+  box.left = Pixel(SnapCorner(px + minX));
+  box.top = Pixel(SnapCorner(py + minY));
+  box.right = Pixel(std::ceil(SnapCorner(px + maxX)) - 1);
+  box.bottom = Pixel(std::ceil(SnapCorner(py + maxY)) - 1);
+  if (box.right < box.left) box.right = box.left;
+  if (box.bottom < box.top) box.bottom = box.top;
+  return box;
+}
+
+bool BoxesMeet(const SpriteRect& a, const SpriteRect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// ---- Hooks of the instance code --------------------------------------------------
+
+int32_t FrameCount(int32_t sprite) {
+  const CSprite* s = Sprite_Data(sprite);
+  return s ? s->m_frameCount : 0;
+}
+bool SpriteExists(int32_t sprite) { return Sprite_Exists(sprite); }
+bool Bounds(int32_t sprite, float x, float y, float xscale, float yscale, float angle, int32_t* box) {
+  const CSprite* s = Sprite_Data(sprite);
+  if (!s || s->m_frameCount <= 0) return false;
+  SpriteRect r = PlacedBox(s, Pixel(x), Pixel(y), xscale, yscale, angle);
+  box[0] = r.left;
+  box[1] = r.top;
+  box[2] = r.right;
+  box[3] = r.bottom;
+  return true;
+}
+bool MaskAt(int32_t sprite, int32_t image, float x, float y, float xscale, float yscale, float angle, float px,
+            float py) {
+  const CSprite* s = Sprite_Data(sprite);
+  if (!s) return false;
+  return s->CollisionPoint(image, SpriteRect{}, Pixel(x), Pixel(y), xscale, yscale, angle, Pixel(px), Pixel(py));
+}
+
+}  // namespace
+
+bool Collision_Shape(CObjInstance* inst, CollisionShape* out) {
+  const CSprite* s = CollisionSprite(inst);
+  Compute_BoundingBox(inst);
+  if (!s) return false;
+  out->sprite = s;
+  out->frame = Pixel(inst->imageIndex);
+  out->box = SpriteRect{inst->bboxLeft, inst->bboxTop, inst->bboxRight, inst->bboxBottom};
+  out->x = Pixel(inst->x);
+  out->y = Pixel(inst->y);
+  out->xscale = inst->imageXscale;
+  out->yscale = inst->imageYscale;
+  out->angle = inst->imageAngle;
+  return true;
+}
+
+SpriteRect Collision_Box(CObjInstance* inst) {
+  Compute_BoundingBox(inst);
+  return SpriteRect{inst->bboxLeft, inst->bboxTop, inst->bboxRight, inst->bboxBottom};
+}
+
+bool Collision_Instances(CObjInstance* a, CObjInstance* b) {
+  CollisionShape sa, sb;
+  if (!Collision_Shape(a, &sa) || !Collision_Shape(b, &sb)) return false;
+  if (!BoxesMeet(sa.box, sb.box)) return false;
+  if (!HasMasks(sa.sprite) && !HasMasks(sb.sprite)) return true;
+  return sa.sprite->PreciseCollision(sa.frame, sa.box, sa.x, sa.y, sa.xscale, sa.yscale, sa.angle, sb.sprite,
+                                     sb.frame, sb.box, sb.x, sb.y, sb.xscale, sb.yscale, sb.angle);
+}
+
+bool Collision_Point(CObjInstance* inst, float px, float py, bool precise) {
+  CollisionShape s;
+  if (!Collision_Shape(inst, &s)) return false;
+  const int ix = Pixel(px), iy = Pixel(py);
+  if (ix < s.box.left || ix > s.box.right || iy < s.box.top || iy > s.box.bottom) return false;
+  if (!precise) return true;
+  return s.sprite->CollisionPoint(s.frame, s.box, s.x, s.y, s.xscale, s.yscale, s.angle, ix, iy);
+}
+
+bool Collision_Rectangle(CObjInstance* inst, float x1, float y1, float x2, float y2, bool precise) {
+  CollisionShape s;
+  if (!Collision_Shape(inst, &s)) return false;
+  const SpriteRect rect{Pixel(std::min(x1, x2)), Pixel(std::min(y1, y2)), Pixel(std::max(x1, x2)),
+                        Pixel(std::max(y1, y2))};
+  if (!BoxesMeet(s.box, rect)) return false;
+  if (!precise) return true;
+  return s.sprite->CollisionRectangle(s.frame, s.box, s.x, s.y, s.xscale, s.yscale, s.angle, rect);
+}
+
+bool Collision_Circle(CObjInstance* inst, float x, float y, float radius, bool precise) {
+  CollisionShape s;
+  if (!Collision_Shape(inst, &s)) return false;
+  const double r = std::fabs(double(radius));
+  if (!precise) {
+    // The box's nearest point to the centre (the box covers its pixels).
+    const double nx = std::clamp(double(x), double(s.box.left), double(s.box.right) + 1);
+    const double ny = std::clamp(double(y), double(s.box.top), double(s.box.bottom) + 1);
+    const double dx = nx - x, dy = ny - y;
+    return dx * dx + dy * dy <= r * r;
+  }
+  const SpriteRect square{Pixel(x - r), Pixel(y - r), Pixel(x + r), Pixel(y + r)};
+  if (!BoxesMeet(s.box, square)) return false;
+  return s.sprite->CollisionEllipse(s.frame, s.box, s.x, s.y, s.xscale, s.yscale, s.angle, square);
+}
+
+bool Collision_Line(CObjInstance* inst, float x1, float y1, float x2, float y2, bool precise) {
+  CollisionShape s;
+  if (!Collision_Shape(inst, &s)) return false;
+  // The segment clipped to the box (Liang-Barsky): nothing left, no meeting.
+  const double left = s.box.left, right = double(s.box.right) + 1, top = s.box.top, bottom = double(s.box.bottom) + 1;
+  const double dx = double(x2) - x1, dy = double(y2) - y1;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+  }
+  if (!precise) return true;
+  return s.sprite->CollisionLine(s.frame, s.box, s.x, s.y, s.xscale, s.yscale, s.angle, Pixel(x1), Pixel(y1),
+                                 Pixel(x2), Pixel(y2));
+}
+
+namespace {
+
+// Runs test with the instance placed at (x, y), then puts it back as it was.
+template <class Test>
+auto Placed(CObjInstance* inst, float x, float y, Test test) {
+  const float oldX = inst->x, oldY = inst->y;
+  const bool oldDirty = inst->bboxDirty;
+  const int32_t box[4] = {inst->bboxLeft, inst->bboxTop, inst->bboxRight, inst->bboxBottom};
+  inst->x = x;
+  inst->y = y;
+  auto result = test();
+  inst->x = oldX;
+  inst->y = oldY;
+  inst->bboxLeft = box[0];
+  inst->bboxTop = box[1];
+  inst->bboxRight = box[2];
+  inst->bboxBottom = box[3];
+  inst->bboxDirty = oldDirty;
+  return result;
+}
+
+}  // namespace
+
+CObjInstance* Collision_PlaceMeeting(CObjInstance* inst, float x, float y, int32_t target) {
+  if (!inst) return nullptr;
+  return Placed(inst, x, y, [&] {
+    return Collision_FindInTarget(target, [&](CObjInstance* o) { return o != inst && Collision_Instances(inst, o); });
+  });
+}
+
+bool Collision_PlaceFree(CObjInstance* inst, float x, float y) {
+  if (!inst) return true;
+  return Placed(inst, x, y, [&] {
+    return Collision_FindInTarget(TARGET_ALL, [&](CObjInstance* o) {
+             return o != inst && o->solid && Collision_Instances(inst, o);
+           }) == nullptr;
+  });
+}
+
+void Collision_InstallSpriteHooks() {
+  Instance_SpriteHooks.frameCount = FrameCount;
+  Instance_SpriteHooks.exists = SpriteExists;
+  Instance_SpriteHooks.bounds = Bounds;
+  Instance_SpriteHooks.maskAt = MaskAt;
+}
