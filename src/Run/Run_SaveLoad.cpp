@@ -634,9 +634,10 @@ std::vector<uint8_t> Game_SaveToMemory() {
 }
 
 bool Game_LoadFromMemory(const uint8_t* data, size_t size, std::string* why) {
+  static const uint8_t kNothing = 0;
   if (!data) {
-    *why = "there is nothing to read";
-    return false;
+    data = &kNothing;
+    size = 0;
   }
   SavedGame g;
   if (!Parse(data, size, &g, why)) return false;
