@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Motion/Motion_Main.h"
 #include "Object/Object_InstanceLife.h"
 #include "Sprite/Sprite_Main.h"
 
@@ -17,13 +16,6 @@ int Pixel(double v) {
   return int(std::floor(v));
 }
 
-// A corner coordinate within 0.0001 of a whole number is that number, so a
-// quarter turn does not widen the box by a pixel of rounding.
-double SnapCorner(double v) {
-  const double w = std::nearbyint(v);
-  return std::fabs(v - w) < 0.0001 ? w : v;
-}
-
 const CSprite* CollisionSprite(const CObjInstance* inst) {
   const int32_t index = inst->maskIndex >= 0 ? inst->maskIndex : inst->spriteIndex;
   const CSprite* s = Sprite_Exists(index) ? Sprite_Data(index) : nullptr;
@@ -32,71 +24,8 @@ const CSprite* CollisionSprite(const CObjInstance* inst) {
 
 bool HasMasks(const CSprite* s) { return s->m_masksPresent && s->m_maskCount > 0 && s->m_masks; }
 
-// The sprite's box placed with its origin on pixel (px, py).
-SpriteRect PlacedBox(const CSprite* s, int px, int py, float xscale, float yscale, float angle) {
-  // The box's outer edges, frame pixels relative to the origin.
-  const double l = double(s->m_bboxLeft) - s->m_originX, r = double(s->m_bboxRight) + 1 - s->m_originX;
-  const double t = double(s->m_bboxTop) - s->m_originY, b = double(s->m_bboxBottom) + 1 - s->m_originY;
-  double minX, maxX, minY, maxY;
-  if (angle == 0) {
-    minX = l * xscale;
-    maxX = r * xscale;
-    minY = t * yscale;
-    maxY = b * yscale;
-    if (minX > maxX) std::swap(minX, maxX);
-    if (minY > maxY) std::swap(minY, maxY);
-  } else {
-    // Frame offsets (u, v) turn counter-clockwise on screen (y down).
-    const double a = float(angle * MOTION_PI / 180.0);
-    const double c = std::cos(a), sn = std::sin(a);
-    const double us[2] = {l * xscale, r * xscale}, vs[2] = {t * yscale, b * yscale};
-    minX = minY = INFINITY;
-    maxX = maxY = -INFINITY;
-    for (double u : us)
-      for (double v : vs) {
-        const double dx = u * c + v * sn, dy = -u * sn + v * c;
-        minX = std::min(minX, dx);
-        maxX = std::max(maxX, dx);
-        minY = std::min(minY, dy);
-        maxY = std::max(maxY, dy);
-      }
-  }
-  SpriteRect box;
-  box.left = Pixel(SnapCorner(px + minX));
-  box.top = Pixel(SnapCorner(py + minY));
-  box.right = Pixel(std::ceil(SnapCorner(px + maxX)) - 1);
-  box.bottom = Pixel(std::ceil(SnapCorner(py + maxY)) - 1);
-  if (box.right < box.left) box.right = box.left;
-  if (box.bottom < box.top) box.bottom = box.top;
-  return box;
-}
-
 bool BoxesMeet(const SpriteRect& a, const SpriteRect& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
-// ---- Hooks of the instance code --------------------------------------------------
-
-int32_t FrameCount(int32_t sprite) {
-  const CSprite* s = Sprite_Data(sprite);
-  return s ? s->m_frameCount : 0;
-}
-bool SpriteExists(int32_t sprite) { return Sprite_Exists(sprite); }
-bool Bounds(int32_t sprite, float x, float y, float xscale, float yscale, float angle, int32_t* box) {
-  const CSprite* s = Sprite_Data(sprite);
-  if (!s || s->m_frameCount <= 0) return false;
-  SpriteRect r = PlacedBox(s, Pixel(x), Pixel(y), xscale, yscale, angle);
-  box[0] = r.left;
-  box[1] = r.top;
-  box[2] = r.right;
-  box[3] = r.bottom;
-  return true;
-}
-bool MaskAt(int32_t sprite, int32_t image, float x, float y, float xscale, float yscale, float angle, float px,
-            float py) {
-  const CSprite* s = Sprite_Data(sprite);
-  if (!s) return false;
-  return s->CollisionPoint(image, SpriteRect{}, Pixel(x), Pixel(y), xscale, yscale, angle, Pixel(px), Pixel(py));
 }
 
 }  // namespace
@@ -108,8 +37,9 @@ bool Collision_Shape(CObjInstance* inst, CollisionShape* out) {
   out->sprite = s;
   out->frame = Pixel(inst->imageIndex);
   out->box = SpriteRect{inst->bboxLeft, inst->bboxTop, inst->bboxRight, inst->bboxBottom};
-  out->x = Pixel(inst->x);
-  out->y = Pixel(inst->y);
+  // The origin's pixel is the position rounded as the box rounds it.
+  out->x = Pixel(double(inst->x) + 0.5);
+  out->y = Pixel(double(inst->y) + 0.5);
   out->xscale = inst->imageXscale;
   out->yscale = inst->imageYscale;
   out->angle = inst->imageAngle;
@@ -229,11 +159,4 @@ bool Collision_PlaceFree(CObjInstance* inst, float x, float y) {
              return o != inst && o->solid && Collision_Instances(inst, o);
            }) == nullptr;
   });
-}
-
-void Collision_InstallSpriteHooks() {
-  Instance_SpriteHooks.frameCount = FrameCount;
-  Instance_SpriteHooks.exists = SpriteExists;
-  Instance_SpriteHooks.bounds = Bounds;
-  Instance_SpriteHooks.maskAt = MaskAt;
 }

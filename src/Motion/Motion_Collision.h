@@ -6,8 +6,8 @@
 // An instance collides through its collision sprite: its mask_index when
 // that names a sprite, else its sprite_index; an instance with neither
 // collides with nothing. The sprite is placed at the instance's position
-// rounded down to whole pixels, with its scales and angle; its bounding box
-// is the sprite's box so placed. Boxes decide first; mask pixels decide
+// rounded to the nearest pixel, with its scales and angle; its bounding box
+// is the sprite's box so placed (Compute_BoundingBox). Boxes decide first; mask pixels decide
 // after them when a sprite has masks (two instances: when either has;
 // shapes: when the caller asks for precise checking).
 #include <cstdint>
@@ -59,10 +59,6 @@ CObjInstance* Collision_PlaceMeeting(CObjInstance* inst, float x, float y, int32
 // Whether the instance placed at (x, y) meets no solid instance (itself
 // aside).
 bool Collision_PlaceFree(CObjInstance* inst, float x, float y);
-
-// Connects Compute_BoundingBox, CObjInstance::CollisionPoint and the frame
-// count to the sprite table.
-void Collision_InstallSpriteHooks();
 
 // ---------------------------------------------------------------------------
 #include "Object/Object_Instance.h"

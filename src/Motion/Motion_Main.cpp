@@ -139,7 +139,6 @@ bool HandleInstanceMovement(bool anyPath) {
 }
 
 void Motion_Install() {
-  Collision_InstallSpriteHooks();
   Instance_Hooks.followPath = Path_FollowStep;
   Code_Constant_SetResourceFinder(RESOURCE_PATH, Path_Find);
   Code_Constant_SetResourceFinder(RESOURCE_TIMELINE, TimeLine_Find);

@@ -45,8 +45,7 @@ void Motion_ComputeSpeed(CObjInstance* inst);
 // (its end raises other event 8), then x += hspeed and y += vspeed.
 void Motion_Step(CObjInstance* inst);
 
-// Connects the instance code to the sprites (frame counts, bounding boxes,
-// mask pixels) and to path following, gives the constants the path and
+// Connects the instance code to path following, gives the constants the path and
 // timeline names, and puts the run state of this area (score, input values,
 // a requested load) back to a new run's. Start-up of every run; tests.
 void Motion_Install();

@@ -93,6 +93,11 @@ void PerformEvent(CObjInstance* inst, CObjInstance* other, int32_t object, int32
   Perform(inst, other, Object_Get(object), type, number);
 }
 
+bool Event_Has(const CObjInstance* inst, int32_t type, int32_t number) {
+  CGameObject* owner = nullptr;
+  return inst && Lookup(inst->object, type, number, &owner) != nullptr;
+}
+
 bool Event_GetCurrent(int32_t* object, int32_t* type, int32_t* number) {
   if (Event_Depth <= 0) return false;
   *object = Event_CurrentObject;

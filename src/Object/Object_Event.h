@@ -26,6 +26,9 @@ void Event_PerformObject(CObjInstance* inst, CObjInstance* other, int32_t object
 // pending.
 void PerformEvent(CObjInstance* inst, CObjInstance* other, int32_t object, int32_t type, int32_t number);
 
+// Whether the instance's object or an ancestor has the event.
+bool Event_Has(const CObjInstance* inst, int32_t type, int32_t number);
+
 // The current event (object -1, type -1, number -1 outside every event).
 extern int32_t Event_CurrentObject, Event_CurrentType, Event_CurrentNumber;
 // Events in progress.
@@ -64,10 +67,7 @@ void Event_Reset();
 #include "Object/Object_Main.h"
 template <class Pred>
 void Event_PerformAllIf(int32_t type, int32_t number, uint64_t pass, Pred pred) {
-  EventObjectList list = Object_EventList(type, number);
-  for (int32_t k = 0; k < list.count; ++k) {
-    CGameObject* o = Object_Get(list.objects[k]);
-    if (!o) continue;
+  Object_ForEachWithEvent(type, number, [&](CGameObject* o) {
     // The count is read afresh: instances made during the pass are appended
     // (and skipped by their serial).
     for (int32_t i = 0; i < o->m_instances.Count(); ++i) {
@@ -75,5 +75,5 @@ void Event_PerformAllIf(int32_t type, int32_t number, uint64_t pass, Pred pred) 
       if (!inst->Live() || Instance_MadeAfter(inst, pass) || !pred(inst)) continue;
       Event_Perform(inst, inst, type, number);
     }
-  }
+  });
 }

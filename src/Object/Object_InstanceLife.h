@@ -73,23 +73,9 @@ void Instance_FreeAll();
 template <class Fn>
 void Instance_ForEach(Fn fn);
 
-// What the sprite area tells the instance code: a sprite's frame count and
-// whether it exists, and its bounding box for the given image state. Empty
-// hooks mean no sprite exists.
-struct InstanceSpriteHooks {
-  int32_t (*frameCount)(int32_t sprite) = nullptr;
-  bool (*exists)(int32_t sprite) = nullptr;
-  // The box (left, top, right, bottom) of the sprite drawn at x, y with the
-  // scales and angle; false when the sprite has none.
-  bool (*bounds)(int32_t sprite, float x, float y, float xscale, float yscale, float angle, int32_t* box) = nullptr;
-  // Whether the pixel at the room point is set in the mask (precise tests).
-  bool (*maskAt)(int32_t sprite, int32_t image, float x, float y, float xscale, float yscale, float angle,
-                 float px, float py) = nullptr;
-};
-extern InstanceSpriteHooks Instance_SpriteHooks;
-
-// Recomputes the bounding box from the sprite (the mask when one is set),
-// scales and angle; without one the box is the position.
+// Recomputes the bounding box from the sprite's box (the mask sprite's when
+// one is set) placed at the position with the scales and angle; without a
+// sprite the box is the position.
 void Compute_BoundingBox(CObjInstance* inst);
 
 // The id table itself (the walk below).

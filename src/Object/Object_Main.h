@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Object/Object_Class.h"
+#include "Platform/MemoryManager.h"
 
 // Reads the OBJT chunk (checked beforehand); the CODE chunk must be loaded.
 bool Object_Load(const uint8_t* body, uint32_t size);
@@ -45,6 +46,20 @@ struct EventObjectList {
 };
 // The objects of event (type, number); an empty list when none has it.
 EventObjectList Object_EventList(int32_t type, int32_t number);
+// Calls fn(object) for each object of the list of event (type, number). The
+// list is copied first, so the events that run may rebuild the lists.
+template <class Fn>
+void Object_ForEachWithEvent(int32_t type, int32_t number, Fn fn) {
+  EventObjectList list = Object_EventList(type, number);
+  if (list.count <= 0) return;
+  int32_t local[64];
+  int32_t* copy = list.count <= 64 ? local : static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * size_t(list.count)));
+  for (int32_t k = 0; k < list.count; ++k) copy[k] = list.objects[k];
+  const int32_t count = list.count;
+  for (int32_t k = 0; k < count; ++k)
+    if (CGameObject* o = Object_Get(copy[k])) fn(o);
+  if (copy != local) MemoryManager_Free(copy);
+}
 // The highest event number of a type that any list holds, or -1.
 int32_t Object_EventListMaxNumber(int32_t type);
 

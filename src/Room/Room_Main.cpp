@@ -6,6 +6,7 @@
 #include "Base/Base_String.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Record.h"
+#include "Code/Code_ValueRules.h"
 #include "IO/IO_Input.h"
 #include "Object/Object_Event.h"
 #include "Particle/Particle_Main.h"
@@ -104,8 +105,9 @@ CGameRoom* ReadRoom(uint32_t e) {
     r->m_worldLeft = DataFile_S32(e + ROOM_WORLD_TOP + 4);
     r->m_worldRight = DataFile_S32(e + ROOM_WORLD_TOP + 8);
     r->m_worldBottom = DataFile_S32(e + ROOM_WORLD_TOP + 12);
-    r->m_gravityX = int32_t(DataFile_F32(e + ROOM_GRAVITY_X));
-    r->m_gravityY = int32_t(DataFile_F32(e + ROOM_GRAVITY_Y));
+    // Truncated to whole numbers; a value no int holds gives INT32_MIN.
+    r->m_gravityX = Real_ToInt32(DataFile_F32(e + ROOM_GRAVITY_X));
+    r->m_gravityY = Real_ToInt32(DataFile_F32(e + ROOM_GRAVITY_Y));
     r->m_metresPerPixel = DataFile_F32(e + ROOM_METRES_PER_PIXEL);
     if (r->m_hasPhysics && Room_PhysicsHooks.createWorld) r->m_world = Room_PhysicsHooks.createWorld(r);
   }

@@ -2,6 +2,7 @@
 
 #include "Background/Background_Main.h"
 #include "Code/Code_Record.h"
+#include "Graphics_API/Graphics_API_Shader.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Platform/Console.h"
 #include "Run/Run_ChunkFormat.h"
@@ -41,7 +42,7 @@ static ChunkRoute s_routes[] = {
     {TAG_TMLN, "timelines", TimeLine_Load, CHUNK_ALWAYS},
     {TAG_OBJT, "objects", Object_Load, CHUNK_ALWAYS},
     {TAG_ROOM, "rooms", Room_Load, CHUNK_ALWAYS},
-    {TAG_SHDR, "shaders", nullptr, CHUNK_ALWAYS},
+    {TAG_SHDR, "shaders", Shader_Load, CHUNK_ALWAYS},
     {TAG_TPAG, "texture pages", TPage_Load, CHUNK_ALWAYS},
     {TAG_TXTR, "textures", TexturePage_Load, CHUNK_ALWAYS},
     {TAG_DAFL, "included files", nullptr, CHUNK_ALWAYS},
@@ -53,17 +54,11 @@ struct TableReset {
   void (*reset)();
 };
 static const TableReset s_resets[] = {
-    {"Sound_ClearTables", nullptr},
-    {"Sprite_Init", Sprite_Init},
-    {"Font_Init", nullptr},
-    {"Background_Init", Background_Init},
-    {"TexturePage_Free", TexturePage_Free},
-    {"Room_Free", Room_Free},
-    {"Object_Free", Object_Free},
-    {"Path_Free", Path_Free},
-    {"TimeLine_Free", TimeLine_Free},
-    {"Script_Free", Script_Free},
-    {"Code_Free", Code_Free},
+    {"Sound_ClearTables", nullptr},      {"Sprite_Init", Sprite_Init}, {"Font_Init", nullptr},
+    {"Background_Init", Background_Init}, {"TexturePage_Free", TexturePage_Free},
+    {"Room_Free", Room_Free},             {"Object_Free", Object_Free},
+    {"Path_Free", Path_Free},             {"TimeLine_Free", TimeLine_Free},
+    {"Script_Free", Script_Free},         {"Code_Free", Code_Free},
 };
 
 ChunkRoute* Chunk_FindRoute(uint32_t tag, bool newAudio) {

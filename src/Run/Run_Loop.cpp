@@ -1,8 +1,11 @@
 #include "Run/Run_Loop.h"
 
 #include "Code/Code_Error.h"
-#include "Debug/Debug_Main.h"
-#include "Graphics/Graphics_Room.h"
+#include "Debug/Debug_Overlay.h"
+#include "Debug/Debug_Profiler.h"
+#include "Debug/Debug_Remote.h"
+#include "Debug/Debug_VM.h"
+#include "Room/Room_Draw.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "IO/IO_Input.h"
 #include "Object/Object_Motion.h"

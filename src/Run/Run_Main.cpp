@@ -14,9 +14,13 @@
 #include "Code/Code_Phase_Compile.h"
 #include "Code/Code_Fold.h"
 #include "Code/Code_Record.h"
-#include "Debug/Debug_Main.h"
+#include "Debug/Debug_Overlay.h"
+#include "Debug/Debug_Profiler.h"
+#include "Debug/Debug_Remote.h"
+#include "Debug/Debug_VM.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
+#include "Function/Function_File.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_Service.h"
 #include "IO/IO_Async.h"
@@ -28,6 +32,8 @@
 #include "Object/Object_Target.h"
 #include "Particle/Particle_Main.h"
 #include "Platform/Console.h"
+#include "Platform/Platform_Files.h"
+#include "Platform/Platform_Process.h"
 #include "Platform/Platform_Window.h"
 #include "Platform/Timing.h"
 #include "Room/Room_Main.h"
@@ -75,6 +81,7 @@ void PreInitialise() {
   Vexa_Functions_RegisterConstants();
   Run_RegisterVariables();
   Highscore_Clear();
+  File_InitTempFolder();
   Particle_Free();
   Run_InstallServices();
   Services_SetFirstTurn(Run_FirstTurn);
@@ -103,12 +110,14 @@ void Shutdown() {
       {"Instance_FreeAll", Instance_FreeAll},
       {"Object_Free", Object_Free},
       {"ParticleSystem_ClearAll", ParticleSystem_ClearAll},
-      {"Background_Free", Background_Free},
       {"Sprite_Free", Sprite_Free},
       {"TexturePage_Free", TexturePage_Free},
       {"Script_Free", Script_Free},
       {"TimeLine_Free", TimeLine_Free},
       {"Path_Free", Path_Free},
+      {"Background_Free", Background_Free},
+      {"Function_File_Shutdown", Function_File_Shutdown},
+      {"File_DeleteTempFolder", File_DeleteTempFolder},
       {"VM_FreeInstanceList", VM_FreeInstanceList},
       {"Code_Free", [] {
          Code_Free();
@@ -162,6 +171,8 @@ bool StartUp(const GameLink* link, int* exitCode) {
     *exitCode = 1;
     return false;
   }
+  Background_InitTextures();
+  Sprite_InitTextures();
   Step("IO Init");
   IO_Init();
   Step("Process Messages");

@@ -6,6 +6,7 @@
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_Date.h"
 #include "Function/Function_Debug.h"
+#include "Function/Function_File.h"
 #include "Function/Function_Instance.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
@@ -21,7 +22,9 @@
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
 #include "Object/Object_Target.h"
+#include "Platform/Platform_Process.h"
 #include "Platform/Platform_Window.h"
+#include "Room/Room_Draw.h"
 #include "Motion/Motion_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_SaveLoad.h"
@@ -62,6 +65,7 @@ const Family kFamilies[] = {
     {nullptr, Function_SaveLoad_Register},
     {nullptr, Function_Data_Structures_Register},
     {nullptr, Function_Buffer_Register},
+    {nullptr, Function_File_Register},
     {nullptr, Vexa_Functions_Register},
     {nullptr, Function_Misc_Register},
 };
@@ -98,5 +102,7 @@ void Run_InstallServices() {
       [](int object) { return Object_Get(object) ? Object_Get(object)->m_parent : -1; }, Event_GetCurrent};
   Function_Event_SetHooks(&kEventHooks);
   Window_InputHooks.deactivate = Services_RequestPauseEvent;
+  File_SetMessagePump([] { Window_ProcessMessages(); });
+  Room_InstallDrawHooks();
   Motion_Install();
 }

@@ -1,7 +1,8 @@
 #include "Run/Run_Step.h"
 
 #include "Function/Function_Service.h"
-#include "Graphics/Graphics_Room.h"
+#include "Graphics/Graphics_ViewDraw.h"
+#include "Room/Room_Draw.h"
 #include "IAP/IAP_Main.h"
 #include "IO/IO_Async.h"
 #include "IO/IO_Input.h"
@@ -17,24 +18,17 @@
 int64_t Step_DeltaTime = 0;
 bool Step_NeedsActiveWindow = false;
 
-StepInputHooks Step_Input;
-
-void Step_ResetInput() {
-  Step_Input = StepInputHooks{IO_KeyDown,         IO_KeyPressed,        IO_KeyReleased,
-                              IO_MouseButtonDown, IO_MouseButtonPressed, IO_MouseButtonReleased,
-                              IO_MouseWheelUp,    IO_MouseWheelDown,     IO_MouseRoomPosition,
-                              Joystick_Direction, Joystick_CheckButton};
-}
-
 namespace {
-
-struct InputInit {
-  InputInit() { Step_ResetInput(); }
-} s_inputInit;
-
+constexpr StepInputHooks kInputArea = {IO_KeyDown,         IO_KeyPressed,        IO_KeyReleased,
+                                       IO_MouseButtonDown, IO_MouseButtonPressed, IO_MouseButtonReleased,
+                                       IO_MouseWheelUp,    IO_MouseWheelDown,     IO_MouseRoomPosition,
+                                       Joystick_Direction, Joystick_CheckButton};
 int64_t g_lastStep = 0;
 
 }  // namespace
+
+StepInputHooks Step_Input = kInputArea;
+void Step_ResetInput() { Step_Input = kInputArea; }
 
 bool Step_AdvanceInstances() {
   bool anyPath = false;
@@ -67,19 +61,15 @@ void HandleStep(int32_t number) { Event_PerformAll(EVENT_STEP, number); }
 
 void HandleAlarm() {
   uint64_t pass = Instance_BeginPass();
-  for (int32_t n = 0; n < INSTANCE_ALARM_COUNT; ++n) {
-    EventObjectList list = Object_EventList(EVENT_ALARM, n);
-    for (int32_t k = 0; k < list.count; ++k) {
-      CGameObject* o = Object_Get(list.objects[k]);
-      if (!o) continue;
+  for (int32_t n = 0; n < INSTANCE_ALARM_COUNT; ++n)
+    Object_ForEachWithEvent(EVENT_ALARM, n, [&](CGameObject* o) {
       for (int32_t i = 0; i < o->m_instances.Count(); ++i) {
         CObjInstance* inst = o->m_instances.At(i);
         if (!inst->Live() || Instance_MadeAfter(inst, pass) || inst->alarms[n] < 0) continue;
         // 0 counts down to -1 (off) without firing.
         if (--inst->alarms[n] == 0) Event_Perform(inst, inst, EVENT_ALARM, n);
       }
-    }
-  }
+    });
 }
 
 void HandleKeyboard() {
@@ -150,12 +140,10 @@ void HandleMouse() {
   // Enter and leave: against where the mouse was at the last pass.
   Event_PerformAllIf(EVENT_MOUSE, 10, pass, [&](CObjInstance* i) { return !i->mouseOver && over(i); });
   Event_PerformAllIf(EVENT_MOUSE, 11, pass, [&](CObjInstance* i) { return i->mouseOver && !over(i); });
-  for (int32_t n = 10; n <= 11; ++n) {
-    EventObjectList list = Object_EventList(EVENT_MOUSE, n);
-    for (int32_t k = 0; k < list.count; ++k)
-      if (CGameObject* o = Object_Get(list.objects[k]))
-        for (int32_t i = 0; i < o->m_instances.Count(); ++i) o->m_instances.At(i)->mouseOver = over(o->m_instances.At(i));
-  }
+  for (int32_t n = 10; n <= 11; ++n)
+    Object_ForEachWithEvent(EVENT_MOUSE, n, [&](CGameObject* o) {
+      for (int32_t i = 0; i < o->m_instances.Count(); ++i) o->m_instances.At(i)->mouseOver = over(o->m_instances.At(i));
+    });
   // Global button events, wherever the mouse is.
   for (int32_t b = 1; b <= 3; ++b) {
     if (down[b]) Event_PerformAllInPass(EVENT_MOUSE, 49 + b, pass);

@@ -79,7 +79,7 @@ TEST_F(CollisionBuiltinTest, MoveOutsideSolidLeavesTheBlock) {
 
 TEST_F(CollisionBuiltinTest, PlaceMeetingFloorsThePositionAndPutsTheInstanceBack) {
   CObjInstance* block = Make(OBJ_BLOCK, 20, 0);
-  CObjInstance* m = Make(OBJ_MOVER, 0.5f, 0);
+  CObjInstance* m = Make(OBJ_MOVER, 0.25f, 0);
   EXPECT_EQ(Call("place_meeting", {12.99, 0, OBJ_BLOCK}, m), 0);
   EXPECT_EQ(Call("place_meeting", {13, 0, OBJ_BLOCK}, m), 1);
   EXPECT_EQ(Call("place_meeting", {13, 0, double(block->id)}, m), 1);
@@ -87,7 +87,7 @@ TEST_F(CollisionBuiltinTest, PlaceMeetingFloorsThePositionAndPutsTheInstanceBack
   EXPECT_EQ(Call("place_meeting", {13, 8, OBJ_BLOCK}, m), 0);
   EXPECT_EQ(Call("instance_place", {13, 0, OBJ_BLOCK}, m), block->id);
   EXPECT_EQ(Call("instance_place", {0, 0, OBJ_BLOCK}, m), TARGET_NOONE);
-  EXPECT_EQ(m->x, 0.5f);
+  EXPECT_EQ(m->x, 0.25f);
   EXPECT_EQ(Collision_Box(m).left, 0);
   EXPECT_EQ(Call("place_free", {12, 0}, m), 1);
   EXPECT_EQ(Call("place_free", {13, 0}, m), 0);
@@ -208,10 +208,10 @@ TEST_F(CollisionBuiltinTest, TheBoxFollowsScaleAndAngle) {
   Set(t, "image_xscale", -2);
   EXPECT_EQ(Get(t, "bbox_left"), 84);
   EXPECT_EQ(Get(t, "bbox_right"), 115);
-  // The position is rounded down to its pixel.
+  // The position is rounded to the nearest pixel.
   Set(t, "image_xscale", 1);
   Set(t, "x", 100.9);
-  EXPECT_EQ(Get(t, "bbox_left"), 92);
+  EXPECT_EQ(Get(t, "bbox_left"), 93);
   // No sprite: the box is the position.
   CObjInstance* none = Make(OBJ_NONE, 5, 6);
   EXPECT_EQ(Get(none, "bbox_left"), 5);

@@ -27,7 +27,6 @@ class MotionFixture : public GameFixture {
     Background_Free();
     Sprite_Free();
     TexturePage_Free();
-    Instance_SpriteHooks = InstanceSpriteHooks{};
     Instance_Hooks = InstanceHooks{};
     GameFixture::TearDown();
   }

@@ -5,6 +5,8 @@
 // collision pairs and the event names.
 #include <gtest/gtest.h>
 
+#include "Code/Code_Function.h"
+#include "Function/Function_Misc.h"
 #include "Object/Object_EventName.h"
 #include "Object/Object_GameFixture.h"
 
@@ -155,6 +157,25 @@ TEST_F(EventTest, ADestroyedInstanceGetsItsDestroyEventOnceAndStaysFindableUntil
   EXPECT_EQ(Object_Get(DESTROYER)->m_instances.Count(), 0);
 }
 
+TEST_F(EventTest, TheEventBuiltInsReachTheDispatcher) {
+  Function_Event_Register();
+  CObjInstance* c = Make(CHILD);
+  EventLog().clear();
+  auto call = [&](const char* name, std::initializer_list<double> args) {
+    int index = -1;
+    ASSERT_TRUE(Code_Function_Find(name, &index)) << name;
+    std::vector<ScriptValue> values;
+    for (double d : args) values.push_back(Value_MakeReal(d));
+    ScriptValue result = Value_MakeUndefined();
+    Code_Function_Get(index)->routine(&result, c, c, int(values.size()), values.data());
+  };
+  call("event_user", {0});
+  call("event_perform", {EVENT_STEP, STEP_END});
+  call("event_perform_object", {PARENT, EVENT_OTHER, OTHER_USER0});
+  EXPECT_EQ(EventLog(), (Log{Tag("Parent.User0", c), Tag("Child.EndStep", c), Tag("Parent.User0", c)}));
+  Code_Function_Free();
+}
+
 TEST_F(EventTest, EventListsHoldOwnAndInheritedEventsInAscendingOrder) {
   auto objects = [](int32_t type, int32_t number) {
     EventObjectList l = Object_EventList(type, number);
@@ -205,6 +226,29 @@ TEST_F(CollisionTest, PairsAreUnorderedAscendingAndTheLookupClimbsBothSides) {
   CObjInstance* c = Make(2);
   Event_Perform(c, d, EVENT_COLLISION, 3);  // C (a B) meets D (an A)
   EXPECT_EQ(EventLog(), (Log{"A.with.B", "D.with.D", "B.with.A"}));
+}
+
+// ---- Event code from source ----------------------------------------------------------
+
+class EventCompileTest : public GameFixture {};
+
+TEST_F(EventCompileTest, EventsAreNamedByObjectEventAndActionAndFailuresAreShown) {
+  vxbuilder::GameDef g;
+  vxbuilder::ObjectDef o;
+  o.name = "objSrc";
+  o.events = {{3, 1, g.AddCode("Object_objSrc_Step_1", std::string("x = 1;"))},
+              {9, 32, g.AddCode("Object_objSrc_KeyPress_32", std::string("y = 2;"))},
+              {0, 0, g.AddCode("Object_objSrc_Create_0", std::string("x = ;"))}};
+  g.objects.push_back(o);
+  AddRoom(g, "rmTest", {});
+  Load(g, s_t);
+  EXPECT_FALSE(Object_Prepare());
+  CGameObject* obj = Object_Get(0);
+  EXPECT_STREQ(obj->EventAt(EVENT_STEP, 1)->m_code->m_name, "Object.objSrc.BeginStep.0");
+  EXPECT_STREQ(obj->EventAt(EVENT_KEYPRESS, 32)->m_code->m_name, "Object.objSrc.press_<Space>.0");
+  EXPECT_TRUE(obj->EventAt(EVENT_STEP, 1)->m_code->m_compiled);
+  EXPECT_FALSE(obj->EventAt(EVENT_CREATE, 0)->m_code->m_compiled);
+  EXPECT_NE(errors.find("COMPILATION ERROR in code action\nError in code at line 1"), std::string::npos) << errors;
 }
 
 // ---- Event names ---------------------------------------------------------------------

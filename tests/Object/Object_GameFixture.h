@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "Background/Background_Main.h"
 #include "Builder/Builder_Game.h"
+#include "Graphics_API/Graphics_API_TexturePages.h"
+#include "Sprite/Sprite_Main.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Record.h"
 #include "Code/Code_With.h"
@@ -71,6 +74,9 @@ class GameFixture : public ::testing::Test {
     Room_Free();
     Instance_FreeAll();
     Object_Free();
+    Sprite_Free();
+    Background_Free();
+    TexturePage_Free();
     Script_Free();
     Code_Free();
     DataFile_Release();

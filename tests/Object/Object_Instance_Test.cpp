@@ -26,6 +26,11 @@ class InstanceTest : public GameFixture {
     AddObject(g, "objPersist", -1, {}, 2 | 4, 0);
     g.objects[B]->sprite = 4;
     g.objects[B]->mask = 2;
+    vxbuilder::SpriteDef box;  // 4 x 4, origin (1, 1)
+    box.name = "sprBox";
+    box.frames = {vxbuilder::Image::Blank(4, 4, 0xFFFFFFFF)};
+    box.originX = box.originY = 1;
+    g.sprites.push_back(box);
     AddRoom(g, "rmTest", {});
     Start(g, s_i, {"hp"});
     Function_Instance_Register();
@@ -162,6 +167,26 @@ TEST_F(InstanceTest, CountingFindingAndExistence) {
   EXPECT_EQ(Call("instance_exists", {double(b1->id)}), 0);
   EXPECT_TRUE(Instance_Exists(nullptr, nullptr, TARGET_ALL));
   EXPECT_FALSE(Instance_Exists(nullptr, nullptr, -8));
+}
+
+TEST_F(InstanceTest, TheBoundingBoxFollowsSpriteOriginScaleAndAngle) {
+  CObjInstance* a = Make(A, 10, 20);
+  Compute_BoundingBox(a);  // no sprite: the position
+  EXPECT_EQ(a->bboxLeft, 10);
+  EXPECT_EQ(a->bboxBottom, 20);
+  EXPECT_FALSE(a->CollisionPoint(10, 20, false));
+  a->spriteIndex = 0;
+  EXPECT_EQ(a->GetImageNumber(), 1);
+  Compute_BoundingBox(a);
+  EXPECT_EQ(std::vector<int32_t>({a->bboxLeft, a->bboxTop, a->bboxRight, a->bboxBottom}),
+            std::vector<int32_t>({9, 19, 12, 22}));
+  EXPECT_TRUE(a->CollisionPoint(12.5f, 19, true));
+  EXPECT_FALSE(a->CollisionPoint(13, 19, true));
+  a->imageXscale = 2;
+  a->SetImageAngle(90);  // the box turns: x extent becomes the y extent
+  Compute_BoundingBox(a);
+  EXPECT_EQ(std::vector<int32_t>({a->bboxLeft, a->bboxTop, a->bboxRight, a->bboxBottom}),
+            std::vector<int32_t>({9, 14, 12, 21}));
 }
 
 TEST_F(InstanceTest, InstanceCopyTakesEverythingButTheId) {

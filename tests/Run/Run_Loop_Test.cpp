@@ -150,7 +150,6 @@ bool MouseDown(int32_t b, int32_t d) { return b == 1 && d == 0; }
 bool WheelUp(int32_t) { return true; }
 int32_t JoystickDirection(int32_t j) { return j == 1 ? 100 : 101; }
 bool JoystickButton(int32_t j, int32_t b) { return j == 1 && b == 1; }
-int32_t TwoFrames(int32_t sprite) { return sprite == 0 ? 2 : 0; }
 
 class StepTest : public GameFixture {
  protected:
@@ -165,8 +164,11 @@ class StepTest : public GameFixture {
     AddObject(g, "objLate", -1, {{3, 0}, {3, 2}});
     AddRoom(g, "rmOne", {{0, 0, LOG, 0, ""}, {0, 0, GO, 0, ""}, {0, 0, LATE, 0, ""}});
     AddRoom(g, "rmTwo", {});
+    vxbuilder::SpriteDef two;  // two frames: the animation wraps
+    two.name = "sprTwo";
+    two.frames = {vxbuilder::Image::Blank(4, 4, 0xFF0000FF), vxbuilder::Image::Blank(4, 4, 0xFF00FF00)};
+    g.sprites.push_back(two);
     g.objects[LOG]->sprite = 0;
-    Instance_SpriteHooks.frameCount = TwoFrames;
     Start(g, s_l);
     log = Instance_Find(Object_Get(LOG)->m_instances.At(0)->id);
     Step_Input.keyDown = KeyDown;
@@ -179,7 +181,6 @@ class StepTest : public GameFixture {
     Run_Running = true;
   }
   void TearDown() override {
-    Instance_SpriteHooks = InstanceSpriteHooks{};
     DS_FreeAll();
     GameFixture::TearDown();
   }

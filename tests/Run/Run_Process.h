@@ -9,9 +9,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+// The executables unload the GL driver with their window, so the leak
+// checker of a sanitizer build would report the driver's own blocks as lost;
+// the children run without it (whole runs are leak-checked in-process by
+// the main routine's tests, where the drivers stay loaded).
+inline std::string ChildSanitizerOptions() {
+  const char* current = getenv("ASAN_OPTIONS");
+  return std::string(current ? current : "") + (current && *current ? ":" : "") + "detect_leaks=0";
+}
 
 struct ProcessResult {
   int exitCode;  // -1 when it did not exit by itself
@@ -20,7 +30,8 @@ struct ProcessResult {
 
 inline ProcessResult RunProgram(const std::string& command) {
   ProcessResult r{-1, {}};
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  std::string env = "ASAN_OPTIONS='" + ChildSanitizerOptions() + "' ";
+  FILE* p = popen((env + command + " 2>&1").c_str(), "r");
   if (!p) return r;
   char buf[4096];
   size_t n;
@@ -38,6 +49,7 @@ inline ProcessResult RunUntil(const std::vector<std::string>& argv, const std::s
   if (pipe(fds) != 0) return r;
   pid_t pid = fork();
   if (pid == 0) {
+    setenv("ASAN_OPTIONS", ChildSanitizerOptions().c_str(), 1);
     dup2(fds[1], 1);
     dup2(fds[1], 2);
     close(fds[0]);
