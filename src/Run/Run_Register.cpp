@@ -25,6 +25,7 @@
 #include "Platform/Platform_Process.h"
 #include "Platform/Platform_Window.h"
 #include "Room/Room_Draw.h"
+#include "Graphics_API/Graphics_API_SurfaceBuffer.h"
 #include "Motion/Motion_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_SaveLoad.h"
@@ -104,5 +105,6 @@ void Run_InstallServices() {
   Window_InputHooks.deactivate = Services_RequestPauseEvent;
   File_SetMessagePump([] { Window_ProcessMessages(); });
   Room_InstallDrawHooks();
+  Surface_InstallBufferAccess();
   Motion_Install();
 }
