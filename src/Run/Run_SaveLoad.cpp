@@ -83,8 +83,12 @@ struct SavedGame {
   RandomState random = {};
   double score = 0;
   std::vector<SavedVariable> globals;
-  std::vector<SavedInstance> instances;  // active list order, then the deactivated list's
+  std::vector<SavedInstance> instances;  // the active list in its order, then the deactivated list's
+  uint32_t activeCount = 0;              // how many of them are in the active list
   std::vector<SavedList> lists;
+  // The room's pending work, as ids in queue order: depth changes,
+  // (de)activations, changes of object.
+  std::vector<int32_t> depthQueue, activationQueue, changed;
   std::vector<uint8_t> virtualButtons;
 
   SavedGame() = default;
@@ -220,7 +224,12 @@ std::vector<CObjInstance*> SavedInstances(const CGameRoom* room) {
   return all;
 }
 
-void WriteLists(SaveWriter& w, const std::set<const CObjInstance*>& saved) {
+void WriteIds(SaveWriter& w, const std::vector<int32_t>& ids) {
+  w.U32(uint32_t(ids.size()));
+  for (int32_t id : ids) w.S32(id);
+}
+
+void WriteLists(SaveWriter& w, const CGameRoom* room, const std::set<const CObjInstance*>& saved) {
   auto ids = [&](const InstanceList& l) {
     std::vector<int32_t> out;
     for (int32_t k = 0; k < l.Count(); ++k)
@@ -237,11 +246,13 @@ void WriteLists(SaveWriter& w, const std::set<const CObjInstance*>& saved) {
   w.U32(uint32_t(lists.size()));
   for (const SavedList& l : lists) {
     w.S32(l.object);
-    for (const std::vector<int32_t>* v : {&l.own, &l.all}) {
-      w.U32(uint32_t(v->size()));
-      for (int32_t id : *v) w.S32(id);
-    }
+    WriteIds(w, l.own);
+    WriteIds(w, l.all);
   }
+  // The pending work of the pass the save was made in.
+  WriteIds(w, ids(room->m_depthQueue));
+  WriteIds(w, ids(room->m_activationQueue));
+  WriteIds(w, ids(room->m_changed));
 }
 
 std::vector<uint8_t> Payload() {
@@ -266,9 +277,12 @@ std::vector<uint8_t> Payload() {
   WriteVariables(w, globals, true);
 
   const std::vector<CObjInstance*> all = SavedInstances(room);
+  uint32_t active = 0;
+  for (CObjInstance* i : all) active += i->inActiveList ? 1 : 0;
   w.U32(uint32_t(all.size()));
+  w.U32(active);
   for (CObjInstance* i : all) WriteInstance(w, i);
-  WriteLists(w, std::set<const CObjInstance*>(all.begin(), all.end()));
+  WriteLists(w, room, std::set<const CObjInstance*>(all.begin(), all.end()));
 
   // The virtual buttons last, through the buffer of the input area.
   IBuffer* buttons = new Buffer_Standard(64, BUFFER_GROW, 1);
@@ -372,23 +386,31 @@ void ReadInstance(SaveReader& r, SavedInstance* i) {
   ReadVariables(r, &i->own);
 }
 
+// A list of distinct ids of saved instances.
+void ReadIds(SaveReader& r, const std::set<int32_t>& ids, std::vector<int32_t>* out) {
+  out->resize(r.Count(4));
+  std::set<int32_t> seen;
+  for (int32_t& id : *out) {
+    id = r.S32();
+    if (!ids.count(id) || !seen.insert(id).second) r.Fail();
+  }
+}
+
 bool ReadLists(SaveReader& r, SavedGame* g, const std::set<int32_t>& ids) {
   const uint32_t n = r.Count(12);
   g->lists.resize(n);
-  std::set<int32_t> objects;
+  std::set<int32_t> objects, listed;
   for (SavedList& l : g->lists) {
     l.object = r.S32();
     if (!Object_Exists(l.object) || !objects.insert(l.object).second) r.Fail();
-    for (std::vector<int32_t>* v : {&l.own, &l.all}) {
-      const uint32_t count = r.Count(4);
-      v->resize(count);
-      std::set<int32_t> seen;
-      for (int32_t& id : *v) {
-        id = r.S32();
-        if (!ids.count(id) || !seen.insert(id).second) r.Fail();
-      }
-    }
+    ReadIds(r, ids, &l.own);
+    ReadIds(r, ids, &l.all);
+    for (int32_t id : l.own)
+      if (!listed.insert(id).second) r.Fail();  // an instance is listed by one object only
   }
+  ReadIds(r, ids, &g->depthQueue);
+  ReadIds(r, ids, &g->activationQueue);
+  ReadIds(r, ids, &g->changed);
   return r.Ok();
 }
 
@@ -428,23 +450,17 @@ bool Parse(const uint8_t* data, size_t size, SavedGame* g, std::string* why) {
   g->score = r.F64();
   ReadVariables(r, &g->globals);
   const uint32_t count = r.Count(100);
+  g->activeCount = r.U32();
   g->instances.resize(count);
   std::set<int32_t> ids;
-  bool deactivatedSeen = false, orderBroken = false;
+  bool broken = g->activeCount > count;
   for (SavedInstance& i : g->instances) {
     ReadInstance(r, &i);
     if (!r.Ok()) break;
-    // Ids are unique instance ids, objects exist, the active ones come
-    // first in depth order.
-    if (i.id < INSTANCE_ID_FIRST || !ids.insert(i.id).second || !Object_Exists(i.object)) orderBroken = true;
-    if (i.deactivated) deactivatedSeen = true;
-    else if (deactivatedSeen) orderBroken = true;
+    // Ids are unique instance ids; their objects exist.
+    if (i.id < INSTANCE_ID_FIRST || !ids.insert(i.id).second || !Object_Exists(i.object)) broken = true;
   }
-  for (size_t k = 1; k < g->instances.size() && !orderBroken; ++k)
-    if (!g->instances[k].deactivated && !g->instances[k - 1].deactivated &&
-        g->instances[k].depth < g->instances[k - 1].depth)
-      orderBroken = true;
-  if (!r.Ok() || orderBroken || g->random.index > 15 || !(g->lastInstanceId >= INSTANCE_ID_FIRST - 1)) {
+  if (!r.Ok() || broken || g->random.index > 15 || !(g->lastInstanceId >= INSTANCE_ID_FIRST - 1)) {
     *why = "its instances are damaged";
     return false;
   }
@@ -564,22 +580,42 @@ void Apply(SavedGame& g) {
       obj->m_instances.Clear();
       obj->m_instancesRecursive.Clear();
     }
+  // The active list in its saved order, whatever the depths (a pending
+  // depth change may have left it unsorted): linked by their places, then
+  // given their depths.
   for (size_t k = 0; k < made.size(); ++k) {
     CObjInstance* i = made[k];
-    if (g.instances[k].deactivated) {
-      i->deactivated = true;
+    i->deactivated = g.instances[k].deactivated;
+    if (k < g.activeCount) {
+      i->depth = float(k);
+      room->LinkActive(i);
+    } else {
       i->inDeactivatedList = true;
       room->m_deactivated.Append(i);
-    } else {
-      room->LinkActive(i);  // saved in depth order: the order comes back
     }
+  }
+  for (size_t k = 0; k < made.size(); ++k) made[k]->depth = g.instances[k].depth;
+  for (int32_t id : g.depthQueue) {
+    CObjInstance* i = Instance_Find(id);
+    i->depthQueued = true;
+    room->m_depthQueue.Append(i);
+  }
+  for (int32_t id : g.activationQueue) {
+    CObjInstance* i = Instance_Find(id);
+    i->activationQueued = true;
+    room->m_activationQueue.Append(i);
+  }
+  for (int32_t id : g.changed) {
+    CObjInstance* i = Instance_Find(id);
+    i->changeQueued = true;
+    room->m_changed.Append(i);
   }
   for (const SavedList& l : g.lists) {
     CGameObject* obj = Object_Get(l.object);
     for (int32_t id : l.own) {
       CObjInstance* i = Instance_Find(id);
       obj->m_instances.Append(i);
-      if (i->objectIndex == l.object) i->listedObject = obj;
+      i->listedObject = obj;  // its own list is where it is listed (an object change may be pending)
     }
     for (int32_t id : l.all) obj->m_instancesRecursive.Append(Instance_Find(id));
   }

@@ -29,6 +29,35 @@ double ReadGlobal(const char* name) {
   return d;
 }
 
+// What the running game is: the room, ids, positions, depths and variables
+// in the active list's order, the deactivated list, the pending queues, the
+// objects' lists, the globals and the random generator.
+std::string GameState() {
+  std::string f = "room " + std::to_string(Run_RoomIndex) + " last " + std::to_string(Instance_LastId);
+  auto ids = [](const InstanceList& l) {
+    std::string out;
+    for (int32_t k = 0; k < l.Count(); ++k) out += " " + std::to_string(l.At(k)->id);
+    return out;
+  };
+  for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next)
+    f += " [" + std::to_string(i->id) + " " + std::to_string(i->x) + "," + std::to_string(i->y) + " d" +
+         std::to_string(i->depth) + " hp " + std::to_string(Instance_Slot(i, 0)->real) + "]";
+  f += " off" + ids(Run_Room->m_deactivated) + " depthq" + ids(Run_Room->m_depthQueue) + " actq" +
+       ids(Run_Room->m_activationQueue);
+  for (int32_t o = 0; o < Object_Count(); ++o)
+    f += " obj" + std::to_string(o) + ":" + ids(Object_Get(o)->m_instances) + " /" +
+         ids(Object_Get(o)->m_instancesRecursive);
+  f += " counter " + std::to_string(ReadGlobal("counter"));
+  const RandomState r = Random_GetState();
+  for (uint32_t w : r.words) f += " " + std::to_string(w);
+  return f + " @" + std::to_string(r.index);
+}
+
+// A save made inside a step event (with its pass's pending work).
+bool s_saveInStep = false;
+std::vector<uint8_t> s_stepSave;
+std::string s_stepState;
+
 CVX_EVENT_IN(s_sl, objMover, Create, 0) {
   CObjInstance* i = *self;
   Value_SetReal(Instance_Slot(i, 0), 2);  // hp
@@ -52,6 +81,13 @@ CVX_EVENT_IN(s_sl, objMover, Step, 0) {
            " r=" + std::to_string(Random_Int(100)) + " c=" + std::to_string(int(counter)) +
            " t=" + std::to_string(first.Kind() == VALUE_REAL ? first.real : -1));
   ReleaseValue(&table);
+  // Nearer the top, further in front: a depth change every step.
+  Instance_SetDepth(i, -i->y);
+  if (s_saveInStep) {
+    s_saveInStep = false;
+    s_stepSave = Game_SaveToMemory();
+    s_stepState = GameState();
+  }
   // Wrap around the room so the run goes on.
   if (i->x > 300) Motion_SetX(i, 0);
   if (i->y > 300) Motion_SetY(i, 0);
@@ -115,19 +151,7 @@ class SaveLoadTest : public MotionFixture {
     Steps(n);
     return EventLog();
   }
-  // What the running game is, for telling whether a refused load changed it.
-  std::string Fingerprint() {
-    std::string f = "room " + std::to_string(Run_RoomIndex) + " last " + std::to_string(Instance_LastId);
-    for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next)
-      f += " [" + std::to_string(i->id) + " " + std::to_string(i->x) + "," + std::to_string(i->y) + " hp " +
-           std::to_string(Instance_Slot(i, 0)->real) + "]";
-    for (int32_t k = 0; k < Run_Room->m_deactivated.Count(); ++k)
-      f += " off " + std::to_string(Run_Room->m_deactivated.At(k)->id);
-    f += " counter " + std::to_string(ReadGlobal("counter"));
-    const RandomState r = Random_GetState();
-    for (uint32_t w : r.words) f += " " + std::to_string(w);
-    return f + " @" + std::to_string(r.index);
-  }
+  std::string Fingerprint() { return GameState(); }
   // The saved bytes with the payload changed by edit and the checksum made
   // right again.
   static std::vector<uint8_t> Resealed(std::vector<uint8_t> bytes, void (*edit)(std::vector<uint8_t>&)) {
@@ -160,6 +184,22 @@ TEST_F(SaveLoadTest, ALoadedGameGoesOnAsTheUninterruptedRun) {
   // A second load of the same bytes gives the same again.
   ASSERT_TRUE(Game_LoadFromMemory(saved.data(), saved.size(), &why)) << why;
   EXPECT_EQ(LogOf(12), uninterrupted);
+}
+
+TEST_F(SaveLoadTest, ASaveMadeInsideAPassKeepsItsPendingWork) {
+  Steps(3);
+  s_saveInStep = true;
+  Steps(1);
+  ASSERT_FALSE(s_stepSave.empty());
+  EXPECT_NE(s_stepState.find("depthq 1"), std::string::npos) << "a depth change was pending: " << s_stepState;
+  std::string why;
+  ASSERT_TRUE(Game_LoadFromMemory(s_stepSave.data(), s_stepSave.size(), &why)) << why;
+  EXPECT_EQ(GameState(), s_stepState);
+  // The pending work is done by the next pending-work pass, as it would
+  // have been.
+  UpdateActiveLists();
+  EXPECT_NE(GameState().find("depthq actq"), std::string::npos);
+  for (CObjInstance* i = Run_Room->FirstActive(); i && i->next; i = i->next) EXPECT_LE(i->depth, i->next->depth);
 }
 
 struct Damage {
