@@ -32,7 +32,7 @@ bool BoxesMeet(const SpriteRect& a, const SpriteRect& b) {
 
 bool Collision_Shape(CObjInstance* inst, CollisionShape* out) {
   const CSprite* s = CollisionSprite(inst);
-  Compute_BoundingBox(inst);
+  if (inst->bboxDirty) Compute_BoundingBox(inst);
   if (!s) return false;
   out->sprite = s;
   out->frame = Pixel(inst->imageIndex);
@@ -47,7 +47,7 @@ bool Collision_Shape(CObjInstance* inst, CollisionShape* out) {
 }
 
 SpriteRect Collision_Box(CObjInstance* inst) {
-  Compute_BoundingBox(inst);
+  if (inst->bboxDirty) Compute_BoundingBox(inst);
   return SpriteRect{inst->bboxLeft, inst->bboxTop, inst->bboxRight, inst->bboxBottom};
 }
 
@@ -132,6 +132,7 @@ auto Placed(CObjInstance* inst, float x, float y, Test test) {
   const int32_t box[4] = {inst->bboxLeft, inst->bboxTop, inst->bboxRight, inst->bboxBottom};
   inst->x = x;
   inst->y = y;
+  inst->bboxDirty = true;
   auto result = test();
   inst->x = oldX;
   inst->y = oldY;

@@ -25,10 +25,11 @@ struct CollisionShape {
   float xscale, yscale, angle;
 };
 // False when the instance has no collision sprite. The instance's box is
-// brought up to date.
+// recomputed first when it is marked out of date (every change of position,
+// scale, angle, sprite or mask marks it).
 bool Collision_Shape(CObjInstance* inst, CollisionShape* out);
-// The instance's bounding box, recomputed (the position when it has no
-// collision sprite).
+// The instance's bounding box, recomputed when marked out of date (the
+// position when it has no collision sprite).
 SpriteRect Collision_Box(CObjInstance* inst);
 
 // Two instances as they stand: boxes overlap and, when either sprite has
