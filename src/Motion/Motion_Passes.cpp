@@ -1,5 +1,6 @@
 // The collision pass and the other-event pass of a step.
 #include <cstdint>
+#include <vector>
 
 #include "Motion/Motion_Collision.h"
 #include "Object/Object_Event.h"
@@ -29,8 +30,11 @@ void HandleCollision() {
   // object's own instances in the order they joined it. Each meeting of two
   // instances is raised once a step, for both of them. Counts are read
   // afresh: events may make instances (skipped by their serial).
-  for (int32_t p = 0; p < Object_CollisionPairCount; ++p) {
-    const ObjectCollisionPair& pair = Object_CollisionPairs[p];
+  // The table is walked as it was when the pass began: an event may
+  // rebuild it (a new parent, a cleared event).
+  std::vector<ObjectCollisionPair> pairs;
+  if (Object_CollisionPairs) pairs.assign(Object_CollisionPairs, Object_CollisionPairs + Object_CollisionPairCount);
+  for (const ObjectCollisionPair& pair : pairs) {
     CGameObject* oa = Object_Get(pair.a);
     CGameObject* ob = Object_Get(pair.b);
     if (!oa || !ob) continue;

@@ -22,7 +22,10 @@ CVX_EVENT_IN(s_cp, objB, Collision, 0) {
   LogEvent(Meeting("B", *self, *other));
   if ((*self)->y > 0) Instance_Destroy(*other);
 }
-CVX_EVENT_IN(s_cp, objC, Collision, 2) { LogEvent(Meeting("C", *self, *other)); }
+CVX_EVENT_IN(s_cp, objC, Collision, 2) {
+  LogEvent(Meeting("C", *self, *other));
+  Object_BuildEventLists();  // as a new parent would: the pass goes on over the table it began with
+}
 CVX_EVENT_IN(s_cp, objKid, Create, 0) {
   ScriptValue r = Value_MakeUndefined(), arg = Value_MakeReal(OBJ_A);
   int index = -1;
