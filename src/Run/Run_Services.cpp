@@ -5,8 +5,6 @@
 #include "Platform/Platform_Window.h"
 #include "Run/Run_Loop.h"
 
-CObjInstance* DrawnInstance = nullptr;
-
 namespace {
 uint32_t g_connected = 0;  // bit 0 joystick 1, bit 1 joystick 2
 }  // namespace

@@ -1,9 +1,8 @@
 #pragma once
 // Services of the game loop to the other areas: the message pump of modal
-// work, the joystick presence bits, and the instance being drawn.
+// work and the joystick presence bits. (The instance being drawn,
+// DrawnInstance, is the room draw's: Graphics/Graphics_ViewDraw.h.)
 #include <cstdint>
-
-struct CObjInstance;
 
 // Removes and dispatches every pending window message; a quit message
 // clears the running flag and ends the pump.
@@ -14,8 +13,3 @@ void ProcessMessages();
 void Joystick_CheckConnected();
 // Whether joystick 1 or 2 was connected at the last check.
 bool Joystick_Connected(int32_t joystick);
-
-// The instance being drawn: set by the room's instance drawing around each
-// instance's draw (and by draw_self), null otherwise. Skeleton sprites
-// read it.
-extern CObjInstance* DrawnInstance;
