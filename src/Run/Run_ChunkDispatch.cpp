@@ -10,7 +10,9 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Header.h"
+#include "Path/Path_Main.h"
 #include "Script/Script_Main.h"
+#include "TimeLine/TimeLine_Main.h"
 #include "Sprite/Sprite_Main.h"
 
 using namespace datafile;
@@ -36,8 +38,8 @@ static ChunkRoute s_routes[] = {
     {TAG_SPRT, "sprites", Sprite_Load, CHUNK_ALWAYS},
     {TAG_BGND, "backgrounds", Background_Load, CHUNK_ALWAYS},
     {TAG_FONT, "fonts", nullptr, CHUNK_ALWAYS},
-    {TAG_PATH, "paths", nullptr, CHUNK_ALWAYS},
-    {TAG_TMLN, "timelines", nullptr, CHUNK_ALWAYS},
+    {TAG_PATH, "paths", Path_Load, CHUNK_ALWAYS},
+    {TAG_TMLN, "timelines", TimeLine_Load, CHUNK_ALWAYS},
     {TAG_OBJT, "objects", Object_Load, CHUNK_ALWAYS},
     {TAG_ROOM, "rooms", Room_Load, CHUNK_ALWAYS},
     {TAG_SHDR, "shaders", Shader_Load, CHUNK_ALWAYS},
@@ -55,6 +57,7 @@ static const TableReset s_resets[] = {
     {"Sound_ClearTables", nullptr},      {"Sprite_Init", Sprite_Init}, {"Font_Init", nullptr},
     {"Background_Init", Background_Init}, {"TexturePage_Free", TexturePage_Free},
     {"Room_Free", Room_Free},             {"Object_Free", Object_Free},
+    {"Path_Free", Path_Free},             {"TimeLine_Free", TimeLine_Free},
     {"Script_Free", Script_Free},         {"Code_Free", Code_Free},
 };
 

@@ -49,7 +49,9 @@
 #include "Run/Run_Register.h"
 #include "Run/Run_State.h"
 #include "Run/Run_Step.h"
+#include "Path/Path_Main.h"
 #include "Script/Script_Main.h"
+#include "TimeLine/TimeLine_Main.h"
 #include "Sound/Sound_Main.h"
 #include "Sprite/Sprite_Main.h"
 #include "Steam/Steam_Main.h"
@@ -113,6 +115,8 @@ void Shutdown() {
       {"Sprite_Free", Sprite_Free},
       {"TexturePage_Free", TexturePage_Free},
       {"Script_Free", Script_Free},
+      {"TimeLine_Free", TimeLine_Free},
+      {"Path_Free", Path_Free},
       {"Background_Free", Background_Free},
       {"Function_File_Shutdown", Function_File_Shutdown},
       {"File_DeleteTempFolder", File_DeleteTempFolder},
