@@ -16,7 +16,9 @@ void Function_Graphics_RegisterWith3D();
 
 // The families Function_Graphics_Register is made of.
 void Function_Graphics_RegisterState();     // draw state, colour, blend, clear
-void Function_Graphics_RegisterShapes();    // shapes and the primitive builder
+// Shapes and the primitive builder; installs the builder as the paths' line
+// strip drawer.
+void Function_Graphics_RegisterShapes();
 void Function_Graphics_RegisterTextures();  // textures of the table, sampling
 void Function_Graphics_RegisterText();      // fonts and their textures, alignment, text
 void Function_Graphics_RegisterSprites();   // sprites and backgrounds with their textures
@@ -38,8 +40,3 @@ void draw_sprite_ext_direct(CObjInstance* instance, int32_t sprite, int32_t subi
 // The text a drawn value of any kind shows (reals without a fraction as
 // integers, others with two decimals, "undefined"...): a new managed text.
 char* Draw_ValueToText(const ScriptValue* value);
-
-// draw_path hands the path to its owner: false when there is no such path.
-// Without a drawer every path is missing.
-using PathDrawer = bool (*)(int32_t path, float x, float y, bool absolute);
-void Function_Graphics_SetPathDrawer(PathDrawer drawer);

@@ -6,12 +6,12 @@
 #include "Graphics/Graphics_Colour.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_DrawPrimitive.h"
+#include "Path/Path_Class.h"
+#include "Path/Path_Main.h"
 
 using namespace graphics_args;
 
 namespace {
-
-PathDrawer g_pathDrawer = nullptr;
 
 inline uint32_t C(const ScriptValue* a, int n) { return static_cast<uint32_t>(Colour(a, n)); }
 
@@ -165,10 +165,15 @@ GRAPHICS_ROUTINE(F_DrawPath) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(4);
   const int32_t path = Int(args, 0);
-  const float x = Float(args, 1), y = Float(args, 2);
-  const bool absolute = Flag(args, 3);
-  if (!g_pathDrawer || !g_pathDrawer(path, x, y, absolute))
-    Code_Error_Report("Trying to drawn non-existing path.", false);
+  if (!Path_Exists(path)) return Code_Error_Report("Trying to drawn non-existing path.", false);
+  Path_Get(path)->Draw(Float(args, 1), Float(args, 2), Flag(args, 3));
+}
+
+// A path's line strip goes through the primitive builder, in the draw colour.
+void PathLineStrip(const float* xy, int32_t count) {
+  Draw_PrimitiveBegin(PRIM_LINESTRIP, -1);
+  for (int32_t i = 0; i < count; ++i) Draw_Vertex(xy[2 * i], xy[2 * i + 1]);
+  Draw_PrimitiveEnd();
 }
 
 // --- Primitive builder ----------------------------------------------------------------------
@@ -218,9 +223,8 @@ GRAPHICS_ROUTINE(F_DrawPrimitiveEnd) {
 
 }  // namespace
 
-void Function_Graphics_SetPathDrawer(PathDrawer drawer) { g_pathDrawer = drawer; }
-
 void Function_Graphics_RegisterShapes() {
+  Path_SetLineStripDrawer(PathLineStrip);
   Code_Function_Add("draw_point", F_DrawPoint, 2);
   Code_Function_Add("draw_point_color", F_DrawPointColour, 3);
   Code_Function_Add("draw_point_colour", F_DrawPointColour, 3);

@@ -15,6 +15,8 @@
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_TPage.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
+#include "Path/Path_Class.h"
+#include "Path/Path_Main.h"
 #include "Graphics_API/Graphics_API_Readback.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/MemoryManager.h"
@@ -221,27 +223,28 @@ TEST_F(GraphicsBuiltins, CheckedSwitchesAndTheirMessages) {
   // Too few arguments anywhere: reported, nothing read beyond them.
   Call("draw_rectangle", {R(1), R(2)});
   EXPECT_TRUE(Reported("Illegal argument count"));
-  // draw_path without such a path
-  Call("draw_path", {R(3), R(0), R(0), R(1)});
-  EXPECT_TRUE(Reported("Trying to drawn non-existing path."));
   ReleaseValue(&text);
 }
 
-TEST_F(GraphicsBuiltins, PathsGoToTheirOwner) {
-  static int seen = -1;
-  static bool absolute = false;
-  Function_Graphics_SetPathDrawer([](int32_t path, float, float, bool abs) {
-    seen = path;
-    absolute = abs;
-    return path == 2;
-  });
-  Call("draw_path", {R(2.5), R(0), R(0), R(0.5)});  // rounded to 2
-  EXPECT_EQ(seen, 2);
-  EXPECT_TRUE(absolute);
+TEST_F(GraphicsBuiltins, PathsAreLineStripsOfTheBuilder) {
+  BatchCapture capture;
+  Call("draw_set_colour", {R(0x00FF00)});
+  CPath* p = Path_Get(Path_Add());
+  p->SetClosed(false);
+  p->AddPoint(0, 0, 100);
+  p->AddPoint(40, 0, 100);  // 40 long: 11 points, one every 4 pixels
+  Call("draw_path", {R(0.4), R(10), R(20), R(0)});  // path 0, moved to start at (10, 20)
+  CapturedBatch b = capture.One();
+  EXPECT_EQ(b.kind, PRIM_LINESTRIP);
+  ASSERT_EQ(b.v.size(), 11u);
+  EXPECT_EQ(Positions(b)[0], (XYC{10, 20, 0xFF00FF00u}));  // no offset, the draw colour
+  EXPECT_EQ(Positions(b)[10], (XYC{50, 20, 0xFF00FF00u}));
+  Call("draw_path", {R(0), R(10), R(20), R(0.5)});  // absolute
+  EXPECT_EQ(Positions(capture.One())[1], (XYC{4, 0, 0xFF00FF00u}));
   EXPECT_TRUE(log.empty()) << log;
-  Call("draw_path", {R(4), R(0), R(0), R(0)});
+  Call("draw_path", {R(1), R(0), R(0), R(0)});
   EXPECT_TRUE(Reported("Trying to drawn non-existing path."));
-  Function_Graphics_SetPathDrawer(nullptr);
+  Path_Free();
 }
 
 TEST_F(GraphicsBuiltins, ShapesReachTheBatch) {
