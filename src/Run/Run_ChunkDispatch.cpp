@@ -1,6 +1,7 @@
 #include "Run/Run_ChunkDispatch.h"
 
 #include "Code/Code_Record.h"
+#include "Font/Font_Main.h"
 #include "Platform/Console.h"
 #include "Run/Run_ChunkFormat.h"
 #include "Run/Run_Data.h"
@@ -29,7 +30,7 @@ static ChunkRoute s_routes[] = {
     {TAG_AUDO, "waves (older system)", nullptr, CHUNK_OLD_AUDIO},
     {TAG_SPRT, "sprites", nullptr, CHUNK_ALWAYS},
     {TAG_BGND, "backgrounds", nullptr, CHUNK_ALWAYS},
-    {TAG_FONT, "fonts", nullptr, CHUNK_ALWAYS},
+    {TAG_FONT, "fonts", Font_Load, CHUNK_ALWAYS},
     {TAG_PATH, "paths", nullptr, CHUNK_ALWAYS},
     {TAG_TMLN, "timelines", nullptr, CHUNK_ALWAYS},
     {TAG_OBJT, "objects", nullptr, CHUNK_ALWAYS},
@@ -46,7 +47,7 @@ struct TableReset {
   void (*reset)();
 };
 static const TableReset s_resets[] = {
-    {"Sound_ClearTables", nullptr}, {"Sprite_Init", nullptr}, {"Font_Init", nullptr},
+    {"Sound_ClearTables", nullptr}, {"Sprite_Init", nullptr}, {"Font_Init", Font_Init},
     {"Background_Init", nullptr},   {"Script_Free", Script_Free}, {"Code_Free", Code_Free},
 };
 

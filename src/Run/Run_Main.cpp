@@ -7,6 +7,8 @@
 #include "Code/Code_Lex.h"
 #include "Code/Code_Phase_Compile.h"
 #include "Code/Code_Record.h"
+#include "Font/Font_Main.h"
+#include "Graphics/Graphics_Text.h"
 #include "Platform/Console.h"
 #include "Run/Run_ChunkDispatch.h"
 #include "Run/Run_ChunkFormat.h"
@@ -60,6 +62,8 @@ int Run_Main(int argc, char** argv, const GameLink* link) {
   int code = RunGame(link);
   Script_Free();
   Code_Free();
+  Font_Free();  // page fonts read the data file in place
+  Text_Reset();
   Code_Phase1_Shutdown();
   Code_Phase4_Shutdown();
   RunnerUnloadGame();
