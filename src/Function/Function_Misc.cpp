@@ -1,0 +1,34 @@
+#include "Function/Function_Misc.h"
+
+#include "Code/Code_Function.h"
+#include "Function/Function_Date.h"
+#include "Run/Run_CommandLine.h"
+
+namespace {
+
+int32_t* g_overlayFlags = &DebugOverlay_Flags;
+
+// Only one real argument counts: above 0.5 sets the show bit, anything
+// else clears it; other kinds change nothing.
+void F_ShowDebugOverlay(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  if (argc != 1 || args[0].Kind() != VALUE_REAL) return;
+  if (args[0].real > 0.5) {
+    *g_overlayFlags |= DEBUG_OVERLAY_SHOW;
+  } else {
+    *g_overlayFlags &= ~DEBUG_OVERLAY_SHOW;
+  }
+}
+
+}  // namespace
+
+void Function_Misc_SetOverlayFlags(int32_t* word) { g_overlayFlags = word ? word : &DebugOverlay_Flags; }
+int32_t* Function_Misc_OverlayFlags() { return g_overlayFlags; }
+
+// The external library built-ins join this family with the extension layer.
+void Function_Misc_Register() {
+  Function_Event_Register();
+  Function_Variable_Register();
+  Function_Date_Register();
+  Code_Function_Add("show_debug_overlay", F_ShowDebugOverlay, 1);
+  Function_Misc_RegisterWindow();
+}

@@ -1,0 +1,54 @@
+// event_perform, event_user, event_perform_object and event_inherited.
+#include "Code/Code_Args.h"
+#include "Code/Code_Function.h"
+#include "Function/Function_Misc.h"
+
+namespace {
+
+FunctionEventHooks g_hooks{};
+
+constexpr int EVENT_OTHER = 7;
+constexpr int EVENT_USER_BASE = 10;  // user event n is other event 10 + n
+
+int RoundedArg(int argc, const ScriptValue* args, int n) { return n < argc ? Arg_GetIntRounded(args, n) : 0; }
+
+void F_EventPerform(ScriptValue*, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* args) {
+  const int type = RoundedArg(argc, args, 0);
+  const int number = RoundedArg(argc, args, 1);
+  if (g_hooks.perform) g_hooks.perform(self, other, type, number);
+}
+
+// Any n is accepted; the sum is formed in 64 bits and pinned to the int
+// range, so a huge n names no event instead of wrapping onto a real one.
+void F_EventUser(ScriptValue*, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* args) {
+  const int64_t number = static_cast<int64_t>(RoundedArg(argc, args, 0)) + EVENT_USER_BASE;
+  if (number > INT32_MAX) return;
+  if (g_hooks.perform) g_hooks.perform(self, other, EVENT_OTHER, static_cast<int>(number));
+}
+
+void F_EventPerformObject(ScriptValue*, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* args) {
+  const int object = RoundedArg(argc, args, 0);
+  const int type = RoundedArg(argc, args, 1);
+  const int number = RoundedArg(argc, args, 2);
+  if (g_hooks.performObject) g_hooks.performObject(self, other, object, type, number);
+}
+
+void F_EventInherited(ScriptValue*, CObjInstance* self, CObjInstance* other, int, ScriptValue*) {
+  if (!g_hooks.currentEvent || !g_hooks.objectExists || !g_hooks.objectParent || !g_hooks.performObject) return;
+  int object, type, number;
+  if (!g_hooks.currentEvent(&object, &type, &number) || !g_hooks.objectExists(object)) return;
+  const int parent = g_hooks.objectParent(object);
+  if (parent < 0 || !g_hooks.objectExists(parent)) return;
+  g_hooks.performObject(self, other, parent, type, number);
+}
+
+}  // namespace
+
+void Function_Event_SetHooks(const FunctionEventHooks* hooks) { g_hooks = hooks ? *hooks : FunctionEventHooks{}; }
+
+void Function_Event_Register() {
+  Code_Function_Add("event_perform", F_EventPerform, 2);
+  Code_Function_Add("event_user", F_EventUser, 1);
+  Code_Function_Add("event_perform_object", F_EventPerformObject, 3);
+  Code_Function_Add("event_inherited", F_EventInherited, 0);
+}

@@ -1,0 +1,455 @@
+// The service family's registration, constants and variables, the work of
+// each step and of shutdown, and the system, display, surface, timer and
+// game-change built-ins.
+#include "Function/Function_Service.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Base/Base_String.h"
+#include "Code/Code_Args.h"
+#include "Code/Code_Constant.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Function/Function_Service_Internal.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Platform_Mutex.h"
+#include "Platform/Platform_Services.h"
+#include "Platform/Platform_Window.h"
+#include "Platform/Timing.h"
+#include "Run/Run_CommandLine.h"
+#include "Run/Run_Header.h"
+#include "Run/Run_Load.h"
+#include "Run/Run_ReleaseMode.h"
+#include "Support/Support_Data_Structures_Map.h"
+#include "Variable/Variable_Names.h"
+
+GuiSettings Gui_Settings;
+AppSurfaceFlags AppSurface_Flags;
+GameChangeRequestRecord GameChange_Request;
+
+namespace {
+
+#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
+
+// ---- Installed hooks ---------------------------------------------------------------
+
+void StandInSurfaceRect(int* left, int* top, int* right, int* bottom) {
+  *left = 0;
+  *top = 0;
+  *right = Window_ClientSize.width;
+  *bottom = Window_ClientSize.height;
+}
+bool StandInGuiDrawing() { return false; }
+void StandInSetGuiViewMatrix() {}
+const ServiceDisplayHooks kDisplayStandIn = {StandInSurfaceRect, StandInGuiDrawing, StandInSetGuiViewMatrix};
+const ServiceDisplayHooks* g_display = &kDisplayStandIn;
+
+// By default the facts of the loaded game and its command line.
+const char* GameConfigName() { return Run_ConfigName; }
+const char* GameLaunchArgs() { return Run_LaunchArgs(); }
+bool g_firstTurn = true;
+bool GameFirstTurn() { return g_firstTurn; }
+const char* GameExitTarget() { return Run_Args.exitTarget; }
+void GameOrientations(bool out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = Options_Orientations[i];
+}
+const ServiceRunHooks kRunDefault = {GameConfigName, GameLaunchArgs, GameFirstTurn, GameExitTarget, GameOrientations};
+const ServiceRunHooks* g_run = &kRunDefault;
+
+// ---- Pause latch and the callback queue ------------------------------------------------
+
+bool g_pauseRequested = false;
+bool g_paused = false;
+
+Mutex& CallbackLock() {
+  static Mutex lock("scriptcallbacks");
+  return lock;
+}
+
+// ---- System queries ------------------------------------------------------------------------
+
+bool NoArguments(int argc) {
+  if (argc == 0) return true;
+  Code_Error_Report("Illegal argument count", false);
+  return false;
+}
+
+ROUTINE(F_GetTimer) {
+  (void)args;
+  if (!NoArguments(argc)) return;
+  Value_SetReal(result, static_cast<double>(Timing_Time()));
+}
+
+ROUTINE(F_OsGetConfig) {
+  (void)argc;
+  (void)args;
+  Value_SetString(result, g_run->configName());
+}
+
+ROUTINE(F_OsGetInfo) {
+  (void)argc;
+  (void)args;
+  Value_SetReal(result, Platform_GetAdapterInfo());
+}
+
+ROUTINE(F_OsGetLanguage) {
+  (void)argc;
+  (void)args;
+  Value_SetStringOwned(result, Platform_GetLanguage());
+}
+
+ROUTINE(F_OsGetRegion) {
+  (void)argc;
+  (void)args;
+  Value_SetStringOwned(result, Platform_GetRegion());
+}
+
+ROUTINE(F_OsIsNetworkConnected) {
+  (void)argc;
+  (void)args;
+  Value_SetReal(result, Platform_IsNetworkConnected() ? 1.0 : 0.0);
+}
+
+ROUTINE(F_OsIsPaused) {
+  (void)args;
+  if (!NoArguments(argc)) return;
+  Value_SetReal(result, g_paused ? 1.0 : 0.0);
+}
+
+ROUTINE(F_WindowHasFocus) {
+  (void)argc;
+  (void)args;
+  Value_SetReal(result, Window_HasFocus() ? 1.0 : 0.0);
+}
+
+ROUTINE(F_CodeIsCompiled) {
+  (void)argc;
+  (void)args;
+  Value_SetReal(result, 1.0);
+}
+
+ROUTINE(F_DisplayGetDpiX) {
+  (void)argc;
+  (void)args;
+  Value_SetReal(result, Platform_GetDPIX());
+}
+
+ROUTINE(F_DisplayGetDpiY) {
+  (void)argc;
+  (void)args;
+  Value_SetReal(result, Platform_GetDPIY());
+}
+
+// ---- GUI size ----------------------------------------------------------------------------------
+
+ROUTINE(F_DisplaySetGuiSize) {
+  Value_SetReal(result, 0.0);
+  if (argc < 2) return;
+  Gui_Settings.width = Arg_GetInt(args, 0);
+  Gui_Settings.height = Arg_GetInt(args, 1);
+  Gui_Settings.xOffset = GUI_OFFSET_UNSET;
+  Gui_Settings.yOffset = GUI_OFFSET_UNSET;
+  Gui_Settings.maximise = false;
+  Gui_Settings.xScale = 1.0f;
+  Gui_Settings.yScale = 1.0f;
+  if (g_display->guiDrawing()) g_display->setGuiViewMatrix();
+}
+
+ROUTINE(F_DisplaySetGuiMaximise) {
+  (void)result;
+  Gui_Settings.width = -1;
+  Gui_Settings.height = -1;
+  Gui_Settings.xOffset = GUI_OFFSET_UNSET;
+  Gui_Settings.yOffset = GUI_OFFSET_UNSET;
+  Gui_Settings.maximise = true;
+  Gui_Settings.xScale = 1.0f;
+  Gui_Settings.yScale = 1.0f;
+  float* fields[4] = {&Gui_Settings.xScale, &Gui_Settings.yScale, &Gui_Settings.xOffset, &Gui_Settings.yOffset};
+  for (int i = 0; i < argc && i < 4; ++i) *fields[i] = static_cast<float>(Arg_GetReal(args, i));
+  if (g_display->guiDrawing()) g_display->setGuiViewMatrix();
+}
+
+ROUTINE(F_DisplayGetGuiWidth) {
+  (void)argc;
+  (void)args;
+  Value_SetReal(result, Gui_Settings.width >= 0 ? Gui_Settings.width : Platform_GetDisplayWidth());
+}
+
+ROUTINE(F_DisplayGetGuiHeight) {
+  (void)argc;
+  (void)args;
+  Value_SetReal(result, Gui_Settings.height >= 0 ? Gui_Settings.height : Platform_GetDisplayHeight());
+}
+
+// ---- Application surface -----------------------------------------------------------------------
+
+ROUTINE(F_ApplicationSurfaceDrawEnable) {
+  Value_SetReal(result, 0.0);
+  if (argc != 1) {
+    Code_Error_Show("Illegal argument count", false);
+  } else if (args[0].Kind() != VALUE_REAL) {
+    Code_Error_Show("Illegal argument type", false);
+  }
+  const double flag = argc >= 1 && args[0].Kind() == VALUE_REAL ? args[0].real : 0.0;
+  AppSurface_Flags.drawAutomatically = flag > 0.5;
+}
+
+ROUTINE(F_ApplicationSurfaceEnable) {
+  Value_SetReal(result, 0.0);
+  if (argc < 1) return;
+  if (AppSurface_Flags.enabled) {
+    AppSurface_Flags.restoreWidth = AppSurface_Flags.width;
+    AppSurface_Flags.restoreHeight = AppSurface_Flags.height;
+  }
+  AppSurface_Flags.enabled = Arg_GetReal(args, 0) > 0.5;
+}
+
+ROUTINE(F_ApplicationSurfaceIsEnabled) {
+  (void)argc;
+  (void)args;
+  Value_SetReal(result, AppSurface_Flags.enabled ? 1.0 : 0.0);
+}
+
+ROUTINE(F_ApplicationGetPosition) {
+  (void)argc;
+  (void)args;
+  int left, top, right, bottom;
+  Services_AppSurfaceRect(&left, &top, &right, &bottom);
+  const double reals[4] = {double(left), double(top), double(right), double(bottom)};
+  ScriptArray_FromReals(result, 4, reals);
+}
+
+ROUTINE(F_CvxReleaseMode) {
+  Value_SetReal(result, 0.0);
+  const bool wellFormed = argc == 1 && args[0].Kind() == VALUE_REAL;
+  if (!wellFormed) Code_Error_Show("Too few arguments to cvx_release_mode()", false);
+  const double flag = wellFormed ? args[0].real : 0.0;
+  Run_SetReleaseMode(!(flag > 0.5));
+}
+
+// ---- Game change ------------------------------------------------------------------------------------
+
+char* ResolveGame(const char* name) {
+  const ServiceFileSystem* files = Services_Files();
+  char path[SERVICE_PATH_SIZE];
+  if (files->saveFileExists(name)) {
+    files->savePath(path, sizeof path, name);
+  } else if (files->bundleFileExists(name)) {
+    files->bundlePath(path, sizeof path, name);
+  } else {
+    files->savePath(path, sizeof path, name);
+  }
+  return String_Duplicate(path);
+}
+
+ROUTINE(F_VxgPlayerRun) {
+  (void)result;
+  if (argc != 4) Code_Error_Show("Incorrect arguments to player_run()", false);
+  const char* game = argc >= 1 && args[0].Kind() == VALUE_STRING ? args[0].str : nullptr;
+  const char* save = argc >= 2 && args[1].Kind() == VALUE_STRING ? args[1].str : nullptr;
+  if (!game || !*game) return;  // nothing to change to
+  char saveFolder[SERVICE_PATH_SIZE];
+  saveFolder[0] = '\0';
+  if (save) Services_Files()->savePath(saveFolder, sizeof saveFolder, save);
+  GameChange_Clear();
+  GameChange_Request.game = ResolveGame(game);
+  GameChange_Request.saveFolder = String_Duplicate(saveFolder);
+  GameChange_Request.exitTarget = String_Duplicate(g_run->exitTarget());
+  GameChange_Request.pending = true;
+}
+
+ROUTINE(F_VxgPlayerRestarted) {
+  (void)argc;
+  (void)args;
+  Value_SetReal(result, g_run->firstTurn() ? 0.0 : 1.0);
+}
+
+ROUTINE(F_VxgPlayerLaunchArgs) {
+  (void)argc;
+  (void)args;
+  Value_SetString(result, g_run->launchArgs());
+}
+
+// ---- Constants and variables ---------------------------------------------------------------------------
+
+struct Constant {
+  const char* name;
+  double value;
+};
+const Constant kConstants[] = {
+    {"os_unknown", -1}, {"os_win32", 0}, {"os_windows", 0}, {"os_macosx", 1}, {"os_psp", 2}, {"os_ios", 3},
+    {"os_android", 4}, {"os_symbian", 5}, {"os_linux", 6}, {"os_winphone", 7}, {"os_tizen", 8},
+    {"os_win8native", 9}, {"os_llvm_win32", 65536}, {"os_llvm_macosx", 65537}, {"os_llvm_psp", 65538},
+    {"os_llvm_ios", 65539}, {"os_llvm_android", 65540}, {"os_llvm_symbian", 65541}, {"os_llvm_linux", 65542},
+    {"os_llvm_winphone", 65543},
+    {"device_ios_unknown", -1}, {"device_ios_iphone", 0}, {"device_ios_iphone_retina", 1}, {"device_ios_ipad", 2},
+    {"device_ios_ipad_retina", 3}, {"device_ios_iphone5", 4}, {"device_emulator", 256}, {"device_tablet", 2},
+    {"browser_not_a_browser", -1}, {"browser_unknown", 0}, {"browser_ie", 1}, {"browser_firefox", 2},
+    {"browser_chrome", 3}, {"browser_safari", 4}, {"browser_safari_mobile", 5}, {"browser_opera", 6},
+    {"browser_android_default", 7}, {"browser_windows_store", 8}, {"browser_tizen", 9}, {"browser_ie_mobile", 10},
+    {"of_challenge_win", 0}, {"of_challenge_lose", 1}, {"of_challenge_tie", 2}, {"leaderboard_type_number", 0},
+    {"leaderboard_type_time_mins_secs", 1},
+    {"achievement_our_info", 1002}, {"achievement_friends_info", 1003}, {"achievement_leaderboard_info", 1004},
+    {"achievement_achievement_info", 1005}, {"achievement_pic_loaded", 1006},
+    {"achievement_challenge_completed", 1007}, {"achievement_challenge_completed_by_remote", 1008},
+    {"achievement_challenge_received", 1009}, {"achievement_challenge_list_received", 1010},
+    {"achievement_challenge_launched", 1011}, {"achievement_filter_all_players", 0},
+    {"achievement_filter_friends_only", 1}, {"achievement_filter_favorites_only", 2},
+    {"achievement_type_achievement_challenge", 0}, {"achievement_type_achievement_score", 1},
+    {"asset_unknown", -1}, {"asset_object", 0}, {"asset_sprite", 1}, {"asset_sound", 2}, {"asset_room", 3},
+    {"asset_background", 4}, {"asset_path", 5}, {"asset_script", 6}, {"asset_font", 7}, {"asset_timeline", 8},
+    {"ds_type_map", 1}, {"ds_type_list", 2}, {"ds_type_stack", 3}, {"ds_type_queue", 4}, {"ds_type_grid", 5},
+    {"ds_type_priority", 6},
+    {"fb_login_default", 0}, {"fb_login_fallback_to_webview", 1}, {"fb_login_no_fallback_to_webview", 2},
+    {"fb_login_forcing_webview", 3}, {"fb_login_use_system_account", 4}, {"fb_login_forcing_safari", 5},
+};
+static_assert(sizeof kConstants / sizeof kConstants[0] == 82, "the service family has 82 constants");
+
+template <int (*Hook)()>
+bool ReadHook(CObjInstance*, int32_t, ScriptValue* out) {
+  Value_SetReal(out, Hook());
+  return true;
+}
+int BrowserNone() { return -1; }
+
+}  // namespace
+
+// ---- Hooks ------------------------------------------------------------------------------------------------
+
+void Services_InstallDisplay(const ServiceDisplayHooks* hooks) { g_display = hooks ? hooks : &kDisplayStandIn; }
+void Services_InstallRun(const ServiceRunHooks* hooks) { g_run = hooks ? hooks : &kRunDefault; }
+void Services_SetFirstTurn(bool first) { g_firstTurn = first; }
+
+void Services_AppSurfaceRect(int* left, int* top, int* right, int* bottom) {
+  g_display->appSurfaceRect(left, top, right, bottom);
+}
+
+void Services_AllowedOrientations(bool out[4]) { g_run->orientations(out); }
+
+void GameChange_Clear() {
+  MEM_FREE(GameChange_Request.game);
+  MEM_FREE(GameChange_Request.exitTarget);
+  MEM_FREE(GameChange_Request.saveFolder);
+  GameChange_Request = GameChangeRequestRecord{};
+}
+
+int32_t Platform_GetAdapterInfo() {
+  const int32_t map = DsMap_CreateWithValues(0);
+  PlatformAdapter adapter;
+  char key[64];
+  for (int i = 0; Platform_GetAdapter(i, &adapter); ++i) {
+    std::snprintf(key, sizeof key, "video_adapter_%d_name", i);
+    DsMap_AddString(map, key, adapter.name.c_str());
+    std::snprintf(key, sizeof key, "video_adapter_%d_device_name", i);
+    DsMap_AddString(map, key, adapter.deviceName.c_str());
+    std::snprintf(key, sizeof key, "video_adapter_%d_driver_version_high", i);
+    DsMap_AddReal(map, key, adapter.driverVersionHigh);
+    std::snprintf(key, sizeof key, "video_adapter_%d_driver_version_low", i);
+    DsMap_AddReal(map, key, adapter.driverVersionLow);
+    std::snprintf(key, sizeof key, "video_adapter_%d_device_identifier", i);
+    DsMap_AddString(map, key, adapter.identifier);
+  }
+  return map;
+}
+
+// ---- The game loop -------------------------------------------------------------------------------------------
+
+void Services_RequestPauseEvent() { g_pauseRequested = true; }
+
+void Services_PauseEventStep() {
+  if (g_pauseRequested) {
+    dbg_csol.Output("Pause event has been registered for this frame\n");
+    g_paused = true;
+    g_pauseRequested = false;
+  } else if (g_paused) {
+    dbg_csol.Output("Pause event has been unregistered\n");
+    g_paused = false;
+  }
+}
+
+bool Services_IsPaused() { return g_paused; }
+
+void Services_Step() {
+  Platform_Step();
+  Achievements_Pump();
+  Services_PauseEventStep();
+}
+
+void Services_Shutdown() { AchievementCache_Write(); }
+
+void Services_RunScriptCallbacks() {
+  // No service of this platform queues script callbacks; the lock keeps the
+  // pass ready for one that answers on another thread.
+  Mutex& lock = CallbackLock();
+  lock.Lock();
+  lock.Unlock();
+}
+
+void Services_LocalNotificationsStep() {}
+
+// ---- Registration -----------------------------------------------------------------------------------------------
+
+void Vexa_Functions_RegisterConstants() {
+  for (const Constant& c : kConstants) Code_Constant_Add(c.name, c.value);
+}
+
+void Vexa_Functions_RegisterVariables() {
+  Variable_BuiltIn_Add("os_type", ReadHook<Platform_GetOSType>, nullptr);
+  Variable_BuiltIn_Add("os_device", ReadHook<Platform_GetDevice>, nullptr);
+  Variable_BuiltIn_Add("os_version", ReadHook<Platform_GetOSVersion>, nullptr);
+  Variable_BuiltIn_Add("os_browser", ReadHook<BrowserNone>, nullptr);
+  Variable_BuiltIn_Add("browser_width", ReadHook<Platform_GetDisplayWidth>, nullptr);
+  Variable_BuiltIn_Add("browser_height", ReadHook<Platform_GetDisplayHeight>, nullptr);
+}
+
+void Vexa_Functions_Register() {
+  CallbackLock();
+  AchievementCache_Load();
+  Achievements_SetAvailable(false);
+  g_pauseRequested = false;
+  g_paused = false;
+  Gui_Settings = GuiSettings{};
+  AppSurface_Flags = AppSurfaceFlags{};
+
+  Function_Service_RegisterInput();
+  Function_Service_RegisterUrl();
+  Function_Service_RegisterText();
+  const struct {
+    const char* name;
+    const char* alias;  // the second name, or null
+    BuiltinRoutine routine;
+    int argc;
+  } entries[] = {
+      {"get_timer", "Vexa_GetTimer", F_GetTimer, 0},
+      {"os_get_config", "Vexa_GetConfig", F_OsGetConfig, 0},
+      {"os_get_info", nullptr, F_OsGetInfo, 0},
+      {"os_get_language", nullptr, F_OsGetLanguage, 0},
+      {"os_get_region", nullptr, F_OsGetRegion, 0},
+      {"os_is_network_connected", nullptr, F_OsIsNetworkConnected, 0},
+      {"os_is_paused", "Vexa_OSPauseEvent", F_OsIsPaused, 0},
+      {"window_has_focus", nullptr, F_WindowHasFocus, 0},
+      {"code_is_compiled", nullptr, F_CodeIsCompiled, 0},
+      {"display_get_dpi_x", nullptr, F_DisplayGetDpiX, 0},
+      {"display_get_dpi_y", nullptr, F_DisplayGetDpiY, 0},
+      {"display_set_gui_size", nullptr, F_DisplaySetGuiSize, 2},
+      {"display_set_gui_maximise", nullptr, F_DisplaySetGuiMaximise, 2},
+      {"display_get_gui_width", nullptr, F_DisplayGetGuiWidth, 0},
+      {"display_get_gui_height", nullptr, F_DisplayGetGuiHeight, 0},
+      {"application_surface_draw_enable", nullptr, F_ApplicationSurfaceDrawEnable, 1},
+      {"application_surface_enable", nullptr, F_ApplicationSurfaceEnable, 1},
+      {"application_surface_is_enabled", nullptr, F_ApplicationSurfaceIsEnabled, 0},
+      {"application_get_position", nullptr, F_ApplicationGetPosition, 0},
+      {"cvx_release_mode", nullptr, F_CvxReleaseMode, 1},
+      {"vxg_player_run", nullptr, F_VxgPlayerRun, 4},
+      {"vxg_player_restarted", nullptr, F_VxgPlayerRestarted, 0},
+      {"vxg_player_launch_args", nullptr, F_VxgPlayerLaunchArgs, 0},
+  };
+  for (const auto& e : entries) {
+    Code_Function_Add(e.name, e.routine, e.argc);
+    if (e.alias) Code_Function_Add(e.alias, e.routine, e.argc);
+  }
+  Function_Service_RegisterStubs();
+}

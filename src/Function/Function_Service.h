@@ -1,0 +1,196 @@
+#pragma once
+// The service built-ins: virtual keys, the per-device mouse, URLs, system
+// and display queries, the GUI size, the application surface switches,
+// digests and Base64, the change to another game, the timer and the
+// achievement queue; and the built-ins of other platforms, which answer
+// with fixed values. Everything that asks the system goes through the
+// platform hooks (Platform/Platform_Services.h).
+//
+// The state other areas own (the input state, the save area, the run's
+// header and command line, the graphics layer's application surface) is
+// reached through the narrow hook sets below; each starts as a stand-in
+// that keeps a state of its own, so the built-ins work before those areas
+// install theirs.
+#include <cstddef>
+#include <cstdint>
+
+// ---- Registration and the game loop ---------------------------------------------
+
+// Makes the two locks, loads the achievement cache, clears the
+// achievements-available flag and registers every built-in of the family
+// (the built-ins of other platforms included).
+void Vexa_Functions_Register();
+// The 82 platform, device, browser, achievement, asset, data-structure and
+// login constants.
+void Vexa_Functions_RegisterConstants();
+// os_type, os_device, os_version, os_browser, browser_width, browser_height.
+void Vexa_Functions_RegisterVariables();
+// The store-app and local-notification families (with the rest of the
+// other platforms' built-ins they answer with fixed values).
+void Function_Win8_Register();
+void InitPushFunctions();
+
+// Once a step, right after the input snapshot: the platform's step hook,
+// the achievement pump, then the pause latch.
+void Services_Step();
+// At shutdown: writes the achievement cache file.
+void Services_Shutdown();
+// In the asynchronous pass: runs queued script callbacks (none are queued
+// on this platform).
+void Services_RunScriptCallbacks();
+// The empty per-step hook of local notifications (asynchronous pass).
+void Services_LocalNotificationsStep();
+
+// ---- Pause latch ----------------------------------------------------------------------
+// The window calls this when the main window is deactivated; the next
+// Services_Step makes os_is_paused() 1 for exactly that step.
+void Services_RequestPauseEvent();
+void Services_PauseEventStep();
+bool Services_IsPaused();
+
+// ---- Achievement queue ----------------------------------------------------------------
+constexpr int ACHIEVEMENT_QUEUE_LIMIT = 2048;  // an addition is refused once the count exceeds it
+constexpr int ACHIEVEMENT_RETRY_STEPS = 600;
+
+enum AchievementSendState { ACH_IDLE = 0, ACH_SENDING = 1, ACH_SENT = 2, ACH_FAILED = 3, ACH_WAITING = 4 };
+
+struct AchievementEntry {
+  AchievementEntry* prev;
+  AchievementEntry* next;
+  int32_t type;   // 1 an achievement (integer value), 2 and 3 scores (float value)
+  char* name;     // inside the same block, right behind the fields
+  uint32_t value; // the 4 value bytes as the file holds them
+};
+
+// The cache file's name: the user prefix and "achievementcache.dat".
+// Reads the cache file (bounded: a record cut short ends the load) unless
+// the queue already holds entries.
+void AchievementCache_Load();
+// Queues an entry at the tail and rewrites the file; false when the queue
+// is full.
+bool AchievementCache_Add(int32_t type, const char* name, uint32_t value);
+void AchievementCache_Remove(AchievementEntry* entry);
+void AchievementCache_Write();
+// Frees every entry (no write) and resets the sender.
+void AchievementCache_Clear();
+int AchievementCache_Count();
+const AchievementEntry* AchievementCache_Head();
+bool AchievementCache_Dirty();
+void Achievements_SetAvailable(bool available);
+bool Achievements_Available();
+void Achievements_Pump();
+// The platform's answer to the entry being sent.
+void Achievements_SendResult(bool sent);
+AchievementSendState Achievements_State();
+
+// ---- Save area -------------------------------------------------------------------------
+// The operations of the save-area rules the services need. The path
+// resolvers write a full path into out (always terminated) and return true,
+// or write "" and return false when the name is refused.
+struct ServiceFileSystem {
+  bool (*saveFileExists)(const char* name);
+  bool (*bundleFileExists)(const char* name);
+  bool (*savePath)(char* out, size_t size, const char* name);
+  bool (*bundlePath)(char* out, size_t size, const char* name);
+  // A new managed block holding the whole file, its size in *size; null
+  // when it cannot be read.
+  uint8_t* (*readSaveFile)(const char* name, size_t* size);
+  bool (*writeSaveFile)(const char* name, const void* data, size_t size);
+};
+// Installs the save-area rules (null restores the stand-in).
+void Services_InstallFiles(const ServiceFileSystem* fs);
+const ServiceFileSystem* Services_Files();
+// The stand-in's save area and game folder (null: the current directory).
+// Its names stay inside these folders.
+void Services_SetFileRoots(const char* saveFolder, const char* gameFolder);
+constexpr size_t SERVICE_PATH_SIZE = 4096;
+
+// ---- Input -------------------------------------------------------------------------------
+constexpr int VIRTUAL_KEY_SLOTS = 128;
+constexpr int MOUSE_DEVICES = 10;
+constexpr uint16_t VIRTUAL_KEY_IN_USE = 1;
+constexpr uint16_t VIRTUAL_KEY_VISIBLE = 2;
+
+struct ServiceVirtualKey {
+  int32_t left, top, width, height, key;
+};
+enum MouseFlag { MOUSE_DOWN = 0, MOUSE_PRESSED = 1, MOUSE_RELEASED = 2 };
+
+// What the virtual-key and device built-ins need of the input state.
+struct ServiceInputHooks {
+  int (*findFreeVirtualButton)();  // a slot whose flags are 0, or -1
+  // Fills a slot: the rectangle (right and bottom from the size), the key,
+  // u, v and mouse button 0, flags in use and not visible.
+  void (*fillVirtualButton)(int slot, const ServiceVirtualKey& key);
+  uint16_t (*virtualButtonFlags)(int slot);
+  void (*setVirtualButtonFlags)(int slot, uint16_t flags);
+  void (*freeVirtualButton)(int slot);
+  // The step flag of button 1..3 of device 0..9.
+  bool (*mouseFlag)(MouseFlag which, int button, int device);
+  // The device's pointer in window client coordinates.
+  int (*deviceX)(int device);
+  int (*deviceY)(int device);
+  // The device's pointer mapped through the views into the room.
+  float (*roomX)(int device);
+  float (*roomY)(int device);
+};
+void Services_InstallInput(const ServiceInputHooks* hooks);  // null: the stand-in
+const ServiceInputHooks* Services_Input();
+
+// ---- Display: GUI size and the application surface ------------------------------------
+struct GuiSettings {
+  int32_t width = -1, height = -1;  // -1: not set
+  bool maximise = false;
+  float xScale = 1.0f, yScale = 1.0f;
+  float xOffset = 2147483648.0f, yOffset = 2147483648.0f;  // 2147483648: not set
+};
+extern GuiSettings Gui_Settings;
+constexpr float GUI_OFFSET_UNSET = 2147483648.0f;
+
+struct AppSurfaceFlags {
+  bool drawAutomatically = true;
+  bool enabled = true;
+  int32_t width = 0, height = 0;              // the surface's current size
+  int32_t restoreWidth = 0, restoreHeight = 0;  // remembered when switched off
+};
+extern AppSurfaceFlags AppSurface_Flags;
+
+// What the GUI and surface built-ins need of the graphics layer.
+struct ServiceDisplayHooks {
+  // Where the application surface is drawn, in window pixels.
+  void (*appSurfaceRect)(int* left, int* top, int* right, int* bottom);
+  bool (*guiDrawing)();       // the GUI draw events are running
+  void (*setGuiViewMatrix)();
+};
+void Services_InstallDisplay(const ServiceDisplayHooks* hooks);  // null: the stand-in
+
+// ---- The run ---------------------------------------------------------------------------------
+// What the services read of the loaded game and the command line.
+struct ServiceRunHooks {
+  const char* (*configName)();  // the header's configuration name, or null
+  const char* (*launchArgs)();  // the launch argument, or null
+  bool (*firstTurn)();          // the first run of the process
+  const char* (*exitTarget)();  // the current run's exit target, or null
+  void (*orientations)(bool out[4]);  // allowed by options.ini
+};
+// Null restores the default: the header's configuration name, the
+// command line's launch argument and exit target, the orientations of
+// options.ini, and the first-turn flag below.
+void Services_InstallRun(const ServiceRunHooks* hooks);
+// The restart loop clears it after the first run of the process.
+void Services_SetFirstTurn(bool first);
+
+// The change to another game that vxg_player_run asks for; the frame loop
+// ends the run while it is pending and restarts with "-game" (and "-exit").
+struct GameChangeRequestRecord {
+  bool pending = false;
+  char* game = nullptr;        // resolved path of the new game
+  char* exitTarget = nullptr;  // copied from the current run, or null
+  char* saveFolder = nullptr;  // the next run's save folder
+};
+extern GameChangeRequestRecord GameChange_Request;
+void GameChange_Clear();
+
+// ---- Hooks of the family ------------------------------------------------------------------
+// The map of display-adapter facts (os_get_info); returns its index.
+int32_t Platform_GetAdapterInfo();

@@ -1,0 +1,215 @@
+// The achievement queue and its cache file in the save area.
+//
+// File: records one after another, no header: type (signed 32-bit, little
+// endian), the name and its NUL, the 4 value bytes (little endian).
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Function/Function_Service.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Platform_Mutex.h"
+#include "Platform/Platform_Services.h"
+
+namespace {
+
+struct Queue {
+  AchievementEntry* head = nullptr;
+  AchievementEntry* tail = nullptr;
+  int count = 0;
+  bool dirty = false;
+  AchievementSendState state = ACH_IDLE;
+  AchievementEntry* current = nullptr;
+  int countdown = 0;
+  bool available = false;
+} g_queue;
+
+Mutex& QueueLock() {
+  static Mutex lock("comsachievementcache");
+  return lock;
+}
+
+// The cache file's name, or "" when the platform has no user prefix.
+std::string CacheFileName() {
+  const char* prefix = Platform_GetUserPrefix();
+  if (!prefix) return {};
+  return std::string(prefix) + "achievementcache.dat";
+}
+
+uint32_t ReadLE32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+void WriteLE32(std::string* out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void Link(AchievementEntry* e) {
+  e->prev = g_queue.tail;
+  e->next = nullptr;
+  if (g_queue.tail) {
+    g_queue.tail->next = e;
+  } else {
+    g_queue.head = e;
+  }
+  g_queue.tail = e;
+  ++g_queue.count;
+  g_queue.dirty = true;
+}
+
+void Unlink(AchievementEntry* e) {
+  if (e->prev) {
+    e->prev->next = e->next;
+  } else {
+    g_queue.head = e->next;
+  }
+  if (e->next) {
+    e->next->prev = e->prev;
+  } else {
+    g_queue.tail = e->prev;
+  }
+  e->prev = e->next = nullptr;
+  --g_queue.count;
+  g_queue.dirty = true;
+}
+
+// Queues without writing the file.
+bool Queue_Add(int32_t type, const char* name, uint32_t value) {
+  if (g_queue.count > ACHIEVEMENT_QUEUE_LIMIT) return false;
+  const size_t length = name ? std::strlen(name) : 0;
+  auto* e = static_cast<AchievementEntry*>(MEM_ALLOC(sizeof(AchievementEntry) + length + 1));
+  e->type = type;
+  e->name = reinterpret_cast<char*>(e + 1);
+  if (length) std::memcpy(e->name, name, length);
+  e->name[length] = '\0';
+  e->value = value;
+  Link(e);
+  return true;
+}
+
+}  // namespace
+
+void AchievementCache_Load() {
+  if (g_queue.count > 0) return;
+  const std::string fileName = CacheFileName();
+  if (fileName.empty()) return;
+  size_t size = 0;
+  uint8_t* image = Services_Files()->readSaveFile(fileName.c_str(), &size);
+  if (!image) return;
+  // Every read stays inside the image: a record cut short (no NUL after
+  // the name, or fewer than 4 value bytes) ends the load.
+  bool added = false;
+  size_t pos = 0;
+  while (pos < size && size - pos >= 4) {
+    const uint8_t* name = image + pos + 4;
+    const auto* nul = static_cast<const uint8_t*>(std::memchr(name, 0, size - pos - 4));
+    if (!nul) break;
+    const size_t n = static_cast<size_t>(nul - name);
+    if (size - pos - 4 - n - 1 < 4) break;
+    const int32_t type = static_cast<int32_t>(ReadLE32(image + pos));
+    if (!Queue_Add(type, reinterpret_cast<const char*>(name), ReadLE32(nul + 1))) break;
+    added = true;
+    pos += n + 9;
+  }
+  MEM_FREE(image);
+  // One write leaves the file as rewriting it after every record would.
+  if (added) AchievementCache_Write();
+}
+
+bool AchievementCache_Add(int32_t type, const char* name, uint32_t value) {
+  if (!Queue_Add(type, name, value)) return false;
+  AchievementCache_Write();
+  return true;
+}
+
+void AchievementCache_Remove(AchievementEntry* entry) {
+  if (!entry) return;
+  if (g_queue.current == entry) g_queue.current = nullptr;
+  Unlink(entry);
+  MEM_FREE(entry);
+  AchievementCache_Write();
+}
+
+void AchievementCache_Write() {
+  const std::string fileName = CacheFileName();
+  if (!fileName.empty()) {
+    std::string bytes;
+    for (const AchievementEntry* e = g_queue.head; e; e = e->next) {
+      WriteLE32(&bytes, static_cast<uint32_t>(e->type));
+      bytes.append(e->name);
+      bytes.push_back('\0');
+      WriteLE32(&bytes, e->value);
+    }
+    Services_Files()->writeSaveFile(fileName.c_str(), bytes.data(), bytes.size());
+  }
+  g_queue.dirty = false;
+}
+
+void AchievementCache_Clear() {
+  while (g_queue.head) {
+    AchievementEntry* e = g_queue.head;
+    Unlink(e);
+    MEM_FREE(e);
+  }
+  const bool available = g_queue.available;
+  g_queue = Queue{};
+  g_queue.available = available;
+}
+
+int AchievementCache_Count() { return g_queue.count; }
+const AchievementEntry* AchievementCache_Head() { return g_queue.head; }
+bool AchievementCache_Dirty() { return g_queue.dirty; }
+void Achievements_SetAvailable(bool available) { g_queue.available = available; }
+bool Achievements_Available() { return g_queue.available; }
+AchievementSendState Achievements_State() { return g_queue.state; }
+
+void Achievements_SendResult(bool sent) {
+  if (g_queue.state == ACH_SENDING) g_queue.state = sent ? ACH_SENT : ACH_FAILED;
+}
+
+void Achievements_Pump() {
+  if (!g_queue.available || g_queue.count == 0) return;
+  Mutex& lock = QueueLock();
+  lock.Lock();
+  switch (g_queue.state) {
+    case ACH_IDLE: {
+      AchievementEntry* e = g_queue.head;
+      g_queue.current = e;
+      g_queue.state = ACH_SENDING;
+      if (e->type == 1) {
+        Platform_SendAchievement(e->type, e->name, static_cast<int32_t>(e->value));
+      } else if (e->type == 2 || e->type == 3) {
+        float score;
+        std::memcpy(&score, &e->value, sizeof score);
+        Platform_SendScore(e->type, e->name, score);
+      } else {
+        AchievementCache_Remove(e);
+        g_queue.countdown = ACHIEVEMENT_RETRY_STEPS;
+        g_queue.state = ACH_WAITING;
+      }
+      break;
+    }
+    case ACH_SENDING:
+      break;
+    case ACH_SENT:
+      AchievementCache_Remove(g_queue.current);
+      g_queue.current = nullptr;
+      g_queue.state = ACH_IDLE;
+      break;
+    case ACH_FAILED:
+      g_queue.countdown = ACHIEVEMENT_RETRY_STEPS;
+      g_queue.state = ACH_WAITING;
+      if (AchievementEntry* e = g_queue.current) {
+        Unlink(e);
+        Link(e);
+        AchievementCache_Write();
+      }
+      g_queue.current = nullptr;
+      break;
+    case ACH_WAITING:
+      if (--g_queue.countdown <= 0) g_queue.state = ACH_IDLE;
+      break;
+  }
+  lock.Unlock();
+}

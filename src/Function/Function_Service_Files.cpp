@@ -1,0 +1,102 @@
+// The save-area operations of the services, and the stand-in used until the
+// save-area rules are installed: two root folders (the save area and the
+// game folder, both the current directory unless set) whose names may not
+// leave them.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "Function/Function_Service.h"
+#include "Platform/MemoryManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_saveRoot;
+std::string g_gameRoot;
+
+// The full path of name under root, or "" when it would leave the root.
+std::string Resolve(const char* name, const std::string& rootText) {
+  if (!name || !*name) return {};
+  std::string text(name);
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+  }
+  std::error_code ec;
+  const fs::path root = fs::absolute(rootText.empty() ? fs::current_path(ec) : fs::path(rootText), ec)
+                            .lexically_normal();
+  const fs::path path = (fs::path(text).is_absolute() ? fs::path(text) : root / text).lexically_normal();
+  const fs::path rel = path.lexically_relative(root);
+  if (rel.empty() || *rel.begin() == "..") return {};
+  return path.string();
+}
+
+bool Write(char* out, size_t size, const std::string& path) {
+  if (!out || size == 0) return false;
+  out[0] = '\0';
+  if (path.empty() || path.size() >= size) return false;
+  std::memcpy(out, path.c_str(), path.size() + 1);
+  return true;
+}
+
+bool IsReadableFile(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
+bool StandInSaveExists(const char* name) { return IsReadableFile(Resolve(name, g_saveRoot)); }
+bool StandInBundleExists(const char* name) { return IsReadableFile(Resolve(name, g_gameRoot)); }
+bool StandInSavePath(char* out, size_t size, const char* name) { return Write(out, size, Resolve(name, g_saveRoot)); }
+bool StandInBundlePath(char* out, size_t size, const char* name) {
+  return Write(out, size, Resolve(name, g_gameRoot));
+}
+
+uint8_t* StandInReadSave(const char* name, size_t* size) {
+  const std::string path = Resolve(name, g_saveRoot);
+  if (!IsReadableFile(path)) return nullptr;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return nullptr;
+  std::string bytes;
+  char chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) return nullptr;
+  auto* block = static_cast<uint8_t*>(MEM_ALLOC(bytes.size() + 1));
+  std::memcpy(block, bytes.data(), bytes.size());
+  if (size) *size = bytes.size();
+  return block;
+}
+
+bool StandInWriteSave(const char* name, const void* data, size_t size) {
+  const std::string path = Resolve(name, g_saveRoot);
+  if (path.empty()) return false;
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = size == 0 || (data && std::fwrite(data, 1, size, f) == size);
+  if (std::fclose(f) != 0) ok = false;
+  return ok;
+}
+
+const ServiceFileSystem kStandIn = {StandInSaveExists, StandInBundleExists, StandInSavePath,
+                                    StandInBundlePath, StandInReadSave,     StandInWriteSave};
+const ServiceFileSystem* g_files = &kStandIn;
+
+}  // namespace
+
+void Services_InstallFiles(const ServiceFileSystem* files) { g_files = files ? files : &kStandIn; }
+const ServiceFileSystem* Services_Files() { return g_files; }
+
+void Services_SetFileRoots(const char* saveFolder, const char* gameFolder) {
+  g_saveRoot = saveFolder ? saveFolder : "";
+  g_gameRoot = gameFolder ? gameFolder : "";
+}

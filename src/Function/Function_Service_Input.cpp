@@ -1,0 +1,218 @@
+// Virtual keys and the per-device mouse built-ins, and the stand-in input
+// state they use until the input area installs its own.
+#include <cmath>
+
+#include "Code/Code_Args.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_ValueRules.h"
+#include "Function/Function_Service_Internal.h"
+#include "Function/Function_Service.h"
+#include "Platform/Platform_Window.h"
+
+namespace {
+
+#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
+
+// ---- Stand-in: a virtual-button table and ten devices that were never fed ----------
+
+struct StandInButton {
+  uint16_t flags;
+  int32_t left, top, right, bottom, width, height, key;
+};
+StandInButton g_buttons[VIRTUAL_KEY_SLOTS];
+
+int StandInFindFree() {
+  for (int i = 0; i < VIRTUAL_KEY_SLOTS; ++i) {
+    if (g_buttons[i].flags == 0) return i;
+  }
+  return -1;
+}
+void StandInFill(int slot, const ServiceVirtualKey& k) {
+  StandInButton& b = g_buttons[slot];
+  b.left = k.left;
+  b.top = k.top;
+  b.width = k.width;
+  b.height = k.height;
+  b.right = static_cast<int32_t>(static_cast<int64_t>(k.left) + k.width);
+  b.bottom = static_cast<int32_t>(static_cast<int64_t>(k.top) + k.height);
+  b.key = k.key;
+  b.flags = VIRTUAL_KEY_IN_USE;
+}
+uint16_t StandInFlags(int slot) { return g_buttons[slot].flags; }
+void StandInSetFlags(int slot, uint16_t flags) { g_buttons[slot].flags = flags; }
+void StandInFree(int slot) { g_buttons[slot].flags = 0; }
+bool StandInMouseFlag(MouseFlag, int, int) { return false; }
+int StandInDevice(int) { return 0; }
+float StandInRoom(int) { return 0.0f; }
+
+const ServiceInputHooks kStandIn = {StandInFindFree,  StandInFill,   StandInFlags,  StandInSetFlags,
+                                    StandInFree,      StandInMouseFlag, StandInDevice, StandInDevice,
+                                    StandInRoom,      StandInRoom};
+const ServiceInputHooks* g_input = &kStandIn;
+
+// ---- Virtual keys ---------------------------------------------------------------------
+
+bool AllReals(int argc, const ScriptValue* args, int count) {
+  if (argc != count) {
+    Code_Error_Report("Illegal argument count", false);
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (args[i].Kind() != VALUE_REAL) {
+      Code_Error_Report("Illegal argument type", false);
+      return false;
+    }
+  }
+  return true;
+}
+
+ROUTINE(F_VirtualKeyAdd) {
+  Value_SetReal(result, 0.0);
+  if (!AllReals(argc, args, 5)) return;
+  const int slot = g_input->findFreeVirtualButton();
+  if (slot < 0) return;
+  ServiceVirtualKey k;
+  k.left = Arg_GetInt(args, 0);
+  k.top = Arg_GetInt(args, 1);
+  k.width = Arg_GetInt(args, 2);
+  k.height = Arg_GetInt(args, 3);
+  k.key = Arg_GetInt(args, 4);
+  g_input->fillVirtualButton(slot, k);
+  Value_SetReal(result, slot + 1);
+}
+
+// The slot of a handle argument; -1 after the report.
+int HandleSlot(int argc, const ScriptValue* args) {
+  if (!AllReals(argc, args, 1)) return -1;
+  const int64_t slot = static_cast<int64_t>(Arg_GetInt(args, 0)) - 1;
+  if (slot < 0 || slot >= VIRTUAL_KEY_SLOTS) {
+    Code_Error_Report("Illegal virtual key handle", false);
+    return -1;
+  }
+  return static_cast<int>(slot);
+}
+
+ROUTINE(F_VirtualKeyDelete) {
+  Value_SetReal(result, 0.0);
+  const int slot = HandleSlot(argc, args);
+  if (slot >= 0) g_input->freeVirtualButton(slot);
+}
+
+ROUTINE(F_VirtualKeyShow) {
+  Value_SetReal(result, 0.0);
+  const int slot = HandleSlot(argc, args);
+  if (slot >= 0) g_input->setVirtualButtonFlags(slot, g_input->virtualButtonFlags(slot) | VIRTUAL_KEY_VISIBLE);
+}
+
+ROUTINE(F_VirtualKeyHide) {
+  Value_SetReal(result, 0.0);
+  const int slot = HandleSlot(argc, args);
+  if (slot >= 0) {
+    g_input->setVirtualButtonFlags(slot, static_cast<uint16_t>(g_input->virtualButtonFlags(slot) & ~VIRTUAL_KEY_VISIBLE));
+  }
+}
+
+// ---- Per-device mouse ------------------------------------------------------------------
+
+bool ValidDevice(int device) { return device >= 0 && device < MOUSE_DEVICES; }
+
+// Button -1: any of 1..3 has the flag; 0: none has it; 1..3: that button.
+double ButtonCheck(int argc, const ScriptValue* args, MouseFlag which) {
+  if (argc < 2) return 0.0;
+  const int device = Arg_GetIntRounded(args, 0);
+  const int button = Arg_GetIntRounded(args, 1);
+  if (!ValidDevice(device)) return 0.0;
+  bool any = false;
+  for (int b = 1; b <= 3; ++b) any = any || g_input->mouseFlag(which, b, device);
+  switch (button) {
+    case -1: return any ? 1.0 : 0.0;
+    case 0: return any ? 0.0 : 1.0;
+    case 1:
+    case 2:
+    case 3: return g_input->mouseFlag(which, button, device) ? 1.0 : 0.0;
+    default: return 0.0;
+  }
+}
+
+ROUTINE(F_DeviceMouseCheckButton) { Value_SetReal(result, ButtonCheck(argc, args, MOUSE_DOWN)); }
+ROUTINE(F_DeviceMouseCheckButtonPressed) { Value_SetReal(result, ButtonCheck(argc, args, MOUSE_PRESSED)); }
+ROUTINE(F_DeviceMouseCheckButtonReleased) { Value_SetReal(result, ButtonCheck(argc, args, MOUSE_RELEASED)); }
+
+ROUTINE(F_DeviceMouseX) {
+  const int device = argc >= 1 ? Arg_GetIntRounded(args, 0) : 0;
+  Value_SetReal(result, ValidDevice(device) ? g_input->roomX(device) : 0.0f);
+}
+ROUTINE(F_DeviceMouseY) {
+  const int device = argc >= 1 ? Arg_GetIntRounded(args, 0) : 0;
+  Value_SetReal(result, ValidDevice(device) ? g_input->roomY(device) : 0.0f);
+}
+ROUTINE(F_DeviceMouseRawX) {
+  const int device = argc >= 1 ? Arg_GetInt(args, 0) : 0;
+  Value_SetReal(result, ValidDevice(device) ? g_input->deviceX(device) : 0);
+}
+ROUTINE(F_DeviceMouseRawY) {
+  const int device = argc >= 1 ? Arg_GetInt(args, 0) : 0;
+  Value_SetReal(result, ValidDevice(device) ? g_input->deviceY(device) : 0);
+}
+
+// ---- Window to GUI coordinates -----------------------------------------------------------
+
+void ToGui(ScriptValue* result, int argc, const ScriptValue* args, bool vertical, const char* message) {
+  if (argc != 1 || args[0].Kind() != VALUE_REAL) Code_Error_Show(message, false);
+  const int device = argc >= 1 && args[0].Kind() == VALUE_REAL ? Real_ToInt32(args[0].real) : 0;
+  if (!ValidDevice(device)) return;
+  int left, top, right, bottom;
+  Services_AppSurfaceRect(&left, &top, &right, &bottom);
+  const float origin = static_cast<float>(vertical ? top : left);
+  const float window = static_cast<float>(vertical ? Window_ClientSize.height : Window_ClientSize.width);
+  const float gui = static_cast<float>(vertical ? Gui_Settings.height : Gui_Settings.width);
+  float scale;
+  if (gui < 0.0f) {
+    scale = 1.0f;  // no GUI size: window pixels
+  } else {
+    const float span = window - 2.0f * origin;
+    scale = span != 0.0f ? gui / span : 0.0f;
+  }
+  const float pointer = static_cast<float>(vertical ? g_input->deviceY(device) : g_input->deviceX(device));
+  Value_SetReal(result, std::floor(pointer * scale - origin * scale));
+}
+
+ROUTINE(F_DeviceMouseXToGui) { ToGui(result, argc, args, false, "Too few arguments to device_mouse_x_to_gui()"); }
+ROUTINE(F_DeviceMouseYToGui) { ToGui(result, argc, args, true, "Too few arguments to device_mouse_y_to_gui()"); }
+
+}  // namespace
+
+void Services_InstallInput(const ServiceInputHooks* hooks) { g_input = hooks ? hooks : &kStandIn; }
+const ServiceInputHooks* Services_Input() { return g_input; }
+
+void Function_Service_RegisterInput() {
+  for (StandInButton& b : g_buttons) b = StandInButton{};
+  const struct {
+    const char* name;
+    const char* alias;
+    BuiltinRoutine routine;
+    int argc;
+  } entries[] = {
+      {"virtual_key_add", "Vexa_AddVirtualKey", F_VirtualKeyAdd, 5},
+      {"virtual_key_delete", "Vexa_DeleteVirtualKey", F_VirtualKeyDelete, 1},
+      {"virtual_key_show", "Vexa_ShowVirtualKey", F_VirtualKeyShow, 1},
+      {"virtual_key_hide", "Vexa_HideVirtualKey", F_VirtualKeyHide, 1},
+      {"device_mouse_check_button", "Vexa_MouseCheckButton", F_DeviceMouseCheckButton, 2},
+      {"device_mouse_check_button_pressed", "Vexa_MouseCheckButtonPressed", F_DeviceMouseCheckButtonPressed, 2},
+      {"device_mouse_check_button_released", "Vexa_MouseCheckButtonReleased", F_DeviceMouseCheckButtonReleased, 2},
+      {"device_mouse_x", "Vexa_MouseX", F_DeviceMouseX, 1},
+      {"device_mouse_y", "Vexa_MouseY", F_DeviceMouseY, 1},
+      {"device_mouse_raw_x", "Vexa_MouseXRaw", F_DeviceMouseRawX, 1},
+      {"device_mouse_raw_y", "Vexa_MouseYRaw", F_DeviceMouseRawY, 1},
+  };
+  for (const auto& e : entries) {
+    Code_Function_Add(e.name, e.routine, e.argc);
+    Code_Function_Add(e.alias, e.routine, e.argc);
+  }
+  // Registered first without and then with the argument; lookups find the first.
+  Code_Function_Add("device_mouse_x_to_gui", F_DeviceMouseXToGui, 0);
+  Code_Function_Add("device_mouse_y_to_gui", F_DeviceMouseYToGui, 0);
+  Code_Function_Add("device_mouse_x_to_gui", F_DeviceMouseXToGui, 1);
+  Code_Function_Add("device_mouse_y_to_gui", F_DeviceMouseYToGui, 1);
+}
