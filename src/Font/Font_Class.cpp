@@ -12,6 +12,7 @@
 #include "Font/Font_Sprite.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_TPage.h"
+#include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_ChunkFormat.h"
@@ -60,6 +61,7 @@ void CFontCV::FreeTexture() {
 void CFontCV::FreeGlyphs() {
   MEM_FREE(m_glyphs);
   MEM_FREE(m_glyphRecords);
+  if (m_ownEntry) TPage_Unregister(m_ownEntry);
   MEM_FREE(m_ownEntry);
   m_glyphs = nullptr;
   m_glyphRecords = nullptr;
@@ -121,6 +123,7 @@ void CFontCV::CreateDebugFont(const uint8_t (*table)[4], int first, int last, in
   m_ownEntry = static_cast<TPageEntry*>(MEM_ALLOC(sizeof(TPageEntry)));
   *m_ownEntry = TPageEntry{0, 0, 256, 128, 0, 0, 256, 128, 256, 128, static_cast<int16_t>(texture)};
   m_pageEntry = m_ownEntry;
+  TPage_Register(m_ownEntry);  // a texture handle scripts may be given
 }
 
 void CFontCV::CreateFromSprite(int sprite, const char* characters, bool proportional, int separation) {

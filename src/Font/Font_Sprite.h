@@ -1,7 +1,8 @@
 #pragma once
 // What sprite fonts need of the sprite area: the sprite's size and frames,
-// and its two drawers. The sprite area installs its routines once at start;
-// until then (and for any empty slot) no sprite exists and nothing is drawn.
+// and its two drawers. They are the sprite area's own routines (the sprite
+// table, SpriteDraw, CSprite::DrawGeneral) unless others are installed, as
+// tests do with stand-in sprites; an empty slot means no sprite exists.
 #include <cstdint>
 
 struct TPageEntry;
@@ -26,7 +27,7 @@ struct FontSpriteAccess {
                       uint32_t colour4, float alpha) = nullptr;
 };
 
-// Installs the sprite area's routines (copied); null removes them.
+// Installs other routines (copied); null goes back to the sprite area's.
 void Font_SetSpriteAccess(const FontSpriteAccess* access);
 const FontSpriteAccess& Font_Sprites();
 // Exists through the installed routines; false without them.

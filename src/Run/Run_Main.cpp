@@ -1,5 +1,6 @@
 #include "Run/Run_Main.h"
 
+#include "Background/Background_Main.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Fold.h"
@@ -9,6 +10,7 @@
 #include "Code/Code_Record.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Text.h"
+#include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Platform/Console.h"
 #include "Run/Run_ChunkDispatch.h"
 #include "Run/Run_ChunkFormat.h"
@@ -19,6 +21,7 @@
 #include "Run/Run_Load.h"
 #include "Run/Run_Start.h"
 #include "Script/Script_Main.h"
+#include "Sprite/Sprite_Main.h"
 
 // One whole run of the game; the exit code of the process.
 static int RunGame(const GameLink* link) {
@@ -60,10 +63,13 @@ int Run_Main(int argc, char** argv, const GameLink* link) {
   Code_OldExec = Run_Args.oldExec;
   Code_NativeScripts = link != nullptr;
   int code = RunGame(link);
-  Script_Free();
-  Code_Free();
   Font_Free();  // page fonts read the data file in place
   Text_Reset();
+  Background_Free();
+  Sprite_Free();
+  TexturePage_Free();
+  Script_Free();
+  Code_Free();
   Code_Phase1_Shutdown();
   Code_Phase4_Shutdown();
   RunnerUnloadGame();

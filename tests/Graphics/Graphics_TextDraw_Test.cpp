@@ -9,12 +9,13 @@
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "Font/Font_TestSupport.h"
-#include "Graphics/Graphics_Image.h"
 #include "Graphics/Graphics_Text.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_TestSupport.h"
 #include "Graphics_API/Graphics_API_Texture.h"
+#include "Graphics_API/Graphics_API_TexturePages.h"
+#include "Sprite/Sprite_Main.h"
 #include "Run/Run_ChunkFormat.h"
 
 using namespace fonttest;
@@ -32,31 +33,6 @@ const Vertex24* LastGlyph(GraphicsTexture* texture) {
   return next - 6;
 }
 
-// Until the texture pages have a reader, the test makes each page's texture
-// and points the page entries at it, as loading will.
-void MakePageTextures() {
-  using namespace datafile;
-  const DataImage& img = DataFile_Image();
-  const DataChunk* txtr = img.Find(TAG_TXTR);
-  const DataChunk* tpag = img.Find(TAG_TPAG);
-  ASSERT_TRUE(txtr && tpag);
-  std::vector<int> index;
-  for (uint32_t i = 0; i < img.U32(txtr->body); ++i) {
-    const uint32_t e = img.U32(txtr->body + 4 + 4 * i);
-    int w = 0, h = 0;
-    uint8_t* rgba = PNG_Load(DataFileBase + img.U32(e + TXTR_DATA), img.U32(e + TXTR_SIZE), &w, &h);
-    ASSERT_NE(rgba, nullptr);
-    std::vector<uint32_t> argb(size_t(w) * h);
-    Image_RGBAToARGB(rgba, argb.data(), argb.size());
-    PNG_Free(rgba);
-    index.push_back(Texture_CreateFromPixels(w, h, argb.data(), argb.size() * 4));
-  }
-  for (uint32_t i = 0; i < img.U32(tpag->body); ++i) {
-    auto* e = const_cast<TPageEntry*>(reinterpret_cast<const TPageEntry*>(DataFileBase + img.U32(tpag->body + 4 + 4 * i)));
-    e->tp = static_cast<int16_t>(index[size_t(e->tp)]);
-  }
-}
-
 class TextDraw : public GraphicsDeviceTest {
  protected:
   void SetUp() override {
@@ -66,6 +42,8 @@ class TextDraw : public GraphicsDeviceTest {
   void TearDown() override {
     Text_Reset();
     Font_Free();
+    Sprite_Free();
+    TexturePage_Free();
     DataFile_Release();
     GraphicsDeviceTest::TearDown();
   }
@@ -163,7 +141,6 @@ TEST_F(TextDraw, GoldenOfTheDefaultADataFileAndARunTimeFont) {
   ASSERT_TRUE(vxbuilder::Builder_RenderFont(kDejaVu, 1, &page, &error)) << error;
   game.fonts.push_back(page);
   LoadGame(game);
-  MakePageTextures();
   TempFolder folder;
   folder.Copy(kDejaVu, "DejaVuSans.ttf");
   const int runTime = Font_AddFromFile("DejaVuSans.ttf", 14, false, false, 32, 127);
@@ -196,4 +173,39 @@ TEST_F(TextDraw, GoldenOfColouredAlignedAndTurnedText) {
   Text_DrawTransformedColour(24, 40, "turn", -1, -1, 1, 1, 20, 0xFFFFFF, 0xFFFFFF, 0x00FFFF, 0x00FFFF, 0.75f);
   const std::vector<uint32_t> s = Finish();
   ExpectTextGolden("text_transformed", s, kWidth, kHeight);
+}
+
+TEST_F(TextDraw, SpriteFontDrawsItsFramesThroughTheSpriteArea) {
+  vxbuilder::GameDef game;
+  game.header.name = "sprite font";
+  vxbuilder::SpriteDef spr;
+  spr.name = "sprLetters";
+  // Five 4 x 6 frames: red, green, blue, white, white (RGBA words).
+  const uint32_t colours[] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0xFFFFFFFF};
+  for (uint32_t c : colours) spr.frames.push_back(vxbuilder::Image::Blank(4, 6, c));
+  spr.originX = 0;
+  game.sprites.push_back(spr);
+  LoadGame(game);
+  const int font = Font_AddFromSpriteExt(Sprite_Find("sprLetters"), "ABC", true, 1);
+  CFontCV* f = Font_Data(font);
+  ASSERT_EQ(f->GetGlyphCount(), 4);  // A, B, C and an added space
+  EXPECT_EQ(f->GetFirst(), 32);
+  EXPECT_EQ(f->GetLast(), 36);
+  EXPECT_EQ(f->GlyphAdvance('A'), 5);  // separation 1 + the frame's width 4
+  EXPECT_EQ(f->GlyphAdvance(' '), 5);
+
+  Graphics_VisibleRect = VisibleRectRecord{0, 0, kWidth - 1, kHeight - 1, false};  // sprites are culled by it
+  BeginBlackFrame();
+  Text_SetFont(font);
+  Text_Draw(2, 3, "AB CA", -1, -1, 0xFFFFFF, 1);
+  const std::vector<uint32_t> s = Finish();
+  // A at 2..5, B at 7..10, the space advances 5, C at 17..20, A at 22..25.
+  EXPECT_EQ(Pixel(s, 2, 3), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(s, 5, 8), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(s, 6, 5), 0xFF000000u);  // the separation
+  EXPECT_EQ(Pixel(s, 8, 5), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(s, 13, 5), 0xFF000000u);  // the space draws nothing
+  EXPECT_EQ(Pixel(s, 18, 5), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(s, 23, 5), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(s, 3, 9), 0xFF000000u);  // below the 6 rows
 }
