@@ -9,6 +9,7 @@
 #include "Font/Font_Class.h"
 #include "Font/Font_FreeType.h"
 #include "Font/Font_Sprite.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_ChunkFormat.h"
 #include "Run/Run_Data.h"
@@ -119,7 +120,7 @@ bool Font_Load(const uint8_t* body, uint32_t size) {
   return true;
 }
 
-void Font_InitTextures() {}
+void Font_InitTextures() { dbg_csol.Output("Font_InitTextures()\n"); }
 
 int Font_Count() { return g_fonts.count; }
 
