@@ -2,6 +2,7 @@
 
 #include "Background/Background_Main.h"
 #include "Code/Code_Record.h"
+#include "Font/Font_Main.h"
 #include "Graphics_API/Graphics_API_Shader.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Platform/Console.h"
@@ -37,7 +38,7 @@ static ChunkRoute s_routes[] = {
     {TAG_AUDO, "waves (older system)", nullptr, CHUNK_OLD_AUDIO},
     {TAG_SPRT, "sprites", Sprite_Load, CHUNK_ALWAYS},
     {TAG_BGND, "backgrounds", Background_Load, CHUNK_ALWAYS},
-    {TAG_FONT, "fonts", nullptr, CHUNK_ALWAYS},
+    {TAG_FONT, "fonts", Font_Load, CHUNK_ALWAYS},
     {TAG_PATH, "paths", Path_Load, CHUNK_ALWAYS},
     {TAG_TMLN, "timelines", TimeLine_Load, CHUNK_ALWAYS},
     {TAG_OBJT, "objects", Object_Load, CHUNK_ALWAYS},
@@ -54,7 +55,7 @@ struct TableReset {
   void (*reset)();
 };
 static const TableReset s_resets[] = {
-    {"Sound_ClearTables", nullptr},      {"Sprite_Init", Sprite_Init}, {"Font_Init", nullptr},
+    {"Sound_ClearTables", nullptr},      {"Sprite_Init", Sprite_Init}, {"Font_Init", Font_Init},
     {"Background_Init", Background_Init}, {"TexturePage_Free", TexturePage_Free},
     {"Room_Free", Room_Free},             {"Object_Free", Object_Free},
     {"Path_Free", Path_Free},             {"TimeLine_Free", TimeLine_Free},

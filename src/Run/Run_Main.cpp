@@ -19,6 +19,8 @@
 #include "Debug/Debug_Remote.h"
 #include "Debug/Debug_VM.h"
 #include "Graphics_API/Graphics_API_Device.h"
+#include "Font/Font_Main.h"
+#include "Graphics/Graphics_Text.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Function/Function_File.h"
 #include "Function/Function_Misc.h"
@@ -115,6 +117,10 @@ void Shutdown() {
       {"Sprite_Free", Sprite_Free},
       {"TexturePage_Free", TexturePage_Free},
       {"Script_Free", Script_Free},
+      {"Font_Free", [] {
+         Font_Free();
+         Text_Reset();
+       }},
       {"TimeLine_Free", TimeLine_Free},
       {"Path_Free", Path_Free},
       {"Background_Free", Background_Free},
@@ -175,6 +181,7 @@ bool StartUp(const GameLink* link, int* exitCode) {
   }
   Background_InitTextures();
   Sprite_InitTextures();
+  Font_InitTextures();
   Step("IO Init");
   IO_Init();
   Step("Process Messages");
