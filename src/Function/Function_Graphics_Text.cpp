@@ -5,8 +5,13 @@
 
 #include "Code/Code_Error.h"
 #include "Code/Code_ValueText.h"
+#include "Font/Font_Class.h"
+#include "Font/Font_Main.h"
 #include "Function/Function_Graphics.h"
 #include "Function/Function_Graphics_Args.h"
+#include "Graphics/Graphics_Draw.h"
+#include "Graphics/Graphics_DrawTexture.h"
+#include "Graphics/Graphics_Text.h"
 #include "Platform/MemoryManager.h"
 
 using namespace graphics_args;
@@ -41,35 +46,30 @@ class TextArg {
   char* m_made = nullptr;
 };
 
-// --- The text layer's operations ----------------------------------------------------------
-// Fonts and text layout are not part of the runner yet: until they are, no
-// font exists, text is measured as empty and drawn as nothing, and the font
-// and alignment settings are not kept.
-
-bool FontExists(int32_t) { return false; }
-void SetFont(int32_t) {}
-void SetHAlign(int32_t) {}
-void SetVAlign(int32_t) {}
-int32_t Width(const char*, float, float) { return 0; }
-int32_t Height(const char*, float, float) { return 0; }
-void Draw(float, float, const char*, float, float) {}
-void DrawTransformed(float, float, const char*, float, float, float, float, float) {}
-void DrawColour(float, float, const char*, float, float, uint32_t, uint32_t, uint32_t, uint32_t, float) {}
-void DrawTransformedColour(float, float, const char*, float, float, float, float, float, uint32_t, uint32_t,
-                           uint32_t, uint32_t, float) {}
+// The plain forms draw in the current draw colour and alpha.
+uint32_t DrawColour() { return Draw_GetColour() & 0xFFFFFFu; }
 
 // --- Font textures ---------------------------------------------------------------------------
 
+constexpr const char* kNoFont = "trying to get texture from non-existing font";
+
+// The second argument is not read.
 GRAPHICS_ROUTINE(F_FontGetUVs) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
-  if (!FontExists(Floor(args, 0))) return Code_Error_Report("trying to get texture from non-existing font", false);
+  const int32_t index = Floor(args, 0);
+  if (!Font_Exists(index)) return Code_Error_Report(kNoFont, false);
+  double uvs[4];
+  Draw_TextureUVs(Font_Data(index)->GetTexture(), uvs);
+  ScriptArray_FromReals(result, 4, uvs);
 }
 
 GRAPHICS_ROUTINE(F_FontGetTexture) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
-  if (!FontExists(Floor(args, 0))) return Code_Error_Report("trying to get texture from non-existing font", false);
+  const int32_t index = Floor(args, 0);
+  if (!Font_Exists(index)) return Code_Error_Report(kNoFont, false);
+  Value_SetPointer(result, reinterpret_cast<void*>(Font_Data(index)->GetTexture()));
 }
 
 // --- Font and alignment ------------------------------------------------------------------
@@ -77,21 +77,21 @@ GRAPHICS_ROUTINE(F_FontGetTexture) {
 GRAPHICS_ROUTINE(F_DrawSetFont) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
-  SetFont(Floor(args, 0));
+  Text_SetFont(Floor(args, 0));
 }
 
 // 1 centre, 2 right, any other value left.
 GRAPHICS_ROUTINE(F_DrawSetHAlign) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
-  SetHAlign(Floor(args, 0));
+  Text_SetHAlign(Floor(args, 0));
 }
 
 // 1 middle, 2 bottom, any other value top.
 GRAPHICS_ROUTINE(F_DrawSetVAlign) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
-  SetVAlign(Floor(args, 0));
+  Text_SetVAlign(Floor(args, 0));
 }
 
 // --- Measuring (separation and width -1: the layout's defaults) ----------------------------
@@ -100,28 +100,28 @@ GRAPHICS_ROUTINE(F_StringWidth) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   TextArg text(args, 0);
-  Value_SetReal(result, Width(text.Get(), -1.0f, -1.0f));
+  Value_SetReal(result, Text_Width(text.Get(), -1.0f, -1.0f));
 }
 
 GRAPHICS_ROUTINE(F_StringHeight) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   TextArg text(args, 0);
-  Value_SetReal(result, Height(text.Get(), -1.0f, -1.0f));
+  Value_SetReal(result, Text_Height(text.Get(), -1.0f, -1.0f));
 }
 
 GRAPHICS_ROUTINE(F_StringWidthExt) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(3);
   TextArg text(args, 0);
-  Value_SetReal(result, Width(text.Get(), Float(args, 1), static_cast<float>(Colour(args, 2))));
+  Value_SetReal(result, Text_Width(text.Get(), Float(args, 1), static_cast<float>(Colour(args, 2))));
 }
 
 GRAPHICS_ROUTINE(F_StringHeightExt) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(3);
   TextArg text(args, 0);
-  Value_SetReal(result, Height(text.Get(), Float(args, 1), static_cast<float>(Colour(args, 2))));
+  Value_SetReal(result, Text_Height(text.Get(), Float(args, 1), static_cast<float>(Colour(args, 2))));
 }
 
 // --- Drawing -------------------------------------------------------------------------------
@@ -132,37 +132,39 @@ GRAPHICS_ROUTINE(F_DrawText) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(3);
   TextArg text(args, 2);
-  Draw(Float(args, 0), Float(args, 1), text.Get(), -1.0f, -1.0f);
+  Text_Draw(Float(args, 0), Float(args, 1), text.Get(), -1.0f, -1.0f, DrawColour(), Draw_GetAlpha());
 }
 
 GRAPHICS_ROUTINE(F_DrawTextExt) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(5);
   TextArg text(args, 2);
-  Draw(Float(args, 0), Float(args, 1), text.Get(), Float(args, 3), static_cast<float>(Colour(args, 4)));
+  Text_Draw(Float(args, 0), Float(args, 1), text.Get(), Float(args, 3), static_cast<float>(Colour(args, 4)),
+            DrawColour(), Draw_GetAlpha());
 }
 
 GRAPHICS_ROUTINE(F_DrawTextTransformed) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(6);
   TextArg text(args, 2);
-  DrawTransformed(Float(args, 0), Float(args, 1), text.Get(), -1.0f, -1.0f, Float(args, 3), Float(args, 4),
-                  Float(args, 5));
+  Text_DrawTransformed(Float(args, 0), Float(args, 1), text.Get(), -1.0f, -1.0f, Float(args, 3), Float(args, 4),
+                       Float(args, 5), DrawColour(), Draw_GetAlpha());
 }
 
 GRAPHICS_ROUTINE(F_DrawTextExtTransformed) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(8);
   TextArg text(args, 2);
-  DrawTransformed(Float(args, 0), Float(args, 1), text.Get(), Float(args, 3), static_cast<float>(Colour(args, 4)),
-                  Float(args, 5), Float(args, 6), Float(args, 7));
+  Text_DrawTransformed(Float(args, 0), Float(args, 1), text.Get(), Float(args, 3),
+                       static_cast<float>(Colour(args, 4)), Float(args, 5), Float(args, 6), Float(args, 7),
+                       DrawColour(), Draw_GetAlpha());
 }
 
 GRAPHICS_ROUTINE(F_DrawTextColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(8);
   TextArg text(args, 2);
-  DrawColour(Float(args, 0), Float(args, 1), text.Get(), -1.0f, -1.0f, IntColour(args, 3), IntColour(args, 4),
+  Text_DrawColour(Float(args, 0), Float(args, 1), text.Get(), -1.0f, -1.0f, IntColour(args, 3), IntColour(args, 4),
              IntColour(args, 5), IntColour(args, 6), Float(args, 7));
 }
 
@@ -170,7 +172,7 @@ GRAPHICS_ROUTINE(F_DrawTextTransformedColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(11);
   TextArg text(args, 2);
-  DrawTransformedColour(Float(args, 0), Float(args, 1), text.Get(), -1.0f, -1.0f, Float(args, 3), Float(args, 4),
+  Text_DrawTransformedColour(Float(args, 0), Float(args, 1), text.Get(), -1.0f, -1.0f, Float(args, 3), Float(args, 4),
                         Float(args, 5), IntColour(args, 6), IntColour(args, 7), IntColour(args, 8),
                         IntColour(args, 9), Float(args, 10));
 }
@@ -179,7 +181,7 @@ GRAPHICS_ROUTINE(F_DrawTextExtColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(10);
   TextArg text(args, 2);
-  DrawColour(Float(args, 0), Float(args, 1), text.Get(), Float(args, 3), static_cast<float>(Colour(args, 4)),
+  Text_DrawColour(Float(args, 0), Float(args, 1), text.Get(), Float(args, 3), static_cast<float>(Colour(args, 4)),
              IntColour(args, 5), IntColour(args, 6), IntColour(args, 7), IntColour(args, 8), Float(args, 9));
 }
 
@@ -187,7 +189,7 @@ GRAPHICS_ROUTINE(F_DrawTextExtTransformedColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(13);
   TextArg text(args, 2);
-  DrawTransformedColour(Float(args, 0), Float(args, 1), text.Get(), Float(args, 3),
+  Text_DrawTransformedColour(Float(args, 0), Float(args, 1), text.Get(), Float(args, 3),
                         static_cast<float>(Colour(args, 4)), Float(args, 5), Float(args, 6), Float(args, 7),
                         IntColour(args, 8), IntColour(args, 9), IntColour(args, 10), IntColour(args, 11),
                         Float(args, 12));
@@ -195,7 +197,7 @@ GRAPHICS_ROUTINE(F_DrawTextExtTransformedColour) {
 
 }  // namespace
 
-void draw_set_font_direct(int32_t font) { SetFont(font); }
+void draw_set_font_direct(int32_t font) { Text_SetFont(font); }
 
 void Function_Graphics_RegisterText() {
   Code_Function_Add("font_get_uvs", F_FontGetUVs, 2);

@@ -7,7 +7,11 @@
 #include "Code/Code_Array.h"
 #include "Function/Function_Graphics.h"
 #include "Function/Function_TestSupport.h"
+#include "Font/Font_Class.h"
+#include "Font/Font_Main.h"
 #include "Graphics/Graphics_Draw.h"
+#include "Graphics/Graphics_DrawCapture.h"
+#include "Graphics/Graphics_Text.h"
 #include "Graphics/Graphics_DrawTexture.h"
 #include "Graphics/Graphics_ViewDraw.h"
 #include "Graphics_API/Graphics_API_Batch.h"
@@ -84,6 +88,14 @@ GameDef Game() {
   back.name = "bgQuarters";
   back.image = Quarters();
   g.backgrounds.push_back(back);
+  // Font 0: "0" and "1" as two blocks on a 16 x 8 atlas.
+  vxbuilder::FontDef blocks;
+  blocks.name = "fntBlocks";
+  blocks.first = 48;
+  blocks.last = 49;
+  blocks.image = SpriteTest_Image(16, 8, 0xFFFFFFFFu);
+  blocks.glyphs = {{'0', 0, 0, 4, 6, 5, 0}, {'1', 8, 0, 2, 6, 3, 0}};
+  g.fonts.push_back(blocks);
   return g;
 }
 
@@ -123,6 +135,8 @@ class SpriteBuiltins : public BuiltinTest {
   }
   void TearDown() override {
     Graphics_EndFrame(false);
+    Text_Reset();
+    Font_Free();
     delete game;
     Graphics_Shutdown();
     Window_Destroy();
@@ -341,4 +355,77 @@ TEST_F(SpriteBuiltins, GoldenSpritesAndBackgrounds) {
   EXPECT_EQ(At(s, 35, 10), kBlackPx);
   ExpectMatchesGolden("drawing_sprites", s, kSize, kSize, 2, "Graphics/golden");
   g_roomWidth = g_roomHeight = kSize;
+}
+
+TEST_F(SpriteBuiltins, TextSettingsTexturesAndValues) {
+  ASSERT_TRUE(Font_Exists(0));
+  const ScriptValue& t = Call("font_get_texture", {R(0.9)});
+  ASSERT_EQ(t.Kind(), VALUE_PTR);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(t.ptr), Font_Data(0)->GetTexture());
+  double expected[4];
+  Draw_TextureUVs(Font_Data(0)->GetTexture(), expected);
+  EXPECT_EQ(Reals(Call("font_get_uvs", {R(0), R(0)})), std::vector<double>(expected, expected + 4));
+  EXPECT_NE(expected[2], 1.0);  // a part of its page
+  Call("font_get_texture", {R(3)});
+  EXPECT_TRUE(Reported("trying to get texture from non-existing font"));
+
+  // Alignment: 1 and 2, every other value left / top.
+  struct {
+    const char* name;
+    double value;
+    int stored;
+  } aligns[] = {{"draw_set_halign", 7, 0}, {"draw_set_halign", 1.9, 1}, {"draw_set_halign", -1, 0},
+                {"draw_set_valign", 2, 2}, {"draw_set_valign", 3, 0}};
+  for (const auto& a : aligns) {
+    Real(a.name, {a.value});
+    EXPECT_EQ(std::string(a.name) == "draw_set_halign" ? Text_GetHAlign() : Text_GetVAlign(), a.stored)
+        << a.name << " " << a.value;
+  }
+  Real("draw_set_halign", {0});
+  Real("draw_set_valign", {0});
+  Real("draw_set_font", {0.5});  // floor
+  EXPECT_EQ(Text_GetFont(), 0);
+  EXPECT_EQ(Real("string_width", {10}), 8);  // "10": shifts 3 and 5
+  Real("draw_set_font", {4});  // no such font: the default one
+  EXPECT_EQ(Text_GetFont(), -1);
+  EXPECT_EQ(Real("string_width", {1.5}), Text_Width("1.50", -1, -1));
+  EXPECT_GT(Real("string_width", {1.5}), 0);
+  EXPECT_EQ(Real("string_height_ext", {2, 20, -1}), Text_Height("2", 20, -1));
+
+  // A value that is not a string is drawn as its text, in the draw colour
+  // and alpha.
+  BatchCapture capture;
+  Real("draw_set_colour", {0x0000FF});
+  Real("draw_set_alpha", {0.5});
+  Real("draw_text", {4, 4, 1.5});
+  std::vector<CapturedBatch> asValue = capture.Take();
+  Text_Draw(4, 4, "1.50", -1, -1, 0x0000FF, 0.5f);
+  std::vector<CapturedBatch> asText = capture.Take();
+  ASSERT_EQ(asValue.size(), 1u);
+  ASSERT_EQ(asText.size(), 1u);
+  EXPECT_EQ(Positions(asValue[0]), Positions(asText[0]));
+  EXPECT_EQ(asValue[0].v.size(), 24u);  // four glyphs
+  EXPECT_EQ(asValue[0].v[0].colour, 0x7FFF0000u);
+  Real("draw_text_colour", {4, 4, 5, 0x00FF00, 0x00FF00, 0xFF0000, 0xFF0000, 1});
+  CapturedBatch coloured = capture.One();
+  EXPECT_EQ(coloured.v.size(), 6u);  // "5"
+  EXPECT_EQ(coloured.v[0].colour, 0xFF00FF00u);
+  EXPECT_TRUE(log.empty()) << log;
+}
+
+TEST_F(SpriteBuiltins, GoldenText) {
+  Real("draw_set_colour", {0xFFFFFF});
+  Real("draw_text", {1, 0, 12.5});
+  Real("draw_set_font", {0});
+  Real("draw_text_ext", {40, 2, 1010, -1, 12});  // wrapped at 12 pixels: no spaces, one line
+  Real("draw_set_font", {-1});
+  Real("draw_text_colour", {1, 16, -3, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 1});
+  Real("draw_set_halign", {1});
+  Real("draw_text_transformed", {32, 30, 7, 2, 2, 0});
+  Real("draw_set_halign", {0});
+  Real("draw_text_transformed_colour", {6, 50, 42, 1, 1, 30, 0x00FFFF, 0x00FFFF, 0xFF00FF, 0xFF00FF, 1});
+  Real("draw_text_ext_transformed", {44, 40, 10, 10, -1, 1, 2, -15});
+  std::vector<uint32_t> s = Screen();
+  EXPECT_TRUE(log.empty()) << log;
+  ExpectMatchesGolden("drawing_text", s, kSize, kSize, 2, "Graphics/golden");
 }

@@ -10,6 +10,7 @@
 #include "Function/Function_TestSupport.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_DrawPrimitive.h"
+#include "Graphics/Graphics_Text.h"
 #include "Graphics/Graphics_DrawCapture.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_RenderState.h"
@@ -44,6 +45,7 @@ class GraphicsBuiltins : public BuiltinTest {
     Graphics_BatchShutdown();
     Graphics_States = RenderStateCache{};
     DrawFlag = true;
+    Text_Reset();
     BuiltinTest::TearDown();
   }
   bool Reported(const std::string& text) {
@@ -331,6 +333,7 @@ TEST_F(GraphicsBuiltins, TextOfDrawnValues) {
   EXPECT_EQ(Call("string_width", {R(12)}).Kind(), VALUE_REAL);
   EXPECT_TRUE(log.empty()) << log;
   ReleaseValue(&s);
+  Text_Reset();  // the default font, made by the first text drawn
   EXPECT_EQ(MemoryManager_Stats().liveBlocks, blocks);
 }
 
