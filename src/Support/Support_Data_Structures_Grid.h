@@ -75,6 +75,9 @@ class CDS_Grid : public DS_Managed {
   // it is overwritten.
   void GridRegionOp(DsGridOp op, const CDS_Grid* source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                     int32_t xpos, int32_t ypos);
+  // The text form (Support_Data_Structures_Text.h).
+  char* WriteText() const;
+  bool ReadText(const char* text, bool legacy);
 };
 
 // Whether a grid of this size may be made: no negative side and at most

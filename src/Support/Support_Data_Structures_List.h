@@ -54,6 +54,10 @@ class CDS_List : public DS_Managed {
   // entry and returns true with result = the entry with its marks dropped;
   // otherwise result becomes undefined and false is returned.
   bool Mark(int32_t pos, uint32_t mark, ScriptValue* result);
+  // The text form (Support_Data_Structures_Text.h): a new managed text; a
+  // read is all or nothing and clears the list only when the text is good.
+  char* WriteText() const;
+  bool ReadText(const char* text, bool legacy);
 
  private:
   void GrowTo(int32_t newCapacity);

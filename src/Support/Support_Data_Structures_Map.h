@@ -97,6 +97,11 @@ class CDS_Map : public DS_Managed {
   void Assign(const CDS_Map* source);
   // Appends a copy of the pair without looking the key up.
   void Append(const ScriptValue* key, const ScriptValue* value);
+  // The map text form (Support_Data_Structures_Text_Map.cpp): a new managed
+  // text. A read replaces every entry, or refuses a malformed text and
+  // keeps them.
+  char* WriteText() const;
+  bool ReadText(const char* text);
 
   // Keys in iteration order, or null.
   const ScriptValue* FindFirst() const;

@@ -36,6 +36,9 @@ class CDS_Priority : public DS_Managed {
   ScriptValue* FindPriority(const ScriptValue* value) const;
   void Clear();
   void Assign(const CDS_Priority* source);  // null clears
+  // The text form (Support_Data_Structures_Text.h).
+  char* WriteText() const;
+  bool ReadText(const char* text, bool legacy);
 
  private:
   int32_t FindBest(int sign) const;

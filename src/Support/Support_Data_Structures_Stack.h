@@ -28,6 +28,10 @@ class CDS_Stack : public DS_Managed {
   ScriptValue* Top() const;
   void Clear();
   void Assign(const CDS_Stack* source);  // null clears
+  // The text form (Support_Data_Structures_Text.h): a new managed text; a
+  // read is all or nothing.
+  char* WriteText() const;
+  bool ReadText(const char* text, bool legacy);
 };
 
 class CDS_Queue : public DS_Managed {
@@ -53,6 +57,8 @@ class CDS_Queue : public DS_Managed {
   ScriptValue* Tail() const;  // the newest
   void Clear();
   void Assign(const CDS_Queue* source);  // null clears
+  char* WriteText() const;
+  bool ReadText(const char* text, bool legacy);
 };
 
 // Runner functions (handles as plain integers).

@@ -1,0 +1,123 @@
+// The priority-queue built-ins.
+#include "Function/Function_Data_Structures.h"
+#include "Function/Function_Data_Structures_Args.h"
+#include "Support/Support_Data_Structures_Priority.h"
+
+namespace {
+
+using namespace dsfn;
+
+CDS_Priority* Queue(const ScriptValue* args) { return DsPriority_GetOrReport(R(args, 0)); }
+
+void SetFound(ScriptValue* result, const ScriptValue* v) {
+  if (v) Value_Copy(result, v);
+}
+
+DS_ROUTINE(F_DsPriorityCreate) { Value_SetReal(result, DsPriority_Create()); }
+
+DS_ROUTINE(F_DsPriorityDestroy) {
+  if (!Need(argc, 1)) return;
+  DsPriority_Destroy(R(args, 0));
+}
+
+DS_ROUTINE(F_DsPriorityClear) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Priority* q = Queue(args)) q->Clear();
+}
+
+DS_ROUTINE(F_DsPriorityCopy) {
+  if (!Need(argc, 2)) return;
+  CDS_Priority* to = DsPriority_Get(R(args, 0));
+  CDS_Priority* from = DsPriority_Get(R(args, 1));
+  if (!to || !from) {
+    DS_ErrorNoStructure();
+    return;
+  }
+  to->Assign(from);
+}
+
+DS_ROUTINE(F_DsPrioritySize) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Priority* q = Queue(args)) Value_SetReal(result, q->Size());
+}
+
+DS_ROUTINE(F_DsPriorityEmpty) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Priority* q = Queue(args)) SetBool(result, q->Empty());
+}
+
+// (queue, value, priority)
+DS_ROUTINE(F_DsPriorityAdd) {
+  if (!Need(argc, 3)) return;
+  if (CDS_Priority* q = Queue(args)) q->Add(&args[1], &args[2]);
+}
+
+DS_ROUTINE(F_DsPriorityChangePriority) {
+  if (!Need(argc, 3)) return;
+  if (CDS_Priority* q = Queue(args)) q->ChangePriority(&args[1], &args[2]);
+}
+
+DS_ROUTINE(F_DsPriorityFindPriority) {
+  if (!Need(argc, 2)) return;
+  if (CDS_Priority* q = Queue(args)) SetFound(result, q->FindPriority(&args[1]));
+}
+
+DS_ROUTINE(F_DsPriorityDeleteValue) {
+  if (!Need(argc, 2)) return;
+  if (CDS_Priority* q = Queue(args)) q->DeleteValue(&args[1]);
+}
+
+// Real 0 when empty.
+DS_ROUTINE(F_DsPriorityDeleteMin) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Priority* q = Queue(args)) q->DeleteMin(result);
+}
+
+// Undefined when empty.
+DS_ROUTINE(F_DsPriorityFindMin) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Priority* q = Queue(args)) SetFound(result, q->FindMin());
+}
+
+DS_ROUTINE(F_DsPriorityDeleteMax) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Priority* q = Queue(args)) q->DeleteMax(result);
+}
+
+DS_ROUTINE(F_DsPriorityFindMax) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Priority* q = Queue(args)) SetFound(result, q->FindMax());
+}
+
+DS_ROUTINE(F_DsPriorityWrite) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Priority* q = Queue(args)) SetText(result, q->WriteText());
+}
+
+DS_ROUTINE(F_DsPriorityRead) {
+  if (!Need(argc, 2)) return;
+  ReadArgs r = GetReadArgs(argc, args);
+  CDS_Priority* q = DsPriority_GetOrReport(r.handle);
+  if (q && r.ok) q->ReadText(r.text, r.legacy);
+}
+
+}  // namespace
+
+void Function_Data_Structures_Priority_Register() {
+  Code_Function_Add("ds_priority_create", F_DsPriorityCreate, 0);
+  Code_Function_Add("ds_priority_destroy", F_DsPriorityDestroy, 1);
+  Code_Function_Add("ds_priority_clear", F_DsPriorityClear, 1);
+  Code_Function_Add("ds_priority_copy", F_DsPriorityCopy, 2);
+  Code_Function_Add("ds_priority_size", F_DsPrioritySize, 1);
+  Code_Function_Add("ds_priority_empty", F_DsPriorityEmpty, 1);
+  Code_Function_Add("ds_priority_add", F_DsPriorityAdd, 3);
+  Code_Function_Add("ds_priority_change_priority", F_DsPriorityChangePriority, 3);
+  Code_Function_Add("ds_priority_find_priority", F_DsPriorityFindPriority, 2);
+  Code_Function_Add("ds_priority_delete_value", F_DsPriorityDeleteValue, 2);
+  Code_Function_Add("ds_priority_delete_min", F_DsPriorityDeleteMin, 1);
+  Code_Function_Add("ds_priority_find_min", F_DsPriorityFindMin, 1);
+  Code_Function_Add("ds_priority_delete_max", F_DsPriorityDeleteMax, 1);
+  Code_Function_Add("ds_priority_find_max", F_DsPriorityFindMax, 1);
+  Code_Function_Add("ds_priority_write", F_DsPriorityWrite, 1);
+  Code_Function_Add("ds_priority_read", F_DsPriorityRead, 2);
+}

@@ -1,0 +1,184 @@
+// The stack and queue built-ins.
+#include "Function/Function_Data_Structures.h"
+#include "Function/Function_Data_Structures_Args.h"
+#include "Support/Support_Data_Structures_Stack.h"
+
+namespace {
+
+using namespace dsfn;
+
+// A value that left (or is on top), copied whole; real 0 when there is none.
+void SetValueOrZero(ScriptValue* result, const ScriptValue* v) {
+  if (v)
+    Value_Copy(result, v);
+  else
+    Value_SetReal(result, 0.0);
+}
+
+// ---- Stacks --------------------------------------------------------------------
+
+DS_ROUTINE(F_DsStackCreate) { Value_SetReal(result, DsStack_Create()); }
+
+DS_ROUTINE(F_DsStackDestroy) {
+  if (!Need(argc, 1)) return;
+  DsStack_Destroy(R(args, 0));
+}
+
+DS_ROUTINE(F_DsStackClear) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Stack* s = DsStack_GetOrReport(R(args, 0))) s->Clear();
+}
+
+DS_ROUTINE(F_DsStackCopy) {
+  if (!Need(argc, 2)) return;
+  CDS_Stack* to = DsStack_Get(R(args, 0));
+  CDS_Stack* from = DsStack_Get(R(args, 1));
+  if (!to || !from) {
+    DS_ErrorNoStructure();
+    return;
+  }
+  to->Assign(from);
+}
+
+DS_ROUTINE(F_DsStackSize) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Stack* s = DsStack_GetOrReport(R(args, 0))) Value_SetReal(result, s->Size());
+}
+
+DS_ROUTINE(F_DsStackEmpty) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Stack* s = DsStack_GetOrReport(R(args, 0))) SetBool(result, s->Empty());
+}
+
+// Pushes the values in argument order (the last ends on top). The handle is
+// truncated; without a value the data-structure error is reported.
+DS_ROUTINE(F_DsStackPush) {
+  if (argc < 2) {
+    DS_ErrorNoStructure();
+    return;
+  }
+  CDS_Stack* s = DsStack_GetOrReport(T(args, 0));
+  if (!s) return;
+  for (int i = 1; i < argc; ++i) s->Push(&args[i]);
+}
+
+DS_ROUTINE(F_DsStackPop) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Stack* s = DsStack_GetOrReport(R(args, 0))) SetValueOrZero(result, s->Pop());
+}
+
+DS_ROUTINE(F_DsStackTop) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Stack* s = DsStack_GetOrReport(R(args, 0))) SetValueOrZero(result, s->Top());
+}
+
+DS_ROUTINE(F_DsStackWrite) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Stack* s = DsStack_GetOrReport(R(args, 0))) SetText(result, s->WriteText());
+}
+
+DS_ROUTINE(F_DsStackRead) {
+  if (!Need(argc, 2)) return;
+  ReadArgs r = GetReadArgs(argc, args);
+  CDS_Stack* s = DsStack_GetOrReport(r.handle);
+  if (s && r.ok) s->ReadText(r.text, r.legacy);
+}
+
+// ---- Queues --------------------------------------------------------------------
+
+DS_ROUTINE(F_DsQueueCreate) { Value_SetReal(result, DsQueue_Create()); }
+
+DS_ROUTINE(F_DsQueueDestroy) {
+  if (!Need(argc, 1)) return;
+  DsQueue_Destroy(R(args, 0));
+}
+
+DS_ROUTINE(F_DsQueueClear) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) q->Clear();
+}
+
+DS_ROUTINE(F_DsQueueCopy) {
+  if (!Need(argc, 2)) return;
+  CDS_Queue* to = DsQueue_Get(R(args, 0));
+  CDS_Queue* from = DsQueue_Get(R(args, 1));
+  if (!to || !from) {
+    DS_ErrorNoStructure();
+    return;
+  }
+  to->Assign(from);
+}
+
+DS_ROUTINE(F_DsQueueSize) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) Value_SetReal(result, q->Size());
+}
+
+DS_ROUTINE(F_DsQueueEmpty) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) SetBool(result, q->Empty());
+}
+
+// Enqueues the values in argument order; with no value nothing happens and
+// nothing is reported.
+DS_ROUTINE(F_DsQueueEnqueue) {
+  if (argc < 2) return;
+  CDS_Queue* q = DsQueue_GetOrReport(R(args, 0));
+  if (!q) return;
+  for (int i = 1; i < argc; ++i) q->Enqueue(&args[i]);
+}
+
+DS_ROUTINE(F_DsQueueDequeue) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) SetValueOrZero(result, q->Dequeue());
+}
+
+DS_ROUTINE(F_DsQueueHead) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) SetValueOrZero(result, q->Head());
+}
+
+DS_ROUTINE(F_DsQueueTail) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) SetValueOrZero(result, q->Tail());
+}
+
+DS_ROUTINE(F_DsQueueWrite) {
+  if (!Need(argc, 1)) return;
+  if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) SetText(result, q->WriteText());
+}
+
+DS_ROUTINE(F_DsQueueRead) {
+  if (!Need(argc, 2)) return;
+  ReadArgs r = GetReadArgs(argc, args);
+  CDS_Queue* q = DsQueue_GetOrReport(r.handle);
+  if (q && r.ok) q->ReadText(r.text, r.legacy);
+}
+
+}  // namespace
+
+void Function_Data_Structures_Stack_Register() {
+  Code_Function_Add("ds_stack_create", F_DsStackCreate, 0);
+  Code_Function_Add("ds_stack_destroy", F_DsStackDestroy, 1);
+  Code_Function_Add("ds_stack_clear", F_DsStackClear, 1);
+  Code_Function_Add("ds_stack_copy", F_DsStackCopy, 2);
+  Code_Function_Add("ds_stack_size", F_DsStackSize, 1);
+  Code_Function_Add("ds_stack_empty", F_DsStackEmpty, 1);
+  Code_Function_Add("ds_stack_push", F_DsStackPush, -1);
+  Code_Function_Add("ds_stack_pop", F_DsStackPop, 1);
+  Code_Function_Add("ds_stack_top", F_DsStackTop, 1);
+  Code_Function_Add("ds_stack_write", F_DsStackWrite, 1);
+  Code_Function_Add("ds_stack_read", F_DsStackRead, 2);
+  Code_Function_Add("ds_queue_create", F_DsQueueCreate, 0);
+  Code_Function_Add("ds_queue_destroy", F_DsQueueDestroy, 1);
+  Code_Function_Add("ds_queue_clear", F_DsQueueClear, 1);
+  Code_Function_Add("ds_queue_copy", F_DsQueueCopy, 2);
+  Code_Function_Add("ds_queue_size", F_DsQueueSize, 1);
+  Code_Function_Add("ds_queue_empty", F_DsQueueEmpty, 1);
+  Code_Function_Add("ds_queue_enqueue", F_DsQueueEnqueue, -1);
+  Code_Function_Add("ds_queue_dequeue", F_DsQueueDequeue, 1);
+  Code_Function_Add("ds_queue_head", F_DsQueueHead, 1);
+  Code_Function_Add("ds_queue_tail", F_DsQueueTail, 1);
+  Code_Function_Add("ds_queue_write", F_DsQueueWrite, 1);
+  Code_Function_Add("ds_queue_read", F_DsQueueRead, 2);
+}
