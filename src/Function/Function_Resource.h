@@ -16,3 +16,27 @@ void Function_Resource_RegisterTimeline();
 void Function_Resource_RegisterObject();
 void Function_Resource_RegisterRoom();
 void Function_Resource_RegisterAsset();
+
+// ---- Sounds ----------------------------------------------------------------------
+// What the sound built-ins need of audio. The audio area installs these;
+// until it does no audio system exists: no sound asset and no older sound
+// exists, names are "<undefined>", kinds and preload flags -1, and adding
+// an older sound fails.
+struct FunctionSoundHooks {
+  bool (*newSystem)();  // the audio system of the options chunk is in use
+  // The audio system's sound assets and voices.
+  bool (*audioExists)(int index);
+  const char* (*audioName)(int index);  // "<undefined>" when none
+  // The older sound table.
+  bool (*soundExists)(int index);
+  const char* (*soundName)(int index);  // "<undefined>" when none
+  int (*soundKind)(int index);          // -1 when none
+  int (*soundPreload)(int index);       // -1 when none
+  void (*soundRelease)(int index);      // frees its hardware slot
+  void (*soundLoad)(int index);         // loads it into a slot again
+  int (*soundAdd)(const char* file, int kind, bool preload);  // the new index, -1 when the load failed
+  bool (*soundReplace)(int index, const char* file, int kind, bool preload);
+  bool (*soundDelete)(int index);
+};
+// Copies the hooks; null returns to no audio system.
+void Function_Resource_SetSoundHooks(const FunctionSoundHooks* hooks);
