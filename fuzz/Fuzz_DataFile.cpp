@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "Background/Background_Main.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Record.h"
+#include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_ChunkDispatch.h"
@@ -15,6 +17,7 @@
 #include "Run/Run_Link.h"
 #include "Run/Run_Start.h"
 #include "Script/Script_Main.h"
+#include "Sprite/Sprite_Main.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   dbg_csol.SetEchoToStdout(false);
@@ -30,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The options' game constants were queued: define them, then drop them.
     Code_Constant_Prepare();
     Code_Constant_Free();
+    Background_Free();
+    Sprite_Free();
+    TexturePage_Free();
     Script_Free();
     Code_Free();
     DataFile_Release();

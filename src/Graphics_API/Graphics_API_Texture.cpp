@@ -8,6 +8,7 @@
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_GL.h"
 #include "Graphics_API/Graphics_API_TPage.h"
+#include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Platform/MemoryManager.h"
 
 int Graphics_BaseTextureStage = 0;
@@ -218,12 +219,18 @@ void Texture_SetStage(int stage, GraphicsTexture* texture) {
 GraphicsTexture* Texture_GetStage(int stage) { return stage >= 0 && stage < kStages ? g_stages[stage] : nullptr; }
 
 TPageEntry* TextureArgument_GetPage(TextureArgument arg) {
-  return arg > TEXTURE_ARGUMENT_MAX_INDEX ? reinterpret_cast<TPageEntry*>(arg) : nullptr;
+  if (arg <= TEXTURE_ARGUMENT_MAX_INDEX) return nullptr;
+  // Only entries known to exist are read: a made-up number is no page.
+  auto* page = reinterpret_cast<TPageEntry*>(arg);
+  return TPage_IsRegistered(page) ? page : nullptr;
 }
 
 int TextureArgument_GetIndex(TextureArgument arg) {
   if (arg < 0) return -1;
-  if (const TPageEntry* page = TextureArgument_GetPage(arg)) return page->tp;
+  if (arg > TEXTURE_ARGUMENT_MAX_INDEX) {
+    const TPageEntry* page = TextureArgument_GetPage(arg);
+    return page ? page->tp : -1;
+  }
   return static_cast<int>(arg);
 }
 

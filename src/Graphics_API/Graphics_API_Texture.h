@@ -86,9 +86,12 @@ extern int Graphics_BaseTextureStage;
 using TextureArgument = intptr_t;
 constexpr TextureArgument TEXTURE_ARGUMENT_MAX_INDEX = 16384;
 struct TPageEntry;
-// The page entry of an argument, or null when it is an index or none.
+// The page entry of an argument, or null when it is an index, none, or a
+// number above the index range that is no registered page entry
+// (TPage_IsRegistered, Graphics_API_TexturePages.h).
 TPageEntry* TextureArgument_GetPage(TextureArgument arg);
-// The table index an argument names (the page's texture for a page), -1 none.
+// The table index an argument names (the page's texture for a page), -1 none
+// (also for an unregistered handle).
 int TextureArgument_GetIndex(TextureArgument arg);
 GraphicsTexture* TextureArgument_GetDeviceTexture(TextureArgument arg);
 

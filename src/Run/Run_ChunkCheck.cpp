@@ -21,6 +21,9 @@ class Checker {
   bool Range(uint64_t offset, uint64_t length, const char* what);
   // An entry offset: 4-byte aligned and size bytes inside the image.
   bool Entry(uint32_t offset, uint64_t size, const char* what);
+  // [offset, offset + length) inside the body of chunk c, for the chunks
+  // whose readers keep pointers into their own chunk.
+  bool InChunk(const DataChunk& c, uint64_t offset, uint64_t length, const char* what);
   // A text reference (0 allowed unless required): the start of a STRG entry.
   bool Text(uint32_t offset, const char* what, bool required = false);
   // A reference to a texture-page entry (0 allowed): the start of a TPAG entry.
@@ -104,6 +107,14 @@ bool Checker::Entry(uint32_t offset, uint64_t size, const char* what) {
   return Range(offset, size, what);
 }
 
+bool Checker::InChunk(const DataChunk& c, uint64_t offset, uint64_t length, const char* what) {
+  if (offset >= c.body && offset <= uint64_t(c.body) + c.size && length <= uint64_t(c.body) + c.size - offset)
+    return true;
+  return Fail("%s at offset %llu (%llu bytes) lies outside its chunk (offsets %u to %llu)", what,
+              (unsigned long long)offset, (unsigned long long)length, c.body,
+              (unsigned long long)(uint64_t(c.body) + c.size));
+}
+
 bool Checker::Text(uint32_t offset, const char* what, bool required) {
   if (offset == 0) return required ? Fail("%s is missing", what) : true;
   if (std::binary_search(m_texts.begin(), m_texts.end(), offset)) return true;
@@ -184,10 +195,11 @@ bool Checker::Textures() {
   if (!Table(*c, &n)) return false;
   m_textureCount = n;
   return Each(*c, n, [&](uint32_t off) -> bool {
-    if (!Entry(off, TXTR_ENTRY_SIZE, "the texture entry")) return false;
+    if (!Entry(off, TXTR_ENTRY_SIZE, "the texture entry") || !InChunk(*c, off, TXTR_ENTRY_SIZE, "the texture entry"))
+      return false;
     uint32_t size = m_img.U32(off + TXTR_SIZE), data = m_img.U32(off + TXTR_DATA);
     if (size && !data) return Fail("the texture has %u bytes but no data offset", size);
-    return Range(data, size, "the texture image");
+    return !size || InChunk(*c, data, size, "the texture image");
   });
 }
 
@@ -197,7 +209,8 @@ bool Checker::Pages() {
   uint32_t n;
   if (!Table(*c, &n)) return false;
   bool ok = Each(*c, n, [&](uint32_t off) -> bool {
-    if (!Entry(off, TPAG_ENTRY_SIZE, "the page entry")) return false;
+    if (!Entry(off, TPAG_ENTRY_SIZE, "the page entry") || !InChunk(*c, off, TPAG_ENTRY_SIZE, "the page entry"))
+      return false;
     int16_t v[11];
     std::memcpy(v, m_img.Base() + off, sizeof v);
     for (int k = 0; k < 10; k++)
@@ -378,25 +391,29 @@ bool Checker::Sprites(const DataChunk& c) {
   if (!Table(c, &n)) return false;
   return Each(c, n, [&](uint32_t off) -> bool {
     if (!Entry(off, SPRT_FRAME_OFFSETS, "the sprite entry") ||
+        !InChunk(c, off, SPRT_FRAME_OFFSETS, "the sprite entry") ||
         !Text(m_img.U32(off + SPRT_NAME), "the sprite name", true))
       return false;
     int32_t w = m_img.S32(off + SPRT_WIDTH), h = m_img.S32(off + SPRT_HEIGHT);
     int32_t frames = m_img.S32(off + SPRT_FRAMES);
     if (w < 0 || h < 0) return Fail("the sprite size %d x %d is negative", w, h);
-    if (frames == -1) return Range(off, SPRT_TYPED_DATA, "the sprite's type words");
+    if (frames == -1) return InChunk(c, off, SPRT_TYPED_DATA, "the sprite's type words");
     if (frames < -1) return Fail("the frame count %d is negative", frames);
     uint64_t maskAt = uint64_t(off) + SPRT_FRAME_OFFSETS + 4ull * uint32_t(frames);
-    if (!Range(off + uint64_t(SPRT_FRAME_OFFSETS), 4ull * uint32_t(frames) + 4, "the frame list")) return false;
+    if (!InChunk(c, off + uint64_t(SPRT_FRAME_OFFSETS), 4ull * uint32_t(frames) + 4, "the frame list")) return false;
     for (int32_t f = 0; f < frames; f++)
       if (!Page(m_img.U32(off + SPRT_FRAME_OFFSETS + 4 * uint32_t(f)), "a frame")) return false;
     uint32_t masks = m_img.U32(uint32_t(maskAt));
-    // Counted by division so that a huge size times a huge count cannot wrap;
-    // masks of no bytes still count one byte each, bounding what a reader
-    // allocates for them.
-    uint64_t maskBytes = std::max<uint64_t>(uint64_t((uint32_t(w) + 7) / 8) * uint32_t(h), 1);
-    uint64_t room = m_img.Size() - maskAt - 4;
+    if (masks == 0) return true;
+    if (w == 0 || h == 0) return Fail("%u collision masks of a sprite without pixels (%d x %d)", masks, w, h);
+    // Unpacked to a byte per pixel, a mask must stay within a 32-bit size.
+    if (uint64_t(uint32_t(w)) * uint32_t(h) > 0x7FFFFFFFu)
+      return Fail("the collision masks of %d x %d pixels are too large", w, h);
+    // Counted by division so that a huge size times a huge count cannot wrap.
+    uint64_t maskBytes = uint64_t((uint32_t(w) + 7) / 8) * uint32_t(h);
+    uint64_t room = uint64_t(c.body) + c.size - maskAt - 4;
     if (masks > room / maskBytes)
-      return Fail("the collision masks (%u of %llu bytes) lie past the end of the file", masks,
+      return Fail("the collision masks (%u of %llu bytes) lie past the end of the chunk", masks,
                   (unsigned long long)maskBytes);
     return true;
   });
@@ -423,7 +440,7 @@ bool Checker::Backgrounds(const DataChunk& c) {
   uint32_t n;
   if (!Table(c, &n)) return false;
   return Each(c, n, [&](uint32_t off) -> bool {
-    return Entry(off, BGND_SIZE, "the background entry") &&
+    return Entry(off, BGND_SIZE, "the background entry") && InChunk(c, off, BGND_SIZE, "the background entry") &&
            Text(m_img.U32(off + BGND_NAME), "the background name", true) &&
            Page(m_img.U32(off + BGND_TPAGE), "the background's page");
   });

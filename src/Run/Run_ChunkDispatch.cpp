@@ -1,11 +1,14 @@
 #include "Run/Run_ChunkDispatch.h"
 
+#include "Background/Background_Main.h"
 #include "Code/Code_Record.h"
+#include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Platform/Console.h"
 #include "Run/Run_ChunkFormat.h"
 #include "Run/Run_Data.h"
 #include "Run/Run_Header.h"
 #include "Script/Script_Main.h"
+#include "Sprite/Sprite_Main.h"
 
 using namespace datafile;
 
@@ -27,16 +30,16 @@ static ChunkRoute s_routes[] = {
     {TAG_AUDO, "audio", nullptr, CHUNK_NEW_AUDIO},
     {TAG_SOND, "sounds (older system)", nullptr, CHUNK_OLD_AUDIO},
     {TAG_AUDO, "waves (older system)", nullptr, CHUNK_OLD_AUDIO},
-    {TAG_SPRT, "sprites", nullptr, CHUNK_ALWAYS},
-    {TAG_BGND, "backgrounds", nullptr, CHUNK_ALWAYS},
+    {TAG_SPRT, "sprites", Sprite_Load, CHUNK_ALWAYS},
+    {TAG_BGND, "backgrounds", Background_Load, CHUNK_ALWAYS},
     {TAG_FONT, "fonts", nullptr, CHUNK_ALWAYS},
     {TAG_PATH, "paths", nullptr, CHUNK_ALWAYS},
     {TAG_TMLN, "timelines", nullptr, CHUNK_ALWAYS},
     {TAG_OBJT, "objects", nullptr, CHUNK_ALWAYS},
     {TAG_ROOM, "rooms", nullptr, CHUNK_ALWAYS},
     {TAG_SHDR, "shaders", nullptr, CHUNK_ALWAYS},
-    {TAG_TPAG, "texture pages", nullptr, CHUNK_ALWAYS},
-    {TAG_TXTR, "textures", nullptr, CHUNK_ALWAYS},
+    {TAG_TPAG, "texture pages", TPage_Load, CHUNK_ALWAYS},
+    {TAG_TXTR, "textures", TexturePage_Load, CHUNK_ALWAYS},
     {TAG_DAFL, "included files", nullptr, CHUNK_ALWAYS},
 };
 
@@ -46,8 +49,9 @@ struct TableReset {
   void (*reset)();
 };
 static const TableReset s_resets[] = {
-    {"Sound_ClearTables", nullptr}, {"Sprite_Init", nullptr}, {"Font_Init", nullptr},
-    {"Background_Init", nullptr},   {"Script_Free", Script_Free}, {"Code_Free", Code_Free},
+    {"Sound_ClearTables", nullptr},      {"Sprite_Init", Sprite_Init}, {"Font_Init", nullptr},
+    {"Background_Init", Background_Init}, {"TexturePage_Free", TexturePage_Free},
+    {"Script_Free", Script_Free},         {"Code_Free", Code_Free},
 };
 
 ChunkRoute* Chunk_FindRoute(uint32_t tag, bool newAudio) {

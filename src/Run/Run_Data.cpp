@@ -9,6 +9,7 @@
 const uint8_t* DataFileBase = nullptr;
 uint32_t DataFileSize = 0;
 char* DataFilePath = nullptr;
+uint32_t DataFileSerial = 0;
 
 static DataImage s_image;
 static uint8_t* s_copy = nullptr;
@@ -44,6 +45,7 @@ bool DataFile_Use(const uint8_t* bytes, size_t size, const char* path, char** er
       DataFileBase = copy;
       DataFileSize = img.Size();
       DataFilePath = String_Duplicate(path);
+      ++DataFileSerial;
       return true;
     }
   }

@@ -12,6 +12,9 @@ extern const uint8_t* DataFileBase;
 extern uint32_t DataFileSize;
 // The path of the data file (the executable's path for linked data); managed.
 extern char* DataFilePath;
+// Counts the images taken into use, so that whoever keeps addresses inside
+// one can tell it from a later image at the same address.
+extern uint32_t DataFileSerial;
 // The checked container of the loaded image.
 const DataImage& DataFile_Image();
 

@@ -1,5 +1,6 @@
 #include "Run/Run_Main.h"
 
+#include "Background/Background_Main.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Fold.h"
@@ -7,6 +8,7 @@
 #include "Code/Code_Lex.h"
 #include "Code/Code_Phase_Compile.h"
 #include "Code/Code_Record.h"
+#include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Platform/Console.h"
 #include "Run/Run_ChunkDispatch.h"
 #include "Run/Run_ChunkFormat.h"
@@ -17,6 +19,7 @@
 #include "Run/Run_Load.h"
 #include "Run/Run_Start.h"
 #include "Script/Script_Main.h"
+#include "Sprite/Sprite_Main.h"
 
 // One whole run of the game; the exit code of the process.
 static int RunGame(const GameLink* link) {
@@ -58,6 +61,9 @@ int Run_Main(int argc, char** argv, const GameLink* link) {
   Code_OldExec = Run_Args.oldExec;
   Code_NativeScripts = link != nullptr;
   int code = RunGame(link);
+  Background_Free();
+  Sprite_Free();
+  TexturePage_Free();
   Script_Free();
   Code_Free();
   Code_Phase1_Shutdown();

@@ -10,6 +10,7 @@
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Readback.h"
 #include "Graphics_API/Graphics_API_TPage.h"
+#include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Graphics_API_TestSupport.h"
 #include "Platform/MemoryManager.h"
 
@@ -111,6 +112,9 @@ TEST_F(TextureTest, TextureArgumentsNameIndicesOrPages) {
   TPageEntry page{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, static_cast<int16_t>(t)};
   const auto pageArg = reinterpret_cast<TextureArgument>(&page);
   ASSERT_GT(pageArg, TEXTURE_ARGUMENT_MAX_INDEX);
+  EXPECT_EQ(TextureArgument_GetPage(pageArg), nullptr);  // not a known entry yet
+  EXPECT_EQ(TextureArgument_GetIndex(pageArg), -1);
+  TPage_Register(&page);
   EXPECT_EQ(TextureArgument_GetPage(pageArg), &page);
   EXPECT_EQ(TextureArgument_GetIndex(pageArg), t);
   EXPECT_EQ(TextureArgument_GetDeviceTexture(pageArg), Texture_GetDeviceTexture(t));
@@ -118,6 +122,8 @@ TEST_F(TextureTest, TextureArgumentsNameIndicesOrPages) {
   EXPECT_EQ(TextureArgument_GetIndex(t), t);
   EXPECT_EQ(TextureArgument_GetIndex(-1), -1);
   EXPECT_EQ(TextureArgument_GetDeviceTexture(-1), nullptr);
+  TPage_Unregister(&page);
+  EXPECT_EQ(TextureArgument_GetPage(pageArg), nullptr);
 }
 
 TEST_F(TextureTest, StagesCountTextureSwitches) {

@@ -270,7 +270,9 @@ bool Writer::Sprites(Blob* out) {
     int32_t left = 0, top = 0, right = std::max(w - 1, 0), bottom = std::max(h - 1, 0);
     if (s.bboxMode == 2) {
       left = s.bboxLeft, top = s.bboxTop, right = s.bboxRight, bottom = s.bboxBottom;
-    } else if (s.bboxMode == 0 && !s.frames.empty()) {
+    } else if (s.bboxMode == 0 && s.transparent && !s.frames.empty()) {
+      // The automatic box of a sprite without transparency is the whole
+      // frame, as the runner computes it.
       int32_t l = w, t = h, r = -1, bo = -1;
       for (const Image& f : s.frames)
         for (int y = 0; y < h; y++)

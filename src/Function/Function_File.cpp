@@ -1,0 +1,82 @@
+#include "Function/Function_File.h"
+
+#include "Buffer/Buffer_Files.h"
+#include "Function/Function_File_Internal.h"
+#include "Function/Function_Ini.h"
+#include "Function/Function_Json.h"
+#include "Function/Function_Registry.h"
+#include "Function/Function_Service.h"
+#include "IO/LoadSave.h"
+#include "Support/Support_SecureMap.h"
+
+namespace {
+
+void PermitSaveLocation(const char* prefix) { NameList_Add(&LoadSave_SaveList, prefix, true); }
+
+const BufferFileSystem kSaveAreaFiles = {
+    LoadSave_SaveFileExists, LoadSave_BundleFileExists, LoadSave_ReadSaveFile,
+    LoadSave_ReadBundleFile, LoadSave_WriteSaveFile,    PermitSaveLocation,
+};
+
+const ServiceFileSystem kServiceFiles = {
+    LoadSave_SaveFileExists, LoadSave_BundleFileExists, LoadSave_SavePath,
+    LoadSave_BundlePath,     LoadSave_ReadSaveFile,     LoadSave_WriteSaveFile,
+};
+
+}  // namespace
+
+bool File_ResolveExisting(const char* name, std::string* path) {
+  path->clear();
+  if (LoadSave_SaveFileExists(name)) {
+    *path = File_SavePath(name);
+  } else if (LoadSave_BundleFileExists(name)) {
+    *path = File_BundlePath(name);
+  }
+  return !path->empty();
+}
+
+std::string File_ResolveReadOrSave(const char* name) {
+  std::string path;
+  if (File_ResolveExisting(name, &path)) return path;
+  return File_SavePath(name);
+}
+
+std::string File_SavePath(const char* name) {
+  char path[LOADSAVE_PATH_SIZE];
+  LoadSave_SavePath(path, sizeof path, name);
+  return path;
+}
+
+std::string File_BundlePath(const char* name) {
+  char path[LOADSAVE_PATH_SIZE];
+  LoadSave_BundlePath(path, sizeof path, name);
+  return path;
+}
+
+void Function_File_Register() {
+  BufferFiles_Install(&kSaveAreaFiles);
+  Services_InstallFiles(&kServiceFiles);
+  Function_Ini_InstallFileAccess();
+  SecureMap_Install();
+  FileBin_Shutdown();
+  FileText_Shutdown();
+  FileLegacy_Shutdown();
+  FileFolder_Shutdown();
+  FileBin_Register();
+  FileText_Register();
+  FileLegacy_Register();
+  FileFolder_Register();
+  FileNames_Register();
+  FileProgram_Register();
+  Function_Ini_Register();
+  Function_Registry_Register();
+  Function_Json_Register();
+}
+
+void Function_File_Shutdown() {
+  Function_Ini_Shutdown();
+  FileBin_Shutdown();
+  FileText_Shutdown();
+  FileLegacy_Shutdown();
+  FileFolder_Shutdown();
+}

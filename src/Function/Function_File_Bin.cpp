@@ -1,0 +1,150 @@
+// Binary files: slots 1 to 31, each a memory-held stream written back whole
+// when closed.
+#include <cstring>
+
+#include "Base/Base_String.h"
+#include "Code/Code_Args.h"
+#include "Code/Code_Error.h"
+#include "Function/Function_File_Internal.h"
+#include "IO/LoadSave.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+
+FileSlot File_BinTable[FILE_SLOT_COUNT];
+uint8_t File_BinOpen[FILE_SLOT_COUNT];
+
+namespace {
+
+enum BinMode : int32_t { BIN_READ = 0, BIN_WRITE = 1, BIN_READ_WRITE = 2 };
+
+// The open slot a "file" argument names, or null after reporting message.
+FileSlot* OpenSlot(const ScriptValue* args, const char* message) {
+  int32_t file = Arg_GetIntRounded(args, 0);
+  if (file < 1 || file >= FILE_SLOT_COUNT || !File_BinOpen[file] || !File_BinTable[file].stream) {
+    Code_Error_Report(message, false);
+    return nullptr;
+  }
+  return &File_BinTable[file];
+}
+
+FILE_ROUTINE(F_FileBinOpen) {
+  Value_SetReal(result, -1.0);
+  if (!Builtin_CheckArgCount(argc, 2)) return;
+  const char* name = Arg_GetString(args, 0);
+  int32_t mode = Arg_GetIntRounded(args, 1);
+  if (!name) return;
+  int slot = 1;
+  while (slot < FILE_SLOT_COUNT && File_BinOpen[slot]) ++slot;
+  if (slot == FILE_SLOT_COUNT) {
+    Code_Error_Report(FILE_ERROR_MAXIMUM, false);
+    return;
+  }
+  std::string path = File_ResolveReadOrSave(name);
+  const char* streamMode = "rw";
+  if (mode == BIN_READ) {
+    streamMode = "rb";
+  } else if (mode == BIN_WRITE) {
+    streamMode = "wb";
+  } else {
+    mode = BIN_READ_WRITE;
+  }
+  if (mode != BIN_READ && !path.empty()) File_CreateDirectoryFor(path.c_str());
+  LoadSaveStream* stream = LoadSave_fopen(path.c_str(), streamMode);
+  if (!stream) {
+    dbg_csol.Output("Error opening binary file %s\n", name);
+    return;
+  }
+  FileSlot& s = File_BinTable[slot];
+  MemoryManager_Free(s.name);
+  s.name = String_Duplicate(path.c_str());
+  s.mode = mode;
+  s.stream = stream;
+  File_BinOpen[slot] = 1;
+  Value_SetReal(result, slot);
+}
+
+FILE_ROUTINE(F_FileBinRewrite) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  FileSlot* s = OpenSlot(args, "Trying to rewrite unopened file.");
+  if (!s) return;
+  LoadSave_fclose(s->stream);
+  s->stream = LoadSave_fopen(s->name, "wb+");
+  s->mode = BIN_WRITE;
+  if (!s->stream) File_BinOpen[s - File_BinTable] = 0;
+}
+
+FILE_ROUTINE(F_FileBinClose) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  FileSlot* s = OpenSlot(args, "Trying to close unopened file.");
+  if (!s) return;
+  LoadSave_fclose(s->stream);
+  s->stream = nullptr;
+  File_BinOpen[s - File_BinTable] = 0;
+}
+
+FILE_ROUTINE(F_FileBinPosition) {
+  Value_SetReal(result, 0.0);
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  if (FileSlot* s = OpenSlot(args, "File is not opened.")) Value_SetReal(result, LoadSave_ftell(s->stream));
+}
+
+FILE_ROUTINE(F_FileBinSize) {
+  Value_SetReal(result, 0.0);
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  FileSlot* s = OpenSlot(args, "File is not opened.");
+  if (!s) return;
+  int64_t at = LoadSave_ftell(s->stream);
+  int64_t size = LoadSave_fseek(s->stream, 0, 2);
+  LoadSave_fseek(s->stream, at, 0);
+  Value_SetReal(result, static_cast<double>(size));
+}
+
+FILE_ROUTINE(F_FileBinSeek) {
+  if (!Builtin_CheckArgCount(argc, 2)) return;
+  FileSlot* s = OpenSlot(args, "File is not opened.");
+  if (!s) return;
+  LoadSave_fseek(s->stream, Arg_GetIntRounded(args, 1), 0);
+}
+
+FILE_ROUTINE(F_FileBinReadByte) {
+  Value_SetReal(result, 0.0);
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  FileSlot* s = OpenSlot(args, "File is not opened.");
+  if (!s) return;
+  uint8_t byte = 0;
+  if (s->mode == BIN_WRITE || LoadSave_fread(&byte, 1, 1, s->stream) != 1) {
+    Code_Error_Report("Error reading byte.", false);
+    return;
+  }
+  Value_SetReal(result, byte);
+}
+
+FILE_ROUTINE(F_FileBinWriteByte) {
+  if (!Builtin_CheckArgCount(argc, 2)) return;
+  FileSlot* s = OpenSlot(args, "File is not opened.");
+  if (!s || s->mode == BIN_READ) return;
+  auto byte = static_cast<uint8_t>(Arg_GetIntRounded(args, 1) & 0xFF);
+  LoadSave_fwrite(&byte, 1, 1, s->stream);
+}
+
+}  // namespace
+
+void FileBin_Register() {
+  Code_Function_Add("file_bin_open", F_FileBinOpen, 2);
+  Code_Function_Add("file_bin_rewrite", F_FileBinRewrite, 1);
+  Code_Function_Add("file_bin_close", F_FileBinClose, 1);
+  Code_Function_Add("file_bin_position", F_FileBinPosition, 1);
+  Code_Function_Add("file_bin_size", F_FileBinSize, 1);
+  Code_Function_Add("file_bin_seek", F_FileBinSeek, 2);
+  Code_Function_Add("file_bin_read_byte", F_FileBinReadByte, 1);
+  Code_Function_Add("file_bin_write_byte", F_FileBinWriteByte, 2);
+}
+
+void FileBin_Shutdown() {
+  for (int i = 0; i < FILE_SLOT_COUNT; ++i) {
+    if (File_BinOpen[i]) LoadSave_fclose(File_BinTable[i].stream);
+    MemoryManager_Free(File_BinTable[i].name);
+    File_BinTable[i] = FileSlot{};
+    File_BinOpen[i] = 0;
+  }
+}

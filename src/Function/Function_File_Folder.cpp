@@ -1,0 +1,316 @@
+// Files and folders: existence, deletion, renaming, copying, folders,
+// attributes and wildcard searches.
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Code/Code_Args.h"
+#include "Code/Code_Error.h"
+#include "Function/Function_File_Internal.h"
+#include "IO/LoadSave.h"
+#include "IO/LoadSave_Path.h"
+#include "Platform/Console.h"
+#include "Platform/Platform_Files.h"
+
+namespace {
+
+// The attribute bits scripts see.
+enum FileAttribute : int32_t {
+  FA_READONLY = 1,
+  FA_HIDDEN = 2,
+  FA_SYSTEM = 4,
+  FA_DIRECTORY = 16,
+  FA_ARCHIVE = 32,
+};
+constexpr int32_t FA_MASK = 0x37;
+constexpr size_t COPY_PIECE = 4096;
+
+struct FileSearch {
+  bool searching = false;
+  size_t position = 0;
+  std::vector<std::string> names;
+};
+FileSearch g_search;
+
+// Attributes of an entry: read-only without any write permission, hidden
+// for a name beginning with a dot, folder, archive for a regular file (as a
+// file that was ever written carries it), system for anything else.
+int32_t Attributes(const std::string& path, const std::string& name) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return 0;
+  int32_t a = 0;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) a |= FA_READONLY;
+  if (!name.empty() && name[0] == '.') a |= FA_HIDDEN;
+  if (S_ISDIR(st.st_mode)) {
+    a |= FA_DIRECTORY;
+  } else if (S_ISREG(st.st_mode)) {
+    a |= FA_ARCHIVE;
+  } else {
+    a |= FA_SYSTEM;
+  }
+  return a & FA_MASK;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0;
+}
+
+std::string LastPart(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The bytes of one UTF-8 character starting at s[i].
+size_t CharLength(const std::string& s, size_t i) {
+  size_t n = 1;
+  while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
+
+// Wildcard match without regard to letter case: "*" any run, "?" one
+// character; "*.*" also matches names without a dot.
+bool WildMatch(const std::string& pattern, const std::string& name) {
+  std::string p = pattern == "*.*" ? "*" : pattern;
+  size_t pi = 0, ni = 0, starP = std::string::npos, starN = 0;
+  while (ni < name.size()) {
+    if (pi < p.size() && p[pi] == '*') {
+      starP = pi++;
+      starN = ni;
+    } else if (pi < p.size() && p[pi] == '?') {
+      ++pi;
+      ni += CharLength(name, ni);
+    } else if (pi < p.size() && std::tolower(static_cast<unsigned char>(p[pi])) ==
+                                    std::tolower(static_cast<unsigned char>(name[ni]))) {
+      ++pi;
+      ++ni;
+    } else if (starP != std::string::npos) {
+      pi = starP + 1;
+      starN += CharLength(name, starN);
+      ni = starN;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+// Adds the entries of the mask's folder that match it and the requested
+// attributes, in name order, skipping names already found.
+void Collect(const std::string& mask, int32_t wanted, std::vector<std::string>* found) {
+  if (mask.empty()) return;
+  size_t slash = mask.find_last_of('/');
+  std::string folder = slash == 0 ? "/" : mask.substr(0, slash);
+  std::string pattern = mask.substr(slash + 1);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(dir)) {
+    std::string name = e->d_name;
+    if (name == "." || name == ".." || !WildMatch(pattern, name)) continue;
+    int32_t a = Attributes(folder + "/" + name, name);
+    bool take = (a & FA_DIRECTORY) ? (wanted & FA_DIRECTORY) != 0
+                                   : (wanted & ~FA_DIRECTORY) == 0 || (wanted & a) != 0;
+    if (take) names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    int c = strcasecmp(a.c_str(), b.c_str());
+    return c != 0 ? c < 0 : a < b;
+  });
+  for (std::string& n : names) {
+    if (std::find(found->begin(), found->end(), n) == found->end()) found->push_back(std::move(n));
+  }
+}
+
+void SetNextFound(ScriptValue* result) {
+  if (g_search.searching && g_search.position < g_search.names.size()) {
+    Value_SetString(result, g_search.names[g_search.position++].c_str());
+  } else {
+    Value_SetString(result, "");
+  }
+}
+
+void EndSearch() {
+  g_search.searching = false;
+  g_search.position = 0;
+  g_search.names.clear();
+  g_search.names.shrink_to_fit();
+}
+
+// Whether path lies strictly below the save area once every link in its
+// folders is followed: the last step itself is never followed.
+bool StrictlyInSaveArea(const std::string& path) {
+  const char* area = GetSavePrePend();
+  if (!area || path.empty()) return false;
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return false;
+  std::string last = path.substr(slash + 1);
+  if (last.empty() || last == "." || last == "..") return false;
+  char parent[PATH_MAX], root[PATH_MAX];
+  std::string parentPath = slash == 0 ? "/" : path.substr(0, slash);
+  if (!realpath(parentPath.c_str(), parent) || !realpath(area, root)) return false;
+  std::string place = root;
+  if (place == "/") place.clear();
+  return Path_IsInside(parent, place);
+}
+
+FILE_ROUTINE(F_FileExists) {
+  Value_SetReal(result, 0.0);
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  const char* name = Arg_GetString(args, 0);
+  if (name && (LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name))) Value_SetReal(result, 1.0);
+}
+
+FILE_ROUTINE(F_FileDelete) {
+  Value_SetReal(result, 0.0);
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  const char* name = Arg_GetString(args, 0);
+  if (!name) return;
+  std::string path = File_SavePath(name);
+  struct stat st;
+  if (!path.empty() && lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && unlink(path.c_str()) == 0)
+    Value_SetReal(result, 1.0);
+}
+
+FILE_ROUTINE(F_FileRename) {
+  Value_SetReal(result, 0.0);
+  if (!Builtin_CheckArgCount(argc, 2)) return;
+  const char* from = Arg_GetString(args, 0);
+  const char* to = Arg_GetString(args, 1);
+  if (!from || !to || !LoadSave_SaveFileExists(from)) return;
+  std::string a = File_SavePath(from), b = File_SavePath(to);
+  if (!a.empty() && !b.empty() && std::rename(a.c_str(), b.c_str()) == 0) Value_SetReal(result, 1.0);
+}
+
+FILE_ROUTINE(F_FileCopy) {
+  Value_SetReal(result, -1.0);
+  if (!Builtin_CheckArgCount(argc, 2)) return;
+  const char* from = Arg_GetString(args, 0);
+  const char* to = Arg_GetString(args, 1);
+  if (!from || !to) return;
+  std::string source;
+  File_ResolveExisting(from, &source);
+  FILE* in = source.empty() ? nullptr : std::fopen(source.c_str(), "rb");
+  if (!in) {
+    dbg_csol.Output("Unable to open source file %s\n", from);
+    return;
+  }
+  std::string target = File_SavePath(to);
+  struct stat a, b;
+  // Copying a file onto itself would empty it before it is read.
+  if (!target.empty() && stat(target.c_str(), &b) == 0 && fstat(fileno(in), &a) == 0 && a.st_dev == b.st_dev &&
+      a.st_ino == b.st_ino) {
+    std::fclose(in);
+    Value_SetReal(result, 0.0);
+    return;
+  }
+  if (!target.empty()) File_CreateDirectoryFor(target.c_str());
+  FILE* out = target.empty() ? nullptr : std::fopen(target.c_str(), "wb");
+  if (!out) {
+    std::fclose(in);
+    dbg_csol.Output("Unable to open destination file %s\n", to);
+    return;
+  }
+  char piece[COPY_PIECE];
+  bool ok = true;
+  size_t n;
+  while ((n = std::fread(piece, 1, sizeof piece, in)) > 0) {
+    if (std::fwrite(piece, 1, n, out) != n) {
+      ok = false;
+      break;
+    }
+  }
+  if (std::ferror(in)) ok = false;
+  std::fclose(in);
+  if (std::fclose(out) != 0) ok = false;
+  Value_SetReal(result, ok ? 0.0 : -1.0);
+}
+
+FILE_ROUTINE(F_DirectoryExists) {
+  Value_SetReal(result, 0.0);
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  const char* name = Arg_GetString(args, 0);
+  if (!name) return;
+  std::string save = File_SavePath(name);
+  std::string bundle = File_BundlePath(name);
+  if ((!save.empty() && File_DirectoryExists(save.c_str())) || (!bundle.empty() && File_DirectoryExists(bundle.c_str())))
+    Value_SetReal(result, 1.0);
+}
+
+FILE_ROUTINE(F_DirectoryCreate) {
+  Value_SetReal(result, 0.0);
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  const char* name = Arg_GetString(args, 0);
+  if (!name) return;
+  std::string path = File_SavePath(name);
+  if (!path.empty() && File_CreateDirectory(path.c_str())) Value_SetReal(result, 1.0);
+}
+
+// Only a folder strictly inside the save area is deleted; a refused name
+// (an empty path) and the save area itself are left alone.
+FILE_ROUTINE(F_DirectoryDestroy) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  const char* name = Arg_GetString(args, 0);
+  if (!name) return;
+  std::string path = File_SavePath(name);
+  if (!StrictlyInSaveArea(path)) return;
+  File_DeleteDirectoryTree(path.c_str());
+}
+
+FILE_ROUTINE(F_FileAttributes) {
+  Value_SetReal(result, 0.0);
+  if (!Builtin_CheckArgCount(argc, 2)) return;
+  const char* name = Arg_GetString(args, 0);
+  if (!name) return;
+  std::string save = File_SavePath(name);
+  std::string path = Exists(save) ? save : File_BundlePath(name);
+  if (Exists(path)) Value_SetReal(result, Attributes(path, LastPart(path)));
+}
+
+FILE_ROUTINE(F_FileFindFirst) {
+  Value_SetString(result, "");
+  if (!Builtin_CheckArgCount(argc, 2)) return;
+  EndSearch();
+  const char* mask = Arg_GetString(args, 0);
+  if (!mask) return;
+  auto wanted = static_cast<int32_t>(Arg_GetInt(args, 1));
+  Collect(File_SavePath(mask), wanted, &g_search.names);
+  Collect(File_BundlePath(mask), wanted, &g_search.names);
+  g_search.searching = !g_search.names.empty();
+  SetNextFound(result);
+}
+
+FILE_ROUTINE(F_FileFindNext) { SetNextFound(result); }
+
+FILE_ROUTINE(F_FileFindClose) { EndSearch(); }
+
+}  // namespace
+
+void FileFolder_Register() {
+  Code_Function_Add("file_exists", F_FileExists, 1);
+  Code_Function_Add("file_delete", F_FileDelete, 1);
+  Code_Function_Add("file_rename", F_FileRename, 2);
+  Code_Function_Add("file_copy", F_FileCopy, 2);
+  Code_Function_Add("directory_exists", F_DirectoryExists, 1);
+  Code_Function_Add("directory_create", F_DirectoryCreate, 1);
+  Code_Function_Add("directory_destroy", F_DirectoryDestroy, 1);
+  Code_Function_Add("file_attributes", F_FileAttributes, 2);
+  Code_Function_Add("file_find_first", F_FileFindFirst, 2);
+  Code_Function_Add("file_find_next", F_FileFindNext, 0);
+  Code_Function_Add("file_find_close", F_FileFindClose, 0);
+}
+
+void FileFolder_Shutdown() { EndSearch(); }

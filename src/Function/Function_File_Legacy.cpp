@@ -1,0 +1,170 @@
+// The older single text file: one C stream on the name exactly as passed
+// (relative to the current directory, no save-area rules). Lines are kept
+// as text mode keeps them on the original platform: LF is written as CR LF,
+// and CR LF reads as LF.
+#include <cstdio>
+#include <string>
+
+#include "Base/Base_String.h"
+#include "Code/Code_Args.h"
+#include "Code/Code_Error.h"
+#include "Function/Function_File_Internal.h"
+#include "IO/LoadSave_Path.h"
+#include "Platform/Platform_Files.h"
+
+namespace {
+
+// Lines longer than this are read in pieces.
+constexpr size_t LEGACY_LINE_LIMIT = 1024;
+
+FILE* g_file = nullptr;
+int32_t g_state = TEXT_FREE;
+
+void CloseFile() {
+  if (g_file) std::fclose(g_file);
+  g_file = nullptr;
+  g_state = TEXT_FREE;
+}
+
+void Open(const char* name, const char* mode, int32_t state) {
+  CloseFile();
+  std::string path = Path_WithSlashes(name);
+  g_file = path.empty() ? nullptr : std::fopen(path.c_str(), mode);
+  if (g_file) g_state = state;
+}
+
+// The next character with CR LF read as LF.
+int GetChar() {
+  int c = std::fgetc(g_file);
+  if (c == '\r') {
+    int next = std::fgetc(g_file);
+    if (next == '\n') return '\n';
+    if (next != EOF) std::ungetc(next, g_file);
+  }
+  return c;
+}
+
+void PutText(const char* text) {
+  for (const char* c = text; *c; ++c) {
+    if (*c == '\n') std::fputc('\r', g_file);
+    std::fputc(*c, g_file);
+  }
+}
+
+bool Reading() {
+  if (g_file && g_state == TEXT_READ) return true;
+  Code_Error_Report("File not opened for reading.", false);
+  return false;
+}
+
+bool Writing() {
+  if (g_file && g_state == TEXT_WRITE) return true;
+  Code_Error_Report("File not opened for writing.", false);
+  return false;
+}
+
+const char* NameArg(int argc, const ScriptValue* args) {
+  return argc > 0 && args[0].Kind() == VALUE_STRING ? args[0].str : nullptr;
+}
+
+FILE_ROUTINE(F_FileOpenRead) {
+  CloseFile();
+  const char* name = NameArg(argc, args);
+  if (name && File_Exists(name)) Open(name, "r", TEXT_READ);
+}
+
+FILE_ROUTINE(F_FileOpenWrite) {
+  const char* name = NameArg(argc, args);
+  if (!name) {
+    Code_Error_Report("Error opening file for writing.", false);
+    return;
+  }
+  Open(name, "w+", TEXT_WRITE);
+}
+
+FILE_ROUTINE(F_FileOpenAppend) {
+  const char* name = NameArg(argc, args);
+  if (!name) {
+    Code_Error_Report("Error opening file for appending.", false);
+    return;
+  }
+  Open(name, "a+", TEXT_WRITE);
+}
+
+FILE_ROUTINE(F_FileClose) { CloseFile(); }
+
+FILE_ROUTINE(F_FileEof) {
+  Value_SetReal(result, 0.0);
+  if (!g_file || g_state != TEXT_READ) {
+    Code_Error_Report("File is not opened for reading.", false);
+    return;
+  }
+  Value_SetReal(result, std::feof(g_file) ? 1.0 : 0.0);
+}
+
+// Up to CR or LF (consumed, not returned) or the end.
+FILE_ROUTINE(F_FileReadString) {
+  Value_SetString(result, "");
+  if (!Reading()) return;
+  std::string line;
+  while (line.size() < LEGACY_LINE_LIMIT) {
+    int c = GetChar();
+    if (c == EOF || c == '\n' || c == '\r') break;
+    line += static_cast<char>(c);
+  }
+  Value_SetString(result, line.c_str());
+}
+
+FILE_ROUTINE(F_FileReadReal) {
+  Value_SetReal(result, 0.0);
+  if (!Reading()) return;
+  double d = 0.0;
+  if (std::fscanf(g_file, "%lf", &d) == 1) Value_SetReal(result, d);
+}
+
+// Up to and including LF, or the end.
+FILE_ROUTINE(F_FileReadln) {
+  Value_SetString(result, "");
+  if (!Reading()) return;
+  std::string line;
+  while (line.size() < LEGACY_LINE_LIMIT) {
+    int c = GetChar();
+    if (c == EOF) break;
+    line += static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  Value_SetString(result, line.c_str());
+}
+
+FILE_ROUTINE(F_FileWriteString) {
+  if (!Writing() || argc < 1) return;
+  const char* text = Arg_GetString(args, 0);
+  if (text) PutText(text);
+}
+
+FILE_ROUTINE(F_FileWriteReal) {
+  if (!Writing() || argc < 1) return;
+  std::fprintf(g_file, "%10.4f", Arg_GetReal(args, 0));
+}
+
+FILE_ROUTINE(F_FileWriteln) {
+  if (Writing()) PutText("\n");
+}
+
+}  // namespace
+
+void FileLegacy_Register() {
+  Code_Function_Add("file_open_read", F_FileOpenRead, 1);
+  Code_Function_Add("file_open_write", F_FileOpenWrite, 1);
+  Code_Function_Add("file_open_append", F_FileOpenAppend, 1);
+  Code_Function_Add("file_close", F_FileClose, 0);
+  Code_Function_Add("file_eof", F_FileEof, 0);
+  Code_Function_Add("file_read_string", F_FileReadString, 0);
+  Code_Function_Add("file_read_real", F_FileReadReal, 0);
+  Code_Function_Add("file_readln", F_FileReadln, 0);
+  Code_Function_Add("file_write_string", F_FileWriteString, 1);
+  Code_Function_Add("file_write_real", F_FileWriteReal, 1);
+  Code_Function_Add("file_writeln", F_FileWriteln, 0);
+}
+
+void FileLegacy_Shutdown() { CloseFile(); }

@@ -1,0 +1,95 @@
+// Programs, the environment, the command line and zip archives.
+#include <string>
+
+#include "Base/Base_String.h"
+#include "Code/Code_Args.h"
+#include "Code/Code_Error.h"
+#include "Function/Function_File_Internal.h"
+#include "IO/LoadSave_Unzip.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Platform_Files.h"
+#include "Platform/Platform_Process.h"
+#include "Run/Run_CommandLine.h"
+
+namespace {
+
+const char* TextArg(int argc, const ScriptValue* args, int n) {
+  return argc > n && args[n].Kind() == VALUE_STRING ? args[n].str : nullptr;
+}
+
+FILE_ROUTINE(F_ExecuteProgram) {
+  Value_SetReal(result, 0.0);
+  if (!Builtin_CheckArgCount(argc, 3)) return;
+  const char* program = TextArg(argc, args, 0);
+  const char* parameters = TextArg(argc, args, 1);
+  bool wait = Arg_GetBool(args, 2);
+  char* folder = File_GetCurrentDirectory();
+  if (!File_CreateProcess(program, parameters, folder, wait)) {
+    dbg_csol.Output("Cannot execute %s\n", program ? program : "");
+    Value_SetReal(result, -1.0);
+  }
+  MemoryManager_Free(folder);
+}
+
+FILE_ROUTINE(F_ExecuteShell) {
+  Value_SetReal(result, 0.0);
+  if (!Builtin_CheckArgCount(argc, 2)) return;
+  const char* file = TextArg(argc, args, 0);
+  if (!file) return;
+  char* folder = File_GetCurrentDirectory();
+  if (!File_ShellExecute(file, TextArg(argc, args, 1), folder)) {
+    dbg_csol.Output("Cannot execute %s\n", file);
+    Value_SetReal(result, -1.0);
+  }
+  MemoryManager_Free(folder);
+}
+
+FILE_ROUTINE(F_EnvironmentGetVariable) {
+  Value_SetString(result, "");
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  const char* name = Arg_GetString(args, 0);
+  if (!name) return;
+  char* value = Environment_GetVariable(name);
+  if (value) Value_SetStringOwned(result, value);
+}
+
+FILE_ROUTINE(F_ParameterCount) { Value_SetReal(result, CommandLineParameterCount); }
+
+FILE_ROUTINE(F_ParameterString) {
+  Value_SetString(result, "");
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  int32_t n = Arg_GetIntRounded(args, 0);
+  if (n >= 0 && n < CommandLineParameterCount && CommandLineParameters && CommandLineParameters[n])
+    Value_SetString(result, CommandLineParameters[n]);
+}
+
+FILE_ROUTINE(F_ZipUnzip) {
+  Value_SetReal(result, 0.0);
+  if (argc != 2) {
+    Code_Error_Report("Wrong number of arguments to function or script.", false);
+    return;
+  }
+  if (args[0].Kind() == VALUE_REAL || args[1].Kind() == VALUE_REAL) {
+    Code_Error_Report("Wrong type of arguments to zip_unzip()", false);
+    return;
+  }
+  const char* archive = TextArg(argc, args, 0);
+  const char* folder = TextArg(argc, args, 1);
+  if (!archive || !folder) return;
+  std::string source = File_ResolveReadOrSave(archive);
+  std::string target = File_SavePath(folder);
+  if (source.empty() || target.empty()) return;
+  Value_SetReal(result, Command_Unzip(source.c_str(), target.c_str()));
+}
+
+}  // namespace
+
+void FileProgram_Register() {
+  Code_Function_Add("execute_program", F_ExecuteProgram, 3);
+  Code_Function_Add("execute_shell", F_ExecuteShell, 2);
+  Code_Function_Add("environment_get_variable", F_EnvironmentGetVariable, 1);
+  Code_Function_Add("parameter_count", F_ParameterCount, 0);
+  Code_Function_Add("parameter_string", F_ParameterString, 1);
+  Code_Function_Add("zip_unzip", F_ZipUnzip, 2);
+}

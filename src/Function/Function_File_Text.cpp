@@ -1,0 +1,258 @@
+// Text files: slots 1 to 31 of the text table, each a memory-held stream
+// open for reading or for writing. Lines end in CR LF when written; reads
+// accept CR, LF or both.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Base/Base_String.h"
+#include "Code/Code_Args.h"
+#include "Code/Code_Error.h"
+#include "Function/Function_File_Internal.h"
+#include "IO/LoadSave.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+
+FileSlot File_TextTable[FILE_SLOT_COUNT];
+int32_t File_TextState[FILE_SLOT_COUNT];
+
+namespace {
+
+constexpr const char* FILE_FROM_STRING = "FileFromString";
+
+int FreeSlot() {
+  for (int i = 1; i < FILE_SLOT_COUNT; ++i) {
+    if (File_TextState[i] == TEXT_FREE) return i;
+  }
+  Code_Error_Report(FILE_ERROR_MAXIMUM, false);
+  return -1;
+}
+
+void Occupy(int slot, const char* name, LoadSaveStream* stream, int32_t state) {
+  FileSlot& s = File_TextTable[slot];
+  MemoryManager_Free(s.name);
+  s.name = String_Duplicate(name);
+  s.mode = 0;
+  s.stream = stream;
+  File_TextState[slot] = state;
+}
+
+void Release(int slot) {
+  FileSlot& s = File_TextTable[slot];
+  LoadSave_fclose(s.stream);
+  s.stream = nullptr;
+  File_TextState[slot] = TEXT_FREE;
+}
+
+// The stream of a slot in the given state, or null after reporting.
+LoadSaveStream* SlotStream(const ScriptValue* args, int32_t state) {
+  int32_t file = Arg_GetIntRounded(args, 0);
+  if (file < 1 || file >= FILE_SLOT_COUNT || File_TextState[file] != state || !File_TextTable[file].stream) {
+    Code_Error_Report(state == TEXT_READ ? "File is not opened for reading." : "File not opened for writing.",
+                      false);
+    return nullptr;
+  }
+  return File_TextTable[file].stream;
+}
+
+// The bytes [from, to) of a stream as a string result.
+void SetBytes(ScriptValue* result, const LoadSaveStream* s, size_t from, size_t to) {
+  Value_SetStringOwned(result, String_DuplicateN(reinterpret_cast<const char*>(s->data) + from, to - from));
+}
+
+size_t Position(const LoadSaveStream* s) { return s->position < 0 ? 0 : static_cast<size_t>(s->position); }
+
+FILE_ROUTINE(F_FileTextOpenFromString) {
+  Value_SetReal(result, -1.0);
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  if (args[0].Kind() != VALUE_STRING) {
+    dbg_csol.Output("ERROR!!! :: wrong type for filename\n");
+    return;
+  }
+  int slot = FreeSlot();
+  if (slot < 0) return;
+  const char* text = args[0].str ? args[0].str : "";
+  Occupy(slot, FILE_FROM_STRING, LoadSave_OpenMemory(text, std::strlen(text), true), TEXT_READ);
+  Value_SetReal(result, slot);
+}
+
+FILE_ROUTINE(F_FileTextOpenRead) {
+  Value_SetReal(result, -1.0);
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  if (args[0].Kind() != VALUE_STRING || !args[0].str) {
+    dbg_csol.Output("ERROR!!! :: wrong type for filename\n");
+    return;
+  }
+  int slot = FreeSlot();
+  if (slot < 0) return;
+  const char* name = args[0].str;
+  std::string path;
+  if (!File_ResolveExisting(name, &path)) {
+    dbg_csol.Output("ERROR!!! :: Failed to open file: %s\n", name);
+    return;
+  }
+  LoadSaveStream* stream = LoadSave_fopen(path.c_str(), "rt");
+  if (!stream) {
+    dbg_csol.Output("ERROR!!! :: Failed to open file: %s\n", path.c_str());
+    return;
+  }
+  Occupy(slot, path.c_str(), stream, TEXT_READ);
+  Value_SetReal(result, slot);
+}
+
+FILE_ROUTINE(F_FileTextOpenWrite) {
+  Value_SetReal(result, -1.0);
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  const char* name = Arg_GetString(args, 0);
+  if (!name) return;
+  int slot = FreeSlot();
+  if (slot < 0) return;
+  std::string path = File_SavePath(name);
+  if (path.empty()) return;
+  File_CreateDirectoryFor(path.c_str());
+  dbg_csol.Output("Output file is %s\n", path.c_str());
+  LoadSaveStream* stream = LoadSave_fopen(path.c_str(), "w");
+  if (!stream) return;
+  Occupy(slot, path.c_str(), stream, TEXT_WRITE);
+  Value_SetReal(result, slot);
+}
+
+FILE_ROUTINE(F_FileTextOpenAppend) {
+  Value_SetReal(result, -1.0);
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  const char* name = Arg_GetString(args, 0);
+  if (!name) return;
+  int slot = FreeSlot();
+  if (slot < 0) return;
+  std::string path = File_SavePath(name);
+  if (path.empty()) return;
+  // A file that came with the game is continued in the save area.
+  if (!LoadSave_SaveFileExists(name) && LoadSave_BundleFileExists(name)) {
+    size_t size = 0;
+    uint8_t* bytes = LoadSave_ReadBundleFile(name, &size);
+    if (bytes) LoadSave_WriteSaveFile(path.c_str(), bytes, size);
+    MemoryManager_Free(bytes);
+  }
+  File_CreateDirectoryFor(path.c_str());
+  LoadSaveStream* stream = LoadSave_fopen(path.c_str(), "a+");
+  if (!stream) return;
+  Occupy(slot, path.c_str(), stream, TEXT_WRITE);
+  Value_SetReal(result, slot);
+}
+
+FILE_ROUTINE(F_FileTextClose) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  int32_t file = Arg_GetIntRounded(args, 0);
+  if (file < 1 || file >= FILE_SLOT_COUNT) {
+    Code_Error_Report("Trying to close text file that has not been opened.", false);
+    return;
+  }
+  if (File_TextState[file] != TEXT_FREE) Release(file);
+}
+
+FILE_ROUTINE(F_FileTextEof) {
+  Value_SetReal(result, 0.0);
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  if (LoadSaveStream* s = SlotStream(args, TEXT_READ)) Value_SetReal(result, LoadSave_feof(s) ? 1.0 : 0.0);
+}
+
+FILE_ROUTINE(F_FileTextEoln) {
+  Value_SetReal(result, 0.0);
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  if (LoadSaveStream* s = SlotStream(args, TEXT_READ)) Value_SetReal(result, LoadSave_feoln(s) ? 1.0 : 0.0);
+}
+
+// Up to the next CR or LF, which stays for readln.
+FILE_ROUTINE(F_FileTextReadString) {
+  Value_SetString(result, "");
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  LoadSaveStream* s = SlotStream(args, TEXT_READ);
+  if (!s) return;
+  size_t from = Position(s);
+  if (from >= s->size) return;
+  size_t to = from;
+  while (to < s->size && s->data[to] != '\r' && s->data[to] != '\n') ++to;
+  SetBytes(result, s, from, to);
+  s->position = static_cast<int64_t>(to);
+}
+
+FILE_ROUTINE(F_FileTextReadReal) {
+  Value_SetReal(result, 0.0);
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  LoadSaveStream* s = SlotStream(args, TEXT_READ);
+  if (!s) return;
+  double d = 0.0;
+  LoadSave_ReadReal(s, &d);
+  Value_SetReal(result, d);
+}
+
+// Up to and including the next LF, or to the end.
+FILE_ROUTINE(F_FileTextReadln) {
+  Value_SetString(result, "");
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  LoadSaveStream* s = SlotStream(args, TEXT_READ);
+  if (!s) return;
+  size_t from = Position(s);
+  if (from >= s->size) return;
+  size_t to = from;
+  while (to < s->size && s->data[to++] != '\n') {
+  }
+  SetBytes(result, s, from, to);
+  s->position = static_cast<int64_t>(to);
+}
+
+FILE_ROUTINE(F_FileTextWriteString) {
+  if (!Builtin_CheckArgCount(argc, 2)) return;
+  LoadSaveStream* s = SlotStream(args, TEXT_WRITE);
+  if (!s) return;
+  const char* text = Arg_GetString(args, 1);
+  if (text) LoadSave_fputs(s, text);
+}
+
+FILE_ROUTINE(F_FileTextWriteReal) {
+  if (!Builtin_CheckArgCount(argc, 2)) return;
+  LoadSaveStream* s = SlotStream(args, TEXT_WRITE);
+  if (!s) return;
+  char text[400];
+  std::snprintf(text, sizeof text, "%g ", Arg_GetReal(args, 1));
+  LoadSave_fputs(s, text);
+}
+
+FILE_ROUTINE(F_FileTextWriteln) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  if (LoadSaveStream* s = SlotStream(args, TEXT_WRITE)) LoadSave_fwrite("\r\n", 1, 2, s);
+}
+
+}  // namespace
+
+void FileText_Register() {
+  Code_Function_Add("file_text_open_from_string", F_FileTextOpenFromString, 1);
+  Code_Function_Add("file_text_open_read", F_FileTextOpenRead, 1);
+  Code_Function_Add("file_text_open_write", F_FileTextOpenWrite, 1);
+  Code_Function_Add("file_text_open_append", F_FileTextOpenAppend, 1);
+  Code_Function_Add("file_text_close", F_FileTextClose, 1);
+  Code_Function_Add("file_text_eof", F_FileTextEof, 1);
+  Code_Function_Add("file_text_eoln", F_FileTextEoln, 1);
+  Code_Function_Add("file_text_read_string", F_FileTextReadString, 1);
+  Code_Function_Add("file_text_read_real", F_FileTextReadReal, 1);
+  Code_Function_Add("file_text_readln", F_FileTextReadln, 1);
+  Code_Function_Add("file_text_write_string", F_FileTextWriteString, 2);
+  Code_Function_Add("file_text_write_real", F_FileTextWriteReal, 2);
+  Code_Function_Add("file_text_writeln", F_FileTextWriteln, 1);
+}
+
+// Text files still open are not written: only a close writes them.
+void FileText_Shutdown() {
+  for (int i = 1; i < FILE_SLOT_COUNT; ++i) {
+    FileSlot& s = File_TextTable[i];
+    if (s.stream) {
+      MemoryManager_Free(s.stream->name);
+      s.stream->name = nullptr;
+      s.stream->writable = 0;
+      LoadSave_fclose(s.stream);
+    }
+    MemoryManager_Free(s.name);
+    s = FileSlot{};
+    File_TextState[i] = TEXT_FREE;
+  }
+}

@@ -1,0 +1,214 @@
+#include "Graphics_API/Graphics_API_TexturePages.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Graphics/Graphics_Image.h"
+#include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_TPage.h"
+#include "Graphics_API/Graphics_API_Texture.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Run/Run_ChunkFormat.h"
+#include "Run/Run_Data.h"
+
+using namespace datafile;
+
+namespace {
+
+struct EntryRecord {
+  TPageEntry* entry;  // in the loaded image
+  int16_t page;       // its page number in the file
+};
+
+struct PageRecord {
+  const uint8_t* png;  // in the loaded image
+  uint32_t size;
+  int texture;               // table index, -1 none
+  GraphicsTexture* device;   // what the index held when made, to spot a stale index
+};
+
+struct Pages {
+  const uint8_t* base = nullptr;  // the image the records point into
+  uint32_t serial = 0;
+  EntryRecord* entries = nullptr;  // sorted by address
+  int entryCount = 0;
+  PageRecord* pages = nullptr;
+  int pageCount = 0;
+  const TPageEntry** others = nullptr;  // registered by other code, sorted
+  int otherCount = 0;
+};
+Pages g;
+
+bool ImageStillLoaded() { return g.base && g.base == DataFileBase && g.serial == DataFileSerial; }
+
+void UseLoadedImage() {
+  g.base = DataFileBase;
+  g.serial = DataFileSerial;
+}
+
+bool PageTextureValid(const PageRecord& p) {
+  return p.texture >= 0 && Texture_GetDeviceTexture(p.texture) == p.device && p.device;
+}
+
+// Points every entry at its page's texture, or at none.
+void PatchEntries() {
+  if (!ImageStillLoaded()) return;
+  for (int i = 0; i < g.entryCount; ++i) {
+    const int16_t page = g.entries[i].page;
+    int16_t index = -1;
+    if (page >= 0 && page < g.pageCount && PageTextureValid(g.pages[page]))
+      index = static_cast<int16_t>(g.pages[page].texture);
+    g.entries[i].entry->tp = index;
+  }
+}
+
+void ForgetEntries() {
+  if (ImageStillLoaded())
+    for (int i = 0; i < g.entryCount; ++i) g.entries[i].entry->tp = g.entries[i].page;
+  MEM_FREE(g.entries);
+  g.entries = nullptr;
+  g.entryCount = 0;
+}
+
+void ForgetPages() {
+  for (int i = 0; i < g.pageCount; ++i)
+    if (PageTextureValid(g.pages[i])) Texture_Free(g.pages[i].texture);
+  MEM_FREE(g.pages);
+  g.pages = nullptr;
+  g.pageCount = 0;
+}
+
+// Records of another image are dropped before the loaded one is read.
+void AdoptLoadedImage() {
+  if (!ImageStillLoaded()) {
+    ForgetEntries();
+    ForgetPages();
+  }
+  UseLoadedImage();
+}
+
+bool Contains(const TPageEntry* const* list, int count, const TPageEntry* e) {
+  return std::binary_search(list, list + count, e);
+}
+}  // namespace
+
+bool TPage_Load(const uint8_t* body, uint32_t /*size*/) {
+  ForgetEntries();
+  AdoptLoadedImage();
+  uint32_t n;
+  std::memcpy(&n, body, 4);
+  g.entries = static_cast<EntryRecord*>(MEM_ALLOC(sizeof(EntryRecord) * n));
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t off;
+    std::memcpy(&off, body + 4 + 4 * i, 4);
+    if (!off) continue;
+    auto* e = reinterpret_cast<TPageEntry*>(const_cast<uint8_t*>(DataFileBase) + off);
+    g.entries[g.entryCount++] = EntryRecord{e, e->tp};
+  }
+  std::sort(g.entries, g.entries + g.entryCount,
+            [](const EntryRecord& a, const EntryRecord& b) { return a.entry < b.entry; });
+  // A table may name one entry twice; it is one entry.
+  g.entryCount = static_cast<int>(
+      std::unique(g.entries, g.entries + g.entryCount,
+                  [](const EntryRecord& a, const EntryRecord& b) { return a.entry == b.entry; }) -
+      g.entries);
+  PatchEntries();
+  return true;
+}
+
+bool TexturePage_Load(const uint8_t* body, uint32_t /*size*/) {
+  ForgetPages();
+  AdoptLoadedImage();
+  uint32_t n;
+  std::memcpy(&n, body, 4);
+  g.pages = static_cast<PageRecord*>(MEM_ALLOC(sizeof(PageRecord) * n));
+  g.pageCount = static_cast<int>(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t off;
+    std::memcpy(&off, body + 4 + 4 * i, 4);
+    PageRecord& p = g.pages[i];
+    p = PageRecord{nullptr, 0, -1, nullptr};
+    if (!off) continue;
+    p.size = DataFile_U32(off + TXTR_SIZE);
+    const uint32_t data = DataFile_U32(off + TXTR_DATA);
+    p.png = data ? DataFileBase + data : nullptr;
+  }
+  if (Graphics_DeviceExists) TexturePage_CreateTextures();
+  PatchEntries();
+  return true;
+}
+
+int TexturePage_CreateTextures() {
+  int missing = 0;
+  for (int i = 0; i < g.pageCount; ++i) {
+    PageRecord& p = g.pages[i];
+    if (PageTextureValid(p)) continue;
+    p.texture = -1;
+    p.device = nullptr;
+    int w = 0, h = 0;
+    uint8_t* rgba = (p.png && p.size && Graphics_DeviceExists) ? PNG_Load(p.png, p.size, &w, &h) : nullptr;
+    if (rgba) {
+      const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+      auto* words = static_cast<uint32_t*>(MEM_ALLOC_NOCLEAR(count * 4));
+      Image_RGBAToARGB(rgba, words, count);
+      p.texture = Texture_CreateFromPixels(w, h, words, count * 4);
+      p.device = Texture_GetDeviceTexture(p.texture);
+      MEM_FREE(words);
+      PNG_Free(rgba);
+    }
+    if (!PageTextureValid(p)) {
+      p.texture = -1;
+      p.device = nullptr;
+      ++missing;
+      if (Graphics_DeviceExists) dbg_csol.Output("Texture page %d could not be made\n", i);
+    }
+  }
+  PatchEntries();
+  return missing;
+}
+
+void TexturePage_Free() {
+  ForgetEntries();
+  ForgetPages();
+  g.base = nullptr;
+}
+
+int TexturePage_Count() { return g.pageCount; }
+
+int TexturePage_GetTexture(int page) {
+  if (page < 0 || page >= g.pageCount || !PageTextureValid(g.pages[page])) return -1;
+  return g.pages[page].texture;
+}
+
+void TPage_Register(const TPageEntry* entry) {
+  if (!entry || Contains(g.others, g.otherCount, entry)) return;
+  MEM_SETLENGTH(&g.others, sizeof(*g.others) * static_cast<size_t>(g.otherCount + 1));
+  const TPageEntry** at = std::upper_bound(g.others, g.others + g.otherCount, entry);
+  std::memmove(at + 1, at, sizeof(*at) * static_cast<size_t>(g.others + g.otherCount - at));
+  *at = entry;
+  ++g.otherCount;
+}
+
+void TPage_Unregister(const TPageEntry* entry) {
+  const TPageEntry** end = g.others + g.otherCount;
+  const TPageEntry** at = std::lower_bound(g.others, end, entry);
+  if (at == end || *at != entry) return;
+  std::memmove(at, at + 1, sizeof(*at) * static_cast<size_t>(end - at - 1));
+  if (--g.otherCount == 0) {
+    MEM_FREE(g.others);
+    g.others = nullptr;
+  }
+}
+
+bool TPage_IsRegistered(const TPageEntry* entry) {
+  if (!entry) return false;
+  if (ImageStillLoaded()) {
+    const EntryRecord* begin = g.entries;
+    const EntryRecord* end = g.entries + g.entryCount;
+    const EntryRecord* at = std::lower_bound(begin, end, entry,
+                                             [](const EntryRecord& r, const TPageEntry* e) { return r.entry < e; });
+    if (at != end && at->entry == entry) return true;
+  }
+  return Contains(g.others, g.otherCount, entry);
+}

@@ -1,0 +1,311 @@
+#include "IO/LoadSave.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Base/Base_String.h"
+#include "IO/LoadSave_Path.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Run/Run_Header.h"
+#include "Run/Run_Load.h"
+
+NameListEntry* LoadSave_OpenList = nullptr;
+NameListEntry* LoadSave_SaveList = nullptr;
+
+namespace {
+
+struct Setting {
+  bool set = false;
+  std::string text;
+};
+
+Setting g_gameName;
+Setting g_gameFolder;      // place form (no trailing "/")
+Setting g_workingFolder;   // place form
+Setting g_saveOverride;    // place form
+bool g_saveMade = false;   // the save area was worked out (it may be missing)
+std::string g_saveName;    // the game name it was made for
+std::string g_savePlace;   // place form; valid when g_saveHave
+bool g_saveHave = false;
+char* g_savePrePend = nullptr;   // managed, with the trailing "/"
+std::string g_gameFolderText;    // with the trailing "/"
+
+// The game's name: as set, else the header's project name, else its name.
+std::string GameName() {
+  if (g_gameName.set) return g_gameName.text;
+  if (Run_ProjectName && *Run_ProjectName) return Run_ProjectName;
+  return Run_GameName ? Run_GameName : "";
+}
+
+// A folder name that stays one folder below its parent.
+std::string SafeFolderName(const char* name) {
+  std::string s = name ? name : "";
+  for (char& c : s) {
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) c = '_';
+  }
+  if (s.find_first_not_of('.') == std::string::npos) s = s.empty() ? "game" : std::string(s.size(), '_');
+  return s;
+}
+
+// The user's data folder: $XDG_DATA_HOME when it is absolute, else
+// $HOME/.local/share, else the password database's home folder.
+bool DataHome(std::string* out) {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') {
+    *out = xdg;
+    return true;
+  }
+  const char* home = std::getenv("HOME");
+  std::string h;
+  if (home && home[0] == '/') {
+    h = home;
+  } else {
+    std::vector<char> buf(16384);
+    passwd pw;
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_dir ||
+        found->pw_dir[0] != '/')
+      return false;
+    h = found->pw_dir;
+  }
+  *out = h + "/.local/share";
+  return true;
+}
+
+void DropCaches();
+
+void MakeSaveArea() {
+  std::string name = GameName();
+  if (g_saveMade && name == g_saveName) return;
+  DropCaches();
+  g_saveMade = true;
+  g_saveName = name;
+  std::string folder;
+  if (g_saveOverride.set) {
+    folder = g_saveOverride.text;
+    g_saveHave = true;
+  } else {
+    std::string home;
+    if (DataHome(&home)) {
+      folder = Path_Place((home + "/" + SafeFolderName(name.c_str())).c_str());
+      g_saveHave = !folder.empty();
+    }
+  }
+  if (!g_saveHave) return;
+  g_savePlace = folder;
+  g_savePrePend = String_Duplicate((folder + "/").c_str());
+  dbg_csol.Output("SavePrePend = %s\n", g_savePrePend);
+}
+
+// The game folder: as set, else the game loader's (the data file's folder,
+// or the program's for data inside the program).
+std::string GamePlace() { return g_gameFolder.set ? g_gameFolder.text : Path_Place(GetGameFileFolder()); }
+
+// The working directory: as set, else the game loader's; false for none.
+bool WorkingPlace(std::string* out) {
+  if (g_workingFolder.set) {
+    *out = g_workingFolder.text;
+    return true;
+  }
+  if (!WorkingDirectory || !*WorkingDirectory) return false;
+  *out = Path_Place(WorkingDirectory);
+  return true;
+}
+
+void DropCaches() {
+  g_saveMade = false;
+  g_saveHave = false;
+  g_savePlace.clear();
+  MemoryManager_Free(g_savePrePend);
+  g_savePrePend = nullptr;
+}
+
+void SetPlace(Setting* s, const char* folder) {
+  s->set = folder != nullptr && *folder != '\0';
+  s->text = s->set ? Path_Place(folder) : std::string();
+}
+
+bool EntryMatches(const NameListEntry* e, const std::string& path, bool prefixOnly) {
+  if (e->prefix) {
+    std::string place = e->name;
+    if (place == "/") place.clear();
+    return Path_IsInside(path, place);
+  }
+  return !prefixOnly && path == e->name;
+}
+
+bool ListMatches(const NameListEntry* list, const char* path, bool prefixOnly) {
+  if (!path) return false;
+  std::string cwd;
+  bool haveCwd = Path_CurrentDirectory(&cwd);
+  std::string full;
+  if (!Path_Full(path, haveCwd ? &cwd : nullptr, &full)) return false;
+  for (const NameListEntry* e = list; e; e = e->next) {
+    if (EntryMatches(e, full, prefixOnly)) return true;
+  }
+  return false;
+}
+
+// Of the current directory and the working directory, the one that holds
+// path; when both do, the inner one, so that a game folder below the
+// current directory keeps its files at the top of the save area. Null when
+// neither holds it.
+const std::string* InnermostBase(const std::string& path, const std::string* cwd, const std::string* working) {
+  bool inCwd = cwd && Path_IsInside(path, *cwd);
+  bool inWorking = working && Path_IsInside(path, *working);
+  if (inCwd && inWorking) return cwd->size() >= working->size() ? cwd : working;
+  return inCwd ? cwd : (inWorking ? working : nullptr);
+}
+
+bool Deliver(char* out, size_t size, const std::string& path) {
+  if (!out || size == 0) return false;
+  if (path.empty() || path.size() + 1 > size) {
+    out[0] = '\0';
+    return false;
+  }
+  std::memcpy(out, path.c_str(), path.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+// ---- Granted names ----------------------------------------------------------------
+
+void NameList_Add(NameListEntry** list, const char* name, bool prefix) {
+  if (!list || !name || !*name) return;
+  std::string cwd;
+  bool haveCwd = Path_CurrentDirectory(&cwd);
+  std::string full;
+  if (!Path_Full(name, haveCwd ? &cwd : nullptr, &full)) return;
+  auto* e = static_cast<NameListEntry*>(MEM_ALLOC(sizeof(NameListEntry)));
+  e->next = *list;
+  e->name = String_Duplicate(full.c_str());
+  e->prefix = prefix ? 1 : 0;
+  *list = e;
+}
+
+bool NameList_Matches(const NameListEntry* list, const char* path) { return ListMatches(list, path, false); }
+
+bool NameList_PrefixCovers(const NameListEntry* list, const char* path) { return ListMatches(list, path, true); }
+
+void NameList_Free(NameListEntry** list) {
+  while (*list) {
+    NameListEntry* e = *list;
+    *list = e->next;
+    MemoryManager_Free(e->name);
+    MemoryManager_Free(e);
+  }
+}
+
+// ---- Places ----------------------------------------------------------------------
+
+void LoadSave_SetGameName(const char* name) {
+  g_gameName.set = name != nullptr;
+  g_gameName.text = name ? name : "";
+  DropCaches();
+}
+
+void LoadSave_SetGameFolder(const char* folder) { SetPlace(&g_gameFolder, folder); }
+
+void LoadSave_SetWorkingDirectory(const char* folder) { SetPlace(&g_workingFolder, folder); }
+
+void LoadSave_SetSaveArea(const char* folder) {
+  SetPlace(&g_saveOverride, folder);
+  DropCaches();
+}
+
+void LoadSave_Reset() {
+  g_gameName = Setting();
+  g_gameFolder = Setting();
+  g_workingFolder = Setting();
+  g_saveOverride = Setting();
+  DropCaches();
+  NameList_Free(&LoadSave_OpenList);
+  NameList_Free(&LoadSave_SaveList);
+}
+
+const char* GetSavePrePend() {
+  MakeSaveArea();
+  return g_savePrePend;
+}
+
+const char* LoadSave_GameFolder() {
+  g_gameFolderText = GamePlace() + "/";
+  return g_gameFolderText.c_str();
+}
+
+// ---- Resolvers ---------------------------------------------------------------------
+
+bool LoadSave_BundlePath(char* out, size_t size, const char* name) {
+  if (out && size) out[0] = '\0';
+  std::string cwd;
+  bool haveCwd = Path_CurrentDirectory(&cwd);
+  std::string full;
+  if (!Path_Full(name, haveCwd ? &cwd : nullptr, &full)) return false;
+  std::string game = GamePlace();
+  std::string working;
+  bool haveWorking = WorkingPlace(&working);
+  std::string result;
+  // A path already in the game folder stays as it is, so resolving twice
+  // gives the same file.
+  const std::string* base = InnermostBase(full, haveCwd ? &cwd : nullptr, haveWorking ? &working : nullptr);
+  if (Path_IsInside(full, game)) {
+    result = full;
+  } else if (base) {
+    result = Path_Join(game, Path_After(full, *base));
+  } else if (NameList_Matches(LoadSave_OpenList, full.c_str())) {
+    result = full;
+  }
+  if (result.empty()) return false;
+  return Deliver(out, size, result);
+}
+
+bool LoadSave_SavePath(char* out, size_t size, const char* name) {
+  if (out && size) out[0] = '\0';
+  std::string cwd;
+  bool haveCwd = Path_CurrentDirectory(&cwd);
+  std::string full;
+  if (!Path_Full(name, haveCwd ? &cwd : nullptr, &full)) {
+    if (name && *name) dbg_csol.Output("Error! not allowing save with filename '%s'\n", name);
+    return false;
+  }
+  bool allowed = NameList_Matches(LoadSave_SaveList, full.c_str());
+  MakeSaveArea();
+  std::string working;
+  bool haveWorking = WorkingPlace(&working);
+  std::string result;
+  bool placed = false;
+  if (g_saveHave) {
+    placed = true;
+    // A path already in the save area first, so that resolving twice gives
+    // the same file even when the save area lies in the current directory.
+    const std::string* base = InnermostBase(full, haveCwd ? &cwd : nullptr, haveWorking ? &working : nullptr);
+    if (Path_IsInside(full, g_savePlace)) {
+      result = full;
+    } else if (base) {
+      result = Path_Join(g_savePlace, Path_After(full, *base));
+    } else {
+      placed = false;
+    }
+  }
+  if (placed) {
+    if (allowed) dbg_csol.Output("Warning! Save location - redirected to: '%s'\n", result.c_str());
+  } else if (allowed) {
+    result = full;
+  } else {
+    dbg_csol.Output("Error! not allowing save with filename '%s'\n", full.c_str());
+    return false;
+  }
+  if (!Deliver(out, size, result)) {
+    dbg_csol.Output("Error! not allowing save with filename '%s'\n", full.c_str());
+    return false;
+  }
+  return true;
+}

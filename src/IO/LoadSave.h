@@ -1,0 +1,99 @@
+#pragma once
+// The save area and the file-name rules. Every file the runner or the
+// scripts read or write by name goes through two resolvers:
+//   LoadSave_BundlePath  reading what came with the game (the game folder)
+//   LoadSave_SavePath    the save area, the one place the game may write
+// Reads look in the save area first, then beside the game; writes go to the
+// save area only. A path outside these places is usable only when a file
+// dialog granted it (the open and save name lists).
+//
+// On this platform the save area is $XDG_DATA_HOME/<game name>/ (by default
+// ~/.local/share/<game name>/). Names are UTF-8; a "\" in a name is a
+// separator. Paths handed back use "/".
+#include <cstddef>
+#include <cstdint>
+
+// ---- Granted names -------------------------------------------------------------
+
+// One granted name: an exact path, or a folder whose whole tree is granted.
+struct NameListEntry {
+  NameListEntry* next;
+  char* name;      // own copy, a full path
+  uint8_t prefix;  // 1 a folder (prefix entry), 0 an exact entry
+};
+// Paths chosen in open-file dialogs: the bundle resolver accepts them.
+extern NameListEntry* LoadSave_OpenList;
+// Paths chosen in save-file dialogs, and granted folders: the save resolver
+// accepts them.
+extern NameListEntry* LoadSave_SaveList;
+
+// Pushes a copy of name (made a full path) at the head of the list.
+void NameList_Add(NameListEntry** list, const char* name, bool prefix);
+// True when an entry matches path: an exact entry equal to it, or a prefix
+// entry that it lies in (the match ends at a separator). Letter case counts,
+// as it does in this system's file names.
+bool NameList_Matches(const NameListEntry* list, const char* path);
+// The same, looking at prefix entries only.
+bool NameList_PrefixCovers(const NameListEntry* list, const char* path);
+void NameList_Free(NameListEntry** list);
+
+// ---- Places ----------------------------------------------------------------
+
+// The game's name from the data file's header names the save area's folder.
+// Characters that would leave that folder ("/", "\", a name of only dots)
+// are replaced; an empty name gives "game".
+void LoadSave_SetGameName(const char* name);
+// The folder of the game data file (for data inside the program, the
+// program's folder, which is also the default).
+void LoadSave_SetGameFolder(const char* folder);
+// The folder part of the data-file path as the game was started with it;
+// null for none.
+void LoadSave_SetWorkingDirectory(const char* folder);
+// A save area chosen by the caller (the next run's save folder of a game
+// change); null returns to the rule above.
+void LoadSave_SetSaveArea(const char* folder);
+// Forgets every setting, the cached save area and both name lists.
+void LoadSave_Reset();
+
+// The save area with a trailing "/", made once and cached; logs
+// "SavePrePend = %s\n" when made. Null when the system gives no home folder
+// (then nothing can be written).
+const char* GetSavePrePend();
+// The game folder with a trailing "/".
+const char* LoadSave_GameFolder();
+
+// ---- Resolvers ---------------------------------------------------------------
+
+// The size of the path buffers the runner passes.
+constexpr size_t LOADSAVE_PATH_SIZE = 4096;
+
+// Write the resolved full path into out (size bytes, always terminated), or
+// the empty string when the name is null, empty, refused, or its path would
+// not fit; true when a path was written.
+bool LoadSave_BundlePath(char* out, size_t size, const char* name);
+// Refusals are logged "Error! not allowing save with filename '%s'\n"; a
+// granted name that lies in one of the places is redirected there and logged
+// "Warning! Save location - redirected to: '%s'\n".
+bool LoadSave_SavePath(char* out, size_t size, const char* name);
+
+// ---- Whole files -----------------------------------------------------------------
+
+// Whether the name resolves to a regular file that can be opened for reading.
+bool LoadSave_BundleFileExists(const char* name);
+bool LoadSave_SaveFileExists(const char* name);
+// The whole file in a new managed block holding exactly its bytes (an empty
+// file gives a 1-byte block and size 0), or null. *size is set when given.
+uint8_t* LoadSave_ReadBundleFile(const char* name, size_t* size);
+uint8_t* LoadSave_ReadSaveFile(const char* name, size_t* size);
+// Resolves with the save resolver, makes the folders the path needs and
+// writes the file whole; false when it cannot be created or written.
+bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size);
+
+// Makes the folder that holds path (the part before its last separator).
+bool File_CreateDirectoryFor(const char* path);
+// Makes a folder and every missing parent; true when it exists afterwards.
+// False for a null or empty path; a path without a separator counts as done.
+bool File_CreateDirectory(const char* path);
+
+// Reads a whole file by its full path (no name rules): the block as above.
+uint8_t* LoadSave_ReadPath(const char* path, size_t* size);

@@ -1,0 +1,127 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "IO/LoadSave.h"
+#include "IO/LoadSave_Path.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+// The largest file a managed block can hold whole.
+constexpr uint64_t READ_LIMIT = UINT32_MAX - 64;
+
+int OpenRegular(const char* path, struct stat* st) {
+  if (!path || !*path) return -1;
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool RegularFileAt(const char* path) {
+  struct stat st;
+  int fd = OpenRegular(path, &st);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+}  // namespace
+
+uint8_t* LoadSave_ReadPath(const char* path, size_t* size) {
+  struct stat st;
+  int fd = OpenRegular(path, &st);
+  if (fd < 0) return nullptr;
+  uint64_t want = static_cast<uint64_t>(st.st_size);
+  if (want > READ_LIMIT) {
+    close(fd);
+    return nullptr;
+  }
+  auto* block = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(want ? want : 1));
+  size_t got = 0;
+  while (got < want) {
+    ssize_t n = read(fd, block + got, want - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the file shrank meanwhile: keep what is there
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  if (size) *size = got;
+  return block;
+}
+
+bool LoadSave_BundleFileExists(const char* name) {
+  char path[LOADSAVE_PATH_SIZE];
+  return LoadSave_BundlePath(path, sizeof path, name) && RegularFileAt(path);
+}
+
+bool LoadSave_SaveFileExists(const char* name) {
+  char path[LOADSAVE_PATH_SIZE];
+  return LoadSave_SavePath(path, sizeof path, name) && RegularFileAt(path);
+}
+
+uint8_t* LoadSave_ReadBundleFile(const char* name, size_t* size) {
+  char path[LOADSAVE_PATH_SIZE];
+  if (!LoadSave_BundlePath(path, sizeof path, name)) return nullptr;
+  return LoadSave_ReadPath(path, size);
+}
+
+uint8_t* LoadSave_ReadSaveFile(const char* name, size_t* size) {
+  char path[LOADSAVE_PATH_SIZE];
+  if (!LoadSave_SavePath(path, sizeof path, name)) return nullptr;
+  return LoadSave_ReadPath(path, size);
+}
+
+bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size) {
+  char path[LOADSAVE_PATH_SIZE];
+  if (!LoadSave_SavePath(path, sizeof path, name)) return false;
+  File_CreateDirectoryFor(path);
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const auto* p = static_cast<const uint8_t*>(data);
+  size_t done = 0;
+  bool ok = true;
+  while (done < size) {
+    ssize_t n = write(fd, p + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0) ok = false;
+  return ok;
+}
+
+bool File_CreateDirectoryFor(const char* path) {
+  if (!path) return false;
+  std::string p = Path_WithSlashes(path);
+  size_t slash = p.find_last_of('/');
+  if (slash == std::string::npos) return true;
+  if (slash == 0) return true;  // a file in the root: the root exists
+  return File_CreateDirectory(p.substr(0, slash).c_str());
+}
+
+bool File_CreateDirectory(const char* path) {
+  if (!path || !*path) return false;
+  std::string p = Path_WithSlashes(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  if (p == "/") return true;
+  struct stat st;
+  if (stat(p.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  size_t slash = p.find_last_of('/');
+  if (slash == std::string::npos) return true;
+  if (slash > 0 && !File_CreateDirectory(p.substr(0, slash).c_str())) return false;
+  if (mkdir(p.c_str(), 0777) == 0) return true;
+  return errno == EEXIST && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}

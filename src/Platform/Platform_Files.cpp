@@ -1,0 +1,241 @@
+#include "Platform/Platform_Files.h"
+
+#include <SDL.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Base/Base_String.h"
+#include "Platform/MemoryManager.h"
+
+extern char** environ;
+
+namespace {
+
+char* g_tempFolder = nullptr;
+std::string g_caption;
+
+std::string WithSlashes(const char* text) {
+  std::string s = text ? text : "";
+  for (char& c : s) {
+    if (c == '\\') c = '/';
+  }
+  return s;
+}
+
+// Deeper trees than this are not deleted (a guard against runaway nesting).
+constexpr int TREE_DEPTH_LIMIT = 512;
+
+// Deletes the folder name inside the open folder parentFd: its entries
+// first, links as links, then the folder itself.
+bool DeleteTreeAt(int parentFd, const char* name, int depth) {
+  if (depth > TREE_DEPTH_LIMIT) return false;
+  int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) {
+    struct stat st;
+    if (fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+      fchmodat(parentFd, name, (st.st_mode & 07777) | S_IRWXU, 0);
+      fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+  }
+  if (fd < 0) return false;
+  struct stat self;
+  if (fstat(fd, &self) == 0 && (self.st_mode & S_IRWXU) != S_IRWXU) fchmod(fd, (self.st_mode & 07777) | S_IRWXU);
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return false;
+  }
+  // The names first, so that removing entries does not disturb the listing.
+  std::vector<std::string> names;
+  errno = 0;
+  bool ok = true;
+  while (dirent* e = readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    names.emplace_back(e->d_name);
+  }
+  if (errno != 0) ok = false;
+  int dfd = dirfd(dir);
+  for (const std::string& n : names) {
+    if (!ok) break;
+    struct stat st;
+    if (fstatat(dfd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      ok = errno == ENOENT;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      ok = DeleteTreeAt(dfd, n.c_str(), depth + 1);
+    } else {
+      ok = unlinkat(dfd, n.c_str(), 0) == 0 || errno == ENOENT;
+    }
+  }
+  closedir(dir);
+  return ok && unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
+}
+
+char* SplitAt(const char* path, bool after) {
+  if (!path) return String_Duplicate("");
+  const char* last = nullptr;
+  for (const char* p = path; *p; ++p) {
+    if (*p == '/' || *p == '\\') last = p;
+  }
+  if (after) return String_Duplicate(last ? last + 1 : path);
+  if (!last || last == path) return String_Duplicate("");
+  return String_DuplicateN(path, static_cast<size_t>(last - path));
+}
+
+// Runs a dialog program and takes the first line it prints; false when it
+// cannot run or ends without a choice.
+bool RunDialog(const std::vector<std::string>& args, std::string* chosen) {
+  int pipeFd[2];
+  if (pipe2(pipeFd, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFd[1]);
+  if (rc != 0) {
+    close(pipeFd[0]);
+    return false;
+  }
+  std::string out;
+  char buf[1024];
+  ssize_t n;
+  while ((n = read(pipeFd[0], buf, sizeof buf)) != 0) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    out.append(buf, static_cast<size_t>(n));
+  }
+  close(pipeFd[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  out = out.substr(0, out.find('\n'));
+  if (out.empty()) return false;
+  *chosen = out;
+  return true;
+}
+
+}  // namespace
+
+bool File_DeleteDirectoryTree(const char* folder) {
+  std::string path = WithSlashes(folder);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (path.empty() || path == "/") return false;
+  size_t slash = path.find_last_of('/');
+  std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (last == "." || last == "..") return false;
+  int parentFd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parentFd < 0) return false;
+  bool ok = DeleteTreeAt(parentFd, last.c_str(), 0);
+  close(parentFd);
+  return ok;
+}
+
+char* File_GetCurrentDirectory() {
+  std::vector<char> buf(4096);
+  while (!getcwd(buf.data(), buf.size())) {
+    if (errno != ERANGE || buf.size() > (1u << 20)) return String_Duplicate("");
+    buf.resize(buf.size() * 2);
+  }
+  return String_Duplicate(buf.data());
+}
+
+bool File_Exists(const char* name) {
+  std::string path = WithSlashes(name);
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool File_DirectoryExists(const char* name) {
+  std::string path = WithSlashes(name);
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+char* File_GetPath(const char* path) { return SplitAt(path, false); }
+
+char* File_GetName(const char* path) { return SplitAt(path, true); }
+
+char* File_GetDrive(const char* path) {
+  if (path && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') return String_DuplicateN(path, 2);
+  return String_Duplicate("");
+}
+
+char* File_GetExt(const char* path) {
+  if (!path) return String_Duplicate("");
+  const char* name = path;
+  for (const char* p = path; *p; ++p) {
+    if (*p == '/' || *p == '\\') name = p + 1;
+  }
+  const char* dot = std::strrchr(name, '.');
+  return String_Duplicate(dot ? dot : "");
+}
+
+bool File_InitTempFolder() {
+  if (g_tempFolder) return File_DirectoryExists(g_tempFolder);
+  const char* env = std::getenv("TMPDIR");
+  std::string base = env && env[0] == '/' ? env : "/tmp";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::string pattern = base + "/cv_ttt_XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (!mkdtemp(name.data())) return false;
+  g_tempFolder = String_Duplicate(name.data());
+  return true;
+}
+
+char* File_GetTempFolder() { return String_Duplicate(g_tempFolder); }
+
+void File_DeleteTempFolder() {
+  if (!g_tempFolder) return;
+  File_DeleteDirectoryTree(g_tempFolder);
+  MemoryManager_Free(g_tempFolder);
+  g_tempFolder = nullptr;
+}
+
+void File_SetMessageCaption(const char* caption) { g_caption = caption ? caption : ""; }
+
+int File_ShowMessage(const char* text) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, g_caption.c_str(), text ? text : "", nullptr) == 0;
+}
+
+bool File_OpenDialog(void* /*owner*/, const char* filterName, const char* filterPattern, char* buffer,
+                     size_t size) {
+  if (!buffer || size == 0) return false;
+  buffer[0] = '\0';
+  std::string name = filterName ? filterName : "All Files";
+  std::string pattern = filterPattern && *filterPattern ? filterPattern : "*";
+  std::string chosen;
+  if (!RunDialog({"zenity", "--file-selection", "--file-filter=" + name + " | " + pattern}, &chosen) &&
+      !RunDialog({"kdialog", "--getopenfilename", ".", pattern + "|" + name}, &chosen))
+    return false;
+  if (chosen.size() + 1 > size) return false;
+  std::memcpy(buffer, chosen.c_str(), chosen.size() + 1);
+  return true;
+}
+
+char* Runner_AskForGameFile() {
+  char path[4096];
+  if (!File_OpenDialog(nullptr, "All Files (*.*)", "*", path, sizeof path)) return nullptr;
+  return String_Duplicate(path);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// File-system helpers of this platform: folder trees, existence tests, the
+// parts of names, the run's temporary folder, and the plain message box and
+// open-file dialog.
+#include <cstddef>
+
+// Deletes a folder with everything in it. Symbolic links are never followed:
+// a link inside the tree is removed as a link, and a link given as the folder
+// itself is refused. Folders without write permission are given it first.
+// False for a null, empty or root path, or when anything is left.
+bool File_DeleteDirectoryTree(const char* folder);
+// The process's current directory as a new managed text ("" when unknown).
+char* File_GetCurrentDirectory();
+// The name exists and is neither a folder nor a device.
+bool File_Exists(const char* name);
+// The name exists and is a folder.
+bool File_DirectoryExists(const char* name);
+
+// Parts of a name; "/" and "\" both separate. Each result is a new managed
+// text.
+// The part before the last separator; "" when there is none or it is the
+// first character.
+char* File_GetPath(const char* path);
+// The part after the last separator; the whole text without one.
+char* File_GetName(const char* path);
+// "C:" when the text begins with a drive letter and a colon, else "".
+char* File_GetDrive(const char* path);
+// The extension of the last part, from its last dot (dot included), or "".
+char* File_GetExt(const char* path);
+
+// The run's temporary folder: a new folder "cv_ttt_XXXXXX" made with
+// mkdtemp under $TMPDIR (when absolute) or /tmp. True when it exists.
+bool File_InitTempFolder();
+// A copy of the temporary folder's path (no trailing separator), or null.
+char* File_GetTempFolder();
+// Deletes the temporary folder with its content.
+void File_DeleteTempFolder();
+
+// The caption of the plain message box (the dialogs' caption).
+void File_SetMessageCaption(const char* caption);
+// A message box with the information icon; 1 when shown, 0 when it could
+// not be shown.
+int File_ShowMessage(const char* text);
+// The desktop's open-file dialog (zenity or kdialog, when installed) with
+// one filter; true when a file was chosen, its path then in buffer.
+bool File_OpenDialog(void* owner, const char* filterName, const char* filterPattern, char* buffer,
+                     size_t size);
+// Asks for the game's data file when none was found: a new managed path,
+// or null when none was chosen.
+char* Runner_AskForGameFile();

@@ -1,0 +1,43 @@
+#pragma once
+// The sprite table: sprites by index with a parallel table of names. Slots
+// are never reused: an add always appends, and a deleted slot stays empty.
+// An index is valid when it is 0 or more, below the count and its slot holds
+// a sprite. Main thread only.
+#include <cstdint>
+
+class CSprite;
+
+// Empties the table (the chunk dispatcher's reset before SPRT is read).
+void Sprite_Init();
+// The SPRT reader (the chunk has passed its checks).
+bool Sprite_Load(const uint8_t* body, uint32_t size);
+// "Init Graphics": every sprite makes its own textures and local entries
+// (sprites of the data file draw from the texture pages and need nothing).
+void Sprite_InitTextures();
+
+int32_t Sprite_Count();
+bool Sprite_Exists(int32_t index);
+// The name of a valid index, else "<undefined>".
+const char* Sprite_GetName(int32_t index);
+// The lowest used index with exactly this name (case counts), else -1.
+int32_t Sprite_Find(const char* name);
+// The record of an index from 0 to count - 1 (null for an empty slot), null
+// outside.
+CSprite* Sprite_Data(int32_t index);
+// Appends a new empty sprite named "__newsprite<index>"; returns the index.
+int32_t Sprite_AddEmpty();
+// False for an invalid index; else the sprite is destroyed and its slot and
+// name emptied.
+bool Sprite_Delete(int32_t index);
+// A copy of a sprite in a new slot (a data-file sprite gets bitmaps and
+// textures of its own read back from its pages; its masks stay absent until
+// rebuilt); -1 for an invalid index.
+int32_t Sprite_Duplicate(int32_t index);
+// The destination becomes a copy of the source, keeping its own index and
+// name. False when either index is outside the table or the source slot is
+// empty. A sprite assigned to itself stays as it is (true).
+bool Sprite_Assign(int32_t destination, int32_t source);
+// Destroys every sprite and frees the record array.
+void Sprite_DeleteAll();
+// Shutdown: names, own textures, records (before the device goes).
+void Sprite_Free();

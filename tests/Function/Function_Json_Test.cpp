@@ -1,0 +1,202 @@
+// JSON: decoding into maps and lists with their marks, encoding nested
+// structures, whole numbers kept whole, cycles cut.
+#include "Function/Function_Json.h"
+
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+
+#include <cstring>
+#include <string>
+
+#include "Function/Function_FileTestSupport.h"
+#include "Support/Support_Data_Structures_List.h"
+#include "Support/Support_Data_Structures_Map.h"
+
+namespace {
+
+class Json : public FileBuiltinTest {
+ protected:
+  const ScriptValue* Member(int32_t map, const char* key) {
+    ScriptValue k = MakeString(key);
+    DsMapEntry* e = DsMap_Get(map) ? DsMap_Get(map)->Find(&k) : nullptr;
+    ReleaseValue(&k);
+    return e ? &e->value : nullptr;
+  }
+  int32_t Decode(const char* text) { return static_cast<int32_t>(Number("json_decode", {text})); }
+  // Parses the encoded text back, so the checks do not depend on spacing.
+  json_object* Encode(int32_t map) {
+    std::string text = Text("json_encode", {map});
+    json_object* o = json_tokener_parse(text.c_str());
+    EXPECT_NE(o, nullptr) << text;
+    return o;
+  }
+};
+
+TEST_F(Json, DecodeObjectsArraysNestingAndNulls) {
+  int32_t m = Decode(R"( {"a": 1.5, "t": true, "f": false, "s": "x", "n": null,
+                          "l": [1, null, "two", {"k": [true]}], "o": {"p": null, "q": -2}} )");
+  ASSERT_GE(m, 0);
+  EXPECT_EQ(DsMap_Get(m)->Size(), 6);  // "n" left out
+  EXPECT_EQ(Member(m, "a")->real, 1.5);
+  EXPECT_EQ(Member(m, "t")->real, 1.0);
+  EXPECT_EQ(Member(m, "f")->real, 0.0);
+  EXPECT_STREQ(Member(m, "s")->str, "x");
+  EXPECT_EQ(Member(m, "n"), nullptr);
+
+  const ScriptValue* l = Member(m, "l");
+  ASSERT_EQ(l->kind, VALUE_REAL | DS_MARK_LIST);
+  CDS_List* list = DsList_Get(static_cast<int32_t>(l->real));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->Size(), 4);
+  EXPECT_EQ(list->Get(0)->real, 1.0);
+  EXPECT_EQ(list->Get(1)->kind, VALUE_REAL);  // a null element is the real 0
+  EXPECT_EQ(list->Get(1)->real, 0.0);
+  EXPECT_STREQ(list->Get(2)->str, "two");
+  ASSERT_EQ(list->Get(3)->kind, VALUE_REAL | DS_MARK_MAP);
+  int32_t inner = static_cast<int32_t>(list->Get(3)->real);
+  EXPECT_EQ(Member(inner, "k")->kind, VALUE_REAL | DS_MARK_LIST);
+
+  const ScriptValue* o = Member(m, "o");
+  ASSERT_EQ(o->kind, VALUE_REAL | DS_MARK_MAP);
+  int32_t om = static_cast<int32_t>(o->real);
+  EXPECT_EQ(DsMap_Get(om)->Size(), 1);
+  EXPECT_EQ(Member(om, "q")->real, -2.0);
+
+  // Destroying the outer map takes every nested structure with it.
+  int32_t lh = static_cast<int32_t>(l->real);
+  DsMap_Destroy(m);
+  EXPECT_EQ(DsMap_Get(om), nullptr);
+  EXPECT_EQ(DsList_Get(lh), nullptr);
+}
+
+TEST_F(Json, DecodeWrapsWhatIsNotAnObject) {
+  int32_t m = Decode(" [1, 2] ");
+  const ScriptValue* d = Member(m, "default");
+  ASSERT_EQ(d->kind, VALUE_REAL | DS_MARK_LIST);
+  CDS_List* list = DsList_Get(static_cast<int32_t>(d->real));
+  ASSERT_EQ(list->Size(), 2);
+  EXPECT_EQ(list->Get(1)->real, 2.0);
+
+  EXPECT_STREQ(Member(Decode("hello world"), "default")->str, "hello world");
+  EXPECT_STREQ(Member(static_cast<int32_t>(Number("json_decode", {3.0})), "default")->str, "3.00");
+  EXPECT_STREQ(Member(Decode("{broken"), "default")->str, "{broken");  // the second parse
+  EXPECT_EQ(Decode("say \"hi\""), -1);                                 // not even as a string
+}
+
+TEST_F(Json, WholeNumbersKeepAllTheirBits) {
+  int32_t m = Decode(R"({"big": 4294967297, "neg": -8589934593, "max": 9007199254740992,
+                         "huge": 18446744073709551615, "dup": 1, "dup": 2})");
+  EXPECT_EQ(Member(m, "big")->real, 4294967297.0);
+  EXPECT_EQ(Member(m, "neg")->real, -8589934593.0);
+  EXPECT_EQ(Member(m, "max")->real, 9007199254740992.0);
+  EXPECT_EQ(Member(m, "huge")->real, 18446744073709551615.0);
+  EXPECT_EQ(Member(m, "dup")->real, 2.0);  // the value json-c keeps
+}
+
+TEST_F(Json, EncodeNestedListsAndMaps) {
+  int32_t m = DsMap_Create();
+  int32_t list = DsList_Create();
+  int32_t inner = DsMap_Create();
+  DsMap_AddReal(inner, "x", 2);
+  ScriptValue v = Value_MakeReal(1);
+  DsList_Get(list)->Add(&v);
+  Value_SetString(&v, "a");
+  DsList_Get(list)->Add(&v);
+  DsList_AddMap(list, inner);
+  DsMap_AddList(m, "list", list);
+  DsMap_AddString(m, "name", "n");
+  ScriptValue key = Value_MakeReal(7.9);
+  Value_SetUndefined(&v);
+  DsMap_Get(m)->Add(&key, &v);  // a real key is written truncated; undefined is {}
+  Value_SetInt64(&v, 9007199254740993LL);
+  DsMap_AddInt64(m, "i64", 9007199254740993LL);
+  ReleaseValue(&v);
+
+  json_object* o = Encode(m);
+  ASSERT_NE(o, nullptr);
+  json_object *l, *n, *seven, *i64;
+  ASSERT_TRUE(json_object_object_get_ex(o, "list", &l));
+  ASSERT_EQ(json_object_array_length(l), 3u);
+  EXPECT_EQ(json_object_get_double(json_object_array_get_idx(l, 0)), 1.0);
+  EXPECT_STREQ(json_object_get_string(json_object_array_get_idx(l, 1)), "a");
+  json_object* x;
+  ASSERT_TRUE(json_object_object_get_ex(json_object_array_get_idx(l, 2), "x", &x));
+  EXPECT_EQ(json_object_get_double(x), 2.0);
+  ASSERT_TRUE(json_object_object_get_ex(o, "name", &n));
+  EXPECT_STREQ(json_object_get_string(n), "n");
+  ASSERT_TRUE(json_object_object_get_ex(o, "7", &seven));
+  EXPECT_TRUE(json_object_is_type(seven, json_type_object));
+  EXPECT_EQ(json_object_object_length(seven), 0);
+  ASSERT_TRUE(json_object_object_get_ex(o, "i64", &i64));
+  EXPECT_EQ(json_object_get_int64(i64), 9007199254740993LL);
+  json_object_put(o);
+
+  // The text of a small map, as json-c prints an object.
+  int32_t small = DsMap_Create();
+  DsMap_AddString(small, "k", "v");
+  EXPECT_EQ(Text("json_encode", {small}), R"({ "k": "v" })");
+  EXPECT_EQ(Text("json_encode", {99}), "");
+  EXPECT_EQ(Text("json_encode", {-1}), "");
+}
+
+TEST_F(Json, EncodeMissingStructuresFlatArraysAndCycles) {
+  int32_t m = DsMap_Create();
+  int32_t list = DsList_Create();
+  int32_t gone = DsList_Create();
+  DsMap_AddList(m, "gone", gone);
+  DsList_Destroy(gone);
+  // A map that holds itself, and a list that holds the map.
+  ScriptValue key = MakeString("self");
+  ScriptValue self = Value_MakeReal(m);
+  self.kind |= DS_MARK_MAP;
+  DsMap_Get(m)->Add(&key, &self);
+  DsList_AddMap(list, m);
+  DsMap_AddList(m, "loop", list);
+  // A two-row array value.
+  ScriptValue arr = Value_MakeUndefined();
+  double row[2] = {1, 2};
+  ScriptArray_FromReals(&arr, 2, row);
+  ScriptArray* a = arr.arr;
+  MEM_SETLENGTH(&a->rows, sizeof(ScriptArrayRow) * 2);
+  a->rowCount = 2;
+  a->rows[1].count = 1;
+  a->rows[1].values = static_cast<ScriptValue*>(MEM_ALLOC(sizeof(ScriptValue)));
+  a->rows[1].values[0] = Value_MakeReal(3);
+  ScriptValue akey = MakeString("arr");
+  DsMap_Get(m)->Add(&akey, &arr);
+
+  json_object* o = Encode(m);
+  ASSERT_NE(o, nullptr);
+  json_object* v;
+  ASSERT_TRUE(json_object_object_get_ex(o, "gone", &v));
+  EXPECT_EQ(v, nullptr);
+  ASSERT_TRUE(json_object_object_get_ex(o, "self", &v));
+  EXPECT_EQ(v, nullptr);  // the way back to the map being written
+  ASSERT_TRUE(json_object_object_get_ex(o, "loop", &v));
+  ASSERT_EQ(json_object_array_length(v), 1u);
+  EXPECT_EQ(json_object_array_get_idx(v, 0), nullptr);
+  ASSERT_TRUE(json_object_object_get_ex(o, "arr", &v));
+  ASSERT_EQ(json_object_array_length(v), 3u);
+  EXPECT_EQ(json_object_get_double(json_object_array_get_idx(v, 2)), 3.0);
+  json_object_put(o);
+  for (ScriptValue* p : {&key, &self, &arr, &akey}) ReleaseValue(p);
+}
+
+TEST_F(Json, DecodeIntoAnExistingMapAddsOnlyNewKeys) {
+  int32_t m = DsMap_Create();
+  DsMap_AddReal(m, "keep", 1);
+  int32_t listsBefore;
+  DS_GetLists(&listsBefore);
+  EXPECT_EQ(JSON_DecodeIntoMap(R"({"keep": [1, 2], "new": [3]})", m), -1);
+  EXPECT_EQ(Member(m, "keep")->real, 1.0);
+  EXPECT_EQ(Member(m, "new")->kind, VALUE_REAL | DS_MARK_LIST);
+  int32_t listsAfter;
+  DS_GetLists(&listsAfter);
+  EXPECT_EQ(listsAfter, listsBefore + 1);  // no list made for the key that was there
+  EXPECT_EQ(JSON_DecodeIntoMap("[1]", -1), -1);
+  EXPECT_EQ(JSON_DecodeIntoMap("not json", -1), -1);
+  int32_t fresh = JSON_DecodeIntoMap(R"({"a": "b"})", -1);
+  EXPECT_STREQ(Member(fresh, "a")->str, "b");
+}
+
+}  // namespace
