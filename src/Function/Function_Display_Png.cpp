@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "Function/Function_Service.h"
 #include "Graphics/Graphics_Image.h"
+#include "IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 bool Function_SavePixelsPNG(const char* name, const uint32_t* pixels, int width, int height, bool opaque) {
@@ -17,7 +17,7 @@ bool Function_SavePixelsPNG(const char* name, const uint32_t* pixels, int width,
   uint8_t* png = PNG_Encode(rgba, width, height, &size);
   MEM_FREE(rgba);
   if (!png) return false;
-  const bool written = Services_Files()->writeSaveFile(name, png, size);
+  const bool written = LoadSave_WriteSaveFile(name, png, size);
   MEM_FREE(png);
   return written;
 }

@@ -5,6 +5,6 @@
 
 // Writes width x height 32-bit pixels (alpha on top, then red, green, blue)
 // as an 8-bit RGBA PNG file, every alpha made 255 when opaque is set. The
-// name goes through the save-area rules, which keep it inside the save
-// area; false when it is refused or cannot be written.
+// name goes through the save-area rules (LoadSave_WriteSaveFile), which keep
+// it inside the save area; false when it is refused or cannot be written.
 bool Function_SavePixelsPNG(const char* name, const uint32_t* pixels, int width, int height, bool opaque);

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "Function/Function_Service.h"
+#include "IO/IO_Sandbox.h"
 #include "Function/Function_TestSupport.h"
 #include "Graphics/Graphics_Image.h"
 #include "Graphics_API/Graphics_API_Device.h"
@@ -52,18 +51,13 @@ class DisplayDeviceBuiltins : public DisplayBuiltins {
     DisplayBuiltins::SetUp();
     ASSERT_TRUE(Window_Create(kSize, kSize, "display test", 0));
     ASSERT_TRUE(Graphics_Init());
-    m_dir = fs::temp_directory_path() /
-            ("vx_display_" + std::to_string(::getpid()) + "_" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(m_dir);
-    Services_SetFileRoots(m_dir.c_str(), m_dir.c_str());
+    m_sandbox = std::make_unique<Sandbox>();
+    m_dir = m_sandbox->save;
   }
   void TearDown() override {
-    Services_SetFileRoots(nullptr, nullptr);
     Graphics_Shutdown();
     Window_Destroy();
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
+    m_sandbox.reset();
     DisplayBuiltins::TearDown();
   }
   // A frame cleared to a script colour with alpha in bits 24-31.
@@ -82,7 +76,8 @@ class DisplayDeviceBuiltins : public DisplayBuiltins {
     PNG_Free(px);
     return out;
   }
-  fs::path m_dir;
+  std::unique_ptr<Sandbox> m_sandbox;
+  fs::path m_dir;  // the save area
 };
 
 TEST_F(DisplayBuiltins, WindowSetSizeBelowOneDoesNothing) {
