@@ -26,8 +26,6 @@
 #include "Support/Support_Data_Structures_Map.h"
 #include "Variable/Variable_Names.h"
 
-GuiSettings Gui_Settings;
-AppSurfaceFlags AppSurface_Flags;
 GameChangeRequestRecord GameChange_Request;
 
 namespace {
@@ -36,15 +34,9 @@ namespace {
 
 // ---- Installed hooks ---------------------------------------------------------------
 
-void StandInSurfaceRect(int* left, int* top, int* right, int* bottom) {
-  *left = 0;
-  *top = 0;
-  *right = Window_ClientSize.width;
-  *bottom = Window_ClientSize.height;
-}
-bool StandInGuiDrawing() { return false; }
-void StandInSetGuiViewMatrix() {}
-const ServiceDisplayHooks kDisplayStandIn = {StandInSurfaceRect, StandInGuiDrawing, StandInSetGuiViewMatrix};
+// By default the graphics layer's own.
+bool GuiDrawing() { return GUI_Settings.drawing; }
+const ServiceDisplayHooks kDisplayStandIn = {Window_GetAppSurfaceRect, GuiDrawing, GUI_SetViewMatrix};
 const ServiceDisplayHooks* g_display = &kDisplayStandIn;
 
 // By default the facts of the loaded game and its command line.
@@ -148,26 +140,26 @@ ROUTINE(F_DisplayGetDpiY) {
 ROUTINE(F_DisplaySetGuiSize) {
   Value_SetReal(result, 0.0);
   if (argc < 2) return;
-  Gui_Settings.width = Arg_GetInt(args, 0);
-  Gui_Settings.height = Arg_GetInt(args, 1);
-  Gui_Settings.xOffset = GUI_OFFSET_UNSET;
-  Gui_Settings.yOffset = GUI_OFFSET_UNSET;
-  Gui_Settings.maximise = false;
-  Gui_Settings.xScale = 1.0f;
-  Gui_Settings.yScale = 1.0f;
+  GUI_Settings.width = Arg_GetInt(args, 0);
+  GUI_Settings.height = Arg_GetInt(args, 1);
+  GUI_Settings.xOffset = GUI_OFFSET_UNSET;
+  GUI_Settings.yOffset = GUI_OFFSET_UNSET;
+  GUI_Settings.maximise = false;
+  GUI_Settings.xScale = 1.0f;
+  GUI_Settings.yScale = 1.0f;
   if (g_display->guiDrawing()) g_display->setGuiViewMatrix();
 }
 
 ROUTINE(F_DisplaySetGuiMaximise) {
   (void)result;
-  Gui_Settings.width = -1;
-  Gui_Settings.height = -1;
-  Gui_Settings.xOffset = GUI_OFFSET_UNSET;
-  Gui_Settings.yOffset = GUI_OFFSET_UNSET;
-  Gui_Settings.maximise = true;
-  Gui_Settings.xScale = 1.0f;
-  Gui_Settings.yScale = 1.0f;
-  float* fields[4] = {&Gui_Settings.xScale, &Gui_Settings.yScale, &Gui_Settings.xOffset, &Gui_Settings.yOffset};
+  GUI_Settings.width = -1;
+  GUI_Settings.height = -1;
+  GUI_Settings.xOffset = GUI_OFFSET_UNSET;
+  GUI_Settings.yOffset = GUI_OFFSET_UNSET;
+  GUI_Settings.maximise = true;
+  GUI_Settings.xScale = 1.0f;
+  GUI_Settings.yScale = 1.0f;
+  float* fields[4] = {&GUI_Settings.xScale, &GUI_Settings.yScale, &GUI_Settings.xOffset, &GUI_Settings.yOffset};
   for (int i = 0; i < argc && i < 4; ++i) *fields[i] = static_cast<float>(Arg_GetReal(args, i));
   if (g_display->guiDrawing()) g_display->setGuiViewMatrix();
 }
@@ -175,13 +167,13 @@ ROUTINE(F_DisplaySetGuiMaximise) {
 ROUTINE(F_DisplayGetGuiWidth) {
   (void)argc;
   (void)args;
-  Value_SetReal(result, Gui_Settings.width >= 0 ? Gui_Settings.width : Platform_GetDisplayWidth());
+  Value_SetReal(result, GUI_Settings.width >= 0 ? GUI_Settings.width : Platform_GetDisplayWidth());
 }
 
 ROUTINE(F_DisplayGetGuiHeight) {
   (void)argc;
   (void)args;
-  Value_SetReal(result, Gui_Settings.height >= 0 ? Gui_Settings.height : Platform_GetDisplayHeight());
+  Value_SetReal(result, GUI_Settings.height >= 0 ? GUI_Settings.height : Platform_GetDisplayHeight());
 }
 
 // ---- Application surface -----------------------------------------------------------------------
@@ -411,8 +403,13 @@ void Vexa_Functions_Register() {
   Achievements_SetAvailable(false);
   g_pauseRequested = false;
   g_paused = false;
-  Gui_Settings = GuiSettings{};
-  AppSurface_Flags = AppSurfaceFlags{};
+  GUI_Settings = GUISettings{};
+  // A new run's settings; a surface the device still holds is kept.
+  AppSurface_Flags.drawAutomatically = true;
+  AppSurface_Flags.enabled = true;
+  AppSurface_Flags.restoreWidth = AppSurface_Flags.restoreHeight = 0;
+  AppSurface_Flags.requestedWidth = AppSurface_Flags.requestedHeight = 0;
+  AppSurface_Flags.resizeRequested = false;
 
   Function_Service_RegisterInput();
   Function_Service_RegisterUrl();

@@ -14,6 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics/Graphics_GUI.h"
+
 // ---- Registration and the game loop ---------------------------------------------
 
 // Makes the two locks, loads the achievement cache, clears the
@@ -138,23 +141,8 @@ void Services_InstallInput(const ServiceInputHooks* hooks);  // null: the stand-
 const ServiceInputHooks* Services_Input();
 
 // ---- Display: GUI size and the application surface ------------------------------------
-struct GuiSettings {
-  int32_t width = -1, height = -1;  // -1: not set
-  bool maximise = false;
-  float xScale = 1.0f, yScale = 1.0f;
-  float xOffset = 2147483648.0f, yOffset = 2147483648.0f;  // 2147483648: not set
-};
-extern GuiSettings Gui_Settings;
-constexpr float GUI_OFFSET_UNSET = 2147483648.0f;
-
-struct AppSurfaceFlags {
-  bool drawAutomatically = true;
-  bool enabled = true;
-  int32_t width = 0, height = 0;              // the surface's current size
-  int32_t restoreWidth = 0, restoreHeight = 0;  // remembered when switched off
-};
-extern AppSurfaceFlags AppSurface_Flags;
-
+// The GUI settings (GUI_Settings) and the application surface's flags
+// (AppSurface_Flags) are the graphics layer's records.
 // What the GUI and surface built-ins need of the graphics layer.
 struct ServiceDisplayHooks {
   // Where the application surface is drawn, in window pixels.
@@ -162,7 +150,7 @@ struct ServiceDisplayHooks {
   bool (*guiDrawing)();       // the GUI draw events are running
   void (*setGuiViewMatrix)();
 };
-void Services_InstallDisplay(const ServiceDisplayHooks* hooks);  // null: the stand-in
+void Services_InstallDisplay(const ServiceDisplayHooks* hooks);  // null: the graphics layer's own
 
 // ---- The run ---------------------------------------------------------------------------------
 // What the services read of the loaded game and the command line.

@@ -166,7 +166,7 @@ void ToGui(ScriptValue* result, int argc, const ScriptValue* args, bool vertical
   Services_AppSurfaceRect(&left, &top, &right, &bottom);
   const float origin = static_cast<float>(vertical ? top : left);
   const float window = static_cast<float>(vertical ? Window_ClientSize.height : Window_ClientSize.width);
-  const float gui = static_cast<float>(vertical ? Gui_Settings.height : Gui_Settings.width);
+  const float gui = static_cast<float>(vertical ? GUI_Settings.height : GUI_Settings.width);
   float scale;
   if (gui < 0.0f) {
     scale = 1.0f;  // no GUI size: window pixels

@@ -6,10 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Debug/Debug_Overlay.h"
+#include "Graphics/Graphics_View.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_GL.h"
 #include "Graphics_API/Graphics_API_Matrix.h"
 #include "Graphics_API/Graphics_API_RenderState.h"
+#include "Graphics_API/Graphics_API_Shader.h"
+#include "Graphics_API/Graphics_API_Surface.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -42,6 +46,7 @@ struct DeviceState {
   bool transformDirty = true;
   int frameScreenWidth = 0, frameScreenHeight = 0;
   int baseWidth = 0, baseHeight = 0;
+  int viewportX = 0, viewportY = 0;
   int multisample = 0;
   bool vsync = false;
   GraphicsTexture* targets[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -140,12 +145,19 @@ bool Graphics_Init() {
   Graphics_SetViewport(0, 0, Graphics_BackBufferWidth, Graphics_BackBufferHeight);
   Graphics_SetView2D(0, 0, static_cast<float>(Graphics_BackBufferWidth),
                      static_cast<float>(Graphics_BackBufferHeight), 0);
+  Debug_InstallGraphicsHooks();
+  View_InstallGraphicsHooks();
+  DebugOverlay_Init();
+  Shader_CompileAll();  // shaders loaded before the device
   return true;
 }
 
 void Graphics_Shutdown() {
   if (!Graphics_DeviceExists) return;
   GraphicsFlush();
+  Shader_ReleaseAll();
+  Surface_FreeAll();
+  Surface_ResetTargets();
   Graphics_BatchShutdown();
   for (int i = 0; i < 4; ++i) g_device.targets[i] = nullptr;
   Texture_FreeAll();
@@ -248,9 +260,18 @@ void Graphics_Clear(uint32_t colour, float z, uint32_t stencil, uint32_t flags) 
 
 void Graphics_SetViewport(int x, int y, int width, int height) {
   GraphicsFlush();
+  g_device.viewportX = x;
+  g_device.viewportY = y;
   Graphics_ViewportSize.width = width;
   Graphics_ViewportSize.height = height;
   GLDevice_SetViewport(x, y, width, height);
+}
+
+void Graphics_GetViewport(int* x, int* y, int* width, int* height) {
+  *x = g_device.viewportX;
+  *y = g_device.viewportY;
+  *width = Graphics_ViewportSize.width;
+  *height = Graphics_ViewportSize.height;
 }
 
 void Graphics_SetView2D(float x, float y, float width, float height, float angle) {

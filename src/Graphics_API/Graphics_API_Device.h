@@ -109,6 +109,8 @@ int Graphics_FrameScreenHeight();
 // swapped here); flags 1 target, 2 depth, 4 stencil.
 void Graphics_Clear(uint32_t colour, float z, uint32_t stencil, uint32_t flags);
 void Graphics_SetViewport(int x, int y, int width, int height);
+// The viewport last set, in top-down pixels of the current target.
+void Graphics_GetViewport(int* x, int* y, int* width, int* height);
 // A 2D view: the room rectangle (x, y, width, height) turned by angle degrees
 // onto the whole viewport, y down.
 void Graphics_SetView2D(float x, float y, float width, float height, float angle);

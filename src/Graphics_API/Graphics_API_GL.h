@@ -43,3 +43,21 @@ bool GLDevice_CopyTextureRect(GraphicsTexture* dest, int x, int y, GraphicsTextu
 bool GLDevice_SetRenderTarget(int slot, GraphicsTexture* texture);
 // Height of the current target (for flipping viewports of the back buffer).
 int GLDevice_TargetHeight();
+
+// Game shaders. Build compiles and links GLSL vertex and fragment text,
+// binding the attribute names in order to the vertex inputs (position,
+// colour, texture coordinate); null on failure with the reason in log.
+struct GLShaderProgram;
+GLShaderProgram* GLShader_Build(const char* vertexSource, const char* fragmentSource, const char* const* attributes,
+                                int attributeCount, char* log, int logSize);
+void GLShader_Destroy(GLShaderProgram* program);
+// The texture stage of a sampler uniform, -1 when there is none of that name.
+int GLShader_SamplerStage(const GLShaderProgram* program, const char* name);
+// The location of a uniform, -1 when there is none of that name.
+int GLShader_UniformLocation(const GLShaderProgram* program, const char* name);
+// Sets a float uniform (a float, vector or matrix, or an array of them) from
+// count floats; as many whole elements as the values fill. False when the
+// program has no float uniform at that location.
+bool GLShader_SetUniformFloats(GLShaderProgram* program, int location, const float* values, int count);
+// The program the batch draws with from now on; null: the default one.
+void GLDevice_UseShader(GLShaderProgram* program);

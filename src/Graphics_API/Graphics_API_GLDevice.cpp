@@ -244,6 +244,21 @@ void SetPrimitiveShift(int kind) {
     g_gl.shiftY = sy;
   }
 }
+
+// What the default vertex shader does after the matrix, as a matrix applied
+// after it (row vectors): the point and line nudge, y turned over for
+// texture targets, depth 0..1 to GL's -1..1.
+Matrix ClipFix() {
+  const float flip = g_gl.targetFlipped ? -1.0f : 1.0f;
+  Matrix r;
+  Matrix_Identity(&r);
+  r.m[1][1] = flip;
+  r.m[2][2] = 2.0f;
+  r.m[3][0] = g_gl.shiftX;
+  r.m[3][1] = flip * g_gl.shiftY;
+  r.m[3][2] = -1.0f;
+  return r;
+}
 }  // namespace
 
 void GLDevice_ApplyCull() {
@@ -332,6 +347,7 @@ void GLDevice_SetTransform(const Matrix& combined, const Matrix& worldView) {
   if (!g_gl.context) return;
   // Row-major data read as column-major is the transpose GLSL wants.
   glUniformMatrix4fv(g_gl.uniforms.matrix, 1, GL_FALSE, &combined.m[0][0]);
+  g_gl.combined = combined;
   glUniformMatrix4fv(g_gl.uniforms.worldView, 1, GL_FALSE, &worldView.m[0][0]);
 }
 
@@ -440,7 +456,23 @@ void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* v
   }
   SetPrimitiveShift(kind);
   glBindVertexArray(g_gl.vao[vaoIndex]);
-  glDrawArrays(modes[kind], static_cast<GLint>(offset / stride), count);
+  if (GLShaderProgram* shader = g_gl.shader) {
+    // A game shader gets the clip-space fixes of the default vertex shader
+    // folded into its matrix; the default program stays the current one
+    // between draws so that the state calls keep reaching it.
+    glUseProgram(shader->program);
+    if (shader->worldViewProjection >= 0) {
+      const Matrix fix = ClipFix();
+      Matrix m;
+      Matrix_Multiply(&m, &g_gl.combined, &fix);
+      glUniformMatrix4fv(shader->worldViewProjection, 1, GL_FALSE, &m.m[0][0]);
+    }
+    if (shader->baseTexture >= 0) glUniform1i(shader->baseTexture, stage);
+    glDrawArrays(modes[kind], static_cast<GLint>(offset / stride), count);
+    glUseProgram(g_gl.program);
+  } else {
+    glDrawArrays(modes[kind], static_cast<GLint>(offset / stride), count);
+  }
   ++Graphics_DrawCalls;
 }
 

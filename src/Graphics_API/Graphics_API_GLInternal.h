@@ -4,7 +4,25 @@
 
 #include <cstdint>
 
+#include "Graphics_API/Graphics_API_Matrix.h"
+
 struct SDL_Window;
+
+// A linked program of a game shader with what the device needs of it.
+struct GLShaderUniform {
+  GLint location;
+  GLenum type;
+  GLint size;   // array length, 1 for a single value
+  int stage;    // texture stage of a sampler, -1 otherwise
+  char name[64];
+};
+struct GLShaderProgram {
+  GLuint program = 0;
+  GLint worldViewProjection = -1;  // vx_WorldViewProjection
+  GLint baseTexture = -1;          // vx_BaseTexture
+  int uniformCount = 0;
+  GLShaderUniform* uniforms = nullptr;  // managed block
+};
 
 struct GLDeviceState {
   static constexpr int kStages = 9;
@@ -26,6 +44,8 @@ struct GLDeviceState {
   bool targetFlipped = false;             // drawing into a texture
   int viewportX = 0, viewportGlY = 0, viewportWidth = 0, viewportHeight = 0;
   float shiftX = -2.0f, shiftY = -2.0f;
+  GLShaderProgram* shader = nullptr;  // the game shader drawing now, null: the default
+  Matrix combined{};                  // world x view x projection as last set
   int textured = -1;
   int textureUnit = 0;
   uint32_t cullMode = 0;

@@ -2,6 +2,7 @@
 
 #include "Background/Background_Main.h"
 #include "Code/Code_Record.h"
+#include "Graphics_API/Graphics_API_Shader.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Platform/Console.h"
 #include "Run/Run_ChunkFormat.h"
@@ -37,7 +38,7 @@ static ChunkRoute s_routes[] = {
     {TAG_TMLN, "timelines", nullptr, CHUNK_ALWAYS},
     {TAG_OBJT, "objects", nullptr, CHUNK_ALWAYS},
     {TAG_ROOM, "rooms", nullptr, CHUNK_ALWAYS},
-    {TAG_SHDR, "shaders", nullptr, CHUNK_ALWAYS},
+    {TAG_SHDR, "shaders", Shader_Load, CHUNK_ALWAYS},
     {TAG_TPAG, "texture pages", TPage_Load, CHUNK_ALWAYS},
     {TAG_TXTR, "textures", TexturePage_Load, CHUNK_ALWAYS},
     {TAG_DAFL, "included files", nullptr, CHUNK_ALWAYS},

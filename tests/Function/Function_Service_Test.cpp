@@ -173,9 +173,9 @@ TEST_F(ServiceBuiltins, DeviceMouseAndGuiCoordinates) {
   // Maximising drops the GUI size again.
   EXPECT_EQ(Call("display_set_gui_maximise", {Value_MakeReal(2), Value_MakeReal(3)}).Kind(), VALUE_UNDEFINED);
   EXPECT_EQ(Real("display_get_gui_width", {}), 1280);
-  EXPECT_EQ(Gui_Settings.xScale, 2.0f);
-  EXPECT_EQ(Gui_Settings.yScale, 3.0f);
-  EXPECT_EQ(Gui_Settings.xOffset, GUI_OFFSET_UNSET);
+  EXPECT_EQ(GUI_Settings.xScale, 2.0f);
+  EXPECT_EQ(GUI_Settings.yScale, 3.0f);
+  EXPECT_EQ(GUI_Settings.xOffset, GUI_OFFSET_UNSET);
   // The lookup finds the first registration of the GUI conversions (count 0).
   EXPECT_EQ(Code_Function_GetArgCount([] {
               int i;

@@ -1,0 +1,3 @@
+#include "Debug/Debug_Remote.h"
+
+bool Debug_IsConnected() { return false; }

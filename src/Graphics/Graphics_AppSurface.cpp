@@ -1,0 +1,127 @@
+#include "Graphics/Graphics_AppSurface.h"
+
+#include <cstdint>
+
+#include "Debug/Debug_Overlay.h"
+#include "Graphics_API/Graphics_API_Batch.h"
+#include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_RenderState.h"
+#include "Graphics_API/Graphics_API_Surface.h"
+#include "Platform/Platform_Window.h"
+
+AppSurfaceFlags AppSurface_Flags;
+
+namespace {
+bool SurfaceOn() { return AppSurface_Flags.enabled && Surface_Exists(AppSurface_Flags.id); }
+
+void RectSize(int* left, int* top, float* width, float* height) {
+  int right, bottom;
+  Window_GetAppSurfaceRect(left, top, &right, &bottom);
+  *width = static_cast<float>(right - *left);
+  *height = static_cast<float>(bottom - *top);
+}
+}  // namespace
+
+void AppSurface_WindowSize(int* width, int* height) {
+  if (Graphics_DeviceExists && Graphics_BackBufferWidth > 0 && Graphics_BackBufferHeight > 0) {
+    *width = Graphics_BackBufferWidth;
+    *height = Graphics_BackBufferHeight;
+  } else {
+    *width = Window_ClientSize.width;
+    *height = Window_ClientSize.height;
+  }
+}
+
+void AppSurface_ImageSize(int* width, int* height) {
+  if (SurfaceOn()) {
+    *width = AppSurface_Flags.width;
+    *height = AppSurface_Flags.height;
+  } else {
+    AppSurface_WindowSize(width, height);
+  }
+}
+
+void Window_GetAppSurfaceRect(int* left, int* top, int* right, int* bottom) {
+  int w, h;
+  AppSurface_WindowSize(&w, &h);
+  *left = 0;
+  *top = 0;
+  *right = w;
+  *bottom = h;
+  const int sw = AppSurface_Flags.width, sh = AppSurface_Flags.height;
+  if (!SurfaceOn() || !AppSurface_Flags.keepAspect || sw <= 0 || sh <= 0 || w <= 0 || h <= 0) return;
+  if (static_cast<int64_t>(w) * sh > static_cast<int64_t>(h) * sw) {
+    // The window is wider than the image: bars left and right.
+    const auto shown = static_cast<int>(static_cast<int64_t>(h) * sw / sh);
+    *left = (w - shown) / 2;
+    *right = *left + shown;
+  } else {
+    const auto shown = static_cast<int>(static_cast<int64_t>(w) * sh / sw);
+    *top = (h - shown) / 2;
+    *bottom = *top + shown;
+  }
+}
+
+void AppSurface_WindowToImage(float wx, float wy, float* ix, float* iy) {
+  int left, top, iw, ih;
+  float rw, rh;
+  RectSize(&left, &top, &rw, &rh);
+  AppSurface_ImageSize(&iw, &ih);
+  *ix = rw > 0.0f ? (wx - static_cast<float>(left)) * static_cast<float>(iw) / rw : wx - static_cast<float>(left);
+  *iy = rh > 0.0f ? (wy - static_cast<float>(top)) * static_cast<float>(ih) / rh : wy - static_cast<float>(top);
+}
+
+void AppSurface_ImageToWindow(float ix, float iy, float* wx, float* wy) {
+  int left, top, iw, ih;
+  float rw, rh;
+  RectSize(&left, &top, &rw, &rh);
+  AppSurface_ImageSize(&iw, &ih);
+  *wx = static_cast<float>(left) + (iw > 0 ? ix * rw / static_cast<float>(iw) : ix);
+  *wy = static_cast<float>(top) + (ih > 0 ? iy * rh / static_cast<float>(ih) : iy);
+}
+
+bool AppSurface_Prepare(int baseWidth, int baseHeight) {
+  AppSurfaceFlags& f = AppSurface_Flags;
+  if (!f.enabled || !Graphics_DeviceExists) {
+    Display_SetBaseSize(0, 0);  // the back buffer is the game image
+    return false;
+  }
+  int w = f.requestedWidth > 0 ? f.requestedWidth : baseWidth;
+  int h = f.requestedHeight > 0 ? f.requestedHeight : baseHeight;
+  if (w < 1 || h < 1) AppSurface_WindowSize(&w, &h);
+  f.resizeRequested = false;
+  if (!Surface_Exists(f.id)) {
+    f.id = Surface_Create(w, h, -1);
+    if (f.id < 0) {
+      Display_SetBaseSize(0, 0);
+      return false;
+    }
+    f.width = w;
+    f.height = h;
+  } else if (w != f.width || h != f.height) {
+    Surface_Resize(f.id, w, h);  // keeps the old size when it cannot
+  }
+  Display_SetBaseSize(f.width, f.height);
+  return true;
+}
+
+void AppSurface_DrawToWindow() {
+  if (!SurfaceOn()) return;
+  int w, h, left, top, right, bottom;
+  AppSurface_WindowSize(&w, &h);
+  Graphics_SetViewport(0, 0, w, h);
+  DebugOverlay_SaveState();
+  Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 1);  // the bars
+  Window_GetAppSurfaceRect(&left, &top, &right, &bottom);
+  // The image replaces what is under it, alpha and all.
+  Graphics_ApplyRenderState(RS_ALPHABLEND, 0);
+  Surface_DrawStretched(AppSurface_Flags.id, static_cast<float>(left), static_cast<float>(top),
+                        static_cast<float>(right - left), static_cast<float>(bottom - top), 0xFFFFFFu, 1.0f);
+  GraphicsFlush();
+  DebugOverlay_RestoreState();
+}
+
+void AppSurface_Reset() {
+  if (AppSurface_Flags.id >= 0) Surface_Free(AppSurface_Flags.id, true);
+  AppSurface_Flags = AppSurfaceFlags{};
+}

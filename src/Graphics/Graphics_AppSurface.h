@@ -1,0 +1,46 @@
+#pragma once
+// The application surface: the surface the room's views are drawn into each
+// frame, which the frame then draws into the window, letterboxed to keep its
+// aspect. Its pixels are the "game image": view ports are placed in them.
+// While it is switched off the views draw straight into the window and the
+// game image is the window itself.
+
+struct AppSurfaceFlags {
+  bool drawAutomatically = true;  // the frame copies it into the window
+  bool enabled = true;            // the room is drawn into it
+  int width = 0;                  // its current (tracked) size
+  int height = 0;
+  int restoreWidth = 0;  // the size it had when it was switched off
+  int restoreHeight = 0;
+  int id = -1;               // its surface id, -1 before the first frame
+  int requestedWidth = 0;    // the size a script asked for; 0 follows the room
+  int requestedHeight = 0;
+  bool resizeRequested = false;  // the next frame resizes it to the requested size
+  bool keepAspect = true;        // letterbox into the window rather than stretch
+};
+extern AppSurfaceFlags AppSurface_Flags;
+
+// Where in the window client area (pixels) the game image is shown: the
+// centred rectangle of its aspect while keeping the aspect, else the whole
+// client area (and always the whole client area while the surface is off).
+void Window_GetAppSurfaceRect(int* left, int* top, int* right, int* bottom);
+// The window client size the graphics layer works with: the back buffer of
+// the device, else the window's client size.
+void AppSurface_WindowSize(int* width, int* height);
+// The size of the game image: the application surface's while it is on and
+// exists, else the window's.
+void AppSurface_ImageSize(int* width, int* height);
+// Window pixels to game-image pixels and back, through the rectangle above.
+void AppSurface_WindowToImage(float wx, float wy, float* ix, float* iy);
+void AppSurface_ImageToWindow(float ix, float iy, float* wx, float* wy);
+
+// Once per frame before the room is drawn: makes the surface (or resizes it)
+// at the requested size, or at baseWidth x baseHeight when none was asked
+// for, and records the base size of the game image. False when it is off or
+// cannot be made.
+bool AppSurface_Prepare(int baseWidth, int baseHeight);
+// Clears the back buffer to the window colour and draws the surface into its
+// rectangle, opaque, inside the overlay's 2D state save.
+void AppSurface_DrawToWindow();
+// Forgets the surface (frees it, forced) and every setting: back to the start.
+void AppSurface_Reset();

@@ -1,0 +1,227 @@
+#include "Graphics/Graphics_ViewDraw.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "Background/Background_Class.h"
+#include "Background/Background_Main.h"
+#include "Debug/Debug_Profiler.h"
+#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics/Graphics_GUI.h"
+#include "Graphics/Graphics_View.h"
+#include "Graphics_API/Graphics_API_3D.h"
+#include "Graphics_API/Graphics_API_Batch.h"
+#include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_Surface.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Platform_Window.h"
+
+RoomDrawHooks RoomDraw_Hooks;
+CObjInstance* DrawnInstance = nullptr;
+
+namespace {
+struct Area {
+  float left, top, width, height;
+};
+
+// The tiles of the view being drawn, deepest first; kept between frames.
+struct TileList {
+  DrawTileRecord* items = nullptr;
+  int capacity = 0;
+  int count = 0;
+};
+TileList g_tiles;
+
+void LoadTiles() {
+  const RoomDrawHooks& h = RoomDraw_Hooks;
+  const int n = h.tileCount && h.tile ? h.tileCount() : 0;
+  if (n > g_tiles.capacity) {
+    g_tiles.capacity = std::max(n, g_tiles.capacity * 2);
+    MEM_SETLENGTH(&g_tiles.items, sizeof(DrawTileRecord) * g_tiles.capacity);
+  }
+  g_tiles.count = 0;
+  for (int i = 0; i < n; ++i)
+    if (h.tile(i, &g_tiles.items[g_tiles.count])) ++g_tiles.count;
+  // Equal depths keep the room's order.
+  std::stable_sort(g_tiles.items, g_tiles.items + g_tiles.count,
+                   [](const DrawTileRecord& a, const DrawTileRecord& b) { return a.depth > b.depth; });
+}
+
+// Draws over the whole of the current target, one unit a pixel.
+void WholeTargetView(int width, int height) {
+  Graphics_SetViewport(0, 0, width, height);
+  Graphics_SetView2D(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f);
+  View_SetDrawnRect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f);
+}
+
+void DrawBackgrounds(const RoomDrawInfo& room, bool foreground, const Area& area) {
+  D3D_SetDepth(0.0f);
+  for (const DrawLayerRecord& b : room.backgrounds) {
+    if (!b.visible || b.foreground != foreground) continue;
+    const CBackground* bg = Background_Data(b.index);
+    if (!bg) continue;
+    if (b.htiled || b.vtiled)
+      bg->DrawTiled(b.x, b.y, b.xscale, b.yscale, b.htiled, b.vtiled, area.left, area.top, area.width, area.height,
+                    0xFFFFFFu, b.alpha);
+    else
+      bg->DrawExt(b.x, b.y, b.xscale, b.yscale, 0.0f, 0xFFFFFFu, b.alpha);
+  }
+}
+
+void DrawTile(const DrawTileRecord& t, const Area& area) {
+  if (!t.visible) return;
+  const CBackground* bg = Background_Data(t.background);
+  if (!bg) return;
+  const float x0 = std::min(t.x, t.x + t.width * t.xscale), x1 = std::max(t.x, t.x + t.width * t.xscale);
+  const float y0 = std::min(t.y, t.y + t.height * t.yscale), y1 = std::max(t.y, t.y + t.height * t.yscale);
+  if (x1 < area.left || y1 < area.top || x0 > area.left + area.width || y0 > area.top + area.height) return;
+  D3D_SetDepth(t.depth);
+  bg->DrawPart(static_cast<float>(t.left), static_cast<float>(t.top), static_cast<float>(t.width),
+               static_cast<float>(t.height), t.x, t.y, t.xscale, t.yscale, t.blend, t.alpha);
+}
+
+void DrawInstance(CObjInstance* inst) {
+  const RoomDrawHooks& h = RoomDraw_Hooks;
+  if (h.instanceVisible && !h.instanceVisible(inst)) return;
+  D3D_SetDepth(h.instanceDepth(inst));
+  DrawnInstance = inst;
+  if (!h.performDrawEvent(inst, DRAW_EVENT_DRAW) && h.drawSelf) h.drawSelf(inst);
+  DrawnInstance = nullptr;
+}
+
+// Instances, tiles and particle systems from the greatest depth down. At one
+// depth tiles come before instances, and particle systems after both.
+void DrawByDepth(const Area& area) {
+  const RoomDrawHooks& h = RoomDraw_Hooks;
+  const bool instances = h.instanceFirst && h.instanceNext && h.instanceDepth && h.performDrawEvent;
+  LoadTiles();
+  double particleDepth = h.particleMaxDepth && h.particleDrawAtDepth && h.particleNextDepthBelow
+                             ? h.particleMaxDepth()
+                             : PARTICLE_DEPTH_NONE;
+  auto drawParticlesAbove = [&](double depth) {
+    while (particleDepth > PARTICLE_DEPTH_END && particleDepth > depth) {
+      D3D_SetDepth(static_cast<float>(particleDepth));
+      h.particleDrawAtDepth(particleDepth);
+      particleDepth = h.particleNextDepthBelow(particleDepth);
+    }
+  };
+  CObjInstance* inst = instances ? h.instanceFirst() : nullptr;
+  int tile = 0;
+  constexpr double kNone = -std::numeric_limits<double>::infinity();
+  while (inst || tile < g_tiles.count) {
+    const double di = inst ? static_cast<double>(h.instanceDepth(inst)) : kNone;
+    const double dt = tile < g_tiles.count ? static_cast<double>(g_tiles.items[tile].depth) : kNone;
+    drawParticlesAbove(std::max(di, dt));
+    if (tile < g_tiles.count && dt >= di) {
+      DrawTile(g_tiles.items[tile++], area);
+    } else {
+      DrawInstance(inst);
+      inst = h.instanceNext(inst);
+    }
+  }
+  drawParticlesAbove(kNone);
+  D3D_SetDepth(0.0f);
+}
+}  // namespace
+
+void Draw_RaiseEvent(int number) {
+  const RoomDrawHooks& h = RoomDraw_Hooks;
+  if (!h.instanceFirst || !h.instanceNext || !h.performDrawEvent) return;
+  for (CObjInstance* inst = h.instanceFirst(); inst; inst = h.instanceNext(inst))
+    if (!h.instanceVisible || h.instanceVisible(inst)) h.performDrawEvent(inst, number);
+}
+
+void Draw_TheRoom(int view) {
+  RoomDrawInfo room;
+  if (!View_GetRoom(&room)) return;
+  Profiler_BeginSection(PROFILER_DRAW_THE_ROOM);
+  Area area;
+  if (view >= 0 && view < DRAW_VIEW_COUNT) {
+    const DrawViewRecord& v = room.views[view];
+    if (v.wport <= 0 || v.hport <= 0 || v.wview == 0.0f || v.hview == 0.0f) {
+      Profiler_EndSection();
+      return;
+    }
+    Graphics_SetViewport(v.xport, v.yport, v.wport, v.hport);
+    Graphics_SetView2D(v.xview, v.yview, v.wview, v.hview, v.angle);
+    View_SetDrawnRect(v.xview, v.yview, v.wview, v.hview, v.angle);
+    int l, t, r, b;
+    View_BoundingBox(v.xview, v.yview, v.wview, v.hview, v.angle, &l, &t, &r, &b);
+    area = Area{static_cast<float>(l), static_cast<float>(t), static_cast<float>(r - l), static_cast<float>(b - t)};
+  } else {
+    int w, h;
+    AppSurface_ImageSize(&w, &h);
+    WholeTargetView(w, h);
+    area = Area{0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+    view = -1;
+  }
+  View_Current = view;
+  // Depth and stencil always start afresh; the colour only when the room shows one.
+  Graphics_Clear(room.colour | 0xFF000000u, 1.0f, 0, room.showColour ? 7u : 6u);
+  Draw_RaiseEvent(DRAW_EVENT_BEGIN);
+  DrawBackgrounds(room, false, area);
+  DrawByDepth(area);
+  DrawBackgrounds(room, true, area);
+  Draw_RaiseEvent(DRAW_EVENT_END);
+  Profiler_EndSection();
+}
+
+void Draw_Room() {
+  if (!Graphics_DeviceExists) return;
+  Profiler_BeginSection(PROFILER_DRAW_ROOM);
+  RoomDrawInfo room;
+  if (!View_GetRoom(&room)) {
+    // No room yet: the window colour only.
+    int w, h;
+    AppSurface_WindowSize(&w, &h);
+    WholeTargetView(w, h);
+    Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 7);
+    Profiler_EndSection();
+    return;
+  }
+  int baseW, baseH;
+  View_RoomImageSize(room, &baseW, &baseH);
+  const bool toSurface = AppSurface_Prepare(baseW, baseH);
+  const int stackDepth = Surface_StackDepth();
+  int imageW, imageH;
+  AppSurface_ImageSize(&imageW, &imageH);
+  if (toSurface) {
+    Surface_SetTarget(0, AppSurface_Flags.id);
+  } else {
+    WholeTargetView(imageW, imageH);
+    Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 7);
+  }
+  WholeTargetView(imageW, imageH);
+  Draw_RaiseEvent(DRAW_EVENT_PRE);
+  if (room.viewsEnabled) {
+    for (int v = 0; v < DRAW_VIEW_COUNT; ++v)
+      if (room.views[v].visible) Draw_TheRoom(v);
+  } else {
+    Draw_TheRoom(-1);
+  }
+  View_Current = -1;
+  WholeTargetView(imageW, imageH);
+  Draw_RaiseEvent(DRAW_EVENT_POST);
+  // Whatever the game left bound, the frame goes on from its own target.
+  Surface_UnwindTo(stackDepth);
+  if (toSurface) {
+    if (AppSurface_Flags.drawAutomatically) {
+      AppSurface_DrawToWindow();
+    } else {
+      int w, h;
+      AppSurface_WindowSize(&w, &h);
+      Graphics_SetViewport(0, 0, w, h);
+      Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 7);
+    }
+  }
+  GUI_Settings.drawing = true;
+  GUI_SetViewMatrix();
+  float gx, gy, gw, gh;
+  GUI_GetView(&gx, &gy, &gw, &gh);
+  View_SetDrawnRect(gx, gy, gw, gh, 0.0f);
+  Draw_RaiseEvent(DRAW_EVENT_GUI_BEGIN);
+  Draw_RaiseEvent(DRAW_EVENT_GUI);
+  Draw_RaiseEvent(DRAW_EVENT_GUI_END);
+  GUI_Settings.drawing = false;
+  Profiler_EndSection();
+}

@@ -1,0 +1,136 @@
+#include "Graphics_API/Graphics_API_Surface.h"
+
+#include <cstring>
+#include <new>
+
+#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics/Graphics_Bitmap.h"
+#include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_Readback.h"
+#include "Graphics_API/Graphics_API_Texture.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Platform_Hash.h"
+
+void Surface_ForgetTargets(GraphicsTexture* texture);  // Graphics_API_SurfaceTarget.cpp
+
+namespace {
+Hash<SurfaceEntry>* g_table = nullptr;
+HashIterator<SurfaceEntry> g_walk{-1, nullptr, nullptr};
+// Ids are never handed out twice in a run, so a script holding the id of a
+// freed surface cannot reach a newer one by accident.
+int g_nextId = 0;
+
+Hash<SurfaceEntry>& Table() {
+  if (!g_table) g_table = new (MEM_ALLOC(sizeof(Hash<SurfaceEntry>))) Hash<SurfaceEntry>(64);
+  return *g_table;
+}
+
+// The device texture and the slots it is bound to, as a bit mask.
+int BoundSlots(GraphicsTexture* texture) {
+  int mask = 0;
+  for (int slot = 0; slot < 4; ++slot)
+    if (texture && Graphics_GetRenderTarget(slot) == texture) mask |= 1 << slot;
+  return mask;
+}
+}  // namespace
+
+int Surface_Create(int width, int height, int id) {
+  if (width < 1 || height < 1 || width > Texture_GetMaxSize() || height > Texture_GetMaxSize()) return -1;
+  if (id >= 0 && Surface_Exists(id)) Surface_Free(id, true);
+  GraphicsTexture* texture = GraphicsTexture_Create(width, height, nullptr);
+  if (!texture) return -1;
+  const int index = Texture_Add(texture, width, height);
+  if (index < 0) {
+    Texture_Destroy(texture);
+    return -1;
+  }
+  if (id < 0) id = g_nextId;
+  if (id >= g_nextId) g_nextId = id + 1;
+  auto* entry = static_cast<SurfaceEntry*>(MEM_ALLOC(sizeof(SurfaceEntry)));
+  *entry = SurfaceEntry{id, index, width, height};
+  Table().Insert(id, entry);
+  return id;
+}
+
+bool Surface_Exists(int id) { return Surface_Get(id) != nullptr; }
+
+SurfaceEntry* Surface_Get(int id) { return g_table ? g_table->Find(id) : nullptr; }
+
+void Surface_Free(int id, bool forced) {
+  SurfaceEntry* s = Surface_Get(id);
+  if (!s) return;
+  if (id == AppSurface_Flags.id && !forced) return;
+  if (GraphicsTexture* t = Texture_GetDeviceTexture(s->texture)) Surface_ForgetTargets(t);
+  Texture_Free(s->texture);
+  if (id == AppSurface_Flags.id) AppSurface_Flags.id = -1;
+  g_table->Delete(id, HASH_FREE);
+}
+
+void Surface_FreeAll() {
+  if (!g_table) return;
+  for (SurfaceEntry* s = Surface_First(); s; s = Surface_First()) Surface_Free(s->id, true);
+  g_table->~Hash<SurfaceEntry>();
+  MEM_FREE(g_table);
+  g_table = nullptr;
+  g_nextId = 0;
+}
+
+bool Surface_Resize(int id, int width, int height) {
+  SurfaceEntry* s = Surface_Get(id);
+  if (!s || width < 1 || height < 1 || width > Texture_GetMaxSize() || height > Texture_GetMaxSize()) return false;
+  GraphicsTexture* fresh = GraphicsTexture_Create(width, height, nullptr);
+  if (!fresh) return false;
+  GraphicsTexture* old = Texture_GetDeviceTexture(s->texture);
+  const int slots = BoundSlots(old);
+  Texture_Free(s->texture);  // also unbinds it from the slots
+  const int index = Texture_Add(fresh, width, height);
+  if (index < 0) {
+    Texture_Destroy(fresh);
+    Surface_Free(id, true);
+    return false;
+  }
+  s->texture = index;
+  s->width = width;
+  s->height = height;
+  for (int slot = 0; slot < 4; ++slot)
+    if (slots & (1 << slot)) Graphics_SetRenderTarget(slot, fresh);
+  if (id == AppSurface_Flags.id) {
+    AppSurface_Flags.width = width;
+    AppSurface_Flags.height = height;
+  }
+  return true;
+}
+
+int Surface_GetWidth(int id) {
+  const SurfaceEntry* s = Surface_Get(id);
+  if (!s) return -1;
+  return id == AppSurface_Flags.id ? AppSurface_Flags.width : s->width;
+}
+
+int Surface_GetHeight(int id) {
+  const SurfaceEntry* s = Surface_Get(id);
+  if (!s) return -1;
+  return id == AppSurface_Flags.id ? AppSurface_Flags.height : s->height;
+}
+
+int Surface_GetTexture(int id) {
+  const SurfaceEntry* s = Surface_Get(id);
+  return s ? s->texture : -1;
+}
+
+TBitmap* Surface_GetBitmap(int id, int x, int y, int width, int height) {
+  const SurfaceEntry* s = Surface_Get(id);
+  if (!s || width <= 0 || height <= 0) return nullptr;
+  uint32_t* pixels = Graphics_GetTexturePixels(s->texture, x, y, width, height);
+  if (!pixels) return nullptr;
+  TBitmap* bitmap = TBitmap_Create(width, height);
+  std::memcpy(bitmap->pixels, pixels, static_cast<size_t>(width) * height * 4);
+  MEM_FREE(pixels);
+  return bitmap;
+}
+
+int Surface_Count() { return g_table ? g_table->Count() : 0; }
+
+SurfaceEntry* Surface_First() { return g_table ? HashIterator_Begin(&g_walk, g_table) : nullptr; }
+
+SurfaceEntry* Surface_Next() { return g_walk.table ? HashIterator_Advance(&g_walk) : nullptr; }

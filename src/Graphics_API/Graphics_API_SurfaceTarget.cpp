@@ -1,0 +1,118 @@
+// The render-target slots as the surfaces use them, and the surface stack
+// that saves the view state when slot 0 changes.
+#include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_Matrix.h"
+#include "Graphics_API/Graphics_API_Surface.h"
+#include "Graphics_API/Graphics_API_Texture.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+struct SavedTarget {
+  int surface;  // -1: the back buffer (or a target that is no surface)
+  int viewportX, viewportY, viewportWidth, viewportHeight;
+  Matrix view, projection, world;
+  ProjectionStateRecord projectionState;
+  bool cullingOff;
+};
+
+struct TargetStack {
+  SavedTarget* items = nullptr;
+  int count = 0;
+  int capacity = 0;
+};
+TargetStack g_stack;
+int g_slotSurface[4] = {-1, -1, -1, -1};
+
+GraphicsTexture* SurfaceTexture(int id) {
+  const SurfaceEntry* s = Surface_Get(id);
+  return s ? Texture_GetDeviceTexture(s->texture) : nullptr;
+}
+
+void Push() {
+  if (g_stack.count == g_stack.capacity) {
+    g_stack.capacity = g_stack.capacity ? g_stack.capacity * 2 : 8;
+    MEM_SETLENGTH(&g_stack.items, sizeof(SavedTarget) * g_stack.capacity);
+  }
+  SavedTarget& e = g_stack.items[g_stack.count++];
+  e.surface = Surface_CurrentTarget();
+  Graphics_GetViewport(&e.viewportX, &e.viewportY, &e.viewportWidth, &e.viewportHeight);
+  Graphics_GetMatrix(MATRIX_VIEW, &e.view);
+  Graphics_GetMatrix(MATRIX_PROJECTION, &e.projection);
+  Graphics_GetMatrix(MATRIX_WORLD, &e.world);
+  e.projectionState = ProjectionState;
+  e.cullingOff = Graphics_CullingOff;
+}
+
+void Pop() {
+  const SavedTarget e = g_stack.items[--g_stack.count];
+  GraphicsTexture* texture = SurfaceTexture(e.surface);
+  Graphics_SetRenderTarget(0, texture);
+  g_slotSurface[0] = texture ? e.surface : -1;
+  Graphics_SetViewport(e.viewportX, e.viewportY, e.viewportWidth, e.viewportHeight);
+  Graphics_SetMatrix(MATRIX_VIEW, &e.view);
+  Graphics_SetMatrix(MATRIX_PROJECTION, &e.projection);
+  Graphics_SetMatrix(MATRIX_WORLD, &e.world);
+  ProjectionState = e.projectionState;
+  Graphics_CullingOff = e.cullingOff;
+  Graphics_VisibleRect.dirty = true;
+}
+}  // namespace
+
+// A surface is going away: its slots no longer name it.
+void Surface_ForgetTargets(GraphicsTexture* texture) {
+  for (int slot = 0; slot < 4; ++slot)
+    if (g_slotSurface[slot] >= 0 && SurfaceTexture(g_slotSurface[slot]) == texture) g_slotSurface[slot] = -1;
+}
+
+int Surface_CurrentTarget() {
+  GraphicsTexture* bound = Graphics_GetRenderTarget(0);
+  if (!bound || g_slotSurface[0] < 0) return -1;
+  return SurfaceTexture(g_slotSurface[0]) == bound ? g_slotSurface[0] : -1;
+}
+
+bool Surface_SetTarget(int slot, int id) {
+  if (slot < 0 || slot > 3 || !Graphics_DeviceExists) return false;
+  const SurfaceEntry* s = Surface_Get(id);
+  GraphicsTexture* texture = SurfaceTexture(id);
+  if (!s || !texture) return false;
+  if (Graphics_GetRenderTarget(slot) == texture) return true;
+  if (slot != 0) {
+    if (!Graphics_SetRenderTarget(slot, texture)) return false;
+    g_slotSurface[slot] = id;
+    return true;
+  }
+  Push();
+  if (!Graphics_SetRenderTarget(0, texture)) {
+    Pop();
+    return false;
+  }
+  g_slotSurface[0] = id;
+  // The whole surface, one unit a pixel, y down.
+  Graphics_SetView2D(0.0f, 0.0f, static_cast<float>(s->width), static_cast<float>(s->height), 0.0f);
+  Graphics_VisibleRect.dirty = true;
+  return true;
+}
+
+bool Surface_ResetTarget() {
+  for (int slot = 1; slot < 4; ++slot) {
+    if (Graphics_GetRenderTarget(slot)) Graphics_SetRenderTarget(slot, nullptr);
+    g_slotSurface[slot] = -1;
+  }
+  if (g_stack.count == 0) return false;
+  Pop();
+  return true;
+}
+
+int Surface_StackDepth() { return g_stack.count; }
+
+void Surface_UnwindTo(int depth) {
+  if (depth < 0) depth = 0;
+  while (g_stack.count > depth) Surface_ResetTarget();
+}
+
+// With the device: the stack and the slots start empty.
+void Surface_ResetTargets() {
+  MEM_FREE(g_stack.items);
+  g_stack = TargetStack{};
+  for (int& s : g_slotSurface) s = -1;
+}
