@@ -8,6 +8,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_ValueRules.h"
 #include "Function/Function_Service.h"
+#include "Graphics/Graphics_View.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Window.h"
@@ -231,30 +232,22 @@ ROUTINE(F_WindowMouseSet) {
   Window_SetCursorPositionClient(Int(args, 0), Int(args, 1));
 }
 
-// The mouse of device 0 through one view. Until views exist a room position
-// is its window position, as with views off.
-void MouseThroughView(int view, float* x, float* y) {
-  (void)view;
-  *x = static_cast<float>(Services_Input()->deviceX(0));
-  *y = static_cast<float>(Services_Input()->deviceY(0));
-}
-
 ROUTINE(F_WindowViewMouseGetX) {
   NEED(1);
   float x, y;
-  MouseThroughView(Int(args, 0), &x, &y);
+  Window_GetMouseViewPos(0, Int(args, 0), &x, &y);
   Value_SetReal(result, x);
 }
 
 ROUTINE(F_WindowViewMouseGetY) {
   NEED(1);
   float x, y;
-  MouseThroughView(Int(args, 0), &x, &y);
+  Window_GetMouseViewPos(0, Int(args, 0), &x, &y);
   Value_SetReal(result, y);
 }
 
-ROUTINE(F_WindowViewsMouseGetX) { Value_SetReal(result, Services_Input()->roomX(0)); }
-ROUTINE(F_WindowViewsMouseGetY) { Value_SetReal(result, Services_Input()->roomY(0)); }
+ROUTINE(F_WindowViewsMouseGetX) { Value_SetReal(result, Window_GetMouseRoomX(0)); }
+ROUTINE(F_WindowViewsMouseGetY) { Value_SetReal(result, Window_GetMouseRoomY(0)); }
 
 #undef NEED
 #undef ROUTINE

@@ -7,6 +7,7 @@
 #include "Code/Code_ValueRules.h"
 #include "Function/Function_Display.h"
 #include "Function/Function_Display_Png.h"
+#include "Graphics/Graphics_View.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Readback.h"
 #include "Platform/MemoryManager.h"
@@ -66,11 +67,12 @@ ROUTINE(F_ScreenSavePart) {
   if (name) SaveScreen(name, Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4));
 }
 
-// The screen pixel under a room position: alpha << 24 | blue << 16 |
-// green << 8 | red. Until views exist a room position is its window position.
+// The screen pixel under a room position, through the view being drawn:
+// alpha << 24 | blue << 16 | green << 8 | red.
 uint32_t PixelAt(const ScriptValue* args) {
-  const int x = Real_RoundToInt32(static_cast<float>(Arg_GetReal(args, 0)));
-  const int y = Real_RoundToInt32(static_cast<float>(Arg_GetReal(args, 1)));
+  int x, y;
+  View_RoomToWindow(View_Current, static_cast<float>(Arg_GetReal(args, 0)), static_cast<float>(Arg_GetReal(args, 1)),
+                    &x, &y);
   return Graphics_GetScreenPixel(x, y);
 }
 

@@ -11,14 +11,12 @@
 #include "Function/Function_Resource_Internal.h"
 #include "Graphics/Graphics_Bitmap.h"
 #include "Graphics_API/Graphics_API_Readback.h"
+#include "Graphics_API/Graphics_API_Surface.h"
 #include "Platform/Console.h"
 
 using namespace resource_args;
 
 namespace {
-
-// WAITING FOR SURFACES: no surface exists yet, so nothing can be captured.
-TBitmap* Surface_GetBitmap(int, int, int, int, int) { return nullptr; }
 
 CBackground* BackgroundOf(int index) { return Background_Exists(index) ? Background_Data(index) : nullptr; }
 

@@ -14,6 +14,7 @@
 #include "Function/Function_Resource_Internal.h"
 #include "Graphics/Graphics_Bitmap.h"
 #include "Graphics_API/Graphics_API_Readback.h"
+#include "Graphics_API/Graphics_API_Surface.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_Class.h"
@@ -22,9 +23,6 @@
 using namespace resource_args;
 
 namespace {
-
-// WAITING FOR SURFACES: no surface exists yet, so nothing can be captured.
-TBitmap* Surface_GetBitmap(int, int, int, int, int) { return nullptr; }
 
 CSprite* SpriteOf(int index) { return Sprite_Exists(index) ? Sprite_Data(index) : nullptr; }
 
