@@ -1,5 +1,5 @@
 // libFuzzer target: arbitrary bytes as a game data file, through the checks,
-// the chunk dispatcher and the binding. Any crash, leak or undefined
+// the chunk dispatcher, the binding and a few steps of the game. Any crash, leak or undefined
 // behaviour is a fault; a refusal is the expected answer to garbage.
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,11 @@
 #include "Run/Run_Data.h"
 #include "Run/Run_Header.h"
 #include "Run/Run_Link.h"
-#include "Run/Run_Start.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Game.h"
+#include "Run/Run_State.h"
+#include "Run/Run_Step.h"
 #include "Script/Script_Main.h"
 #include "Sprite/Sprite_Main.h"
 
@@ -29,7 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char* error = nullptr;
   if (DataFile_Use(data, size, "fuzz.win", &error)) {
     std::string why;
-    if (LoadGameData(&why) && Link_Bind(nullptr) == 0) Run_StartFirstRoom();
+    // A few steps of the game the bytes describe.
+    if (LoadGameData(&why) && Link_Bind(nullptr) == 0 && StartGame())
+      for (int i = 0; i < 3 && New_Room == ROOM_NONE; ++i) DoAStep();
+    EndGame();
+    Room_Free();
+    Object_Free();
+    Run_State_Reset();
     // The options' game constants were queued: define them, then drop them.
     Code_Constant_Prepare();
     Code_Constant_Free();

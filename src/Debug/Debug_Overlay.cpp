@@ -74,3 +74,5 @@ void Debug_InstallGraphicsHooks() {
   if (!h.sceneBegun) h.sceneBegun = DebugOverlay_ResetMarkers;
   if (!h.sceneEnding) h.sceneEnding = DebugOverlay_Draw;
 }
+
+void DebugOverlay_PrintFpsStats() {}

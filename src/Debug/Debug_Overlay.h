@@ -30,3 +30,6 @@ void DebugOverlay_RestoreState();
 // Fills the device layer's profiler and scene hooks that are still empty with
 // the profiler sections and the overlay's marker reset and pass.
 void Debug_InstallGraphicsHooks();
+
+// At shutdown: the frame-rate statistics of the run.
+void DebugOverlay_PrintFpsStats();

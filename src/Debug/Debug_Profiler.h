@@ -32,3 +32,12 @@ inline void Profiler_BeginSection(int id) {
 inline void Profiler_EndSection() {
   if (Profiler_Sampling) Profiler_End();
 }
+
+// The frame loop's calls: the frame and its step, the dump at the end of a
+// run and the shutdown.
+void Profiler_FrameStart();
+void Profiler_FrameEnd();
+void Profiler_BeginStep();
+void Profiler_EndStep();
+void Profiler_DumpAtExit();
+void Profiler_Shutdown();

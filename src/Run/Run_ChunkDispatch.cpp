@@ -7,6 +7,8 @@
 #include "Platform/Console.h"
 #include "Run/Run_ChunkFormat.h"
 #include "Run/Run_Data.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Header.h"
 #include "Script/Script_Main.h"
 #include "Sprite/Sprite_Main.h"
@@ -36,8 +38,8 @@ static ChunkRoute s_routes[] = {
     {TAG_FONT, "fonts", nullptr, CHUNK_ALWAYS},
     {TAG_PATH, "paths", nullptr, CHUNK_ALWAYS},
     {TAG_TMLN, "timelines", nullptr, CHUNK_ALWAYS},
-    {TAG_OBJT, "objects", nullptr, CHUNK_ALWAYS},
-    {TAG_ROOM, "rooms", nullptr, CHUNK_ALWAYS},
+    {TAG_OBJT, "objects", Object_Load, CHUNK_ALWAYS},
+    {TAG_ROOM, "rooms", Room_Load, CHUNK_ALWAYS},
     {TAG_SHDR, "shaders", Shader_Load, CHUNK_ALWAYS},
     {TAG_TPAG, "texture pages", TPage_Load, CHUNK_ALWAYS},
     {TAG_TXTR, "textures", TexturePage_Load, CHUNK_ALWAYS},
@@ -52,6 +54,7 @@ struct TableReset {
 static const TableReset s_resets[] = {
     {"Sound_ClearTables", nullptr},      {"Sprite_Init", Sprite_Init}, {"Font_Init", nullptr},
     {"Background_Init", Background_Init}, {"TexturePage_Free", TexturePage_Free},
+    {"Room_Free", Room_Free},             {"Object_Free", Object_Free},
     {"Script_Free", Script_Free},         {"Code_Free", Code_Free},
 };
 

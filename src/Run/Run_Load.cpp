@@ -15,6 +15,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Fatal.h"
+#include "Platform/Platform_Files.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Data.h"
 
@@ -89,8 +90,15 @@ bool RunnerLoadGame(const GameLink* link, int* exitCode) {
       if (path[0] != '/' && realpath(path.c_str(), full)) path = full;
     } else {
       path = FolderOf(GetExecutablePath()) + "data.win";
-      if (access(path.c_str(), F_OK) != 0)
-        return Refuse("No game data: give a data file with -game FILE, or put data.win beside the runner.", exitCode);
+      if (access(path.c_str(), F_OK) != 0) {
+        // Neither: the player may pick one.
+        char* chosen = Runner_AskForGameFile();
+        if (!chosen)
+          return Refuse("No game data: give a data file with -game FILE, or put data.win beside the runner.",
+                        exitCode);
+        path = chosen;
+        MemoryManager_Free(chosen);
+      }
     }
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(path.c_str(), &bytes))

@@ -1,58 +1,194 @@
 #include "Run/Run_Main.h"
 
+#include <string>
+#include <vector>
+
 #include "Background/Background_Main.h"
+#include "Buffer/Buffer_Async.h"
+#include "Buffer/Buffer_Error.h"
+#include "Buffer/Buffer_Table.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
-#include "Code/Code_Fold.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Lex.h"
 #include "Code/Code_Phase_Compile.h"
+#include "Code/Code_Fold.h"
 #include "Code/Code_Record.h"
+#include "Debug/Debug_Overlay.h"
+#include "Debug/Debug_Profiler.h"
+#include "Debug/Debug_Remote.h"
+#include "Debug/Debug_VM.h"
+#include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
+#include "Function/Function_File.h"
+#include "Function/Function_Misc.h"
+#include "Function/Function_Service.h"
+#include "IO/IO_Async.h"
+#include "IO/IO_Input.h"
+#include "IO/IO_Highscore.h"
+#include "Networking/Networking_Main.h"
+#include "Object/Object_Event.h"
+#include "Object/Object_Main.h"
+#include "Object/Object_Target.h"
+#include "Particle/Particle_Main.h"
 #include "Platform/Console.h"
-#include "Run/Run_ChunkDispatch.h"
+#include "Platform/Platform_Files.h"
+#include "Platform/Platform_Process.h"
+#include "Platform/Platform_Window.h"
+#include "Platform/Timing.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_AtFiles.h"
 #include "Run/Run_ChunkFormat.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Data.h"
+#include "Run/Run_Game.h"
 #include "Run/Run_Header.h"
-#include "Run/Run_Link.h"
 #include "Run/Run_Load.h"
-#include "Run/Run_Start.h"
+#include "Run/Run_Loop.h"
+#include "Run/Run_Register.h"
+#include "Run/Run_State.h"
+#include "Run/Run_Step.h"
 #include "Script/Script_Main.h"
+#include "Sound/Sound_Main.h"
 #include "Sprite/Sprite_Main.h"
+#include "Steam/Steam_Main.h"
+#include "Support/Support_Data_Structures.h"
+#include "Variable/Variable_Arguments.h"
+#include "Variable/Variable_Global.h"
+#include "Variable/Variable_Instance.h"
+#include "Variable/Variable_Names.h"
 
-// One whole run of the game; the exit code of the process.
-static int RunGame(const GameLink* link) {
-  dbg_csol.Output("varnu runner\n");
-  int exitCode = 0;
-  if (!RunnerLoadGame(link, &exitCode)) return exitCode;
+bool Run_FirstTurn = true;
+bool Run_Restart = false;
 
-  dbg_csol.Output("Get Resolution\n");
-  if (const DataChunk* h = DataFile_Image().Find(datafile::TAG_GEN8)) Header_Load(DataFileBase + h->body, h->size);
-  dbg_csol.Output("Game \"%s\", data format %u\n", Run_DisplayName ? Run_DisplayName : "", Run_FormatNumber);
+namespace {
 
-  dbg_csol.Output("Do The Work\n");
-  std::string error;
-  if (!LoadGameData(&error)) {
-    rel_csol.Output("The game data \"%s\" cannot be loaded: %s\n", DataFilePath, error.c_str());
-    return 1;
-  }
-  int problems = Link_Bind(link);
-  if (problems) {
-    rel_csol.Output("The compiled code and the game data \"%s\" do not match: %d names are unbound (see above)\n",
-                    DataFilePath, problems);
-    return 1;
-  }
-  dbg_csol.Output("Link: every name is bound\n");
-  dbg_csol.Output("Code_Constant_Prepare() \n");
-  if (!Code_Constant_Prepare()) return 1;
-  dbg_csol.Output("Script_Prepare() \n");
-  Script_Prepare();
-  return Run_StartFirstRoom() ? 0 : 1;
+void Step(const char* text) { dbg_csol.Output("%s\n", text); }
+
+// Memory and timer, the built-in constants and variable table, and the
+// services each run starts afresh.
+void PreInitialise() {
+  Timing_Init();
+  Run_State_Reset();
+  Code_Error_Reset();
+  Event_Reset();
+  Loop_Reset();
+  Step_Reset();
+  Variable_ClearTargetFlags();
+  Code_Constant_Init();
+  Vexa_Functions_RegisterConstants();
+  Run_RegisterVariables();
+  Highscore_Clear();
+  File_InitTempFolder();
+  Particle_Free();
+  Run_InstallServices();
+  Services_SetFirstTurn(Run_FirstTurn);
 }
 
-int Run_Main(int argc, char** argv, const GameLink* link) {
-  CommandLine_SetTokens(argc, argv);
+// The fixed order in which everything is freed at the end of a run.
+void Shutdown() {
+  struct Free {
+    const char* name;
+    void (*free)();
+  };
+  static const Free kFrees[] = {
+      {"IO_End", IO_End},
+      {"Network_FreeAll", Network_FreeAll},
+      {"Steam_Shutdown", Steam_Shutdown},
+      {"Services_Shutdown", Services_Shutdown},
+      {"Highscore_Save", Highscore_Save},
+      {"Code_Function_Free", Code_Function_Free},
+      {"DS_FreeAll", DS_FreeAll},
+      {"Buffer_FreeAll", [] {
+         BufferAsync_Reset();
+         Async_FreeAll();
+         Buffer_FreeAll();
+       }},
+      {"Room_Free", Room_Free},
+      {"Instance_FreeAll", Instance_FreeAll},
+      {"Object_Free", Object_Free},
+      {"ParticleSystem_ClearAll", ParticleSystem_ClearAll},
+      {"Sprite_Free", Sprite_Free},
+      {"TexturePage_Free", TexturePage_Free},
+      {"Script_Free", Script_Free},
+      {"Background_Free", Background_Free},
+      {"Function_File_Shutdown", Function_File_Shutdown},
+      {"File_DeleteTempFolder", File_DeleteTempFolder},
+      {"VM_FreeInstanceList", VM_FreeInstanceList},
+      {"Code_Free", [] {
+         Code_Free();
+         Code_Phase1_Shutdown();
+         Code_Phase4_Shutdown();
+         Code_Constant_Free();
+         Variable_Global_Free();
+         Variable_Instance_Free();
+         Variable_Arguments_Clear();
+         Variable_Names_Free();
+         RunnerUnloadGame();
+         Header_Reset();
+       }},
+      {"Sound_FreeAll", Sound_FreeAll},
+      {"Profiler_Shutdown", [] {
+         Profiler_Shutdown();
+         DebugOverlay_PrintFpsStats();
+       }},
+      {"Graphics_Shutdown", Graphics_Shutdown},
+      {"Window_Destroy", Window_Destroy},
+  };
+  for (const Free& f : kFrees) {
+    dbg_csol.Output("Shutdown: %s\n", f.name);
+    f.free();
+  }
+  Code_Error_FreeForm();
+  Async_SetDispatcher(nullptr);
+}
+
+// The start-up steps up to "Do The Work"; false when the run cannot start
+// (exitCode says how the process ends).
+bool StartUp(const GameLink* link, int* exitCode) {
+  Step("varnu runner");
+  if (!RunnerLoadGame(link, exitCode)) return false;
+  IO_ReadVirtualButtons(Run_OptionsIni);
+
+  Step("Get Resolution");
+  if (const DataChunk* h = DataFile_Image().Find(datafile::TAG_GEN8)) Header_Load(DataFileBase + h->body, h->size);
+  dbg_csol.Output("Game \"%s\", data format %u\n", Run_DisplayName ? Run_DisplayName : "", Run_FormatNumber);
+  Function_RegisterAll();
+
+  Step("Create Window");
+  if (!Window_Create(Run_WindowWidth, Run_WindowHeight, Run_DisplayName ? Run_DisplayName : "", 0)) {
+    rel_csol.Output("The window cannot be made\n");
+    *exitCode = 1;
+    return false;
+  }
+  Step("Init Graphics");
+  if (!Graphics_Init()) {
+    rel_csol.Output("The graphics device cannot be made\n");
+    *exitCode = 1;
+    return false;
+  }
+  Background_InitTextures();
+  Sprite_InitTextures();
+  Step("IO Init");
+  IO_Init();
+  Step("Process Messages");
+  Window_ProcessMessages();
+  Step("Splash!");
+  Step("Start Frame");
+  Graphics_ShowClearedFrame(0);
+  Step("Part Create Textures");
+  Particle_Init();
+  Step("Debug Init Remote Interface");
+  Step("VM Init");
+  VM_Init();
+  Step("Create Score Form");
+  Step("Create Error Form");
+  Code_Error_CreateForm();
+  return true;
+}
+
+// One whole run of a game; the exit code of the process.
+int RunTurn(const GameLink* link) {
   CommandLine_Parse();
   if (Run_Args.debugOutputFile) dbg_csol.SetFile(Run_Args.debugOutputFile);
   if (Run_Args.outputFile) rel_csol.SetFile(Run_Args.outputFile);
@@ -60,18 +196,78 @@ int Run_Main(int argc, char** argv, const GameLink* link) {
   Code_ShowErrors = !Run_Args.noErrors;
   Code_OldExec = Run_Args.oldExec;
   Code_NativeScripts = link != nullptr;
-  int code = RunGame(link);
-  Background_Free();
-  Sprite_Free();
-  TexturePage_Free();
-  Script_Free();
-  Code_Free();
-  Code_Phase1_Shutdown();
-  Code_Phase4_Shutdown();
-  RunnerUnloadGame();
-  Header_Reset();
-  CommandLine_Free();
+  PreInitialise();
+
+  int exitCode = 0;
+  Run_Running = false;
+  if (StartUp(link, &exitCode)) {
+    Step("Do The Work");
+    Run_Running = Run_DoTheWork(link);
+    if (!Run_Running && exitCode == 0) exitCode = 1;
+    while (Run_Running) {
+      IO_CopyPointerRecords();
+      Mainloop_Process();
+      if (!Window_ProcessMessages() || Run_QuitPosted) Run_Running = false;
+    }
+    if (Run_EndReason == RUN_END_ABORT && !GameChange_Pending()) exitCode = CODE_FATAL_EXIT_CODE;
+    EndGame();
+    Profiler_DumpAtExit();
+    Run_QuitPosted = true;  // the quit message of the run
+    SoundSystem_Quit();
+  }
+  Shutdown();
   dbg_csol.SetFile(nullptr);
   rel_csol.SetFile(nullptr);
+  return exitCode;
+}
+
+// The command line of the next turn when the run asked for another game
+// (or returns to its exit target); false when the loop ends.
+bool NextCommandLine(std::vector<std::string>* tokens, bool* startedWithExitTarget, const std::string& exitTarget) {
+  std::string program = tokens->empty() ? std::string("varnu") : (*tokens)[0];
+  if (GameChange_Pending()) {
+    *tokens = {program, "-game", GameChange_Request.game};
+    if (GameChange_Request.exitTarget) {
+      tokens->push_back("-exit");
+      tokens->push_back(GameChange_Request.exitTarget);
+    }
+    *startedWithExitTarget = true;
+    GameChange_Clear();
+    return true;
+  }
+  // A game started to return somewhere goes back there when it ends.
+  if (!exitTarget.empty()) {
+    *tokens = {program, "-game", exitTarget};
+    *startedWithExitTarget = false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int Run_Main(int argc, char** argv, const GameLink* link) {
+  Run_MoveAtFiles(".");
+  std::vector<std::string> tokens(argv, argv + argc);
+  Run_FirstTurn = true;
+  bool startedWithExitTarget = false;
+  int code = 0;
+  for (;;) {
+    std::vector<const char*> raw;
+    for (const std::string& t : tokens) raw.push_back(t.c_str());
+    CommandLine_SetTokens(int(raw.size()), raw.data());
+    Run_Args.startedWithExitTarget = startedWithExitTarget;
+    Run_Restart = false;
+    code = RunTurn(link);
+    const std::string exitTarget = Run_Args.exitTarget ? Run_Args.exitTarget : "";
+    CommandLine_Free();
+    if (Run_EndReason == RUN_END_RESTART) {
+      Run_Restart = true;
+    } else if (NextCommandLine(&tokens, &startedWithExitTarget, exitTarget)) {
+      Run_Restart = true;
+    }
+    if (!Run_Restart) break;
+    Run_FirstTurn = false;
+  }
   return code;
 }

@@ -1,5 +1,15 @@
 #pragma once
 // The program's main routine, shared by the game executable and the bare
 // runner. link is the compiled scripts' link record (null for the runner).
+//
+// The main routine moves the "@" files of the current folder, then runs the
+// restart loop: one turn per run of a game (start-up, frame loop, end of the
+// game, shutdown). A restart (-200) or a change to another game runs another
+// turn in the same process.
 struct GameLink;
 int Run_Main(int argc, char** argv, const GameLink* link);
+
+// Set in the first turn of the restart loop only.
+extern bool Run_FirstTurn;
+// Set when the turn that ends is followed by another.
+extern bool Run_Restart;

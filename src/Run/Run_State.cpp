@@ -7,3 +7,9 @@ void Run_State_Reset() {
   New_Room = ROOM_NONE;
   Run_QuitPosted = false;
 }
+
+void Run_RequestRoom(int target) {
+  if (New_Room != ROOM_ABORT) New_Room = target;
+}
+void Game_RequestEnd() { Run_RequestRoom(ROOM_END_GAME); }
+void Game_RequestRestart() { Run_RequestRoom(ROOM_RESTART); }

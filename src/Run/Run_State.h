@@ -16,5 +16,14 @@ constexpr int ROOM_ABORT = -400;      // a fatal error ends the run
 extern int New_Room;
 extern bool Run_QuitPosted;
 
+// Asks for a room switch at the end of the frame (a room index or one of
+// the codes above). Once a fatal error has asked for ROOM_ABORT nothing
+// replaces it, so code that runs on after the error cannot undo the end.
+void Run_RequestRoom(int target);
+// game_end and game_restart: the game ends (-100) or restarts (-200) at the
+// end of the frame; the calling code runs on to its end.
+void Game_RequestEnd();
+void Game_RequestRestart();
+
 // Back to the state of a new run (the restart loop, tests).
 void Run_State_Reset();

@@ -124,6 +124,7 @@ struct RunnerResult {
 RunnerResult RunRunner(const std::string& dir, const std::vector<uint8_t>& game,
                        const std::vector<std::string>& expected) {
   std::string gamePath = dir + "/game.win", outPath = dir + "/output.txt", logPath = dir + "/console.txt";
+  std::remove(outPath.c_str());  // "-output" appends: start each run afresh
   std::ofstream(gamePath, std::ios::binary)
       .write(reinterpret_cast<const char*>(game.data()), static_cast<std::streamsize>(game.size()));
   pid_t pid = fork();

@@ -1,5 +1,6 @@
 // The two executables: varnu runs its embedded data; runner loads a file
 // given with -game and refuses a damaged one with a message and exit code 1.
+// Both run until their window is closed (SIGTERM) and then end cleanly.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,25 +11,11 @@
 #include <string>
 
 #include "Run/DataFile_Fixture.h"
+#include "Run/Run_Process.h"
 
 namespace {
 
-struct Result {
-  int exitCode;
-  std::string output;
-};
-
-Result RunProgram(const std::string& command) {
-  Result r{-1, {}};
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using Result = ProcessResult;
 
 class RunnerTest : public ::testing::Test {
  protected:
@@ -47,12 +34,12 @@ class RunnerTest : public ::testing::Test {
 };
 
 // A game whose code all carries source, as the bare runner needs.
-std::vector<uint8_t> SourceGame() {
+std::vector<uint8_t> SourceGame(const char* create = "x = 1;") {
   vxbuilder::GameDef g;
   g.header.displayName = "Source Game";
   vxbuilder::ObjectDef o;
   o.name = "objA";
-  o.events.push_back({0, 0, g.AddCode("Object_objA_Create_0", std::string("x = 1;"))});
+  o.events.push_back({0, 0, g.AddCode("Object_objA_Create_0", std::string(create))});
   g.objects.push_back(o);
   vxbuilder::RoomDef r;
   r.name = "rmA";
@@ -64,20 +51,78 @@ std::vector<uint8_t> SourceGame() {
   return bytes;
 }
 
-TEST_F(RunnerTest, GameRunsItsEmbeddedDataAndPrintsTheStartUpSteps) {
-  Result r = RunProgram(VX_GAME_PATH);
+// Where a text stands in the output; npos when missing.
+size_t At(const std::string& output, const std::string& text) { return output.find(text); }
+
+TEST_F(RunnerTest, GameStartsRunsItsRoomAndShutsDownInOrderWhenTheWindowCloses) {
+  Result r = RunUntil({VX_GAME_PATH}, "objPlaceholder: create event");
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  for (const char* step : {"varnu runner", "Get Resolution", "Do The Work", "initialise everything!",
-                           "Link: every name is bound", "StartGame(): room rmPlaceholder", "objPlaceholder: create event"})
-    EXPECT_NE(r.output.find(step), std::string::npos) << step << "\n" << r.output;
+  const char* const steps[] = {"varnu runner",
+                               "Get Resolution",
+                               "HighScore..",
+                               "Create Window",
+                               "Init Graphics",
+                               "IO Init",
+                               "Process Messages",
+                               "Splash!",
+                               "Start Frame",
+                               "Part Create Textures",
+                               "Debug Init Remote Interface",
+                               "VM Init",
+                               "Create Score Form",
+                               "Create Error Form",
+                               "Do The Work",
+                               "initialise everything!",
+                               "Link: every name is bound",
+                               "Extension_Prepare() ",
+                               "Code_Constant_Prepare()",
+                               "Script_Prepare()",
+                               "TimeLine_Prepare()",
+                               "Object_Prepare()",
+                               "Room_Prepare()",
+                               "Sound_Prepare() ",
+                               "InitGraphics()",
+                               "StartGame()",
+                               "StartGame(): room rmPlaceholder",
+                               "objPlaceholder: create event",
+                               "Shutdown: IO_End",
+                               "Shutdown: Network_FreeAll",
+                               "Shutdown: Steam_Shutdown",
+                               "Shutdown: Code_Function_Free",
+                               "Shutdown: DS_FreeAll",
+                               "Shutdown: Room_Free",
+                               "Shutdown: Instance_FreeAll",
+                               "Shutdown: Object_Free",
+                               "Shutdown: ParticleSystem_ClearAll",
+                               "Shutdown: Script_Free",
+                               "Shutdown: Sound_FreeAll",
+                               "Shutdown: Profiler_Shutdown",
+                               "Shutdown: Graphics_Shutdown",
+                               "Shutdown: Window_Destroy"};
+  size_t last = 0;
+  for (const char* step : steps) {
+    size_t at = At(r.output, std::string(step) + "\n");
+    ASSERT_NE(at, std::string::npos) << step << "\n" << r.output;
+    EXPECT_GE(at, last) << step << " is out of order\n" << r.output;
+    last = at;
+  }
 }
 
 TEST_F(RunnerTest, RunnerLoadsABuilderMadeFile) {
   std::string path = Write("game.win", SourceGame());
-  Result r = RunProgram(std::string(VX_RUNNER_PATH) + " -game " + path);
+  Result r = RunUntil({VX_RUNNER_PATH, "-game", path}, "StartGame(): room rmA");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("Game \"Source Game\""), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("StartGame(): room rmA"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Shutdown: Window_Destroy"), std::string::npos) << r.output;
+}
+
+TEST_F(RunnerTest, GameEndEndsTheRunCleanly) {
+  std::string path = Write("game.win", SourceGame("show_debug_message(\"bye\"); game_end();"));
+  Result r = RunProgram(std::string(VX_RUNNER_PATH) + " -game " + path + " -oldexec");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("bye"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Shutdown: Window_Destroy"), std::string::npos) << r.output;
 }
 
 TEST_F(RunnerTest, RunnerRefusesDamagedFilesWithAMessage) {
@@ -106,7 +151,7 @@ TEST_F(RunnerTest, RunnerReadsOptionsIniBesideTheData) {
   std::string path = Write("game.win", SourceGame());
   std::ofstream(m_dir + "/options.ini") << "[DEFAULT]\nDebug=1\n";
   std::string log = m_dir + "/debug.txt";
-  Result r = RunProgram(std::string(VX_RUNNER_PATH) + " -game " + path + " -debugoutput " + log);
+  Result r = RunUntil({VX_RUNNER_PATH, "-game", path, "-debugoutput", log}, "StartGame(): room");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   std::ifstream f(log);
   std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

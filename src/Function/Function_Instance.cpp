@@ -1,0 +1,152 @@
+#include "Function/Function_Instance.h"
+
+#include "Code/Code_Args.h"
+#include "Code/Code_Function.h"
+#include "Object/Object_Event.h"
+#include "Object/Object_Instance.h"
+#include "Object/Object_InstanceLife.h"
+#include "Object/Object_Main.h"
+#include "Object/Object_Target.h"
+#include "Room/Room_Main.h"
+
+namespace {
+
+// Whether an instance belongs to the object (or a descendant), or is the
+// instance, or every instance for -3.
+bool Matches(const CObjInstance* i, int32_t target) {
+  if (target == TARGET_ALL) return true;
+  if (target >= INSTANCE_ID_FIRST) return i->id == target;
+  return target >= 0 && i->object && (i->objectIndex == target || i->object->IsChildOf(target));
+}
+
+// Every deactivated instance of the room (those still waiting to move too).
+template <class Fn>
+void ForEachDeactivated(Fn fn) {
+  if (!Run_Room) return;
+  InstanceList found;
+  for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next)
+    if (i->deactivated && !i->removed) found.Append(i);
+  for (int32_t k = 0; k < Run_Room->m_deactivated.Count(); ++k) {
+    CObjInstance* i = Run_Room->m_deactivated.At(k);
+    if (i->deactivated && !i->removed) found.Append(i);
+  }
+  for (int32_t k = 0; k < found.Count(); ++k) fn(found.At(k));
+}
+
+void F_InstanceCreate(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  if (!Builtin_CheckArgCount(argc, 3)) return;
+  float x = float(Arg_GetReal(args, 0)), y = float(Arg_GetReal(args, 1));
+  Value_SetReal(result, Instance_Create(x, y, Arg_GetIntRounded(args, 2)));
+}
+
+void F_InstanceDestroy(ScriptValue*, CObjInstance* self, CObjInstance*, int, ScriptValue*) { Instance_Destroy(self); }
+
+void F_InstanceExists(ScriptValue* result, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* args) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  Value_SetReal(result, Instance_Exists(self, other, Arg_GetInt(args, 0)) ? 1 : 0);
+}
+
+void F_InstanceNumber(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  int32_t target = Arg_GetInt(args, 0), n = 0;
+  if (target == TARGET_ALL) {
+    if (Run_Room)
+      for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next) n += i->Live();
+  } else if (CGameObject* o = Object_Get(target)) {
+    for (int32_t k = 0; k < o->m_instancesRecursive.Count(); ++k) n += o->m_instancesRecursive.At(k)->Live();
+    if (Run_Room)
+      for (int32_t k = 0; k < Run_Room->m_changed.Count(); ++k) {
+        CObjInstance* i = Run_Room->m_changed.At(k);
+        n += i->Live() && i->objectIndex == target;
+      }
+  }
+  Value_SetReal(result, n);
+}
+
+void F_InstanceFind(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  if (!Builtin_CheckArgCount(argc, 2)) return;
+  int32_t target = Arg_GetInt(args, 0), n = Arg_GetIntRounded(args, 1);
+  double found = TARGET_NOONE;
+  if (n >= 0) {
+    if (target == TARGET_ALL) {
+      if (Run_Room)
+        for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next)
+          if (i->Live() && n-- == 0) {
+            found = i->id;
+            break;
+          }
+    } else if (CGameObject* o = Object_Get(target)) {
+      for (int32_t k = 0; k < o->m_instancesRecursive.Count(); ++k) {
+        CObjInstance* i = o->m_instancesRecursive.At(k);
+        if (i->Live() && n-- == 0) {
+          found = i->id;
+          break;
+        }
+      }
+    }
+  }
+  Value_SetReal(result, found);
+}
+
+void F_InstanceDeactivateObject(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  if (!Builtin_CheckArgCount(argc, 1) || !Run_Room) return;
+  int32_t target = Arg_GetInt(args, 0);
+  if (target >= INSTANCE_ID_FIRST) {
+    Instance_Deactivate(Instance_Find(target));
+    return;
+  }
+  InstanceList found;
+  for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next)
+    if (i->Live() && Matches(i, target)) found.Append(i);
+  for (int32_t k = 0; k < found.Count(); ++k) Instance_Deactivate(found.At(k));
+}
+
+void F_InstanceActivateObject(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  int32_t target = Arg_GetInt(args, 0);
+  ForEachDeactivated([target](CObjInstance* i) {
+    if (Matches(i, target)) Instance_Activate(i);
+  });
+}
+
+void F_InstanceActivateAll(ScriptValue*, CObjInstance*, CObjInstance*, int, ScriptValue*) {
+  ForEachDeactivated([](CObjInstance* i) { Instance_Activate(i); });
+}
+
+void F_InstanceActivateRegion(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  if (!Builtin_CheckArgCount(argc, 5)) return;
+  double left = Arg_GetReal(args, 0), top = Arg_GetReal(args, 1);
+  double right = left + Arg_GetReal(args, 2), bottom = top + Arg_GetReal(args, 3);
+  bool inside = Arg_GetBool(args, 4);
+  ForEachDeactivated([=](CObjInstance* i) {
+    Compute_BoundingBox(i);  // the position when it has neither sprite nor mask
+    bool overlaps = i->bboxLeft <= right && i->bboxRight >= left && i->bboxTop <= bottom && i->bboxBottom >= top;
+    if (overlaps == inside) Instance_Activate(i);
+  });
+}
+
+void F_InstanceCopy(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  Value_SetReal(result, Instance_Copy(self, Arg_GetBool(args, 0)));
+}
+
+void F_ActionInherited(ScriptValue*, CObjInstance* self, CObjInstance* other, int, ScriptValue*) {
+  Event_Inherited(self, other);
+}
+
+}  // namespace
+
+void Function_Instance_Register() {
+  Code_Function_Add("instance_create", F_InstanceCreate, 3);
+  Code_Function_Add("instance_destroy", F_InstanceDestroy, 0);
+  Code_Function_Add("instance_exists", F_InstanceExists, 1);
+  Code_Function_Add("instance_number", F_InstanceNumber, 1);
+  Code_Function_Add("instance_find", F_InstanceFind, 2);
+  Code_Function_Add("instance_deactivate_object", F_InstanceDeactivateObject, 1);
+  Code_Function_Add("instance_activate_object", F_InstanceActivateObject, 1);
+  Code_Function_Add("instance_activate_all", F_InstanceActivateAll, 0);
+  Code_Function_Add("instance_activate_region", F_InstanceActivateRegion, 5);
+  Code_Function_Add("instance_copy", F_InstanceCopy, 1);
+  Code_Function_Add("action_kill_object", F_InstanceDestroy, 0);
+  Code_Function_Add("action_inherited", F_ActionInherited, 0);
+}

@@ -1,0 +1,30 @@
+#include "Function/Function_Room.h"
+
+#include "Code/Code_Args.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_State.h"
+
+namespace {
+
+void F_RoomGoto(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  int32_t room = Arg_GetIntRounded(args, 0);
+  if (!Room_Exists(room)) {
+    Code_Error_Report("room_goto: the room does not exist", false);
+    return;
+  }
+  Run_RequestRoom(room);
+}
+
+void F_GameEnd(ScriptValue*, CObjInstance*, CObjInstance*, int, ScriptValue*) { Game_RequestEnd(); }
+void F_GameRestart(ScriptValue*, CObjInstance*, CObjInstance*, int, ScriptValue*) { Game_RequestRestart(); }
+
+}  // namespace
+
+void Function_Room_Register() {
+  Code_Function_Add("room_goto", F_RoomGoto, 1);
+  Code_Function_Add("game_end", F_GameEnd, 0);
+  Code_Function_Add("game_restart", F_GameRestart, 0);
+}

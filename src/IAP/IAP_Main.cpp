@@ -1,0 +1,3 @@
+#include "IAP/IAP_Main.h"
+
+void IAP_ProcessEvents() {}

@@ -1,0 +1,4 @@
+#include "Networking/Networking_Main.h"
+
+void Network_Poll() {}
+void Network_FreeAll() {}

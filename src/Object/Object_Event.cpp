@@ -1,0 +1,133 @@
+#include "Object/Object_Event.h"
+
+#include <cstdint>
+
+#include "Code/Code_Error.h"
+#include "Code/Code_Record.h"
+#include "Object/Object_EventName.h"
+#include "Object/Object_Instance.h"
+#include "Object/Object_InstanceLife.h"
+#include "Object/Object_Main.h"
+#include "Run/Run_State.h"
+
+int32_t Event_CurrentObject = -1, Event_CurrentType = -1, Event_CurrentNumber = -1;
+int32_t Event_Depth = 0;
+
+namespace {
+
+const char kRecursionFailure[] =
+    "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting";
+
+// The first object from start upwards that has the event; collision events
+// also try the ancestors of the object the number names.
+CEvent* Lookup(CGameObject* start, int32_t type, int32_t number, CGameObject** owner) {
+  CGameObject* target = type == EVENT_COLLISION ? Object_Get(number) : nullptr;
+  for (CGameObject* o = start; o; o = o->m_parentObject) {
+    if (CEvent* e = o->EventAt(type, number)) {
+      *owner = o;
+      return e;
+    }
+    for (CGameObject* q = target ? target->m_parentObject : nullptr; q; q = q->m_parentObject) {
+      if (CEvent* e = o->EventAt(type, q->m_index)) {
+        *owner = o;
+        return e;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void Run(CObjInstance* inst, CObjInstance* other, CGameObject* owner, CEvent* ev, int32_t type, int32_t number) {
+  if (Event_Depth >= EVENT_MAX_NESTING) {
+    Code_Error_Report(kRecursionFailure, true);
+    return;
+  }
+  int32_t savedObject = Event_CurrentObject, savedType = Event_CurrentType, savedNumber = Event_CurrentNumber;
+  Event_CurrentObject = owner->m_index;
+  Event_CurrentType = type;
+  Event_CurrentNumber = number;
+  ++Event_Depth;
+  ScriptValue result = Value_MakeUndefined();
+  bool ok = Code_Execute(inst, other, ev->m_code, &result);
+  ReleaseValue(&result);
+  if (!ok) Code_Error_Report(Code_LastError ? Code_LastError : "", false);
+  --Event_Depth;
+  Event_CurrentObject = savedObject;
+  Event_CurrentType = savedType;
+  Event_CurrentNumber = savedNumber;
+}
+
+void Perform(CObjInstance* inst, CObjInstance* other, CGameObject* start, int32_t type, int32_t number) {
+  CGameObject* owner = nullptr;
+  if (CEvent* ev = Lookup(start, type, number, &owner)) Run(inst, other, owner, ev, type, number);
+}
+
+// While a room change is pending only the create event of a persistent
+// instance runs.
+bool HeldBack(const CObjInstance* inst, int32_t type) {
+  return New_Room != ROOM_NONE && !(type == EVENT_CREATE && inst->persistent);
+}
+
+bool ErrorContext_(ErrorContext* ctx) {
+  if (Event_Depth <= 0) return false;
+  ctx->objectName = Object_Name(Event_CurrentObject);
+  ctx->eventName = Event_LongName(Event_CurrentType, Event_CurrentNumber);
+  ctx->action = 0;
+  return true;
+}
+
+}  // namespace
+
+void Event_Perform(CObjInstance* inst, CObjInstance* other, int32_t type, int32_t number) {
+  if (!inst || HeldBack(inst, type)) return;
+  Perform(inst, other, inst->object, type, number);
+}
+
+void Event_PerformObject(CObjInstance* inst, CObjInstance* other, int32_t object, int32_t type, int32_t number) {
+  if (!inst || HeldBack(inst, type)) return;
+  Perform(inst, other, Object_Get(object), type, number);
+}
+
+void PerformEvent(CObjInstance* inst, CObjInstance* other, int32_t object, int32_t type, int32_t number) {
+  if (!inst) return;
+  Perform(inst, other, Object_Get(object), type, number);
+}
+
+bool Event_Has(const CObjInstance* inst, int32_t type, int32_t number) {
+  CGameObject* owner = nullptr;
+  return inst && Lookup(inst->object, type, number, &owner) != nullptr;
+}
+
+bool Event_GetCurrent(int32_t* object, int32_t* type, int32_t* number) {
+  if (Event_Depth <= 0) return false;
+  *object = Event_CurrentObject;
+  *type = Event_CurrentType;
+  *number = Event_CurrentNumber;
+  return true;
+}
+
+void Event_Inherited(CObjInstance* self, CObjInstance* other) {
+  if (Event_Depth <= 0 || !self) return;
+  CGameObject* running = Object_Get(Event_CurrentObject);
+  if (!running || !running->m_parentObject) return;
+  Event_PerformObject(self, other, running->m_parentObject->m_index, Event_CurrentType, Event_CurrentNumber);
+}
+
+void Event_User(CObjInstance* self, CObjInstance* other, int32_t n) {
+  int64_t number = int64_t(n) + OTHER_USER0;
+  if (number < 0 || number > INT32_MAX) return;
+  Event_Perform(self, other, EVENT_OTHER, int32_t(number));
+}
+
+void Event_PerformAll(int32_t type, int32_t number) { Event_PerformAllInPass(type, number, Instance_BeginPass()); }
+
+void Event_PerformAllInPass(int32_t type, int32_t number, uint64_t pass) {
+  Event_PerformAllIf(type, number, pass, [](CObjInstance*) { return true; });
+}
+
+void Event_InstallErrorContext() { Code_Error_SetContextProvider(ErrorContext_); }
+
+void Event_Reset() {
+  Event_CurrentObject = Event_CurrentType = Event_CurrentNumber = -1;
+  Event_Depth = 0;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Performing events.
+//
+// An event (type, number) is looked up on an object and then up its
+// parents (collision events also try the ancestors of the object whose
+// index is the number); the first object that has it runs it with the
+// given self and other. While it runs it is the current event: its object,
+// type and number (event_object, event_type, event_number), restored after.
+// At most 32 events nest; the 33rd is not run and is the fatal error
+// "PerformEvent recursion depth failure - check for infinite loops, check
+// objects for parenting".
+#include <cstdint>
+
+struct CObjInstance;
+class CGameObject;
+
+constexpr int EVENT_MAX_NESTING = 32;
+
+// Performs event (type, number) of the instance's object with inst as self.
+// Nothing happens while a room change is pending, except the create event
+// of a persistent instance.
+void Event_Perform(CObjInstance* inst, CObjInstance* other, int32_t type, int32_t number);
+// The same, looking the event up from the given object.
+void Event_PerformObject(CObjInstance* inst, CObjInstance* other, int32_t object, int32_t type, int32_t number);
+// Looks up from the given object and performs whatever room change is
+// pending.
+void PerformEvent(CObjInstance* inst, CObjInstance* other, int32_t object, int32_t type, int32_t number);
+
+// Whether the instance's object or an ancestor has the event.
+bool Event_Has(const CObjInstance* inst, int32_t type, int32_t number);
+
+// The current event (object -1, type -1, number -1 outside every event).
+extern int32_t Event_CurrentObject, Event_CurrentType, Event_CurrentNumber;
+// Events in progress.
+extern int32_t Event_Depth;
+// True while an event runs, with its object, type and number.
+bool Event_GetCurrent(int32_t* object, int32_t* type, int32_t* number);
+
+// action_inherited / event_inherited: runs the current event as the parent
+// of the running event's object defines it (looked up from the parent
+// upwards), with the same self and other; while it runs, the object found
+// counts as the running object. Nothing without a current event or parent.
+void Event_Inherited(CObjInstance* self, CObjInstance* other);
+// event_user(n): other event 10 + n of self's object, at once.
+void Event_User(CObjInstance* self, CObjInstance* other, int32_t n);
+
+// Every live instance of the objects that have event (type, number), object
+// by object in ascending index and each object's own instances in the order
+// they were added, self = other = the instance. Instances made during the
+// pass, removed and deactivated ones are skipped.
+void Event_PerformAll(int32_t type, int32_t number);
+// The same inside a pass already begun (Instance_BeginPass gave pass); the
+// instances a predicate refuses are skipped too.
+void Event_PerformAllInPass(int32_t type, int32_t number, uint64_t pass);
+template <class Pred>
+void Event_PerformAllIf(int32_t type, int32_t number, uint64_t pass, Pred pred);
+
+// Installs the event context of runtime error reports (object, event name,
+// action) into the error reporter.
+void Event_InstallErrorContext();
+// Back to no event (tests, the restart loop).
+void Event_Reset();
+
+// ---------------------------------------------------------------------------
+#include "Object/Object_Instance.h"
+#include "Object/Object_InstanceLife.h"
+#include "Object/Object_Main.h"
+template <class Pred>
+void Event_PerformAllIf(int32_t type, int32_t number, uint64_t pass, Pred pred) {
+  Object_ForEachWithEvent(type, number, [&](CGameObject* o) {
+    // The count is read afresh: instances made during the pass are appended
+    // (and skipped by their serial).
+    for (int32_t i = 0; i < o->m_instances.Count(); ++i) {
+      CObjInstance* inst = o->m_instances.At(i);
+      if (!inst->Live() || Instance_MadeAfter(inst, pass) || !pred(inst)) continue;
+      Event_Perform(inst, inst, type, number);
+    }
+  });
+}

@@ -1,0 +1,145 @@
+#include "Object/Object_Instance.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstddef>
+
+#include "Code/Code_ValueRules.h"
+#include "Object/Object_InstanceLife.h"
+#include "Object/Object_Main.h"
+#include "Platform/MemoryManager.h"
+#include "Room/Room_Class.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
+
+static_assert(offsetof(CObjInstance, head) == 0, "compiled code reaches the slots through the record's address");
+
+InstanceHooks Instance_Hooks;
+
+void* CObjInstance::operator new(size_t size) { return MEM_ALLOC(size); }
+void CObjInstance::operator delete(void* block) { MemoryManager_Free(block); }
+
+CObjInstance::CObjInstance(float px, float py, int32_t newId, int32_t objIndex, bool add)
+    : x(px), y(py), xprevious(px), yprevious(py), xstart(px), ystart(py), id(newId), objectIndex(objIndex) {
+  head.slots = Variable_Instance_NewSlots();
+  head.variables = nullptr;
+  for (int32_t& a : alarms) a = -1;
+  object = Object_Get(objIndex);
+  if (object) {
+    spriteIndex = object->m_sprite;
+    maskIndex = object->m_mask;
+    depth = float(object->m_depth);
+    visible = object->Visible();
+    solid = object->Solid();
+    persistent = object->Persistent();
+  }
+  serial = Instance_PassCounter;
+  if (add && object) object->AddInstance(this);
+}
+
+CObjInstance::~CObjInstance() { Free(); }
+
+void CObjInstance::Free() {
+  if (physics && Instance_Hooks.destroyBody) Instance_Hooks.destroyBody(this);
+  physics = nullptr;
+  if (skeleton && Instance_Hooks.freeSkeleton) Instance_Hooks.freeSkeleton(this);
+  skeleton = nullptr;
+  Variable_Instance_FreeHead(&head);
+}
+
+namespace {
+CSprite* SpriteOf(int32_t index) { return Sprite_Exists(index) ? Sprite_Data(index) : nullptr; }
+// The sprite whose box and masks collisions use.
+CSprite* CollisionSprite(const CObjInstance* inst) {
+  return SpriteOf(inst->maskIndex >= 0 ? inst->maskIndex : inst->spriteIndex);
+}
+}  // namespace
+
+int32_t CObjInstance::GetImageNumber() const {
+  CSprite* s = SpriteOf(spriteIndex);
+  return s && s->m_frameCount > 0 ? s->m_frameCount : 0;
+}
+
+void CObjInstance::SetImageAngle(float angle) {
+  if (angle != imageAngle) bboxDirty = true;
+  imageAngle = angle;
+}
+
+void Compute_BoundingBox(CObjInstance* inst) {
+  inst->bboxDirty = false;
+  CSprite* s = CollisionSprite(inst);
+  if (!s) {
+    inst->bboxLeft = inst->bboxRight = Real_RoundToInt32(inst->x);
+    inst->bboxTop = inst->bboxBottom = Real_RoundToInt32(inst->y);
+    return;
+  }
+  // The sprite's box (inclusive pixels) relative to its origin, scaled,
+  // turned by the angle (counter-clockwise, y down), then placed.
+  const double l = (s->m_bboxLeft - s->m_originX) * double(inst->imageXscale);
+  const double r = (s->m_bboxRight + 1 - s->m_originX) * double(inst->imageXscale);
+  const double t = (s->m_bboxTop - s->m_originY) * double(inst->imageYscale);
+  const double b = (s->m_bboxBottom + 1 - s->m_originY) * double(inst->imageYscale);
+  const double a = double(inst->imageAngle) * 3.14159265358979323846 / 180.0;
+  const double c = std::cos(a), sn = std::sin(a);
+  double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+  for (double px : {l, r})
+    for (double py : {t, b}) {
+      double rx = px * c + py * sn, ry = -px * sn + py * c;
+      minX = std::min(minX, rx);
+      maxX = std::max(maxX, rx);
+      minY = std::min(minY, ry);
+      maxY = std::max(maxY, ry);
+    }
+  // Positions no int holds give INT32_MIN rather than undefined results.
+  auto whole = [](double d) { return Real_ToInt32(std::floor(d + 0.5)); };
+  auto last = [](int32_t edge) { return edge == INT32_MIN ? edge : edge - 1; };  // the pixel before an edge
+  inst->bboxLeft = whole(inst->x + minX);
+  inst->bboxRight = last(whole(inst->x + maxX));
+  inst->bboxTop = whole(inst->y + minY);
+  inst->bboxBottom = last(whole(inst->y + maxY));
+}
+
+bool CObjInstance::CollisionPoint(float px, float py, bool precise) {
+  CSprite* s = CollisionSprite(this);
+  if (!s) return false;
+  // The position may have moved without marking the box; recompute.
+  Compute_BoundingBox(this);
+  if (px < double(bboxLeft) || px >= double(bboxRight) + 1 || py < double(bboxTop) || py >= double(bboxBottom) + 1)
+    return false;
+  if (!precise) return true;
+  SpriteRect box{bboxLeft, bboxTop, bboxRight, bboxBottom};
+  return s->CollisionPoint(Real_ToInt32(std::floor(imageIndex)), box, Real_RoundToInt32(x), Real_RoundToInt32(y),
+                           imageXscale, imageYscale, imageAngle, Real_ToInt32(std::floor(px)),
+                           Real_ToInt32(std::floor(py)));
+}
+
+void CObjInstance::CreatePhysicsBody(CGameRoom* room) {
+  if (!object || !object->m_usesPhysics || !room || !room->m_world || !Sprite_Exists(spriteIndex)) return;
+  if (Instance_Hooks.createBody) Instance_Hooks.createBody(this, room);
+}
+
+bool CObjInstance::FollowPath() {
+  return Instance_Hooks.followPath ? Instance_Hooks.followPath(this) : false;
+}
+
+CSkeletonInstance* CObjInstance::GetSkeleton() {
+  if (!skeleton && Instance_Hooks.makeSkeleton) skeleton = Instance_Hooks.makeSkeleton(this);
+  return skeleton;
+}
+
+namespace {
+CObjInstance* g_dummy = nullptr;
+}  // namespace
+
+CObjInstance* Instance_Dummy() {
+  if (!g_dummy) {
+    g_dummy = new CObjInstance(0, 0, 0, 0, false);
+    g_dummy->object = nullptr;  // it outlives no object table
+  }
+  return g_dummy;
+}
+
+void Instance_FreeDummy() {
+  delete g_dummy;
+  g_dummy = nullptr;
+}

@@ -1,0 +1,121 @@
+#pragma once
+// Instances.
+//
+// Every instance record begins with the core's InstanceHead (its variable
+// slots and own variable list), so compiled code reaches its variables
+// without knowing the rest. Reals are single precision, indices and ids
+// 32-bit, flags bytes. An instance is live while it is neither removed nor
+// deactivated.
+//
+// Every instance is in the id table from its creation until it is freed.
+// Its object lists and the room's lists say where it takes part: the active
+// list of the room (ascending depth), or the room's deactivated list.
+#include <cstddef>
+#include <cstdint>
+
+#include "Code/Code_Tree.h"
+#include "Object/Object_Class.h"
+#include "Variable/Variable_Instance.h"
+
+class CGameObject;
+class CGameRoom;
+struct CPhysicsObject;     // owned by the physics area
+struct CSkeletonInstance;  // owned by the skeleton sprites
+
+constexpr int32_t INSTANCE_ID_FIRST = 100000;
+constexpr int32_t TILE_ID_FIRST = 10000000;
+
+// Instance targets: the core's (-1 self to -7 local), and these.
+constexpr int32_t TARGET_LOCAL_OR_SELF = -8;  // bytecode: the locals, else self
+constexpr int32_t TARGET_NULL = -99999;       // no instance given
+
+struct CObjInstance {
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
+
+  // A new instance at (x, y) of the object: its object's sprite, mask,
+  // depth and flags, motion 0, image speed and scales 1, every variable slot
+  // real 0. With add it joins its object's instance lists; without, no list
+  // (the temporary self of code that runs outside any instance).
+  CObjInstance(float x, float y, int32_t id, int32_t objectIndex, bool add);
+  ~CObjInstance();
+  CObjInstance(const CObjInstance&) = delete;
+  CObjInstance& operator=(const CObjInstance&) = delete;
+
+  // Releases what the instance owns (variables, physics body, skeleton).
+  void Free();
+  // Alarm i (0..11); -1 outside that range.
+  int32_t GetAlarm(int32_t i) const { return i >= 0 && i < INSTANCE_ALARM_COUNT ? alarms[i] : -1; }
+  void SetAlarm(int32_t i, int32_t value) {
+    if (i >= 0 && i < INSTANCE_ALARM_COUNT) alarms[i] = value;
+  }
+  // Frames of the instance's sprite (0 without one).
+  int32_t GetImageNumber() const;
+  void SetImageAngle(float angle);
+  // Whether the room point lies in the bounding box (and, for precise masks
+  // when asked, on a set pixel of the mask).
+  bool CollisionPoint(float px, float py, bool precise);
+  // Gives the instance its physics body when its object uses physics, its
+  // sprite exists and the room has a world.
+  void CreatePhysicsBody(CGameRoom* room);
+  // Advances along the path; true when its end was reached in this call.
+  bool FollowPath();
+  CSkeletonInstance* GetSkeleton();
+
+  bool Live() const { return !removed && !deactivated; }
+
+  InstanceHead head;  // must stay the first member
+
+  float x = 0, y = 0, xprevious = 0, yprevious = 0, xstart = 0, ystart = 0;
+  float speed = 0, direction = 0, hspeed = 0, vspeed = 0, friction = 0, gravity = 0, gravityDirection = 270;
+  float imageIndex = 0, imageSpeed = 1, imageXscale = 1, imageYscale = 1, imageAngle = 0, imageAlpha = 1;
+  float depth = 0;
+  int32_t spriteIndex = -1, maskIndex = -1;
+  uint32_t imageBlend = 0xFFFFFF;
+  int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
+  bool bboxDirty = true;
+  int32_t alarms[INSTANCE_ALARM_COUNT];
+  // Path state (followed by the motion pass).
+  int32_t pathIndex = -1, pathEndAction = 0;
+  float pathPosition = 0, pathPositionPrevious = 0, pathSpeed = 0, pathScale = 1, pathOrientation = 0;
+  float pathXstart = 0, pathYstart = 0;
+  // Timeline state.
+  int32_t timelineIndex = -1;
+  float timelinePosition = 0, timelineSpeed = 1;
+  bool timelineRunning = false, timelineLoop = false;
+
+  int32_t id;
+  int32_t objectIndex;
+  CGameObject* object;  // null when the index names no object
+  bool visible = true, solid = false, persistent = false;
+  bool removed = false, deactivated = false, destroyBegun = false;
+  uint64_t serial = 0;  // Instance_PassCounter when it was made
+  CPhysicsObject* physics = nullptr;
+  CSkeletonInstance* skeleton = nullptr;
+  CObjInstance* next = nullptr;  // next in the room's active list
+
+  // Bookkeeping of the lists (the room's and the objects').
+  CObjInstance* prev = nullptr;            // previous in the active list
+  CGameRoom* room = nullptr;               // the room whose lists hold it
+  CGameObject* listedObject = nullptr;     // whose instance lists hold it
+  bool inActiveList = false, inDeactivatedList = false;
+  bool depthQueued = false, activationQueued = false, changeQueued = false;
+  bool mouseOver = false;  // the mouse was over it at the last mouse pass
+};
+
+// The instance that code outside every instance runs with (room creation
+// code, extension initialisation): a bare record in no list, position 0, 0,
+// id 0, object index 0 (but no object record). Freed with the instances.
+CObjInstance* Instance_Dummy();
+void Instance_FreeDummy();
+
+// What other areas do for instances (physics bodies, paths, skeletons).
+// Empty hooks do nothing: no body is made, a path never ends.
+struct InstanceHooks {
+  void (*createBody)(CObjInstance* inst, CGameRoom* room) = nullptr;
+  void (*destroyBody)(CObjInstance* inst) = nullptr;
+  bool (*followPath)(CObjInstance* inst) = nullptr;
+  CSkeletonInstance* (*makeSkeleton)(CObjInstance* inst) = nullptr;
+  void (*freeSkeleton)(CObjInstance* inst) = nullptr;
+};
+extern InstanceHooks Instance_Hooks;

@@ -1,0 +1,92 @@
+#pragma once
+// Making, finding, destroying, (de)activating and freeing instances.
+#include <cstdint>
+
+#include "Object/Object_Instance.h"
+#include "Platform/Platform_Hash.h"
+
+// The counter whose value each new instance keeps as its serial. A pass that
+// must skip instances made during it takes the value and advances it
+// (Instance_BeginPass); instances whose serial is greater were made later.
+extern uint64_t Instance_PassCounter;
+inline uint64_t Instance_BeginPass() { return Instance_PassCounter++; }
+inline bool Instance_MadeAfter(const CObjInstance* inst, uint64_t pass) { return inst->serial > pass; }
+
+// The last instance id handed out; the next is one more. Ids are never
+// given out twice in a run.
+extern int32_t Instance_LastId;
+// Starts the id counter from the header's next free id.
+void Instance_ResetIds(int32_t nextFreeId);
+
+// The instance with that id (also a removed one, until it is freed); null
+// for a negative or unknown id.
+CObjInstance* Instance_Find(int32_t id);
+int32_t Instance_Count();  // instances in the id table
+
+// Creates an instance of the object at (x, y) with the next id in the
+// current room, runs its create event (while a room change is pending only
+// for a persistent instance) and gives its body; returns its id. A missing
+// object is the non-fatal error "Creating instance for non-existing object:
+// %d" and -1.
+int32_t Instance_Create(float x, float y, int32_t object);
+// The same with a given id and no create event: the room start makes its
+// instances this way. Null when the object does not exist.
+CObjInstance* Instance_CreateWithId(float x, float y, int32_t object, int32_t id);
+
+// Destroys an instance once: marks the destruction begun, runs its destroy
+// event (not while a room change is pending) and marks it removed. It stays
+// in memory until the room frees its removed instances.
+void Instance_Destroy(CObjInstance* inst);
+
+// Whether the target denotes a live instance: -1 self, -2 other, -3 any live
+// instance of the room, an id, an object index (with its descendants);
+// noone and any other negative target false.
+bool Instance_Exists(CObjInstance* self, CObjInstance* other, int32_t target);
+
+// Deactivation and activation: the flag changes at once, the move between
+// the room's active and deactivated lists waits for the pending-work pass.
+void Instance_Deactivate(CObjInstance* inst);
+void Instance_Activate(CObjInstance* inst);
+// Changes the instance's object at once; it joins the new object's lists
+// in the pending-work pass (until then the target services and with-blocks
+// find it through the room's changed-object list).
+void Instance_ChangeObject(CObjInstance* inst, int32_t object);
+// Queues the instance for re-insertion after a depth change.
+void Instance_SetDepth(CObjInstance* inst, float depth);
+
+// Copies every built-in property and variable of inst except the id into a
+// new instance of its object (in the current room); with performEvent its
+// create event runs. Returns the new id (-1 when inst has no object).
+int32_t Instance_Copy(CObjInstance* inst, bool performEvent);
+
+// Takes an instance out of the id table and its object's lists (which are
+// marked for compaction); the room's lists are the caller's.
+void Instance_Unregister(CObjInstance* inst);
+// Frees one instance: out of every list and the id table, then deleted.
+// The caller makes sure no walk holds it.
+void Instance_Free(CObjInstance* inst);
+// Frees every instance there is (end of the game).
+void Instance_FreeAll();
+
+// Calls fn for every instance of the id table (in no particular order); fn
+// may free the instance it is given.
+template <class Fn>
+void Instance_ForEach(Fn fn);
+
+// Recomputes the bounding box from the sprite's box (the mask sprite's when
+// one is set) placed at the position with the scales and angle; without a
+// sprite the box is the position.
+void Compute_BoundingBox(CObjInstance* inst);
+
+// The id table itself (the walk below).
+Hash<CObjInstance>& Instance_Table();
+template <class Fn>
+void Instance_ForEach(Fn fn) {
+  Hash<CObjInstance>& t = Instance_Table();
+  for (int b = 0; b < t.BucketCount(); ++b)
+    for (HashNode<CObjInstance>* n = t.Bucket(b).head; n;) {
+      HashNode<CObjInstance>* next = n->next;  // fn may free n's instance
+      fn(n->value);
+      n = next;
+    }
+}

@@ -1,0 +1,295 @@
+#include "Object/Object_Main.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "Code/Code_Record.h"
+#include "Object/Object_Instance.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Run/Run_ChunkFormat.h"
+#include "Run/Run_Data.h"
+
+using namespace datafile;
+
+bool Object_MarkerFlag = false;
+ObjectCollisionPair* Object_CollisionPairs = nullptr;
+int32_t Object_CollisionPairCount = 0;
+
+namespace {
+
+CGameObject** g_objects = nullptr;  // managed
+int32_t g_count = 0;
+bool g_anyDirty = false;
+
+// The per-event lists: for each type, one list per event number.
+struct ListStore {
+  int32_t count;
+  int32_t capacity;
+  int32_t* objects;  // managed
+};
+struct TypeLists {
+  int32_t numbers;  // lists 0..numbers-1
+  ListStore* lists;  // managed
+};
+TypeLists g_lists[EVENT_TYPE_COUNT] = {};
+
+// The event lists only hold numbers below this; larger ones (collision
+// events with object indices beyond it) are refused at load.
+constexpr int32_t EVENT_NUMBER_LIMIT = 1 << 20;
+
+void FreeEventLists() {
+  for (TypeLists& t : g_lists) {
+    for (int32_t i = 0; i < t.numbers; ++i) MemoryManager_Free(t.lists[i].objects);
+    MemoryManager_Free(t.lists);
+    t = TypeLists{};
+  }
+  MemoryManager_Free(Object_CollisionPairs);
+  Object_CollisionPairs = nullptr;
+  Object_CollisionPairCount = 0;
+}
+
+void AppendObject(ListStore& l, int32_t object) {
+  if (l.count && l.objects[l.count - 1] == object) return;
+  if (l.count == l.capacity) {
+    l.capacity = l.capacity ? l.capacity * 2 : 4;
+    MEM_SETLENGTH(&l.objects, sizeof(int32_t) * static_cast<size_t>(l.capacity));
+  }
+  l.objects[l.count++] = object;
+}
+
+void ReadEvents(CGameObject* o, uint32_t entry) {
+  for (int t = 0; t < OBJT_EVENT_TYPES; ++t) {
+    uint32_t list = DataFile_U32(entry + OBJT_EVENTS + 4 * uint32_t(t));
+    if (!list) continue;
+    uint32_t n = DataFile_U32(list);
+    for (uint32_t k = 0; k < n; ++k) {
+      int32_t number = DataFile_S32(list + 4 + 8 * k);
+      int32_t code = DataFile_S32(list + 8 + 8 * k);
+      if (number < 0 || number >= EVENT_NUMBER_LIMIT) {
+        dbg_csol.Output("Object %s: event %d,%d ignored\n", o->m_name, t, number);
+        continue;
+      }
+      auto* ev = new CEvent;
+      ev->m_codeIndex = code;
+      ev->m_code = Code_Get(code);
+      o->SetEvent(t, number, ev);
+    }
+  }
+}
+
+CGameObject* ReadObject(int32_t index, uint32_t e) {
+  auto* o = new CGameObject(index, DataFile_Text(DataFile_U32(e + OBJT_NAME)));
+  uint32_t sprite = DataFile_U32(e + OBJT_SPRITE);
+  if ((sprite & 0x80000000u) && !(sprite & 0x70000000u)) {
+    Object_MarkerFlag = true;
+    sprite &= 0x7FFFFFFFu;
+  }
+  o->m_sprite = int32_t(sprite);
+  o->m_flags = DataFile_U32(e + OBJT_FLAGS);
+  o->m_depth = DataFile_S32(e + OBJT_DEPTH);
+  o->m_parent = DataFile_S32(e + OBJT_PARENT);
+  o->m_mask = DataFile_S32(e + OBJT_MASK);
+  o->m_usesPhysics = DataFile_U32(e + OBJT_PHYSICS) != 0;
+  o->m_shape = DataFile_S32(e + OBJT_SHAPE);
+  o->m_density = DataFile_F32(e + OBJT_DENSITY);
+  o->m_restitution = DataFile_F32(e + OBJT_RESTITUTION);
+  o->m_group = DataFile_S32(e + OBJT_GROUP);
+  o->m_linearDamping = DataFile_F32(e + OBJT_LINEAR_DAMPING);
+  o->m_angularDamping = DataFile_F32(e + OBJT_ANGULAR_DAMPING);
+  o->m_friction = DataFile_F32(e + OBJT_FRICTION);
+  o->m_sensor = DataFile_U32(e + OBJT_SENSOR) != 0;
+  o->m_awake = DataFile_U32(e + OBJT_AWAKE) != 0;
+  o->m_kinematic = DataFile_U32(e + OBJT_KINEMATIC) != 0;
+  uint32_t points = DataFile_U32(e + OBJT_POINT_COUNT);
+  if (points) {
+    o->m_pointCount = int32_t(points);
+    o->m_points = static_cast<float*>(MEM_ALLOC(sizeof(float) * 2 * points));
+    for (uint32_t i = 0; i < 2 * points; ++i) o->m_points[i] = DataFile_F32(e + OBJT_FIXED_SIZE + 4 * i);
+  }
+  ReadEvents(o, e);
+  return o;
+}
+
+void MarkDirty(CGameObject* o) {
+  for (; o; o = o->m_parentObject) o->m_listsDirty = true;
+  g_anyDirty = true;
+}
+
+}  // namespace
+
+bool Object_Load(const uint8_t* body, uint32_t /*size*/) {
+  Object_Free();
+  uint32_t n;
+  std::memcpy(&n, body, 4);
+  if (!n) return true;
+  g_objects = static_cast<CGameObject**>(MEM_ALLOC(sizeof(CGameObject*) * n));
+  g_count = int32_t(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t e;
+    std::memcpy(&e, body + 4 + 4 * i, 4);
+    if (e) g_objects[i] = ReadObject(int32_t(i), e);
+  }
+  Object_LinkParents();
+  return true;
+}
+
+void Object_Free() {
+  FreeEventLists();
+  for (int32_t i = 0; i < g_count; ++i) delete g_objects[i];
+  MemoryManager_Free(g_objects);
+  g_objects = nullptr;
+  g_count = 0;
+  g_anyDirty = false;
+}
+
+int32_t Object_Count() { return g_count; }
+bool Object_Exists(int32_t index) { return Object_Get(index) != nullptr; }
+CGameObject* Object_Get(int32_t index) { return index >= 0 && index < g_count ? g_objects[index] : nullptr; }
+
+const char* Object_Name(int32_t index) {
+  CGameObject* o = Object_Get(index);
+  return o ? o->m_name : "<undefined>";
+}
+
+int32_t Object_Find(const char* name) {
+  if (!name) return -1;
+  for (int32_t i = 0; i < g_count; ++i)
+    if (g_objects[i] && std::strcmp(g_objects[i]->m_name, name) == 0) return i;
+  return -1;
+}
+
+int32_t Object_Add() {
+  int32_t index = g_count;
+  MEM_SETLENGTH(&g_objects, sizeof(CGameObject*) * static_cast<size_t>(g_count + 1));
+  char name[64];
+  std::snprintf(name, sizeof name, "__newobject%d", index);
+  g_objects[index] = new CGameObject(index, name);
+  g_count = index + 1;
+  return index;
+}
+
+bool Object_Delete(int32_t index) {
+  CGameObject* o = Object_Get(index);
+  // Instances point at their object; one with instances stays.
+  if (!o || o->m_instancesRecursive.Count()) return false;
+  delete o;
+  g_objects[index] = nullptr;
+  Object_LinkParents();
+  Object_BuildEventLists();
+  return true;
+}
+
+void Object_LinkParents() {
+  for (int32_t i = 0; i < g_count; ++i)
+    if (CGameObject* o = g_objects[i]) o->m_parentObject = Object_Get(o->m_parent);
+  // A chain that returns to its start is cut at that object.
+  for (int32_t i = 0; i < g_count; ++i) {
+    CGameObject* o = g_objects[i];
+    if (!o) continue;
+    int32_t steps = 0;
+    for (CGameObject* p = o->m_parentObject; p && steps <= g_count; p = p->m_parentObject, ++steps) {
+      if (p == o) {
+        dbg_csol.Output("Object %s: its parents lead back to it; the parent link is cut\n", o->m_name);
+        o->m_parentObject = nullptr;
+        break;
+      }
+    }
+  }
+}
+
+bool Object_Prepare() {
+  Object_LinkParents();
+  bool ok = true;
+  for (int32_t i = 0; i < g_count; ++i) {
+    CGameObject* o = g_objects[i];
+    if (!o) continue;
+    for (int t = 0; t < EVENT_TYPE_COUNT; ++t)
+      for (int32_t n = 0; n < o->m_events[t].count; ++n)
+        if (CEvent* ev = o->m_events[t].events[n]) ok = ev->Compile(i, t, n, 0) && ok;
+  }
+  return ok;
+}
+
+void Object_BuildEventLists() {
+  FreeEventLists();
+  for (int t = 0; t < EVENT_TYPE_COUNT; ++t) {
+    int32_t numbers = 0;
+    for (int32_t i = 0; i < g_count; ++i)
+      if (g_objects[i] && g_objects[i]->m_events[t].count > numbers) numbers = g_objects[i]->m_events[t].count;
+    if (!numbers) continue;
+    g_lists[t].numbers = numbers;
+    g_lists[t].lists = static_cast<ListStore*>(MEM_ALLOC(sizeof(ListStore) * static_cast<size_t>(numbers)));
+  }
+  for (int32_t i = 0; i < g_count; ++i) {
+    if (!g_objects[i]) continue;
+    for (CGameObject* a = g_objects[i]; a; a = a->m_parentObject)
+      for (int t = 0; t < EVENT_TYPE_COUNT; ++t)
+        for (int32_t n = 0; n < a->m_events[t].count; ++n)
+          if (a->m_events[t].events[n]) AppendObject(g_lists[t].lists[n], i);
+  }
+  Object_BuildCollisionPairs();
+}
+
+EventObjectList Object_EventList(int32_t type, int32_t number) {
+  if (type < 0 || type >= EVENT_TYPE_COUNT || number < 0 || number >= g_lists[type].numbers) return {0, nullptr};
+  const ListStore& l = g_lists[type].lists[number];
+  return {l.count, l.objects};
+}
+
+int32_t Object_EventListMaxNumber(int32_t type) {
+  if (type < 0 || type >= EVENT_TYPE_COUNT) return -1;
+  for (int32_t n = g_lists[type].numbers - 1; n >= 0; --n)
+    if (g_lists[type].lists[n].count) return n;
+  return -1;
+}
+
+void Object_BuildCollisionPairs() {
+  MemoryManager_Free(Object_CollisionPairs);
+  Object_CollisionPairs = nullptr;
+  Object_CollisionPairCount = 0;
+  std::set<std::pair<int32_t, int32_t>> seen;
+  int32_t capacity = 0;
+  for (int32_t a = 0; a < g_count; ++a) {
+    CGameObject* oa = g_objects[a];
+    if (!oa) continue;
+    // The objects A or an ancestor has a collision event with.
+    std::set<int32_t> targets;
+    for (CGameObject* p = oa; p; p = p->m_parentObject)
+      for (int32_t m = 0; m < p->m_events[EVENT_COLLISION].count; ++m)
+        if (p->m_events[EVENT_COLLISION].events[m]) targets.insert(m);
+    if (targets.empty()) continue;
+    for (int32_t b = 0; b < g_count; ++b) {
+      CGameObject* ob = g_objects[b];
+      if (!ob) continue;
+      bool hit = false;
+      for (CGameObject* q = ob; q && !hit; q = q->m_parentObject) hit = targets.count(q->m_index) != 0;
+      if (!hit || seen.count({a, b}) || seen.count({b, a})) continue;
+      seen.insert({a, b});
+      if (Object_CollisionPairCount == capacity) {
+        capacity = capacity ? capacity * 2 : 16;
+        MEM_SETLENGTH(&Object_CollisionPairs, sizeof(ObjectCollisionPair) * static_cast<size_t>(capacity));
+      }
+      Object_CollisionPairs[Object_CollisionPairCount++] = {a, b, oa, ob};
+    }
+  }
+}
+
+void Object_MarkListsDirty(CGameObject* o) { MarkDirty(o); }
+
+void Object_CompactInstanceLists() {
+  if (!g_anyDirty) return;
+  g_anyDirty = false;
+  for (int32_t i = 0; i < g_count; ++i) {
+    CGameObject* o = g_objects[i];
+    if (!o || !o->m_listsDirty) continue;
+    o->m_listsDirty = false;
+    o->m_instances.RemoveUnless([o](CObjInstance* inst) { return inst->listedObject == o; });
+    o->m_instancesRecursive.RemoveUnless([o](CObjInstance* inst) {
+      CGameObject* l = inst->listedObject;
+      return l && (l == o || l->IsChildOf(o->m_index));
+    });
+  }
+}

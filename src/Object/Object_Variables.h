@@ -1,0 +1,9 @@
+#pragma once
+// Built-in variables of instance state (id, object_index, depth, visible,
+// solid, persistent, alarm, the image and sprite variables).
+#include "Code/Code_Value.h"
+
+void Object_Variables_Register();
+// A written value read as a number: reals, 32- and 64-bit integers; any
+// other kind (undefined included) reads 0.
+double Variable_NumberOf(const ScriptValue* v);

@@ -1,0 +1,152 @@
+#pragma once
+// Rooms.
+//
+// A CGameRoom is both a room's definition (what the data file's ROOM entry
+// says and the room built-ins change) and, for the room that runs, its live
+// state: the active instance list in ascending depth (equal depths in the
+// order they joined), the deactivated list, the instances waiting for the
+// pending-work pass, and the live tiles.
+#include <cstddef>
+#include <cstdint>
+
+#include "Object/Object_List.h"
+
+class CCode;
+struct CObjInstance;
+struct CPhysicsWorld;  // owned by the physics area
+
+constexpr int ROOM_BACKGROUND_COUNT = 8;
+constexpr int ROOM_VIEW_COUNT = 8;
+
+struct RoomBackground {
+  bool visible, foreground;
+  int32_t index, x, y;
+  bool htiled, vtiled;
+  int32_t hspeed, vspeed;
+  float xscale, yscale, alpha;
+};
+
+struct RoomView {
+  bool visible;
+  float xview, yview, wview, hview;
+  int32_t xport, yport, wport, hport, hborder, vborder, hspeed, vspeed, object;
+};
+
+// An instance of the definition, as the data file lists it; loading stores
+// the creation code's code index in the code field.
+struct RoomInstanceEntry {
+  int32_t x, y, object, id, code;
+};
+
+struct RoomTileEntry {
+  int32_t x, y, background, left, top, width, height, depth, id;
+  float xscale, yscale;
+  uint32_t blend;
+  float alpha;
+};
+
+// A live tile of the running room.
+struct TileRecord {
+  float x, y;
+  int32_t background, left, top, width, height;
+  float depth;
+  int32_t id;
+  float xscale, yscale;
+  uint32_t blend;
+  float alpha;
+  uint8_t visible;
+};
+
+class CGameRoom {
+ public:
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
+
+  CGameRoom();
+  ~CGameRoom();
+  CGameRoom(const CGameRoom&) = delete;
+  CGameRoom& operator=(const CGameRoom&) = delete;
+
+  // Makes this room a fresh copy of a definition (no live state).
+  void CopyFrom(const CGameRoom& def);
+  // Frees the room's world, then its instances and tiles.
+  void Free();
+
+  void SetCaption(const char* text);
+  // Keeps a copy of text as the room's creation-code text (null clears it).
+  void SetCode(const char* text);
+  // Adds an instance to the definition; the new instance id.
+  int32_t AddInstanceEntry(int32_t x, int32_t y, int32_t object);
+  void ClearInstanceEntries() {}
+  // Adds a tile to the definition; the new tile id.
+  int32_t AddTileEntry(int32_t background, int32_t left, int32_t top, int32_t width, int32_t height, int32_t x,
+                       int32_t y, int32_t depth, float xscale, float yscale, uint32_t colour);
+  void ClearTileEntries();
+
+  // --- Live instances ---
+  // Puts a live instance into the active list by depth (after the equal
+  // depths).
+  void AddInstance(CObjInstance* inst);
+  // Takes an instance out of every list of the room (active, deactivated,
+  // the queues).
+  void Detach(CObjInstance* inst);
+  CObjInstance* FirstActive() const { return m_activeHead; }
+  int32_t ActiveCount() const { return m_activeCount; }
+  void LinkActive(CObjInstance* inst);  // by depth
+  void UnlinkActive(CObjInstance* inst);
+
+  // --- Live tiles ---
+  int32_t AddTile(const TileRecord& tile);  // its index
+  void DeleteTile(int32_t index);
+  void DeleteTileLayer(float depth);
+  void DeleteTilesAt(float depth, float x, float y);
+  int32_t FindTile(int32_t id);  // index or -1
+  int32_t FindTileAt(float depth, float x, float y);
+  void HideTileLayer(float depth);
+  void ShowTileLayer(float depth);
+  void SetTileLayerDepth(float depth, float newDepth);
+  void ShiftTileLayer(float depth, float dx, float dy);
+  // Makes the live tiles from the definition's tile entries.
+  void CreateTilesFromEntries();
+  void FreeTiles();
+
+  // Definition.
+  char* m_name = nullptr;     // managed
+  char* m_caption = nullptr;  // managed
+  int32_t m_width = 640, m_height = 480, m_speed = 30;
+  bool m_persistent = false;
+  uint32_t m_colour = 0;
+  bool m_showColour = true;
+  int32_t m_codeIndex = -1;
+  CCode* m_code = nullptr;
+  char* m_codeText = nullptr;  // managed; SetCode
+  bool m_viewsEnabled = false;
+  RoomBackground m_backgrounds[ROOM_BACKGROUND_COUNT] = {};
+  RoomView m_views[ROOM_VIEW_COUNT] = {};
+  int32_t m_instanceEntryCount = 0;
+  RoomInstanceEntry* m_instanceEntries = nullptr;  // managed
+  int32_t m_tileEntryCount = 0;
+  RoomTileEntry* m_tileEntries = nullptr;  // managed
+  bool m_hasPhysics = false;
+  int32_t m_worldTop = 0, m_worldLeft = 0, m_worldRight = 0, m_worldBottom = 0;
+  int32_t m_gravityX = 0, m_gravityY = 0;  // whole numbers
+  float m_metresPerPixel = 0.1f;
+  CPhysicsWorld* m_world = nullptr;
+  uint32_t m_entry = 0;  // the data file's entry (0 for a room made at run time)
+
+  // Live state.
+  CObjInstance* m_activeHead = nullptr;
+  CObjInstance* m_activeTail = nullptr;
+  int32_t m_activeCount = 0;
+  InstanceList m_deactivated;
+  InstanceList m_changed;          // changed object this step, not yet moved
+  InstanceList m_depthQueue;       // depth changed, waiting for re-insertion
+  InstanceList m_activationQueue;  // (de)activated, waiting to move
+  TileRecord* m_tiles = nullptr;   // managed
+  int32_t m_tileCount = 0;
+  int32_t m_tileCapacity = 0;
+  int32_t m_lastTileFound = -1;
+};
+
+// The tile-id counter of all rooms: the last id handed out.
+extern int32_t Room_LastTileId;

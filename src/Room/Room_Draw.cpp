@@ -1,0 +1,109 @@
+#include "Room/Room_Draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Graphics/Graphics_View.h"
+#include "Graphics/Graphics_ViewDraw.h"
+#include "Object/Object_Event.h"
+#include "Object/Object_Target.h"
+#include "Room/Room_Main.h"
+#include "Sprite/Sprite_Draw.h"
+#include "Sprite/Sprite_Main.h"
+
+bool DrawFlag = true;
+
+namespace {
+
+bool RoomInfo(RoomDrawInfo* out) {
+  CGameRoom* r = Run_Room;
+  if (!r) return false;
+  out->width = r->m_width;
+  out->height = r->m_height;
+  out->colour = r->m_colour;
+  out->showColour = r->m_showColour;
+  out->viewsEnabled = r->m_viewsEnabled;
+  for (int i = 0; i < DRAW_VIEW_COUNT && i < ROOM_VIEW_COUNT; ++i) {
+    const RoomView& v = r->m_views[i];
+    out->views[i] = DrawViewRecord{v.visible, v.xview, v.yview, v.wview, v.hview,
+                                   v.xport,   v.yport, v.wport, v.hport, 0.0f};
+  }
+  for (int i = 0; i < DRAW_LAYER_COUNT && i < ROOM_BACKGROUND_COUNT; ++i) {
+    const RoomBackground& b = r->m_backgrounds[i];
+    out->backgrounds[i] = DrawLayerRecord{b.visible,     b.foreground, b.index,         float(b.x),
+                                          float(b.y),    b.htiled,     b.vtiled,        float(b.hspeed),
+                                          float(b.vspeed), b.xscale,   b.yscale,        b.alpha};
+  }
+  return true;
+}
+
+int TileCount() { return Run_Room ? Run_Room->m_tileCount : 0; }
+bool Tile(int index, DrawTileRecord* out) {
+  if (!Run_Room || index < 0 || index >= Run_Room->m_tileCount) return false;
+  const TileRecord& t = Run_Room->m_tiles[index];
+  *out = DrawTileRecord{t.x,      t.y,      t.background, t.left,  t.top,   t.width,      t.height,
+                        t.depth,  t.id,     t.xscale,     t.yscale, t.blend, t.alpha, t.visible != 0};
+  return true;
+}
+
+// Deepest first: the active list ascends by depth, so it is walked from its
+// end.
+CObjInstance* First() { return Run_Room ? Run_Room->m_activeTail : nullptr; }
+CObjInstance* Next(CObjInstance* inst) { return inst->prev; }
+bool Visible(CObjInstance* inst) { return inst->visible && inst->Live(); }
+float Depth(CObjInstance* inst) { return inst->depth; }
+bool PerformDraw(CObjInstance* inst, int number) {
+  if (!Event_Has(inst, EVENT_DRAW, number)) return false;
+  Event_Perform(inst, inst, EVENT_DRAW, number);
+  return true;
+}
+void DrawSelf(CObjInstance* inst) {
+  if (!Sprite_Exists(inst->spriteIndex)) return;
+  SpriteDraw(Sprite_Data(inst->spriteIndex), int(std::floor(inst->imageIndex)), inst->x, inst->y, inst->imageXscale,
+             inst->imageYscale, inst->imageAngle, inst->imageBlend, inst->imageAlpha);
+}
+
+// Moves a view along one axis so that [pos, pos + size) of the followed
+// instance's position keeps the border, by at most speed (-1: any).
+float Follow(float view, float size, float at, int32_t border, int32_t speed, int32_t roomSize) {
+  float target = view;
+  if (at - float(border) < view) target = at - float(border);
+  if (at + float(border) > view + size) target = at + float(border) - size;
+  float move = target - view;
+  if (speed >= 0) move = std::clamp(move, -float(speed), float(speed));
+  float next = view + move;
+  // Within the room, when the room is larger than the view.
+  if (float(roomSize) >= size) next = std::clamp(next, 0.0f, float(roomSize) - size);
+  return next;
+}
+
+}  // namespace
+
+void Room_InstallDrawHooks() {
+  View_Hooks.room = RoomInfo;
+  RoomDraw_Hooks.tileCount = TileCount;
+  RoomDraw_Hooks.tile = Tile;
+  RoomDraw_Hooks.instanceFirst = First;
+  RoomDraw_Hooks.instanceNext = Next;
+  RoomDraw_Hooks.instanceVisible = Visible;
+  RoomDraw_Hooks.instanceDepth = Depth;
+  RoomDraw_Hooks.performDrawEvent = PerformDraw;
+  RoomDraw_Hooks.drawSelf = DrawSelf;
+}
+
+void Room_Scroll() {
+  CGameRoom* r = Run_Room;
+  if (!r) return;
+  for (RoomBackground& b : r->m_backgrounds) {
+    b.x += b.hspeed;
+    b.y += b.vspeed;
+  }
+  if (!r->m_viewsEnabled) return;
+  for (RoomView& v : r->m_views) {
+    if (!v.visible || v.object < 0) continue;
+    CObjInstance* inst = Target_FindForRead(v.object, false);
+    if (!inst) continue;
+    v.xview = Follow(v.xview, v.wview, inst->x, v.hborder, v.hspeed, r->m_width);
+    v.yview = Follow(v.yview, v.hview, inst->y, v.vborder, v.vspeed, r->m_height);
+  }
+}

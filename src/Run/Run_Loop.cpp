@@ -1,0 +1,128 @@
+#include "Run/Run_Loop.h"
+
+#include "Code/Code_Error.h"
+#include "Debug/Debug_Overlay.h"
+#include "Debug/Debug_Profiler.h"
+#include "Debug/Debug_Remote.h"
+#include "Debug/Debug_VM.h"
+#include "Room/Room_Draw.h"
+#include "Graphics_API/Graphics_API_Device.h"
+#include "IO/IO_Input.h"
+#include "Object/Object_Motion.h"
+#include "Platform/Console.h"
+#include "Platform/Timing.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Game.h"
+#include "Run/Run_State.h"
+#include "Run/Run_Step.h"
+#include "Sound/Sound_Main.h"
+
+LoopClock Loop_Clock = {Timing_Time, Timing_Sleep};
+bool Loop_FrameWait = true;
+bool Run_Running = false;
+int32_t Run_Fps = 0;
+RunEndReason Run_EndReason = RUN_END_NONE;
+
+namespace {
+constexpr int64_t MICROS_PER_SECOND = 1000000;
+int64_t g_lastFrame = 0;
+bool g_haveLastFrame = false;
+int64_t g_fpsSecond = -1;  // the clock second being counted
+bool g_fpsWhole = false;   // that second began before the loop did: partial
+int32_t g_framesThisSecond = 0;
+}  // namespace
+
+void Loop_ResetClock() { Loop_Clock = {Timing_Time, Timing_Sleep}; }
+
+void Loop_Reset() {
+  g_haveLastFrame = false;
+  g_lastFrame = 0;
+  g_fpsSecond = -1;
+  g_fpsWhole = false;
+  g_framesThisSecond = 0;
+  Run_Fps = 0;
+  Run_EndReason = RUN_END_NONE;
+  Loop_FrameWait = true;
+}
+
+int64_t Loop_FrameInterval() {
+  int32_t speed = Run_Room ? Run_Room->m_speed : 60;
+  if (speed < 1) speed = 1;
+  return MICROS_PER_SECOND / speed;
+}
+
+void Run_RoomSwitch() {
+  const int target = New_Room;
+  if (target == ROOM_NONE) return;
+  if (target >= 0) {
+    if (!Room_Exists(target)) {
+      New_Room = ROOM_NONE;
+      Code_Error_Report("room_goto: the room does not exist", false);
+      return;
+    }
+    // The room's end and start events run: nothing is pending any more.
+    New_Room = ROOM_NONE;
+    EndRoom();
+    StartRoom(target, false);
+    return;
+  }
+  switch (target) {
+    case ROOM_END_GAME:
+      Run_Running = false;
+      Run_EndReason = RUN_END_GAME;
+      break;
+    case ROOM_RESTART:
+      Run_Running = false;
+      Run_EndReason = RUN_END_RESTART;
+      break;
+    case ROOM_LOAD_GAME:
+      New_Room = ROOM_NONE;
+      IO_Clear();
+      if (!Game_LoadPending()) dbg_csol.Output("Load game: there is no saved game to load\n");
+      break;
+    case ROOM_ABORT:
+      Run_Running = false;
+      Run_EndReason = RUN_END_ABORT;
+      break;
+    default:
+      New_Room = ROOM_NONE;
+      break;
+  }
+}
+
+void Mainloop_Process() {
+  Profiler_FrameStart();
+  if (GameChange_Pending()) New_Room = ROOM_ABORT;
+  if (Loop_FrameWait) {
+    int64_t wait = g_haveLastFrame ? Loop_FrameInterval() - (Loop_Clock.now() - g_lastFrame) : 0;
+    if (wait > MICROS_PER_SECOND) wait = MICROS_PER_SECOND;
+    if (wait > 0) Loop_Clock.sleep(wait);
+  }
+  g_lastFrame = Loop_Clock.now();
+  g_haveLastFrame = true;
+  const int64_t second = g_lastFrame / MICROS_PER_SECOND;
+  if (second != g_fpsSecond) {
+    // The second the loop started in was not whole: fps stays 0 through it.
+    Run_Fps = g_fpsWhole ? g_framesThisSecond : 0;
+    g_fpsWhole = g_fpsSecond >= 0;
+    g_framesThisSecond = 0;
+    g_fpsSecond = second;
+  }
+  if (!Run_Running) {
+    Profiler_FrameEnd();
+    return;
+  }
+  SoundTick();
+  if (!Debug_Paused) {
+    const bool framed = Graphics_DeviceExists && Graphics_StartFrame();
+    Profiler_BeginStep();
+    DoAStep();
+    Profiler_EndStep();
+    IO_DrawVirtualButtons();
+    if (framed) Graphics_EndFrame(DrawFlag);
+    Run_RoomSwitch();
+  }
+  ++g_framesThisSecond;
+  Profiler_FrameEnd();
+  Debug_Poll();
+}

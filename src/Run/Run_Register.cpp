@@ -1,0 +1,97 @@
+#include "Run/Run_Register.h"
+
+#include "Function/Function_Array.h"
+#include "Function/Function_Buffer.h"
+#include "Function/Function_Data_Structures.h"
+#include "Function/Function_Date.h"
+#include "Function/Function_Debug.h"
+#include "Function/Function_File.h"
+#include "Function/Function_Instance.h"
+#include "Function/Function_Math.h"
+#include "Function/Function_Misc.h"
+#include "Function/Function_Room.h"
+#include "Function/Function_Service.h"
+#include "Function/Function_String.h"
+#include "Buffer/Buffer_Error.h"
+#include "Code/Code_Constant.h"
+#include "Code/Code_Error.h"
+#include "IO/IO_Async.h"
+#include "IO/IO_Highscore.h"
+#include "Object/Object_Event.h"
+#include "Object/Object_Main.h"
+#include "Object/Object_Target.h"
+#include "Platform/Platform_Process.h"
+#include "Platform/Platform_Window.h"
+#include "Room/Room_Draw.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Step.h"
+#include "Support/Support_Data_Structures.h"
+#include "Object/Object_Variables.h"
+#include "Platform/Console.h"
+#include "Room/Room_Variables.h"
+#include "Run/Run_Variables.h"
+#include "Variable/Variable_Arguments.h"
+
+namespace {
+
+// A family: the debug-console line that announces it (null: none) and its
+// registration routine.
+struct Family {
+  const char* announce;
+  void (*registerAll)();
+};
+
+// In registration order. The highscore table loads first; then the core
+// families and the game loop's; the input and dialog ("Interaction"),
+// drawing, resource, shader and vertex-format, Steam, audio, 3D, particle,
+// miscellaneous (with purchases), physics and gamepad families join here as
+// their areas are built, gamepads last.
+const Family kFamilies[] = {
+    {"HighScore..", Highscore_Load},
+    {nullptr, Function_Math_Register},
+    {nullptr, Function_String_Register},
+    {nullptr, Function_Array_Register},
+    {nullptr, Function_Debug_Register},
+    {nullptr, Function_Instance_Register},
+    {nullptr, Function_Room_Register},
+    {nullptr, Function_Data_Structures_Register},
+    {nullptr, Function_Buffer_Register},
+    {nullptr, Function_File_Register},
+    {nullptr, Vexa_Functions_Register},
+    {nullptr, Function_Misc_Register},
+};
+
+}  // namespace
+
+void Function_RegisterAll() {
+  for (const Family& f : kFamilies) {
+    if (f.announce) dbg_csol.Output("%s\n", f.announce);
+    f.registerAll();
+  }
+}
+
+void Run_RegisterVariables() {
+  Variable_Arguments_Register();
+  Function_Date_RegisterVariables();
+  Vexa_Functions_RegisterVariables();
+  Object_Variables_Register();
+  Room_Variables_Register();
+  Run_Variables_Register();
+}
+
+void Run_InstallServices() {
+  DS_SetErrorReporter(Code_Error_Report);
+  Buffer_SetErrorReporter(Code_Error_Report);
+  Event_InstallErrorContext();
+  Object_InstallTargetServices();
+  Code_Constant_SetResourceFinder(RESOURCE_OBJECT, Object_Find);
+  Code_Constant_SetResourceFinder(RESOURCE_ROOM, Room_Find);
+  Async_SetDispatcher(Async_DispatchEvent);
+  static const FunctionEventHooks kEventHooks = {
+      Event_Perform, Event_PerformObject, Object_Exists,
+      [](int object) { return Object_Get(object) ? Object_Get(object)->m_parent : -1; }, Event_GetCurrent};
+  Function_Event_SetHooks(&kEventHooks);
+  Window_InputHooks.deactivate = Services_RequestPauseEvent;
+  File_SetMessagePump([] { Window_ProcessMessages(); });
+  Room_InstallDrawHooks();
+}

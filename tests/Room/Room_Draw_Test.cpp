@@ -1,0 +1,84 @@
+// What the room area gives the draw pass (the room's views, layers and
+// tiles; its instances deepest first, the visible ones' draw events) and
+// the scroll pass.
+#include <gtest/gtest.h>
+
+#include "Graphics/Graphics_View.h"
+#include "Graphics/Graphics_ViewDraw.h"
+#include "Object/Object_GameFixture.h"
+#include "Room/Room_Draw.h"
+
+namespace {
+
+LinkTable s_d;
+enum : int32_t { SHOWN, FOLLOWED };
+CVX_EVENT_IN(s_d, objShown, Draw, 0) { LogEvent(Tag("Draw", *self)); }
+
+class RoomDrawTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    vxbuilder::GameDef g;
+    AddObject(g, "objShown", -1, {{8, 0}});
+    AddObject(g, "objFollowed", -1, {});
+    AddRoom(g, "rmDraw", {});
+    vxbuilder::RoomDef& r = *g.rooms[0];
+    r.width = 1000;
+    r.height = 800;
+    r.colour = 0x102030;
+    r.viewsEnabled = true;
+    r.views.resize(8);
+    r.views[0] = {true, 0, 0, 200, 100, 0, 0, 640, 480, 50, 20, 8, -1, FOLLOWED};
+    r.backgrounds.resize(8);
+    r.backgrounds[1].visible = true;
+    r.backgrounds[1].hspeed = 3;
+    r.tiles = {{4, 5, 0, 1, 2, 16, 8, 70, 0, 1, 1, 0xFFFFFF, 0.5f}};
+    Start(g, s_d);
+  }
+};
+
+TEST_F(RoomDrawTest, TheDrawSeesTheRoomAndItsVisibleInstancesDeepestFirst) {
+  RoomDrawInfo info;
+  ASSERT_TRUE(View_GetRoom(&info));
+  EXPECT_EQ(info.width, 1000);
+  EXPECT_EQ(info.colour, 0x102030u);
+  EXPECT_TRUE(info.viewsEnabled);
+  EXPECT_EQ(info.views[0].wview, 200);
+  EXPECT_EQ(info.views[0].wport, 640);
+  EXPECT_TRUE(info.backgrounds[1].visible);
+  ASSERT_EQ(RoomDraw_Hooks.tileCount(), 1);
+  DrawTileRecord tile;
+  ASSERT_TRUE(RoomDraw_Hooks.tile(0, &tile));
+  EXPECT_EQ(tile.depth, 70);
+  EXPECT_EQ(tile.alpha, 0.5f);
+
+  CObjInstance* front = Make(SHOWN);
+  CObjInstance* back = Make(SHOWN);
+  CObjInstance* hidden = Make(SHOWN);
+  CObjInstance* middle = Make(SHOWN);
+  front->depth = -10;
+  back->depth = 100;
+  middle->depth = 5;
+  for (CObjInstance* i : {front, back, middle}) Instance_SetDepth(i, i->depth + 0.5f);
+  hidden->visible = false;
+  UpdateActiveLists();
+  Draw_RaiseEvent(DRAW_NORMAL);
+  EXPECT_EQ(EventLog(), (std::vector<std::string>{Tag("Draw", back), Tag("Draw", middle), Tag("Draw", front)}));
+  EXPECT_FALSE(RoomDraw_Hooks.performDrawEvent(Make(FOLLOWED), DRAW_NORMAL));  // no draw event: drawn by sprite
+}
+
+TEST_F(RoomDrawTest, ScrollingMovesLayersAndFollowsTheViewsObject) {
+  Make(FOLLOWED, 400, 50);
+  Room_Scroll();
+  RoomView& v = Run_Room->m_views[0];
+  EXPECT_EQ(Run_Room->m_backgrounds[1].x, 3);
+  EXPECT_EQ(v.xview, 8);  // at most 8 a step toward keeping 50 pixels of border
+  EXPECT_EQ(v.yview, 0);  // inside the border already
+  for (int i = 0; i < 100; ++i) Room_Scroll();
+  EXPECT_EQ(v.xview, 400 + 50 - 200);  // the instance 50 from the right edge
+  Make(FOLLOWED, 990, 790);  // the first instance is followed
+  Room_Scroll();
+  EXPECT_EQ(v.xview, 250);
+}
+
+}  // namespace

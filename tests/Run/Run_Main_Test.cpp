@@ -1,0 +1,163 @@
+// Whole runs of a builder-made game through the main routine, in this
+// process (offscreen window): the game ends itself, restarts as a fresh
+// run, or ends on a fatal error with a code that is not success. Also the
+// "@" files moved at start-up.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Builder/Builder_Game.h"
+#include "Code/Code_Error.h"
+#include "Object/Object_Event.h"
+#include "Object/Object_Instance.h"
+#include "Run/Run_AtFiles.h"
+#include "Run/Run_GameLink.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_State.h"
+
+namespace {
+
+LinkTable s_m;
+int s_turn = 0;        // runs of the game in this process
+int s_steps = 0;       // steps of the current run
+int s_mode = 0;        // 0 end after 3 steps; 1 restart once; 2 a fatal error
+std::vector<bool> s_firstTurns;
+std::vector<std::string> s_log;
+
+CVX_EVENT_IN(s_m, objMain, Create, 0) {
+  ++s_turn;
+  s_steps = 0;
+  s_firstTurns.push_back(Run_FirstTurn);
+  s_log.push_back("Create");
+}
+CVX_EVENT_IN(s_m, objMain, Step, 0) {
+  ++s_steps;
+  s_log.push_back("Step");
+  if (s_mode == 1 && s_turn == 1) Game_RequestRestart();
+  if (s_mode == 2 && s_steps == 2) Code_Error_Report("the game broke", true);
+  if (s_steps == 3) Game_RequestEnd();
+}
+CVX_EVENT_IN(s_m, objMain, Other, 3) { s_log.push_back("GameEnd"); }
+
+class RunMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s_turn = s_steps = 0;
+    s_firstTurns.clear();
+    s_log.clear();
+    vxbuilder::GameDef g;
+    g.header.displayName = "Main test";
+    vxbuilder::ObjectDef o;
+    o.name = "objMain";
+    o.events = {{0, 0, g.AddCode("Object_objMain_Create_0")},
+                {3, 0, g.AddCode("Object_objMain_Step_0")},
+                {7, 3, g.AddCode("Object_objMain_Other_3")}};
+    g.objects.push_back(o);
+    vxbuilder::RoomDef r;
+    r.name = "rmMain";
+    r.speed = 1000;
+    r.instances.push_back({0, 0, 0, 0, -1});
+    g.rooms.push_back(r);
+    std::string error;
+    ASSERT_TRUE(vxbuilder::Builder_Write(g, &m_data, &error)) << error;
+    char dir[] = "/tmp/vx_main_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    m_dir = dir;
+  }
+  void TearDown() override { std::system(("rm -rf " + m_dir).c_str()); }
+  int Run() {
+    GameLink link{m_data.data(), m_data.size(), 0, 0, nullptr, nullptr, &s_m};
+    std::string log = m_dir + "/debug.txt";
+    const char* argv[] = {"vx_tests", "-debugoutput", log.c_str(), "-noerrors"};
+    int code = Run_Main(4, const_cast<char**>(argv), &link);
+    std::ifstream f(log);
+    m_debug.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return code;
+  }
+  size_t Count(const std::string& text) {
+    size_t n = 0;
+    for (size_t at = m_debug.find(text); at != std::string::npos; at = m_debug.find(text, at + 1)) ++n;
+    return n;
+  }
+  std::vector<uint8_t> m_data;
+  std::string m_dir, m_debug;
+};
+
+TEST_F(RunMainTest, TheGameEndsItselfAndTheRunShutsDown) {
+  s_mode = 0;
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(s_log, (std::vector<std::string>{"Create", "Step", "Step", "Step", "GameEnd"}));
+  EXPECT_EQ(Count("StartGame()\n"), 1u);
+  EXPECT_EQ(Count("Shutdown: Window_Destroy"), 1u);
+  EXPECT_EQ(s_firstTurns, (std::vector<bool>{true}));
+}
+
+TEST_F(RunMainTest, ARestartIsAFreshRunInTheSameProcess) {
+  s_mode = 1;
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(s_turn, 2);
+  EXPECT_EQ(s_firstTurns, (std::vector<bool>{true, false}));
+  EXPECT_EQ(s_log, (std::vector<std::string>{"Create", "Step", "GameEnd", "Create", "Step", "Step", "Step",
+                                             "GameEnd"}));
+  EXPECT_EQ(Count("StartGame()\n"), 2u);  // "-debugoutput" appends: both runs
+  EXPECT_EQ(Count("Shutdown: Window_Destroy"), 2u);
+}
+
+TEST_F(RunMainTest, AFatalErrorEndsTheRunWithAFailureCode) {
+  s_mode = 2;
+  EXPECT_EQ(Run(), CODE_FATAL_EXIT_CODE);
+  EXPECT_EQ(s_log, (std::vector<std::string>{"Create", "Step", "Step"}));  // no game end after the error
+  EXPECT_EQ(Count("Shutdown: Window_Destroy"), 1u);
+}
+
+// ---- "@" files ---------------------------------------------------------------------
+
+class AtFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/vx_at_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    m_dir = dir;
+    mkdir((m_dir + "/work").c_str(), 0777);
+  }
+  void TearDown() override { std::system(("rm -rf " + m_dir).c_str()); }
+  void Write(const std::string& name, const std::string& text) { std::ofstream(m_dir + "/work/" + name) << text; }
+  std::string Read(const std::string& path) {
+    std::ifstream f(path);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+  std::string m_dir;
+};
+
+TEST_F(AtFilesTest, OnlyPathsInsideTheFolderAreTakenAndNothingIsReplaced) {
+  Write("data@maps@one.txt", "one");      // moved, folders made
+  Write("data@two.txt", "two new");       // the target exists: stays
+  mkdir((m_dir + "/work/data").c_str(), 0777);
+  std::ofstream(m_dir + "/work/data/two.txt") << "two old";
+  Write("@etc@escape.txt", "absolute");   // refused
+  Write("..@escape.txt", "up");           // refused
+  Write("data@..@..@escape2.txt", "up");  // refused
+  Write("data@@x.txt", "empty part");     // refused
+  Write("plain.txt", "no at sign");
+  symlink(m_dir.c_str(), (m_dir + "/work/link").c_str());
+  Write("link@escape3.txt", "through a link");  // refused: a folder on the way is a link
+  EXPECT_EQ(Run_MoveAtFiles((m_dir + "/work").c_str()), 1);
+  EXPECT_EQ(Read(m_dir + "/work/data/maps/one.txt"), "one");
+  EXPECT_FALSE(Exists(m_dir + "/work/data@maps@one.txt"));
+  EXPECT_EQ(Read(m_dir + "/work/data/two.txt"), "two old");
+  EXPECT_TRUE(Exists(m_dir + "/work/data@two.txt"));
+  EXPECT_FALSE(Exists("/etc/escape.txt"));
+  EXPECT_FALSE(Exists(m_dir + "/escape.txt"));
+  EXPECT_FALSE(Exists(m_dir + "/escape2.txt"));
+  EXPECT_FALSE(Exists(m_dir + "/escape3.txt"));
+  EXPECT_TRUE(Exists(m_dir + "/work/@etc@escape.txt"));
+  EXPECT_TRUE(Exists(m_dir + "/work/link@escape3.txt"));
+}
+
+}  // namespace
