@@ -17,6 +17,7 @@
 #include "Graphics_API/Graphics_API_Surface.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Room/Room_Main.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 
@@ -28,8 +29,15 @@ CSprite* SpriteOf(int index) { return Sprite_Exists(index) ? Sprite_Data(index) 
 
 // Every instance of the running room (active or deactivated) that shows the
 // sprite recomputes its bounding box before the box is next used.
-// WAITING FOR ROOMS: no instance exists yet.
-void MarkInstancesDirty(int sprite) { (void)sprite; }
+void MarkInstancesDirty(int sprite) {
+  if (!Run_Room) return;
+  for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next)
+    if (i->spriteIndex == sprite) i->bboxDirty = true;
+  for (int32_t k = 0; k < Run_Room->m_deactivated.Count(); ++k) {
+    CObjInstance* i = Run_Room->m_deactivated.At(k);
+    if (i->spriteIndex == sprite) i->bboxDirty = true;
+  }
+}
 
 RESOURCE_ROUTINE(F_SpriteExists) {
   RESOURCE_NEED(1);
