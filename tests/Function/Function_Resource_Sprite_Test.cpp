@@ -10,6 +10,7 @@
 #include "Function/Function_TestSupport.h"
 #include "Graphics/Graphics_Image.h"
 #include "IO/IO_Sandbox.h"
+#include "Room/Room_Main.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_TestSupport.h"
@@ -208,6 +209,47 @@ TEST_F(SpriteResources, Backgrounds) {
   Call("background_save", {Value_MakeReal(0), Name("data.png")});  // the data file's: no bitmap
   EXPECT_TRUE(DebugEndsWith("background_save() failed - no bitmap data available\n")) << m_sandbox->debugLog;
   EXPECT_TRUE(log.empty()) << log;
+}
+
+// Changing a sprite's origin, box or precision marks the box of every
+// instance of the running room that shows it, active or deactivated.
+TEST_F(SpriteResources, InstancesShowingTheSpriteRecomputeTheirBoxes) {
+  CGameRoom* room = new CGameRoom();
+  CGameRoom* saved = Run_Room;
+  Run_Room = room;
+  CObjInstance* shows = new CObjInstance(0, 0, 100001, -1, false);
+  CObjInstance* other = new CObjInstance(0, 0, 100002, -1, false);
+  CObjInstance* asleep = new CObjInstance(0, 0, 100003, -1, false);
+  shows->spriteIndex = asleep->spriteIndex = 0;
+  other->spriteIndex = 1;
+  room->AddInstance(shows);
+  room->AddInstance(other);
+  asleep->room = room;
+  asleep->inDeactivatedList = true;
+  room->m_deactivated.Append(asleep);
+  const char* changes[][2] = {{"sprite_set_offset", "3"}, {"sprite_set_bbox_mode", "2"}, {"sprite_set_precise", "2"}};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c[0]);
+    shows->bboxDirty = other->bboxDirty = asleep->bboxDirty = false;
+    std::vector<ScriptValue> values(std::stoi(c[1]), Value_MakeReal(1));
+    values[0] = Value_MakeReal(0);
+    int index;
+    ASSERT_TRUE(Code_Function_Find(c[0], &index));
+    std::vector<ScriptValue*> ptrs;
+    for (ScriptValue& v : values) ptrs.push_back(&v);
+    VM_CallBuiltin(nullptr, nullptr, &m_result, int(ptrs.size()), index, ptrs.data());
+    EXPECT_TRUE(shows->bboxDirty);
+    EXPECT_TRUE(asleep->bboxDirty);
+    EXPECT_FALSE(other->bboxDirty);
+  }
+  room->Detach(shows);
+  room->Detach(other);
+  room->Detach(asleep);
+  delete shows;
+  delete other;
+  delete asleep;
+  Run_Room = saved;
+  delete room;
 }
 
 }  // namespace
