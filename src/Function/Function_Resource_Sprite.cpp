@@ -1,12 +1,12 @@
 // The sprite resource built-ins.
 //
 // WAITING FOR RUN-TIME SPRITE LOADING: adding and replacing sprites from
-// files, cutting frames from the screen or a surface, merging sprites and
-// taking alpha from another sprite are the sprite area's run-time
-// operations, which are not built yet. Those built-ins make every check and
-// report of their rows, then answer as a failed load does (sprite_add -1,
-// sprite_replace 0; the captures keep their new sprite empty) and change
-// nothing.
+// files, cutting frames from the screen or a surface and taking alpha from
+// another sprite are the sprite area's run-time operations, which are not
+// built yet. Those built-ins make every check and report of their rows, then
+// answer as a failed load does (sprite_add -1, sprite_replace 0; the
+// captures keep their new sprite empty) and change nothing. Merging, which
+// needs only the record's own operations, lives here until then.
 #include <cstring>
 
 #include "Function/Function_Display_Png.h"
@@ -205,6 +205,47 @@ RESOURCE_ROUTINE(F_SpriteAssign) {
   if (!Sprite_Assign(destination, source)) Resource_Report("Error assigning a sprite.");
 }
 
+// Whether every frame has a bitmap of its own (a sprite of the data file has
+// none until it is duplicated).
+bool HasBitmaps(const CSprite* s) {
+  if (s->m_frameCount > 0 && (!s->m_bitmaps || s->m_bitmapCount < s->m_frameCount)) return false;
+  for (int i = 0; i < s->m_frameCount; ++i)
+    if (!s->m_bitmaps[i]) return false;
+  return true;
+}
+
+// Appends copies of the source's frames, each resized to the destination's
+// size (a destination without frames takes the source's), then rebuilds the
+// textures, frame entries, box and masks. The copies are made before
+// anything is appended, so a sprite merged with itself doubles its frames
+// once.
+void MergeFrames(CSprite* destination, const CSprite* source) {
+  if (destination->m_frameCount <= 0) {
+    destination->m_width = source->m_width;
+    destination->m_height = source->m_height;
+  }
+  if (!HasBitmaps(destination))
+    return Resource_Report("sprite_merge() requires the destination sprite to have been duplicated");
+  if (!HasBitmaps(source)) return Resource_Report("sprite_merge() requires the source sprite to have been duplicated");
+  const int added = source->m_frameCount;
+  const int kept = destination->m_frameCount > 0 ? destination->m_frameCount : 0;
+  if (added <= 0) return;
+  auto** bitmaps = static_cast<CBitmap32**>(MEM_ALLOC(sizeof(CBitmap32*) * static_cast<size_t>(kept + added)));
+  for (int i = 0; i < added; ++i) {
+    bitmaps[kept + i] = CBitmap32::CreateCopy(source->m_bitmaps[i]);
+    bitmaps[kept + i]->Resize(destination->m_width, destination->m_height);
+  }
+  for (int i = 0; i < kept; ++i) bitmaps[i] = destination->m_bitmaps[i];
+  for (int i = kept; i < destination->m_bitmapCount; ++i) CBitmap32_Free(destination->m_bitmaps[i]);
+  MEM_FREE(destination->m_bitmaps);
+  destination->m_bitmaps = bitmaps;
+  destination->m_bitmapCount = destination->m_frameCount = kept + added;
+  destination->CreateTextures();
+  destination->CreateLocalEntries();
+  destination->CalcBoundingBox();
+  destination->CreateMasks();
+}
+
 RESOURCE_ROUTINE(F_SpriteMerge) {
   RESOURCE_NEED(2);
   static const char* const texts[6] = {
@@ -216,7 +257,7 @@ RESOURCE_ROUTINE(F_SpriteMerge) {
       "sprite_merge: not supported for skeleton based sprites - source sprite is a skeleton sprite",
   };
   if (!CheckPair(Int(args, 0), Int(args, 1), texts)) return;
-  // Waiting for run-time sprite loading: nothing is merged.
+  MergeFrames(Sprite_Data(Int(args, 0)), Sprite_Data(Int(args, 1)));
 }
 
 RESOURCE_ROUTINE(F_SpriteDelete) {

@@ -8,6 +8,7 @@
 #include "Background/Background_Main.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_TestSupport.h"
+#include "Graphics/Graphics_Bitmap.h"
 #include "Graphics/Graphics_Image.h"
 #include "IO/IO_Sandbox.h"
 #include "Room/Room_Main.h"
@@ -250,6 +251,48 @@ TEST_F(SpriteResources, InstancesShowingTheSpriteRecomputeTheirBoxes) {
   delete asleep;
   Run_Room = saved;
   delete room;
+}
+
+uint32_t ByFrame(int frame, int, int) { return 0xFF000000u | uint32_t(frame + 1); }
+
+TEST_F(SpriteResources, MergeAppendsSnapshotsOfTheSourceFrames) {
+  const int a = Sprite_AddEmpty();
+  CSprite* s = Sprite_Data(a);
+  s->m_width = 2;
+  s->m_height = 2;
+  SpriteTest_SetBitmaps(s, 2, ByFrame);  // frames 1, 2
+
+  // Merged with itself: the two frames are copied once, not while appending.
+  Call("sprite_merge", {Value_MakeReal(a), Value_MakeReal(a)});
+  EXPECT_TRUE(log.empty()) << log;
+  ASSERT_EQ(Real("sprite_get_number", {double(a)}), 4);
+  ASSERT_EQ(s->m_bitmapCount, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(s->m_bitmaps[i]->GetData()[0] & 0xFF, uint32_t(i % 2 + 1)) << i;
+
+  // Another size is resized to the destination's; an empty sprite takes the
+  // source's size.
+  const int b = Sprite_AddEmpty();
+  CSprite* t = Sprite_Data(b);
+  t->m_width = 4;
+  t->m_height = 1;
+  SpriteTest_SetBitmaps(t, 1, ByFrame);
+  Call("sprite_merge", {Value_MakeReal(a), Value_MakeReal(b)});
+  EXPECT_EQ(Real("sprite_get_number", {double(a)}), 5);
+  EXPECT_EQ(s->m_bitmaps[4]->GetWidth(), 2);
+  EXPECT_EQ(s->m_bitmaps[4]->GetHeight(), 2);
+  const int c = Sprite_AddEmpty();
+  Call("sprite_merge", {Value_MakeReal(c), Value_MakeReal(b)});
+  EXPECT_EQ(Real("sprite_get_number", {double(c)}), 1);
+  EXPECT_EQ(Real("sprite_get_width", {double(c)}), 4);
+  EXPECT_TRUE(log.empty()) << log;
+
+  // The data file's sprite has no bitmaps of its own.
+  Call("sprite_merge", {Value_MakeReal(a), Value_MakeReal(0)});
+  EXPECT_TRUE(LogHas(log, "sprite_merge() requires the source sprite to have been duplicated")) << log;
+  ClearErrors();
+  Call("sprite_merge", {Value_MakeReal(0), Value_MakeReal(a)});
+  EXPECT_TRUE(LogHas(log, "sprite_merge() requires the destination sprite to have been duplicated")) << log;
+  EXPECT_EQ(Real("sprite_get_number", {0}), 2);
 }
 
 }  // namespace
