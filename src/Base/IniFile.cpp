@@ -39,6 +39,23 @@ IniWriteFn IniFile_Write = WritePlainFile;
 
 static bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#' || c == ';'; }
 
+static void FreeKey(IniKey* k) {
+  MemoryManager_Free(k->name);
+  MemoryManager_Free(k->value);
+  MemoryManager_Free(k);
+}
+
+// Frees a section unlinked from the list, with its keys.
+static void FreeSection(IniSection* s) {
+  while (s->keys) {
+    IniKey* k = s->keys;
+    s->keys = k->next;
+    FreeKey(k);
+  }
+  MemoryManager_Free(s->name);
+  MemoryManager_Free(s);
+}
+
 IniFile::IniFile() = default;
 
 IniFile::IniFile(const char* name, bool log) {
@@ -55,15 +72,7 @@ IniFile::~IniFile() {
   while (m_sections) {
     IniSection* s = m_sections;
     m_sections = s->next;
-    while (s->keys) {
-      IniKey* k = s->keys;
-      s->keys = k->next;
-      MemoryManager_Free(k->name);
-      MemoryManager_Free(k->value);
-      MemoryManager_Free(k);
-    }
-    MemoryManager_Free(s->name);
-    MemoryManager_Free(s);
+    FreeSection(s);
   }
   MemoryManager_Free(m_name);
   MemoryManager_Free(m_text);
@@ -225,9 +234,7 @@ bool IniFile::DeleteKey(const char* section, const char* key) {
     if (std::strcmp((*at)->name, key) == 0) {
       IniKey* k = *at;
       *at = k->next;
-      MemoryManager_Free(k->name);
-      MemoryManager_Free(k->value);
-      MemoryManager_Free(k);
+      FreeKey(k);
       m_dirty = true;
       return true;
     }
@@ -240,15 +247,7 @@ bool IniFile::DeleteSection(const char* section) {
     if (std::strcmp((*at)->name, section) == 0) {
       IniSection* s = *at;
       *at = s->next;
-      while (s->keys) {
-        IniKey* k = s->keys;
-        s->keys = k->next;
-        MemoryManager_Free(k->name);
-        MemoryManager_Free(k->value);
-        MemoryManager_Free(k);
-      }
-      MemoryManager_Free(s->name);
-      MemoryManager_Free(s);
+      FreeSection(s);
       m_dirty = true;
       return true;
     }

@@ -138,43 +138,47 @@ int32_t BufferAsync_GroupEnd() {
   return id;
 }
 
-int32_t BufferAsync_Save(int32_t bufferIndex, const char* fileName, int32_t offset, int32_t size) {
-  if (g_pendingLoads) {
+namespace {
+
+// The buffer an async save or load names; null, reported, when the group
+// already holds requests of the other kind or no buffer has that index.
+IBuffer* RequestBuffer(int32_t bufferIndex, const AsyncSaveLoadEntry* otherKind) {
+  if (otherKind) {
     Buffer_FatalError("mixing async save and loads in the same group");
-    return -1;
+    return nullptr;
   }
   IBuffer* buffer = Buffer_Get(bufferIndex);
-  if (!buffer) {
-    Buffer_Error("Illegal Buffer Index");
-    return -1;
-  }
+  if (!buffer) Buffer_Error("Illegal Buffer Index");
+  return buffer;
+}
+
+// Queues a request; outside a group it starts at once as the group "default".
+int32_t QueueRequest(AsyncSaveLoadEntry* e, AsyncSaveLoadEntry** pending, bool save) {
+  e->next = *pending;
+  *pending = e;
+  if (g_groupName) return -1;
+  return AsyncSaveLoad_Start(save, *pending, "default");
+}
+
+}  // namespace
+
+int32_t BufferAsync_Save(int32_t bufferIndex, const char* fileName, int32_t offset, int32_t size) {
+  IBuffer* buffer = RequestBuffer(bufferIndex, g_pendingLoads);
+  if (!buffer) return -1;
   // The bytes of this moment, clamped to the buffer: later changes do not
   // reach the file.
   AsyncSaveLoadEntry* e = NewEntry(fileName, 0, offset);
   buffer->CopyOut(&e->bytes, &e->size, offset, size);
-  e->next = g_pendingSaves;
-  g_pendingSaves = e;
-  if (g_groupName) return -1;
-  return AsyncSaveLoad_Start(true, g_pendingSaves, "default");
+  return QueueRequest(e, &g_pendingSaves, true);
 }
 
 int32_t BufferAsync_Load(int32_t bufferIndex, const char* fileName, int32_t offset, int32_t size) {
-  if (g_pendingSaves) {
-    Buffer_FatalError("mixing async save and loads in the same group");
-    return -1;
-  }
-  IBuffer* buffer = Buffer_Get(bufferIndex);
-  if (!buffer) {
-    Buffer_Error("Illegal Buffer Index");
-    return -1;
-  }
+  IBuffer* buffer = RequestBuffer(bufferIndex, g_pendingSaves);
+  if (!buffer) return -1;
   AsyncSaveLoadEntry* e = NewEntry(fileName, size, offset);
   e->bufferIndex = bufferIndex;
   e->bufferSerial = buffer->Serial();
-  e->next = g_pendingLoads;
-  g_pendingLoads = e;
-  if (g_groupName) return -1;
-  return AsyncSaveLoad_Start(false, g_pendingLoads, "default");
+  return QueueRequest(e, &g_pendingLoads, false);
 }
 
 int BufferAsync_GroupOption(const char* name, const ScriptValue* value) {

@@ -9,12 +9,6 @@
 
 namespace {
 
-// The non-negative remainder of a by b (b > 0).
-int64_t Mod(int64_t a, int64_t b) {
-  int64_t r = a % b;
-  return r < 0 ? r + b : r;
-}
-
 uint64_t g_nextSerial = 1;
 
 }  // namespace
@@ -96,7 +90,7 @@ void IBuffer::AlignCursor() {
     // Each pass over the end carries size mod alignment into the wrap offset.
     int64_t passes = cursor / m_size;
     cursor -= passes * m_size;
-    m_wrapOffset = static_cast<int32_t>(Mod(m_wrapOffset + passes * (m_size % a), a));
+    m_wrapOffset = static_cast<int32_t>(Buffer_Mod(m_wrapOffset + passes * (m_size % a), a));
   }
   SetCursor(cursor);
 }
@@ -217,7 +211,7 @@ int32_t IBuffer::Seek(int base, int32_t offset) {
         const int64_t a = m_alignment;
         int64_t passes = cursor >= 0 ? cursor / m_size : -((-cursor + m_size - 1) / m_size);
         cursor -= passes * m_size;
-        m_wrapOffset = static_cast<int32_t>(Mod(m_wrapOffset + Mod(passes, a) * (m_size % a), a));
+        m_wrapOffset = static_cast<int32_t>(Buffer_Mod(m_wrapOffset + Buffer_Mod(passes, a) * (m_size % a), a));
       }
       SetCursor(cursor);
       break;
@@ -335,6 +329,21 @@ int64_t BlockCount(int64_t elementSize, int64_t elementCount) {
   return elementSize * elementCount;
 }
 
+// Walks n bytes round a ring of size bytes from cursor (below size), handing
+// each run that does not cross the end to copy(ring offset, bytes done,
+// length); returns the cursor after the last byte.
+template <class Copy>
+int64_t WalkRing(int64_t cursor, int64_t n, int64_t size, Copy copy) {
+  for (int64_t done = 0; done < n;) {
+    int64_t piece = std::min(n - done, size - cursor);
+    copy(cursor, done, piece);
+    done += piece;
+    cursor += piece;
+    if (cursor >= size) cursor = 0;
+  }
+  return cursor;
+}
+
 }  // namespace
 
 int64_t IBuffer::WriteBytes(const void* src, int64_t elementSize, int64_t elementCount) {
@@ -357,14 +366,9 @@ int64_t IBuffer::WriteBytes(const void* src, int64_t elementSize, int64_t elemen
   if (m_kind == BUFFER_WRAP) {
     cursor %= m_size;
     const int64_t start = cursor;
-    for (int64_t done = 0; done < n;) {
-      int64_t piece = std::min(n - done, m_size - cursor);
-      std::memcpy(m_data + cursor, bytes + done, static_cast<size_t>(piece));
-      done += piece;
-      cursor += piece;
-      if (cursor >= m_size) cursor = 0;
-    }
-    SetCursor(cursor);
+    SetCursor(WalkRing(cursor, n, m_size, [&](int64_t at, int64_t done, int64_t piece) {
+      std::memcpy(m_data + at, bytes + done, static_cast<size_t>(piece));
+    }));
     RaiseUsedSize(start + n);
     return n;
   }
@@ -383,14 +387,9 @@ int64_t IBuffer::ReadBytes(void* dest, int64_t elementSize, int64_t elementCount
   int64_t cursor = std::max<int32_t>(m_cursor, 0);
   if (m_kind == BUFFER_WRAP) {
     cursor %= m_size;
-    for (int64_t done = 0; done < n;) {
-      int64_t piece = std::min(n - done, m_size - cursor);
-      std::memcpy(out + done, m_data + cursor, static_cast<size_t>(piece));
-      done += piece;
-      cursor += piece;
-      if (cursor >= m_size) cursor = 0;
-    }
-    SetCursor(cursor);
+    SetCursor(WalkRing(cursor, n, m_size, [&](int64_t at, int64_t done, int64_t piece) {
+      std::memcpy(out + done, m_data + at, static_cast<size_t>(piece));
+    }));
     return n;
   }
   if (cursor >= m_size) return 0;

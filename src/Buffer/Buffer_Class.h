@@ -145,6 +145,11 @@ class IBuffer {
   void SetCursor(int64_t cursor);
   void RaiseUsedSize(int64_t end);
   void ClampRange(int64_t* offset, int64_t* size) const;
+  // Feeds the bytes a digest of the range covers, in order: clamped in a
+  // plain buffer, running on from 0 after the end in a wrap buffer (a
+  // negative size there is the whole buffer). The buffer must not be empty.
+  using DigestFeed = void (*)(void* context, const uint8_t* bytes, size_t count);
+  void FeedDigest(int32_t offset, int32_t size, DigestFeed feed, void* context) const;
   void FreeBlock();
 
   uint8_t* m_memory = nullptr;  // the block, with room for alignment
@@ -190,6 +195,13 @@ int64_t IBuffer_CopyMemory(IBuffer* dest, const void* src, int64_t srcLength, in
 // The same between two raw ranges, without growing.
 int64_t IBuffer_CopyWrapped(void* dest, int64_t destLength, const void* src, int64_t srcLength, int64_t srcOffset,
                             int64_t count, int64_t destOffset, bool destWraps, bool srcWraps);
+
+// The non-negative remainder of a by b (b > 0): where an offset lands in a
+// wrap buffer of size b.
+inline int64_t Buffer_Mod(int64_t a, int64_t b) {
+  int64_t r = a % b;
+  return r < 0 ? r + b : r;
+}
 
 // Conversions of a real to an integer truncated toward zero, as the
 // processor does them: NaN and values out of range give the lowest integer.

@@ -8,17 +8,12 @@
 
 namespace {
 
-int64_t Mod(int64_t a, int64_t b) {
-  int64_t r = a % b;
-  return r < 0 ? r + b : r;
-}
-
 // Brings the source range into the source: a wrapping source keeps its count
 // (and stops wrapping when the range fits), a plain one is clamped.
 void PrepareSource(int64_t srcLength, int64_t* srcOffset, int64_t* count, bool* srcWraps) {
   if (*count < 0) *count = srcLength;
   if (*srcWraps) {
-    *srcOffset = Mod(*srcOffset, srcLength);
+    *srcOffset = Buffer_Mod(*srcOffset, srcLength);
     if (*srcOffset + *count <= srcLength) *srcWraps = false;
   } else {
     *srcOffset = std::clamp<int64_t>(*srcOffset, 0, srcLength - 1);
@@ -31,7 +26,7 @@ void PrepareSource(int64_t srcLength, int64_t* srcOffset, int64_t* count, bool* 
 bool PrepareDestination(int64_t destLength, int64_t* destOffset, int64_t* count, bool destWraps) {
   if (destLength < 1) return false;
   if (destWraps) {
-    *destOffset = Mod(*destOffset, destLength);
+    *destOffset = Buffer_Mod(*destOffset, destLength);
     return true;
   }
   if (*destOffset < 0) *destOffset = 0;
@@ -44,17 +39,17 @@ bool PrepareDestination(int64_t destLength, int64_t* destOffset, int64_t* count,
 // last byte, modulo the length for a wrapping destination.
 int64_t CopyPrepared(uint8_t* dest, int64_t destLength, const uint8_t* src, int64_t srcLength, int64_t srcOffset,
                      int64_t count, int64_t destOffset, bool destWraps, bool srcWraps) {
-  if (count <= 0) return destWraps ? Mod(destOffset, destLength) : destOffset;
+  if (count <= 0) return destWraps ? Buffer_Mod(destOffset, destLength) : destOffset;
   if (!destWraps && !srcWraps) {
     std::memmove(dest + destOffset, src + srcOffset, static_cast<size_t>(count));
     return destOffset + count;
   }
-  const int64_t end = destWraps ? Mod(destOffset + count, destLength) : destOffset + count;
+  const int64_t end = destWraps ? Buffer_Mod(destOffset + count, destLength) : destOffset + count;
   if (destWraps && count > destLength) {
     // Only the last pass over the destination survives; skip the others.
     const int64_t skip = count - destLength;
-    srcOffset = srcWraps ? Mod(srcOffset + skip, srcLength) : srcOffset + skip;
-    destOffset = Mod(destOffset + skip, destLength);
+    srcOffset = srcWraps ? Buffer_Mod(srcOffset + skip, srcLength) : srcOffset + skip;
+    destOffset = Buffer_Mod(destOffset + skip, destLength);
     count = destLength;
   }
   while (count > 0) {
@@ -137,7 +132,7 @@ void IBuffer::Fill(int32_t offset, int32_t count, int type, const ScriptValue* v
   int64_t n = count < 0 ? m_size : count;
   const bool wraps = m_kind == BUFFER_WRAP;
   if (wraps) {
-    start = Mod(start, m_size);
+    start = Buffer_Mod(start, m_size);
   } else {
     if (start < 0 || start >= m_size) return;
     n = std::min<int64_t>(n, m_size - start);

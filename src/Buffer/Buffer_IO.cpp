@@ -15,11 +15,6 @@ namespace {
 
 const BufferDeviceAccess* g_device = nullptr;
 
-int64_t Mod(int64_t a, int64_t b) {
-  int64_t r = a % b;
-  return r < 0 ? r + b : r;
-}
-
 }  // namespace
 
 void BufferDevice_Install(const BufferDeviceAccess* access) { g_device = access; }
@@ -103,20 +98,25 @@ void FeedRange(const uint8_t* data, int64_t bufferSize, int64_t offset, int64_t 
 
 }  // namespace
 
-void IBuffer::MD5(ScriptValue* out, int32_t offset, int32_t size) {
-  if (m_size <= 0) return;
+void IBuffer::FeedDigest(int32_t offset, int32_t size, DigestFeed feed, void* context) const {
   int64_t off = offset, len = size;
   const bool wraps = m_kind == BUFFER_WRAP;
   if (wraps) {
-    off = Mod(off, m_size);
+    off = Buffer_Mod(off, m_size);
     if (len < 0) len = m_size;
   } else {
     ClampRange(&off, &len);
   }
+  FeedRange(m_data, m_size, off, len, wraps,
+            [&](const uint8_t* p, int64_t n) { feed(context, p, static_cast<size_t>(n)); });
+}
+
+void IBuffer::MD5(ScriptValue* out, int32_t offset, int32_t size) {
+  if (m_size <= 0) return;
   MD5Context ctx;
   MD5_Init(&ctx);
-  FeedRange(m_data, m_size, off, len, wraps,
-            [&](const uint8_t* p, int64_t n) { MD5_Update(&ctx, p, static_cast<size_t>(n)); });
+  FeedDigest(
+      offset, size, [](void* c, const uint8_t* p, size_t n) { MD5_Update(static_cast<MD5Context*>(c), p, n); }, &ctx);
   MD5_Final(&ctx);
   char text[33];
   for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%02x", ctx.digest[i]);
@@ -125,18 +125,10 @@ void IBuffer::MD5(ScriptValue* out, int32_t offset, int32_t size) {
 
 void IBuffer::SHA1(ScriptValue* out, int32_t offset, int32_t size) {
   if (m_size <= 0) return;
-  int64_t off = offset, len = size;
-  const bool wraps = m_kind == BUFFER_WRAP;
-  if (wraps) {
-    off = Mod(off, m_size);
-    if (len < 0) len = m_size;
-  } else {
-    ClampRange(&off, &len);
-  }
   SHA1Context ctx;
   SHA1_Reset(&ctx);
-  FeedRange(m_data, m_size, off, len, wraps,
-            [&](const uint8_t* p, int64_t n) { SHA1_Input(&ctx, p, static_cast<size_t>(n)); });
+  FeedDigest(
+      offset, size, [](void* c, const uint8_t* p, size_t n) { SHA1_Input(static_cast<SHA1Context*>(c), p, n); }, &ctx);
   SHA1_Result(&ctx);
   char text[41];
   std::snprintf(text, sizeof text, "%08x%08x%08x%08x%08x", ctx.digest[0], ctx.digest[1], ctx.digest[2],

@@ -35,6 +35,17 @@ bool LoopContinues(int32_t signal, int32_t* out) {
   return false;
 }
 
+// Evaluates an expression that must give a number, rounded to an integer
+// (halves to even) into *out; a value of another kind fails with message.
+int32_t EvalRoundedNumber(CodeExecContext* ctx, const CodeNode* expression, const char* message, int32_t* out) {
+  InterpScratch value;
+  int32_t signal = Code_Exec_Expression(ctx, expression, &value.v);
+  if (signal != SIGNAL_NORMAL) return signal;
+  if (!Interp_IsReal(&value.v)) return Interp_Fail(ctx, expression->position, message);
+  *out = Code_Operator_Round(value.v.real);
+  return SIGNAL_NORMAL;
+}
+
 int32_t Code_Exec_Block(CodeExecContext* ctx, const CodeNode* node, ScriptValue* result) {
   for (int32_t i = 0; i < node->childCount; ++i) {
     ReleaseValue(result);
@@ -110,15 +121,9 @@ int32_t Code_Exec_For(CodeExecContext* ctx, const CodeNode* node, ScriptValue* r
 }
 
 int32_t Code_Exec_Repeat(CodeExecContext* ctx, const CodeNode* node, ScriptValue* result) {
-  int32_t count;
-  {
-    InterpScratch value;
-    const CodeNode* countNode = &node->children[0];
-    int32_t signal = Code_Exec_Expression(ctx, countNode, &value.v);
-    if (signal != SIGNAL_NORMAL) return signal;
-    if (!Interp_IsReal(&value.v)) return Interp_Fail(ctx, countNode->position, "Repeat count must be a number");
-    count = Code_Operator_Round(value.v.real);  // 2.5 runs twice, 3.5 four times
-  }
+  int32_t count = 0;  // 2.5 runs twice, 3.5 four times
+  int32_t countSignal = EvalRoundedNumber(ctx, &node->children[0], "Repeat count must be a number", &count);
+  if (countSignal != SIGNAL_NORMAL) return countSignal;
   for (int32_t k = 0; k < count; ++k) {
     int32_t signal;
     if (!LoopContinues(Code_Exec_Statement(ctx, &node->children[1], result), &signal)) return signal;
@@ -172,15 +177,9 @@ int32_t Code_Exec_WithInstance(CodeExecContext* ctx, CObjInstance* instance, con
 }
 
 int32_t Code_Exec_With(CodeExecContext* ctx, const CodeNode* node, ScriptValue* result) {
-  int32_t target;
-  {
-    InterpScratch subject;
-    const CodeNode* subjectNode = &node->children[0];
-    int32_t signal = Code_Exec_Expression(ctx, subjectNode, &subject.v);
-    if (signal != SIGNAL_NORMAL) return signal;
-    if (!Interp_IsReal(&subject.v)) return Interp_Fail(ctx, subjectNode->position, "Object id expected");
-    target = Code_Operator_Round(subject.v.real);
-  }
+  int32_t target = 0;
+  int32_t targetSignal = EvalRoundedNumber(ctx, &node->children[0], "Object id expected", &target);
+  if (targetSignal != SIGNAL_NORMAL) return targetSignal;
   const CodeNode* body = &node->children[1];
   const CodeServices* services = Code_Services();
   CObjInstance* single = nullptr;

@@ -101,6 +101,37 @@ int32_t Code_Phase3_Operand(ParseContext* ctx, int32_t i, CodeNode* node) {
   }
 }
 
+// Comma-separated expressions, each a new child of node, up to the closing
+// token; a "," just before it is accepted. True with *i at the closing token;
+// false, reported, with *i where the list went wrong.
+bool ParseExpressionList(ParseContext* ctx, int32_t* i, CodeNode* node, int32_t close, const char* missingClose,
+                         const char* missingSeparator, int32_t* height) {
+  for (;;) {
+    int32_t kind = Parse_Kind(ctx, *i);
+    if (kind == close) return true;
+    if (kind == TOKEN_END) {
+      Parse_Error(ctx, *i, missingClose);
+      return false;
+    }
+    CodeNode* item = CodeNode_AddChild(node, Parse_Pos(ctx, *i));
+    *i = Code_Phase3_Expression(ctx, *i, item);
+    if (Code_ErrorPending()) return false;
+    *height = std::max(*height, ctx->height);
+    kind = Parse_Kind(ctx, *i);
+    if (kind == TOKEN_COMMA) {
+      ++*i;
+    } else if (kind == close) {
+      return true;
+    } else if (kind == TOKEN_END) {
+      Parse_Error(ctx, *i, missingClose);
+      return false;
+    } else {
+      Parse_Error(ctx, *i, missingSeparator);
+      return false;
+    }
+  }
+}
+
 }  // namespace
 
 int32_t Code_Phase3_Expression(ParseContext* ctx, int32_t i, CodeNode* node) {
@@ -148,34 +179,10 @@ int32_t Code_Phase3_Variable(ParseContext* ctx, int32_t i, CodeNode* node) {
   int32_t height = 1;
   if (Parse_Kind(ctx, i) == TOKEN_OPEN_INDEX) {
     ++i;
-    for (;;) {
-      int32_t kind = Parse_Kind(ctx, i);
-      if (kind == TOKEN_CLOSE_INDEX) {
-        ++i;
-        break;
-      }
-      if (kind == TOKEN_END) {
-        Parse_Error(ctx, i, "Symbol ] expected.");
-        return i;
-      }
-      CodeNode* index = CodeNode_AddChild(node, Parse_Pos(ctx, i));
-      i = Code_Phase3_Expression(ctx, i, index);
-      if (Code_ErrorPending()) return i;
-      height = std::max(height, ctx->height);
-      kind = Parse_Kind(ctx, i);
-      if (kind == TOKEN_COMMA) {
-        ++i;  // a "," just before "]" is accepted
-      } else if (kind == TOKEN_CLOSE_INDEX) {
-        ++i;
-        break;
-      } else if (kind == TOKEN_END) {
-        Parse_Error(ctx, i, "Symbol ] expected.");
-        return i;
-      } else {
-        Parse_Error(ctx, i, "Symbol , or ] expected.");
-        return i;
-      }
-    }
+    if (!ParseExpressionList(ctx, &i, node, TOKEN_CLOSE_INDEX, "Symbol ] expected.", "Symbol , or ] expected.",
+                             &height))
+      return i;
+    ++i;
     if (node->childCount > 3) {
       Parse_Error(ctx, i, "Only 1- and 2-dimensional arrays are supported.");
       return i;
@@ -191,30 +198,8 @@ int32_t Code_Phase3_Call(ParseContext* ctx, int32_t i, CodeNode* node) {
   node->id = Parse_Token(ctx, i)->id;
   i += 2;  // the name and its "(", which name resolution guarantees
   int32_t height = 0;
-  for (;;) {
-    int32_t kind = Parse_Kind(ctx, i);
-    if (kind == TOKEN_CLOSE) break;
-    if (kind == TOKEN_END) {
-      Parse_Error(ctx, i, "Symbol ) expected.");
-      return i;
-    }
-    CodeNode* argument = CodeNode_AddChild(node, Parse_Pos(ctx, i));
-    i = Code_Phase3_Expression(ctx, i, argument);
-    if (Code_ErrorPending()) return i;
-    height = std::max(height, ctx->height);
-    kind = Parse_Kind(ctx, i);
-    if (kind == TOKEN_COMMA) {
-      ++i;  // a "," just before ")" is accepted
-    } else if (kind == TOKEN_CLOSE) {
-      break;
-    } else if (kind == TOKEN_END) {
-      Parse_Error(ctx, i, "Symbol ) expected.");
-      return i;
-    } else {
-      Parse_Error(ctx, i, "Symbol , or ) expected.");
-      return i;
-    }
-  }
+  if (!ParseExpressionList(ctx, &i, node, TOKEN_CLOSE, "Symbol ) expected.", "Symbol , or ) expected.", &height))
+    return i;
   // i is at the ")".
   bool countOk = node->childCount <= kMaxArguments;
   if (countOk) {

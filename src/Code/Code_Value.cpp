@@ -119,18 +119,14 @@ void Value_SetPointer(ScriptValue* v, void* p) {
 
 void Value_SetUndefined(ScriptValue* v) { ReleaseValue(v); }
 
-void Value_SetString(ScriptValue* v, const char* text) {
-  char* copy = String_Duplicate(text);  // before the release: text may be v's own
-  FreeValue(v);
-  v->str = copy;
-  v->kind = VALUE_STRING;
-}
-
 void Value_SetStringOwned(ScriptValue* v, char* managedText) {
   FreeValue(v);
   v->str = managedText;
   v->kind = VALUE_STRING;
 }
+
+// The copy is made before the release: text may be v's own.
+void Value_SetString(ScriptValue* v, const char* text) { Value_SetStringOwned(v, String_Duplicate(text)); }
 
 ScriptArray* ScriptArray_Create(const ScriptValue* owner) {
   auto* a = static_cast<ScriptArray*>(MemoryManager_Alloc(sizeof(ScriptArray), __FILE__, __LINE__, true));

@@ -1,4 +1,5 @@
 #include "Function/Function_File.h"
+#include "Support/Support_Stream.h"
 
 #include "Buffer/Buffer_Files.h"
 #include "Function/Function_File_Internal.h"
@@ -53,8 +54,23 @@ std::string File_BundlePath(const char* name) {
   return path;
 }
 
+namespace {
+// Memory streams read whole files the way every reader does: the save area
+// first, then the game's folder.
+bool StreamReadFile(const char* name, uint8_t** bytes, int64_t* length) {
+  size_t size = 0;
+  uint8_t* data = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &size) : nullptr;
+  if (!data) data = LoadSave_ReadBundleFile(name, &size);
+  if (!data) return false;
+  *bytes = data;
+  *length = static_cast<int64_t>(size);
+  return true;
+}
+}  // namespace
+
 void Function_File_Register() {
   BufferFiles_Install(&kSaveAreaFiles);
+  Stream_SetFileReader(StreamReadFile);
   Services_InstallFiles(&kServiceFiles);
   Function_Ini_InstallFileAccess();
   SecureMap_Install();

@@ -28,6 +28,7 @@
 #include "Platform/Platform_Process.h"
 #include "Platform/Platform_Window.h"
 #include "Room/Room_Draw.h"
+#include "Graphics_API/Graphics_API_SurfaceBuffer.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Step.h"
 #include "Support/Support_Data_Structures.h"
@@ -104,4 +105,5 @@ void Run_InstallServices() {
   Window_InputHooks.deactivate = Services_RequestPauseEvent;
   File_SetMessagePump([] { Window_ProcessMessages(); });
   Room_InstallDrawHooks();
+  Surface_InstallBufferAccess();
 }

@@ -98,3 +98,29 @@ void DS_FreeAll() {
   DsPriority_FreeAll();
   DsGrid_FreeAll();
 }
+
+// ---- Value storage -------------------------------------------------------------
+
+ScriptValue DS_TakeCopy(const ScriptValue* value) {
+  ScriptValue tmp = Value_MakeUndefined();
+  Value_Copy(&tmp, value);
+  return tmp;
+}
+
+void DS_StoreTaken(ScriptValue* slot, const ScriptValue& taken) {
+  FreeValue(slot);
+  slot->v64 = taken.v64;
+  slot->kind = taken.kind;
+}
+
+void DS_ReleaseSlots(ScriptValue* storage, int32_t from, int32_t to) {
+  for (int32_t i = from; i < to; ++i) ReleaseValue(&storage[i]);
+}
+
+void DS_AssignSlots(ScriptValue** storage, int32_t* capacity, const ScriptValue* source, int32_t sourceCapacity) {
+  DS_ReleaseSlots(*storage, sourceCapacity, *capacity);
+  if (sourceCapacity > 0)
+    MemoryManager_SetLength(storage, sizeof(ScriptValue) * static_cast<size_t>(sourceCapacity), __FILE__, __LINE__);
+  *capacity = sourceCapacity;
+  for (int32_t i = 0; i < sourceCapacity; ++i) Value_Copy(&(*storage)[i], &source[i]);
+}

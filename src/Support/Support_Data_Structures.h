@@ -36,6 +36,8 @@ struct DS_Managed {
   static void operator delete(void* block) { MemoryManager_Free(block); }
 };
 
+void DS_ErrorNoStructure();
+
 // One kind's handle table. A null slot is free; count is the highest handle
 // ever handed out plus one and never shrinks; slots at and beyond count are
 // null because the array is zero-filled as it grows.
@@ -68,6 +70,21 @@ struct DS_SlotTable {
     T* object = Get(handle);
     if (object) slots[handle] = nullptr;
     return object;
+  }
+  // Get, reporting a handle that names no live object.
+  T* GetOrReport(int32_t handle) const {
+    T* object = Get(handle);
+    if (!object) DS_ErrorNoStructure();
+    return object;
+  }
+  // Destroys the live object of a handle, reporting a handle that names none.
+  void DestroyOrReport(int32_t handle) {
+    T* object = Detach(handle);
+    if (!object) {
+      DS_ErrorNoStructure();
+      return;
+    }
+    delete object;
   }
   // Frees every object (through its destructor) and the table itself.
   void FreeAll() {
@@ -118,6 +135,20 @@ int DS_CompareValues(const ScriptValue* a, const ScriptValue* b);
 // result = a copy of stored with the top byte of the kind word cleared, so a
 // script sees a marked handle as the plain real it is.
 void DS_CopyOut(ScriptValue* result, const ScriptValue* stored);
+
+// ---- Value storage -------------------------------------------------------------
+
+// A copy of value taken before the storage grows, since value may live in
+// that very storage.
+ScriptValue DS_TakeCopy(const ScriptValue* value);
+// Stores a taken copy over a slot, releasing what the slot owned.
+void DS_StoreTaken(ScriptValue* slot, const ScriptValue& taken);
+// Releases slots from .. to-1.
+void DS_ReleaseSlots(ScriptValue* storage, int32_t from, int32_t to);
+// Takes over source's slots 0 .. sourceCapacity-1. Slots of ours beyond the
+// source's capacity are released first: they would drop out of sight while
+// still owning what an earlier pop, dequeue or delete left there.
+void DS_AssignSlots(ScriptValue** storage, int32_t* capacity, const ScriptValue* source, int32_t sourceCapacity);
 
 // ---- Nested structures ---------------------------------------------------------
 

@@ -149,20 +149,9 @@ int32_t DsGrid_Create(int32_t w, int32_t h) {
 
 CDS_Grid* DsGrid_Get(int32_t index) { return g_grids.Get(index); }
 
-CDS_Grid* DsGrid_GetOrReport(int32_t index) {
-  CDS_Grid* g = g_grids.Get(index);
-  if (!g) DS_ErrorNoStructure();
-  return g;
-}
+CDS_Grid* DsGrid_GetOrReport(int32_t index) { return g_grids.GetOrReport(index); }
 
-void DsGrid_Destroy(int32_t index) {
-  CDS_Grid* g = g_grids.Detach(index);
-  if (!g) {
-    DS_ErrorNoStructure();
-    return;
-  }
-  delete g;
-}
+void DsGrid_Destroy(int32_t index) { g_grids.DestroyOrReport(index); }
 
 void DsGrid_Copy(int32_t destination, int32_t source) {
   CDS_Grid* d = g_grids.Get(destination);

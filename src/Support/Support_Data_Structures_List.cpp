@@ -14,20 +14,6 @@ DS_SlotTable<CDS_List> g_lists{};
 // are refused rather than overflow the size arithmetic.
 constexpr int32_t LIST_MAX_POSITION = static_cast<int32_t>((UINT32_MAX - MEMORY_HEADER_SIZE) / sizeof(ScriptValue)) - 32;
 
-// A copy taken before any growth, since value may live in this very storage.
-ScriptValue TakeCopy(const ScriptValue* value) {
-  ScriptValue tmp = Value_MakeUndefined();
-  Value_Copy(&tmp, value);
-  return tmp;
-}
-
-// Stores a prepared copy over a slot, releasing what the slot owned.
-void StoreTaken(ScriptValue* slot, const ScriptValue& taken) {
-  FreeValue(slot);
-  slot->v64 = taken.v64;
-  slot->kind = taken.kind;
-}
-
 void SetEmptyReal(ScriptValue* slot) {
   slot->v64 = 0;
   slot->kind = VALUE_REAL;
@@ -52,30 +38,30 @@ void CDS_List::GrowTo(int32_t newCapacity) {
 }
 
 void CDS_List::Add(const ScriptValue* value) {
-  ScriptValue taken = TakeCopy(value);
+  ScriptValue taken = DS_TakeCopy(value);
   if (size >= capacity) GrowTo(capacity <= 127 ? capacity + 16 : capacity + capacity / 8);
-  StoreTaken(&storage[size], taken);
+  DS_StoreTaken(&storage[size], taken);
   ++size;
 }
 
 void CDS_List::Insert(int32_t pos, const ScriptValue* value) {
   if (pos < 0 || pos > size) return;
-  ScriptValue taken = TakeCopy(value);
+  ScriptValue taken = DS_TakeCopy(value);
   if (size >= capacity) GrowTo(size + 16);
   // Slot size holds an empty value that owns nothing, so the move may cover it.
   std::memmove(&storage[pos + 1], &storage[pos], sizeof(ScriptValue) * static_cast<size_t>(size - pos));
   SetEmptyReal(&storage[pos]);
-  StoreTaken(&storage[pos], taken);
+  DS_StoreTaken(&storage[pos], taken);
   ++size;
 }
 
 void CDS_List::Set(int32_t pos, const ScriptValue* value, ScriptValue* old) {
   if (pos < 0 || pos > LIST_MAX_POSITION) return;
-  ScriptValue taken = TakeCopy(value);
+  ScriptValue taken = DS_TakeCopy(value);
   if (pos >= size) size = pos + 1;
   if (size >= capacity) GrowTo(size + 16);
   if (old) Value_Copy(old, &storage[pos]);
-  StoreTaken(&storage[pos], taken);
+  DS_StoreTaken(&storage[pos], taken);
 }
 
 void CDS_List::Replace(int32_t pos, const ScriptValue* value) {
@@ -177,11 +163,7 @@ int32_t DsList_Create() { return g_lists.Take(new CDS_List()); }
 
 CDS_List* DsList_Get(int32_t handle) { return g_lists.Get(handle); }
 
-CDS_List* DsList_GetOrReport(int32_t handle) {
-  CDS_List* list = g_lists.Get(handle);
-  if (!list) DS_ErrorNoStructure();
-  return list;
-}
+CDS_List* DsList_GetOrReport(int32_t handle) { return g_lists.GetOrReport(handle); }
 
 void DsList_Destroy(int32_t handle) {
   if (!g_lists.InRange(handle)) {

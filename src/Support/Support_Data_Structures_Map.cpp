@@ -351,11 +351,7 @@ int32_t DsMap_CreateWithValues(int n, ...) {
 
 CDS_Map* DsMap_Get(int32_t handle) { return g_maps.Get(handle); }
 
-CDS_Map* DsMap_GetOrReport(int32_t handle) {
-  CDS_Map* map = g_maps.Get(handle);
-  if (!map) DS_ErrorNoStructure();
-  return map;
-}
+CDS_Map* DsMap_GetOrReport(int32_t handle) { return g_maps.GetOrReport(handle); }
 
 void DsMap_Destroy(int32_t handle) {
   if (!g_maps.InRange(handle)) {

@@ -4,47 +4,21 @@ namespace {
 
 DS_SlotTable<CDS_Priority> g_priorities{};
 
-void ReleaseSlots(ScriptValue* storage, int32_t from, int32_t to) {
-  for (int32_t i = from; i < to; ++i) ReleaseValue(&storage[i]);
-}
-
-void AssignArray(ScriptValue** storage, int32_t* capacity, const ScriptValue* source, int32_t sourceCapacity) {
-  // Slots beyond the source's capacity still own the copies a delete_value
-  // left there; release them before they drop out of sight.
-  ReleaseSlots(*storage, sourceCapacity, *capacity);
-  if (sourceCapacity > 0)
-    MemoryManager_SetLength(storage, sizeof(ScriptValue) * static_cast<size_t>(sourceCapacity), __FILE__, __LINE__);
-  *capacity = sourceCapacity;
-  for (int32_t i = 0; i < sourceCapacity; ++i) Value_Copy(&(*storage)[i], &source[i]);
-}
-
-ScriptValue TakeCopy(const ScriptValue* value) {
-  ScriptValue tmp = Value_MakeUndefined();
-  Value_Copy(&tmp, value);
-  return tmp;
-}
-
-void StoreTaken(ScriptValue* slot, const ScriptValue& taken) {
-  FreeValue(slot);
-  slot->v64 = taken.v64;
-  slot->kind = taken.kind;
-}
-
 }  // namespace
 
 CDS_Priority::~CDS_Priority() { Clear(); }
 
 void CDS_Priority::Add(const ScriptValue* value, const ScriptValue* priority) {
-  ScriptValue v = TakeCopy(value);
-  ScriptValue p = TakeCopy(priority);
+  ScriptValue v = DS_TakeCopy(value);
+  ScriptValue p = DS_TakeCopy(priority);
   if (count >= valueCapacity) {
     size_t bytes = sizeof(ScriptValue) * static_cast<size_t>(count + 16);
     MemoryManager_SetLength(&values, bytes, __FILE__, __LINE__);
     MemoryManager_SetLength(&priorities, bytes, __FILE__, __LINE__);
     valueCapacity = priorityCapacity = count + 16;
   }
-  StoreTaken(&values[count], v);
-  StoreTaken(&priorities[count], p);
+  DS_StoreTaken(&values[count], v);
+  DS_StoreTaken(&priorities[count], p);
   ++count;
 }
 
@@ -108,11 +82,11 @@ ScriptValue* CDS_Priority::FindPriority(const ScriptValue* value) const {
 
 void CDS_Priority::Clear() {
   count = 0;
-  ReleaseSlots(values, 0, valueCapacity);
+  DS_ReleaseSlots(values, 0, valueCapacity);
   MemoryManager_Free(values);
   values = nullptr;
   valueCapacity = 0;
-  ReleaseSlots(priorities, 0, priorityCapacity);
+  DS_ReleaseSlots(priorities, 0, priorityCapacity);
   MemoryManager_Free(priorities);
   priorities = nullptr;
   priorityCapacity = 0;
@@ -125,8 +99,8 @@ void CDS_Priority::Assign(const CDS_Priority* source) {
   }
   if (source == this) return;
   count = source->count;
-  AssignArray(&values, &valueCapacity, source->values, source->valueCapacity);
-  AssignArray(&priorities, &priorityCapacity, source->priorities, source->priorityCapacity);
+  DS_AssignSlots(&values, &valueCapacity, source->values, source->valueCapacity);
+  DS_AssignSlots(&priorities, &priorityCapacity, source->priorities, source->priorityCapacity);
 }
 
 // ---- Handles ----------------------------------------------------------------
@@ -134,20 +108,9 @@ void CDS_Priority::Assign(const CDS_Priority* source) {
 int32_t DsPriority_Create() { return g_priorities.Take(new CDS_Priority()); }
 CDS_Priority* DsPriority_Get(int32_t handle) { return g_priorities.Get(handle); }
 
-CDS_Priority* DsPriority_GetOrReport(int32_t handle) {
-  CDS_Priority* p = g_priorities.Get(handle);
-  if (!p) DS_ErrorNoStructure();
-  return p;
-}
+CDS_Priority* DsPriority_GetOrReport(int32_t handle) { return g_priorities.GetOrReport(handle); }
 
-void DsPriority_Destroy(int32_t handle) {
-  CDS_Priority* p = g_priorities.Detach(handle);
-  if (!p) {
-    DS_ErrorNoStructure();
-    return;
-  }
-  delete p;
-}
+void DsPriority_Destroy(int32_t handle) { g_priorities.DestroyOrReport(handle); }
 
 CDS_Priority** DS_GetPriorities(int32_t* count) {
   if (count) *count = g_priorities.count;

@@ -15,28 +15,9 @@ void Grow(ScriptValue** storage, int32_t* capacity, int32_t newCapacity) {
 // Stores a copy over a slot; the copy is taken before any growth because
 // value may live in the storage that grows.
 void PushInto(ScriptValue** storage, int32_t* capacity, int32_t slot, const ScriptValue* value) {
-  ScriptValue taken = Value_MakeUndefined();
-  Value_Copy(&taken, value);
+  ScriptValue taken = DS_TakeCopy(value);
   if (slot >= *capacity) Grow(storage, capacity, slot + 16);
-  ScriptValue* s = &(*storage)[slot];
-  FreeValue(s);
-  s->v64 = taken.v64;
-  s->kind = taken.kind;
-}
-
-void ReleaseSlots(ScriptValue* storage, int32_t from, int32_t to) {
-  for (int32_t i = from; i < to; ++i) ReleaseValue(&storage[i]);
-}
-
-// Takes over source's slots 0 .. sourceCapacity-1. Slots of ours beyond the
-// source's capacity are released first: they would drop out of sight while
-// still owning what an earlier pop or dequeue left there.
-void AssignSlots(ScriptValue** storage, int32_t* capacity, const ScriptValue* source, int32_t sourceCapacity) {
-  ReleaseSlots(*storage, sourceCapacity, *capacity);
-  if (sourceCapacity > 0)
-    MemoryManager_SetLength(storage, sizeof(ScriptValue) * static_cast<size_t>(sourceCapacity), __FILE__, __LINE__);
-  *capacity = sourceCapacity;
-  for (int32_t i = 0; i < sourceCapacity; ++i) Value_Copy(&(*storage)[i], &source[i]);
+  DS_StoreTaken(&(*storage)[slot], taken);
 }
 
 }  // namespace
@@ -62,7 +43,7 @@ ScriptValue* CDS_Stack::Pop() {
 ScriptValue* CDS_Stack::Top() const { return count > 0 ? &storage[count - 1] : nullptr; }
 
 void CDS_Stack::Clear() {
-  ReleaseSlots(storage, 0, capacity);
+  DS_ReleaseSlots(storage, 0, capacity);
   count = 0;
   capacity = 0;
 }
@@ -73,7 +54,7 @@ void CDS_Stack::Assign(const CDS_Stack* source) {
     return;
   }
   if (source == this) return;
-  AssignSlots(&storage, &capacity, source->storage, source->capacity);
+  DS_AssignSlots(&storage, &capacity, source->storage, source->capacity);
   count = source->count;
 }
 
@@ -108,7 +89,7 @@ ScriptValue* CDS_Queue::Tail() const { return head != tail ? &storage[tail - 1] 
 void CDS_Queue::Clear() {
   head = 0;
   tail = 0;
-  ReleaseSlots(storage, 0, capacity);
+  DS_ReleaseSlots(storage, 0, capacity);
   capacity = 0;
 }
 
@@ -118,7 +99,7 @@ void CDS_Queue::Assign(const CDS_Queue* source) {
     return;
   }
   if (source == this) return;
-  AssignSlots(&storage, &capacity, source->storage, source->capacity);
+  DS_AssignSlots(&storage, &capacity, source->storage, source->capacity);
   head = source->head;
   tail = source->tail;
 }
@@ -128,20 +109,9 @@ void CDS_Queue::Assign(const CDS_Queue* source) {
 int32_t DsStack_Create() { return g_stacks.Take(new CDS_Stack()); }
 CDS_Stack* DsStack_Get(int32_t handle) { return g_stacks.Get(handle); }
 
-CDS_Stack* DsStack_GetOrReport(int32_t handle) {
-  CDS_Stack* s = g_stacks.Get(handle);
-  if (!s) DS_ErrorNoStructure();
-  return s;
-}
+CDS_Stack* DsStack_GetOrReport(int32_t handle) { return g_stacks.GetOrReport(handle); }
 
-void DsStack_Destroy(int32_t handle) {
-  CDS_Stack* s = g_stacks.Detach(handle);
-  if (!s) {
-    DS_ErrorNoStructure();
-    return;
-  }
-  delete s;
-}
+void DsStack_Destroy(int32_t handle) { g_stacks.DestroyOrReport(handle); }
 
 CDS_Stack** DS_GetStacks(int32_t* count) {
   if (count) *count = g_stacks.count;
@@ -153,20 +123,9 @@ void DsStack_FreeAll() { g_stacks.FreeAll(); }
 int32_t DsQueue_Create() { return g_queues.Take(new CDS_Queue()); }
 CDS_Queue* DsQueue_Get(int32_t handle) { return g_queues.Get(handle); }
 
-CDS_Queue* DsQueue_GetOrReport(int32_t handle) {
-  CDS_Queue* q = g_queues.Get(handle);
-  if (!q) DS_ErrorNoStructure();
-  return q;
-}
+CDS_Queue* DsQueue_GetOrReport(int32_t handle) { return g_queues.GetOrReport(handle); }
 
-void DsQueue_Destroy(int32_t handle) {
-  CDS_Queue* q = g_queues.Detach(handle);
-  if (!q) {
-    DS_ErrorNoStructure();
-    return;
-  }
-  delete q;
-}
+void DsQueue_Destroy(int32_t handle) { g_queues.DestroyOrReport(handle); }
 
 void DsQueue_Enqueue(int32_t handle, int n, ...) {
   if (handle < 0 || n < 1) return;

@@ -18,19 +18,10 @@
 
 namespace {
 
-constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 bool PutChar(CStream* s, char c) { return s->Write(&c, 1) == 1; }
 
 bool PutByte(CStream* s, uint8_t b) {
-  char digits[2] = {HEX_DIGITS[b >> 4], HEX_DIGITS[b & 15]};
+  char digits[2] = {STREAM_HEX_DIGITS[b >> 4], STREAM_HEX_DIGITS[b & 15]};
   return s->Write(digits, 2) == 2;
 }
 
@@ -58,7 +49,7 @@ bool ParseField(const char** cursor, bool isString, ScriptValue* out) {
   const char* p = *cursor;
   const char* start = p;
   while (*p && *p != ':' && *p != ',') {
-    if (HexValue(*p) < 0) return false;
+    if (Stream_HexValue(*p) < 0) return false;
     ++p;
   }
   size_t digits = static_cast<size_t>(p - start);
@@ -67,7 +58,7 @@ bool ParseField(const char** cursor, bool isString, ScriptValue* out) {
   if (isString) {
     auto* text = static_cast<char*>(MEM_ALLOC(bytes + 1));
     for (size_t i = 0; i < bytes; ++i)
-      text[i] = static_cast<char>((HexValue(start[2 * i]) << 4) | HexValue(start[2 * i + 1]));
+      text[i] = static_cast<char>((Stream_HexValue(start[2 * i]) << 4) | Stream_HexValue(start[2 * i + 1]));
     out->str = text;
     out->flags = 0;
     out->kind = VALUE_STRING;
@@ -75,7 +66,7 @@ bool ParseField(const char** cursor, bool isString, ScriptValue* out) {
     if (bytes > 8) return false;
     uint64_t bits = 0;
     for (size_t i = 0; i < bytes; ++i) {
-      uint64_t b = static_cast<uint64_t>((HexValue(start[2 * i]) << 4) | HexValue(start[2 * i + 1]));
+      uint64_t b = static_cast<uint64_t>((Stream_HexValue(start[2 * i]) << 4) | Stream_HexValue(start[2 * i + 1]));
       bits |= b << (8 * (7 - i));
     }
     *out = Value_MakeReal(0.0);
@@ -113,7 +104,7 @@ char* CDS_Map::WriteText() const {
     const ScriptValue& key = n->entry.key;
     const ScriptValue& value = n->entry.value;
     int type = 2 * (value.kind == VALUE_STRING) + (key.kind == VALUE_STRING);
-    ok = (s.position == 0 || PutChar(&s, ',')) && PutChar(&s, HEX_DIGITS[type]) && PutChar(&s, ':') &&
+    ok = (s.position == 0 || PutChar(&s, ',')) && PutChar(&s, STREAM_HEX_DIGITS[type]) && PutChar(&s, ':') &&
          PutField(&s, &key) && PutChar(&s, ':') && PutField(&s, &value);
   }
   if (!ok) return nullptr;

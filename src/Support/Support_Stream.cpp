@@ -3,19 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-StreamFileReader g_fileReader = nullptr;
-
-constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
-
-// A hexadecimal digit's value, or -1.
-int HexValue(char c) {
+int Stream_HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
+
+namespace {
+
+StreamFileReader g_fileReader = nullptr;
 
 // The number of swaps that build the substitution table of Descramble.
 constexpr int SCRAMBLE_SWAPS = 2048;
@@ -151,8 +148,8 @@ int32_t CStream::ToHex(char** out) const {
     return static_cast<int32_t>(position);
   auto* text = static_cast<char*>(MEM_ALLOC_NOCLEAR(static_cast<size_t>(n) * 2 + 1));
   for (int64_t i = 0; i < n; ++i) {
-    text[2 * i] = HEX_DIGITS[data[i] >> 4];
-    text[2 * i + 1] = HEX_DIGITS[data[i] & 15];
+    text[2 * i] = STREAM_HEX_DIGITS[data[i] >> 4];
+    text[2 * i + 1] = STREAM_HEX_DIGITS[data[i] & 15];
   }
   text[2 * n] = '\0';
   *out = text;
@@ -164,7 +161,7 @@ void CStream::FromHex(const char* text) {
   size_t length = std::strlen(text);
   int64_t n = 0;
   for (size_t j = 0; j < length; j += 2)
-    if (HexValue(text[j]) >= 0 && HexValue(text[j + 1]) >= 0) ++n;
+    if (Stream_HexValue(text[j]) >= 0 && Stream_HexValue(text[j + 1]) >= 0) ++n;
   n = std::min(n, STREAM_MAX_SIZE);
   if (n > 0) {
     if (borrowed) {
@@ -177,7 +174,7 @@ void CStream::FromHex(const char* text) {
   // The first n pairs as they stand; n never exceeds the pairs that lie
   // wholly inside the text. A character that is no digit counts as 0.
   for (int64_t k = 0; k < n; ++k) {
-    int hi = HexValue(text[2 * k]), lo = HexValue(text[2 * k + 1]);
+    int hi = Stream_HexValue(text[2 * k]), lo = Stream_HexValue(text[2 * k + 1]);
     data[k] = static_cast<uint8_t>(((hi < 0 ? 0 : hi) << 4) | (lo < 0 ? 0 : lo));
   }
   size = n;

@@ -13,6 +13,11 @@
 
 #include "Platform/MemoryManager.h"
 
+// The digits of the hexadecimal text form (upper case).
+constexpr char STREAM_HEX_DIGITS[] = "0123456789ABCDEF";
+// A hexadecimal digit's value (either case), or -1.
+int Stream_HexValue(char c);
+
 // The largest size a stream may reach.
 constexpr int64_t STREAM_MAX_SIZE = INT32_MAX;
 // The chunk size of inflation, input and output alike.

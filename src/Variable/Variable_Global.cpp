@@ -4,6 +4,7 @@
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_List.h"
 #include "Variable/Variable_Names.h"
+#include "Variable/Variable_SlotMap.h"
 
 ScriptValue* Global_Slots = nullptr;
 int32_t Global_SlotCount = 0;
@@ -15,8 +16,7 @@ constexpr int32_t DEFINED_STEP = 1000;
 CVariableList* g_list = nullptr;
 uint8_t* g_defined = nullptr;  // one flag per user id
 int32_t g_definedCount = 0;
-int32_t* g_slotOfUser = nullptr;  // per user id: slot + 1, 0 for none
-int32_t g_slotOfUserCount = 0;
+VariableSlotMap g_slots;
 
 }  // namespace
 
@@ -26,27 +26,12 @@ void Variable_Global_InitSlots(int32_t count) {
   Global_Slots = nullptr;
   Global_SlotCount = count > 0 ? count : 0;
   if (Global_SlotCount) Global_Slots = static_cast<ScriptValue*>(MEM_ALLOC(sizeof(ScriptValue) * Global_SlotCount));
-  MemoryManager_Free(g_slotOfUser);
-  g_slotOfUser = nullptr;
-  g_slotOfUserCount = 0;
+  g_slots.Clear();
 }
 
-void Variable_Global_BindSlot(int32_t slot, int32_t id) {
-  int32_t user = id - VARIABLE_USER_BASE;
-  if (slot < 0 || slot >= Global_SlotCount || id < VARIABLE_USER_BASE) return;
-  if (user >= g_slotOfUserCount) {
-    int32_t count = user + 1 + user / 2;
-    MEM_SETLENGTH(&g_slotOfUser, sizeof(int32_t) * static_cast<size_t>(count));
-    g_slotOfUserCount = count;
-  }
-  g_slotOfUser[user] = slot + 1;
-}
+void Variable_Global_BindSlot(int32_t slot, int32_t id) { g_slots.Bind(slot, Global_SlotCount, id); }
 
-int32_t Variable_Global_SlotOf(int32_t id) {
-  int32_t user = id - VARIABLE_USER_BASE;
-  if (id < VARIABLE_USER_BASE || user >= g_slotOfUserCount) return -1;
-  return g_slotOfUser[user] - 1;
-}
+int32_t Variable_Global_SlotOf(int32_t id) { return g_slots.SlotOf(id); }
 
 CVariableList* Variable_Global_List() {
   if (!g_list) g_list = new CVariableList;

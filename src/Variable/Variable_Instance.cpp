@@ -4,12 +4,12 @@
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_List.h"
 #include "Variable/Variable_Names.h"
+#include "Variable/Variable_SlotMap.h"
 
 int32_t Variable_Instance_SlotCount = 0;
 
 namespace {
-int32_t* g_slotOfUser = nullptr;  // per user id: slot + 1, 0 for none
-int32_t g_slotOfUserCount = 0;
+VariableSlotMap g_slots;
 }  // namespace
 
 void Variable_Instance_SetSlotCount(int32_t count) {
@@ -17,22 +17,9 @@ void Variable_Instance_SetSlotCount(int32_t count) {
   Variable_Instance_Free();
 }
 
-void Variable_Instance_BindSlot(int32_t slot, int32_t id) {
-  int32_t user = id - VARIABLE_USER_BASE;
-  if (slot < 0 || slot >= Variable_Instance_SlotCount || id < VARIABLE_USER_BASE) return;
-  if (user >= g_slotOfUserCount) {
-    int32_t count = user + 1 + user / 2;
-    MEM_SETLENGTH(&g_slotOfUser, sizeof(int32_t) * static_cast<size_t>(count));
-    g_slotOfUserCount = count;
-  }
-  g_slotOfUser[user] = slot + 1;
-}
+void Variable_Instance_BindSlot(int32_t slot, int32_t id) { g_slots.Bind(slot, Variable_Instance_SlotCount, id); }
 
-int32_t Variable_Instance_SlotOf(int32_t id) {
-  int32_t user = id - VARIABLE_USER_BASE;
-  if (id < VARIABLE_USER_BASE || user >= g_slotOfUserCount) return -1;
-  return g_slotOfUser[user] - 1;
-}
+int32_t Variable_Instance_SlotOf(int32_t id) { return g_slots.SlotOf(id); }
 
 ScriptValue* Variable_Instance_NewSlots() {
   if (!Variable_Instance_SlotCount) return nullptr;
@@ -86,7 +73,5 @@ bool Variable_SetValue(CObjInstance* inst, int32_t id, int32_t index, const Scri
 }
 
 void Variable_Instance_Free() {
-  MemoryManager_Free(g_slotOfUser);
-  g_slotOfUser = nullptr;
-  g_slotOfUserCount = 0;
+  g_slots.Clear();
 }

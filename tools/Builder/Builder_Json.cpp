@@ -50,6 +50,12 @@ class Reader {
   }
   size_t Len(json_object* a) { return a && json_object_is_type(a, json_type_array) ? json_object_array_length(a) : 0; }
   json_object* At(json_object* a, size_t i) { return json_object_array_get_idx(a, i); }
+  // A two-number array [a, b] into *a and *b; anything else leaves both.
+  void IntPair(json_object* pair, int32_t* a, int32_t* b) {
+    if (Len(pair) != 2) return;
+    *a = json_object_get_int(At(pair, 0));
+    *b = json_object_get_int(At(pair, 1));
+  }
   std::string PathOf(const std::string& name) { return !name.empty() && name[0] == '/' ? name : m_folder + name; }
   bool LoadImage(const std::string& name, Image* out) {
     std::string path = PathOf(name), why;
@@ -120,7 +126,7 @@ bool Reader::Header(json_object* h) {
   d.steamAppId = Int(h, "steamAppId");
   d.gameId = uint32_t(Int(h, "gameId"));
   json_object* win = Get(h, "window");
-  if (Len(win) == 2) d.windowWidth = json_object_get_int(At(win, 0)), d.windowHeight = json_object_get_int(At(win, 1));
+  IntPair(win, &d.windowWidth, &d.windowHeight);
   json_object* ver = Get(h, "version");
   for (size_t i = 0; i < Len(ver) && i < 4; i++) d.version[i] = uint32_t(json_object_get_int(At(ver, i)));
   json_object* flags = Get(h, "flags");
@@ -165,7 +171,7 @@ bool Reader::Sprites(json_object* list) {
       d.frames.push_back(std::move(im));
     }
     json_object* origin = Get(s, "origin");
-    if (Len(origin) == 2) d.originX = json_object_get_int(At(origin, 0)), d.originY = json_object_get_int(At(origin, 1));
+    IntPair(origin, &d.originX, &d.originY);
     d.precise = Bool(s, "precise");
     d.transparent = Bool(s, "transparent", true);
     d.smooth = Bool(s, "smooth");
@@ -241,7 +247,7 @@ bool Reader::Rooms(json_object* list) {
     std::string where = "room " + d.name;
     d.caption = OptStr(r, "caption");
     json_object* size = Get(r, "size");
-    if (Len(size) == 2) d.width = json_object_get_int(At(size, 0)), d.height = json_object_get_int(At(size, 1));
+    IntPair(size, &d.width, &d.height);
     d.speed = Int(r, "speed", 30);
     d.persistent = Bool(r, "persistent");
     d.colour = uint32_t(Int(r, "colour"));

@@ -1,0 +1,38 @@
+// Gives the buffer built-ins (buffer_get_surface and the like) access to
+// surface pixels. Vertex buffers do not exist in the device yet, so none is
+// ever found.
+#include "Graphics_API/Graphics_API_SurfaceBuffer.h"
+
+#include <cstring>
+
+#include "Buffer/Buffer_Device.h"
+#include "Graphics/Graphics_Bitmap.h"
+#include "Graphics_API/Graphics_API_Surface.h"
+
+namespace {
+
+bool SurfaceSize(int surface, int* width, int* height) {
+  if (!Surface_Exists(surface)) return false;
+  *width = Surface_GetWidth(surface);
+  *height = Surface_GetHeight(surface);
+  return *width > 0 && *height > 0;
+}
+
+bool SurfaceRead(int surface, uint32_t* pixels) {
+  int width = 0;
+  int height = 0;
+  if (!SurfaceSize(surface, &width, &height)) return false;
+  TBitmap* bitmap = Surface_GetBitmap(surface, 0, 0, width, height);
+  if (!bitmap) return false;
+  std::memcpy(pixels, bitmap->pixels, sizeof(uint32_t) * static_cast<size_t>(width) * static_cast<size_t>(height));
+  TBitmap_Free(bitmap);
+  return true;
+}
+
+bool NoVertexBuffer(int, BufferVertexSource*) { return false; }
+
+const BufferDeviceAccess kAccess = {SurfaceSize, SurfaceRead, NoVertexBuffer};
+
+}  // namespace
+
+void Surface_InstallBufferAccess() { BufferDevice_Install(&kAccess); }

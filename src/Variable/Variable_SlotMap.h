@@ -1,0 +1,17 @@
+// Which fixed slot, if any, a user variable id is bound to: the compiled
+// scripts bind globals and instance variables to slots by id.
+#pragma once
+
+#include <cstdint>
+
+struct VariableSlotMap {
+  int32_t* slotOfUser = nullptr;  // per user id: slot + 1, 0 for none
+  int32_t count = 0;
+
+  // Binds id to slot; ignored for a slot outside 0 .. slotCount-1 or an id
+  // below the user range.
+  void Bind(int32_t slot, int32_t slotCount, int32_t id);
+  // The slot of id, or -1.
+  int32_t SlotOf(int32_t id) const;
+  void Clear();
+};
