@@ -28,6 +28,18 @@ Well512 g_well = MakeSeeded(0);
 
 void Random_Seed(uint32_t seed) { g_well = MakeSeeded(seed); }
 
+RandomState Random_GetState() {
+  RandomState s;
+  for (int i = 0; i < 16; ++i) s.words[i] = g_well.state[i];
+  s.index = g_well.index;
+  return s;
+}
+
+void Random_SetState(const RandomState& state) {
+  for (int i = 0; i < 16; ++i) g_well.state[i] = state.words[i];
+  g_well.index = state.index & 15u;
+}
+
 uint32_t Random_NextU32() {
   uint32_t* s = g_well.state;
   uint32_t& i = g_well.index;

@@ -8,6 +8,14 @@
 // Reseeds: word 0 from seed, each further word from the word before, each as
 // bits 16..30 of x * 214013 + 2531011; the index restarts at 0.
 void Random_Seed(uint32_t seed);
+// The generator's whole state, to keep and put back (saved games).
+struct RandomState {
+  uint32_t words[16];
+  uint32_t index;  // 0..15
+};
+RandomState Random_GetState();
+// A state whose index is 16 or more takes index modulo 16.
+void Random_SetState(const RandomState& state);
 // The next 32-bit draw.
 uint32_t Random_NextU32();
 // The next draw modulo |n| (unsigned division); 0 when n is 0. One draw.

@@ -2,6 +2,7 @@
 
 #include "Background/Background_Main.h"
 #include "Code/Code_Record.h"
+#include "Font/Font_Main.h"
 #include "Graphics_API/Graphics_API_Shader.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Platform/Console.h"
@@ -10,7 +11,9 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Header.h"
+#include "Path/Path_Main.h"
 #include "Script/Script_Main.h"
+#include "TimeLine/TimeLine_Main.h"
 #include "Sprite/Sprite_Main.h"
 
 using namespace datafile;
@@ -35,9 +38,9 @@ static ChunkRoute s_routes[] = {
     {TAG_AUDO, "waves (older system)", nullptr, CHUNK_OLD_AUDIO},
     {TAG_SPRT, "sprites", Sprite_Load, CHUNK_ALWAYS},
     {TAG_BGND, "backgrounds", Background_Load, CHUNK_ALWAYS},
-    {TAG_FONT, "fonts", nullptr, CHUNK_ALWAYS},
-    {TAG_PATH, "paths", nullptr, CHUNK_ALWAYS},
-    {TAG_TMLN, "timelines", nullptr, CHUNK_ALWAYS},
+    {TAG_FONT, "fonts", Font_Load, CHUNK_ALWAYS},
+    {TAG_PATH, "paths", Path_Load, CHUNK_ALWAYS},
+    {TAG_TMLN, "timelines", TimeLine_Load, CHUNK_ALWAYS},
     {TAG_OBJT, "objects", Object_Load, CHUNK_ALWAYS},
     {TAG_ROOM, "rooms", Room_Load, CHUNK_ALWAYS},
     {TAG_SHDR, "shaders", Shader_Load, CHUNK_ALWAYS},
@@ -52,9 +55,10 @@ struct TableReset {
   void (*reset)();
 };
 static const TableReset s_resets[] = {
-    {"Sound_ClearTables", nullptr},      {"Sprite_Init", Sprite_Init}, {"Font_Init", nullptr},
+    {"Sound_ClearTables", nullptr},      {"Sprite_Init", Sprite_Init}, {"Font_Init", Font_Init},
     {"Background_Init", Background_Init}, {"TexturePage_Free", TexturePage_Free},
     {"Room_Free", Room_Free},             {"Object_Free", Object_Free},
+    {"Path_Free", Path_Free},             {"TimeLine_Free", TimeLine_Free},
     {"Script_Free", Script_Free},         {"Code_Free", Code_Free},
 };
 

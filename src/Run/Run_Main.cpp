@@ -19,6 +19,8 @@
 #include "Debug/Debug_Remote.h"
 #include "Debug/Debug_VM.h"
 #include "Graphics_API/Graphics_API_Device.h"
+#include "Font/Font_Main.h"
+#include "Graphics/Graphics_Text.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Function/Function_File.h"
 #include "Function/Function_Misc.h"
@@ -48,7 +50,9 @@
 #include "Run/Run_Register.h"
 #include "Run/Run_State.h"
 #include "Run/Run_Step.h"
+#include "Path/Path_Main.h"
 #include "Script/Script_Main.h"
+#include "TimeLine/TimeLine_Main.h"
 #include "Sound/Sound_Main.h"
 #include "Sprite/Sprite_Main.h"
 #include "Steam/Steam_Main.h"
@@ -111,6 +115,12 @@ void Shutdown() {
       {"Sprite_Free", Sprite_Free},
       {"TexturePage_Free", TexturePage_Free},
       {"Script_Free", Script_Free},
+      {"Font_Free", [] {
+         Font_Free();
+         Text_Reset();
+       }},
+      {"TimeLine_Free", TimeLine_Free},
+      {"Path_Free", Path_Free},
       {"Background_Free", Background_Free},
       {"Function_File_Shutdown", Function_File_Shutdown},
       {"File_DeleteTempFolder", File_DeleteTempFolder},
@@ -169,6 +179,7 @@ bool StartUp(const GameLink* link, int* exitCode) {
   }
   Background_InitTextures();
   Sprite_InitTextures();
+  Font_InitTextures();
   Step("IO Init");
   IO_Init();
   Step("Process Messages");

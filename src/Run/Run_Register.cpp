@@ -1,5 +1,6 @@
 #include "Run/Run_Register.h"
 
+#include "Function/Function_Action.h"
 #include "Function/Function_Array.h"
 #include "Function/Function_Buffer.h"
 #include "Function/Function_Data_Structures.h"
@@ -11,6 +12,7 @@
 #include "Function/Function_Math.h"
 #include "Function/Function_Matrix.h"
 #include "Function/Function_Misc.h"
+#include "Function/Function_Motion.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_Room.h"
 #include "Function/Function_Service.h"
@@ -29,7 +31,9 @@
 #include "Platform/Platform_Window.h"
 #include "Room/Room_Draw.h"
 #include "Graphics_API/Graphics_API_SurfaceBuffer.h"
+#include "Motion/Motion_Main.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_SaveLoad.h"
 #include "Run/Run_Step.h"
 #include "Support/Support_Data_Structures.h"
 #include "Object/Object_Variables.h"
@@ -37,6 +41,7 @@
 #include "Room/Room_Variables.h"
 #include "Run/Run_Variables.h"
 #include "Variable/Variable_Arguments.h"
+#include "Variable/Variable_Builtin.h"
 
 namespace {
 
@@ -60,6 +65,10 @@ const Family kFamilies[] = {
     {nullptr, Function_Debug_Register},
     {nullptr, Function_Instance_Register},
     {nullptr, Function_Room_Register},
+    {nullptr, Function_Motion_Register},
+    {nullptr, Function_Collision_Register},
+    {nullptr, Function_Action_Register},
+    {nullptr, Function_SaveLoad_Register},
     {nullptr, Function_Data_Structures_Register},
     {nullptr, Function_Buffer_Register},
     {nullptr, Function_File_Register},
@@ -88,6 +97,7 @@ void Run_RegisterVariables() {
   Object_Variables_Register();
   Room_Variables_Register();
   Run_Variables_Register();
+  Variable_Builtin_Register();
 }
 
 void Run_InstallServices() {
@@ -106,4 +116,5 @@ void Run_InstallServices() {
   File_SetMessagePump([] { Window_ProcessMessages(); });
   Room_InstallDrawHooks();
   Surface_InstallBufferAccess();
+  Motion_Install();
 }

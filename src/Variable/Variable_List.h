@@ -41,6 +41,12 @@ class CVariableList {
   VariableNode* Find(int32_t id) const;
   // Releases every variable.
   void Clear();
+  // Calls fn(id, const ScriptValue*) for every variable, bucket by bucket.
+  template <class Fn>
+  void ForEach(Fn fn) const {
+    for (VariableNode* head : m_buckets)
+      for (VariableNode* n = head; n; n = n->next) fn(n->id, &n->value);
+  }
 
   // Lists live in managed memory like every other runner block.
   static void* operator new(size_t size);

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "Builder/Builder_Font.h"
 #include "Run/Run_GameLink.h"
 
 namespace vxbuilder {
@@ -347,6 +348,15 @@ bool Reader::Read(json_object* root) {
       if (!LoadImage(Str(f, "image"), &*d.image)) return false;
     }
     json_object* glyphs = Get(f, "glyphs");  // [character, x, y, width, height, shift, offset]
+    if (!d.image && !glyphs) {
+      // No ready-made glyph image: render one from a font file.
+      std::string file;
+      if (!Builder_FindFontFile(Str(f, "file"), d.face ? *d.face : std::string(), d.bold, d.italic, m_folder, &file,
+                                m_error) ||
+          !Builder_RenderFont(file, Int(f, "antialias", 1), &d, m_error))
+        return Fail("font " + d.name + ": cannot be rendered");
+      m_inputs->push_back(file);
+    }
     for (size_t k = 0; k < Len(glyphs); k++) {
       json_object* g = At(glyphs, k);
       if (Len(g) != 7) return Fail("font " + d.name + ": a glyph needs 7 numbers");

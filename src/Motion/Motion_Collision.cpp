@@ -1,0 +1,163 @@
+#include "Motion/Motion_Collision.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Object/Object_InstanceLife.h"
+#include "Sprite/Sprite_Main.h"
+
+namespace {
+
+// The room pixel that holds a coordinate (NaN and values beyond the 32-bit
+// range are pinned, so no conversion is undefined).
+int Pixel(double v) {
+  if (!(v > -2147483648.0)) return INT32_MIN;
+  if (v >= 2147483647.0) return INT32_MAX;
+  return int(std::floor(v));
+}
+
+const CSprite* CollisionSprite(const CObjInstance* inst) {
+  const int32_t index = inst->maskIndex >= 0 ? inst->maskIndex : inst->spriteIndex;
+  const CSprite* s = Sprite_Exists(index) ? Sprite_Data(index) : nullptr;
+  return s && s->m_frameCount > 0 ? s : nullptr;
+}
+
+bool HasMasks(const CSprite* s) { return s->m_masksPresent && s->m_maskCount > 0 && s->m_masks; }
+
+bool BoxesMeet(const SpriteRect& a, const SpriteRect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+}  // namespace
+
+bool Collision_Shape(CObjInstance* inst, CollisionShape* out) {
+  const CSprite* s = CollisionSprite(inst);
+  if (inst->bboxDirty) Compute_BoundingBox(inst);
+  if (!s) return false;
+  out->sprite = s;
+  out->frame = Pixel(inst->imageIndex);
+  out->box = SpriteRect{inst->bboxLeft, inst->bboxTop, inst->bboxRight, inst->bboxBottom};
+  // The origin's pixel is the position rounded as the box rounds it.
+  out->x = Pixel(double(inst->x) + 0.5);
+  out->y = Pixel(double(inst->y) + 0.5);
+  out->xscale = inst->imageXscale;
+  out->yscale = inst->imageYscale;
+  out->angle = inst->imageAngle;
+  return true;
+}
+
+SpriteRect Collision_Box(CObjInstance* inst) {
+  if (inst->bboxDirty) Compute_BoundingBox(inst);
+  return SpriteRect{inst->bboxLeft, inst->bboxTop, inst->bboxRight, inst->bboxBottom};
+}
+
+bool Collision_Instances(CObjInstance* a, CObjInstance* b) {
+  CollisionShape sa, sb;
+  if (!Collision_Shape(a, &sa) || !Collision_Shape(b, &sb)) return false;
+  if (!BoxesMeet(sa.box, sb.box)) return false;
+  if (!HasMasks(sa.sprite) && !HasMasks(sb.sprite)) return true;
+  return sa.sprite->PreciseCollision(sa.frame, sa.box, sa.x, sa.y, sa.xscale, sa.yscale, sa.angle, sb.sprite,
+                                     sb.frame, sb.box, sb.x, sb.y, sb.xscale, sb.yscale, sb.angle);
+}
+
+bool Collision_Point(CObjInstance* inst, float px, float py, bool precise) {
+  CollisionShape s;
+  if (!Collision_Shape(inst, &s)) return false;
+  const int ix = Pixel(px), iy = Pixel(py);
+  if (ix < s.box.left || ix > s.box.right || iy < s.box.top || iy > s.box.bottom) return false;
+  if (!precise) return true;
+  return s.sprite->CollisionPoint(s.frame, s.box, s.x, s.y, s.xscale, s.yscale, s.angle, ix, iy);
+}
+
+bool Collision_Rectangle(CObjInstance* inst, float x1, float y1, float x2, float y2, bool precise) {
+  CollisionShape s;
+  if (!Collision_Shape(inst, &s)) return false;
+  const SpriteRect rect{Pixel(std::min(x1, x2)), Pixel(std::min(y1, y2)), Pixel(std::max(x1, x2)),
+                        Pixel(std::max(y1, y2))};
+  if (!BoxesMeet(s.box, rect)) return false;
+  if (!precise) return true;
+  return s.sprite->CollisionRectangle(s.frame, s.box, s.x, s.y, s.xscale, s.yscale, s.angle, rect);
+}
+
+bool Collision_Circle(CObjInstance* inst, float x, float y, float radius, bool precise) {
+  CollisionShape s;
+  if (!Collision_Shape(inst, &s)) return false;
+  const double r = std::fabs(double(radius));
+  if (!precise) {
+    // The box's nearest point to the centre (the box covers its pixels).
+    const double nx = std::clamp(double(x), double(s.box.left), double(s.box.right) + 1);
+    const double ny = std::clamp(double(y), double(s.box.top), double(s.box.bottom) + 1);
+    const double dx = nx - x, dy = ny - y;
+    return dx * dx + dy * dy <= r * r;
+  }
+  const SpriteRect square{Pixel(x - r), Pixel(y - r), Pixel(x + r), Pixel(y + r)};
+  if (!BoxesMeet(s.box, square)) return false;
+  return s.sprite->CollisionEllipse(s.frame, s.box, s.x, s.y, s.xscale, s.yscale, s.angle, square);
+}
+
+bool Collision_Line(CObjInstance* inst, float x1, float y1, float x2, float y2, bool precise) {
+  CollisionShape s;
+  if (!Collision_Shape(inst, &s)) return false;
+  // The segment clipped to the box (Liang-Barsky): nothing left, no meeting.
+  const double left = s.box.left, right = double(s.box.right) + 1, top = s.box.top, bottom = double(s.box.bottom) + 1;
+  const double dx = double(x2) - x1, dy = double(y2) - y1;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+  }
+  if (!precise) return true;
+  return s.sprite->CollisionLine(s.frame, s.box, s.x, s.y, s.xscale, s.yscale, s.angle, Pixel(x1), Pixel(y1),
+                                 Pixel(x2), Pixel(y2));
+}
+
+namespace {
+
+// Runs test with the instance placed at (x, y), then puts it back as it was.
+template <class Test>
+auto Placed(CObjInstance* inst, float x, float y, Test test) {
+  const float oldX = inst->x, oldY = inst->y;
+  const bool oldDirty = inst->bboxDirty;
+  const int32_t box[4] = {inst->bboxLeft, inst->bboxTop, inst->bboxRight, inst->bboxBottom};
+  inst->x = x;
+  inst->y = y;
+  inst->bboxDirty = true;
+  auto result = test();
+  inst->x = oldX;
+  inst->y = oldY;
+  inst->bboxLeft = box[0];
+  inst->bboxTop = box[1];
+  inst->bboxRight = box[2];
+  inst->bboxBottom = box[3];
+  inst->bboxDirty = oldDirty;
+  return result;
+}
+
+}  // namespace
+
+CObjInstance* Collision_PlaceMeeting(CObjInstance* inst, float x, float y, int32_t target) {
+  if (!inst) return nullptr;
+  return Placed(inst, x, y, [&] {
+    return Collision_FindInTarget(target, [&](CObjInstance* o) { return o != inst && Collision_Instances(inst, o); });
+  });
+}
+
+bool Collision_PlaceFree(CObjInstance* inst, float x, float y) {
+  if (!inst) return true;
+  return Placed(inst, x, y, [&] {
+    return Collision_FindInTarget(TARGET_ALL, [&](CObjInstance* o) {
+             return o != inst && o->solid && Collision_Instances(inst, o);
+           }) == nullptr;
+  });
+}

@@ -1,0 +1,92 @@
+// The collision pass and the other-event pass of a step.
+#include <cstdint>
+#include <vector>
+
+#include "Motion/Motion_Collision.h"
+#include "Object/Object_Event.h"
+#include "Object/Object_Instance.h"
+#include "Object/Object_InstanceLife.h"
+#include "Object/Object_Main.h"
+#include "Object/Object_Motion.h"
+#include "Room/Room_Main.h"
+
+namespace {
+
+bool Takes(const CObjInstance* inst, uint64_t pass) { return inst->Live() && !Instance_MadeAfter(inst, pass); }
+
+// Both instances get the event of the other's object, each with the other
+// as other; an instance whose object has no such event gets nothing.
+void Meet(CObjInstance* a, CObjInstance* b) {
+  Event_Perform(a, b, EVENT_COLLISION, b->objectIndex);
+  if (a->Live() && b->Live()) Event_Perform(b, a, EVENT_COLLISION, a->objectIndex);
+}
+
+}  // namespace
+
+void HandleCollision() {
+  if (!Run_Room) return;
+  const uint64_t pass = Instance_BeginPass();
+  // Pairs in the table's order (A ascending, then B); within a pair each
+  // object's own instances in the order they joined it. Each meeting of two
+  // instances is raised once a step, for both of them. Counts are read
+  // afresh: events may make instances (skipped by their serial).
+  // The table is walked as it was when the pass began: an event may
+  // rebuild it (a new parent, a cleared event).
+  std::vector<ObjectCollisionPair> pairs;
+  if (Object_CollisionPairs) pairs.assign(Object_CollisionPairs, Object_CollisionPairs + Object_CollisionPairCount);
+  for (const ObjectCollisionPair& pair : pairs) {
+    CGameObject* oa = Object_Get(pair.a);
+    CGameObject* ob = Object_Get(pair.b);
+    if (!oa || !ob) continue;
+    const bool same = oa == ob;
+    for (int32_t i = 0; i < oa->m_instances.Count(); ++i) {
+      CObjInstance* a = oa->m_instances.At(i);
+      if (!Takes(a, pass)) continue;
+      for (int32_t j = same ? i + 1 : 0; j < ob->m_instances.Count(); ++j) {
+        CObjInstance* b = ob->m_instances.At(j);
+        if (!Takes(b, pass) || a == b) continue;
+        if (Collision_Instances(a, b)) Meet(a, b);
+        if (!Takes(a, pass)) break;
+      }
+    }
+  }
+}
+
+namespace {
+
+// Where a box lies against a rectangle: wholly outside it, across its edge,
+// or inside.
+enum class Side { Outside, Across, Inside };
+Side Against(const SpriteRect& box, double left, double top, double right, double bottom) {
+  if (box.right < left || box.left >= right || box.bottom < top || box.top >= bottom) return Side::Outside;
+  if (box.left < left || box.right >= right || box.top < top || box.bottom >= bottom) return Side::Across;
+  return Side::Inside;
+}
+
+void RaiseWhere(int32_t number, uint64_t pass, Side side, double left, double top, double right, double bottom) {
+  Event_PerformAllIf(EVENT_OTHER, number, pass, [=](CObjInstance* i) {
+    return Against(Collision_Box(i), left, top, right, bottom) == side;
+  });
+}
+
+}  // namespace
+
+void HandleOther() {
+  CGameRoom* room = Run_Room;
+  if (!room) return;
+  const uint64_t pass = Instance_BeginPass();
+  // Raised in every step in which it holds: outside the room (its box
+  // wholly outside), intersecting the boundary (partly outside); with views
+  // on, the same for each visible view.
+  RaiseWhere(OTHER_OUTSIDE_ROOM, pass, Side::Outside, 0, 0, room->m_width, room->m_height);
+  RaiseWhere(OTHER_BOUNDARY, pass, Side::Across, 0, 0, room->m_width, room->m_height);
+  if (!room->m_viewsEnabled) return;
+  for (int32_t v = 0; v < ROOM_VIEW_COUNT; ++v) {
+    const RoomView& view = room->m_views[v];
+    if (!view.visible) continue;
+    const double l = view.xview, t = view.yview, r = double(view.xview) + view.wview,
+                 b = double(view.yview) + view.hview;
+    RaiseWhere(OTHER_OUTSIDE_VIEW0 + v, pass, Side::Outside, l, t, r, b);
+    RaiseWhere(OTHER_BOUNDARY_VIEW0 + v, pass, Side::Across, l, t, r, b);
+  }
+}

@@ -1,0 +1,193 @@
+#include "TimeLine/TimeLine_Main.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Base/Base_String.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Record.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Event.h"
+#include "Object/Object_EventName.h"
+#include "Object/Object_Instance.h"
+#include "Object/Object_InstanceLife.h"
+#include "Object/Object_Main.h"
+#include "Object/Object_Motion.h"
+#include "Platform/MemoryManager.h"
+#include "Room/Room_Main.h"
+#include "Script/Script_Main.h"
+#include "TimeLine/TimeLine_Class.h"
+
+namespace {
+
+CTimeLine** g_timelines = nullptr;  // managed
+int32_t g_count = 0;
+
+void Grow(int32_t count) {
+  MEM_SETLENGTH(&g_timelines, sizeof(CTimeLine*) * size_t(count));
+  g_count = count;
+}
+
+// The moment that runs now, for the error reports.
+struct RunningMoment {
+  const char* timeline;
+  int32_t step;
+  int32_t eventDepth;  // events below this belong to the moment
+};
+RunningMoment* g_running = nullptr;
+
+bool MomentContext(ErrorContext* ctx) {
+  if (!g_running) return false;
+  if (Event_Depth > g_running->eventDepth) {
+    // An event the moment started: that event is the context.
+    ctx->objectName = Object_Name(Event_CurrentObject);
+    ctx->eventName = Event_LongName(Event_CurrentType, Event_CurrentNumber);
+    ctx->action = 0;
+    return true;
+  }
+  ctx->timelineName = g_running->timeline;
+  ctx->step = g_running->step;
+  return true;
+}
+
+}  // namespace
+
+bool TimeLine_Load(const uint8_t* body, uint32_t /*size*/) {
+  TimeLine_Free();
+  uint32_t n;
+  std::memcpy(&n, body, 4);
+  if (!n) return true;
+  Grow(int32_t(n));
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t e;
+    std::memcpy(&e, body + 4 + 4 * i, 4);
+    if (!e) continue;
+    g_timelines[i] = new CTimeLine;
+    g_timelines[i]->LoadFromChunk(e);
+  }
+  return true;
+}
+
+void TimeLine_Free() {
+  for (int32_t i = 0; i < g_count; ++i) delete g_timelines[i];
+  MemoryManager_Free(g_timelines);
+  g_timelines = nullptr;
+  g_count = 0;
+}
+
+int32_t TimeLine_Count() { return g_count; }
+CTimeLine* TimeLine_Get(int32_t index) { return index >= 0 && index < g_count ? g_timelines[index] : nullptr; }
+bool TimeLine_Exists(int32_t index) { return TimeLine_Get(index) != nullptr; }
+
+const char* TimeLine_Name(int32_t index) {
+  CTimeLine* t = TimeLine_Get(index);
+  return t && t->m_name ? t->m_name : "<undefined>";
+}
+
+int32_t TimeLine_Find(const char* name) {
+  if (!name) return -1;
+  for (int32_t i = 0; i < g_count; ++i)
+    if (g_timelines[i] && g_timelines[i]->m_name && std::strcmp(g_timelines[i]->m_name, name) == 0) return i;
+  return -1;
+}
+
+int32_t TimeLine_Add() {
+  const int32_t index = g_count;
+  Grow(g_count + 1);
+  g_timelines[index] = new CTimeLine;
+  char name[64];
+  std::snprintf(name, sizeof name, "__newtimeline%d", index);
+  g_timelines[index]->m_name = String_Duplicate(name);
+  return index;
+}
+
+bool TimeLine_Delete(int32_t index) {
+  if (!TimeLine_Exists(index)) return false;
+  delete g_timelines[index];
+  g_timelines[index] = nullptr;
+  return true;
+}
+
+void TimeLine_Prepare() {
+  for (int32_t t = 0; t < g_count; ++t) {
+    CTimeLine* tl = g_timelines[t];
+    if (!tl) continue;
+    for (int32_t m = 0; m < tl->GetCount(); ++m) {
+      const intptr_t ev = tl->GetEvent(m);
+      if (TimeLine_EventIsScript(ev)) continue;
+      CCode* code = reinterpret_cast<CEvent*>(ev)->m_code;
+      if (!code || !CCode::GetText(code) || code->m_compiled || code->m_nativeEvent) continue;
+      char name[600];
+      std::snprintf(name, sizeof name, "Timeline.%s.%d", tl->m_name ? tl->m_name : "", tl->GetTime(m));
+      if (CCode::Compile(code, name)) continue;
+      char text[CODE_ERROR_TEXT_SIZE];
+      std::snprintf(text, sizeof text, "COMPILATION ERROR in timeline %s\n%s", tl->m_name ? tl->m_name : "",
+                    Code_LastError ? Code_LastError : "");
+      Code_Error_Show(text, false);  // the moment stays uncompiled and runs as nothing
+    }
+  }
+}
+
+void TimeLine_RunMoment(CObjInstance* inst, int32_t timeline, int32_t moment) {
+  CTimeLine* tl = TimeLine_Get(timeline);
+  if (!tl || moment < 0 || moment >= tl->GetCount()) return;
+  const intptr_t ev = tl->GetEvent(moment);
+  RunningMoment here{tl->m_name ? tl->m_name : "", tl->GetTime(moment), Event_Depth};
+  RunningMoment* outer = g_running;
+  g_running = &here;
+  Code_Error_SetContextProvider(MomentContext);
+  ScriptValue result = Value_MakeUndefined();
+  bool ok = true;
+  if (TimeLine_EventIsScript(ev)) {
+    if (Script_Exists(TimeLine_EventScript(ev)))
+      ok = Script_Perform(TimeLine_EventScript(ev), inst, inst, 0, &result, nullptr);
+  } else if (CCode* code = reinterpret_cast<CEvent*>(ev)->m_code) {
+    ok = Code_Execute(inst, inst, code, &result);
+  }
+  ReleaseValue(&result);
+  if (!ok) Code_Error_Report(Code_LastError ? Code_LastError : "", false);
+  g_running = outer;
+  if (!outer) Event_InstallErrorContext();
+}
+
+void TimeLine_Step(CObjInstance* inst) {
+  CTimeLine* tl = TimeLine_Get(inst->timelineIndex);
+  if (!tl || !inst->timelineRunning) return;
+  const int32_t timeline = inst->timelineIndex;
+  const double from = inst->timelinePosition;
+  const double to = from + inst->timelineSpeed;
+  inst->timelinePosition = float(to);
+  // The moments to run are taken by their steps first, so a moment that
+  // changes the timeline does not change which of this step's run.
+  int32_t first = -1, last = -1;
+  for (int32_t m = 0; m < tl->GetCount(); ++m) {
+    const double t = tl->GetTime(m);
+    const bool due = to >= from ? (t >= from && t < to) : (t <= from && t > to);
+    if (!due) continue;
+    if (first < 0) first = m;
+    last = m;
+  }
+  if (first >= 0) {
+    const int32_t steps = last - first + 1;
+    for (int32_t k = 0; k < steps; ++k) {
+      if (!inst->Live()) break;
+      CTimeLine* now = TimeLine_Get(timeline);
+      if (!now) break;
+      TimeLine_RunMoment(inst, timeline, to >= from ? first + k : last - k);
+    }
+  }
+  // Looping, unless a moment changed the timeline or its position.
+  CTimeLine* now = TimeLine_Get(inst->timelineIndex);
+  if (!now || !inst->timelineLoop || inst->timelineIndex != timeline || inst->timelinePosition != float(to)) return;
+  if (inst->timelineSpeed > 0 && to > now->MaxTime()) inst->timelinePosition = 0;
+  if (inst->timelineSpeed < 0 && to < 0) inst->timelinePosition = float(now->MaxTime());
+}
+
+void HandleTimelines() {
+  if (!Run_Room) return;
+  const uint64_t pass = Instance_BeginPass();
+  for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next) {
+    if (!i->Live() || Instance_MadeAfter(i, pass)) continue;
+    if (i->timelineIndex >= 0) TimeLine_Step(i);
+  }
+}
