@@ -104,6 +104,12 @@ void Code_Constant_SetResourceFinder(ResourceKind kind, ResourceFinder find) {
   if (kind >= 0 && kind < RESOURCE_KIND_COUNT) g_finders[kind] = find;
 }
 
+int Code_Constant_FindResource(ResourceKind kind, const char* name) {
+  if (kind < 0 || kind >= RESOURCE_KIND_COUNT || !g_finders[kind] || !name) return -1;
+  const int index = g_finders[kind](name);
+  return index >= 0 ? index : -1;
+}
+
 bool Code_Constant_ResolveName(const char* name, ScriptValue* value) {
   if (!name || !*name) return false;
   for (ResourceFinder find : g_finders) {

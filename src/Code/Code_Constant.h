@@ -46,6 +46,9 @@ enum ResourceKind {
 // resource of exactly that name, or -1.
 using ResourceFinder = int (*)(const char* name);
 void Code_Constant_SetResourceFinder(ResourceKind kind, ResourceFinder find);
+// The index of the resource of that kind with exactly that name, -1 when
+// none (or when the kind's table has no finder yet).
+int Code_Constant_FindResource(ResourceKind kind, const char* name);
 
 // True and the value for a resource name (its index, resource kinds in the
 // order above) or a constant (its value, newest first, exact name); false

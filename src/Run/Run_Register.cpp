@@ -6,15 +6,20 @@
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_Date.h"
 #include "Function/Function_Debug.h"
+#include "Function/Function_Display.h"
 #include "Function/Function_File.h"
 #include "Function/Function_Graphics.h"
 #include "Function/Function_Instance.h"
 #include "Function/Function_Math.h"
+#include "Function/Function_Matrix.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_Motion.h"
+#include "Function/Function_Resource.h"
 #include "Function/Function_Room.h"
 #include "Function/Function_Service.h"
 #include "Function/Function_String.h"
+#include "Function/Function_Surface.h"
+#include "Function/Function_Tile.h"
 #include "Buffer/Buffer_Error.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
@@ -68,8 +73,13 @@ const Family kFamilies[] = {
     {nullptr, Function_Data_Structures_Register},
     {nullptr, Function_Buffer_Register},
     {nullptr, Function_File_Register},
+    {nullptr, Function_Display_Register},
     {nullptr, Function_Graphics_Register},
+    {nullptr, Function_Surface_Register},
+    {nullptr, Function_Tile_Register},
+    {nullptr, Function_Matrix_Register},
     {nullptr, Function_Graphics_RegisterWith3D},  // until the 3D family registers them itself
+    {nullptr, Function_Resource_Register},
     {nullptr, Vexa_Functions_Register},
     {nullptr, Function_Misc_Register},
 };

@@ -1,0 +1,323 @@
+// Display modes and the game window. Each built-in is one operation of the
+// window layer; the ones that only exist for scripts of other platforms do
+// nothing.
+#include "Function/Function_Display.h"
+
+#include "Code/Code_Args.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_ValueRules.h"
+#include "Function/Function_Service.h"
+#include "Graphics/Graphics_View.h"
+#include "Graphics_API/Graphics_API_Device.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Platform_Window.h"
+
+namespace {
+
+#define ROUTINE(name)                                                                                        \
+  void name([[maybe_unused]] ScriptValue* result, CObjInstance*, CObjInstance*, [[maybe_unused]] int argc, \
+            [[maybe_unused]] ScriptValue* args)
+// Reads n arguments: fewer is reported and does nothing more.
+#define NEED(n) \
+  if (!Builtin_CheckArgCount(argc, (n))) return
+
+int Int(const ScriptValue* args, int n) { return Real_RoundToInt32(Arg_GetReal(args, n)); }
+int Trunc(const ScriptValue* args, int n) { return Real_ToInt32(Arg_GetReal(args, n)); }
+
+// ---- Display ----------------------------------------------------------------------------------------------
+
+ROUTINE(F_DisplayGetWidth) { Value_SetReal(result, Display_GetWidth()); }
+ROUTINE(F_DisplayGetHeight) { Value_SetReal(result, Display_GetHeight()); }
+ROUTINE(F_DisplayGetColourDepth) { Value_SetReal(result, Display_GetColourDepth()); }
+ROUTINE(F_DisplayGetFrequency) { Value_SetReal(result, Display_GetFrequency()); }
+ROUTINE(F_DisplayGetOrientation) { Value_SetReal(result, 0.0); }
+
+// A mode change restores the device whether it worked or not.
+void ModeChanged(ScriptValue* result, bool worked) {
+  Value_SetReal(result, worked ? 1.0 : 0.0);
+  Graphics_RestoreDevice();
+}
+
+ROUTINE(F_DisplaySetSize) {
+  NEED(2);
+  ModeChanged(result, Display_SetSize(Int(args, 0), Int(args, 1)));
+}
+
+ROUTINE(F_DisplaySetColourDepth) {
+  NEED(1);
+  ModeChanged(result, Display_SetColourDepth(Int(args, 0)));
+}
+
+ROUTINE(F_DisplaySetFrequency) {
+  NEED(1);
+  ModeChanged(result, Display_SetFrequency(Int(args, 0)));
+}
+
+ROUTINE(F_DisplaySetAll) {
+  NEED(4);
+  ModeChanged(result, Display_SetAll(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3)));
+}
+
+ROUTINE(F_DisplayTestAll) {
+  NEED(4);
+  Value_SetReal(result, Display_TestAll(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3)) ? 1.0 : 0.0);
+}
+
+// Samples: the low 8 bits of the truncated value; the reset happens before
+// the next frame.
+ROUTINE(F_DisplayReset) {
+  NEED(2);
+  Graphics_SetMultisample(Trunc(args, 0) & 0xFF);
+  Graphics_SetVsync(Trunc(args, 1) > 0);
+  Window_DeviceCountdown = 1;
+  Value_SetReal(result, 0.0);
+}
+
+ROUTINE(F_DisplayMouseGetX) {
+  int x, y;
+  Window_GetCursorPosition(&x, &y);
+  Value_SetReal(result, x);
+}
+
+ROUTINE(F_DisplayMouseGetY) {
+  int x, y;
+  Window_GetCursorPosition(&x, &y);
+  Value_SetReal(result, y);
+}
+
+// Screen to client coordinates; the window layer moves the cursor only while
+// the window has the focus.
+ROUTINE(F_DisplayMouseSet) {
+  NEED(2);
+  int ox, oy;
+  Window_GetClientOrigin(&ox, &oy);
+  const int64_t x = static_cast<int64_t>(Int(args, 0)) - ox, y = static_cast<int64_t>(Int(args, 1)) - oy;
+  if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return;
+  Window_SetCursorPositionClient(static_cast<int>(x), static_cast<int>(y));
+}
+
+// ---- Window -------------------------------------------------------------------------------------------------
+
+// The built-ins that only exist so that scripts of other platforms run.
+ROUTINE(F_Nothing) {}
+ROUTINE(F_Zero) { Value_SetReal(result, 0.0); }
+ROUTINE(F_One) { Value_SetReal(result, 1.0); }
+
+ROUTINE(F_WindowSetFullscreen) {
+  NEED(1);
+  Window_SetFullscreen(Arg_GetReal(args, 0) >= 0.5);
+}
+
+ROUTINE(F_WindowGetFullscreen) { Value_SetReal(result, Window_GetFullscreen() ? 1.0 : 0.0); }
+
+ROUTINE(F_WindowSetCaption) {
+  NEED(1);
+  if (args[0].Kind() != VALUE_STRING) {
+    Code_Error_Report("Illegal argument type, expected a string", false);
+    return;
+  }
+  Window_SetCaption(args[0].str ? args[0].str : "", true);
+}
+
+ROUTINE(F_WindowGetCaption) { Value_SetString(result, Window_GetCaption()); }
+
+ROUTINE(F_WindowSetCursor) {
+  NEED(1);
+  Window_SetCursor(Int(args, 0));
+}
+
+ROUTINE(F_WindowGetCursor) { Value_SetReal(result, Window_GetCursor()); }
+
+ROUTINE(F_WindowSetColour) {
+  NEED(1);
+  Window_SetColour(static_cast<uint32_t>(Int(args, 0)));
+}
+
+ROUTINE(F_WindowGetColour) { Value_SetReal(result, Window_GetColour() & 0xFFFFFFu); }
+
+// Which of the four limits a routine sets.
+enum Limit { MIN_WIDTH, MAX_WIDTH, MIN_HEIGHT, MAX_HEIGHT };
+template <Limit L>
+ROUTINE(F_WindowSetLimit) {
+  NEED(1);
+  int v[4];
+  Window_GetMinMax(&v[MIN_WIDTH], &v[MAX_WIDTH], &v[MIN_HEIGHT], &v[MAX_HEIGHT]);
+  v[L] = Trunc(args, 0);
+  Window_SetMinMax(v[MIN_WIDTH], v[MAX_WIDTH], v[MIN_HEIGHT], v[MAX_HEIGHT]);
+}
+
+ROUTINE(F_WindowSetPosition) {
+  NEED(2);
+  Window_SetPosition(Int(args, 0), Int(args, 1));
+}
+
+ROUTINE(F_WindowSetSize) {
+  NEED(2);
+  Window_SetSize(Int(args, 0), Int(args, 1));
+}
+
+ROUTINE(F_WindowSetRectangle) {
+  NEED(4);
+  Window_SetPosition(Int(args, 0), Int(args, 1));
+  Window_SetSize(Int(args, 2), Int(args, 3));
+  Window_PlacedByScript = true;
+}
+
+// Centres the window on the desktop, keeping its size. The window layer
+// places windows by their client area and reports no frame, so the client
+// rectangle stands for the outer one.
+ROUTINE(F_WindowCenter) {
+  if (!Window_Exists()) return;
+  const int displayWidth = Display_GetWidth(), displayHeight = Display_GetHeight();
+  if (displayWidth <= 0 || displayHeight <= 0) return;
+  int left, top;
+  Window_GetClientOrigin(&left, &top);
+  const int right = left + Window_ClientSize.width, bottom = top + Window_ClientSize.height;
+  Window_SetPosition((left + displayWidth - right) / 2, (top + displayHeight - bottom) / 2);
+}
+
+ROUTINE(F_WindowGetX) {
+  int x, y;
+  Window_GetClientOrigin(&x, &y);
+  Value_SetReal(result, x);
+}
+
+ROUTINE(F_WindowGetY) {
+  int x, y;
+  Window_GetClientOrigin(&x, &y);
+  Value_SetReal(result, y);
+}
+
+ROUTINE(F_WindowGetWidth) { Value_SetReal(result, Window_GetWidth()); }
+ROUTINE(F_WindowGetHeight) { Value_SetReal(result, Window_GetHeight()); }
+
+// Eight reals per monitor: the overlap of the rectangle with its work area
+// (zeros when they do not overlap), then the work area itself.
+ROUTINE(F_WindowGetVisibleRects) {
+  NEED(4);
+  const double x1 = Arg_GetReal(args, 0), y1 = Arg_GetReal(args, 1);
+  const double x2 = Arg_GetReal(args, 2), y2 = Arg_GetReal(args, 3);
+  const int count = Display_GetMonitorCount();
+  auto* values = count > 0 ? static_cast<double*>(MEM_ALLOC(sizeof(double) * 8 * static_cast<size_t>(count)))
+                           : nullptr;
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    WindowMonitor m{};
+    Display_GetMonitor(i, &m);
+    const double left = m.workLeft, top = m.workTop, right = m.workRight, bottom = m.workBottom;
+    const bool overlap = x2 > left && right > x1 && y2 > top && bottom > y1;
+    double* v = values + n;
+    v[0] = overlap ? (x1 > left ? x1 : left) : 0.0;
+    v[1] = overlap ? (y1 > top ? y1 : top) : 0.0;
+    v[2] = overlap ? (x2 < right ? x2 : right) : 0.0;
+    v[3] = overlap ? (y2 < bottom ? y2 : bottom) : 0.0;
+    v[4] = left;
+    v[5] = top;
+    v[6] = right;
+    v[7] = bottom;
+    n += 8;
+  }
+  ScriptArray_FromReals(result, n, values);
+  MEM_FREE(values);
+}
+
+// ---- The mouse ---------------------------------------------------------------------------------------------
+
+ROUTINE(F_WindowMouseGetX) { Value_SetReal(result, Services_Input()->deviceX(0)); }
+ROUTINE(F_WindowMouseGetY) { Value_SetReal(result, Services_Input()->deviceY(0)); }
+
+ROUTINE(F_WindowMouseSet) {
+  NEED(2);
+  Window_SetCursorPositionClient(Int(args, 0), Int(args, 1));
+}
+
+ROUTINE(F_WindowViewMouseGetX) {
+  NEED(1);
+  float x, y;
+  Window_GetMouseViewPos(0, Int(args, 0), &x, &y);
+  Value_SetReal(result, x);
+}
+
+ROUTINE(F_WindowViewMouseGetY) {
+  NEED(1);
+  float x, y;
+  Window_GetMouseViewPos(0, Int(args, 0), &x, &y);
+  Value_SetReal(result, y);
+}
+
+ROUTINE(F_WindowViewsMouseGetX) { Value_SetReal(result, Window_GetMouseRoomX(0)); }
+ROUTINE(F_WindowViewsMouseGetY) { Value_SetReal(result, Window_GetMouseRoomY(0)); }
+
+#undef NEED
+#undef ROUTINE
+
+}  // namespace
+
+void Function_Display_Register() {
+  const struct {
+    const char* name;
+    BuiltinRoutine routine;
+    int argc;
+  } entries[] = {
+      {"display_get_width", F_DisplayGetWidth, 0},
+      {"display_get_height", F_DisplayGetHeight, 0},
+      {"display_get_colordepth", F_DisplayGetColourDepth, 0},
+      {"display_get_frequency", F_DisplayGetFrequency, 0},
+      {"display_get_orientation", F_DisplayGetOrientation, 0},
+      {"display_set_size", F_DisplaySetSize, 2},
+      {"display_set_colordepth", F_DisplaySetColourDepth, 1},
+      {"display_set_frequency", F_DisplaySetFrequency, 1},
+      {"display_set_all", F_DisplaySetAll, 4},
+      {"display_test_all", F_DisplayTestAll, 4},
+      {"display_reset", F_DisplayReset, 2},
+      {"display_mouse_get_x", F_DisplayMouseGetX, 0},
+      {"display_mouse_get_y", F_DisplayMouseGetY, 0},
+      {"display_mouse_set", F_DisplayMouseSet, 2},
+      {"window_set_visible", F_Nothing, 1},
+      {"window_get_visible", F_One, 0},
+      {"window_set_fullscreen", F_WindowSetFullscreen, 1},
+      {"window_get_fullscreen", F_WindowGetFullscreen, 0},
+      {"window_set_showborder", F_Nothing, 1},
+      {"window_set_showicons", F_Nothing, 1},
+      {"window_set_stayontop", F_Nothing, 1},
+      {"window_set_sizeable", F_Nothing, 1},
+      {"window_get_showborder", F_Zero, 0},
+      {"window_get_showicons", F_Zero, 0},
+      {"window_get_stayontop", F_Zero, 0},
+      {"window_get_sizeable", F_Zero, 0},
+      {"window_set_caption", F_WindowSetCaption, 1},
+      {"window_get_caption", F_WindowGetCaption, 0},
+      {"window_set_cursor", F_WindowSetCursor, 1},
+      {"window_get_cursor", F_WindowGetCursor, 0},
+      {"window_set_color", F_WindowSetColour, 1},
+      {"window_set_colour", F_WindowSetColour, 1},
+      {"window_get_color", F_WindowGetColour, 0},
+      {"window_get_colour", F_WindowGetColour, 0},
+      {"window_set_min_width", F_WindowSetLimit<MIN_WIDTH>, 1},
+      {"window_set_max_width", F_WindowSetLimit<MAX_WIDTH>, 1},
+      {"window_set_min_height", F_WindowSetLimit<MIN_HEIGHT>, 1},
+      {"window_set_max_height", F_WindowSetLimit<MAX_HEIGHT>, 1},
+      {"window_set_position", F_WindowSetPosition, 2},
+      {"window_set_size", F_WindowSetSize, 2},
+      {"window_set_rectangle", F_WindowSetRectangle, 4},
+      {"window_center", F_WindowCenter, 0},
+      {"window_default", F_Nothing, 0},
+      {"window_get_x", F_WindowGetX, 0},
+      {"window_get_y", F_WindowGetY, 0},
+      {"window_get_width", F_WindowGetWidth, 0},
+      {"window_get_height", F_WindowGetHeight, 0},
+      {"window_get_visible_rects", F_WindowGetVisibleRects, 4},
+      {"window_mouse_get_x", F_WindowMouseGetX, 0},
+      {"window_mouse_get_y", F_WindowMouseGetY, 0},
+      {"window_mouse_set", F_WindowMouseSet, 2},
+      {"window_view_mouse_get_x", F_WindowViewMouseGetX, 1},
+      {"window_view_mouse_get_y", F_WindowViewMouseGetY, 1},
+      {"window_view_mouse_set", F_Nothing, 3},
+      {"window_views_mouse_get_x", F_WindowViewsMouseGetX, 0},
+      {"window_views_mouse_get_y", F_WindowViewsMouseGetY, 0},
+      {"window_views_mouse_set", F_Nothing, 2},
+  };
+  for (const auto& e : entries) Code_Function_Add(e.name, e.routine, e.argc);
+  Function_Display_RegisterScreen();
+}

@@ -1,0 +1,179 @@
+// The background resource built-ins.
+//
+// WAITING FOR RUN-TIME BACKGROUND LOADING: adding and replacing backgrounds
+// from files are not built yet. background_add and background_replace make
+// every check and report of their rows, then answer as a failed load does
+// (-1 and 0) and change nothing.
+#include "Background/Background_Class.h"
+#include "Background/Background_Main.h"
+#include "Function/Function_Display_Png.h"
+#include "Function/Function_Resource.h"
+#include "Function/Function_Resource_Internal.h"
+#include "Graphics/Graphics_Bitmap.h"
+#include "Graphics_API/Graphics_API_Readback.h"
+#include "Graphics_API/Graphics_API_Surface.h"
+#include "Platform/Console.h"
+
+using namespace resource_args;
+
+namespace {
+
+CBackground* BackgroundOf(int index) { return Background_Exists(index) ? Background_Data(index) : nullptr; }
+
+RESOURCE_ROUTINE(F_BackgroundExists) {
+  RESOURCE_NEED(1);
+  Value_SetReal(result, Background_Exists(Int(args, 0)) ? 1.0 : 0.0);
+}
+
+RESOURCE_ROUTINE(F_BackgroundGetName) {
+  RESOURCE_NEED(1);
+  Resource_SetName(result, Background_GetName(Int(args, 0)));
+}
+
+// A getter: -1 for a missing background.
+template <typename Read>
+void Get(ScriptValue* result, int argc, const ScriptValue* args, Read read) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  const CBackground* background = BackgroundOf(Int(args, 0));
+  Value_SetReal(result, background ? read(*background) : -1.0);
+}
+#define GETTER(name, expr)                                                                        \
+  RESOURCE_ROUTINE(name) {                                                                        \
+    Get(result, argc, args, [](const CBackground& b) { return static_cast<double>(expr); });     \
+  }
+GETTER(F_BackgroundGetWidth, b.GetWidth())
+GETTER(F_BackgroundGetHeight, b.GetHeight())
+GETTER(F_BackgroundGetTransparent, b.GetTransparent() ? 1 : 0)
+GETTER(F_BackgroundGetSmooth, b.GetSmooth() ? 1 : 0)
+GETTER(F_BackgroundGetPreload, b.GetPreload() ? 1 : 0)
+#undef GETTER
+
+RESOURCE_ROUTINE(F_BackgroundSetAlphaFromBackground) {
+  RESOURCE_NEED(2);
+  CBackground* background = BackgroundOf(Int(args, 0));
+  const CBackground* source = BackgroundOf(Int(args, 1));
+  if (background && source) background->SetAlphaFrom(source);
+}
+
+RESOURCE_ROUTINE(F_BackgroundCreateColour) {
+  RESOURCE_NEED(3);
+  const int index = Background_AddEmpty();
+  Background_Data(index)->CreateFromColour(Int(args, 0), Int(args, 1), static_cast<uint32_t>(Int(args, 2)), true);
+  Value_SetReal(result, index);
+}
+
+RESOURCE_ROUTINE(F_BackgroundCreateGradient) {
+  RESOURCE_NEED(5);
+  const int index = Background_AddEmpty();
+  Background_Data(index)->CreateGradient(Int(args, 0), Int(args, 1), static_cast<uint32_t>(Int(args, 2)),
+                                         static_cast<uint32_t>(Int(args, 3)), Int(args, 4), true);
+  Value_SetReal(result, index);
+}
+
+// A new background whose index is the result even when nothing was
+// captured (it stays empty then).
+void CreateFromCapture(ScriptValue* result, TBitmap* image, bool removeBack, bool smooth) {
+  const int index = Background_AddEmpty();
+  if (image) Background_Data(index)->CreateFromBitmap(image, removeBack, smooth, false, !removeBack);
+  TBitmap_Free(image);
+  Value_SetReal(result, index);
+}
+
+RESOURCE_ROUTINE(F_BackgroundCreateFromScreen) {
+  RESOURCE_NEED(6);
+  TBitmap* image = Graphics_GrabScreenRect(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3));
+  CreateFromCapture(result, image, Above(args, 4), Above(args, 5));
+}
+
+RESOURCE_ROUTINE(F_BackgroundCreateFromSurface) {
+  RESOURCE_NEED(7);
+  TBitmap* image = Surface_GetBitmap(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4));
+  CreateFromCapture(result, image, Above(args, 5), Above(args, 6));
+}
+
+RESOURCE_ROUTINE(F_BackgroundAdd) {
+  RESOURCE_NEED(3);
+  if (!Text(args, 0)) return;
+  // Waiting for run-time background loading: every load fails.
+  Value_SetReal(result, -1.0);
+}
+
+RESOURCE_ROUTINE(F_BackgroundReplace) {
+  RESOURCE_NEED(4);
+  Value_SetReal(result, 0.0);
+  if (!Background_Exists(Int(args, 0))) return Resource_Report("Trying to replace non-existing background.");
+  if (!Text(args, 1)) return;
+  // Waiting for run-time background loading: every load fails.
+}
+
+// A failed duplicate gives -1, never an index another background may hold.
+RESOURCE_ROUTINE(F_BackgroundDuplicate) {
+  RESOURCE_NEED(1);
+  Value_SetReal(result, -1.0);
+  const int index = Int(args, 0);
+  if (!Background_Exists(index)) return Resource_Report("Trying to duplicate non-existing background.");
+  Value_SetReal(result, Background_Duplicate(index));
+}
+
+RESOURCE_ROUTINE(F_BackgroundAssign) {
+  RESOURCE_NEED(2);
+  if (!Background_Assign(Int(args, 0), Int(args, 1))) Resource_Report("Error assigning a background.");
+}
+
+RESOURCE_ROUTINE(F_BackgroundDelete) {
+  RESOURCE_NEED(1);
+  Value_SetReal(result, 0.0);
+  const int index = Int(args, 0);
+  if (!Background_Exists(index)) return Resource_Report("Trying to delete non-existing background.");
+  Value_SetReal(result, Background_Delete(index) ? 1.0 : 0.0);
+}
+
+RESOURCE_ROUTINE(F_BackgroundSave) {
+  RESOURCE_NEED(2);
+  const CBackground* background = BackgroundOf(Int(args, 0));
+  if (!background) return Resource_Report("Trying to save non-existing background bitmap.");
+  const ScriptValue& name = args[1];
+  if (name.Kind() != VALUE_STRING || !name.str || !name.str[0])
+    return Resource_Report("Trying to save background bitmap to empty image file name.");
+  const CBitmap32* bitmap = background->m_bitmap;
+  if (!bitmap) {
+    dbg_csol.Output("background_save() failed - no bitmap data available\n");
+    return;
+  }
+  Function_SavePixelsPNG(name.str, bitmap->GetData(), bitmap->GetWidth(), bitmap->GetHeight(), false);
+}
+
+RESOURCE_ROUTINE(F_Unsupported) {
+  dbg_csol.Output("unsupported function");
+  Value_SetReal(result, -1.0);
+}
+
+}  // namespace
+
+void Function_Resource_RegisterBackground() {
+  static const ResourceEntry entries[] = {
+      {"background_exists", F_BackgroundExists, 1},
+      {"background_get_name", F_BackgroundGetName, 1},
+      {"background_name", F_BackgroundGetName, 1},
+      {"background_get_width", F_BackgroundGetWidth, 1},
+      {"background_get_height", F_BackgroundGetHeight, 1},
+      {"background_get_transparent", F_BackgroundGetTransparent, 1},
+      {"background_get_smooth", F_BackgroundGetSmooth, 1},
+      {"background_get_preload", F_BackgroundGetPreload, 1},
+      {"background_set_alpha_from_background", F_BackgroundSetAlphaFromBackground, 2},
+      {"background_create_color", F_BackgroundCreateColour, 3},
+      {"background_create_colour", F_BackgroundCreateColour, 3},
+      {"background_create_gradient", F_BackgroundCreateGradient, 5},
+      {"background_create_from_screen", F_BackgroundCreateFromScreen, 6},
+      {"background_create_from_surface", F_BackgroundCreateFromSurface, 7},
+      {"background_add", F_BackgroundAdd, 3},
+      {"background_replace", F_BackgroundReplace, 4},
+      {"background_duplicate", F_BackgroundDuplicate, 1},
+      {"background_assign", F_BackgroundAssign, 2},
+      {"background_delete", F_BackgroundDelete, 1},
+      {"background_save", F_BackgroundSave, 2},
+      {"background_add_background", F_Unsupported, 1},
+      {"background_replace_background", F_Unsupported, 2},
+  };
+  Resource_AddAll(entries);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// What the resource families share: the routine form, the argument readers
+// and the registration table.
+#include <cstdint>
+
+#include "Code/Code_Args.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_ValueRules.h"
+
+#define RESOURCE_ROUTINE(name)                                                                \
+  void name([[maybe_unused]] ScriptValue* result, [[maybe_unused]] CObjInstance* self,      \
+            [[maybe_unused]] CObjInstance* other, [[maybe_unused]] int argc,                \
+            [[maybe_unused]] ScriptValue* args)
+
+// The routine reads n arguments: fewer is reported and does nothing more.
+#define RESOURCE_NEED(n) \
+  if (!Builtin_CheckArgCount(argc, (n))) return
+
+namespace resource_args {
+
+// Indices and integers: rounded to the nearest integer, halves to even.
+inline int32_t Int(const ScriptValue* a, int n) { return Real_RoundToInt32(Arg_GetReal(a, n)); }
+// Truncated toward zero.
+inline int32_t Trunc(const ScriptValue* a, int n) { return Real_ToInt32(Arg_GetReal(a, n)); }
+inline double Real(const ScriptValue* a, int n) { return Arg_GetReal(a, n); }
+inline float Float(const ScriptValue* a, int n) { return static_cast<float>(Arg_GetReal(a, n)); }
+// A flag: true from 0.5 on.
+inline bool Flag(const ScriptValue* a, int n) { return Arg_GetReal(a, n) >= 0.5; }
+// A flag that is true only above 0.5.
+inline bool Above(const ScriptValue* a, int n) { return Arg_GetReal(a, n) > 0.5; }
+// The text of a string argument; another kind is reported and gives null.
+inline const char* Text(const ScriptValue* a, int n) { return Arg_GetString(a, n); }
+
+}  // namespace resource_args
+
+// A name result: a copy of the text, an empty text for none.
+inline void Resource_SetName(ScriptValue* result, const char* name) { Value_SetString(result, name ? name : ""); }
+inline void Resource_Report(const char* text) { Code_Error_Report(text, false); }
+
+struct ResourceEntry {
+  const char* name;
+  BuiltinRoutine routine;
+  int argc;
+};
+template <int N>
+inline void Resource_AddAll(const ResourceEntry (&entries)[N]) {
+  for (const ResourceEntry& e : entries) Code_Function_Add(e.name, e.routine, e.argc);
+}

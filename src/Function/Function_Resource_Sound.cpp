@@ -1,0 +1,131 @@
+// The sound resource built-ins. While the audio system of the options chunk
+// is in use the older sound table stays empty and the built-ins that change
+// it do nothing.
+#include "Function/Function_Resource.h"
+#include "Function/Function_Resource_Internal.h"
+#include "Run/Run_Header.h"
+
+using namespace resource_args;
+
+namespace {
+
+// No audio system: nothing exists and nothing can be added.
+bool NewSystemFromOptions() { return Run_NewAudio; }
+bool NoSound(int) { return false; }
+const char* NoName(int) { return "<undefined>"; }
+int NoValue(int) { return -1; }
+void NoAction(int) {}
+int NoAdd(const char*, int, bool) { return -1; }
+bool NoReplace(int, const char*, int, bool) { return false; }
+bool NoDelete(int) { return false; }
+
+const FunctionSoundHooks kNoAudio = {NewSystemFromOptions, NoSound, NoName, NoSound,   NoName,    NoValue,
+                                     NoValue,             NoAction, NoAction, NoAdd, NoReplace, NoDelete};
+FunctionSoundHooks g_audio = kNoAudio;
+
+RESOURCE_ROUTINE(F_SoundExists) {
+  RESOURCE_NEED(1);
+  const int index = Int(args, 0);
+  const bool exists = g_audio.newSystem() ? g_audio.audioExists(index) : g_audio.soundExists(index);
+  Value_SetReal(result, exists ? 1.0 : 0.0);
+}
+
+RESOURCE_ROUTINE(F_SoundGetName) {
+  RESOURCE_NEED(1);
+  const int index = Int(args, 0);
+  Resource_SetName(result, g_audio.newSystem() ? g_audio.audioName(index) : g_audio.soundName(index));
+}
+
+RESOURCE_ROUTINE(F_SoundGetKind) {
+  RESOURCE_NEED(1);
+  const int index = Int(args, 0);
+  Value_SetReal(result, g_audio.soundExists(index) ? g_audio.soundKind(index) : -1);
+}
+
+RESOURCE_ROUTINE(F_SoundGetPreload) {
+  RESOURCE_NEED(1);
+  const int index = Int(args, 0);
+  Value_SetReal(result, g_audio.soundExists(index) ? g_audio.soundPreload(index) : -1);
+}
+
+// The built-ins of the older table only: nothing at all (no result) while
+// the audio system is in use.
+#define LEGACY_ONLY \
+  if (g_audio.newSystem()) return
+
+RESOURCE_ROUTINE(F_SoundDiscard) {
+  RESOURCE_NEED(1);
+  LEGACY_ONLY;
+  const int index = Int(args, 0);
+  if (g_audio.soundExists(index)) g_audio.soundRelease(index);
+}
+
+RESOURCE_ROUTINE(F_SoundRestore) {
+  RESOURCE_NEED(1);
+  LEGACY_ONLY;
+  const int index = Int(args, 0);
+  if (g_audio.soundExists(index)) g_audio.soundLoad(index);
+}
+
+RESOURCE_ROUTINE(F_SoundAdd) {
+  RESOURCE_NEED(3);
+  LEGACY_ONLY;
+  const char* file = Text(args, 0);
+  if (!file) return;
+  Value_SetReal(result, g_audio.soundAdd(file, Int(args, 1), Flag(args, 2)));
+}
+
+RESOURCE_ROUTINE(F_SoundReplace) {
+  RESOURCE_NEED(4);
+  LEGACY_ONLY;
+  Value_SetReal(result, 0.0);
+  const int index = Int(args, 0);
+  if (!g_audio.soundExists(index)) return Resource_Report("Trying to replace non-existing sound.");
+  const char* file = Text(args, 1);
+  if (!file) return;
+  Value_SetReal(result, g_audio.soundReplace(index, file, Int(args, 2), Flag(args, 3)) ? 1.0 : 0.0);
+}
+
+RESOURCE_ROUTINE(F_SoundDelete) {
+  RESOURCE_NEED(1);
+  LEGACY_ONLY;
+  Value_SetReal(result, 0.0);
+  const int index = Int(args, 0);
+  if (!g_audio.soundExists(index)) return Resource_Report("Trying to delete non-existing sound.");
+  Value_SetReal(result, g_audio.soundDelete(index) ? 1.0 : 0.0);
+}
+
+#undef LEGACY_ONLY
+
+}  // namespace
+
+// Hooks left empty keep the answer of no audio system.
+void Function_Resource_SetSoundHooks(const FunctionSoundHooks* hooks) {
+  g_audio = hooks ? *hooks : kNoAudio;
+  auto keep = [](auto& hook, auto fallback) {
+    if (!hook) hook = fallback;
+  };
+  keep(g_audio.newSystem, kNoAudio.newSystem);
+  keep(g_audio.audioExists, kNoAudio.audioExists);
+  keep(g_audio.audioName, kNoAudio.audioName);
+  keep(g_audio.soundExists, kNoAudio.soundExists);
+  keep(g_audio.soundName, kNoAudio.soundName);
+  keep(g_audio.soundKind, kNoAudio.soundKind);
+  keep(g_audio.soundPreload, kNoAudio.soundPreload);
+  keep(g_audio.soundRelease, kNoAudio.soundRelease);
+  keep(g_audio.soundLoad, kNoAudio.soundLoad);
+  keep(g_audio.soundAdd, kNoAudio.soundAdd);
+  keep(g_audio.soundReplace, kNoAudio.soundReplace);
+  keep(g_audio.soundDelete, kNoAudio.soundDelete);
+}
+
+void Function_Resource_RegisterSound() {
+  static const ResourceEntry entries[] = {
+      {"sound_exists", F_SoundExists, 1},       {"sound_get_name", F_SoundGetName, 1},
+      {"sound_name", F_SoundGetName, 1},        {"sound_get_kind", F_SoundGetKind, 1},
+      {"sound_get_preload", F_SoundGetPreload, 1}, {"sound_discard", F_SoundDiscard, 1},
+      {"sound_restore", F_SoundRestore, 1},     {"sound_add", F_SoundAdd, 3},
+      {"sound_replace", F_SoundReplace, 4},     {"sound_delete", F_SoundDelete, 1},
+  };
+  Resource_AddAll(entries);
+}

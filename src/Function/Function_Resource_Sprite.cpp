@@ -1,0 +1,441 @@
+// The sprite resource built-ins.
+//
+// WAITING FOR RUN-TIME SPRITE LOADING: adding and replacing sprites from
+// files, cutting frames from the screen or a surface and taking alpha from
+// another sprite are the sprite area's run-time operations, which are not
+// built yet. Those built-ins make every check and report of their rows, then
+// answer as a failed load does (sprite_add -1, sprite_replace 0; the
+// captures keep their new sprite empty) and change nothing. Merging, which
+// needs only the record's own operations, lives here until then.
+#include <cstring>
+
+#include "Function/Function_Display_Png.h"
+#include "Function/Function_Resource.h"
+#include "Function/Function_Resource_Internal.h"
+#include "Graphics/Graphics_Bitmap.h"
+#include "Graphics_API/Graphics_API_Readback.h"
+#include "Graphics_API/Graphics_API_Surface.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Room/Room_Main.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
+
+using namespace resource_args;
+
+namespace {
+
+CSprite* SpriteOf(int index) { return Sprite_Exists(index) ? Sprite_Data(index) : nullptr; }
+
+// Every instance of the running room (active or deactivated) that shows the
+// sprite recomputes its bounding box before the box is next used.
+void MarkInstancesDirty(int sprite) {
+  if (!Run_Room) return;
+  for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next)
+    if (i->spriteIndex == sprite) i->bboxDirty = true;
+  for (int32_t k = 0; k < Run_Room->m_deactivated.Count(); ++k) {
+    CObjInstance* i = Run_Room->m_deactivated.At(k);
+    if (i->spriteIndex == sprite) i->bboxDirty = true;
+  }
+}
+
+RESOURCE_ROUTINE(F_SpriteExists) {
+  RESOURCE_NEED(1);
+  Value_SetReal(result, Sprite_Exists(Int(args, 0)) ? 1.0 : 0.0);
+}
+
+RESOURCE_ROUTINE(F_SpriteGetName) {
+  RESOURCE_NEED(1);
+  Resource_SetName(result, Sprite_GetName(Int(args, 0)));
+}
+
+// A getter: -1 for a missing sprite.
+template <typename Read>
+void Get(ScriptValue* result, int argc, const ScriptValue* args, Read read) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  const CSprite* sprite = SpriteOf(Int(args, 0));
+  Value_SetReal(result, sprite ? read(*sprite) : -1.0);
+}
+#define GETTER(name, expr) \
+  RESOURCE_ROUTINE(name) { Get(result, argc, args, [](const CSprite& s) { return static_cast<double>(expr); }); }
+GETTER(F_SpriteGetNumber, s.m_frameCount)
+GETTER(F_SpriteGetWidth, s.m_width)
+GETTER(F_SpriteGetHeight, s.m_height)
+GETTER(F_SpriteGetTransparent, s.m_transparent ? 1 : 0)
+GETTER(F_SpriteGetSmooth, s.m_smooth ? 1 : 0)
+GETTER(F_SpriteGetPreload, s.m_preload ? 1 : 0)
+GETTER(F_SpriteGetXOffset, s.m_originX)
+GETTER(F_SpriteGetYOffset, s.m_originY)
+GETTER(F_SpriteGetBBoxMode, s.m_bboxMode)
+GETTER(F_SpriteGetBBoxLeft, s.m_bboxLeft)
+GETTER(F_SpriteGetBBoxRight, s.m_bboxRight)
+GETTER(F_SpriteGetBBoxTop, s.m_bboxTop)
+GETTER(F_SpriteGetBBoxBottom, s.m_bboxBottom)
+GETTER(F_SpriteGetPrecise, s.m_precise ? 1 : 0)
+#undef GETTER
+
+// The culling radius follows the origin, or a sprite moved off its old
+// origin would be culled while it is still on screen.
+RESOURCE_ROUTINE(F_SpriteSetOffset) {
+  RESOURCE_NEED(3);
+  const int index = Int(args, 0);
+  CSprite* sprite = SpriteOf(index);
+  if (!sprite) return;
+  sprite->m_originX = Int(args, 1);
+  sprite->m_originY = Int(args, 2);
+  sprite->ComputeMaxRadius();
+  MarkInstancesDirty(index);
+}
+
+RESOURCE_ROUTINE(F_SpriteSetBBoxMode) {
+  RESOURCE_NEED(2);
+  const int index = Int(args, 0);
+  CSprite* sprite = SpriteOf(index);
+  if (!sprite) return;
+  sprite->SetBoundingBoxMode(Int(args, 1));
+  MarkInstancesDirty(index);
+}
+
+RESOURCE_ROUTINE(F_SpriteSetBBox) {
+  RESOURCE_NEED(5);
+  const int index = Int(args, 0);
+  CSprite* sprite = SpriteOf(index);
+  if (!sprite) return;
+  sprite->SetBoundingBox(Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4));
+  MarkInstancesDirty(index);
+}
+
+RESOURCE_ROUTINE(F_SpriteSetPrecise) {
+  RESOURCE_NEED(2);
+  const int index = Int(args, 0);
+  CSprite* sprite = SpriteOf(index);
+  if (!sprite) return;
+  const bool precise = Flag(args, 1);
+  if (precise && sprite->m_type != SPRITE_TYPE_BITMAP && sprite->m_maskCount == 0)
+    return Resource_Report(
+        "sprite_set_precise: can't set precise collision on vector sprite with no collision masks generated");
+  sprite->SetPrecise(precise);
+  MarkInstancesDirty(index);
+}
+
+RESOURCE_ROUTINE(F_SpriteCollisionMask) {
+  RESOURCE_NEED(9);
+  CSprite* sprite = SpriteOf(Int(args, 0));
+  if (!sprite) return;
+  if (sprite->m_type != SPRITE_TYPE_BITMAP)
+    return Resource_Report("sprite_collision_mask: not supported for vector sprites");
+  sprite->m_precise = true;
+  const SpriteRect rect{Int(args, 3), Int(args, 4), Int(args, 5), Int(args, 6)};
+  sprite->CreateCollisionMask(Above(args, 1), Int(args, 2), rect, Int(args, 7), Int(args, 8));
+}
+
+RESOURCE_ROUTINE(F_SpriteSetAlphaFromSprite) {
+  RESOURCE_NEED(2);
+  const CSprite* sprite = SpriteOf(Int(args, 0));
+  const CSprite* source = SpriteOf(Int(args, 1));
+  if (!sprite || !source) return;
+  if (sprite->m_type != SPRITE_TYPE_BITMAP)
+    return Resource_Report(
+        "sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to change is a vector sprite");
+  if (source->m_type != SPRITE_TYPE_BITMAP)
+    return Resource_Report("sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to derive "
+                           "transparency from is a vector sprite");
+  // Waiting for run-time sprite loading: the alpha is not taken.
+}
+
+RESOURCE_ROUTINE(F_SpriteAdd) {
+  RESOURCE_NEED(6);
+  if (!Text(args, 0)) return;
+  // Waiting for run-time sprite loading: every load fails.
+  Value_SetReal(result, -1.0);
+}
+
+RESOURCE_ROUTINE(F_SpriteReplace) {
+  RESOURCE_NEED(7);
+  Value_SetReal(result, 0.0);
+  if (args[0].Kind() == VALUE_REAL && !Sprite_Exists(Int(args, 0)))
+    return Resource_Report("Trying to replace non-existing sprite.");
+  bool kinds = args[1].Kind() == VALUE_STRING && args[1].str;
+  for (int i : {0, 2, 3, 4, 5, 6}) kinds = kinds && args[i].Kind() == VALUE_REAL;
+  if (!kinds) return Resource_Report("sprite_replace: illegal argument type");
+  // Waiting for run-time sprite loading: every load fails.
+}
+
+// A failed duplicate gives -1, never an index another sprite may hold.
+RESOURCE_ROUTINE(F_SpriteDuplicate) {
+  RESOURCE_NEED(1);
+  Value_SetReal(result, -1.0);
+  const int index = Int(args, 0);
+  const CSprite* sprite = SpriteOf(index);
+  if (!sprite) return Resource_Report("Trying to duplicate non-existing sprite.");
+  if (sprite->m_type == SPRITE_TYPE_VECTOR) return Resource_Report("sprite_duplicate: not supported for vector sprites");
+  if (sprite->m_type == SPRITE_TYPE_SKELETON)
+    return Resource_Report("sprite_duplicate: not supported for skeleton based sprites");
+  Value_SetReal(result, Sprite_Duplicate(index));
+}
+
+// The checks of sprite_assign and sprite_merge, in order; false after a
+// report. texts: destination missing, source missing, then the vector and
+// skeleton refusals of the destination and the source.
+bool CheckPair(int destination, int source, const char* const texts[6]) {
+  const CSprite* d = SpriteOf(destination);
+  if (!d) return Resource_Report(texts[0]), false;
+  const CSprite* s = SpriteOf(source);
+  if (!s) return Resource_Report(texts[1]), false;
+  if (d->m_type == SPRITE_TYPE_VECTOR) return Resource_Report(texts[2]), false;
+  if (s->m_type == SPRITE_TYPE_VECTOR) return Resource_Report(texts[3]), false;
+  if (d->m_type == SPRITE_TYPE_SKELETON) return Resource_Report(texts[4]), false;
+  if (s->m_type == SPRITE_TYPE_SKELETON) return Resource_Report(texts[5]), false;
+  return true;
+}
+
+RESOURCE_ROUTINE(F_SpriteAssign) {
+  RESOURCE_NEED(2);
+  Value_SetReal(result, 0.0);
+  static const char* const texts[6] = {
+      "Cannot assign to non-existing sprite",
+      "Cannot assign from non-existing sprite",
+      "sprite_assign: not supported for vector sprites - destination sprite is a vector sprite",
+      "sprite_assign: not supported for vector sprites - source sprite is a vector sprite",
+      "sprite_assign: not supported for skeleton based sprites - destination sprite is a skeleton sprite",
+      "sprite_assign: not supported for skeleton based sprites - source sprite is a skeleton sprite",
+  };
+  const int destination = Int(args, 0), source = Int(args, 1);
+  if (!CheckPair(destination, source, texts)) return;
+  if (!Sprite_Assign(destination, source)) Resource_Report("Error assigning a sprite.");
+}
+
+// Whether every frame has a bitmap of its own (a sprite of the data file has
+// none until it is duplicated).
+bool HasBitmaps(const CSprite* s) {
+  if (s->m_frameCount > 0 && (!s->m_bitmaps || s->m_bitmapCount < s->m_frameCount)) return false;
+  for (int i = 0; i < s->m_frameCount; ++i)
+    if (!s->m_bitmaps[i]) return false;
+  return true;
+}
+
+// Appends copies of the source's frames, each resized to the destination's
+// size (a destination without frames takes the source's), then rebuilds the
+// textures, frame entries, box and masks. The copies are made before
+// anything is appended, so a sprite merged with itself doubles its frames
+// once.
+void MergeFrames(CSprite* destination, const CSprite* source) {
+  if (destination->m_frameCount <= 0) {
+    destination->m_width = source->m_width;
+    destination->m_height = source->m_height;
+  }
+  if (!HasBitmaps(destination))
+    return Resource_Report("sprite_merge() requires the destination sprite to have been duplicated");
+  if (!HasBitmaps(source)) return Resource_Report("sprite_merge() requires the source sprite to have been duplicated");
+  const int added = source->m_frameCount;
+  const int kept = destination->m_frameCount > 0 ? destination->m_frameCount : 0;
+  if (added <= 0) return;
+  auto** bitmaps = static_cast<CBitmap32**>(MEM_ALLOC(sizeof(CBitmap32*) * static_cast<size_t>(kept + added)));
+  for (int i = 0; i < added; ++i) {
+    bitmaps[kept + i] = CBitmap32::CreateCopy(source->m_bitmaps[i]);
+    bitmaps[kept + i]->Resize(destination->m_width, destination->m_height);
+  }
+  for (int i = 0; i < kept; ++i) bitmaps[i] = destination->m_bitmaps[i];
+  for (int i = kept; i < destination->m_bitmapCount; ++i) CBitmap32_Free(destination->m_bitmaps[i]);
+  MEM_FREE(destination->m_bitmaps);
+  destination->m_bitmaps = bitmaps;
+  destination->m_bitmapCount = destination->m_frameCount = kept + added;
+  destination->CreateTextures();
+  destination->CreateLocalEntries();
+  destination->CalcBoundingBox();
+  destination->CreateMasks();
+}
+
+RESOURCE_ROUTINE(F_SpriteMerge) {
+  RESOURCE_NEED(2);
+  static const char* const texts[6] = {
+      "Trying to merge to non-existing sprite.",
+      "Trying to merge from non-existing sprite.",
+      "sprite_merge: not supported for vector sprites - destination sprite is a vector sprite",
+      "sprite_merge: not supported for vector sprites - source sprite is a vector sprite",
+      "sprite_merge: not supported for skeleton based sprites - destination sprite is a skeleton sprite",
+      "sprite_merge: not supported for skeleton based sprites - source sprite is a skeleton sprite",
+  };
+  if (!CheckPair(Int(args, 0), Int(args, 1), texts)) return;
+  MergeFrames(Sprite_Data(Int(args, 0)), Sprite_Data(Int(args, 1)));
+}
+
+RESOURCE_ROUTINE(F_SpriteDelete) {
+  RESOURCE_NEED(1);
+  Value_SetReal(result, 0.0);
+  const int index = Int(args, 0);
+  if (!Sprite_Exists(index)) return Resource_Report("Trying to delete non-existing sprite.");
+  Value_SetReal(result, Sprite_Delete(index) ? 1.0 : 0.0);
+}
+
+// A new sprite whose index is the result in every case; it stays empty
+// while frames cannot be made from a captured image.
+void CreateFromCapture(ScriptValue* result, TBitmap* image) {
+  Value_SetReal(result, Sprite_AddEmpty());
+  // Waiting for run-time sprite loading: the image does not become a frame.
+  TBitmap_Free(image);
+}
+
+RESOURCE_ROUTINE(F_SpriteCreateFromScreen) {
+  RESOURCE_NEED(8);
+  CreateFromCapture(result, Graphics_GrabScreenRect(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3)));
+}
+
+RESOURCE_ROUTINE(F_SpriteCreateFromSurface) {
+  RESOURCE_NEED(9);
+  CreateFromCapture(result, Surface_GetBitmap(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4)));
+}
+
+// The checks of adding a captured frame; the sprite, or null after them.
+CSprite* AddTarget(const ScriptValue* args, const char* vectorText) {
+  CSprite* sprite = SpriteOf(Int(args, 0));
+  if (!sprite) {
+    Resource_Report("Trying to add to non-existing sprite.");
+    return nullptr;
+  }
+  if (sprite->m_type != SPRITE_TYPE_BITMAP) {
+    Resource_Report(vectorText);
+    return nullptr;
+  }
+  return sprite;
+}
+
+RESOURCE_ROUTINE(F_SpriteAddFromScreen) {
+  RESOURCE_NEED(7);
+  if (!AddTarget(args, "sprite_add_from_screen: not supported with vector sprites")) return;
+  TBitmap* image = Graphics_GrabScreenRect(Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4));
+  // Waiting for run-time sprite loading: the image does not become a frame.
+  TBitmap_Free(image);
+}
+
+RESOURCE_ROUTINE(F_SpriteAddFromSurface) {
+  RESOURCE_NEED(8);
+  if (!AddTarget(args, "sprite_add_from_surface: not supported with vector sprites")) return;
+  TBitmap* image = Surface_GetBitmap(Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4), Int(args, 5));
+  // Waiting for run-time sprite loading: the image does not become a frame.
+  TBitmap_Free(image);
+}
+
+// The checks of both savers: the sprite and the file name, or null after a
+// report.
+CSprite* SaveTarget(const ScriptValue* args, int nameArg, const char** name) {
+  CSprite* sprite = SpriteOf(Int(args, 0));
+  if (!sprite) {
+    Resource_Report("Trying to save non-existing sprite bitmap.");
+    return nullptr;
+  }
+  const ScriptValue& v = args[nameArg];
+  if (v.Kind() != VALUE_STRING || !v.str || !v.str[0]) {
+    Resource_Report("Trying to save sprite bitmap to empty image file name.");
+    return nullptr;
+  }
+  *name = v.str;
+  return sprite;
+}
+
+RESOURCE_ROUTINE(F_SpriteSave) {
+  RESOURCE_NEED(3);
+  const char* name;
+  const CSprite* sprite = SaveTarget(args, 2, &name);
+  if (!sprite) return;
+  if (sprite->m_type != SPRITE_TYPE_BITMAP) return Resource_Report("sprite_save: not supported for vector sprites");
+  TBitmap* image = sprite->GetBitmap(sprite->WrapFrame(Int(args, 1)));
+  if (!image) {
+    dbg_csol.Output("sprite_save() failed - no bitmap data available\n");
+    return;
+  }
+  Function_SavePixelsPNG(name, image->pixels, image->width, image->height, false);
+  TBitmap_Free(image);
+}
+
+// The frames side by side on opaque black.
+RESOURCE_ROUTINE(F_SpriteSaveStrip) {
+  RESOURCE_NEED(2);
+  const char* name;
+  const CSprite* sprite = SaveTarget(args, 1, &name);
+  if (!sprite) return;
+  if (sprite->m_type != SPRITE_TYPE_BITMAP)
+    return Resource_Report("sprite_save_strip: not supported for vector sprites");
+  const int count = sprite->m_frameCount, width = sprite->m_width, height = sprite->m_height;
+  if (count <= 0) return;
+  bool complete = sprite->m_bitmaps && sprite->m_bitmapCount >= count;
+  for (int i = 0; complete && i < count; ++i) {
+    const CBitmap32* b = sprite->m_bitmaps[i];
+    complete = b && b->GetWidth() == width && b->GetHeight() == height;
+  }
+  if (!complete || width <= 0 || height <= 0) {
+    dbg_csol.Output("sprite_save_strip() failed - Missing bitmap data\n");
+    return;
+  }
+  // A strip too large to hold is not written.
+  const int64_t stripWidth = static_cast<int64_t>(width) * count;
+  if (stripWidth > INT32_MAX || stripWidth * height > (int64_t{1} << 28)) return;
+  const size_t pitch = static_cast<size_t>(stripWidth);
+  auto* pixels = static_cast<uint32_t*>(MEM_ALLOC(pitch * static_cast<size_t>(height) * 4));
+  for (size_t p = 0; p < pitch * static_cast<size_t>(height); ++p) pixels[p] = 0xFF000000u;
+  for (int i = 0; i < count; ++i)
+    for (int y = 0; y < height; ++y)
+      std::memcpy(pixels + static_cast<size_t>(y) * pitch + static_cast<size_t>(i) * width,
+                  sprite->m_bitmaps[i]->ScanLine(y), static_cast<size_t>(width) * 4);
+  Function_SavePixelsPNG(name, pixels, static_cast<int>(stripWidth), height, false);
+  MEM_FREE(pixels);
+}
+
+RESOURCE_ROUTINE(F_Unsupported) {
+  dbg_csol.Output("unsupported function");
+  Value_SetReal(result, -1.0);
+}
+
+template <int Args>
+RESOURCE_ROUTINE(F_Zero) {
+  RESOURCE_NEED(Args);
+  Value_SetReal(result, 0.0);
+}
+
+}  // namespace
+
+void Function_Resource_RegisterSprite() {
+  static const ResourceEntry entries[] = {
+      {"sprite_exists", F_SpriteExists, 1},
+      {"sprite_get_name", F_SpriteGetName, 1},
+      {"sprite_name", F_SpriteGetName, 1},
+      {"sprite_get_number", F_SpriteGetNumber, 1},
+      {"sprite_get_width", F_SpriteGetWidth, 1},
+      {"sprite_get_height", F_SpriteGetHeight, 1},
+      {"sprite_get_transparent", F_SpriteGetTransparent, 1},
+      {"sprite_get_smooth", F_SpriteGetSmooth, 1},
+      {"sprite_get_preload", F_SpriteGetPreload, 1},
+      {"sprite_get_xoffset", F_SpriteGetXOffset, 1},
+      {"sprite_get_yoffset", F_SpriteGetYOffset, 1},
+      {"sprite_get_bbox_mode", F_SpriteGetBBoxMode, 1},
+      {"sprite_get_bbox_left", F_SpriteGetBBoxLeft, 1},
+      {"sprite_get_bbox_right", F_SpriteGetBBoxRight, 1},
+      {"sprite_get_bbox_top", F_SpriteGetBBoxTop, 1},
+      {"sprite_get_bbox_bottom", F_SpriteGetBBoxBottom, 1},
+      {"sprite_get_precise", F_SpriteGetPrecise, 1},
+      {"sprite_set_offset", F_SpriteSetOffset, 3},
+      {"sprite_set_bbox_mode", F_SpriteSetBBoxMode, 2},
+      {"sprite_set_bbox", F_SpriteSetBBox, 5},
+      {"sprite_set_precise", F_SpriteSetPrecise, 2},
+      {"sprite_collision_mask", F_SpriteCollisionMask, 9},
+      {"sprite_set_alpha_from_sprite", F_SpriteSetAlphaFromSprite, 2},
+      {"sprite_add", F_SpriteAdd, 6},
+      {"sprite_replace", F_SpriteReplace, 7},
+      {"sprite_duplicate", F_SpriteDuplicate, 1},
+      {"sprite_assign", F_SpriteAssign, 2},
+      {"sprite_merge", F_SpriteMerge, 2},
+      {"sprite_delete", F_SpriteDelete, 1},
+      {"sprite_create_from_screen", F_SpriteCreateFromScreen, 8},
+      {"sprite_create_from_surface", F_SpriteCreateFromSurface, 9},
+      {"sprite_add_from_screen", F_SpriteAddFromScreen, 7},
+      {"sprite_add_from_surface", F_SpriteAddFromSurface, 8},
+      {"sprite_save", F_SpriteSave, 3},
+      {"sprite_save_strip", F_SpriteSaveStrip, 2},
+      {"sprite_add_sprite", F_Unsupported, 1},
+      {"sprite_replace_sprite", F_Unsupported, 2},
+      {"sprite_set_cache_size", F_Zero<2>, 2},
+      {"sprite_set_cache_size_ext", F_Zero<3>, 3},
+      {"sprite_get_tpe", F_Zero<2>, 2},
+  };
+  Resource_AddAll(entries);
+}
