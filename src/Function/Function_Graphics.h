@@ -8,7 +8,7 @@
 
 struct CObjInstance;
 
-// Registers every drawing built-in but the two the 3D family adds.
+// Registers every drawing built-in but the rows the 3D family adds.
 void Function_Graphics_Register();
 // draw_enable_alphablend (also named Vexa_EnableAlphaBlend) and
 // draw_texture_flush; the 3D family's registration calls this.
