@@ -1,6 +1,7 @@
 #include "Run/Run_Register.h"
 
 #include "Function/Function_Action.h"
+#include "Function/Function_Shader.h"
 #include "Function/Function_Array.h"
 #include "Function/Function_Buffer.h"
 #include "Function/Function_Data_Structures.h"
@@ -75,6 +76,7 @@ const Family kFamilies[] = {
     {nullptr, Function_File_Register},
     {nullptr, Function_Display_Register},
     {nullptr, Function_Graphics_Register},
+    {nullptr, Function_Shader_Register},
     {nullptr, Function_Surface_Register},
     {nullptr, Function_Tile_Register},
     {nullptr, Function_Matrix_Register},
