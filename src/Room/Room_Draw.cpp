@@ -94,9 +94,12 @@ void Room_InstallDrawHooks() {
 void Room_Scroll() {
   CGameRoom* r = Run_Room;
   if (!r) return;
+  // Positions wrap like the 32-bit words they are; speeds come from the
+  // data file and scripts, so the sum must not overflow.
+  auto add = [](int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); };
   for (RoomBackground& b : r->m_backgrounds) {
-    b.x += b.hspeed;
-    b.y += b.vspeed;
+    b.x = add(b.x, b.hspeed);
+    b.y = add(b.y, b.vspeed);
   }
   if (!r->m_viewsEnabled) return;
   for (RoomView& v : r->m_views) {

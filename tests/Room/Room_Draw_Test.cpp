@@ -81,4 +81,15 @@ TEST_F(RoomDrawTest, ScrollingMovesLayersAndFollowsTheViewsObject) {
   EXPECT_EQ(v.xview, 250);
 }
 
+TEST_F(RoomDrawTest, HugeLayerSpeedsWrapInsteadOfOverflowing) {
+  RoomBackground& b = Run_Room->m_backgrounds[0];
+  b.x = INT32_MAX - 1;
+  b.hspeed = 3;
+  b.y = INT32_MIN + 1;
+  b.vspeed = -2;
+  Room_Scroll();
+  EXPECT_EQ(b.x, INT32_MIN + 1);
+  EXPECT_EQ(b.y, INT32_MAX);
+}
+
 }  // namespace
