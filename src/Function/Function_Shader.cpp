@@ -95,19 +95,6 @@ ROUTINE(F_TextureSetStage) {
   Texture_SetStage(stage, TextureArgument_GetDeviceTexture(texture));
 }
 
-ROUTINE(F_ShaderEnableCornerId) {
-  Value_SetReal(result, -1.0);
-  if (argc != 1) {
-    Code_Error_Report("draw_enable_corner_id: Illegal argument count", false);
-    return;
-  }
-  if (args[0].Kind() != VALUE_REAL) {
-    Code_Error_Report("draw_enable_corner_id: Illegal argument type", false);
-    return;
-  }
-  Graphics_CornerIdEnabled = args[0].real > 0.5;
-}
-
 #undef ROUTINE
 
 }  // namespace
@@ -120,5 +107,4 @@ void Function_Shader_Register() {
   Code_Function_Add("shader_is_compiled", F_ShaderIsCompiled, 1);
   Code_Function_Add("shader_set_uniform_f_array", F_ShaderSetUniformFArray, 2);
   Code_Function_Add("texture_set_stage", F_TextureSetStage, 2);
-  Code_Function_Add("shader_enable_corner_id", F_ShaderEnableCornerId, 1);
 }

@@ -10,6 +10,7 @@
 #include "Code/Code_Call.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
+#include "Function/Function_Graphics.h"
 #include "Function/Function_Shader.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
@@ -58,6 +59,7 @@ class ShaderTest : public GraphicsDeviceTest {
     rel_csol.SetCapture(&log);
     Code_Error_Reset();
     Function_Shader_Register();
+    Function_Graphics_Register();  // shader_enable_corner_id is a drawing-state built-in
     passThrough = AddGameShader("shPassThrough");
     multiTexture = AddGameShader("shMultiTexture");
   }
