@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Base/Base_ResourceTable.h"
 #include "Base/Base_String.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Record.h"
@@ -20,13 +21,7 @@
 
 namespace {
 
-CTimeLine** g_timelines = nullptr;  // managed
-int32_t g_count = 0;
-
-void Grow(int32_t count) {
-  MEM_SETLENGTH(&g_timelines, sizeof(CTimeLine*) * size_t(count));
-  g_count = count;
-}
+ResourceTable<CTimeLine> g_timelines;
 
 // The moment that runs now, for the error reports.
 struct RunningMoment {
@@ -53,64 +48,22 @@ bool MomentContext(ErrorContext* ctx) {
 }  // namespace
 
 bool TimeLine_Load(const uint8_t* body, uint32_t /*size*/) {
-  TimeLine_Free();
-  uint32_t n;
-  std::memcpy(&n, body, 4);
-  if (!n) return true;
-  Grow(int32_t(n));
-  for (uint32_t i = 0; i < n; ++i) {
-    uint32_t e;
-    std::memcpy(&e, body + 4 + 4 * i, 4);
-    if (!e) continue;
-    g_timelines[i] = new CTimeLine;
-    g_timelines[i]->LoadFromChunk(e);
-  }
+  g_timelines.Load(body);
   return true;
 }
 
-void TimeLine_Free() {
-  for (int32_t i = 0; i < g_count; ++i) delete g_timelines[i];
-  MemoryManager_Free(g_timelines);
-  g_timelines = nullptr;
-  g_count = 0;
-}
-
-int32_t TimeLine_Count() { return g_count; }
-CTimeLine* TimeLine_Get(int32_t index) { return index >= 0 && index < g_count ? g_timelines[index] : nullptr; }
+void TimeLine_Free() { g_timelines.Free(); }
+int32_t TimeLine_Count() { return g_timelines.count; }
+CTimeLine* TimeLine_Get(int32_t index) { return g_timelines.Get(index); }
 bool TimeLine_Exists(int32_t index) { return TimeLine_Get(index) != nullptr; }
-
-const char* TimeLine_Name(int32_t index) {
-  CTimeLine* t = TimeLine_Get(index);
-  return t && t->m_name ? t->m_name : "<undefined>";
-}
-
-int32_t TimeLine_Find(const char* name) {
-  if (!name) return -1;
-  for (int32_t i = 0; i < g_count; ++i)
-    if (g_timelines[i] && g_timelines[i]->m_name && std::strcmp(g_timelines[i]->m_name, name) == 0) return i;
-  return -1;
-}
-
-int32_t TimeLine_Add() {
-  const int32_t index = g_count;
-  Grow(g_count + 1);
-  g_timelines[index] = new CTimeLine;
-  char name[64];
-  std::snprintf(name, sizeof name, "__newtimeline%d", index);
-  g_timelines[index]->m_name = String_Duplicate(name);
-  return index;
-}
-
-bool TimeLine_Delete(int32_t index) {
-  if (!TimeLine_Exists(index)) return false;
-  delete g_timelines[index];
-  g_timelines[index] = nullptr;
-  return true;
-}
+const char* TimeLine_Name(int32_t index) { return g_timelines.Name(index); }
+int32_t TimeLine_Find(const char* name) { return g_timelines.Find(name); }
+int32_t TimeLine_Add() { return g_timelines.Add("__newtimeline"); }
+bool TimeLine_Delete(int32_t index) { return g_timelines.Delete(index); }
 
 void TimeLine_Prepare() {
-  for (int32_t t = 0; t < g_count; ++t) {
-    CTimeLine* tl = g_timelines[t];
+  for (int32_t t = 0; t < g_timelines.count; ++t) {
+    CTimeLine* tl = g_timelines.items[t];
     if (!tl) continue;
     for (int32_t m = 0; m < tl->GetCount(); ++m) {
       const intptr_t ev = tl->GetEvent(m);
