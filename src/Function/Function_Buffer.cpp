@@ -167,23 +167,19 @@ BUFFER_ROUTINE(F_BufferLoadPartial) {
 // The group built-ins read their arguments with the general readers. They
 // are registered with their counts, but a call with fewer arguments must
 // still not read past the ones it was given.
-BUFFER_ROUTINE(F_BufferSaveAsync) {
+// buffer_save_async and buffer_load_async share their argument handling.
+void AsyncTransfer(ScriptValue* result, int argc, ScriptValue* args,
+                   int32_t (*transfer)(int32_t, const char*, int32_t, int32_t)) {
   Value_SetReal(result, -1);
   if (!Builtin_CheckArgCount(argc, 4)) return;
   const int32_t buffer = Arg_GetInt(args, 0);
   const char* name = Arg_GetString(args, 1);
   const int32_t offset = Arg_GetInt(args, 2), size = Arg_GetInt(args, 3);
-  Value_SetReal(result, BufferAsync_Save(buffer, name, offset, size));
+  Value_SetReal(result, transfer(buffer, name, offset, size));
 }
 
-BUFFER_ROUTINE(F_BufferLoadAsync) {
-  Value_SetReal(result, -1);
-  if (!Builtin_CheckArgCount(argc, 4)) return;
-  const int32_t buffer = Arg_GetInt(args, 0);
-  const char* name = Arg_GetString(args, 1);
-  const int32_t offset = Arg_GetInt(args, 2), size = Arg_GetInt(args, 3);
-  Value_SetReal(result, BufferAsync_Load(buffer, name, offset, size));
-}
+BUFFER_ROUTINE(F_BufferSaveAsync) { AsyncTransfer(result, argc, args, BufferAsync_Save); }
+BUFFER_ROUTINE(F_BufferLoadAsync) { AsyncTransfer(result, argc, args, BufferAsync_Load); }
 
 BUFFER_ROUTINE(F_BufferAsyncGroupBegin) {
   (void)result;
