@@ -1,5 +1,6 @@
 // vx_build: writes a game's data file from its JSON description.
-//   vx_build DESCRIPTION.json -o DATA.win [--header SLOTS.h] [--depfile DEPS.d]
+//   vx_build DESCRIPTION.json -o DATA.win [--header SLOTS.h] [--depfile DEPS.d] [--assets DIR]
+// DIR holds generated content (pictures, sounds) that the description names.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -15,11 +16,11 @@ static bool WriteFile(const std::string& path, const void* data, size_t size) {
 }
 
 int main(int argc, char** argv) {
-  std::string input, output, header, depfile;
+  std::string input, output, header, depfile, assets;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
-    if ((a == "-o" || a == "--header" || a == "--depfile") && i + 1 < argc) {
-      (a == "-o" ? output : a == "--header" ? header : depfile) = argv[++i];
+    if ((a == "-o" || a == "--header" || a == "--depfile" || a == "--assets") && i + 1 < argc) {
+      (a == "-o" ? output : a == "--header" ? header : a == "--assets" ? assets : depfile) = argv[++i];
     } else if (!a.empty() && a[0] != '-' && input.empty()) {
       input = a;
     } else {
@@ -28,14 +29,14 @@ int main(int argc, char** argv) {
     }
   }
   if (input.empty() || output.empty()) {
-    std::fprintf(stderr, "usage: vx_build DESCRIPTION.json -o DATA.win [--header SLOTS.h] [--depfile DEPS.d]\n");
+    std::fprintf(stderr, "usage: vx_build DESCRIPTION.json -o DATA.win [--header SLOTS.h] [--depfile DEPS.d] [--assets DIR]\n");
     return 2;
   }
   vxbuilder::GameDef game;
   std::vector<std::string> inputs;
   std::string error;
   std::vector<uint8_t> bytes;
-  if (!vxbuilder::Builder_ReadJson(input, &game, &inputs, &error) || !vxbuilder::Builder_Write(game, &bytes, &error)) {
+  if (!vxbuilder::Builder_ReadJson(input, &game, &inputs, &error, assets) || !vxbuilder::Builder_Write(game, &bytes, &error)) {
     std::fprintf(stderr, "vx_build: %s\n", error.c_str());
     return 1;
   }
