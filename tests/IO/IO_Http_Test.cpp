@@ -160,15 +160,13 @@ TEST_F(HttpClient, TextResults) {
   EXPECT_EQ(g->map.at("status"), "0");
   EXPECT_EQ(g->headers.at("X-Test"), "yes");
   EXPECT_EQ(g->headers.at("X-Twice"), "first");
-  const Seen* p = Await(post);
-  ASSERT_TRUE(p);
-  EXPECT_EQ(p->map.at("result"), "POST|application/x-www-form-urlencoded||a=1&b=2");
-  const Seen* u = Await(put);
-  ASSERT_TRUE(u);
-  EXPECT_EQ(u->map.at("result"), "PUT||named|payload");
-  const Seen* z = Await(zero);
-  ASSERT_TRUE(z);
-  EXPECT_EQ(z->map.at("result"), "ab");
+  const std::pair<double, const char*> results[] = {
+      {post, "POST|application/x-www-form-urlencoded||a=1&b=2"}, {put, "PUT||named|payload"}, {zero, "ab"}};
+  for (const auto& [id, want] : results) {
+    const Seen* s = Await(id);
+    ASSERT_TRUE(s) << want;
+    EXPECT_EQ(s->map.at("result"), want);
+  }
   const Seen* e = Await(empty);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->map.at("status"), "-1");
