@@ -65,6 +65,36 @@ static int BindSlots(const GameLink* link) {
   return problems;
 }
 
+// Fills a table's name records with their function indices, script
+// indices and variable ids; returns the names it cannot bind.
+static int BindNames(LinkTable* table) {
+  int problems = 0;
+  for (LinkName* n = table->functions; n; n = n->next) {
+    int index = -1;
+    if (!Link_Resolver.findFunction(n->name, &index) || index < 0) {
+      dbg_csol.Output("Link: unknown function %s\n", n->name);
+      problems++;
+    }
+    n->value = index;
+  }
+  for (LinkName* n = table->scripts; n; n = n->next) {
+    n->value = Script_Find(n->name);
+    if (n->value < 0) {
+      dbg_csol.Output("Link: unknown script %s\n", n->name);
+      problems++;
+    }
+  }
+  for (LinkName* n = table->variables; n; n = n->next) {
+    n->value = Link_Resolver.findVariable(n->name);
+    bool builtin = n->value >= 0 && n->value < 10000;
+    if (n->value < 0 || ((n->flags & LINK_BUILTIN_VARIABLE) && !builtin)) {
+      dbg_csol.Output("Link: unknown %svariable %s\n", (n->flags & LINK_BUILTIN_VARIABLE) ? "built-in " : "", n->name);
+      problems++;
+    }
+  }
+  return problems;
+}
+
 int Link_Bind(const GameLink* link) {
   int problems = BindSlots(link);
   Link_GlobalSlotCount = link ? link->globalSlotCount : 0;
@@ -117,29 +147,7 @@ int Link_Bind(const GameLink* link) {
       problems++;
     }
   if (!table) return problems;
-
-  for (LinkName* n = table->functions; n; n = n->next) {
-    int index = -1;
-    if (!Link_Resolver.findFunction(n->name, &index) || index < 0) {
-      dbg_csol.Output("Link: unknown function %s\n", n->name);
-      problems++;
-    }
-    n->value = index;
-  }
-  for (LinkName* n = table->scripts; n; n = n->next) {
-    n->value = Script_Find(n->name);
-    if (n->value < 0) {
-      dbg_csol.Output("Link: unknown script %s\n", n->name);
-      problems++;
-    }
-  }
-  for (LinkName* n = table->variables; n; n = n->next) {
-    n->value = Link_Resolver.findVariable(n->name);
-    bool builtin = n->value >= 0 && n->value < 10000;
-    if (n->value < 0 || ((n->flags & LINK_BUILTIN_VARIABLE) && !builtin)) {
-      dbg_csol.Output("Link: unknown %svariable %s\n", (n->flags & LINK_BUILTIN_VARIABLE) ? "built-in " : "", n->name);
-      problems++;
-    }
-  }
+  problems += BindNames(table);
+  if (table->shared && table->shared != table) problems += BindNames(table->shared);
   return problems;
 }
