@@ -3,20 +3,13 @@
 // room, and the sizes and visibility of the rig editor's walls (a placed
 // instance carries no scale of its own in the room record).
 #include "Code/Code_Compiled.h"
+#include "Game_Names.h"
 #include "Run/Run_GameLink.h"
 #include "Variable/Variable_Instance.h"
 
 namespace {
 
 using namespace cvx;
-
-VX_USE_FUNCTION(instance_create);
-VX_USE_BUILTIN_VARIABLE(room_speed);
-VX_USE_BUILTIN_VARIABLE(image_xscale);
-VX_USE_BUILTIN_VARIABLE(image_yscale);
-VX_USE_BUILTIN_VARIABLE(visible);
-
-constexpr double kObjVarnuTitle = 48, kObjVarnuMainPrepare = 49;
 
 void SetBuiltin(CObjInstance* self, const LinkName& var, double value) {
   Local v(value);
@@ -35,11 +28,11 @@ void Scale(CObjInstance* self, double xs, double ys) {
 
 }  // namespace
 
-CVX_ROOM_CREATE(rmInit) { Create(self, other, kObjVarnuTitle); }
+CVX_ROOM_CREATE(rmInit) { Create(self, other, game::object::objVarnuTitle); }
 
 CVX_ROOM_CREATE(rmStageMain) {
   SetBuiltin(*self, vxv_room_speed, 30);
-  Create(self, other, kObjVarnuMainPrepare);
+  Create(self, other, game::object::objVarnuMainPrepare);
 }
 
 CVX_ROOM_CREATE(rmDollEditor) { SetBuiltin(*self, vxv_room_speed, 30); }

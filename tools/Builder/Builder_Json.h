@@ -19,8 +19,4 @@ bool Builder_ReadJsonText(const std::string& text, const std::string& folder, Ga
                           std::vector<std::string>* inputs, std::string* error,
                           const std::string& assets = std::string());
 
-// The C++ header of the slot numbering shared by the data file and the
-// compiled code: enums slot::Global and slot::Instance and their name lists.
-std::string Builder_SlotHeader(const GameDef& game, const std::string& source);
-
 }  // namespace vxbuilder
