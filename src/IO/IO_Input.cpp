@@ -56,7 +56,6 @@ bool IO_Init() {
   std::memset(IO_Step.pointers, 0, sizeof IO_Step.pointers);
   IO_Clear();
   IO_ResetKeyMap();
-  IO_MarkFirstSnapshot();
   IO_InstallHooks();
   Joystick_Start();
   IO_StopRecording();

@@ -76,5 +76,3 @@ void IO_ClearStepFlags();
 void IO_TakeSnapshot();
 // After playback ends: live input carries on from the last replayed step.
 void IO_ResumeLive();
-// The next snapshot first sets the live state from the step state.
-void IO_MarkFirstSnapshot();

@@ -17,7 +17,6 @@ namespace {
 
 int32_t g_keyMap[IO_KEY_COUNT];
 bool g_keyMapReady = false;
-bool g_firstSnapshot = true;
 uint32_t g_keyDowns = 0, g_buttonDowns = 0;  // live key and button downs so far
 // UTF-8 of the step string: up to 3 bytes a unit, plus the terminator.
 char g_utf8[IO_STRING_MAX * 3 + 4];
@@ -148,11 +147,8 @@ void IO_ClearStepFlags() {
   std::memset(IO_Step.mouseReleased, 0, sizeof IO_Step.mouseReleased);
 }
 
-void IO_MarkFirstSnapshot() { g_firstSnapshot = true; }
-
 namespace {
-// Live takes what the step holds (the first snapshot of a run, and the end
-// of playback), so values scripts set before then are not lost.
+// Live takes what the step holds (the end of playback).
 void LiveFromStep() {
   std::memcpy(IO_Live.string, IO_Step.string, sizeof IO_Live.string);
   IO_Live.lastKey = IO_Step.lastKey;
@@ -164,18 +160,6 @@ void LiveFromStep() {
 }  // namespace
 
 void IO_TakeSnapshot() {
-  if (g_firstSnapshot) {
-    g_firstSnapshot = false;
-    LiveFromStep();
-    std::memcpy(IO_Live.keyDown, IO_Step.keyDown, sizeof IO_Live.keyDown);
-    std::memcpy(IO_Live.keyPressed, IO_Step.keyPressed, sizeof IO_Live.keyPressed);
-    std::memcpy(IO_Live.keyReleased, IO_Step.keyReleased, sizeof IO_Live.keyReleased);
-    std::memcpy(IO_Live.mouseDown, IO_Step.mouseDown, sizeof IO_Live.mouseDown);
-    std::memcpy(IO_Live.mousePressed, IO_Step.mousePressed, sizeof IO_Live.mousePressed);
-    std::memcpy(IO_Live.mouseReleased, IO_Step.mouseReleased, sizeof IO_Live.mouseReleased);
-    IO_Live.wheelUp = IO_Step.wheelUp[0];
-    IO_Live.wheelDown = IO_Step.wheelDown[0];
-  }
   Window_GetCursorPosition(&IO_Step.cursorX, &IO_Step.cursorY);
   IO_Step.deviceY[0] = IO_Step.recordedY = IO_Live.y;
   IO_Step.deviceX[0] = IO_Step.recordedX = IO_Live.x;
@@ -375,5 +359,4 @@ void IO_ResetInputState() {
   IO_Step = InputStep{};
   IO_StringLength = 0;
   IO_ResetKeyMap();
-  g_firstSnapshot = true;
 }
