@@ -86,20 +86,22 @@ void IO_Clear() { IO_ClearAll(); }
 
 void IO_CopyPointerRecords() { std::memcpy(IO_Step.pointers, IO_Live.pointers, sizeof IO_Step.pointers); }
 
-bool IO_ReadRecordedStep();
-void IO_WriteRecordedStep();
+namespace {
+// The recording is over: live input takes over from here, and what the
+// window wrote while the recording played is stale.
+void EndPlayback() {
+  IO_StopRecording();
+  IO_ResumeLive();
+  dbg_csol.Output("Input playback ended; live input resumes\n");
+}
+}  // namespace
 
 void IO_StartFrame() {
   IO_ClearStepFlags();
   bool replayed = false;
   if (IO_PlayingBack()) {
     replayed = IO_ReadRecordedStep();
-    if (!replayed) {
-      // The recording is over: live input takes over from here.
-      IO_StopRecording();
-      IO_ResumeLive();
-      dbg_csol.Output("Input playback ended; live input resumes\n");
-    }
+    if (!replayed || IO_PlaybackFinished()) EndPlayback();
   }
   if (!replayed) {
     IO_TakeSnapshot();

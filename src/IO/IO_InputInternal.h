@@ -76,3 +76,10 @@ void IO_ClearStepFlags();
 void IO_TakeSnapshot();
 // After playback ends: live input carries on from the last replayed step.
 void IO_ResumeLive();
+
+// Recording (IO_Record.cpp): the next recorded step into the step state
+// (false at the end), the step state written as the next record, and
+// whether the last record has been played.
+bool IO_ReadRecordedStep();
+void IO_WriteRecordedStep();
+bool IO_PlaybackFinished();

@@ -23,6 +23,7 @@ struct Recording {
   FILE* file = nullptr;
   bool recording = false;
   bool playback = false;
+  uint64_t remaining = 0;  // records left to play
 };
 Recording g_rec;
 
@@ -136,7 +137,7 @@ void Close() {
 
 // The header and every record of an open playback file; null when sound,
 // else the reason.
-const char* Check(FILE* f) {
+const char* Check(FILE* f, uint64_t* records) {
   uint8_t header[kHeaderSize];
   if (std::fread(header, 1, kHeaderSize, f) != kHeaderSize || std::memcmp(header, kMarker, sizeof kMarker) != 0)
     return "not an input recording";
@@ -146,6 +147,7 @@ const char* Check(FILE* f) {
   struct stat st {};
   if (fstat(fileno(f), &st) != 0) return "cannot be read";
   if ((static_cast<uint64_t>(st.st_size) - kHeaderSize) % kRecordSize != 0) return "damaged (a step is cut short)";
+  *records = (static_cast<uint64_t>(st.st_size) - kHeaderSize) / kRecordSize;
   uint8_t record[kRecordSize];
   while (std::fread(record, 1, kRecordSize, f) == kRecordSize)
     if (!Plausible(record)) return "damaged (a step holds impossible input)";
@@ -157,6 +159,7 @@ const char* Check(FILE* f) {
 
 bool IO_Recording() { return g_rec.recording; }
 bool IO_PlayingBack() { return g_rec.playback; }
+bool IO_PlaybackFinished() { return g_rec.playback && g_rec.remaining == 0; }
 void IO_StopRecording() { Close(); }
 
 bool IO_StartRecording(const char* path, const char** why) {
@@ -189,7 +192,8 @@ bool IO_StartPlayback(const char* path, const char** why) {
     if (why) *why = "cannot be read";
     return false;
   }
-  if (const char* fault = Check(f)) {
+  uint64_t records = 0;
+  if (const char* fault = Check(f, &records)) {
     std::fclose(f);
     if (why) *why = fault;
     return false;
@@ -197,6 +201,7 @@ bool IO_StartPlayback(const char* path, const char** why) {
   std::fseek(f, long(kHeaderSize), SEEK_SET);
   g_rec.file = f;
   g_rec.playback = true;
+  g_rec.remaining = records;
   return true;
 }
 
@@ -212,9 +217,10 @@ void IO_WriteRecordedStep() {
 
 // The next recorded step into the step state; false at the end.
 bool IO_ReadRecordedStep() {
-  if (!g_rec.playback) return false;
+  if (!g_rec.playback || g_rec.remaining == 0) return false;
   uint8_t record[kRecordSize];
   if (std::fread(record, 1, kRecordSize, g_rec.file) != kRecordSize) return false;
+  --g_rec.remaining;
   Decode(record, &IO_Step);
   int32_t n = 0;
   while (n < IO_STRING_MAX && IO_Step.string[n]) ++n;
