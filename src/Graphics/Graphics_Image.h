@@ -14,8 +14,12 @@ uint8_t* JPEG_Decode(const void* bytes, size_t count, int* width, int* height);
 // The first image on the GIF's logical screen; the transparent index and the
 // screen outside the image give alpha 0.
 uint8_t* GIF_Decode(const void* bytes, size_t count, int* width, int* height);
-// Decodes PNG, JPEG or GIF by the file's signature; null when none decodes.
+// Decodes by the first bytes: FF D8 FF as JPEG, "GIF8" as GIF, 89 "PNG" as
+// PNG, each tried in that order when its signature matches; null when none
+// decodes.
 uint8_t* Image_Decode(const void* bytes, size_t count, int* width, int* height);
+// The same as a new 32-bit TBitmap (alpha on top); null when nothing decodes.
+TBitmap* Image_DecodeBitmap(const void* bytes, size_t count);
 
 // Writes width x height pixels (bytes red, green, blue, alpha) as an 8-bit RGBA
 // PNG file; false when the file cannot be written.

@@ -87,6 +87,8 @@ const Family kFamilies[] = {
     {nullptr, Function_Graphics_RegisterWith3D},  // until the 3D family registers them itself
     {nullptr, Function_Resource_Register},
     {nullptr, Vexa_Functions_Register},
+    {nullptr, Function_Win8_Register},
+    {nullptr, InitPushFunctions},
     {nullptr, Function_Misc_Register},
     {"Gamepad..", Function_Gamepad_Register},
 };
