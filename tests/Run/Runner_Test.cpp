@@ -58,7 +58,7 @@ std::vector<uint8_t> SourceGame(const char* create = "x = 1;") {
 size_t At(const std::string& output, const std::string& text) { return output.find(text); }
 
 TEST_F(RunnerTest, GameStartsRunsItsRoomAndShutsDownInOrderWhenTheWindowCloses) {
-  Result r = RunUntil({VX_GAME_PATH}, "objPlaceholder: create event");
+  Result r = RunUntil({VX_GAME_PATH}, "StartGame(): room rmInit");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const char* const steps[] = {"varnu runner",
                                "Get Resolution",
@@ -86,8 +86,7 @@ TEST_F(RunnerTest, GameStartsRunsItsRoomAndShutsDownInOrderWhenTheWindowCloses) 
                                "Sound_Prepare() ",
                                "InitGraphics()",
                                "StartGame()",
-                               "StartGame(): room rmPlaceholder",
-                               "objPlaceholder: create event",
+                               "StartGame(): room rmInit",
                                "Shutdown: IO_End",
                                "Shutdown: Network_FreeAll",
                                "Shutdown: Steam_Shutdown",
