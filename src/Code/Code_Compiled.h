@@ -217,6 +217,7 @@ inline Ref Arg(ScriptValue** args, int i) { return Ref(args[i]); }
 // reads 0.
 inline double Num(double d) { return d; }
 inline double Num(const ScriptValue& v) {
+  if (v.kind == VALUE_REAL) return v.real;  // the common case, marks and all
   switch (v.Kind()) {
     case VALUE_REAL:
       return v.real;

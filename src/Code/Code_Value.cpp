@@ -43,7 +43,7 @@ void ScriptArray_Release(ScriptArray* a, const ScriptValue* holder) {
   MemoryManager_Free(a);
 }
 
-void FreeValue(ScriptValue* v) {
+void FreeValue_Owned(ScriptValue* v) {
   switch (v->Kind()) {
     case VALUE_STRING:
       MemoryManager_Free(v->str);
@@ -56,12 +56,6 @@ void FreeValue(ScriptValue* v) {
     default:
       break;
   }
-}
-
-void ReleaseValue(ScriptValue* v) {
-  FreeValue(v);
-  v->v64 = 0;
-  v->kind = VALUE_UNDEFINED;
 }
 
 void Value_Copy(ScriptValue* dst, const ScriptValue* src) {
@@ -90,12 +84,6 @@ void Value_Copy(ScriptValue* dst, const ScriptValue* src) {
   FreeValue(dst);
   dst->v64 = tmp.v64;
   dst->kind = tmp.kind;
-}
-
-void Value_SetReal(ScriptValue* v, double d) {
-  FreeValue(v);
-  v->real = d;
-  v->kind = VALUE_REAL;
 }
 
 void Value_SetInt64(ScriptValue* v, int64_t i) {
@@ -147,16 +135,6 @@ void RepointMoved(ScriptValue* to, uintptr_t from, size_t count) {
 bool Owns(const ScriptValue* v) { return v->Kind() == VALUE_ARRAY && v->arr && v->arr->owner == v; }
 
 }  // namespace
-
-void Value_Move(ScriptValue* dst, ScriptValue* src) {
-  if (dst == src) return;
-  FreeValue(dst);
-  dst->v64 = src->v64;
-  dst->kind = src->kind;
-  Value_Moved(dst, src);
-  src->v64 = 0;
-  src->kind = VALUE_UNDEFINED;
-}
 
 void Value_Swap(ScriptValue* a, ScriptValue* b) {
   bool aOwns = Owns(a), bOwns = Owns(b);

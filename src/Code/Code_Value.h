@@ -54,17 +54,30 @@ struct ScriptArray {
   int32_t rowCount;
 };
 
+// What FreeValue does for a string or an array.
+void FreeValue_Owned(ScriptValue* v);
 // Releases what v owns (a string's text; an array reference) and leaves the
-// kind word for the caller to overwrite.
-void FreeValue(ScriptValue* v);
+// kind word for the caller to overwrite. Inline: most values own nothing.
+inline void FreeValue(ScriptValue* v) {
+  uint32_t k = v->Kind();
+  if (k == VALUE_STRING || k == VALUE_ARRAY) FreeValue_Owned(v);
+}
 // FreeValue, then v becomes undefined with payload 0.
-void ReleaseValue(ScriptValue* v);
+inline void ReleaseValue(ScriptValue* v) {
+  FreeValue(v);
+  v->v64 = 0;
+  v->kind = VALUE_UNDEFINED;
+}
 // dst = copy of src: dst released first, the whole kind word taken, strings
 // duplicated, arrays shared (count + 1), other payloads copied whole.
 void Value_Copy(ScriptValue* dst, const ScriptValue* src);
 
 // Setters release the old content first.
-void Value_SetReal(ScriptValue* v, double d);
+inline void Value_SetReal(ScriptValue* v, double d) {
+  FreeValue(v);
+  v->real = d;
+  v->kind = VALUE_REAL;
+}
 void Value_SetInt64(ScriptValue* v, int64_t i);
 void Value_SetInt32(ScriptValue* v, int32_t i);
 void Value_SetPointer(ScriptValue* v, void* p);
@@ -111,7 +124,15 @@ inline void Value_Moved(ScriptValue* to, const void* from) {
   if (to->Kind() == VALUE_ARRAY && to->arr && to->arr->owner == from) to->arr->owner = to;
 }
 // dst (released first) takes src's value; src becomes undefined.
-void Value_Move(ScriptValue* dst, ScriptValue* src);
+inline void Value_Move(ScriptValue* dst, ScriptValue* src) {
+  if (dst == src) return;
+  FreeValue(dst);
+  dst->v64 = src->v64;
+  dst->kind = src->kind;
+  Value_Moved(dst, src);
+  src->v64 = 0;
+  src->kind = VALUE_UNDEFINED;
+}
 // Exchanges two values, each keeping its arrays' ownership.
 void Value_Swap(ScriptValue* a, ScriptValue* b);
 // memmove of count values from from to to (overlapping or not).
