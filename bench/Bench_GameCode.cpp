@@ -10,13 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "Bench_Source.h"
 #include "Code/Code_Compiled.h"
-#include "Code/Code_Fold.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Interp.h"
-#include "Code/Code_Lex.h"
-#include "Code/Code_Parse.h"
-#include "Code/Code_Phase_Resolve.h"
 #include "Code/Code_Phase_Services.h"
 #include "Code/Code_Record.h"
 #include "Function/Function_Math.h"
@@ -86,31 +83,15 @@ const char* const kSource =
 
 // ---- the interpreted event -------------------------------------------------
 
-struct SourceUnit {
-  std::string text;
-  CodeNode root{};
-  CCode* Code() { return reinterpret_cast<CCode*>(this); }
-};
 bool g_compileError = false;
 
 CodeServices SourceServices() {
   CodeServices s = *Code_RunnerServices();
-  s.unitText = [](CCode* code) { return reinterpret_cast<SourceUnit*>(code)->text.c_str(); };
+  s.unitText = SourceUnit::Text;
   s.reportError = [](CCode*, int32_t, const char*) { g_compileError = true; };
   s.errorPending = [] { return g_compileError; };
   s.clearError = [] { g_compileError = false; };
   return s;
-}
-
-bool Compile(SourceUnit* unit) {
-  Phase1TokenList lex{};
-  Phase2TokenList resolved{};
-  bool ok = Code_Phase1_Lex(unit->Code(), &lex) && Code_Phase2_Resolve(unit->Code(), &lex, &resolved) &&
-            Code_Phase3_ParseProgram(unit->Code(), &resolved, &unit->root) &&
-            Code_Phase4_Check(unit->Code(), &unit->root);
-  Code_Phase1_Free(&lex);
-  Code_Phase2_Free(&resolved);
-  return ok;
 }
 
 // A room of 10,000 instances of one object whose step event is the
@@ -191,7 +172,7 @@ void BM_GameEvent_TreeInterpreter(benchmark::State& state) {
   Code_SetServices(&services);
   SourceUnit unit;
   unit.text = kSource;
-  if (!world.Valid() || !Compile(&unit)) state.SkipWithError("compile failed");
+  if (!world.Valid() || !Bench_Compile(&unit)) state.SkipWithError("compile failed");
   ScriptValue result = Value_MakeUndefined();
   for (auto _ : state) {
     for (CObjInstance* inst : world.instances)

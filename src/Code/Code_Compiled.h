@@ -358,63 +358,44 @@ inline VarRef Var(CObjInstance* inst, int32_t id) { return VarRef(inst, id, ARRA
 inline VarRef Var(CObjInstance* inst, int32_t id, double i) { return VarRef(inst, id, Index(i)); }
 inline VarRef Var(CObjInstance* inst, int32_t id, double i, double j) { return VarRef(inst, id, Index(i, j)); }
 
-// Instance slot n of the instances a target denotes (target.name for a
-// variable of the game's own). A read takes one instance (a deactivated one
-// too); when the target denotes none it reads real 0. A write reaches every
-// instance; none is silent.
-class TargetSlotRef : public Assignable<TargetSlotRef> {
+// A variable of the instances a target denotes, through a pair of target
+// services: a read takes one instance (a deactivated one too) and gives
+// real 0 when the target denotes none; a write reaches every instance.
+template <bool (*Get)(int32_t, int32_t, int32_t, ScriptValue*),
+          bool (*Set)(int32_t, int32_t, int32_t, const ScriptValue*)>
+class TargetRef : public Assignable<TargetRef<Get, Set>> {
  public:
-  TargetSlotRef(int32_t target, int32_t slot, int32_t index) : m_target(target), m_slot(slot), m_index(index) {}
-  TargetSlotRef(const TargetSlotRef& r) : TargetSlotRef(r.m_target, r.m_slot, r.m_index) {}
-  ~TargetSlotRef() { FreeValue(&m_read); }
-  using Assignable<TargetSlotRef>::operator=;
-  TargetSlotRef& operator=(const TargetSlotRef& r) { return *this = static_cast<const ScriptValue&>(r); }
-
-  operator const ScriptValue&() const {  // NOLINT
-    if (!Variable_GetSlot_ForTarget(m_target, m_slot, m_index, &m_read)) Value_SetReal(&m_read, 0.0);
-    return m_read;
-  }
-  void Store(ScriptValue* taken) {
-    Variable_SetSlot_ForTarget(m_target, m_slot, m_index, taken);
-    ReleaseValue(taken);
-  }
-
- private:
-  int32_t m_target;
-  int32_t m_slot;
-  int32_t m_index;
-  mutable ScriptValue m_read = Value_MakeUndefined();
-};
-
-// A variable by id (a built-in such as x, depth, alarm[n]) of the instances
-// a target denotes. A read takes one instance, real 0 when there is none; a
-// write reaches every instance through the built-in's setter, and a target
-// that denotes none is the fatal runtime error "Unable to find any instance
-// for object index '%d'".
-class TargetVarRef : public Assignable<TargetVarRef> {
- public:
-  TargetVarRef(int32_t target, int32_t id, int32_t index) : m_target(target), m_id(id), m_index(index) {}
-  TargetVarRef(const TargetVarRef& r) : TargetVarRef(r.m_target, r.m_id, r.m_index) {}
-  ~TargetVarRef() { FreeValue(&m_read); }
-  using Assignable<TargetVarRef>::operator=;
-  TargetVarRef& operator=(const TargetVarRef& r) { return *this = static_cast<const ScriptValue&>(r); }
+  TargetRef(int32_t target, int32_t which, int32_t index) : m_target(target), m_which(which), m_index(index) {}
+  TargetRef(const TargetRef& r) : TargetRef(r.m_target, r.m_which, r.m_index) {}
+  ~TargetRef() { FreeValue(&m_read); }
+  using Assignable<TargetRef>::operator=;
+  TargetRef& operator=(const TargetRef& r) { return *this = static_cast<const ScriptValue&>(r); }
 
   operator const ScriptValue&() const {  // NOLINT
     ReleaseValue(&m_read);
-    if (!Variable_GetValue_ForTarget(m_target, m_id, m_index, &m_read)) Value_SetReal(&m_read, 0.0);
+    if (!Get(m_target, m_which, m_index, &m_read)) Value_SetReal(&m_read, 0.0);
     return m_read;
   }
   void Store(ScriptValue* taken) {
-    Variable_SetValue_ForTarget(m_target, m_id, m_index, taken);
+    Set(m_target, m_which, m_index, taken);
     ReleaseValue(taken);
   }
 
  private:
   int32_t m_target;
-  int32_t m_id;
+  int32_t m_which;
   int32_t m_index;
   mutable ScriptValue m_read = Value_MakeUndefined();
 };
+
+// Instance slot n of a target (target.name for a variable of the game's
+// own); a write where the target denotes none is silent.
+using TargetSlotRef = TargetRef<Variable_GetSlot_ForTarget, Variable_SetSlot_ForTarget>;
+// A variable by id (a built-in such as x, depth, alarm[n]) of a target,
+// written through the built-in's setter; a write where the target denotes
+// none is the fatal runtime error "Unable to find any instance for object
+// index '%d'".
+using TargetVarRef = TargetRef<Variable_GetValue_ForTarget, Variable_SetValue_ForTarget>;
 
 inline TargetSlotRef SlotOf(Tgt t, int32_t slot) { return TargetSlotRef(t.id, slot, ARRAY_INDEX_NONE); }
 inline TargetSlotRef SlotOf(Tgt t, int32_t slot, double i) { return TargetSlotRef(t.id, slot, Index(i)); }
