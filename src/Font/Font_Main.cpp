@@ -61,6 +61,8 @@ int SpriteFrames(int sprite) {
   return Font_SpriteExists(sprite) && s.frameCount ? s.frameCount(sprite) : 0;
 }
 
+constexpr uint32_t kNoCharacter = 0xFFFF;
+
 // The UTF-8 text of one character per frame, codes from code(i).
 template <class Code>
 std::string FrameCharacters(int sprite, Code code) {
@@ -69,7 +71,10 @@ std::string FrameCharacters(int sprite, Code code) {
   for (int i = 0; i < frames; ++i) {
     char bytes[4];
     char* p = bytes;
-    UTF8_Encode(&p, code(i));
+    // Code 0 would end the character text and drop every later frame: the
+    // frame keeps its place under a code no text contains.
+    const uint32_t c = code(i);
+    UTF8_Encode(&p, c ? c : kNoCharacter);
     text.append(bytes, static_cast<size_t>(p - bytes));
   }
   return text;

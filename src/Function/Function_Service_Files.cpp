@@ -76,6 +76,9 @@ uint8_t* StandInReadSave(const char* name, size_t* size) {
 }
 
 bool StandInWriteSave(const char* name, const void* data, size_t size) {
+  // Until a save area is known nothing is written: never into the working
+  // folder.
+  if (g_saveRoot.empty()) return false;
   const std::string path = Resolve(name, g_saveRoot);
   if (path.empty()) return false;
   std::error_code ec;

@@ -95,5 +95,12 @@ bool File_CreateDirectoryFor(const char* path);
 // False for a null or empty path; a path without a separator counts as done.
 bool File_CreateDirectory(const char* path);
 
+// The file an image loader reads by name: an absolute path naming a readable
+// regular file as it is (the game keeps its pictures below a data root of
+// its own and unpacks them into temporary files), else the save area's file,
+// else the game folder's. The path goes into out (size bytes); false, with
+// out empty, when there is no such file.
+bool LoadSave_FindReadFile(char* out, size_t size, const char* name);
+
 // Reads a whole file by its full path (no name rules): the block as above.
 uint8_t* LoadSave_ReadPath(const char* path, size_t* size);

@@ -81,6 +81,20 @@ uint8_t* LoadSave_ReadSaveFile(const char* name, size_t* size) {
   return LoadSave_ReadPath(path, size);
 }
 
+bool LoadSave_FindReadFile(char* out, size_t size, const char* name) {
+  if (out && size) out[0] = '\0';
+  if (!out || !size || !name || !*name) return false;
+  if (name[0] == '/' && RegularFileAt(name)) {
+    if (std::strlen(name) >= size) return false;
+    std::memcpy(out, name, std::strlen(name) + 1);
+    return true;
+  }
+  if (LoadSave_SavePath(out, size, name) && RegularFileAt(out)) return true;
+  if (LoadSave_BundlePath(out, size, name) && RegularFileAt(out)) return true;
+  out[0] = '\0';
+  return false;
+}
+
 bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size) {
   char path[LOADSAVE_PATH_SIZE];
   if (!LoadSave_SavePath(path, sizeof path, name)) return false;

@@ -54,6 +54,9 @@ struct LinkTable {
   LinkName* functions = nullptr;  // built-in (or extension, script) function names -> function index
   LinkName* scripts = nullptr;    // script names -> script index
   LinkName* variables = nullptr;  // variable names -> variable id
+  // Name records bound together with this table's: the generated records of
+  // every built-in (Game_BuiltinNames), which many tables share.
+  LinkTable* shared = nullptr;
 };
 
 // The game's own table, which the CVX_ and VX_USE_ macros fill by default.

@@ -155,6 +155,18 @@ TEST_F(LinkTest, MissingAndUnknownNamesAreReportedAtLoad) {
   s_table.functions = s_table.functions->next;  // drop the local record again
 }
 
+TEST_F(LinkTest, ASlotNamedLikeABuiltInVariableIsRefused) {
+  vxbuilder::GameDef game = TestGame();
+  game.globalSlots = {"score", "x"};
+  game.instanceSlots = {"x"};
+  const char* const globals[] = {"score", "x"};
+  const char* const instances[] = {"x"};
+  GameLink link{nullptr, 0, 2, 1, globals, instances, &s_table};
+  EXPECT_EQ(Load(game, &link), 2) << m_log;
+  EXPECT_NE(m_log.find("global slot 1 \"x\" is a built-in variable"), std::string::npos) << m_log;
+  EXPECT_NE(m_log.find("instance slot 0 \"x\" is a built-in variable"), std::string::npos) << m_log;
+}
+
 TEST_F(LinkTest, TheBareRunnerReportsCodeWithoutSource) {
   vxbuilder::GameDef game = TestGame();
   game.globalSlots.clear();

@@ -1,10 +1,12 @@
 // The builder: texture packing, the JSON description, the slot header.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
 #include "Builder/Builder_Json.h"
+#include "Builder/Builder_Names.h"
 #include "Run/Run_ChunkCheck.h"
 #include "Run/Run_ChunkFormat.h"
 
@@ -101,11 +103,19 @@ TEST(Builder, ReadsTheJsonDescription) {
   DataImage img;
   EXPECT_TRUE(img.Open(bytes.data(), bytes.size(), &error) && DataCheck_All(img, &error)) << error;
 
-  std::string header = vxbuilder::Builder_SlotHeader(g, "game.json");
-  EXPECT_NE(header.find("score = 0,"), std::string::npos) << header;
-  EXPECT_NE(header.find("mp = 1,"), std::string::npos) << header;
-  EXPECT_NE(header.find("InstanceCount = 2;"), std::string::npos) << header;
-  EXPECT_NE(header.find("InstanceNames[] = {\"hp\", \"mp\", nullptr}"), std::string::npos) << header;
+  std::string header;
+  ASSERT_TRUE(vxbuilder::Builder_NamesHeader(g, {}, &header, &error)) << error;
+  EXPECT_NE(header.find("namespace global {\nconstexpr int32_t score = 0;\n}"), std::string::npos) << header;
+  EXPECT_NE(header.find("constexpr int32_t mp = 1;"), std::string::npos) << header;
+  EXPECT_NE(header.find("InstanceSlotCount = 2;"), std::string::npos) << header;
+  EXPECT_NE(header.find("InstanceSlotNames[] = {\"hp\", \"mp\", nullptr}"), std::string::npos) << header;
+  EXPECT_NE(header.find("namespace object {\nconstexpr int32_t objBase = 0;\nconstexpr int32_t objKid = 1;\n}"),
+            std::string::npos)
+      << header;
+  EXPECT_NE(header.find("constexpr int32_t rmB = 1;"), std::string::npos) << header;
+  // Only the script without source is compiled ahead of time.
+  EXPECT_NE(header.find("ScriptValue* cvx_Script_scrA("), std::string::npos) << header;
+  EXPECT_EQ(header.find("cvx_Script_scrB"), std::string::npos) << header;
 }
 
 TEST(Builder, RefusesBadDescriptions) {
@@ -120,6 +130,11 @@ TEST(Builder, RefusesBadDescriptions) {
       {R"({"rooms": [{"name": "r"}], "roomOrder": ["x"]})", "no room called x"},
       {R"({"sprites": [{"name": "s", "frames": ["missing.png"]}]})", "missing.png"},
       {R"({"header": {"flags": ["fast"]}})", "unknown flag fast"},
+      // a resource that does not land where the description fixes it
+      {R"({"objects": [{"name": "a"}, {"name": "objCamera", "index": 25}]})",
+       "objCamera must be object 25 but is object 1"},
+      {R"({"rooms": [{"name": "rmStageEditor", "index": 4}]})", "rmStageEditor must be room 4 but is room 0"},
+      {R"({"scripts": [{"name": "s", "index": "one"}]})", "script s: \"index\" is not a number"},
   };
   for (const Case& c : cases) {
     vxbuilder::GameDef g;
@@ -137,6 +152,85 @@ TEST(Builder, RefusesBadDescriptions) {
   std::string error;
   EXPECT_FALSE(vxbuilder::Builder_Write(g, &bytes, &error));
   EXPECT_NE(error.find("frames differ in size"), std::string::npos) << error;
+}
+
+// ---- generated names ----------------------------------------------------------
+
+vxbuilder::GameDef NamesGame(const char* json) {
+  vxbuilder::GameDef g;
+  std::vector<std::string> inputs;
+  std::string error;
+  EXPECT_TRUE(vxbuilder::Builder_ReadJsonText(json, "/nonexistent/", &g, &inputs, &error)) << error;
+  return g;
+}
+
+TEST(BuilderNames, PinsConstantsAndSlotScopes) {
+  vxbuilder::GameDef g = NamesGame(R"({
+    "options": {"constants": {"NULL": "-99999", "HALF": " 0.5 ", "MASK": "$1F", "HEX": "0x10", "ON": "true",
+                              "TITLE": "'say \"hi\"'", "SUM": "HALF + 1"}},
+    "globals": ["hp", "score"], "instanceVariables": ["hp"],
+    "objects": [{"name": "objA", "index": 0}, {"name": "objCamera", "index": 1}],
+    "rooms": [{"name": "rmA"}, {"name": "rmStageEditor", "index": 1}]
+  })");
+  std::string header, error;
+  vxbuilder::NamesOptions options;
+  options.ns = "mygame";
+  ASSERT_TRUE(vxbuilder::Builder_NamesHeader(g, options, &header, &error)) << error;
+  const char* expected[] = {
+      "namespace mygame {",
+      "static_assert(object::objCamera == 1, \"objCamera must be object 1\");",
+      "static_assert(room::rmStageEditor == 1, \"rmStageEditor must be room 1\");",
+      "constexpr double c_NULL = -99999;",
+      "constexpr double c_HALF = 0.5;",
+      "constexpr double c_MASK = 31.0;",
+      "constexpr double c_HEX = 16.0;",
+      "constexpr double c_ON = 1.0;",
+      "constexpr const char* c_TITLE = \"say \\\"hi\\\"\";",
+      "// c_SUM: not a number or a text",
+      "namespace global {\nconstexpr int32_t hp = 0;\nconstexpr int32_t score = 1;\n}",
+      "namespace instance {\nconstexpr int32_t hp = 0;\n}",
+      "#include \"Game_Builtins.h\"",
+  };
+  for (const char* e : expected) EXPECT_NE(header.find(e), std::string::npos) << e << "\n" << header;
+  EXPECT_EQ(header.find("static_assert(room::rmA"), std::string::npos);  // no index given, none asserted
+}
+
+TEST(BuilderNames, RefusesNamesThatAreNotCppNames) {
+  struct Case {
+    const char* json;
+    const char* expect;
+  } cases[] = {
+      {R"({"objects": [{"name": "obj Player"}]})", "object \"obj Player\" is not a C++ name"},
+      {R"({"sprites": [{"name": "class"}]})", "sprite \"class\" is a C++ keyword"},
+      {R"({"sounds": [{"name": "NULL"}]})", "sound \"NULL\" is a C++ keyword or standard macro"},
+      {R"({"paths": [{"name": "p"}, {"name": "p"}]})", "two of the paths are called p"},
+      {R"({"globals": ["a", "a"]})", "two global variables are called a"},
+      {R"({"instanceVariables": ["9lives"]})", "instance variable \"9lives\" is not a C++ name"},
+      {R"({"options": {"constants": {"a-b": "1"}}})", "constant \"a-b\" is not a C++ name"},
+  };
+  for (const Case& c : cases) {
+    vxbuilder::GameDef g = NamesGame(c.json);
+    std::string header, error;
+    EXPECT_FALSE(vxbuilder::Builder_NamesHeader(g, {}, &header, &error)) << c.json;
+    EXPECT_NE(error.find(c.expect), std::string::npos) << c.json << ": " << error;
+  }
+}
+
+TEST(BuilderNames, TheBuiltinsRecordsAreDefinedOnce) {
+  std::vector<std::string> functions, variables;
+  vxbuilder::Builder_RuntimeNames(&functions, &variables);
+  EXPECT_NE(std::find(functions.begin(), functions.end(), "max"), functions.end());
+  EXPECT_NE(std::find(variables.begin(), variables.end(), "x"), variables.end());
+  EXPECT_EQ(std::set<std::string>(functions.begin(), functions.end()).size(), functions.size());
+  std::string header, source;
+  vxbuilder::Builder_BuiltinNames({"max", "min"}, {"x"}, "B.h", &header, &source);
+  EXPECT_NE(header.find("extern LinkName vxf_max;\nextern LinkName vxf_min;\nextern LinkName vxv_x;\n"),
+            std::string::npos)
+      << header;
+  EXPECT_NE(header.find("LinkTable& Game_BuiltinNames();"), std::string::npos);
+  EXPECT_NE(source.find("#include \"B.h\""), std::string::npos);
+  EXPECT_NE(source.find("LinkName vxf_min{\"min\", -1, 0, nullptr};"), std::string::npos) << source;
+  EXPECT_NE(source.find("LinkName vxv_x{\"x\", -1, LINK_BUILTIN_VARIABLE, nullptr};"), std::string::npos) << source;
 }
 
 }  // namespace

@@ -92,6 +92,18 @@ class Reader {
     *out = it->second;
     return true;
   }
+  // A resource's "index": the position it must have in its list.
+  bool Pin(json_object* o, const char* kind, const std::string& name, size_t at) {
+    json_object* v = Get(o, "index");
+    if (!v) return true;
+    if (!json_object_is_type(v, json_type_int)) return Fail(std::string(kind) + " " + name + ": \"index\" is not a number");
+    int32_t want = json_object_get_int(v);
+    if (int64_t(want) != int64_t(at))
+      return Fail(std::string(kind) + " " + name + " must be " + kind + " " + std::to_string(want) + " but is " +
+                  kind + " " + std::to_string(at) + " of the description");
+    m_game->pins.push_back({kind, name, want});
+    return true;
+  }
   // The names of a resource list, for references.
   std::map<std::string, int32_t> Names(json_object* list) {
     std::map<std::string, int32_t> m;
@@ -165,6 +177,7 @@ bool Reader::Sprites(json_object* list) {
     json_object* s = At(list, i);
     SpriteDef d;
     d.name = Str(s, "name");
+    if (!Pin(s, "sprite", d.name, i)) return false;
     json_object* frames = Get(s, "frames");
     for (size_t f = 0; f < Len(frames); f++) {
       Image im;
@@ -197,6 +210,7 @@ bool Reader::Objects(json_object* list) {
     json_object* o = At(list, i);
     ObjectDef d;
     d.name = Str(o, "name");
+    if (!Pin(o, "object", d.name, i)) return false;
     std::string where = "object " + d.name;
     if (!Ref(o, "sprite", m_sprites, &d.sprite, where) || !Ref(o, "mask", m_sprites, &d.mask, where) ||
         !Ref(o, "parent", m_objects, &d.parent, where))
@@ -245,6 +259,7 @@ bool Reader::Rooms(json_object* list) {
     json_object* r = At(list, i);
     RoomDef d;
     d.name = Str(r, "name");
+    if (!Pin(r, "room", d.name, i)) return false;
     std::string where = "room " + d.name;
     d.caption = OptStr(r, "caption");
     json_object* size = Get(r, "size");
@@ -328,6 +343,7 @@ bool Reader::Read(json_object* root) {
     json_object* b = At(list, i);
     BackgroundDef d;
     d.name = Str(b, "name");
+    if (!Pin(b, "background", d.name, i)) return false;
     d.transparent = Bool(b, "transparent"), d.smooth = Bool(b, "smooth"), d.preload = Bool(b, "preload", true);
     if (Get(b, "image")) {
       d.image.emplace();
@@ -340,6 +356,7 @@ bool Reader::Read(json_object* root) {
     json_object* f = At(list, i);
     FontDef d;
     d.name = Str(f, "name");
+    if (!Pin(f, "font", d.name, i)) return false;
     d.face = OptStr(f, "face");
     d.size = Int(f, "size", 12), d.bold = Bool(f, "bold"), d.italic = Bool(f, "italic");
     d.first = uint16_t(Int(f, "first", 32)), d.last = Int(f, "last", 127);
@@ -372,6 +389,7 @@ bool Reader::Read(json_object* root) {
     json_object* s = At(list, i);
     SoundDef d;
     d.name = Str(s, "name");
+    if (!Pin(s, "sound", d.name, i)) return false;
     d.kind = Int(s, "kind", 101);
     d.volume = float(Num(s, "volume", 1)), d.pan = float(Num(s, "pan", 0));
     d.group = Int(s, "group");
@@ -393,6 +411,7 @@ bool Reader::Read(json_object* root) {
     json_object* p = At(list, i);
     PathDef d;
     d.name = Str(p, "name");
+    if (!Pin(p, "path", d.name, i)) return false;
     d.kind = uint32_t(Int(p, "kind")), d.closed = Bool(p, "closed"), d.precision = uint32_t(Int(p, "precision", 4));
     json_object* pts = Get(p, "points");
     for (size_t k = 0; k < Len(pts); k++) {
@@ -406,6 +425,7 @@ bool Reader::Read(json_object* root) {
   for (size_t i = 0; i < Len(list); i++) {
     json_object* s = At(list, i);
     std::string name = Str(s, "name");
+    if (!Pin(s, "script", name, i)) return false;
     m_game->scripts.push_back(ScriptDef{name, CodeFor(s, "Script_" + name)});
   }
   list = Get(root, "shaders");
@@ -413,6 +433,7 @@ bool Reader::Read(json_object* root) {
     json_object* s = At(list, i);
     ShaderDef d;
     d.name = Str(s, "name");
+    if (!Pin(s, "shader", d.name, i)) return false;
     if ((Get(s, "vertex") && !LoadText(Str(s, "vertex"), &d.vertex)) ||
         (Get(s, "fragment") && !LoadText(Str(s, "fragment"), &d.fragment)))
       return false;
@@ -425,6 +446,7 @@ bool Reader::Read(json_object* root) {
     json_object* t = At(list, i);
     TimeLineDef d;
     d.name = Str(t, "name");
+    if (!Pin(t, "timeline", d.name, i)) return false;
     json_object* moments = Get(t, "moments");
     for (size_t k = 0; k < Len(moments); k++) {
       json_object* m = At(moments, k);
@@ -489,24 +511,6 @@ bool Builder_ReadJson(const std::string& path, GameDef* game, std::vector<std::s
     return false;
   }
   return true;
-}
-
-std::string Builder_SlotHeader(const GameDef& game, const std::string& source) {
-  std::ostringstream h;
-  h << "#pragma once\n// Generated from " << source
-    << " by vx_build: the slot numbering that the data file's VARI chunk\n// and the compiled code share. Do not edit.\n\n"
-       "namespace slot {\n";
-  for (auto [kind, list] : {std::pair{"Global", &game.globalSlots}, std::pair{"Instance", &game.instanceSlots}}) {
-    h << "enum " << kind << " : int {\n";
-    for (size_t i = 0; i < list->size(); i++) h << "  " << (*list)[i] << " = " << i << ",\n";
-    h << "};\n";
-    h << "inline constexpr int " << kind << "Count = " << list->size() << ";\n";
-    h << "inline constexpr const char* " << kind << "Names[] = {";
-    for (const std::string& n : *list) h << "\"" << n << "\", ";
-    h << "nullptr};\n\n";
-  }
-  h << "}  // namespace slot\n";
-  return h.str();
 }
 
 }  // namespace vxbuilder

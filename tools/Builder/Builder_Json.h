@@ -16,8 +16,4 @@ bool Builder_ReadJson(const std::string& path, GameDef* game, std::vector<std::s
 bool Builder_ReadJsonText(const std::string& text, const std::string& folder, GameDef* game,
                           std::vector<std::string>* inputs, std::string* error);
 
-// The C++ header of the slot numbering shared by the data file and the
-// compiled code: enums slot::Global and slot::Instance and their name lists.
-std::string Builder_SlotHeader(const GameDef& game, const std::string& source);
-
 }  // namespace vxbuilder
