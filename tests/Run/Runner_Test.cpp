@@ -179,7 +179,7 @@ TEST_F(RunnerTest, SpecialFilesAreRefusedAtOnce) {
     std::filesystem::remove_all(ini);
     if (asFolder) std::filesystem::create_directories(ini);
     else ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0);
-    Result r = RunUntil({VX_RUNNER_PATH, "-game", game}, "StartGame(): room", 20000);
+    Result r = RunUntil({VX_RUNNER_PATH, "-game", game, "-oldexec"}, "StartGame(): room", 20000);
     EXPECT_NE(r.output.find("StartGame(): room"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Out of Memory"), std::string::npos) << r.output;
   }
