@@ -45,7 +45,8 @@ class GameRunTest : public ::testing::Test {
   bool Start(const vxbuilder::GameDef& game, LinkTable& table, std::vector<std::string> args = {});
   bool StartFile(const std::string& descriptionPath, LinkTable& table, std::vector<std::string> args = {});
   // Runs frames (step, draw, present, message pump); false once the run has
-  // ended (game end, a fatal error, the window closed).
+  // ended (game end, a restart, a fatal error, the window closed:
+  // Run_EndReason tells which). A restart is not run.
   bool Step(int frames = 1);
   bool Running() const;
   // Ends the run (room end, game end, shutdown) and gives the exit code;
@@ -66,8 +67,9 @@ class GameRunTest : public ::testing::Test {
   // Live instances of an object (and its descendants), in creation order.
   std::vector<CObjInstance*> Instances(int32_t object);
   CObjInstance* First(int32_t object);  // null when there is none
-  // Variables by name: an instance's (built-in or its own) and the globals;
-  // index reads an array element. Undefined when there is no such variable.
+  // Variables by name: an instance's (built-in or its own) and the game's
+  // globals (a built-in global such as room_speed reads through any
+  // instance); index reads an array element.
   cvx::Local Value(CObjInstance* inst, const char* name, int32_t index = ARRAY_INDEX_NONE);
   cvx::Local Global(const char* name, int32_t index = ARRAY_INDEX_NONE);
   double Real(CObjInstance* inst, const char* name, int32_t index = ARRAY_INDEX_NONE);
