@@ -8,6 +8,7 @@
 #include "Base/Base_String.h"
 #include "Graphics/Graphics_Bitmap.h"
 #include "Graphics/Graphics_Image.h"
+#include "IO/IO_Http.h"
 #include "IO/LoadSave.h"
 #include "Code/Code_Constant.h"
 #include "Platform/Console.h"
@@ -44,7 +45,6 @@ int32_t AppendSlot() {
   return index;
 }
 
-bool IsUrl(const char* name) { return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0; }
 
 // The decoded image of a file found by name, or null (a line on the debug
 // console when the file does not decode).
@@ -164,7 +164,7 @@ void Background_Free() {
 
 int32_t Background_AddFromFile(const char* name, bool transparent, bool smooth, bool preload) {
   if (!name) return -1;
-  if (IsUrl(name)) {
+  if (Http_IsUrl(name)) {
     const int32_t index = Background_AddEmpty();
     Background_LoadFromUrl(index, name, transparent, smooth, preload);
     return index;
@@ -179,7 +179,7 @@ int32_t Background_AddFromFile(const char* name, bool transparent, bool smooth, 
 
 bool Background_Replace(int32_t index, const char* name, bool transparent, bool smooth, bool preload) {
   if (index < 0 || index >= g_backgrounds.count || !name) return false;
-  if (IsUrl(name)) {
+  if (Http_IsUrl(name)) {
     if (!g_backgrounds.items[index]) g_backgrounds.items[index] = NewBackground();
     Background_LoadFromUrl(index, name, transparent, smooth, preload);
     return false;

@@ -7,6 +7,11 @@
 
 struct TBitmap;
 
+// The largest image any decoder makes: 32,768 pixels a side and 2^26 pixels
+// (256 MB) in all; a file that claims more decodes as nothing, before any
+// pixel block is made.
+bool Image_SizeAllowed(int64_t width, int64_t height);
+
 uint8_t* PNG_Load(const void* bytes, size_t count, int* width, int* height);
 void PNG_Free(void* pixels);
 // JPEG pixels are opaque.

@@ -5,6 +5,10 @@
 #include "Graphics/Graphics_Image.h"
 #include "Platform/MemoryManager.h"
 
+bool Image_SizeAllowed(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= 32768 && height <= 32768 && width * height <= (int64_t{1} << 26);
+}
+
 uint8_t* Image_Decode(const void* bytes, size_t count, int* width, int* height) {
   if (!bytes || count < 4) return nullptr;
   const auto* b = static_cast<const uint8_t*>(bytes);

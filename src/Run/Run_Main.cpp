@@ -183,7 +183,10 @@ bool StartUp(const GameLink* link, int* exitCode) {
   Sprite_InitTextures();
   Font_InitTextures();
   Step("IO Init");
-  IO_Init();
+  if (!IO_Init()) {
+    *exitCode = 1;
+    return false;
+  }
   Step("Process Messages");
   Window_ProcessMessages();
   Step("Splash!");

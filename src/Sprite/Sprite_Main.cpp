@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Base/Base_String.h"
+#include "IO/IO_Http.h"
 #include "IO/LoadSave.h"
 #include "Room/Room_Main.h"
 #include "Code/Code_Constant.h"
@@ -75,7 +76,6 @@ int32_t AddLoaded(CSprite* sprite) {
   return index;
 }
 
-bool IsUrl(const char* name) { return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0; }
 
 bool EndsWithNoCase(const char* text, const char* tail) {
   const size_t n = std::strlen(text), m = std::strlen(tail);
@@ -210,7 +210,7 @@ void Sprite_Free() {
 
 int32_t Sprite_Add(const char* name, const SpriteLoadOptions& options) {
   if (!name) return -1;
-  if (IsUrl(name)) {
+  if (Http_IsUrl(name)) {
     const int32_t index = AddEmptyNamed();
     Sprite_LoadFromUrl(index, name, options);
     return index;
@@ -231,7 +231,7 @@ int32_t Sprite_Add(const char* name, const SpriteLoadOptions& options) {
 
 bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& options) {
   if (index < 0 || index >= g_sprites.count || !name) return false;
-  if (IsUrl(name)) {
+  if (Http_IsUrl(name)) {
     if (!g_sprites.sprites[index]) g_sprites.sprites[index] = NewSprite();
     Bind(index);
     Sprite_LoadFromUrl(index, name, options);

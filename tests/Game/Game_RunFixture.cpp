@@ -121,7 +121,9 @@ bool GameRunTest::StartFile(const std::string& descriptionPath, LinkTable& table
   vxbuilder::GameDef game;
   std::vector<std::string> inputs;
   std::string error;
-  if (!vxbuilder::Builder_ReadJson(descriptionPath, &game, &inputs, &error)) {
+  // The game's pictures and sounds are made by the build into the content
+  // folder; other descriptions keep their files beside them.
+  if (!vxbuilder::Builder_ReadJson(descriptionPath, &game, &inputs, &error, VX_GAME_CONTENT_DIR)) {
     ADD_FAILURE() << error;
     return false;
   }

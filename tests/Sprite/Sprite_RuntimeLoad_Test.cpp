@@ -25,6 +25,7 @@
 #include "Sprite/Sprite_Draw.h"
 #include "Sprite/Sprite_ImageFiles.h"
 #include "Sprite/Sprite_Main.h"
+#include "Sprite/Sprite_TestSupport.h"
 
 namespace {
 
@@ -293,6 +294,30 @@ TEST_F(RuntimeLoad, CapturesFromTheScreenAndASurface) {
   const double none = Call("sprite_create_from_surface", {R(99), R(0), R(0), R(2), R(2), R(0), R(0), R(0), R(0)}).real;
   EXPECT_EQ(Real("sprite_get_number", {none}), 0);
   Graphics_EndFrame();
+}
+
+// A frame added to a sprite of the data file: its frames are read back
+// from the texture page first, then it draws from textures of its own.
+TEST_F(RuntimeLoad, AddingAFrameToASpriteOfTheDataFile) {
+  vxbuilder::GameDef g = SpriteTest_Game();
+  vxbuilder::SpriteDef red;
+  red.name = "sprRed";
+  red.frames = {SpriteTest_Image(4, 4, 0xFF0000FFu)};  // builder colours are rgba words
+  g.sprites.push_back(red);
+  LoadedGame game(g);
+  ASSERT_TRUE(game.ok) << game.error;
+  CSprite* s = Sprite_Data(0);
+  ASSERT_TRUE(s->FramesFromDataFile());
+  ASSERT_TRUE(Graphics_StartFrame());
+  Graphics_Clear(0xFF00FF00u, 1.0f, 0, 7);
+  Call("sprite_add_from_screen", {R(0), R(0), R(0), R(8), R(8), R(0), R(0)});
+  Graphics_EndFrame();
+  EXPECT_FALSE(s->FramesFromDataFile());
+  ASSERT_EQ(Real("sprite_get_number", {0}), 2);
+  EXPECT_EQ(At(s, 0, 3, 3), kRed);
+  EXPECT_EQ(At(s, 1, 3, 3), kGreen);  // 8 x 8 scaled to the sprite's 4 x 4
+  EXPECT_GE(s->GetTexture(0), 0);
+  EXPECT_LE(s->GetTexture(0), 16384);
 }
 
 }  // namespace

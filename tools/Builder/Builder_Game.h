@@ -167,6 +167,7 @@ struct FontDef {
   float xscale = 1, yscale = 1;
   std::optional<Image> image;  // the glyph atlas; glyph x, y are inside it
   std::vector<GlyphDef> glyphs;
+  std::vector<uint16_t> extraCharacters;  // rendered besides first..last
 };
 
 struct SoundDef {
