@@ -150,18 +150,18 @@ CObjInstance* GameRunTest::First(int32_t object) {
 cvx::Local GameRunTest::Value(CObjInstance* inst, const char* name, int32_t index) {
   cvx::Local v;
   EXPECT_NE(inst, nullptr) << "no instance to read " << name << " of";
-  if (inst) Variable_GetValue(inst, Code_Variable_FindOrAdd(name), index, &v);
+  if (inst) Variable_GetValue(inst, Code_Variable_FindOrAdd(name), index, v.Place());
   return v;
 }
 
 cvx::Local GameRunTest::Global(const char* name, int32_t index) {
   cvx::Local v;
-  Variable_GetGlobal(Code_Variable_FindOrAdd(name), index, &v);
+  Variable_GetGlobal(Code_Variable_FindOrAdd(name), index, v.Place());
   return v;
 }
 
 double GameRunTest::Real(CObjInstance* inst, const char* name, int32_t index) {
-  return Value(inst, name, index).Real();
+  return cvx::Num(Value(inst, name, index));
 }
-double GameRunTest::GlobalReal(const char* name, int32_t index) { return Global(name, index).Real(); }
+double GameRunTest::GlobalReal(const char* name, int32_t index) { return cvx::Num(Global(name, index)); }
 std::string GameRunTest::GlobalText(const char* name, int32_t index) { return ValueText(Global(name, index)); }

@@ -19,18 +19,6 @@ namespace {
 LinkTable s_fx;
 int s_endAfter = 0;  // objFixtureEnder ends the game at this step
 
-// A built-in variable of an instance, read and written through its getter
-// and setter.
-double Get(CObjInstance* inst, const LinkName& var) {
-  Local v;
-  Variable_GetValue(inst, var.value, ARRAY_INDEX_NONE, &v);
-  return v.Real();
-}
-void Set(CObjInstance* inst, const LinkName& var, double d) {
-  Local v(d);
-  Variable_SetValue(inst, var.value, ARRAY_INDEX_NONE, &v);
-}
-
 CVX_SCRIPT_IN(s_fx, scrFixtureAdd) {
   Global(fixture::global::points) = Num(Global(fixture::global::points)) + Num(Argument(argc, args, 0));
   return Return(res, Global(fixture::global::points));
@@ -43,12 +31,11 @@ CVX_EVENT_IN(s_fx, objFixtureMover, Create, 0) {
 }
 
 CVX_EVENT_IN(s_fx, objFixtureMover, Step, 0) {
-  Set(*self, vxv_x, Get(*self, vxv_x) + fixture::c_STEP);
+  Var(*self, vxv_x) = Num(Var(*self, vxv_x)) + fixture::c_STEP;
   AddAssign(Slot(*self, fixture::instance::steps), 1);
-  Local r;
-  Call(cvx_Script_scrFixtureAdd, self, other, &r, 10.0);
-  Builtin(&r, *self, *other, vxf_max.value, r, 25.0);
-  Set(*self, vxv_y, Num(r));
+  Local r = Call(cvx_Script_scrFixtureAdd, self, other, 10);
+  r = Builtin(self, other, vxf_max, r, 25);
+  Var(*self, vxv_y) = r;
 }
 
 CVX_EVENT_IN(s_fx, objFixtureMover, KeyPress, 39) {

@@ -110,9 +110,20 @@ TEST_F(RunnerTest, GameStartsRunsItsRoomAndShutsDownInOrderWhenTheWindowCloses) 
   }
 }
 
+// Code that carries only source runs on the tree interpreter (-oldexec);
+// without it the start is refused, naming the entries.
+TEST_F(RunnerTest, SourceCodeNeedsOldExec) {
+  std::string path = Write("game.win", SourceGame());
+  Result r = RunProgram(std::string(VX_RUNNER_PATH) + " -game " + path);
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("carries source but no compiled function, and -oldexec is not given"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("StartGame()"), std::string::npos) << r.output;
+}
+
 TEST_F(RunnerTest, RunnerLoadsABuilderMadeFile) {
   std::string path = Write("game.win", SourceGame());
-  Result r = RunUntil({VX_RUNNER_PATH, "-game", path}, "StartGame(): room rmA");
+  Result r = RunUntil({VX_RUNNER_PATH, "-game", path, "-oldexec"}, "StartGame(): room rmA");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("Game \"Source Game\""), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("StartGame(): room rmA"), std::string::npos) << r.output;
@@ -168,7 +179,7 @@ TEST_F(RunnerTest, SpecialFilesAreRefusedAtOnce) {
     std::filesystem::remove_all(ini);
     if (asFolder) std::filesystem::create_directories(ini);
     else ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0);
-    Result r = RunUntil({VX_RUNNER_PATH, "-game", game}, "StartGame(): room", 20000);
+    Result r = RunUntil({VX_RUNNER_PATH, "-game", game, "-oldexec"}, "StartGame(): room", 20000);
     EXPECT_NE(r.output.find("StartGame(): room"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Out of Memory"), std::string::npos) << r.output;
   }
@@ -179,7 +190,7 @@ TEST_F(RunnerTest, RunnerReadsOptionsIniBesideTheData) {
   std::string path = Write("game.win", SourceGame());
   std::ofstream(m_dir + "/options.ini") << "[DEFAULT]\nDebug=1\n";
   std::string log = m_dir + "/debug.txt";
-  Result r = RunUntil({VX_RUNNER_PATH, "-game", path, "-debugoutput", log}, "StartGame(): room");
+  Result r = RunUntil({VX_RUNNER_PATH, "-game", path, "-oldexec", "-debugoutput", log}, "StartGame(): room");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   std::ifstream f(log);
   std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
