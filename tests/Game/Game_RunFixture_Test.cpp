@@ -44,7 +44,7 @@ CVX_EVENT_IN(s_fx, objFixtureMover, KeyPress, 39) {
 }
 
 CVX_EVENT_IN(s_fx, objFixtureMover, Mouse, 53) {
-  Global(fixture::global::clickX) = Get(*self, vxv_mouse_x);
+  Global(fixture::global::clickX) = Num(Var(*self, vxv_mouse_x));
 }
 
 CVX_EVENT_IN(s_fx, objFixtureEnder, Step, 0) {
