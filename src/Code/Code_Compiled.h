@@ -6,15 +6,15 @@
 // and targets, the operators, the comparison and truth rules, the
 // with-block); these helpers only make the calls read as plain C++:
 //
-//   using namespace cvx;
-//   Slot(*self, iv::hp) = 100;                            // assignment, copy rule
-//   Elem(Slot(*self, iv::grid), i, j) = Read(Global(gv::row), i);
-//   if (Lt(Slot(*self, iv::hp), 10)) ...                  // epsilon rules
-//   Var(*self, vxv_x) = Num(Var(*self, vxv_x)) + 4;       // built-in variable
-//   SlotOf(target, iv::hp) = 0;                           // another instance
-//   Slot(*self, iv::r) = Builtin(self, other, vxf_clamp, 5, 0, 1);
-//   Slot(*self, iv::r) = Call(cvx_Script_scrHit, self, other, 3);
-//   for (With w(self, other, target); w; w.Next()) ... // End in the destructor
+//   using namespace cvx;  using namespace game;          // the generated names
+//   Slot(*self, instance::hp) = 100;                        // assignment, copy rule
+//   Elem(Slot(*self, instance::grid), i, j) = Read(Global(global::row), i);
+//   if (Lt(Slot(*self, instance::hp), 10)) ...              // epsilon rules
+//   Var(*self, vxv_x) = Num(Var(*self, vxv_x)) + 4;         // built-in variable
+//   SlotOf(target, instance::hp) = 0;                       // another instance
+//   Slot(*self, instance::r) = Builtin(self, other, vxf_clamp, 5, 0, 1);
+//   Slot(*self, instance::r) = Call(cvx_Script_scrHit, self, other, 3);
+//   for (With w(self, other, target); w; w.Next()) ...   // End in the destructor
 //
 // Places. Every place (Ref, Local, ElemRef, VarRef, TargetSlotRef,
 // TargetVarRef) is read at the moment it is used, through its conversion to
