@@ -496,7 +496,10 @@ inline Local Str(double d) { return Str(Value_MakeReal(d)); }
 // place += n: a real adds; a string is "unable to add a number to string".
 template <class P>
 void AddAssign(P&& p, double n) {
-  p.Update([n](ScriptValue* v) { ValueAddDouble(v, n); });
+  p.Update([n](ScriptValue* v) {
+    if (v->kind == VALUE_REAL) v->real += n;  // the common case, without a call
+    else ValueAddDouble(v, n);
+  });
 }
 template <class P>
 void AddAssign(P&& p, int n) {
@@ -518,7 +521,10 @@ void AddAssign(P&& p, const Local& value) {
 // type for *=".
 template <class P>
 void SubAssign(P&& p, double n) {
-  p.Update([n](ScriptValue* v) { ValueSubtractDouble(v, n); });
+  p.Update([n](ScriptValue* v) {
+    if (v->kind == VALUE_REAL) v->real -= n;
+    else ValueSubtractDouble(v, n);
+  });
 }
 template <class P>
 void MulAssign(P&& p, double n) {
