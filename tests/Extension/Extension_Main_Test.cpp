@@ -11,6 +11,8 @@
 #include "Code/Code_TestSupport.h"
 #include "Extension/Extension_Main.h"
 #include "Platform/Platform_Library.h"
+#include "Builder/Builder_Json.h"
+#include "Run/Run_Link.h"
 #include "Run/Run_Load.h"
 #include "Sprite/Sprite_TestSupport.h"
 #include "Support/Support_DLL.h"
@@ -18,6 +20,10 @@
 namespace {
 
 using namespace vxbuilder;
+
+LinkTable s_gameNames;  // names that game code takes from the file library
+VX_USE_FUNCTION_IN(s_gameNames, FS_file_exists);
+VX_USE_FUNCTION_IN(s_gameNames, FS_unique_fname);
 
 const std::string kLib = VX_EXT_TEST_LIBRARY;
 // The data file lies beside the library, so the library is "beside the game".
@@ -207,6 +213,23 @@ TEST_F(ExtensionTest, AMissingLibraryLeavesItsFunctionsGivingZeroAndTheGameGoesO
   ScriptValue r = CallIndex(FUNCTION_EXTENSION_BASE + 1, {});
   EXPECT_EQ(r.real, 0);
   EXPECT_TRUE(Extension_Finalise());
+}
+
+TEST_F(ExtensionTest, TheGamesFileFunctionsBindByName) {
+  GameDef g;
+  std::vector<std::string> inputs;
+  std::string error;
+  ASSERT_TRUE(Builder_ReadJson(std::string(VX_TEST_SOURCE_DIR) + "/../game/data/game.json", &g, &inputs, &error))
+      << error;
+  Load(g);
+  std::string bindLog;
+  dbg_csol.SetCapture(&bindLog);
+  GameLink link{nullptr, 0, 0, 0, nullptr, nullptr, &s_gameNames};
+  Link_Bind(&link);
+  dbg_csol.SetCapture(nullptr);
+  EXPECT_EQ(vxf_FS_file_exists.value, FUNCTION_EXTENSION_BASE + 1);
+  EXPECT_EQ(vxf_FS_unique_fname.value, FUNCTION_EXTENSION_BASE + 62);
+  EXPECT_EQ(bindLog.find("FS_"), std::string::npos) << bindLog;
 }
 
 }  // namespace
