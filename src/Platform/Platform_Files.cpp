@@ -239,3 +239,29 @@ char* Runner_AskForGameFile() {
   if (!File_OpenDialog(nullptr, "All Files (*.*)", "*", path, sizeof path)) return nullptr;
   return String_Duplicate(path);
 }
+
+FILE* File_OpenRegular(const char* path, const char* mode) {
+  if (!path || !*path || !mode || !*mode) return nullptr;
+  const bool plus = std::strchr(mode, '+') != nullptr;
+  int flags = O_CLOEXEC | O_NONBLOCK;
+  switch (mode[0]) {
+    case 'r': flags |= plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: return nullptr;
+  }
+  // Truncation waits until the file is known to be a plain one.
+  const bool truncate = (flags & O_TRUNC) != 0;
+  flags &= ~O_TRUNC;
+  int fd = open(path, flags, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (truncate && ftruncate(fd, 0) != 0)) {
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* f = fdopen(fd, mode);
+  if (!f) close(fd);
+  return f;
+}

@@ -3,6 +3,7 @@
 // parts of names, the run's temporary folder, and the plain message box and
 // open-file dialog.
 #include <cstddef>
+#include <cstdio>
 
 // Deletes a folder with everything in it. Symbolic links are never followed:
 // a link inside the tree is removed as a link, and a link given as the folder
@@ -15,6 +16,11 @@ char* File_GetCurrentDirectory();
 bool File_Exists(const char* name);
 // The name exists and is a folder.
 bool File_DirectoryExists(const char* name);
+// std::fopen for files only: a name that exists but is not a plain file (a
+// FIFO, a device, a folder) is refused at once (null) instead of blocking
+// or being read as a file. Modes as fopen's ("r", "rb", "w", "wb", "a",
+// "a+", "w+", "r+").
+FILE* File_OpenRegular(const char* path, const char* mode);
 
 // Parts of a name; "/" and "\" both separate. Each result is a new managed
 // text.

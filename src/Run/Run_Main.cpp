@@ -183,7 +183,10 @@ bool StartUp(const GameLink* link, int* exitCode) {
   Sprite_InitTextures();
   Font_InitTextures();
   Step("IO Init");
-  IO_Init();
+  if (!IO_Init()) {
+    *exitCode = 1;
+    return false;
+  }
   Step("Process Messages");
   Window_ProcessMessages();
   Step("Splash!");
@@ -200,8 +203,12 @@ bool StartUp(const GameLink* link, int* exitCode) {
   return true;
 }
 
-// One whole run of a game; the exit code of the process.
-int RunTurn(const GameLink* link) {
+int g_turnExitCode = 0;
+bool g_turnStarted = false;
+
+}  // namespace
+
+bool Run_TurnStart(const GameLink* link) {
   CommandLine_Parse();
   if (Run_Args.debugOutputFile) dbg_csol.SetFile(Run_Args.debugOutputFile);
   if (Run_Args.outputFile) rel_csol.SetFile(Run_Args.outputFile);
@@ -211,27 +218,50 @@ int RunTurn(const GameLink* link) {
   Code_NativeScripts = link != nullptr;
   PreInitialise();
 
-  int exitCode = 0;
+  g_turnExitCode = 0;
   Run_Running = false;
-  if (StartUp(link, &exitCode)) {
+  g_turnStarted = StartUp(link, &g_turnExitCode);
+  if (g_turnStarted) {
     Step("Do The Work");
     Run_Running = Run_DoTheWork(link);
-    if (!Run_Running && exitCode == 0) exitCode = 1;
-    while (Run_Running) {
-      IO_CopyPointerRecords();
-      Mainloop_Process();
-      if (!Window_ProcessMessages() || Run_QuitPosted) Run_Running = false;
-    }
+    if (!Run_Running && g_turnExitCode == 0) g_turnExitCode = 1;
+  }
+  return Run_Running;
+}
+
+bool Run_TurnFrame() {
+  if (!Run_Running) return false;
+  IO_CopyPointerRecords();
+  Mainloop_Process();
+  if (!Window_ProcessMessages() || Run_QuitPosted) Run_Running = false;
+  return Run_Running;
+}
+
+int Run_TurnEnd() {
+  int exitCode = g_turnExitCode;
+  if (g_turnStarted) {
     if (Run_EndReason == RUN_END_ABORT && !GameChange_Pending()) exitCode = CODE_FATAL_EXIT_CODE;
     EndGame();
     Profiler_DumpAtExit();
     Run_QuitPosted = true;  // the quit message of the run
     SoundSystem_Quit();
   }
+  g_turnStarted = false;
+  Run_Running = false;
   Shutdown();
   dbg_csol.SetFile(nullptr);
   rel_csol.SetFile(nullptr);
   return exitCode;
+}
+
+namespace {
+
+// One whole run of a game; the exit code of the process.
+int RunTurn(const GameLink* link) {
+  if (Run_TurnStart(link))
+    while (Run_TurnFrame()) {
+    }
+  return Run_TurnEnd();
 }
 
 // The command line of the next turn when the run asked for another game

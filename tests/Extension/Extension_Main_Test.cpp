@@ -22,8 +22,8 @@ namespace {
 using namespace vxbuilder;
 
 LinkTable s_gameNames;  // names that game code takes from the file library
-VX_USE_FUNCTION_IN(s_gameNames, FS_file_exists);
-VX_USE_FUNCTION_IN(s_gameNames, FS_unique_fname);
+VX_USE_EXTENSION_IN(s_gameNames, FS_file_exists);
+VX_USE_EXTENSION_IN(s_gameNames, FS_unique_fname);
 
 const std::string kLib = VX_EXT_TEST_LIBRARY;
 // The data file lies beside the library, so the library is "beside the game".
@@ -227,8 +227,8 @@ TEST_F(ExtensionTest, TheGamesFileFunctionsBindByName) {
   GameLink link{nullptr, 0, 0, 0, nullptr, nullptr, &s_gameNames};
   Link_Bind(&link);
   dbg_csol.SetCapture(nullptr);
-  EXPECT_EQ(vxf_FS_file_exists.value, FUNCTION_EXTENSION_BASE + 1);
-  EXPECT_EQ(vxf_FS_unique_fname.value, FUNCTION_EXTENSION_BASE + 62);
+  EXPECT_EQ(vxe_FS_file_exists.value, FUNCTION_EXTENSION_BASE + 1);
+  EXPECT_EQ(vxe_FS_unique_fname.value, FUNCTION_EXTENSION_BASE + 62);
   EXPECT_EQ(bindLog.find("FS_"), std::string::npos) << bindLog;
 }
 
