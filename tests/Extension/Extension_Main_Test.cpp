@@ -3,6 +3,8 @@
 // function index, and initialisation and finalisation in order.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Code/Code_Call.h"
@@ -11,7 +13,6 @@
 #include "Code/Code_TestSupport.h"
 #include "Extension/Extension_Main.h"
 #include "Platform/Platform_Library.h"
-#include "Builder/Builder_Json.h"
 #include "Run/Run_Link.h"
 #include "Run/Run_Load.h"
 #include "Sprite/Sprite_TestSupport.h"
@@ -216,12 +217,11 @@ TEST_F(ExtensionTest, AMissingLibraryLeavesItsFunctionsGivingZeroAndTheGameGoesO
 }
 
 TEST_F(ExtensionTest, TheGamesFileFunctionsBindByName) {
-  GameDef g;
-  std::vector<std::string> inputs;
-  std::string error;
-  ASSERT_TRUE(Builder_ReadJson(std::string(VX_TEST_SOURCE_DIR) + "/../game/data/game.json", &g, &inputs, &error))
-      << error;
-  Load(g);
+  std::ifstream f(VX_GAME_DATA_PATH, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  m_game = std::make_unique<LoadedGame>(bytes, kDataPath.c_str());
+  ASSERT_TRUE(m_game->ok) << m_game->error;
   std::string bindLog;
   dbg_csol.SetCapture(&bindLog);
   GameLink link{nullptr, 0, 0, 0, nullptr, nullptr, &s_gameNames};
