@@ -73,7 +73,12 @@ void MakeSaveArea() {
       g_saveHave = !folder.empty();
     }
   }
-  if (!g_saveHave) return;
+  if (!g_saveHave) {
+    // Said once per game name: every later write of the game fails.
+    rel_csol.Output("No save area for the game \"%.80s%s\": nothing the game saves can be written\n", name.c_str(),
+                    name.size() > 80 ? "..." : "");
+    return;
+  }
   g_savePlace = folder;
   g_savePrePend = String_Duplicate((folder + "/").c_str());
   dbg_csol.Output("SavePrePend = %s\n", g_savePrePend);

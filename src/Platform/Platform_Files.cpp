@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <dirent.h>
+#include <ftw.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@ extern char** environ;
 namespace {
 
 char* g_tempFolder = nullptr;
+char g_tempFolderAtExit[4096];  // the same path, for the exit handler
 std::string g_caption;
 
 std::string WithSlashes(const char* text) {
@@ -201,12 +203,35 @@ bool File_InitTempFolder() {
   name.push_back('\0');
   if (!mkdtemp(name.data())) return false;
   g_tempFolder = String_Duplicate(name.data());
+  // Removed on every way out of the process: the normal shutdown deletes it
+  // first; exit() (out of memory, tests) and fatal errors through
+  // File_DeleteTempFolderNow.
+  if (name.size() < sizeof g_tempFolderAtExit) {
+    std::memcpy(g_tempFolderAtExit, name.data(), name.size());
+    static bool registered = false;
+    if (!registered) registered = std::atexit(File_DeleteTempFolderNow) == 0;
+  }
   return true;
+}
+
+namespace {
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+  ::remove(path);  // what cannot go is left; the walk goes on
+  return 0;
+}
+}  // namespace
+
+void File_DeleteTempFolderNow() {
+  if (!g_tempFolderAtExit[0]) return;
+  // No allocation of ours here: this may run after memory has run out.
+  nftw(g_tempFolderAtExit, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  g_tempFolderAtExit[0] = '\0';
 }
 
 char* File_GetTempFolder() { return String_Duplicate(g_tempFolder); }
 
 void File_DeleteTempFolder() {
+  g_tempFolderAtExit[0] = '\0';
   if (!g_tempFolder) return;
   File_DeleteDirectoryTree(g_tempFolder);
   MemoryManager_Free(g_tempFolder);

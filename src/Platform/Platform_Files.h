@@ -41,6 +41,9 @@ bool File_InitTempFolder();
 char* File_GetTempFolder();
 // Deletes the temporary folder with its content.
 void File_DeleteTempFolder();
+// The same without allocating, for the ways out that skip the shutdown
+// (fatal errors, out of memory); also run at exit.
+void File_DeleteTempFolderNow();
 
 // The caption of the plain message box (the dialogs' caption).
 void File_SetMessageCaption(const char* caption);

@@ -1,7 +1,8 @@
 // The game fixture on a small game whose names are generated from its
 // description (tests/Game/data/fixture.json): compiled events move an
 // instance, call a compiled script and built-ins through the shared link
-// records, set globals, and answer injected keys and mouse buttons.
+// records, set globals, and answer keys and mouse buttons injected through
+// the input layer.
 #include "Game/Game_RunFixture.h"
 
 #include "Builder/Builder_Json.h"
@@ -9,7 +10,6 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_State.h"
-#include "Platform/Platform_Window.h"
 #include "Variable/Variable_Instance.h"
 
 using namespace cvx;
@@ -43,6 +43,10 @@ CVX_EVENT_IN(s_fx, objFixtureMover, KeyPress, 39) {
   Global(fixture::global::hp) = fixture::c_TITLE;
 }
 
+CVX_EVENT_IN(s_fx, objFixtureMover, Mouse, 53) {
+  Global(fixture::global::clickX) = Num(Var(*self, vxv_mouse_x));
+}
+
 CVX_EVENT_IN(s_fx, objFixtureEnder, Step, 0) {
   if (Num(Global(fixture::global::points)) >= s_endAfter * 10) Game_RequestEnd();
 }
@@ -69,42 +73,26 @@ TEST_F(GameRunFixtureTest, CompiledEventsMoveAnInstanceAndSetGlobals) {
   EXPECT_EQ(End(), 0);
 }
 
-// What the window layer hands the input layer, observed on the way.
-std::vector<std::string> s_seen;
-WindowInputHooks s_inputLayer;
-void SeeKeyDown(int key, bool repeat) {
-  s_seen.push_back("down " + std::to_string(key));
-  if (s_inputLayer.keyDown) s_inputLayer.keyDown(key, repeat);
-}
-void SeeKeyUp(int key) {
-  s_seen.push_back("up " + std::to_string(key));
-  if (s_inputLayer.keyUp) s_inputLayer.keyUp(key);
-}
-void SeeMouseDown(int button, int x, int y) {
-  s_seen.push_back("press " + std::to_string(button) + " " + std::to_string(x) + "," + std::to_string(y));
-  if (s_inputLayer.mouseDown) s_inputLayer.mouseDown(button, x, y);
-}
-void SeeMouseMove(int x, int y) {
-  s_seen.push_back("move " + std::to_string(x) + "," + std::to_string(y));
-  if (s_inputLayer.mouseMove) s_inputLayer.mouseMove(x, y);
-}
-
-TEST_F(GameRunFixtureTest, InjectedInputReachesTheWindowLayer) {
+TEST_F(GameRunFixtureTest, InjectedKeysAndButtonsReachTheEvents) {
   ASSERT_TRUE(StartFixture());
-  s_inputLayer = Window_InputHooks;
-  s_seen.clear();
-  Window_InputHooks.keyDown = SeeKeyDown;
-  Window_InputHooks.keyUp = SeeKeyUp;
-  Window_InputHooks.mouseDown = SeeMouseDown;
-  Window_InputHooks.mouseMove = SeeMouseMove;
+  CObjInstance* mover = First(fixture::object::objFixtureMover);
   KeyDown(39);  // vk_right
-  KeyDown('A');
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(Real(mover, "hp"), 2);
+  EXPECT_EQ(GlobalText("hp"), "Fixture");
+  ASSERT_TRUE(Step());  // held, not pressed again
+  EXPECT_EQ(Real(mover, "hp"), 2);
   KeyUp(39);
-  MouseMove(120, 40);
-  MouseDown(2, 121, 41);
-  Window_InputHooks = s_inputLayer;
-  EXPECT_EQ(s_seen, (std::vector<std::string>{"down 39", "down 65", "up 39", "move 120,40", "press 2 121,41"}));
-  EXPECT_TRUE(Step());
+  ASSERT_TRUE(Step());
+  KeyDown(39);
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(Real(mover, "hp"), 1);
+
+  MouseDown(1, 120, 40);
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(GlobalReal("clickX"), 120);
+  MouseUp(1, 120, 40);
+  ASSERT_TRUE(Step());
 }
 
 TEST_F(GameRunFixtureTest, AGameThatEndsItselfStopsTheSteps) {

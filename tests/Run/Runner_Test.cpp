@@ -186,6 +186,20 @@ TEST_F(RunnerTest, SpecialFilesAreRefusedAtOnce) {
   std::filesystem::remove_all(m_dir + "/options.ini");
 }
 
+// The user's files named with "@" in the working folder are left alone
+// when no game loads (a missing data file), and the working folder gets no
+// file of the runner's.
+TEST_F(RunnerTest, NothingIsMovedOrWrittenWhenNoGameLoads) {
+  const std::string work = m_dir + "/work";
+  std::filesystem::create_directories(work);
+  std::ofstream(work + "/john@example.com.txt") << "mail";
+  Result r = RunProgram("cd " + work + " && timeout 20 " + std::string(VX_RUNNER_PATH) + " -game " + m_dir + "/missing.win");
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(work)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"john@example.com.txt"});
+}
+
 TEST_F(RunnerTest, RunnerReadsOptionsIniBesideTheData) {
   std::string path = Write("game.win", SourceGame());
   std::ofstream(m_dir + "/options.ini") << "[DEFAULT]\nDebug=1\n";

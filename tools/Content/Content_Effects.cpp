@@ -50,9 +50,9 @@ bool Paint_Smoke(const Brush& b) {
   for (int i = 0; i < 7; i++) {
     // Every puff keeps its direction and size over the frames and drifts up.
     const double a = rnd.Range(0, 2 * M_PI), d = rnd.Range(4, 16), r0 = rnd.Range(7, 13);
-    const double spread = 0.35 + t * 1.15;
+    const double spread = 0.5 + t * 1.0;
     const double x = cx + std::cos(a) * d * spread * 1.3, y = cy + std::sin(a) * d * spread - t * 10;
-    const double r = r0 * (0.55 + t * 0.9);
+    const double r = r0 * (0.75 + t * 0.8);
     cairo_arc(cr, x, y, r, 0, 2 * M_PI);
     b.c.RadialGradient(x - r * 0.35, y - r * 0.4, r * 0.1, r * 1.15,
                        {{0, light.WithAlpha(0.95 * fade)}, {0.6, light.Mix(dark, 0.5).WithAlpha(0.85 * fade)},

@@ -85,11 +85,13 @@ bool WriteSheet(const std::vector<std::pair<std::string, std::vector<std::unique
           cairo_fill(cr);
         }
       const Canvas& pic = *frames[f];
-      const double scale = std::min(1.0, double(cell - 12) / std::max(pic.Width(), pic.Height()));
+      // Small pictures are shown larger (at most three times), large ones shrunk.
+      const double scale = std::min(3.0, double(cell - 12) / std::max(pic.Width(), pic.Height()));
       cairo_save(cr);
       cairo_translate(cr, x + 4 + (cell - 8 - pic.Width() * scale) / 2, y + (cell - 8 - pic.Height() * scale) / 2);
       cairo_scale(cr, scale, scale);
       cairo_set_source_surface(cr, pic.Surface(), 0, 0);
+      if (scale > 1) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
       cairo_paint(cr);
       cairo_restore(cr);
       std::string caption = frames.size() > 1 ? name + " " + std::to_string(f) : name;

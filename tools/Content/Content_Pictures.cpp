@@ -118,31 +118,55 @@ bool Paint_Title(const Brush& b) {
   cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
   cairo_fill(cr);
   cairo_restore(cr);
-  // A blade laid across behind the name.
-  const Colour steel = b.Col("blade", "steel");
+  // A sword laid across behind the name, its hilt out to the left.
+  const Colour steel = b.Col("blade", "steel"), ink = b.Col("edge", "ink"), gold = b.Col("top", "gold");
   cairo_save(cr);
-  cairo_translate(cr, w / 2, h * 0.47);
-  cairo_rotate(cr, -0.12);
-  cairo_move_to(cr, -w * 0.38, 0);
-  cairo_line_to(cr, w * 0.36, -9);
-  cairo_line_to(cr, w * 0.42, 0);
-  cairo_line_to(cr, w * 0.36, 9);
+  cairo_translate(cr, w * 0.11, h * 0.56);
+  cairo_rotate(cr, -0.09);
+  const double len = w * 0.84, half = 13;
+  cairo_move_to(cr, 0, -half);
+  cairo_line_to(cr, len - 60, -half);
+  cairo_line_to(cr, len, 0);
+  cairo_line_to(cr, len - 60, half);
+  cairo_line_to(cr, 0, half);
   cairo_close_path(cr);
-  b.c.VerticalGradient(-9, 9, {{0, steel.Lighter(0.6)}, {0.5, steel}, {1, steel.Darker(0.5)}});
+  b.c.VerticalGradient(-half, half, {{0, steel.Lighter(0.75)}, {0.45, steel.Lighter(0.2)}, {0.55, steel.Darker(0.25)}, {1, steel.Darker(0.55)}});
   cairo_fill_preserve(cr);
-  b.c.Source(b.Col("edge", "ink"));
+  b.c.Source(ink);
   cairo_set_line_width(cr, 3);
   cairo_stroke(cr);
-  cairo_rectangle(cr, -w * 0.38 - 40, -6, 44, 12);  // grip
-  b.c.Source(b.Col("grip", "dusk"));
-  cairo_fill_preserve(cr);
-  b.c.Source(b.Col("edge", "ink"));
+  cairo_move_to(cr, 12, 0);  // the fuller
+  cairo_line_to(cr, len - 80, 0);
+  b.c.Source(steel.Darker(0.45).WithAlpha(0.8));
+  cairo_set_line_width(cr, 3);
   cairo_stroke(cr);
-  cairo_rectangle(cr, -w * 0.38 + 2, -26, 12, 52);  // guard
-  b.c.VerticalGradient(-26, 26, {{0, b.Col("top", "gold").Lighter(0.3)}, {1, b.Col("bottom", "ember")}});
+  b.c.RoundedRect(-62, -8, 64, 16, 5);  // grip with its wrap
+  b.c.VerticalGradient(-8, 8, {{0, b.Col("grip", "dusk").Lighter(0.35)}, {1, b.Col("grip", "dusk").Darker(0.4)}});
   cairo_fill_preserve(cr);
-  b.c.Source(b.Col("edge", "ink"));
+  b.c.Source(ink);
+  cairo_set_line_width(cr, 2.5);
   cairo_stroke(cr);
+  for (double x = -54; x < 0; x += 9) {
+    cairo_move_to(cr, x, -8);
+    cairo_line_to(cr, x + 6, 8);
+  }
+  b.c.Source(ink.WithAlpha(0.6));
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
+  b.c.RoundedRect(-4, -36, 14, 72, 6);  // guard
+  b.c.LinearGradient(-4, 0, 10, 0, {{0, gold.Lighter(0.4)}, {1, b.Col("bottom", "ember")}});
+  cairo_fill_preserve(cr);
+  b.c.Source(ink);
+  cairo_set_line_width(cr, 2.5);
+  cairo_stroke(cr);
+  cairo_arc(cr, -70, 0, 11, 0, 2 * M_PI);  // pommel with a gem
+  b.c.RadialGradient(-73, -4, 1, 12, {{0, gold.Lighter(0.5)}, {1, b.Col("bottom", "ember")}});
+  cairo_fill_preserve(cr);
+  b.c.Source(ink);
+  cairo_stroke(cr);
+  cairo_arc(cr, -70, 0, 4.5, 0, 2 * M_PI);
+  b.c.Source(b.Col("gem", "mana"));
+  cairo_fill(cr);
   cairo_restore(cr);
 
   if (!b.Font(b.ctx.serifBoldFont, b.Num("size", 220))) return false;
@@ -172,6 +196,20 @@ bool Paint_TitleBack(const Brush& b) {
                               {0.9, b.Col("ground", "ink")},
                               {1, b.Col("ground", "ink").Darker(0.5)}});
   cairo_paint(b.cr);
+  // Thin cloud bands: stretched across the screen they read as layered haze.
+  const struct {
+    double at, thick, alpha;
+    const char* role;
+  } kBands[] = {{0.30, 10, 0.05, "dusk"}, {0.52, 14, 0.09, "ember"}, {0.60, 6, 0.12, "ember"},
+                {0.70, 9, 0.13, "gold"},  {0.79, 5, 0.18, "gold"}};
+  for (const auto& band : kBands) {
+    const double y = h * band.at;
+    const Colour c = b.Col(band.role, band.role);
+    b.c.VerticalGradient(y - band.thick, y + band.thick,
+                         {{0, c.WithAlpha(0)}, {0.5, c.WithAlpha(band.alpha)}, {1, c.WithAlpha(0)}});
+    cairo_rectangle(b.cr, 0, y - band.thick, b.c.Width(), band.thick * 2);
+    cairo_fill(b.cr);
+  }
   return true;
 }
 

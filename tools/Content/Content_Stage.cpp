@@ -32,14 +32,12 @@ bool Paint_Block(const Brush& b) {
   cairo_fill(cr);
   // A few cracks and specks, the same every run.
   Random rnd(b.p.name);
-  b.c.Source(stone.Darker(0.35).WithAlpha(0.8));
+  b.c.Source(stone.Darker(0.35).WithAlpha(0.45));
   cairo_set_line_width(cr, 1);
-  for (int i = 0; i < 2; i++) {
-    double x = rnd.Range(8, w - 8), y = rnd.Range(8, h - 8);
-    cairo_move_to(cr, x, y);
-    for (int k = 0; k < 3; k++) cairo_rel_line_to(cr, rnd.Range(-5, 5), rnd.Range(-5, 5));
-    cairo_stroke(cr);
-  }
+  double cx = rnd.Range(10, w - 14), cy = rnd.Range(9, h - 14);
+  cairo_move_to(cr, cx, cy);
+  for (int k = 0; k < 3; k++) cairo_rel_line_to(cr, rnd.Range(1, 4), rnd.Range(1, 4));
+  cairo_stroke(cr);
   for (int i = 0; i < 10; i++) {
     cairo_rectangle(cr, std::floor(rnd.Range(5, w - 6)), std::floor(rnd.Range(5, h - 6)), 1, 1);
     b.c.Source(rnd.Unit() < 0.5 ? stone.Lighter(0.3) : stone.Darker(0.3));
