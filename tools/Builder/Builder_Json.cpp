@@ -149,6 +149,9 @@ class Reader {
   bool Sprites(json_object* list);
   bool Objects(json_object* list);
   bool Rooms(json_object* list);
+  bool Extensions(json_object* list);
+  // "string" 1, "real" 2, or a number.
+  bool ExtKind(json_object* v, int32_t* out, const std::string& where);
 
   std::string m_folder, m_assets;
   GameDef* m_game;
@@ -382,13 +385,86 @@ bool Reader::Rooms(json_object* list) {
   return true;
 }
 
+bool Reader::ExtKind(json_object* v, int32_t* out, const std::string& where) {
+  if (!v) return true;
+  if (json_object_is_type(v, json_type_int)) {
+    *out = json_object_get_int(v);
+    return true;
+  }
+  std::string k = json_object_get_string(v);
+  if (k == "string") *out = 1;
+  else if (k == "real") *out = 2;
+  else return Fail(where + ": unknown kind " + k);
+  return true;
+}
+
+// Packages of files of functions; a function's id is the one given or one
+// past the previous function's, counting from 1.
+bool Reader::Extensions(json_object* list) {
+  int32_t nextId = 1;
+  for (size_t i = 0; i < Len(list); i++) {
+    json_object* p = At(list, i);
+    ExtPackageDef d;
+    d.name = Str(p, "name");
+    d.folder = Str(p, "folder");
+    d.className = Str(p, "className");
+    json_object* files = Get(p, "files");
+    for (size_t k = 0; k < Len(files); k++) {
+      json_object* f = At(files, k);
+      ExtFileDef fd;
+      fd.fileName = Str(f, "file");
+      fd.init = Str(f, "init");
+      fd.final = Str(f, "final");
+      std::string where = "extension " + d.name + ", file " + fd.fileName;
+      json_object* kind = Get(f, "kind");
+      if (kind && json_object_is_type(kind, json_type_int)) {
+        fd.kind = json_object_get_int(kind);
+      } else if (kind) {
+        std::string text = json_object_get_string(kind);
+        if (text == "library") fd.kind = 1;
+        else if (text == "script") fd.kind = 2;
+        else if (text == "other") fd.kind = 4;
+        else return Fail(where + ": unknown file kind " + text);
+      }
+      json_object* fns = Get(f, "functions");
+      for (size_t n = 0; n < Len(fns); n++) {
+        json_object* fn = At(fns, n);
+        ExtFunctionDef fdef;
+        fdef.name = Str(fn, "name");
+        fdef.externalName = Str(fn, "external", fdef.name);
+        fdef.id = Int(fn, "id", nextId);
+        nextId = fdef.id + 1;
+        fdef.kind = Int(fn, "kind", 12);
+        if (!ExtKind(Get(fn, "result"), &fdef.resultKind, where + ", " + fdef.name)) return false;
+        json_object* args = Get(fn, "args");
+        for (size_t a = 0; a < Len(args); a++) {
+          int32_t arg = 2;
+          if (!ExtKind(At(args, a), &arg, where + ", " + fdef.name)) return false;
+          fdef.args.push_back(arg);
+        }
+        fd.functions.push_back(std::move(fdef));
+      }
+      if (json_object* constants = Get(f, "constants")) {
+        json_object_object_foreach(constants, key, value) {
+          fd.constants.emplace_back(key, json_object_get_string(value));
+        }
+      }
+      d.files.push_back(std::move(fd));
+    }
+    m_game->extensions.push_back(std::move(d));
+  }
+  return true;
+}
+
 bool Reader::Read(json_object* root) {
   if (!root || !json_object_is_type(root, json_type_object)) return Fail("the description is not a JSON object");
   m_sprites = Names(Get(root, "sprites"));
   m_backgrounds = Names(Get(root, "backgrounds"));
   m_objects = Names(Get(root, "objects"));
   m_rooms = Names(Get(root, "rooms"));
-  if (!Header(Get(root, "header")) || !Options(Get(root, "options")) || !Sprites(Get(root, "sprites"))) return false;
+  if (!Header(Get(root, "header")) || !Options(Get(root, "options")) || !Extensions(Get(root, "extensions")) ||
+      !Sprites(Get(root, "sprites")))
+    return false;
   json_object* list = Get(root, "backgrounds");
   for (size_t i = 0; i < Len(list); i++) {
     json_object* b = At(list, i);
