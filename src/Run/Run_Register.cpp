@@ -18,6 +18,7 @@
 #include "Function/Function_Resource.h"
 #include "Function/Function_Room.h"
 #include "Function/Function_Service.h"
+#include "Function/Function_Sound.h"
 #include "Function/Function_String.h"
 #include "Function/Function_Surface.h"
 #include "Function/Function_Tile.h"
@@ -37,6 +38,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_SaveLoad.h"
 #include "Run/Run_Step.h"
+#include "Sound/Sound_Main.h"
 #include "Support/Support_Data_Structures.h"
 #include "Object/Object_Variables.h"
 #include "Platform/Console.h"
@@ -83,6 +85,7 @@ const Family kFamilies[] = {
     {nullptr, Function_Graphics_RegisterWith3D},  // until the 3D family registers them itself
     {nullptr, Function_Resource_Register},
     {nullptr, Vexa_Functions_Register},
+    {nullptr, Function_Sound_Register},
     {nullptr, Function_Misc_Register},
 };
 
@@ -122,4 +125,5 @@ void Run_InstallServices() {
   Room_InstallDrawHooks();
   Surface_InstallBufferAccess();
   Motion_Install();
+  Sound_InstallServices();
 }
