@@ -100,6 +100,8 @@ void Audio_Quit() {
   AudioGroup_Free();
   Audio_ClearEmitterVoices();
   FreeSources();
+  // The next start-up (a restart of the game) makes as many sources again.
+  Audio_VoiceLimit = Audio_ChannelCount - 1;
   Audio_Sounds.Clear();
   Audio_Voices.Clear();
   Audio_SoundNames.Clear();
