@@ -42,6 +42,13 @@ SOUND_ROUTINE(F_HandleAction) {
   Op(Id(args, 0));
 }
 
+// Built-ins of a handle (or index) and a real, and no result.
+template <void (*Op)(int32_t, double)>
+SOUND_ROUTINE(F_HandleReal) {
+  SOUND_NEED(2);
+  Op(Id(args, 0), Real(args, 1));
+}
+
 // Built-ins of one handle argument and a true/false result.
 template <bool (*Op)(int32_t)>
 SOUND_ROUTINE(F_HandleTest) {
@@ -70,24 +77,9 @@ SOUND_ROUTINE(F_AudioSoundGain) {
   Audio_SetGain(Id(args, 0), Real(args, 1), Id(args, 2));
 }
 
-SOUND_ROUTINE(F_AudioSoundPitch) {
-  SOUND_NEED(2);
-  Audio_SetPitch(Id(args, 0), Real(args, 1));
-}
-
-SOUND_ROUTINE(F_AudioSetTrackPosition) {
-  SOUND_NEED(2);
-  Audio_SetTrackPos(Id(args, 0), Real(args, 1));
-}
-
 SOUND_ROUTINE(F_AudioMasterGain) {
   SOUND_NEED(1);
   Audio_SetMasterGain(0, Real(args, 0));
-}
-
-SOUND_ROUTINE(F_AudioSetMasterGain) {
-  SOUND_NEED(2);
-  Audio_SetMasterGain(Id(args, 0), Real(args, 1));
 }
 
 SOUND_ROUTINE(F_AudioGetMasterGain) {
@@ -250,14 +242,14 @@ void Function_Sound_Register() {
       {"audio_get_type", F_HandleValue<int32_t, Audio_GetType>, 1},
       {"audio_get_name", F_AudioGetName, 1},
       {"audio_sound_gain", F_AudioSoundGain, 3},
-      {"audio_sound_pitch", F_AudioSoundPitch, 2},
+      {"audio_sound_pitch", F_HandleReal<Audio_SetPitch>, 2},
       {"audio_sound_get_gain", F_HandleValue<float, Audio_GetGain>, 1},
       {"audio_sound_get_pitch", F_HandleValue<float, Audio_GetPitch>, 1},
       {"audio_sound_length", F_HandleValue<float, Audio_GetSoundLength>, 1},
-      {"audio_sound_set_track_position", F_AudioSetTrackPosition, 2},
+      {"audio_sound_set_track_position", F_HandleReal<Audio_SetTrackPos>, 2},
       {"audio_sound_get_track_position", F_HandleValue<float, Audio_GetTrackPos>, 1},
       {"audio_master_gain", F_AudioMasterGain, 1},
-      {"audio_set_master_gain", F_AudioSetMasterGain, 2},
+      {"audio_set_master_gain", F_HandleReal<Audio_SetMasterGain>, 2},
       {"audio_get_master_gain", F_AudioGetMasterGain, 1},
       {"audio_falloff_set_model", F_AudioFalloffSetModel, 1},
       {"audio_listener_position", F_AudioListenerPosition, 3},

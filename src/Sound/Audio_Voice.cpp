@@ -63,6 +63,18 @@ void ForHandle(int32_t handle, Fn fn) {
     if (AudioVoice* v = Audio_Voices.Get(i); v && v->sound == handle) fn(v);
 }
 
+// A voice's own value for a voice id, a sound's for a sound handle; the
+// fallback when neither is found or the system is not in use.
+float VoiceOrSoundValue(int32_t handle, float AudioVoice::*voiceField, float AudioSound::*soundField, float fallback) {
+  if (!Audio_NewSystem) return fallback;
+  if (Audio_IsVoiceId(handle)) {
+    const AudioVoice* v = Audio_FindVoice(handle);
+    return v ? v->*voiceField : fallback;
+  }
+  const AudioSound* s = Audio_GetSound(handle);
+  return s ? s->*soundField : fallback;
+}
+
 }  // namespace
 
 // ---- Plays -------------------------------------------------------------------------
@@ -292,15 +304,7 @@ float AudioSound_GetGain(int32_t handle) {
   return s ? s->gain : 1.0f;
 }
 
-float Audio_GetGain(int32_t handle) {
-  if (!Audio_NewSystem) return 0.0f;
-  if (Audio_IsVoiceId(handle)) {
-    const AudioVoice* v = Audio_FindVoice(handle);
-    return v ? v->gain : 0.0f;
-  }
-  const AudioSound* s = Audio_GetSound(handle);
-  return s ? s->gain : 0.0f;
-}
+float Audio_GetGain(int32_t handle) { return VoiceOrSoundValue(handle, &AudioVoice::gain, &AudioSound::gain, 0.0f); }
 
 void AudioVoice_ApplyGain(AudioVoice* v) {
   if (!v || !v->active || v->stopCounter != 0 || v->source < 0) return;
@@ -356,15 +360,7 @@ void Audio_SetGroupGain(int32_t group, double gain, int32_t ms) {
 
 // ---- Pitch --------------------------------------------------------------------------------
 
-float Audio_GetPitch(int32_t handle) {
-  if (!Audio_NewSystem) return 1.0f;
-  if (Audio_IsVoiceId(handle)) {
-    const AudioVoice* v = Audio_FindVoice(handle);
-    return v ? v->pitch : 1.0f;
-  }
-  const AudioSound* s = Audio_GetSound(handle);
-  return s ? s->pitch : 1.0f;
-}
+float Audio_GetPitch(int32_t handle) { return VoiceOrSoundValue(handle, &AudioVoice::pitch, &AudioSound::pitch, 1.0f); }
 
 void Audio_SetPitch(int32_t handle, double pitch) {
   if (!Audio_On()) return;
