@@ -639,22 +639,6 @@ void Apply(SavedGame& g) {
 
 char* g_pendingLoad = nullptr;  // managed; the saved game game_load asked for
 
-bool WriteWhole(const char* path, const std::vector<uint8_t>& bytes) {
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      ::close(fd);
-      return false;
-    }
-    done += size_t(n);
-  }
-  const bool synced = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && synced;
-}
-
 }  // namespace
 
 std::vector<uint8_t> Game_SaveToMemory() {
@@ -693,11 +677,8 @@ bool Game_Save(const char* name) {
   }
   File_CreateDirectoryFor(path);
   const std::vector<uint8_t> bytes = Game_SaveToMemory();
-  // Written beside the target, then renamed over it: the old save stays
-  // whole until the new one is complete.
-  const std::string temp = std::string(path) + ".tmp" + std::to_string(::getpid());
-  if (!WriteWhole(temp.c_str(), bytes) || std::rename(temp.c_str(), path) != 0) {
-    std::remove(temp.c_str());
+  // The old save stays whole until the new one is complete.
+  if (!LoadSave_WritePathReplacing(path, bytes.data(), bytes.size())) {
     rel_csol.Output("Cannot save the game to \"%s\": the file cannot be written\n", path);
     return false;
   }
