@@ -61,11 +61,12 @@ bool DialogAnswers_Available() { return !g_answers.empty(); }
 
 const char* DialogAnswers_Peek() { return g_answers.empty() ? nullptr : g_answers.front().c_str(); }
 
-bool DialogAnswers_Take(const char* what, const char* prompt, std::string* out) {
+bool DialogAnswers_Take(const char* what, const char* prompt, const char* def, std::string* out) {
   if (g_answers.empty()) return false;
   *out = std::move(g_answers.front());
   g_answers.pop_front();
-  dbg_csol.Output("Dialog answer for %s \"%s\": \"%s\"\n", what ? what : "dialog", prompt ? prompt : "",
-                  out->c_str());
+  std::string shown = def ? " (default \"" + std::string(def) + "\")" : "";
+  dbg_csol.Output("Dialog answer for %s \"%s\"%s: \"%s\"\n", what ? what : "dialog", prompt ? prompt : "",
+                  shown.c_str(), out->c_str());
   return true;
 }

@@ -34,9 +34,10 @@ void DialogAnswers_LoadForRun(const char* commandLineFile);
 bool DialogAnswers_Available();
 // The next answer without taking it; null when none is left.
 const char* DialogAnswers_Peek();
-// Takes the next answer into out; false when none is left. what and prompt
-// only go into the debug console's log line.
-bool DialogAnswers_Take(const char* what, const char* prompt, std::string* out);
+// Takes the next answer into out; false when none is left. what, prompt and
+// the default (null: none) only go into the debug console's log line:
+//   Dialog answer for text prompt "Name?" (default "Bob"): "Alice"
+bool DialogAnswers_Take(const char* what, const char* prompt, const char* def, std::string* out);
 
 // The reserved answer that cancels a text prompt, login form or file dialog.
 constexpr const char* DIALOG_ANSWER_CANCEL = "<cancel>";

@@ -58,7 +58,9 @@ bool IsYes(const std::string& a) {
 
 bool FromAnswers(DialogUIRequest* r, bool* ok) {
   std::string a;
-  if (!DialogAnswers_Take(KindName(r->kind), r->message.c_str(), &a)) return false;
+  const bool hasDefault = r->kind == DIALOG_UI_TEXT || r->kind == DIALOG_UI_LOGIN;
+  if (!DialogAnswers_Take(KindName(r->kind), r->message.c_str(), hasDefault ? r->text.c_str() : nullptr, &a))
+    return false;
   switch (r->kind) {
     case DIALOG_UI_MESSAGE: *ok = true; break;
     case DIALOG_UI_QUESTION: *ok = IsYes(a); break;
@@ -234,7 +236,7 @@ bool DialogUI_ChooseFile(const DialogFileRequest& r, std::string* chosen) {
   const char* what = r.save ? "save dialog" : "open dialog";
   const std::string prompt = !r.title.empty() ? r.title : r.filter;
   std::string answer;
-  if (DialogAnswers_Take(what, prompt.c_str(), &answer)) return Finish(r, answer, chosen);
+  if (DialogAnswers_Take(what, prompt.c_str(), InitialPath(r).c_str(), &answer)) return Finish(r, answer, chosen);
   if (!Platform_HasDisplay()) {
     Unanswered(what, prompt);
     return false;
@@ -253,7 +255,7 @@ int DialogUI_ErrorForm(const char* text, bool ignoreAllowed, bool* cleared) {
   const char* next = DialogAnswers_Peek();
   if (next && (std::strcmp(next, "abort") == 0 || std::strcmp(next, "ignore") == 0)) {
     std::string a;
-    DialogAnswers_Take("error form", "Code Error", &a);
+    DialogAnswers_Take("error form", "Code Error", nullptr, &a);
     std::fprintf(stderr, "%s\n", shown.c_str());
     return a == "ignore" && ignoreAllowed ? 0 : 1;
   }
