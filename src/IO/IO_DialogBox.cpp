@@ -79,7 +79,9 @@ Layout LayOut(const DialogBox& box, int width, int height) {
   const int inner = bw - 2 * kPad;
   l.lines = Wrap(box.message, inner);
   const int titleH = lh + 10, fieldH = lh + 10, buttonH = lh + 12;
-  const int fixed = titleH + kPad + kPad + int(box.fields.size()) * (lh + 4 + fieldH + 8) + buttonH + kPad;
+  int fieldsH = 0;
+  for (const DialogBoxField& f : box.fields) fieldsH += (f.label.empty() ? 0 : lh + 4) + fieldH + 8;
+  const int fixed = titleH + kPad + kPad + fieldsH + buttonH + kPad;
   const int room = std::max(lh, height - 32 - fixed);
   l.visibleLines = std::max(1, std::min(int(l.lines.size()), room / lh));
   const int bh = fixed + l.visibleLines * lh;
@@ -88,9 +90,9 @@ Layout LayOut(const DialogBox& box, int width, int height) {
   int y = l.box.y + titleH + kPad;
   l.message = {l.box.x + kPad, y, inner, l.visibleLines * lh};
   y += l.message.h + kPad;
-  for (size_t i = 0; i < box.fields.size(); ++i) {
-    l.labels.push_back({l.box.x + kPad, y, inner, lh});
-    y += lh + 4;
+  for (const DialogBoxField& f : box.fields) {
+    l.labels.push_back({l.box.x + kPad, y, inner, f.label.empty() ? 0 : lh});
+    if (!f.label.empty()) y += lh + 4;
     l.fields.push_back({l.box.x + kPad, y, inner, fieldH});
     y += fieldH + 8;
   }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -44,7 +45,10 @@ int Platform_SystemBox(const char* caption, const char* text, const char* const*
   box.numbuttons = count;
   box.buttons = data.data();
   int pressed = -1;
-  if (SDL_ShowMessageBox(&box, &pressed) != 0) return -1;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+    std::fprintf(stderr, "The system message box cannot be shown: %s\n", SDL_GetError());
+    return -1;
+  }
   // Closing the box without a button counts as its cancel button.
   if (pressed < 0) pressed = cancelButton >= 0 ? cancelButton : defaultButton;
   return pressed;
