@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Builder/Builder_Game.h"
+#include "Run/Run_Process.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ class DialogRun : public ::testing::Test {
       int err = open((m_dir + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out, 1);
       dup2(err, 2);
+      setenv("ASAN_OPTIONS", ChildSanitizerOptions().c_str(), 1);
       setenv("SDL_VIDEODRIVER", "offscreen", 1);
       setenv("XDG_DATA_HOME", m_dir.c_str(), 1);
       unsetenv("VX_DIALOG_ANSWERS");
