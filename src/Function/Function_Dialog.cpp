@@ -174,30 +174,17 @@ void FileResult(ScriptValue* result, const char* chosen, NameListEntry** list) {
   IO_Clear();
 }
 
-ROUTINE(F_GetOpenFilename) {
+// get_open_filename and get_save_filename (filter, name) and their _ext
+// forms (filter, name, folder, title): only with texts.
+template <bool kSave, int kArgs>
+void F_FileDialog(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
   Value_SetString(result, "");
-  if (!BothTexts(argc, args, 2)) return;
-  FileResult(result, Dialog_OpenFileName(Str(args[0]), Str(args[1]), nullptr, nullptr), &LoadSave_OpenList);
-}
-
-ROUTINE(F_GetSaveFilename) {
-  Value_SetString(result, "");
-  if (!BothTexts(argc, args, 2)) return;
-  FileResult(result, Dialog_SaveFileName(Str(args[0]), Str(args[1]), nullptr, nullptr), &LoadSave_SaveList);
-}
-
-ROUTINE(F_GetOpenFilenameExt) {
-  Value_SetString(result, "");
-  if (!BothTexts(argc, args, 4)) return;
-  FileResult(result, Dialog_OpenFileName(Str(args[0]), Str(args[1]), Str(args[2]), Str(args[3])),
-             &LoadSave_OpenList);
-}
-
-ROUTINE(F_GetSaveFilenameExt) {
-  Value_SetString(result, "");
-  if (!BothTexts(argc, args, 4)) return;
-  FileResult(result, Dialog_SaveFileName(Str(args[0]), Str(args[1]), Str(args[2]), Str(args[3])),
-             &LoadSave_SaveList);
+  if (!BothTexts(argc, args, kArgs)) return;
+  const char* folder = kArgs == 4 ? Str(args[2]) : nullptr;
+  const char* title = kArgs == 4 ? Str(args[3]) : nullptr;
+  const char* chosen = kSave ? Dialog_SaveFileName(Str(args[0]), Str(args[1]), folder, title)
+                             : Dialog_OpenFileName(Str(args[0]), Str(args[1]), folder, title);
+  FileResult(result, chosen, kSave ? &LoadSave_SaveList : &LoadSave_OpenList);
 }
 
 // ---- Accepted without effect --------------------------------------------------------------
@@ -288,9 +275,9 @@ void Function_Dialog_Register() {
   Code_Function_Add("get_integer_async", F_GetStringAsync, 2);
   Code_Function_Add("get_login_async", F_GetLoginAsync, 2);
   Code_Function_Add("show_error", F_ShowError, 2);
-  Code_Function_Add("get_open_filename", F_GetOpenFilename, 2);
-  Code_Function_Add("get_save_filename", F_GetSaveFilename, 2);
-  Code_Function_Add("get_open_filename_ext", F_GetOpenFilenameExt, 4);
-  Code_Function_Add("get_save_filename_ext", F_GetSaveFilenameExt, 4);
+  Code_Function_Add("get_open_filename", F_FileDialog<false, 2>, 2);
+  Code_Function_Add("get_save_filename", F_FileDialog<true, 2>, 2);
+  Code_Function_Add("get_open_filename_ext", F_FileDialog<false, 4>, 4);
+  Code_Function_Add("get_save_filename_ext", F_FileDialog<true, 4>, 4);
   for (const Stub& s : kStubs) Code_Function_Add(s.name, F_Stub, s.argc);
 }

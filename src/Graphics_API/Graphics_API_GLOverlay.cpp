@@ -29,40 +29,11 @@ const char* const kFragment =
     "out vec4 colour;\n"
     "void main() { colour = texture(image, uv); }\n";
 
-GLuint Stage(GLenum kind, const char* source) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 bool Prepare() {
   if (g_overlay.context == g_gl.context && g_overlay.program) return true;
   g_overlay = Overlay{};
-  GLuint vs = Stage(GL_VERTEX_SHADER, kVertex), fs = Stage(GL_FRAGMENT_SHADER, kFragment);
-  if (!vs || !fs) {
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    return false;
-  }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    glDeleteProgram(program);
-    return false;
-  }
+  GLuint program = GLDevice_LinkProgram(kVertex, kFragment);
+  if (!program) return false;
   g_overlay.program = program;
   glGenVertexArrays(1, &g_overlay.vao);
   glGenTextures(1, &g_overlay.texture);

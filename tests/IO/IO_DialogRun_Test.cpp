@@ -2,17 +2,12 @@
 // of "-dialogs" (or VX_DIALOG_ANSWERS), and a run that meets a dialog
 // without an answer ends with a non-zero exit code (the step it is in
 // finishes first), naming the prompt on standard error.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Builder/Builder_Game.h"
@@ -36,13 +31,6 @@ std::vector<uint8_t> Game(const std::string& roomCode) {
   return bytes;
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 class DialogRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,48 +40,21 @@ class DialogRun : public ::testing::Test {
   }
   void TearDown() override { std::system(("rm -rf " + m_dir).c_str()); }
 
-  // Runs the runner headless; the exit code (-1 when it had to be killed).
-  int Run(const std::string& code, const char* answers, bool throughEnvironment) {
+  // Runs the runner headless to its end: its exit code and everything it
+  // printed.
+  ProcessResult Run(const std::string& code, const char* answers, bool throughEnvironment) {
     const std::string game = m_dir + "/game.win", answerFile = m_dir + "/answers.txt";
     const auto bytes = Game(code);
     std::ofstream(game, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     if (answers) std::ofstream(answerFile) << answers;
-    pid_t pid = fork();
-    if (pid == 0) {
-      int out = open((m_dir + "/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = open((m_dir + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(out, 1);
-      dup2(err, 2);
-      setenv("ASAN_OPTIONS", ChildSanitizerOptions().c_str(), 1);
-      setenv("SDL_VIDEODRIVER", "offscreen", 1);
-      setenv("XDG_DATA_HOME", m_dir.c_str(), 1);
-      unsetenv("VX_DIALOG_ANSWERS");
-      std::vector<const char*> argv = {VX_RUNNER_PATH, "-game", game.c_str(), "-oldexec", "-noaudio"};
-      if (answers && throughEnvironment) setenv("VX_DIALOG_ANSWERS", answerFile.c_str(), 1);
-      if (answers && !throughEnvironment) {
-        argv.push_back("-dialogs");
-        argv.push_back(answerFile.c_str());
-      }
-      argv.push_back(nullptr);
-      execv(VX_RUNNER_PATH, const_cast<char* const*>(argv.data()));
-      _exit(127);
-    }
-    const auto start = std::chrono::steady_clock::now();
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    out = ReadText(m_dir + "/out.txt");
-    err = ReadText(m_dir + "/err.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::string command = "env -u VX_DIALOG_ANSWERS SDL_VIDEODRIVER=offscreen XDG_DATA_HOME=" + m_dir;
+    if (answers && throughEnvironment) command += " VX_DIALOG_ANSWERS=" + answerFile;
+    command += std::string(" ") + VX_RUNNER_PATH + " -game " + game + " -oldexec -noaudio";
+    if (answers && !throughEnvironment) command += " -dialogs " + answerFile;
+    return RunProgram(command);
   }
 
-  std::string m_dir, out, err;
+  std::string m_dir;
 };
 
 const char* const kAsk =
@@ -103,17 +64,18 @@ const char* const kAsk =
 
 TEST_F(DialogRun, AnswersComeFromTheFileOfTheCommandLineOrTheEnvironment) {
   for (bool environment : {false, true}) {
-    EXPECT_EQ(Run(kAsk, "カンナ\nyes\n", environment), 0) << out << err;
-    EXPECT_NE(out.find("name=カンナ"), std::string::npos) << out;
-    EXPECT_NE(out.find("sure=1"), std::string::npos) << out;
+    const ProcessResult r = Run(kAsk, "カンナ\nyes\n", environment);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("name=カンナ"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("sure=1"), std::string::npos) << r.output;
   }
 }
 
 TEST_F(DialogRun, AnUnansweredDialogEndsTheRunNamingThePrompt) {
-  const int code = Run(kAsk, "カンナ\n", false);
-  EXPECT_NE(code, 0);
-  EXPECT_NE(code, -1) << "the run must not wait for an answer";
-  EXPECT_NE(err.find("No answer for the question \"Sure?\""), std::string::npos) << err;
+  const ProcessResult r = Run(kAsk, "カンナ\n", false);
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.exitCode, -1) << "it ends by itself";
+  EXPECT_NE(r.output.find("No answer for the question \"Sure?\""), std::string::npos) << r.output;
 }
 
 }  // namespace
