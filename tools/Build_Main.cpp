@@ -1,5 +1,9 @@
-// vx_build: writes a game's data file from its JSON description.
-//   vx_build DESCRIPTION.json -o DATA.win [--header SLOTS.h] [--depfile DEPS.d]
+// vx_build: writes a game's data file and its C++ names from its JSON
+// description, and the shared link records of the runner's built-ins.
+//   vx_build DESCRIPTION.json [-o DATA.win] [--header NAMES.h] [--namespace NS]
+//            [--depfile DEPS.d] [--assets DIR]
+// DIR holds generated content (pictures, sounds) that the description names.
+//   vx_build --builtins FOLDER/BASENAME     (writes BASENAME.h and BASENAME.cpp)
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -7,19 +11,53 @@
 #include <vector>
 
 #include "Builder/Builder_Json.h"
+#include "Builder/Builder_Names.h"
+#include "Platform/Console.h"
 
-static bool WriteFile(const std::string& path, const void* data, size_t size) {
+namespace {
+
+bool WriteFile(const std::string& path, const void* data, size_t size) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(static_cast<const char*>(data), std::streamsize(size));
   return bool(f);
 }
 
+// Rewritten only when it changes, so that the game is not recompiled for nothing.
+bool WriteIfChanged(const std::string& path, const std::string& text) {
+  std::ifstream old(path, std::ios::binary);
+  std::string before((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+  if (before == text) return true;
+  if (WriteFile(path, text.data(), text.size())) return true;
+  std::fprintf(stderr, "vx_build: cannot write %s\n", path.c_str());
+  return false;
+}
+
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+int WriteBuiltins(const std::string& base) {
+  dbg_csol.SetEchoToStdout(false);
+  std::vector<std::string> functions, variables;
+  vxbuilder::Builder_RuntimeNames(&functions, &variables);
+  std::string header, source;
+  vxbuilder::Builder_BuiltinNames(functions, variables, BaseName(base) + ".h", &header, &source);
+  return WriteIfChanged(base + ".h", header) && WriteIfChanged(base + ".cpp", source) ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::string input, output, header, depfile;
+  std::string input, output, header, depfile, builtins, assets, ns = "game";
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
-    if ((a == "-o" || a == "--header" || a == "--depfile") && i + 1 < argc) {
-      (a == "-o" ? output : a == "--header" ? header : depfile) = argv[++i];
+    if ((a == "-o" || a == "--header" || a == "--depfile" || a == "--namespace" || a == "--builtins" ||
+         a == "--assets") &&
+        i + 1 < argc) {
+      (a == "-o"            ? output
+       : a == "--header"    ? header
+       : a == "--depfile"   ? depfile
+       : a == "--namespace" ? ns
+       : a == "--assets"    ? assets
+                            : builtins) = argv[++i];
     } else if (!a.empty() && a[0] != '-' && input.empty()) {
       input = a;
     } else {
@@ -27,34 +65,42 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (input.empty() || output.empty()) {
-    std::fprintf(stderr, "usage: vx_build DESCRIPTION.json -o DATA.win [--header SLOTS.h] [--depfile DEPS.d]\n");
+  if (!builtins.empty() && input.empty()) return WriteBuiltins(builtins);
+  if (input.empty() || (output.empty() && header.empty())) {
+    std::fprintf(stderr,
+                 "usage: vx_build DESCRIPTION.json [-o DATA.win] [--header NAMES.h] [--namespace NS] "
+                 "[--depfile DEPS.d] [--assets DIR]\n       vx_build --builtins FOLDER/BASENAME\n");
     return 2;
   }
   vxbuilder::GameDef game;
   std::vector<std::string> inputs;
   std::string error;
-  std::vector<uint8_t> bytes;
-  if (!vxbuilder::Builder_ReadJson(input, &game, &inputs, &error) || !vxbuilder::Builder_Write(game, &bytes, &error)) {
+  if (!vxbuilder::Builder_ReadJson(input, &game, &inputs, &error, assets)) {
     std::fprintf(stderr, "vx_build: %s\n", error.c_str());
     return 1;
   }
-  if (!WriteFile(output, bytes.data(), bytes.size())) {
-    std::fprintf(stderr, "vx_build: cannot write %s\n", output.c_str());
+  std::string names;
+  vxbuilder::NamesOptions options;
+  options.source = BaseName(input);
+  options.ns = ns;
+  if (!header.empty() && !vxbuilder::Builder_NamesHeader(game, options, &names, &error)) {
+    std::fprintf(stderr, "vx_build: %s: %s\n", input.c_str(), error.c_str());
     return 1;
   }
-  if (!header.empty()) {
-    std::string text = vxbuilder::Builder_SlotHeader(game, input.substr(input.find_last_of('/') + 1));
-    // Rewritten only when it changes, so that the game is not recompiled for nothing.
-    std::ifstream old(header, std::ios::binary);
-    std::string before((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-    if (before != text && !WriteFile(header, text.data(), text.size())) {
-      std::fprintf(stderr, "vx_build: cannot write %s\n", header.c_str());
+  if (!output.empty()) {
+    std::vector<uint8_t> bytes;
+    if (!vxbuilder::Builder_Write(game, &bytes, &error)) {
+      std::fprintf(stderr, "vx_build: %s\n", error.c_str());
+      return 1;
+    }
+    if (!WriteFile(output, bytes.data(), bytes.size())) {
+      std::fprintf(stderr, "vx_build: cannot write %s\n", output.c_str());
       return 1;
     }
   }
+  if (!header.empty() && !WriteIfChanged(header, names)) return 1;
   if (!depfile.empty()) {
-    std::string deps = output + ":";
+    std::string deps = (output.empty() ? header : output) + ":";
     for (const std::string& in : inputs) deps += " \\\n  " + in;
     deps += "\n";
     if (!WriteFile(depfile, deps.data(), deps.size())) return 1;

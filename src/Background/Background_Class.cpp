@@ -17,10 +17,6 @@ using namespace datafile;
 namespace {
 // Single-precision pi, as the background drawers turn degrees into radians.
 float Radians(float degrees) { return degrees * 3.1415927f / 180.0f; }
-
-bool Starts(const uint8_t* data, size_t size, const uint8_t* sig, size_t n) {
-  return size >= n && std::memcmp(data, sig, n) == 0;
-}
 }  // namespace
 
 CBackground::CBackground() : m_texture(-1), m_bitmap(nullptr), m_pageEntry(nullptr) { Clear(); }
@@ -155,17 +151,9 @@ void CBackground::SetAlphaFrom(const CBackground* source) {
 
 bool CBackground::LoadFromData(const char* name, const uint8_t* data, size_t size, bool transparent, bool smooth,
                                bool preload, bool keepAlpha) {
-  FreeTexture();
-  static const uint8_t jpeg[] = {0xFF, 0xD8, 0xFF}, gif[] = {'G', 'I', 'F', '8'}, png[] = {0x89, 'P', 'N', 'G'};
-  int w = 0, h = 0;
-  uint8_t* pixels = nullptr;
-  if (data && Starts(data, size, jpeg, sizeof jpeg)) pixels = JPEG_Decode(data, size, &w, &h);
-  if (!pixels && data && Starts(data, size, gif, sizeof gif)) pixels = GIF_Decode(data, size, &w, &h);
-  if (!pixels && data && Starts(data, size, png, sizeof png)) pixels = PNG_Load(data, size, &w, &h);
-  BitmapLoader* loader = pixels ? BitmapLoader_Create(pixels, w, h) : nullptr;
-  MEM_FREE(pixels);
-  TBitmap* image = loader ? loader->GetBitmap(0) : nullptr;
-  BitmapLoader_Free(loader);
+  // Decoded before anything is freed: bytes that do not decode leave the
+  // background as it was.
+  TBitmap* image = data ? Image_DecodeBitmap(data, size) : nullptr;
   if (!image) {
     dbg_csol.Output("Failed to decode background data in %s\n", name ? name : "");
     return false;

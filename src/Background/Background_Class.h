@@ -55,7 +55,7 @@ class CBackground {
   void SetAlphaFrom(const CBackground* source);
   // Decodes JPEG, GIF or PNG bytes (told by their first bytes) into the
   // background. A failed decode prints "Failed to decode background data in
-  // <name>", keeps the other fields and answers false.
+  // <name>", changes nothing and answers false.
   bool LoadFromData(const char* name, const uint8_t* data, size_t size, bool transparent, bool smooth, bool preload,
                     bool keepAlpha);
 

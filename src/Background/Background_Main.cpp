@@ -6,6 +6,10 @@
 
 #include "Background/Background_Class.h"
 #include "Base/Base_String.h"
+#include "Graphics/Graphics_Bitmap.h"
+#include "Graphics/Graphics_Image.h"
+#include "IO/IO_Http.h"
+#include "IO/LoadSave.h"
 #include "Code/Code_Constant.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -39,6 +43,20 @@ int32_t AppendSlot() {
   g_backgrounds.names[index] = nullptr;
   g_backgrounds.count = g_backgrounds.capacity = index + 1;
   return index;
+}
+
+
+// The decoded image of a file found by name, or null (a line on the debug
+// console when the file does not decode).
+TBitmap* ReadImage(const char* name) {
+  char path[LOADSAVE_PATH_SIZE];
+  if (!LoadSave_FindReadFile(path, sizeof path, name)) return nullptr;
+  size_t size = 0;
+  uint8_t* bytes = LoadSave_ReadPath(path, &size);
+  TBitmap* image = bytes ? Image_DecodeBitmap(bytes, size) : nullptr;
+  MEM_FREE(bytes);
+  if (!image) dbg_csol.Output("Failed to decode background data in %s\n", path);
+  return image;
 }
 }  // namespace
 
@@ -142,4 +160,34 @@ void Background_Free() {
   for (int32_t i = 0; g_backgrounds.items && i < g_backgrounds.count; ++i)
     if (CBackground* b = g_backgrounds.items[i]) b->FreeTexture();
   Background_DeleteAll();
+}
+
+int32_t Background_AddFromFile(const char* name, bool transparent, bool smooth, bool preload) {
+  if (!name) return -1;
+  if (Http_IsUrl(name)) {
+    const int32_t index = Background_AddEmpty();
+    Background_LoadFromUrl(index, name, transparent, smooth, preload);
+    return index;
+  }
+  TBitmap* image = ReadImage(name);
+  if (!image) return -1;
+  const int32_t index = Background_AddEmpty();
+  g_backgrounds.items[index]->CreateFromBitmap(image, transparent, smooth, preload, !transparent);
+  TBitmap_Free(image);
+  return index;
+}
+
+bool Background_Replace(int32_t index, const char* name, bool transparent, bool smooth, bool preload) {
+  if (index < 0 || index >= g_backgrounds.count || !name) return false;
+  if (Http_IsUrl(name)) {
+    if (!g_backgrounds.items[index]) g_backgrounds.items[index] = NewBackground();
+    Background_LoadFromUrl(index, name, transparent, smooth, preload);
+    return false;
+  }
+  TBitmap* image = ReadImage(name);
+  if (!image) return false;
+  if (!g_backgrounds.items[index]) g_backgrounds.items[index] = NewBackground();
+  g_backgrounds.items[index]->CreateFromBitmap(image, transparent, smooth, preload, !transparent);
+  TBitmap_Free(image);
+  return true;
 }

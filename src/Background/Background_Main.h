@@ -32,6 +32,20 @@ int32_t Background_Duplicate(int32_t index);
 // copy of the source. False when the source is not valid or the destination
 // is outside the table; a background assigned to itself stays as it is.
 bool Background_Assign(int32_t destination, int32_t source);
+// A new background from an image file: a name in the save area or the game
+// folder, or an absolute path (LoadSave_FindReadFile); with keep alpha
+// unless transparent. The new index, or -1 with the table unchanged when the
+// file is missing or does not decode. A web address ("http://", "https://")
+// gives a new empty background at once, filled when the download completes
+// (event 60).
+int32_t Background_AddFromFile(const char* name, bool transparent, bool smooth, bool preload);
+// Reloads a slot (0 to count - 1; an empty one gets a record): true when
+// reloaded; false for a web address (replaced when the download completes),
+// a bad index, a missing file or one that does not decode, which keeps the
+// old image.
+bool Background_Replace(int32_t index, const char* name, bool transparent, bool smooth, bool preload);
+// Starts the download of a web address into a slot (Background_Url.cpp).
+void Background_LoadFromUrl(int32_t index, const char* url, bool transparent, bool smooth, bool preload);
 void Background_DeleteAll();
 // Shutdown: own textures, records, names (before the device goes).
 void Background_Free();

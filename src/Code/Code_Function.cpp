@@ -43,9 +43,17 @@ int Code_Function_Add(const char* name, BuiltinRoutine routine, int argc) {
   f.name[BUILTIN_NAME_SIZE - 1] = '\0';
   f.routine = routine;
   f.argc = argc;
+  f.argcMin = f.argcMax = argc;
   f.calls = -1;
   Names().Insert(name, Code_Function_Count, false);
   return ++Code_Function_Count;
+}
+
+int Code_Function_AddRange(const char* name, BuiltinRoutine routine, int argc, int minArgc, int maxArgc) {
+  int count = Code_Function_Add(name, routine, argc);
+  Code_Function_Table[count - 1].argcMin = minArgc;
+  Code_Function_Table[count - 1].argcMax = maxArgc;
+  return count;
 }
 
 bool Code_Function_Find(const char* name, int* index) {
@@ -77,6 +85,16 @@ int Code_Function_GetArgCount(int index) {
   if (index >= FUNCTION_SCRIPT_BASE) return BUILTIN_ANY_ARGC;
   if (index >= 0 && index < Code_Function_Count) return Code_Function_Table[index].argc;
   return FUNCTION_NO_ARGC;
+}
+
+int Code_Function_GetArgMin(int index) {
+  if (index >= 0 && index < Code_Function_Count && index < FUNCTION_SCRIPT_BASE) return Code_Function_Table[index].argcMin;
+  return Code_Function_GetArgCount(index);
+}
+
+int Code_Function_GetArgMax(int index) {
+  if (index >= 0 && index < Code_Function_Count && index < FUNCTION_SCRIPT_BASE) return Code_Function_Table[index].argcMax;
+  return Code_Function_GetArgCount(index);
 }
 
 const BuiltinFunction* Code_Function_Get(int index) {

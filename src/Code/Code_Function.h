@@ -27,8 +27,10 @@ constexpr int FUNCTION_NO_ARGC = -100;
 struct BuiltinFunction {
   char name[BUILTIN_NAME_SIZE];
   BuiltinRoutine routine;
-  int32_t argc;   // BUILTIN_ANY_ARGC for any number
-  int32_t calls;  // call counter, -1 from registration
+  int32_t argc;     // as registered; BUILTIN_ANY_ARGC for any number
+  int32_t calls;    // call counter, -1 from registration
+  int32_t argcMin;  // the fewest and the most arguments a call may pass: argc, unless
+  int32_t argcMax;  // the built-in was registered with optional arguments
 };
 
 extern BuiltinFunction* Code_Function_Table;
@@ -42,6 +44,9 @@ extern bool Code_NativeScripts;
 // the new number of entries. A name registered twice makes two entries;
 // lookups find the first.
 int Code_Function_Add(const char* name, BuiltinRoutine routine, int argc);
+// As Code_Function_Add for a built-in with optional arguments: registered
+// with argc, called with minArgc to maxArgc arguments.
+int Code_Function_AddRange(const char* name, BuiltinRoutine routine, int argc, int minArgc, int maxArgc);
 // The function index of a name, searching scripts, extension functions,
 // "script_execute" and the built-ins by exact name, in that order. Sets
 // *index to -1 first; false for a null, empty or unknown name.
@@ -49,6 +54,10 @@ bool Code_Function_Find(const char* name, int* index);
 // -1 for scripts and script_execute, a built-in's registered count, an
 // extension function's count; FUNCTION_NO_ARGC for anything else.
 int Code_Function_GetArgCount(int index);
+// The fewest and the most arguments a call of the index may pass: a
+// built-in's registered range, otherwise Code_Function_GetArgCount.
+int Code_Function_GetArgMin(int index);
+int Code_Function_GetArgMax(int index);
 // The entry of a built-in index, or null.
 const BuiltinFunction* Code_Function_Get(int index);
 // Frees the table (shutdown).

@@ -1,6 +1,7 @@
 // Statements of the tree interpreter, and its entries.
 #include <cstring>
 
+#include "Code/Code_Error.h"
 #include "Code/Code_Interp_Internal.h"
 #include "Code/Code_Tree_Operator.h"
 #include "Platform/MemoryManager.h"
@@ -223,7 +224,9 @@ int32_t Code_Exec_GlobalVar(CodeExecContext*, const CodeNode* node, ScriptValue*
 
 }  // namespace
 
-int32_t Code_Exec_Statement(CodeExecContext* ctx, const CodeNode* node, ScriptValue* result) {
+namespace {
+
+int32_t ExecStatementKind(CodeExecContext* ctx, const CodeNode* node, ScriptValue* result) {
   switch (node->kind) {
     case NODE_CALL: return Code_Exec_Call(ctx, node, result);
     case NODE_IF: return Code_Exec_If(ctx, node, result);
@@ -250,6 +253,16 @@ int32_t Code_Exec_Statement(CodeExecContext* ctx, const CodeNode* node, ScriptVa
     case NODE_EMPTY: return SIGNAL_NORMAL;  // ";" on its own does nothing
     default: return Interp_Fail(ctx, node->position, "Statement expected.");
   }
+}
+
+}  // namespace
+
+int32_t Code_Exec_Statement(CodeExecContext* ctx, const CodeNode* node, ScriptValue* result) {
+  int32_t signal = ExecStatementKind(ctx, node, result);
+  // After a fatal error (or an abort chosen in the error dialog) nothing more
+  // of the running code may happen: unwind as after an error.
+  if (signal != SIGNAL_ERROR && Code_Error_RunAborted()) return SIGNAL_ERROR;
+  return signal;
 }
 
 int32_t Code_Exec_Program(CodeExecContext* ctx, const CodeNode* root, ScriptValue* result) {

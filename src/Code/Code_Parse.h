@@ -12,8 +12,13 @@ struct CCode;
 // and expressions, and the checks and the tree interpreter recurse once per
 // level of the tree; both are bounded so that deep code is a compile error
 // ("Code is nested too deeply.") rather than a stack overflow.
-constexpr int32_t CODE_MAX_NESTING = 256;  // nested statements, parentheses, unary operators
-constexpr int32_t CODE_MAX_HEIGHT = 512;   // levels of the finished tree
+// Nested statements, parentheses and unary operators: each level recurses in
+// the parser itself.
+constexpr int32_t CODE_MAX_NESTING = 256;
+// Levels of the finished tree, which every later pass walks recursively. A
+// left-associative chain (a + b + c ...) is as deep as it is long, so this
+// bounds the tree, leaving room for long flat chains.
+constexpr int32_t CODE_MAX_HEIGHT = 2048;
 
 // A program (a sequence of statements) into root. True when no error was
 // reported; after an error the partly built tree stays in root.

@@ -203,8 +203,11 @@ int32_t Code_Phase3_Call(ParseContext* ctx, int32_t i, CodeNode* node) {
   // i is at the ")".
   bool countOk = node->childCount <= kMaxArguments;
   if (countOk) {
-    int32_t expected = Code_Services()->functionArgCount(node->id);
-    if (expected >= 0 && expected != node->childCount) countOk = false;
+    const CodeServices* services = Code_Services();
+    int32_t expected = services->functionArgCount(node->id);
+    int32_t fewest = services->functionArgMin ? services->functionArgMin(node->id) : expected;
+    int32_t most = services->functionArgMax ? services->functionArgMax(node->id) : expected;
+    if (expected >= 0 && (node->childCount > most || node->childCount < fewest)) countOk = false;
   }
   if (!countOk) {
     Parse_Error(ctx, i, "Wrong number of arguments to function or script.");

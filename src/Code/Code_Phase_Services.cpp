@@ -27,6 +27,8 @@ bool RunnerErrorPending() { return Code_PendingError; }
 void RunnerClearError() { Code_PendingError = false; }
 bool RunnerFindFunction(const char* name, int32_t* index) { return Code_Function_Find(name, index); }
 int32_t RunnerFunctionArgCount(int32_t index) { return Code_Function_GetArgCount(index); }
+int32_t RunnerFunctionArgMin(int32_t index) { return Code_Function_GetArgMin(index); }
+int32_t RunnerFunctionArgMax(int32_t index) { return Code_Function_GetArgMax(index); }
 bool RunnerResolveConstant(const char* name, ScriptValue* out) { return Code_Constant_ResolveName(name, out); }
 int32_t RunnerFindOrAddVariable(const char* name) { return Code_Variable_FindOrAdd(name); }
 const char* RunnerVariableName(int32_t id) { return Code_Variable_GetName(id); }
@@ -107,6 +109,7 @@ CodeServices g_runnerServices = {
     RunnerSetForTarget,    RunnerVariableReadOption, RunnerLocalsCreate,  RunnerLocalsGet,
     RunnerLocalsSet,       RunnerLocalsDelete,    RunnerInstanceFind,     RunnerInstanceIsLive,
     RunnerInstanceList,    RunnerCallBuiltin,     RunnerCallScript,       RunnerCallExtension,
+    RunnerFunctionArgMin,  RunnerFunctionArgMax,
 };
 
 const CodeServices* g_services = &g_runnerServices;

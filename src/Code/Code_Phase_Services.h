@@ -68,6 +68,11 @@ struct CodeServices {
   // Extension function at an extension index; args has 16 entries.
   bool (*callExtension)(int32_t index, CObjInstance* self, CObjInstance* other, int32_t argc,
                         ScriptValue* args, ScriptValue* result);
+
+  // The fewest and the most arguments a call may pass (built-ins with
+  // optional arguments); null: exactly functionArgCount.
+  int32_t (*functionArgMin)(int32_t index);
+  int32_t (*functionArgMax)(int32_t index);
 };
 
 // The table in use. Never null.

@@ -6,6 +6,7 @@
 
 #include "Base/Base_String.h"
 #include "Base/Base_UTF8.h"
+#include "Code/Code_Constant.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_FreeType.h"
 #include "Font/Font_Sprite.h"
@@ -60,6 +61,8 @@ int SpriteFrames(int sprite) {
   return Font_SpriteExists(sprite) && s.frameCount ? s.frameCount(sprite) : 0;
 }
 
+constexpr uint32_t kNoCharacter = 0xFFFF;
+
 // The UTF-8 text of one character per frame, codes from code(i).
 template <class Code>
 std::string FrameCharacters(int sprite, Code code) {
@@ -68,7 +71,10 @@ std::string FrameCharacters(int sprite, Code code) {
   for (int i = 0; i < frames; ++i) {
     char bytes[4];
     char* p = bytes;
-    UTF8_Encode(&p, code(i));
+    // Code 0 would end the character text and drop every later frame: the
+    // frame keeps its place under a code no text contains.
+    const uint32_t c = code(i);
+    UTF8_Encode(&p, c ? c : kNoCharacter);
     text.append(bytes, static_cast<size_t>(p - bytes));
   }
   return text;
@@ -100,6 +106,7 @@ void Font_Init() {
 
 bool Font_Load(const uint8_t* body, uint32_t size) {
   Empty();
+  Code_Constant_SetResourceFinder(RESOURCE_FONT, Font_Find);
   uint32_t n = 0;
   if (size >= 4) std::memcpy(&n, body, 4);
   if (uint64_t(n) * 4 > size - 4) n = (size - 4) / 4;  // never past the chunk

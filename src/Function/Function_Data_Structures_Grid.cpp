@@ -248,6 +248,6 @@ void Function_Data_Structures_Grid_Register() {
   Add("ds_grid_value_disk_y", F_DsGridValueDiskY, 5);
   Add("ds_grid_shuffle", F_DsGridShuffle, 1);
   Add("ds_grid_write", F_DsGridWrite, 1);
-  Add("ds_grid_read", F_DsGridRead, 2);
+  Code_Function_AddRange("ds_grid_read", F_DsGridRead, 2, 2, 3);  // the legacy flag is optional
   Add("ds_grid_sort", F_DsGridSort, 3);
 }

@@ -161,7 +161,7 @@ void Function_Data_Structures_List_Register() {
   Code_Function_Add("ds_list_sort", F_DsListSort, 2);
   Code_Function_Add("ds_list_shuffle", F_DsListShuffle, 1);
   Code_Function_Add("ds_list_write", F_DsListWrite, 1);
-  Code_Function_Add("ds_list_read", F_DsListRead, 2);
+  Code_Function_AddRange("ds_list_read", F_DsListRead, 2, 2, 3);  // the legacy flag is optional
   Code_Function_Add("ds_list_set", F_DsListSet, 3);
   Code_Function_Add("ds_list_set_post", F_DsListSetPost, 3);
   Code_Function_Add("ds_list_set_pre", F_DsListSetPre, 3);

@@ -177,7 +177,7 @@ void Function_Data_Structures_SetSecureMapRoutines(BuiltinRoutine save, BuiltinR
 }
 
 void Function_Data_Structures_Map_Register() {
-  Code_Function_Add("ds_map_create", F_DsMapCreate, 0);
+  Code_Function_AddRange("ds_map_create", F_DsMapCreate, 0, 0, 1);
   Code_Function_Add("ds_map_destroy", F_DsMapDestroy, 1);
   Code_Function_Add("ds_map_clear", F_DsMapClear, 1);
   Code_Function_Add("ds_map_copy", F_DsMapCopy, 2);
@@ -200,7 +200,7 @@ void Function_Data_Structures_Map_Register() {
   Code_Function_Add("ds_map_find_first", F_DsMapFindFirst, 1);
   Code_Function_Add("ds_map_find_last", F_DsMapFindLast, 1);
   Code_Function_Add("ds_map_write", F_DsMapWrite, 1);
-  Code_Function_Add("ds_map_read", F_DsMapRead, 2);
+  Code_Function_AddRange("ds_map_read", F_DsMapRead, 2, 2, 3);  // the legacy flag is optional
   Code_Function_Add("ds_map_secure_save", F_DsMapSecureSave, 2);
   Code_Function_Add("ds_map_secure_load", F_DsMapSecureLoad, 1);
 }

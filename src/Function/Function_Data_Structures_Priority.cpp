@@ -119,5 +119,5 @@ void Function_Data_Structures_Priority_Register() {
   Code_Function_Add("ds_priority_delete_max", F_DsPriorityDeleteMax, 1);
   Code_Function_Add("ds_priority_find_max", F_DsPriorityFindMax, 1);
   Code_Function_Add("ds_priority_write", F_DsPriorityWrite, 1);
-  Code_Function_Add("ds_priority_read", F_DsPriorityRead, 2);
+  Code_Function_AddRange("ds_priority_read", F_DsPriorityRead, 2, 2, 3);  // the legacy flag is optional
 }

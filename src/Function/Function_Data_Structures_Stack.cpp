@@ -168,7 +168,7 @@ void Function_Data_Structures_Stack_Register() {
   Code_Function_Add("ds_stack_pop", F_DsStackPop, 1);
   Code_Function_Add("ds_stack_top", F_DsStackTop, 1);
   Code_Function_Add("ds_stack_write", F_DsStackWrite, 1);
-  Code_Function_Add("ds_stack_read", F_DsStackRead, 2);
+  Code_Function_AddRange("ds_stack_read", F_DsStackRead, 2, 2, 3);  // the legacy flag is optional
   Code_Function_Add("ds_queue_create", F_DsQueueCreate, 0);
   Code_Function_Add("ds_queue_destroy", F_DsQueueDestroy, 1);
   Code_Function_Add("ds_queue_clear", F_DsQueueClear, 1);
@@ -180,5 +180,5 @@ void Function_Data_Structures_Stack_Register() {
   Code_Function_Add("ds_queue_head", F_DsQueueHead, 1);
   Code_Function_Add("ds_queue_tail", F_DsQueueTail, 1);
   Code_Function_Add("ds_queue_write", F_DsQueueWrite, 1);
-  Code_Function_Add("ds_queue_read", F_DsQueueRead, 2);
+  Code_Function_AddRange("ds_queue_read", F_DsQueueRead, 2, 2, 3);  // the legacy flag is optional
 }

@@ -84,12 +84,14 @@ void Function_File_Register() {
   FileFolder_Register();
   FileNames_Register();
   FileProgram_Register();
+  FileHttp_Register();
   Function_Ini_Register();
   Function_Registry_Register();
   Function_Json_Register();
 }
 
 void Function_File_Shutdown() {
+  FileHttp_Shutdown();
   Function_Ini_Shutdown();
   FileBin_Shutdown();
   FileText_Shutdown();

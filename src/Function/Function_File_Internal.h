@@ -46,6 +46,8 @@ void FileFolder_Register();
 void FileFolder_Shutdown();
 void FileNames_Register();
 void FileProgram_Register();
+void FileHttp_Register();
+void FileHttp_Shutdown();
 
 #define FILE_ROUTINE(name) \
   void name([[maybe_unused]] ScriptValue* result, CObjInstance*, CObjInstance*, [[maybe_unused]] int argc, \

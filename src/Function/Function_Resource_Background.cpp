@@ -1,9 +1,4 @@
 // The background resource built-ins.
-//
-// WAITING FOR RUN-TIME BACKGROUND LOADING: adding and replacing backgrounds
-// from files are not built yet. background_add and background_replace make
-// every check and report of their rows, then answer as a failed load does
-// (-1 and 0) and change nothing.
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
 #include "Function/Function_Display_Png.h"
@@ -55,8 +50,15 @@ RESOURCE_ROUTINE(F_BackgroundSetAlphaFromBackground) {
   if (background && source) background->SetAlphaFrom(source);
 }
 
+// Sides past the surface limit are refused as surface_create refuses them
+// (an image of that size would end the game for want of memory).
+constexpr int CREATED_MAX_SIDE = 8192;
+bool SidesAllowed(int width, int height) { return width <= CREATED_MAX_SIDE && height <= CREATED_MAX_SIDE; }
+
 RESOURCE_ROUTINE(F_BackgroundCreateColour) {
   RESOURCE_NEED(3);
+  Value_SetReal(result, -1.0);
+  if (!SidesAllowed(Int(args, 0), Int(args, 1))) return;
   const int index = Background_AddEmpty();
   Background_Data(index)->CreateFromColour(Int(args, 0), Int(args, 1), static_cast<uint32_t>(Int(args, 2)), true);
   Value_SetReal(result, index);
@@ -64,6 +66,8 @@ RESOURCE_ROUTINE(F_BackgroundCreateColour) {
 
 RESOURCE_ROUTINE(F_BackgroundCreateGradient) {
   RESOURCE_NEED(5);
+  Value_SetReal(result, -1.0);
+  if (!SidesAllowed(Int(args, 0), Int(args, 1))) return;
   const int index = Background_AddEmpty();
   Background_Data(index)->CreateGradient(Int(args, 0), Int(args, 1), static_cast<uint32_t>(Int(args, 2)),
                                          static_cast<uint32_t>(Int(args, 3)), Int(args, 4), true);
@@ -93,17 +97,18 @@ RESOURCE_ROUTINE(F_BackgroundCreateFromSurface) {
 
 RESOURCE_ROUTINE(F_BackgroundAdd) {
   RESOURCE_NEED(3);
-  if (!Text(args, 0)) return;
-  // Waiting for run-time background loading: every load fails.
-  Value_SetReal(result, -1.0);
+  const char* name = Text(args, 0);
+  if (!name) return;
+  Value_SetReal(result, Background_AddFromFile(name, Flag(args, 1), Flag(args, 2), true));
 }
 
 RESOURCE_ROUTINE(F_BackgroundReplace) {
   RESOURCE_NEED(4);
   Value_SetReal(result, 0.0);
   if (!Background_Exists(Int(args, 0))) return Resource_Report("Trying to replace non-existing background.");
-  if (!Text(args, 1)) return;
-  // Waiting for run-time background loading: every load fails.
+  const char* name = Text(args, 1);
+  if (!name) return;
+  Value_SetReal(result, Background_Replace(Int(args, 0), name, Flag(args, 2), Flag(args, 3), true) ? 1.0 : 0.0);
 }
 
 // A failed duplicate gives -1, never an index another background may hold.

@@ -1,12 +1,4 @@
 // The sprite resource built-ins.
-//
-// WAITING FOR RUN-TIME SPRITE LOADING: adding and replacing sprites from
-// files, cutting frames from the screen or a surface and taking alpha from
-// another sprite are the sprite area's run-time operations, which are not
-// built yet. Those built-ins make every check and report of their rows, then
-// answer as a failed load does (sprite_add -1, sprite_replace 0; the
-// captures keep their new sprite empty) and change nothing. Merging, which
-// needs only the record's own operations, lives here until then.
 #include <cstring>
 
 #include "Function/Function_Display_Png.h"
@@ -17,7 +9,6 @@
 #include "Graphics_API/Graphics_API_Surface.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Room/Room_Main.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 
@@ -26,18 +17,6 @@ using namespace resource_args;
 namespace {
 
 CSprite* SpriteOf(int index) { return Sprite_Exists(index) ? Sprite_Data(index) : nullptr; }
-
-// Every instance of the running room (active or deactivated) that shows the
-// sprite recomputes its bounding box before the box is next used.
-void MarkInstancesDirty(int sprite) {
-  if (!Run_Room) return;
-  for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next)
-    if (i->spriteIndex == sprite) i->bboxDirty = true;
-  for (int32_t k = 0; k < Run_Room->m_deactivated.Count(); ++k) {
-    CObjInstance* i = Run_Room->m_deactivated.At(k);
-    if (i->spriteIndex == sprite) i->bboxDirty = true;
-  }
-}
 
 RESOURCE_ROUTINE(F_SpriteExists) {
   RESOURCE_NEED(1);
@@ -84,7 +63,7 @@ RESOURCE_ROUTINE(F_SpriteSetOffset) {
   sprite->m_originX = Int(args, 1);
   sprite->m_originY = Int(args, 2);
   sprite->ComputeMaxRadius();
-  MarkInstancesDirty(index);
+  Sprite_MarkInstancesDirty(index);
 }
 
 RESOURCE_ROUTINE(F_SpriteSetBBoxMode) {
@@ -93,7 +72,7 @@ RESOURCE_ROUTINE(F_SpriteSetBBoxMode) {
   CSprite* sprite = SpriteOf(index);
   if (!sprite) return;
   sprite->SetBoundingBoxMode(Int(args, 1));
-  MarkInstancesDirty(index);
+  Sprite_MarkInstancesDirty(index);
 }
 
 RESOURCE_ROUTINE(F_SpriteSetBBox) {
@@ -102,7 +81,7 @@ RESOURCE_ROUTINE(F_SpriteSetBBox) {
   CSprite* sprite = SpriteOf(index);
   if (!sprite) return;
   sprite->SetBoundingBox(Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4));
-  MarkInstancesDirty(index);
+  Sprite_MarkInstancesDirty(index);
 }
 
 RESOURCE_ROUTINE(F_SpriteSetPrecise) {
@@ -115,7 +94,7 @@ RESOURCE_ROUTINE(F_SpriteSetPrecise) {
     return Resource_Report(
         "sprite_set_precise: can't set precise collision on vector sprite with no collision masks generated");
   sprite->SetPrecise(precise);
-  MarkInstancesDirty(index);
+  Sprite_MarkInstancesDirty(index);
 }
 
 RESOURCE_ROUTINE(F_SpriteCollisionMask) {
@@ -140,14 +119,28 @@ RESOURCE_ROUTINE(F_SpriteSetAlphaFromSprite) {
   if (source->m_type != SPRITE_TYPE_BITMAP)
     return Resource_Report("sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to derive "
                            "transparency from is a vector sprite");
-  // Waiting for run-time sprite loading: the alpha is not taken.
+  Sprite_Data(Int(args, 0))->SetAlphaFromSprite(source);
+}
+
+// The options of a file load; keep alpha unless the background is removed.
+SpriteLoadOptions LoadOptions(int frames, bool precise, bool removeBack, bool smooth, int originX, int originY) {
+  SpriteLoadOptions o;
+  o.frames = frames;
+  o.precise = precise;
+  o.transparent = removeBack;
+  o.smooth = smooth;
+  o.originX = originX;
+  o.originY = originY;
+  o.keepAlpha = !removeBack;
+  return o;
 }
 
 RESOURCE_ROUTINE(F_SpriteAdd) {
   RESOURCE_NEED(6);
-  if (!Text(args, 0)) return;
-  // Waiting for run-time sprite loading: every load fails.
-  Value_SetReal(result, -1.0);
+  const char* name = Text(args, 0);
+  if (!name) return;
+  const SpriteLoadOptions o = LoadOptions(Int(args, 1), false, Flag(args, 2), Above(args, 3), Int(args, 4), Int(args, 5));
+  Value_SetReal(result, Sprite_Add(name, o));
 }
 
 RESOURCE_ROUTINE(F_SpriteReplace) {
@@ -158,7 +151,8 @@ RESOURCE_ROUTINE(F_SpriteReplace) {
   bool kinds = args[1].Kind() == VALUE_STRING && args[1].str;
   for (int i : {0, 2, 3, 4, 5, 6}) kinds = kinds && args[i].Kind() == VALUE_REAL;
   if (!kinds) return Resource_Report("sprite_replace: illegal argument type");
-  // Waiting for run-time sprite loading: every load fails.
+  const SpriteLoadOptions o = LoadOptions(Int(args, 2), true, Above(args, 3), Above(args, 4), Int(args, 5), Int(args, 6));
+  Value_SetReal(result, Sprite_Replace(Int(args, 0), args[1].str, o) ? 1.0 : 0.0);
 }
 
 // A failed duplicate gives -1, never an index another sprite may hold.
@@ -205,15 +199,6 @@ RESOURCE_ROUTINE(F_SpriteAssign) {
   if (!Sprite_Assign(destination, source)) Resource_Report("Error assigning a sprite.");
 }
 
-// Whether every frame has a bitmap of its own (a sprite of the data file has
-// none until it is duplicated).
-bool HasBitmaps(const CSprite* s) {
-  if (s->m_frameCount > 0 && (!s->m_bitmaps || s->m_bitmapCount < s->m_frameCount)) return false;
-  for (int i = 0; i < s->m_frameCount; ++i)
-    if (!s->m_bitmaps[i]) return false;
-  return true;
-}
-
 // Appends copies of the source's frames, each resized to the destination's
 // size (a destination without frames takes the source's), then rebuilds the
 // textures, frame entries, box and masks. The copies are made before
@@ -224,9 +209,9 @@ void MergeFrames(CSprite* destination, const CSprite* source) {
     destination->m_width = source->m_width;
     destination->m_height = source->m_height;
   }
-  if (!HasBitmaps(destination))
+  if (!destination->FramesHaveBitmaps())
     return Resource_Report("sprite_merge() requires the destination sprite to have been duplicated");
-  if (!HasBitmaps(source)) return Resource_Report("sprite_merge() requires the source sprite to have been duplicated");
+  if (!source->FramesHaveBitmaps()) return Resource_Report("sprite_merge() requires the source sprite to have been duplicated");
   const int added = source->m_frameCount;
   const int kept = destination->m_frameCount > 0 ? destination->m_frameCount : 0;
   if (added <= 0) return;
@@ -268,22 +253,26 @@ RESOURCE_ROUTINE(F_SpriteDelete) {
   Value_SetReal(result, Sprite_Delete(index) ? 1.0 : 0.0);
 }
 
-// A new sprite whose index is the result in every case; it stays empty
-// while frames cannot be made from a captured image.
-void CreateFromCapture(ScriptValue* result, TBitmap* image) {
-  Value_SetReal(result, Sprite_AddEmpty());
-  // Waiting for run-time sprite loading: the image does not become a frame.
+// A new sprite whose index is the result in every case; it stays empty when
+// nothing was captured.
+void CreateFromCapture(ScriptValue* result, TBitmap* image, bool removeBack, bool smooth, bool preload, int originX,
+                       int originY) {
+  const int index = Sprite_AddEmpty();
+  if (image) Sprite_Data(index)->CreateFromBitmap(image, true, removeBack, smooth, preload, originX, originY, !removeBack);
   TBitmap_Free(image);
+  Value_SetReal(result, index);
 }
 
 RESOURCE_ROUTINE(F_SpriteCreateFromScreen) {
   RESOURCE_NEED(8);
-  CreateFromCapture(result, Graphics_GrabScreenRect(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3)));
+  TBitmap* image = Graphics_GrabScreenRect(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3));
+  CreateFromCapture(result, image, Above(args, 4), Above(args, 5), true, Int(args, 6), Int(args, 7));
 }
 
 RESOURCE_ROUTINE(F_SpriteCreateFromSurface) {
   RESOURCE_NEED(9);
-  CreateFromCapture(result, Surface_GetBitmap(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4)));
+  TBitmap* image = Surface_GetBitmap(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4));
+  CreateFromCapture(result, image, Above(args, 5), Above(args, 6), false, Int(args, 7), Int(args, 8));
 }
 
 // The checks of adding a captured frame; the sprite, or null after them.
@@ -300,20 +289,26 @@ CSprite* AddTarget(const ScriptValue* args, const char* vectorText) {
   return sprite;
 }
 
+// Appends a captured image as a frame; nothing without an image.
+void AddCapture(int index, CSprite* sprite, TBitmap* image, bool removeBack, bool smooth) {
+  if (image && sprite->AddFromBitmap(image, removeBack, smooth, !removeBack)) Sprite_MarkInstancesDirty(index);
+  TBitmap_Free(image);
+}
+
 RESOURCE_ROUTINE(F_SpriteAddFromScreen) {
   RESOURCE_NEED(7);
-  if (!AddTarget(args, "sprite_add_from_screen: not supported with vector sprites")) return;
+  CSprite* sprite = AddTarget(args, "sprite_add_from_screen: not supported with vector sprites");
+  if (!sprite) return;
   TBitmap* image = Graphics_GrabScreenRect(Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4));
-  // Waiting for run-time sprite loading: the image does not become a frame.
-  TBitmap_Free(image);
+  AddCapture(Int(args, 0), sprite, image, Above(args, 5), Above(args, 6));
 }
 
 RESOURCE_ROUTINE(F_SpriteAddFromSurface) {
   RESOURCE_NEED(8);
-  if (!AddTarget(args, "sprite_add_from_surface: not supported with vector sprites")) return;
+  CSprite* sprite = AddTarget(args, "sprite_add_from_surface: not supported with vector sprites");
+  if (!sprite) return;
   TBitmap* image = Surface_GetBitmap(Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4), Int(args, 5));
-  // Waiting for run-time sprite loading: the image does not become a frame.
-  TBitmap_Free(image);
+  AddCapture(Int(args, 0), sprite, image, Above(args, 6), Above(args, 7));
 }
 
 // The checks of both savers: the sprite and the file name, or null after a

@@ -432,7 +432,7 @@ void Vexa_Functions_Register() {
       {"display_get_dpi_x", nullptr, F_DisplayGetDpiX, 0},
       {"display_get_dpi_y", nullptr, F_DisplayGetDpiY, 0},
       {"display_set_gui_size", nullptr, F_DisplaySetGuiSize, 2},
-      {"display_set_gui_maximise", nullptr, F_DisplaySetGuiMaximise, 2},
+      {"display_set_gui_maximise", nullptr, F_DisplaySetGuiMaximise, -2},  // 0 to 4: see below
       {"display_get_gui_width", nullptr, F_DisplayGetGuiWidth, 0},
       {"display_get_gui_height", nullptr, F_DisplayGetGuiHeight, 0},
       {"application_surface_draw_enable", nullptr, F_ApplicationSurfaceDrawEnable, 1},
@@ -445,6 +445,10 @@ void Vexa_Functions_Register() {
       {"vxg_player_launch_args", nullptr, F_VxgPlayerLaunchArgs, 0},
   };
   for (const auto& e : entries) {
+    if (e.argc == -2) {  // the GUI maximise takes up to four optional values
+      Code_Function_AddRange(e.name, e.routine, 2, 0, 4);
+      continue;
+    }
     Code_Function_Add(e.name, e.routine, e.argc);
     if (e.alias) Code_Function_Add(e.alias, e.routine, e.argc);
   }

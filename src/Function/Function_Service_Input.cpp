@@ -210,9 +210,8 @@ void Function_Service_RegisterInput() {
     Code_Function_Add(e.name, e.routine, e.argc);
     Code_Function_Add(e.alias, e.routine, e.argc);
   }
-  // Registered first without and then with the argument; lookups find the first.
-  Code_Function_Add("device_mouse_x_to_gui", F_DeviceMouseXToGui, 0);
-  Code_Function_Add("device_mouse_y_to_gui", F_DeviceMouseYToGui, 0);
-  Code_Function_Add("device_mouse_x_to_gui", F_DeviceMouseXToGui, 1);
-  Code_Function_Add("device_mouse_y_to_gui", F_DeviceMouseYToGui, 1);
+  // One entry each, called with or without the device (the routine reports
+  // a missing device itself).
+  Code_Function_AddRange("device_mouse_x_to_gui", F_DeviceMouseXToGui, 0, 0, 1);
+  Code_Function_AddRange("device_mouse_y_to_gui", F_DeviceMouseYToGui, 0, 0, 1);
 }

@@ -19,6 +19,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Services.h"
+#include "Platform/Platform_Files.h"
 
 namespace {
 
@@ -229,7 +230,10 @@ const StubRow kRows[] = {
 std::vector<const StubRow*> g_rowOfIndex;
 
 void AddRow(const char* name, const StubRow& row, int argc) {
-  const int count = Code_Function_Add(name, row.routine ? row.routine : F_Stub, argc);
+  BuiltinRoutine routine = row.routine ? row.routine : F_Stub;
+  // A row with optional arguments compiles with any count of its range.
+  const int count = row.check == Check::CountRange ? Code_Function_AddRange(name, routine, argc, row.minArgs, argc)
+                                                   : Code_Function_Add(name, routine, argc);
   if (count <= 0) return;
   if (static_cast<size_t>(count) > g_rowOfIndex.size()) g_rowOfIndex.resize(static_cast<size_t>(count), nullptr);
   g_rowOfIndex[static_cast<size_t>(count - 1)] = &row;
@@ -333,7 +337,7 @@ void F_CloudSave(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, Sc
     } else if (name && files->bundleFileExists(name)) {
       found = files->bundlePath(path, sizeof path, name);
     }
-    FILE* f = found ? std::fopen(path, "rb") : nullptr;
+    FILE* f = found ? File_OpenRegular(path, "rb") : nullptr;
     if (!f) {
       dbg_csol.Output("ERROR!!! :: Failed to open file: %s\n", name ? name : "");
       return;

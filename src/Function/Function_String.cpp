@@ -227,6 +227,30 @@ ROUTINE(F_Ord) {
   Value_SetReal(result, text ? UTF8_Decode(&text) : 0);
 }
 
+// The character of a code point; a code outside 1..0x10FFFF gives "" (a
+// code of 0 would end the text at once).
+ROUTINE(F_Chr) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  double code = Arg_GetReal(args, 0);
+  char bytes[8] = {};
+  if (code >= 1 && code <= 0x10FFFF) {
+    char* end = bytes;
+    UTF8_Encode(&end, static_cast<uint32_t>(code));
+    *end = '\0';
+  }
+  SetText(result, bytes);
+}
+
+ROUTINE(F_IsString) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  Value_SetReal(result, args[0].Kind() == VALUE_STRING ? 1.0 : 0.0);
+}
+
+ROUTINE(F_IsReal) {
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  Value_SetReal(result, args[0].Kind() == VALUE_REAL ? 1.0 : 0.0);
+}
+
 #undef ROUTINE
 
 }  // namespace
@@ -244,4 +268,7 @@ void Function_String_Register() {
   Code_Function_Add("string_digits", F_StringDigits, 1);
   Code_Function_Add("string_count", F_StringCount, 2);
   Code_Function_Add("ord", F_Ord, 1);
+  Code_Function_Add("chr", F_Chr, 1);
+  Code_Function_Add("is_string", F_IsString, 1);
+  Code_Function_Add("is_real", F_IsReal, 1);
 }

@@ -7,6 +7,11 @@
 
 struct TBitmap;
 
+// The largest image any decoder makes: 32,768 pixels a side and 2^26 pixels
+// (256 MB) in all; a file that claims more decodes as nothing, before any
+// pixel block is made.
+bool Image_SizeAllowed(int64_t width, int64_t height);
+
 uint8_t* PNG_Load(const void* bytes, size_t count, int* width, int* height);
 void PNG_Free(void* pixels);
 // JPEG pixels are opaque.
@@ -14,8 +19,12 @@ uint8_t* JPEG_Decode(const void* bytes, size_t count, int* width, int* height);
 // The first image on the GIF's logical screen; the transparent index and the
 // screen outside the image give alpha 0.
 uint8_t* GIF_Decode(const void* bytes, size_t count, int* width, int* height);
-// Decodes PNG, JPEG or GIF by the file's signature; null when none decodes.
+// Decodes by the first bytes: FF D8 FF as JPEG, "GIF8" as GIF, 89 "PNG" as
+// PNG, each tried in that order when its signature matches; null when none
+// decodes.
 uint8_t* Image_Decode(const void* bytes, size_t count, int* width, int* height);
+// The same as a new 32-bit TBitmap (alpha on top); null when nothing decodes.
+TBitmap* Image_DecodeBitmap(const void* bytes, size_t count);
 
 // Writes width x height pixels (bytes red, green, blue, alpha) as an 8-bit RGBA
 // PNG file; false when the file cannot be written.

@@ -28,6 +28,10 @@ uint8_t* GIF_Decode(const void* bytes, size_t count, int* width, int* height) {
   int error = 0;
   GifFileType* gif = DGifOpen(&src, ReadGif, &error);
   if (!gif) return nullptr;
+  if (gif->SWidth > 0 && gif->SHeight > 0 && !Image_SizeAllowed(gif->SWidth, gif->SHeight)) {
+    DGifCloseFile(gif, &error);
+    return nullptr;
+  }
   // A damaged tail after the first image still gives that image.
   if (DGifSlurp(gif) != GIF_OK && gif->ImageCount < 1) {
     DGifCloseFile(gif, &error);
@@ -38,7 +42,7 @@ uint8_t* GIF_Decode(const void* bytes, size_t count, int* width, int* height) {
   const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
   int w = gif->SWidth > 0 ? gif->SWidth : desc.Width;
   int h = gif->SHeight > 0 ? gif->SHeight : desc.Height;
-  if (!map || !image.RasterBits || w <= 0 || h <= 0 || w > 32768 || h > 32768) {
+  if (!map || !image.RasterBits || !Image_SizeAllowed(w, h)) {
     DGifCloseFile(gif, &error);
     return nullptr;
   }

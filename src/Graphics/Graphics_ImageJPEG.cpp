@@ -37,10 +37,15 @@ uint8_t* JPEG_Decode(const void* bytes, size_t count, int* width, int* height) {
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, static_cast<const unsigned char*>(bytes), static_cast<unsigned long>(count));
   jpeg_read_header(&info, TRUE);
+  // Refused before the decoder makes its (possibly whole-image) buffers.
+  if (!Image_SizeAllowed(info.image_width, info.image_height)) {
+    jpeg_destroy_decompress(&info);
+    return nullptr;
+  }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   const int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
-  if (w <= 0 || h <= 0 || w > 32768 || h > 32768 || info.output_components != 3) {
+  if (!Image_SizeAllowed(w, h) || info.output_components != 3) {
     jpeg_destroy_decompress(&info);
     return nullptr;
   }

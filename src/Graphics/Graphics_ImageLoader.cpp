@@ -5,13 +5,35 @@
 #include "Graphics/Graphics_Image.h"
 #include "Platform/MemoryManager.h"
 
+bool Image_SizeAllowed(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= 32768 && height <= 32768 && width * height <= (int64_t{1} << 26);
+}
+
 uint8_t* Image_Decode(const void* bytes, size_t count, int* width, int* height) {
   if (!bytes || count < 4) return nullptr;
   const auto* b = static_cast<const uint8_t*>(bytes);
-  if (b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') return PNG_Load(bytes, count, width, height);
-  if (b[0] == 0xFF && b[1] == 0xD8) return JPEG_Decode(bytes, count, width, height);
-  if (b[0] == 'G' && b[1] == 'I' && b[2] == 'F') return GIF_Decode(bytes, count, width, height);
-  return nullptr;
+  // Told by the first bytes, never by a file name; a JPEG or GIF that does
+  // not decode is tried by the next decoders.
+  uint8_t* pixels = nullptr;
+  if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) pixels = JPEG_Decode(bytes, count, width, height);
+  if (!pixels && b[0] == 'G' && b[1] == 'I' && b[2] == 'F' && b[3] == '8')
+    pixels = GIF_Decode(bytes, count, width, height);
+  if (!pixels && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G')
+    pixels = PNG_Load(bytes, count, width, height);
+  return pixels;
+}
+
+TBitmap* Image_DecodeBitmap(const void* bytes, size_t count) {
+  int w = 0, h = 0;
+  uint8_t* pixels = Image_Decode(bytes, count, &w, &h);
+  if (!pixels) return nullptr;
+  TBitmap* image = nullptr;
+  if (w > 0 && h > 0) {
+    image = TBitmap_Create(w, h);
+    Image_RGBAToARGB(pixels, image->pixels, static_cast<size_t>(w) * h);
+  }
+  MEM_FREE(pixels);
+  return image;
 }
 
 void Image_RGBAToARGB(const uint8_t* rgba, uint32_t* out, size_t count) {

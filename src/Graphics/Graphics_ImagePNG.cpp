@@ -15,7 +15,7 @@ uint8_t* PNG_Load(const void* bytes, size_t count, int* width, int* height) {
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes, count)) return nullptr;
   image.format = PNG_FORMAT_RGBA;
-  if (image.width == 0 || image.height == 0 || image.width > 32768 || image.height > 32768) {
+  if (!Image_SizeAllowed(image.width, image.height)) {
     png_image_free(&image);
     return nullptr;
   }

@@ -99,6 +99,11 @@ int Async_ProgressMap(HTTP_REQ_CONTEXT* entry, void*, int32_t* outMap) {
   return ASYNC_EVENT_HTTP;
 }
 
+void Async_FreeUserData(HTTP_REQ_CONTEXT* entry) {
+  MemoryManager_Free(entry->userData);
+  entry->userData = nullptr;
+}
+
 void Async_ProcessRequests() {
   if (g_poll) g_poll();
   // An event handler that starts a new request (a retry on failure, say)

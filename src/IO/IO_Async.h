@@ -26,6 +26,7 @@ constexpr int32_t ASYNC_STATE_IN_PROGRESS = 3;  // raises progress events
 constexpr int32_t ASYNC_STATE_FINISHED = 7;     // delivered in the next walk
 
 constexpr int ASYNC_EVENT_FIRST = 60;
+constexpr int ASYNC_EVENT_IMAGE = 60;  // images downloaded for sprites and backgrounds
 constexpr int ASYNC_EVENT_HTTP = 62;
 constexpr int ASYNC_EVENT_SAVE_LOAD = 72;
 
@@ -82,6 +83,9 @@ void Async_CreateEventWithMapAndBuffer(int32_t map, int32_t buffer, int event);
 // The progress map of an entry in progress ("id", "status" 1, "url",
 // "contentLength", "sizeDownloaded"); returns 62.
 int Async_ProgressMap(HTTP_REQ_CONTEXT* entry, void* userData, int32_t* outMap);
+
+// A free callback for user data that is one managed block.
+void Async_FreeUserData(HTTP_REQ_CONTEXT* entry);
 
 // The walk of the asynchronous pass. Entries made while it runs (by the
 // events it raises) wait for the next walk.

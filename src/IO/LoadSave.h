@@ -12,6 +12,7 @@
 // separator. Paths handed back use "/".
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---- Granted names -------------------------------------------------------------
 
@@ -61,6 +62,11 @@ void LoadSave_Reset();
 const char* GetSavePrePend();
 // The game folder with a trailing "/".
 const char* LoadSave_GameFolder();
+// The user's data folder, this platform's counterpart of the local and the
+// roaming application data: $XDG_DATA_HOME when it is absolute, else
+// $HOME/.local/share, else the password database's home folder plus
+// "/.local/share". False when there is no home folder.
+bool LoadSave_DataHome(std::string* out);
 
 // ---- Resolvers ---------------------------------------------------------------
 
@@ -93,14 +99,21 @@ bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size);
 // it: the old file stays whole until the new one is complete.
 bool LoadSave_WriteSaveFileReplacing(const char* name, const void* data, size_t size);
 // Replaces the file at a full path that way (no name rules; the folder must
-// exist).
-bool LoadSave_WritePathReplacing(const char* path, const void* data, size_t size);
+// exist). The temporary file is the path, tempMark and the process id.
+bool LoadSave_WritePathReplacing(const char* path, const void* data, size_t size, const char* tempMark = ".tmp");
 
 // Makes the folder that holds path (the part before its last separator).
 bool File_CreateDirectoryFor(const char* path);
 // Makes a folder and every missing parent; true when it exists afterwards.
 // False for a null or empty path; a path without a separator counts as done.
 bool File_CreateDirectory(const char* path);
+
+// The file an image loader reads by name: an absolute path naming a readable
+// regular file as it is (the game keeps its pictures below a data root of
+// its own and unpacks them into temporary files), else the save area's file,
+// else the game folder's. The path goes into out (size bytes); false, with
+// out empty, when there is no such file.
+bool LoadSave_FindReadFile(char* out, size_t size, const char* name);
 
 // Reads a whole file by its full path (no name rules): the block as above.
 uint8_t* LoadSave_ReadPath(const char* path, size_t* size);

@@ -19,7 +19,8 @@ constexpr uint64_t READ_LIMIT = UINT32_MAX - 64;
 
 int OpenRegular(const char* path, struct stat* st) {
   if (!path || !*path) return -1;
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  // Without blocking: opening a FIFO for reading would wait for a writer.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
     close(fd);
@@ -82,12 +83,34 @@ uint8_t* LoadSave_ReadSaveFile(const char* name, size_t* size) {
   return LoadSave_ReadPath(path, size);
 }
 
+bool LoadSave_FindReadFile(char* out, size_t size, const char* name) {
+  if (out && size) out[0] = '\0';
+  if (!out || !size || !name || !*name) return false;
+  if (name[0] == '/' && RegularFileAt(name)) {
+    if (std::strlen(name) >= size) return false;
+    std::memcpy(out, name, std::strlen(name) + 1);
+    return true;
+  }
+  if (LoadSave_SavePath(out, size, name) && RegularFileAt(out)) return true;
+  if (LoadSave_BundlePath(out, size, name) && RegularFileAt(out)) return true;
+  out[0] = '\0';
+  return false;
+}
+
 bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size) {
   char path[LOADSAVE_PATH_SIZE];
   if (!LoadSave_SavePath(path, sizeof path, name)) return false;
   File_CreateDirectoryFor(path);
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Not through a FIFO or onto a device: only a plain file is written (and
+  // truncated only once it is known to be one).
+  int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+    close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   const auto* p = static_cast<const uint8_t*>(data);
   size_t done = 0;
   bool ok = true;
@@ -104,9 +127,9 @@ bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size) {
   return ok;
 }
 
-bool LoadSave_WritePathReplacing(const char* path, const void* data, size_t size) {
+bool LoadSave_WritePathReplacing(const char* path, const void* data, size_t size, const char* tempMark) {
   if (!path || !*path) return false;
-  const std::string temp = std::string(path) + ".tmp" + std::to_string(getpid());
+  const std::string temp = std::string(path) + (tempMark ? tempMark : ".tmp") + std::to_string(getpid());
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const auto* p = static_cast<const uint8_t*>(data);

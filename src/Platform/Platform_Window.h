@@ -30,6 +30,18 @@ extern WindowInputHooks Window_InputHooks;
 // 96..105 with Num Lock on and the navigation keys with it off. Returns the
 // number of codes written to out (0 for a key without a code).
 int Window_KeyCodesForScancode(int scancode, bool numLock, int out[2]);
+// The SDL scancode of a key that sends the virtual-key code (16, 17 and 18
+// give the left modifier keys); 0 when no key sends it.
+int Window_ScancodeForKey(int key);
+// Whether a key that sends the code is held at this moment (as SDL last saw
+// the keyboard).
+bool Window_KeyHeldNow(int key);
+// Queues a key-down or key-up of the code, which reaches the input state
+// through the pump like a real key; false when no key sends it.
+bool Window_PostKey(int key, bool down);
+// Num Lock as the key events carry it.
+bool Window_GetNumLock();
+void Window_SetNumLock(bool on);
 
 // --- State ------------------------------------------------------------------
 struct WindowClientSize {

@@ -91,6 +91,25 @@ int KeypadNavigation(int scancode) {
 }
 }  // namespace
 
+int Window_ScancodeForKey(int key) {
+  if (key <= 0 || key > 255) return 0;
+  switch (key) {  // the generic modifiers stand for their left keys
+    case VK_SHIFT: return SDL_SCANCODE_LSHIFT;
+    case VK_CONTROL: return SDL_SCANCODE_LCTRL;
+    case VK_MENU: return SDL_SCANCODE_LALT;
+    case VK_RETURN: return SDL_SCANCODE_RETURN;
+    case VK_APPS: return SDL_SCANCODE_APPLICATION;
+    case VK_OEM_5: return SDL_SCANCODE_BACKSLASH;
+    default: break;
+  }
+  // The first scancode whose key is this code (the main block before the
+  // keypad).
+  const Table& t = KeyTable();
+  for (int sc = 1; sc < SDL_NUM_SCANCODES; ++sc)
+    if (t[sc] == key) return sc;
+  return 0;
+}
+
 int Window_KeyCodesForScancode(int scancode, bool numLock, int out[2]) {
   if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES) return 0;
   int vk = KeyTable()[scancode];
@@ -109,4 +128,38 @@ int Window_KeyCodesForScancode(int scancode, bool numLock, int out[2]) {
   }
   out[0] = vk;
   return 1;
+}
+
+bool Window_KeyHeldNow(int key) {
+  if (key <= 0 || key > 255) return false;
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  if (!state) return false;
+  const bool numLock = (SDL_GetModState() & KMOD_NUM) != 0;
+  for (int sc = 1; sc < count && sc < SDL_NUM_SCANCODES; ++sc) {
+    if (!state[sc]) continue;
+    int codes[2];
+    const int n = Window_KeyCodesForScancode(sc, numLock, codes);
+    for (int i = 0; i < n; ++i)
+      if (codes[i] == key) return true;
+  }
+  return false;
+}
+
+bool Window_PostKey(int key, bool down) {
+  const int sc = Window_ScancodeForKey(key);
+  if (sc == 0 || !SDL_WasInit(SDL_INIT_EVENTS)) return false;
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = static_cast<SDL_Scancode>(sc);
+  e.key.keysym.mod = static_cast<Uint16>(SDL_GetModState() | KMOD_NUM);
+  return SDL_PushEvent(&e) == 1;
+}
+
+bool Window_GetNumLock() { return (SDL_GetModState() & KMOD_NUM) != 0; }
+
+void Window_SetNumLock(bool on) {
+  const SDL_Keymod mod = SDL_GetModState();
+  SDL_SetModState(static_cast<SDL_Keymod>(on ? (mod | KMOD_NUM) : (mod & ~KMOD_NUM)));
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Code/Code_Function.h"
+#include "Code/Code_Phase_Compile.h"
 #include "Code/Code_Record.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Instance.h"
@@ -26,6 +27,13 @@ const char* Link_EventWord(int type) {
                                                       "Collision", "Keyboard", "Mouse", "Other",
                                                       "Draw",   "KeyPress", "KeyRelease", "Reserved"};
   return type >= 0 && type < LINK_EVENT_TYPES ? words[type] : nullptr;
+}
+
+// What a function index names.
+static const char* FunctionKind(int index) {
+  if (index >= FUNCTION_EXTENSION_BASE) return "an extension function";
+  if (index >= FUNCTION_SCRIPT_BASE) return "a script";
+  return "a built-in function";
 }
 
 static int FindVariable(const char* name) { return Code_Variable_FindOrAdd(name); }
@@ -65,6 +73,43 @@ static int BindSlots(const GameLink* link) {
   return problems;
 }
 
+// Fills a table's name records with their function indices, script
+// indices and variable ids; returns the names it cannot bind.
+static int BindNames(LinkTable* table) {
+  int problems = 0;
+  for (LinkName* n = table->functions; n; n = n->next) {
+    int index = -1;
+    bool wantsExtension = (n->flags & LINK_EXTENSION_FUNCTION) != 0;
+    const char* wanted = wantsExtension ? "an extension function" : "a built-in function";
+    if (!Link_Resolver.findFunction(n->name, &index) || index < 0) {
+      dbg_csol.Output("Link: unknown %s %s\n", wantsExtension ? "extension function" : "function", n->name);
+      problems++;
+    } else if (wantsExtension != (index >= FUNCTION_EXTENSION_BASE) ||
+               (!wantsExtension && index >= FUNCTION_SCRIPT_BASE)) {
+      dbg_csol.Output("Link: %s is used as %s but names %s\n", n->name, wanted, FunctionKind(index));
+      problems++;
+      index = -1;
+    }
+    n->value = index;
+  }
+  for (LinkName* n = table->scripts; n; n = n->next) {
+    n->value = Script_Find(n->name);
+    if (n->value < 0) {
+      dbg_csol.Output("Link: unknown script %s\n", n->name);
+      problems++;
+    }
+  }
+  for (LinkName* n = table->variables; n; n = n->next) {
+    n->value = Link_Resolver.findVariable(n->name);
+    bool builtin = n->value >= 0 && n->value < VARIABLE_BUILTIN_LIMIT;
+    if (n->value < 0 || ((n->flags & LINK_BUILTIN_VARIABLE) && !builtin)) {
+      dbg_csol.Output("Link: unknown %svariable %s\n", (n->flags & LINK_BUILTIN_VARIABLE) ? "built-in " : "", n->name);
+      problems++;
+    }
+  }
+  return problems;
+}
+
 int Link_Bind(const GameLink* link) {
   int problems = BindSlots(link);
   Link_GlobalSlotCount = link ? link->globalSlotCount : 0;
@@ -72,13 +117,26 @@ int Link_Bind(const GameLink* link) {
   // The slots get their variables: a read or write by name reaches the slot.
   Variable_Global_InitSlots(Link_GlobalSlotCount);
   Variable_Instance_SetSlotCount(Link_InstanceSlotCount);
+  // A slot named like a built-in variable would hold a value that reads by
+  // name never reach (they reach the built-in): refused.
   if (!problems && link) {
-    for (int32_t i = 0; i < Link_GlobalSlotCount; i++)
-      if (link->globalSlotNames && link->globalSlotNames[i])
-        Variable_Global_BindSlot(i, Link_Resolver.findVariable(link->globalSlotNames[i]));
-    for (int32_t i = 0; i < Link_InstanceSlotCount; i++)
-      if (link->instanceSlotNames && link->instanceSlotNames[i])
-        Variable_Instance_BindSlot(i, Link_Resolver.findVariable(link->instanceSlotNames[i]));
+    for (int pass = 0; pass < 2; pass++) {
+      const char* const* names = pass == 0 ? link->globalSlotNames : link->instanceSlotNames;
+      int32_t count = pass == 0 ? Link_GlobalSlotCount : Link_InstanceSlotCount;
+      for (int32_t i = 0; names && i < count; i++) {
+        if (!names[i]) continue;
+        int32_t id = Link_Resolver.findVariable(names[i]);
+        if (id >= 0 && id < VARIABLE_BUILTIN_LIMIT) {
+          dbg_csol.Output("Link: %s slot %d \"%s\" is a built-in variable\n", pass == 0 ? "global" : "instance", i,
+                          names[i]);
+          problems++;
+        } else if (pass == 0) {
+          Variable_Global_BindSlot(i, id);
+        } else {
+          Variable_Instance_BindSlot(i, id);
+        }
+      }
+    }
   }
   LinkTable* table = link ? link->table : nullptr;
 
@@ -109,6 +167,11 @@ int Link_Bind(const GameLink* link) {
     } else if (!c->m_source) {
       dbg_csol.Output("Link: code entry %d has no source and no compiled function %s\n", c->m_index, name.c_str());
       problems++;
+    } else if (!Code_OldExec) {
+      // Source runs only on the tree interpreter until the bytecode machine exists.
+      dbg_csol.Output("Link: code entry %d (%s) carries source but no compiled function, and -oldexec is not given\n",
+                      c->m_index, c->m_name ? c->m_name : "");
+      problems++;
     }
   }
   for (auto& [name, f] : natives)
@@ -117,29 +180,7 @@ int Link_Bind(const GameLink* link) {
       problems++;
     }
   if (!table) return problems;
-
-  for (LinkName* n = table->functions; n; n = n->next) {
-    int index = -1;
-    if (!Link_Resolver.findFunction(n->name, &index) || index < 0) {
-      dbg_csol.Output("Link: unknown function %s\n", n->name);
-      problems++;
-    }
-    n->value = index;
-  }
-  for (LinkName* n = table->scripts; n; n = n->next) {
-    n->value = Script_Find(n->name);
-    if (n->value < 0) {
-      dbg_csol.Output("Link: unknown script %s\n", n->name);
-      problems++;
-    }
-  }
-  for (LinkName* n = table->variables; n; n = n->next) {
-    n->value = Link_Resolver.findVariable(n->name);
-    bool builtin = n->value >= 0 && n->value < 10000;
-    if (n->value < 0 || ((n->flags & LINK_BUILTIN_VARIABLE) && !builtin)) {
-      dbg_csol.Output("Link: unknown %svariable %s\n", (n->flags & LINK_BUILTIN_VARIABLE) ? "built-in " : "", n->name);
-      problems++;
-    }
-  }
+  problems += BindNames(table);
+  if (table->shared && table->shared != table) problems += BindNames(table->shared);
   return problems;
 }

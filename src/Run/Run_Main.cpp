@@ -45,7 +45,9 @@
 #include "Run/Run_Data.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_Header.h"
+#include "IO/LoadSave.h"
 #include "Run/Run_Load.h"
+#include "Run/Run_SaveLoad.h"
 #include "Run/Run_Loop.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Run/Run_Register.h"
@@ -160,6 +162,12 @@ void Shutdown() {
 bool StartUp(const GameLink* link, int* exitCode) {
   Step("varnu runner");
   if (!RunnerLoadGame(link, exitCode)) return false;
+  // Files named with "@" are moved into folders only for a game that
+  // loaded, only in its own folder, and never over an existing file.
+  if (Run_FirstTurn) {
+    Run_MoveAtFiles(GetGameFileFolder());
+    Game_RemoveStaleSaveTemporaries(GetSavePrePend());
+  }
   IO_ReadVirtualButtons(Run_OptionsIni);
 
   Step("Get Resolution");
@@ -183,7 +191,10 @@ bool StartUp(const GameLink* link, int* exitCode) {
   Sprite_InitTextures();
   Font_InitTextures();
   Step("IO Init");
-  IO_Init();
+  if (!IO_Init()) {
+    *exitCode = 1;
+    return false;
+  }
   Step("Process Messages");
   Window_ProcessMessages();
   Step("Splash!");
@@ -200,8 +211,12 @@ bool StartUp(const GameLink* link, int* exitCode) {
   return true;
 }
 
-// One whole run of a game; the exit code of the process.
-int RunTurn(const GameLink* link) {
+int g_turnExitCode = 0;
+bool g_turnStarted = false;
+
+}  // namespace
+
+bool Run_TurnStart(const GameLink* link) {
   CommandLine_Parse();
   if (Run_Args.debugOutputFile) dbg_csol.SetFile(Run_Args.debugOutputFile);
   if (Run_Args.outputFile) rel_csol.SetFile(Run_Args.outputFile);
@@ -211,35 +226,72 @@ int RunTurn(const GameLink* link) {
   Code_NativeScripts = link != nullptr;
   PreInitialise();
 
-  int exitCode = 0;
+  g_turnExitCode = 0;
   Run_Running = false;
-  if (StartUp(link, &exitCode)) {
+  g_turnStarted = StartUp(link, &g_turnExitCode);
+  if (g_turnStarted) {
     Step("Do The Work");
     Run_Running = Run_DoTheWork(link);
-    if (!Run_Running && exitCode == 0) exitCode = 1;
-    while (Run_Running) {
-      IO_CopyPointerRecords();
-      Mainloop_Process();
-      if (!Window_ProcessMessages() || Run_QuitPosted) Run_Running = false;
-    }
+    if (!Run_Running && g_turnExitCode == 0) g_turnExitCode = 1;
+  }
+  return Run_Running;
+}
+
+bool Run_TurnFrame() {
+  if (!Run_Running) return false;
+  IO_CopyPointerRecords();
+  Mainloop_Process();
+  if (!Window_ProcessMessages() || Run_QuitPosted) Run_Running = false;
+  return Run_Running;
+}
+
+int Run_TurnEnd() {
+  int exitCode = g_turnExitCode;
+  if (g_turnStarted) {
     if (Run_EndReason == RUN_END_ABORT && !GameChange_Pending()) exitCode = CODE_FATAL_EXIT_CODE;
     EndGame();
     Profiler_DumpAtExit();
     Run_QuitPosted = true;  // the quit message of the run
     SoundSystem_Quit();
   }
+  g_turnStarted = false;
+  Run_Running = false;
   Shutdown();
   dbg_csol.SetFile(nullptr);
   rel_csol.SetFile(nullptr);
   return exitCode;
 }
 
+namespace {
+
+// One whole run of a game; the exit code of the process.
+int RunTurn(const GameLink* link) {
+  if (Run_TurnStart(link))
+    while (Run_TurnFrame()) {
+    }
+  return Run_TurnEnd();
+}
+
 // The command line of the next turn when the run asked for another game
 // (or returns to its exit target); false when the loop ends.
+// The switches of how the runner runs (not of which game) go on to the next
+// game: a source-only game started with -oldexec returns to one that needs
+// it too.
+std::vector<std::string> CarriedSwitches(const std::vector<std::string>& tokens) {
+  static const char* const kCarried[] = {"-oldexec", "-noaudio", "-noerrors", "-inawindow", "-ext", "-debug", "-trace"};
+  std::vector<std::string> carried;
+  for (size_t i = 1; i < tokens.size(); ++i)
+    for (const char* s : kCarried)
+      if (tokens[i] == s) carried.push_back(s);
+  return carried;
+}
+
 bool NextCommandLine(std::vector<std::string>* tokens, bool* startedWithExitTarget, const std::string& exitTarget) {
   std::string program = tokens->empty() ? std::string("varnu") : (*tokens)[0];
+  const std::vector<std::string> carried = CarriedSwitches(*tokens);
   if (GameChange_Pending()) {
     *tokens = {program, "-game", GameChange_Request.game};
+    tokens->insert(tokens->end(), carried.begin(), carried.end());
     if (GameChange_Request.exitTarget) {
       tokens->push_back("-exit");
       tokens->push_back(GameChange_Request.exitTarget);
@@ -251,6 +303,7 @@ bool NextCommandLine(std::vector<std::string>* tokens, bool* startedWithExitTarg
   // A game started to return somewhere goes back there when it ends.
   if (!exitTarget.empty()) {
     *tokens = {program, "-game", exitTarget};
+    tokens->insert(tokens->end(), carried.begin(), carried.end());
     *startedWithExitTarget = false;
     return true;
   }
@@ -260,7 +313,6 @@ bool NextCommandLine(std::vector<std::string>* tokens, bool* startedWithExitTarg
 }  // namespace
 
 int Run_Main(int argc, char** argv, const GameLink* link) {
-  Run_MoveAtFiles(".");
   std::vector<std::string> tokens(argv, argv + argc);
   Run_FirstTurn = true;
   bool startedWithExitTarget = false;

@@ -13,3 +13,13 @@ int Run_Main(int argc, char** argv, const GameLink* link);
 extern bool Run_FirstTurn;
 // Set when the turn that ends is followed by another.
 extern bool Run_Restart;
+
+// One turn of the restart loop in three parts, for callers that drive the
+// frames themselves (the tests' game fixture). The command line must be set
+// (CommandLine_SetTokens). Start: start-up and "Do The Work", true when the
+// frame loop may run. Frame: one frame tick and the message pump, false once
+// the run has ended. End: the end of the game and the shutdown (also after a
+// failed start); the exit code of the turn.
+bool Run_TurnStart(const GameLink* link);
+bool Run_TurnFrame();
+int Run_TurnEnd();

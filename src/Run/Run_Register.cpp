@@ -11,6 +11,8 @@
 #include "Function/Function_Highscore.h"
 #include "Function/Function_Display.h"
 #include "Function/Function_File.h"
+#include "Function/Function_Gamepad.h"
+#include "Function/Function_Interaction.h"
 #include "Function/Function_Graphics.h"
 #include "Function/Function_Instance.h"
 #include "Function/Function_Math.h"
@@ -27,8 +29,8 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "IO/IO_Async.h"
-#include "IO/IO_Input.h"
 #include "IO/IO_ErrorDialog.h"
+#include "IO/IO_Input.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
 #include "Object/Object_Target.h"
@@ -78,6 +80,7 @@ const Family kFamilies[] = {
     {nullptr, Function_Data_Structures_Register},
     {nullptr, Function_Buffer_Register},
     {nullptr, Function_File_Register},
+    {"Interaction..", Function_Interaction_Register},
     {nullptr, Function_Display_Register},
     {nullptr, Function_Graphics_Register},
     {nullptr, Function_Shader_Register},
@@ -87,7 +90,10 @@ const Family kFamilies[] = {
     {nullptr, Function_Graphics_RegisterWith3D},  // until the 3D family registers them itself
     {nullptr, Function_Resource_Register},
     {nullptr, Vexa_Functions_Register},
+    {nullptr, Function_Win8_Register},
+    {nullptr, InitPushFunctions},
     {nullptr, Function_Misc_Register},
+    {"Gamepad..", Function_Gamepad_Register},
 };
 
 }  // namespace
@@ -107,6 +113,7 @@ void Run_RegisterVariables() {
   Room_Variables_Register();
   Run_Variables_Register();
   Variable_Builtin_Register();
+  Function_Interaction_RegisterVariables();
 }
 
 void Run_InstallServices() {
@@ -123,6 +130,7 @@ void Run_InstallServices() {
       Event_Perform, Event_PerformObject, Object_Exists,
       [](int object) { return Object_Get(object) ? Object_Get(object)->m_parent : -1; }, Event_GetCurrent};
   Function_Event_SetHooks(&kEventHooks);
+  IO_InstallHooks();
   Window_InputHooks.deactivate = Services_RequestPauseEvent;
   File_SetMessagePump([] { Window_ProcessMessages(); });
   Room_InstallDrawHooks();

@@ -6,6 +6,7 @@
 #include "IAP/IAP_Main.h"
 #include "IO/IO_Async.h"
 #include "IO/IO_Input.h"
+#include "IO/IO_InputState.h"
 #include "Networking/Networking_Main.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Motion.h"

@@ -66,8 +66,27 @@ int32_t Script_Find(const char* name) {
   return -1;
 }
 
+// The call-stack prefix of an error text keeps at most this many
+// "In script" lines, so the cause below them survives deep recursion.
+constexpr int kMaxScriptPrefixLines = 8;
+
+// Past the first prefix line once inner already has the most it may keep.
+static const char* TrimPrefix(const char* inner) {
+  const char* p = inner;
+  int lines = 0;
+  while (std::strncmp(p, "In script ", 10) == 0) {
+    const char* nl = std::strchr(p, '\n');
+    if (!nl) break;
+    p = nl + 1;
+    ++lines;
+  }
+  if (lines < kMaxScriptPrefixLines) return inner;
+  return std::strchr(inner, '\n') + 1;
+}
+
 static bool Fail(int32_t index, const char* why) {
   const char* inner = why ? why : (Code_LastError ? Code_LastError : "");
+  inner = TrimPrefix(inner);
   size_t n = std::strlen(inner) + std::strlen(Script_GetName(index)) + 16;
   char* text = static_cast<char*>(MEM_ALLOC(n));
   std::snprintf(text, n, "In script %s:\n%s", Script_GetName(index), inner);

@@ -10,6 +10,7 @@
 //
 // Drawing is declared here and in Sprite_Draw.h (SpriteDraw,
 // SpriteDrawSimple); the table is Sprite_Main.h.
+#include <cstddef>
 #include <cstdint>
 
 #include "Graphics_API/Graphics_API_Texture.h"
@@ -20,6 +21,21 @@ struct TPageEntry;
 struct CSkeletonSprite;  // skeleton sprites: none yet
 struct VectorItem;       // vector sprites: none yet
 struct VectorShapes;
+
+// What a run-time load makes of an image: a strip of frames (below 1 counts
+// as 1), the flags and origin stored in the sprite, and how the pixels
+// become bitmaps: with keepAlpha the image's own alpha stays, otherwise the
+// image is made opaque with background removal (transparent) and smoothing.
+struct SpriteLoadOptions {
+  int32_t frames = 1;
+  bool precise = false;
+  bool transparent = false;
+  bool smooth = false;
+  bool preload = true;
+  int32_t originX = 0;
+  int32_t originY = 0;
+  bool keepAlpha = true;
+};
 
 enum SpriteType : int32_t { SPRITE_TYPE_BITMAP = 0, SPRITE_TYPE_VECTOR = 1, SPRITE_TYPE_SKELETON = 2 };
 enum SpriteBBoxMode : int32_t { BBOX_MODE_AUTOMATIC = 0, BBOX_MODE_FULL = 1, BBOX_MODE_MANUAL = 2 };
@@ -87,6 +103,33 @@ class CSprite {
   bool FramesFromDataFile() const { return m_frameEntries && !m_localEntries; }
   // Frame n modulo the frame count, -1 without frames.
   int WrapFrame(int frame) const;
+
+  // --- Loading and run-time frames (Sprite_Load.cpp) ---------------------------
+  // Each load keeps the sprite's name and index. A load that fails (nothing
+  // read, nothing decoded, frames narrower than a pixel) answers false and
+  // leaves the sprite as it was.
+  // A whole image file at a full path; JPEG, GIF or PNG by its first bytes.
+  bool LoadFromFile(const char* path, const SpriteLoadOptions& options);
+  bool LoadFromData(const uint8_t* bytes, size_t count, const SpriteLoadOptions& options);
+  // The image as a horizontal strip of options.frames frames, each
+  // width / frames pixels wide; then textures, local entries, box and masks.
+  // Preload is always set and the box mode automatic.
+  bool LoadFromImage(const TBitmap* image, const SpriteLoadOptions& options);
+  // One frame of the image's size (a captured image); nothing for null.
+  void CreateFromBitmap(const TBitmap* image, bool precise, bool transparent, bool smooth, bool preload,
+                        int originX, int originY, bool keepAlpha);
+  // Appends the image as a frame, scaled (nearest neighbour) to the sprite's
+  // size; a sprite without frames takes the image's size. Frames of the data
+  // file are read back from their pages first. False when nothing was added.
+  bool AddFromBitmap(const TBitmap* image, bool transparent, bool smooth, bool keepAlpha);
+  // Frame i's alpha becomes, per pixel, the smaller of its own and the
+  // average of red, green and blue of the source's frame i modulo the
+  // source's frame count (scaled to the frame when the sizes differ). Both
+  // sprites need bitmaps of their own, else a report; masks and box stay.
+  void SetAlphaFromSprite(const CSprite* source);
+  // Whether every frame has a bitmap of its own (a sprite of the data file
+  // has none until it is duplicated).
+  bool FramesHaveBitmaps() const;
 
   // --- Collision (Sprite_Collision.cpp) --------------------------------------------
   // A placement is the frame, the instance's bounding box in room pixels, the
@@ -189,4 +232,7 @@ class CSprite {
   TPageEntry* m_localEntryBlock;  // the local entries the frame entries point at
   void FreeLocalEntries();
   void FreeBitmaps();
+  void ClearKeepingName();
+  // Textures, local entries, box and masks from the bitmaps.
+  void RebuildFrames();
 };

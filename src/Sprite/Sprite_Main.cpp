@@ -1,10 +1,15 @@
 #include "Sprite/Sprite_Main.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "Base/Base_String.h"
+#include "IO/IO_Http.h"
+#include "IO/LoadSave.h"
+#include "Room/Room_Main.h"
 #include "Code/Code_Constant.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -58,6 +63,23 @@ int32_t AddEmptyNamed() {
   g_sprites.sprites[index] = NewSprite();
   Bind(index);
   return index;
+}
+
+// A slot appended for a sprite loaded outside the table.
+int32_t AddLoaded(CSprite* sprite) {
+  const int32_t index = AppendSlot();
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%d", index);
+  g_sprites.names[index] = String_ConcatMany(nullptr, "__newsprite", digits);
+  g_sprites.sprites[index] = sprite;
+  Bind(index);
+  return index;
+}
+
+
+bool EndsWithNoCase(const char* text, const char* tail) {
+  const size_t n = std::strlen(text), m = std::strlen(tail);
+  return n >= m && strcasecmp(text + n - m, tail) == 0;
 }
 }  // namespace
 
@@ -184,4 +206,63 @@ void Sprite_Free() {
   for (int32_t i = 0; g_sprites.sprites && i < g_sprites.count; ++i)
     if (CSprite* s = g_sprites.sprites[i]) s->FreeTextures();
   Sprite_DeleteAll();
+}
+
+int32_t Sprite_Add(const char* name, const SpriteLoadOptions& options) {
+  if (!name) return -1;
+  if (Http_IsUrl(name)) {
+    const int32_t index = AddEmptyNamed();
+    Sprite_LoadFromUrl(index, name, options);
+    return index;
+  }
+  char path[LOADSAVE_PATH_SIZE];
+  if (!LoadSave_FindReadFile(path, sizeof path, name)) return -1;
+  if (EndsWithNoCase(path, ".vxs")) {
+    dbg_csol.Output("Vector sprite files are not supported: %s\n", name);
+    return -1;
+  }
+  CSprite* s = NewSprite();
+  if (!s->LoadFromFile(path, options)) {
+    DestroySprite(s);
+    return -1;
+  }
+  return AddLoaded(s);
+}
+
+bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& options) {
+  if (index < 0 || index >= g_sprites.count || !name) return false;
+  if (Http_IsUrl(name)) {
+    if (!g_sprites.sprites[index]) g_sprites.sprites[index] = NewSprite();
+    Bind(index);
+    Sprite_LoadFromUrl(index, name, options);
+    return false;
+  }
+  char path[LOADSAVE_PATH_SIZE];
+  if (!LoadSave_FindReadFile(path, sizeof path, name)) return false;
+  CSprite* s = g_sprites.sprites[index];
+  if (!s) {
+    // An empty slot gets a record only when the load succeeds.
+    CSprite* fresh = NewSprite();
+    if (!fresh->LoadFromFile(path, options)) {
+      DestroySprite(fresh);
+      return false;
+    }
+    g_sprites.sprites[index] = fresh;
+    Bind(index);
+    return true;
+  }
+  if (!s->LoadFromFile(path, options)) return false;
+  Bind(index);
+  Sprite_MarkInstancesDirty(index);
+  return true;
+}
+
+void Sprite_MarkInstancesDirty(int32_t sprite) {
+  if (!Run_Room) return;
+  for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next)
+    if (i->spriteIndex == sprite) i->bboxDirty = true;
+  for (int32_t k = 0; k < Run_Room->m_deactivated.Count(); ++k) {
+    CObjInstance* i = Run_Room->m_deactivated.At(k);
+    if (i->spriteIndex == sprite) i->bboxDirty = true;
+  }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CSprite;
+struct SpriteLoadOptions;
 
 // Empties the table (the chunk dispatcher's reset before SPRT is read).
 void Sprite_Init();
@@ -37,6 +38,22 @@ int32_t Sprite_Duplicate(int32_t index);
 // name. False when either index is outside the table or the source slot is
 // empty. A sprite assigned to itself stays as it is (true).
 bool Sprite_Assign(int32_t destination, int32_t source);
+// A new sprite from an image file: a name in the save area or the game
+// folder, or an absolute path (LoadSave_FindReadFile); the new index, or -1
+// with the table unchanged when the file is missing or does not decode. A
+// web address ("http://", "https://") gives a new empty sprite at once that
+// gets its frames when the download completes (event 60).
+int32_t Sprite_Add(const char* name, const SpriteLoadOptions& options);
+// Reloads a slot (0 to count - 1) from a file: true when it was reloaded;
+// false for a web address (the download replaces it later), a bad index, a
+// missing file or a failed load, which keeps the old frames. Instances
+// showing the sprite recompute their boxes.
+bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& options);
+// Starts the download of a web address into a slot (Sprite_Url.cpp).
+void Sprite_LoadFromUrl(int32_t index, const char* url, const SpriteLoadOptions& options);
+// Every instance of the running room (active or deactivated) showing the
+// sprite recomputes its bounding box before the box is next used.
+void Sprite_MarkInstancesDirty(int32_t sprite);
 // Destroys every sprite and frees the record array.
 void Sprite_DeleteAll();
 // Shutdown: names, own textures, records (before the device goes).

@@ -205,6 +205,65 @@ TEST_F(ScriptInRunner, ScriptSourceIsCompiledAtLoad) {
   EXPECT_EQ(r.output.find("scr_fine"), std::string::npos) << r.output;
 }
 
+// Built-ins with optional arguments compile and run in each of their forms;
+// the event and buffer constants have their values; the string helpers and
+// the other-platform families are reachable; a long flat chain compiles.
+TEST_F(ScriptInRunner, OptionalFormsConstantsAndFamiliesReachAGame) {
+  std::string chain = "1";
+  for (int i = 1; i < 1500; ++i) chain += " + 1";
+  ScriptCase c;
+  c.runs.push_back(
+      "m = ds_map_create(16)\n"
+      "ds_map_add(m, \"k\", 7)\n"
+      "show_debug_message(ds_map_find_value(m, \"k\"))\n"
+      "l = ds_list_create()\n"
+      "ds_list_add(l, 5)\n"
+      "t = ds_list_write(l)\n"
+      "l2 = ds_list_create()\n"
+      "ds_list_read(l2, t, 1)\n"
+      "ds_list_read(l2, t)\n"
+      "show_debug_message(ds_list_size(l2))\n"
+      "display_set_gui_maximise()\n"
+      "display_set_gui_maximise(1, 1, 0, 0)\n"
+      "show_debug_message(is_real(device_mouse_x_to_gui(0)))\n"
+      "show_debug_message(is_real(device_mouse_y_to_gui()))\n"
+      "achievement_map_leaderboard(\"a\", \"b\")\n"
+      "show_debug_message(chr(65) + chr(ord(\"z\")))\n"
+      "show_debug_message(string(is_string(\"a\")) + string(is_real(\"a\")))\n"
+      "b = buffer_create(16, buffer_fixed, 1)\n"
+      "buffer_fill(b, 0, buffer_u8, 65, 10)\n"
+      "buffer_seek(b, buffer_seek_start, 2)\n"
+      "show_debug_message(buffer_read(b, buffer_u8))\n"
+      "show_debug_message(string(ev_step) + \",\" + string(ev_user3) + \",\" + string(ev_draw_post) + \",\" + "
+      "string(ev_system_event) + \",\" + string(buffer_text))\n"
+      "show_debug_message(is_real(push_get_first_local_notification(ds_map_create())))\n"
+      "show_debug_message(" + chain + ")\n");
+  c.expected = {"7", "1", "1", "1", "Az", "10", "65", "3,13,77,75,13", "1", "1500"};
+  RunnerResult r = RunRunner(m_dir, BuildGame(c), c.expected);
+  EXPECT_EQ(ScriptCase_Match(c.expected, r.output), "") << "output:\n" << r.output << "\nconsole:\n" << r.console;
+}
+
+// A fatal error ends the running code at once: the statement after it does
+// not run.
+TEST_F(ScriptInRunner, FatalErrorEndsTheScriptAtOnce) {
+  ScriptCase c;
+  c.runs.push_back("show_debug_message(\"before\")\nini_open(5)\nshow_debug_message(\"after the fatal error\")\n");
+  RunnerResult r = RunRunner(m_dir, BuildGame(c), {"before", "~ invalid parameter"});
+  EXPECT_EQ(ScriptCase_Match({"before", "~ invalid parameter"}, r.output), "") << r.output;
+  EXPECT_NE(r.output.find("FATAL ERROR"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("after the fatal error"), std::string::npos) << r.output;
+}
+
+// Runaway recursion keeps the cause in the message: the call-stack prefix
+// is bounded, not the cause.
+TEST_F(ScriptInRunner, DeepRecursionKeepsItsCause) {
+  ScriptCase c;
+  c.scripts.push_back({"scr_down", "return scr_down(argument0 + 1)"});
+  c.runs.push_back("scr_down(0)\nshow_debug_message(\"done\")\n");
+  RunnerResult r = RunRunner(m_dir, BuildGame(c), {"~ Script calls nested too deeply."});
+  EXPECT_NE(r.output.find("Script calls nested too deeply."), std::string::npos) << r.output;
+}
+
 std::string CaseName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptInWorld, ::testing::ValuesIn(ScriptCase_Names()), CaseName);

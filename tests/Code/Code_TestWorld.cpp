@@ -335,7 +335,7 @@ TestWorld::TestWorld() {
       ResolveConstant, FindOrAddVariable, VariableName, GetVariable,  SetVariable,        GetGlobal,
       SetGlobal,      GlobalIsDefined, GlobalDefine,  GetForTarget,   SetForTarget,       VariableReadOption,
       LocalsCreate,   LocalsGet,       LocalsSet,     LocalsDelete,   InstanceFind,       IsLive,
-      InstanceList,   CallBuiltin,     CallScript,    CallExtension,
+      InstanceList,   CallBuiltin,     CallScript,    CallExtension,  nullptr,            nullptr,
   };
   Code_SetServices(&services);
   for (const char* name : {"x", "y", "id", "object_index", "argument", "argument_count"})

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "Graphics/Graphics_Bitmap.h"
+#include "Sprite/Sprite_ImageFiles.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -109,6 +112,39 @@ TEST(ImageDecode, DamagedDataGivesNull) {
   const uint8_t junk[16] = {0x89, 'P', 'N', 'G', 1, 2, 3};
   EXPECT_EQ(PNG_Load(junk, sizeof junk, nullptr, nullptr), nullptr);
   EXPECT_EQ(PNG_Load(nullptr, 100, nullptr, nullptr), nullptr);
+}
+
+// A file that claims a huge picture decodes as nothing before any pixel
+// block is made: 20,000 x 20,000 is within the per-side limit but over the
+// total.
+TEST(ImageDecode, HugeClaimsDecodeAsNothing) {
+  auto put16be = [](std::string& b, size_t at, int v) {
+    b[at] = char(v >> 8);
+    b[at + 1] = char(v);
+  };
+  std::string png = ImageFile_Png(2, 2, [](int, int) { return 0xFF000000u; });
+  for (size_t at : {16, 20}) {  // IHDR width and height, then its CRC
+    png[at] = 0;
+    png[at + 1] = 0;
+    put16be(png, at + 2, 20000);
+  }
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data()) + 12, 17);
+  for (int i = 0; i < 4; ++i) png[29 + i] = char(crc >> (24 - 8 * i));
+  std::string jpeg = ImageFile_Jpeg(8, 8, [](int, int) { return 0xFF000000u; });
+  const size_t sof = jpeg.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  put16be(jpeg, sof + 5, 20000);
+  put16be(jpeg, sof + 7, 20000);
+  std::string gif = ImageFile_Gif(2, 2, {0xFF000000u}, [](int, int) { return 0; }, -1);
+  gif[6] = gif[8] = char(20000 & 0xFF);  // the logical screen, little-endian
+  gif[7] = gif[9] = char(20000 >> 8);
+  for (const std::string* file : {&png, &jpeg, &gif}) {
+    int w = 0, h = 0;
+    EXPECT_EQ(Image_Decode(file->data(), file->size(), &w, &h), nullptr) << file->substr(0, 4);
+  }
+  EXPECT_TRUE(Image_SizeAllowed(8192, 8192));
+  EXPECT_FALSE(Image_SizeAllowed(8192, 8193));
+  EXPECT_FALSE(Image_SizeAllowed(32769, 1));
 }
 
 TEST(ImageDecode, DecodeDispatchesOnSignature) {

@@ -295,10 +295,16 @@ TEST_F(DialogTest, BuiltinsWithoutEffectAnswerAndLog) {
   for (const Case& c : cases) {
     debug.clear();
     const ScriptValue& r = Run(c.name, c.args);
-    if (c.console) EXPECT_EQ(debug, c.console) << c.name;
-    if (std::string(c.result) == "u") EXPECT_EQ(r.Kind(), VALUE_UNDEFINED) << c.name;
-    else if (!*c.result) EXPECT_EQ(r.Kind(), VALUE_STRING) << c.name;
-    else EXPECT_EQ(r.real, std::stod(c.result)) << c.name;
+    if (c.console) {
+      EXPECT_EQ(debug, c.console) << c.name;
+    }
+    if (std::string(c.result) == "u") {
+      EXPECT_EQ(r.Kind(), VALUE_UNDEFINED) << c.name;
+    } else if (!*c.result) {
+      EXPECT_EQ(r.Kind(), VALUE_STRING) << c.name;
+    } else {
+      EXPECT_EQ(r.real, std::stod(c.result)) << c.name;
+    }
   }
 }
 

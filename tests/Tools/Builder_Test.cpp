@@ -1,10 +1,14 @@
 // The builder: texture packing, the JSON description, the slot header.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 
 #include "Builder/Builder_Json.h"
+#include "Builder/Builder_Names.h"
 #include "Run/Run_ChunkCheck.h"
 #include "Run/Run_ChunkFormat.h"
 
@@ -101,11 +105,19 @@ TEST(Builder, ReadsTheJsonDescription) {
   DataImage img;
   EXPECT_TRUE(img.Open(bytes.data(), bytes.size(), &error) && DataCheck_All(img, &error)) << error;
 
-  std::string header = vxbuilder::Builder_SlotHeader(g, "game.json");
-  EXPECT_NE(header.find("score = 0,"), std::string::npos) << header;
-  EXPECT_NE(header.find("mp = 1,"), std::string::npos) << header;
-  EXPECT_NE(header.find("InstanceCount = 2;"), std::string::npos) << header;
-  EXPECT_NE(header.find("InstanceNames[] = {\"hp\", \"mp\", nullptr}"), std::string::npos) << header;
+  std::string header;
+  ASSERT_TRUE(vxbuilder::Builder_NamesHeader(g, {}, &header, &error)) << error;
+  EXPECT_NE(header.find("namespace global {\nconstexpr int32_t score = 0;\n}"), std::string::npos) << header;
+  EXPECT_NE(header.find("constexpr int32_t mp = 1;"), std::string::npos) << header;
+  EXPECT_NE(header.find("InstanceSlotCount = 2;"), std::string::npos) << header;
+  EXPECT_NE(header.find("InstanceSlotNames[] = {\"hp\", \"mp\", nullptr}"), std::string::npos) << header;
+  EXPECT_NE(header.find("namespace object {\nconstexpr int32_t objBase = 0;\nconstexpr int32_t objKid = 1;\n}"),
+            std::string::npos)
+      << header;
+  EXPECT_NE(header.find("constexpr int32_t rmB = 1;"), std::string::npos) << header;
+  // Only the script without source is compiled ahead of time.
+  EXPECT_NE(header.find("ScriptValue* cvx_Script_scrA("), std::string::npos) << header;
+  EXPECT_EQ(header.find("cvx_Script_scrB"), std::string::npos) << header;
 }
 
 TEST(Builder, RefusesBadDescriptions) {
@@ -120,6 +132,11 @@ TEST(Builder, RefusesBadDescriptions) {
       {R"({"rooms": [{"name": "r"}], "roomOrder": ["x"]})", "no room called x"},
       {R"({"sprites": [{"name": "s", "frames": ["missing.png"]}]})", "missing.png"},
       {R"({"header": {"flags": ["fast"]}})", "unknown flag fast"},
+      // a resource that does not land where the description fixes it
+      {R"({"objects": [{"name": "a"}, {"name": "objCamera", "index": 25}]})",
+       "objCamera must be object 25 but is object 1"},
+      {R"({"rooms": [{"name": "rmStageEditor", "index": 4}]})", "rmStageEditor must be room 4 but is room 0"},
+      {R"({"scripts": [{"name": "s", "index": "one"}]})", "script s: \"index\" is not a number"},
   };
   for (const Case& c : cases) {
     vxbuilder::GameDef g;
@@ -139,4 +156,136 @@ TEST(Builder, RefusesBadDescriptions) {
   EXPECT_NE(error.find("frames differ in size"), std::string::npos) << error;
 }
 
+// ---- generated names ----------------------------------------------------------
+
+vxbuilder::GameDef NamesGame(const char* json) {
+  vxbuilder::GameDef g;
+  std::vector<std::string> inputs;
+  std::string error;
+  EXPECT_TRUE(vxbuilder::Builder_ReadJsonText(json, "/nonexistent/", &g, &inputs, &error)) << error;
+  return g;
+}
+
+TEST(BuilderNames, PinsConstantsAndSlotScopes) {
+  vxbuilder::GameDef g = NamesGame(R"({
+    "options": {"constants": {"NULL": "-99999", "HALF": " 0.5 ", "MASK": "$1F", "HEX": "0x10", "ON": "true",
+                              "TITLE": "'say \"hi\"'", "SUM": "HALF + 1"}},
+    "globals": ["hp", "score"], "instanceVariables": ["hp"],
+    "objects": [{"name": "objA", "index": 0}, {"name": "objCamera", "index": 1}],
+    "rooms": [{"name": "rmA"}, {"name": "rmStageEditor", "index": 1}]
+  })");
+  std::string header, error;
+  vxbuilder::NamesOptions options;
+  options.ns = "mygame";
+  ASSERT_TRUE(vxbuilder::Builder_NamesHeader(g, options, &header, &error)) << error;
+  const char* expected[] = {
+      "namespace mygame {",
+      "static_assert(object::objCamera == 1, \"objCamera must be object 1\");",
+      "static_assert(room::rmStageEditor == 1, \"rmStageEditor must be room 1\");",
+      "constexpr double c_NULL = -99999;",
+      "constexpr double c_HALF = 0.5;",
+      "constexpr double c_MASK = 31.0;",
+      "constexpr double c_HEX = 16.0;",
+      "constexpr double c_ON = 1.0;",
+      "constexpr const char* c_TITLE = \"say \\\"hi\\\"\";",
+      "// c_SUM: not a number or a text",
+      "namespace global {\nconstexpr int32_t hp = 0;\nconstexpr int32_t score = 1;\n}",
+      "namespace instance {\nconstexpr int32_t hp = 0;\n}",
+      "#include \"Game_Builtins.h\"",
+  };
+  for (const char* e : expected) EXPECT_NE(header.find(e), std::string::npos) << e << "\n" << header;
+  EXPECT_EQ(header.find("static_assert(room::rmA"), std::string::npos);  // no index given, none asserted
+}
+
+TEST(BuilderNames, RefusesNamesThatAreNotCppNames) {
+  struct Case {
+    const char* json;
+    const char* expect;
+  } cases[] = {
+      {R"({"objects": [{"name": "obj Player"}]})", "object \"obj Player\" is not a C++ name"},
+      {R"({"sprites": [{"name": "class"}]})", "sprite \"class\" is a C++ keyword"},
+      {R"({"sounds": [{"name": "NULL"}]})", "sound \"NULL\" is a C++ keyword or standard macro"},
+      {R"({"paths": [{"name": "p"}, {"name": "p"}]})", "two of the paths are called p"},
+      {R"({"globals": ["a", "a"]})", "two global variables are called a"},
+      {R"({"instanceVariables": ["9lives"]})", "instance variable \"9lives\" is not a C++ name"},
+      {R"({"options": {"constants": {"a-b": "1"}}})", "constant \"a-b\" is not a C++ name"},
+  };
+  for (const Case& c : cases) {
+    vxbuilder::GameDef g = NamesGame(c.json);
+    std::string header, error;
+    EXPECT_FALSE(vxbuilder::Builder_NamesHeader(g, {}, &header, &error)) << c.json;
+    EXPECT_NE(error.find(c.expect), std::string::npos) << c.json << ": " << error;
+  }
+}
+
+TEST(BuilderNames, TheBuiltinsRecordsAreDefinedOnce) {
+  std::vector<std::string> functions, variables;
+  vxbuilder::Builder_RuntimeNames(&functions, &variables);
+  EXPECT_NE(std::find(functions.begin(), functions.end(), "max"), functions.end());
+  EXPECT_NE(std::find(variables.begin(), variables.end(), "x"), variables.end());
+  EXPECT_EQ(std::set<std::string>(functions.begin(), functions.end()).size(), functions.size());
+  std::string header, source;
+  vxbuilder::Builder_BuiltinNames({"max", "min"}, {"x"}, "B.h", &header, &source);
+  EXPECT_NE(header.find("extern LinkName vxf_max;\nextern LinkName vxf_min;\nextern LinkName vxv_x;\n"),
+            std::string::npos)
+      << header;
+  EXPECT_NE(header.find("LinkTable& Game_BuiltinNames();"), std::string::npos);
+  EXPECT_NE(source.find("#include \"B.h\""), std::string::npos);
+  EXPECT_NE(source.find("LinkName vxf_min{\"min\", -1, 0, nullptr};"), std::string::npos) << source;
+  EXPECT_NE(source.find("LinkName vxv_x{\"x\", -1, LINK_BUILTIN_VARIABLE, nullptr};"), std::string::npos) << source;
+}
+
 }  // namespace
+
+// Empty slots, numbered frame files found among generated files, and a
+// font's extra characters from a text file.
+TEST(Builder, ReadsEmptySlotsFramePatternsAssetsAndExtraCharacters) {
+  char dir[] = "/tmp/vx_builder_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string root = dir;
+  ASSERT_EQ(std::system(("mkdir -p " + root + "/desc " + root + "/assets/pictures").c_str()), 0);
+  std::vector<uint8_t> png;
+  std::string error;
+  ASSERT_TRUE(vxbuilder::Image_EncodePng(vxbuilder::Image::Blank(3, 2, 0xFF0000FFu), &png, &error)) << error;
+  for (int f = 0; f < 3; f++)
+    std::ofstream(root + "/assets/pictures/spr_" + std::to_string(f) + ".png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  std::ofstream(root + "/desc/chars.txt") << "\xC3\xA9\n\xE2\x86\x92";  // é and →
+  const char* json = R"({
+    "sprites": [null, {"name": "spr", "frames": "pictures/spr_%d.png", "frameCount": 3}],
+    "objects": [{"name": "a"}, null, {"name": "c", "parent": "a", "sprite": "spr"}],
+    "fonts": [{"name": "f", "size": 10, "last": 65, "characters": "chars.txt"}]
+  })";
+  vxbuilder::GameDef g;
+  std::vector<std::string> inputs;
+  ASSERT_TRUE(vxbuilder::Builder_ReadJsonText(json, root + "/desc", &g, &inputs, &error, root + "/assets")) << error;
+  ASSERT_EQ(g.objects.size(), 3u);
+  EXPECT_FALSE(g.objects[1].has_value());
+  EXPECT_EQ(g.objects[2]->parent, 0);
+  EXPECT_EQ(g.objects[2]->sprite, 1);
+  ASSERT_EQ(g.sprites.size(), 2u);
+  EXPECT_FALSE(g.sprites[0].has_value());
+  EXPECT_EQ(g.sprites[1]->frames.size(), 3u);
+  std::vector<uint16_t> codes;
+  for (const auto& glyph : g.fonts[0]->glyphs) codes.push_back(glyph.character);
+  EXPECT_TRUE(std::count(codes.begin(), codes.end(), 0xE9) == 1);
+  EXPECT_TRUE(std::count(codes.begin(), codes.end(), 0x2192) == 1);
+  EXPECT_TRUE(std::count(codes.begin(), codes.end(), 'A') == 1);
+  EXPECT_TRUE(std::count(codes.begin(), codes.end(), 'B') == 0);
+  EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(vxbuilder::Builder_Write(g, &bytes, &error)) << error;
+  DataImage img;
+  EXPECT_TRUE(img.Open(bytes.data(), bytes.size(), &error) && DataCheck_All(img, &error)) << error;
+
+  // A pattern without "%d" and a character file that is not UTF-8 are refused.
+  std::ofstream(root + "/desc/bad.txt") << "\xE2\x86";
+  for (const char* bad : {R"({"sprites": [{"name": "s", "frames": "pictures/spr.png", "frameCount": 2}]})",
+                          R"({"fonts": [{"name": "f", "characters": "bad.txt"}]})"}) {
+    vxbuilder::GameDef b;
+    error.clear();
+    EXPECT_FALSE(vxbuilder::Builder_ReadJsonText(bad, root + "/desc", &b, &inputs, &error, root + "/assets")) << bad;
+    EXPECT_FALSE(error.empty());
+  }
+  std::system(("rm -rf " + root).c_str());
+}

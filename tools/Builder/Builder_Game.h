@@ -167,6 +167,7 @@ struct FontDef {
   float xscale = 1, yscale = 1;
   std::optional<Image> image;  // the glyph atlas; glyph x, y are inside it
   std::vector<GlyphDef> glyphs;
+  std::vector<uint16_t> extraCharacters;  // rendered besides first..last
 };
 
 struct SoundDef {
@@ -185,8 +186,9 @@ struct ExtFunctionDef {
 };
 struct ExtFileDef {
   std::string fileName, final, init;
-  int32_t kind = 1;
+  int32_t kind = 1;  // 1 library, 2 script file, 4 other
   std::vector<ExtFunctionDef> functions;
+  std::vector<std::pair<std::string, std::string>> constants;  // {name, value text}
 };
 struct ExtPackageDef {
   std::string folder, name, className;
@@ -213,6 +215,14 @@ struct GameDef {
   std::vector<DataFileDef> dataFiles;
   std::vector<std::optional<CodeDef>> code;
   std::vector<std::string> globalSlots, instanceSlots;
+  // Indices the description fixes for its resources ("index" in the JSON):
+  // checked when it is read, and asserted again in the generated names.
+  struct IndexPin {
+    std::string kind;  // the resource kind's word in the names header: object, room...
+    std::string name;
+    int32_t index;
+  };
+  std::vector<IndexPin> pins;
   std::vector<std::vector<uint8_t>> audio;
   // The font chunk's character table (codes for sprite frame numbers).
   uint16_t charTable[256];

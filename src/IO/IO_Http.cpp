@@ -1,0 +1,365 @@
+#include "IO/IO_Http.h"
+
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Base/Base_String.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Timing.h"
+#include "Support/Support_Data_Structures_Map.h"
+
+namespace {
+
+enum HttpKind { HTTP_GET, HTTP_FORM_POST, HTTP_FULL };
+
+// Response header text kept per request; lines past it are dropped.
+constexpr size_t kMaxHeaderText = 256 * 1024;
+
+class HttpRequest : public HTTP_REQ_CONTEXT {
+ public:
+  HttpRequest(const char* url, HttpKind kind_, AsyncResultCallback result, AsyncFreeCallback free, void* userData)
+      : HTTP_REQ_CONTEXT(url, HTTP_INITIAL_BLOCK, result, free, userData), kind(kind_) {}
+  ~HttpRequest() override;
+
+  HttpKind kind;
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  uint8_t* body = nullptr;  // managed block sent as the request body
+  size_t bodyLength = 0;
+  char* method = nullptr;
+  bool running = false;     // added to the multi handle
+  bool tooLarge = false;    // the body passed HTTP_MAX_BODY
+  int64_t lastActivity = 0;  // microseconds
+  std::string rawHeaders;    // the latest response's header block
+};
+
+struct Client {
+  CURLM* multi = nullptr;
+  bool globalInit = false;
+  std::vector<HttpRequest*> running;  // at most HTTP_MAX_RUNNING
+  std::vector<HttpRequest*> live;     // every request entry, oldest first
+  int64_t connectMs = 30000;
+  int64_t idleMs = 30000;
+};
+Client g_client;
+
+void Remove(std::vector<HttpRequest*>& list, HttpRequest* request) {
+  list.erase(std::remove(list.begin(), list.end(), request), list.end());
+}
+
+// Takes the transfer off the multi handle and out of the running table.
+void Detach(HttpRequest* r) {
+  if (r->running && g_client.multi) curl_multi_remove_handle(g_client.multi, r->easy);
+  r->running = false;
+  Remove(g_client.running, r);
+}
+
+HttpRequest::~HttpRequest() {
+  Detach(this);
+  Remove(g_client.live, this);
+  if (easy) curl_easy_cleanup(easy);
+  curl_slist_free_all(headerList);
+  MEM_FREE(body);
+  MEM_FREE(method);
+}
+
+void Fail(HttpRequest* r, const char* text) {
+  dbg_csol.Output("HttpError:%s\n", text);
+  r->received = 0;
+}
+
+// Grows the data block to hold at least need bytes (never past the cap + 1).
+bool Reserve(HttpRequest* r, int64_t need) {
+  if (need <= r->capacity) return true;
+  int64_t size = std::max<int64_t>(need, int64_t{r->capacity} * 3 / 2);
+  size = std::min<int64_t>(size, HTTP_MAX_BODY + 1);
+  if (size < need) return false;
+  r->data = static_cast<uint8_t*>(MEM_REALLOC(r->data, static_cast<size_t>(size)));
+  r->capacity = static_cast<int32_t>(size);
+  return true;
+}
+
+size_t OnBody(char* bytes, size_t size, size_t count, void* user) {
+  auto* r = static_cast<HttpRequest*>(user);
+  const size_t n = size * count;
+  r->lastActivity = Timing_Time();
+  if (r->state != ASYNC_STATE_IN_PROGRESS) {
+    r->state = ASYNC_STATE_IN_PROGRESS;
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(r->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) length = -1;
+    if (length > HTTP_MAX_BODY) {
+      r->tooLarge = true;
+      return 0;  // refused before a byte is kept
+    }
+    r->expected = length >= 0 ? static_cast<int32_t>(length) : -1;
+    if (length >= 0) Reserve(r, length + 1);
+  }
+  if (int64_t{r->received} + static_cast<int64_t>(n) > HTTP_MAX_BODY) {
+    r->tooLarge = true;
+    return 0;
+  }
+  if (!Reserve(r, int64_t{r->received} + static_cast<int64_t>(n) + 1)) return 0;
+  std::memcpy(r->data + r->received, bytes, n);
+  r->received += static_cast<int32_t>(n);
+  return n;
+}
+
+size_t OnHeader(char* bytes, size_t size, size_t count, void* user) {
+  auto* r = static_cast<HttpRequest*>(user);
+  const size_t n = size * count;
+  r->lastActivity = Timing_Time();
+  // Each response of a redirect chain starts with its status line; only the
+  // last one's headers are kept.
+  if (n >= 5 && std::memcmp(bytes, "HTTP/", 5) == 0) r->rawHeaders.clear();
+  if (r->rawHeaders.size() + n <= kMaxHeaderText) r->rawHeaders.append(bytes, n);
+  return n;
+}
+
+// The header map: "Key: value" lines, the first value of a repeated key;
+// lines without ": " (the status line) are skipped.
+int32_t ParseHeaders(const std::string& text) {
+  const int32_t map = DsMap_Create();
+  CDS_Map* m = DsMap_Get(map);
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 2;
+    const size_t colon = line.find(": ");
+    if (colon == std::string::npos) continue;
+    m->AddPair(line.substr(0, colon).c_str(), 0.0, line.substr(colon + 2).c_str());
+  }
+  return map;
+}
+
+void StartWaiting();
+
+// The transfer is over: status, headers, state 7; a failure keeps no bytes.
+void Finish(HttpRequest* r, CURLcode code) {
+  Detach(r);
+  long status = 0;
+  if (curl_easy_getinfo(r->easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0)
+    r->status = static_cast<int32_t>(status);
+  if (r->tooLarge) {
+    char text[96];
+    std::snprintf(text, sizeof text, "response body larger than %lld bytes", static_cast<long long>(HTTP_MAX_BODY));
+    Fail(r, text);
+  } else if (code != CURLE_OK) {
+    Fail(r, curl_easy_strerror(code));
+  }
+  if (status > 0 && r->headerMap < 0) r->headerMap = ParseHeaders(r->rawHeaders);
+  r->rawHeaders.clear();
+  r->rawHeaders.shrink_to_fit();
+  r->state = ASYNC_STATE_FINISHED;
+}
+
+bool EnsureClient() {
+  if (g_client.multi) return true;
+  if (!g_client.globalInit) {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
+    g_client.globalInit = true;
+  }
+  g_client.multi = curl_multi_init();
+  if (!g_client.multi) return false;
+  Async_SetPoll(LoadSave_PollHttpRequests);
+  return true;
+}
+
+// Sets the transfer up; false when libcurl refuses.
+bool Configure(HttpRequest* r, const char* headers) {
+  r->easy = curl_easy_init();
+  if (!r->easy) return false;
+  CURL* e = r->easy;
+  bool ok = curl_easy_setopt(e, CURLOPT_URL, r->url) == CURLE_OK;
+  // Only web addresses, also after a redirect.
+  ok = ok && curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  ok = ok && curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 20L);
+  curl_easy_setopt(e, CURLOPT_USERAGENT, "Corvane HTTP");
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(g_client.connectMs));
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, r);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, r);
+  curl_easy_setopt(e, CURLOPT_PRIVATE, r);
+  // The body goes out whole, without waiting for "100 Continue".
+  r->headerList = curl_slist_append(r->headerList, "Expect:");
+  if (r->kind == HTTP_FORM_POST) {
+    r->headerList = curl_slist_append(r->headerList, "Content-Type: application/x-www-form-urlencoded");
+    r->headerList = curl_slist_append(r->headerList, "Accept: */*");
+  }
+  // A full request's body goes out with the content type its headers give,
+  // or none.
+  if (r->kind == HTTP_FULL && (!headers || !strcasestr(headers, "content-type:")))
+    r->headerList = curl_slist_append(r->headerList, "Content-Type:");
+  if (r->kind == HTTP_FULL && headers) {
+    const std::string text = headers;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) end = text.size();
+      if (end > at) r->headerList = curl_slist_append(r->headerList, text.substr(at, end - at).c_str());
+      at = end + 2;
+    }
+  }
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, r->headerList);
+  const bool head = r->method && strcasecmp(r->method, "HEAD") == 0;
+  if (r->kind == HTTP_FORM_POST || r->bodyLength > 0) {
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->bodyLength));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, r->body ? reinterpret_cast<const char*>(r->body) : "");
+  } else {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  }
+  if (head) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+  if (r->kind == HTTP_FULL && r->method && !head) curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r->method);
+  return ok;
+}
+
+// Starts the transfer when a slot is free; otherwise the request waits.
+bool Start(HttpRequest* r) {
+  if (static_cast<int>(g_client.running.size()) >= HTTP_MAX_RUNNING) {
+    r->state = r->kind == HTTP_FORM_POST ? HTTP_STATE_WAITING_POST : HTTP_STATE_WAITING;
+    return false;
+  }
+  if (curl_multi_add_handle(g_client.multi, r->easy) != CURLM_OK) {
+    Fail(r, "the transfer could not be started");
+    r->state = ASYNC_STATE_FINISHED;
+    return false;
+  }
+  r->running = true;
+  g_client.running.push_back(r);
+  r->lastActivity = Timing_Time();
+  r->state = ASYNC_STATE_CREATED;
+  if (r->kind == HTTP_FULL && r->method)
+    r->state = std::strcmp(r->method, "POST") == 0 ? HTTP_STATE_SENT_POST
+               : std::strcmp(r->method, "GET") == 0 ? HTTP_STATE_SENT
+                                                    : ASYNC_STATE_CREATED;
+  else
+    r->state = HTTP_STATE_SENT;
+  return true;
+}
+
+void StartWaiting() {
+  for (HttpRequest* r : std::vector<HttpRequest*>(g_client.live)) {
+    if (static_cast<int>(g_client.running.size()) >= HTTP_MAX_RUNNING) return;
+    if (r->active && (r->state == HTTP_STATE_WAITING || r->state == HTTP_STATE_WAITING_POST)) Start(r);
+  }
+}
+
+bool Make(const char* url, HttpKind kind, const char* method, const char* headers, const void* body,
+          size_t bodyLength, AsyncResultCallback result, AsyncFreeCallback free, void* userData) {
+  auto* r = new HttpRequest(url, kind, result, free, userData);
+  g_client.live.push_back(r);
+  if (bodyLength > 0 && body) {
+    r->body = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(bodyLength));
+    std::memcpy(r->body, body, bodyLength);
+    r->bodyLength = bodyLength;
+  }
+  r->method = method ? String_Duplicate(method) : nullptr;
+  if (!url || !EnsureClient() || !Configure(r, headers)) {
+    Fail(r, "the request could not be set up");
+    r->state = ASYNC_STATE_FINISHED;
+    return false;
+  }
+  return Start(r);
+}
+
+}  // namespace
+
+bool Http_IsUrl(const char* name) {
+  return name && (std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0);
+}
+
+bool LoadSave_HttpRequest(const char* url, AsyncResultCallback result, AsyncFreeCallback free, void* userData) {
+  return Make(url, HTTP_GET, nullptr, nullptr, nullptr, 0, result, free, userData);
+}
+
+bool LoadSave_HttpPost(const char* url, const char* body, AsyncResultCallback result, AsyncFreeCallback free,
+                       void* userData) {
+  return Make(url, HTTP_FORM_POST, "POST", nullptr, body, body ? std::strlen(body) : 0, result, free, userData);
+}
+
+bool LoadSave_HttpRequestFull(const char* url, const char* method, const char* headers, const void* body,
+                              size_t bodyLength, AsyncResultCallback result, AsyncFreeCallback free,
+                              void* userData) {
+  return Make(url, HTTP_FULL, method ? method : "GET", headers, body, bodyLength, result, free, userData);
+}
+
+void LoadSave_PollHttpRequests() {
+  if (!g_client.multi) return;
+  int running = 0;
+  curl_multi_perform(g_client.multi, &running);
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(g_client.multi, &left)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    HttpRequest* r = nullptr;
+    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
+    if (r) Finish(r, msg->data.result);
+  }
+  const int64_t now = Timing_Time();
+  for (HttpRequest* r : std::vector<HttpRequest*>(g_client.running)) {
+    // Silence once connected; connecting may take its own (longer) time.
+    curl_off_t connected = 0;
+    curl_easy_getinfo(r->easy, CURLINFO_CONNECT_TIME_T, &connected);
+    const int64_t limit = (connected > 0 ? g_client.idleMs : std::max(g_client.idleMs, g_client.connectMs)) * 1000;
+    if (now - r->lastActivity > limit) Finish(r, CURLE_OPERATION_TIMEDOUT);
+  }
+  StartWaiting();
+}
+
+void LoadSave_HttpWait(int ms) {
+  if (!g_client.multi || g_client.running.empty()) return;
+  curl_multi_poll(g_client.multi, nullptr, 0, ms, nullptr);
+}
+
+void LoadSave_HttpSetTimeouts(int connectMs, int idleMs) {
+  g_client.connectMs = std::max(connectMs, 1);
+  g_client.idleMs = std::max(idleMs, 1);
+}
+
+int LoadSave_HttpRunningCount() { return static_cast<int>(g_client.running.size()); }
+
+int LoadSave_HttpWaitingCount() {
+  int n = 0;
+  for (const HttpRequest* r : g_client.live)
+    n += r->state == HTTP_STATE_WAITING || r->state == HTTP_STATE_WAITING_POST;
+  return n;
+}
+
+void LoadSave_HttpShutdown() {
+  for (HttpRequest* r : std::vector<HttpRequest*>(g_client.live)) {
+    if (r->state == ASYNC_STATE_FINISHED) continue;
+    Detach(r);
+    r->received = 0;
+    r->state = ASYNC_STATE_FINISHED;
+  }
+  for (HttpRequest* r : g_client.live) {
+    if (r->easy) curl_easy_cleanup(r->easy);
+    r->easy = nullptr;
+  }
+  if (g_client.multi) curl_multi_cleanup(g_client.multi);
+  g_client.multi = nullptr;
+  Async_SetPoll(nullptr);
+  if (g_client.globalInit) curl_global_cleanup();
+  g_client.globalInit = false;
+  g_client.connectMs = g_client.idleMs = 30000;
+}
+
+int32_t Http_ImageResultMap(const HTTP_REQ_CONTEXT* e, int32_t index) {
+  const DsMapPair pairs[] = {
+      {"filename", 0, e->url ? e->url : ""},
+      {"id", double(index), nullptr},
+      {"http_status", double(e->status), nullptr},
+      {"status", e->received > 0 ? 0.0 : -1.0, nullptr},
+  };
+  return DsMap_CreateWithPairs(4, pairs);
+}

@@ -1,0 +1,242 @@
+// Input recording and playback: a recorded run replays step for step, the
+// file grows by one record a step, a short recording hands over to live
+// input, damaged or foreign files are refused before the first step; and
+// input scripts written as recordings.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Code/Code_Constant.h"
+#include "IO/IO_InputTestSupport.h"
+#include "InputScript/InputScript.h"
+#include "Platform/Console.h"
+#include "Run/Run_CommandLine.h"
+
+namespace {
+
+// What a step can see, as one text.
+std::string Picture() {
+  std::string s = std::string(IO_GetKeyboardString()) + "|" + std::to_string(IO_GetLastKey()) + "," +
+                  std::to_string(IO_GetCurrentKey()) + "," + std::to_string(IO_GetLastChar()) + "|";
+  for (int k = 0; k < 256; ++k) {
+    if (IO_KeyDown(k)) s += "d" + std::to_string(k);
+    if (IO_KeyPressed(k)) s += "p" + std::to_string(k);
+    if (IO_KeyReleased(k)) s += "r" + std::to_string(k);
+  }
+  s += "|";
+  for (int b = 1; b <= 3; ++b)
+    s += std::to_string(IO_MouseButtonDown(b, 0)) + std::to_string(IO_MouseButtonPressed(b, 0)) +
+         std::to_string(IO_MouseButtonReleased(b, 0));
+  s += "|" + std::to_string(IO_MouseWheelUp(0)) + std::to_string(IO_MouseWheelDown(0)) + "|" +
+       std::to_string(IO_DeviceX(0)) + "," + std::to_string(IO_DeviceY(0)) + "|" + std::to_string(IO_GetMouseButton(0)) +
+       std::to_string(IO_GetLastButton(0));
+  return s;
+}
+
+class RecordTest : public InputTest {
+ protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    char dir[] = "/tmp/vx_record_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    m_dir = dir;
+  }
+  void TearDown() override {
+    InputTest::TearDown();
+    std::system(("rm -rf " + m_dir).c_str());
+  }
+  std::string Path(const char* name) const { return m_dir + "/" + name; }
+  static long Size(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
+  }
+  static void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  std::string m_dir;
+
+  // Six steps of keys, text, buttons, wheel and moves.
+  static void Feed(int step) {
+    switch (step) {
+      case 0: Key(SDL_SCANCODE_D, true); Move(10, 20); break;
+      case 1: Text("h\xC3\xA9"); Button(SDL_BUTTON_LEFT, true); break;
+      case 2: Key(SDL_SCANCODE_D, false); Key(SDL_SCANCODE_SPACE, true);
+              Key(SDL_SCANCODE_SPACE, false); Wheel(1); break;
+      case 3: Button(SDL_BUTTON_LEFT, false); Move(-4, 300); break;
+      case 4: Key(SDL_SCANCODE_RSHIFT, true); Key(SDL_SCANCODE_BACKSPACE, true); break;
+      default: break;
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(RecordTest, APlayedBackRunSeesEveryStepAsRecorded) {
+  const std::string file = Path("run.rec");
+  const char* why = nullptr;
+  ASSERT_TRUE(IO_StartRecording(file.c_str(), &why));
+  std::vector<std::string> recorded;
+  for (int step = 0; step < 6; ++step) {
+    Feed(step);
+    Step();
+    recorded.push_back(Picture());
+    EXPECT_EQ(Size(file), 16 + 3034L * (step + 1));  // written and flushed every step
+  }
+  IO_StopRecording();
+
+  // Played back with different live input going on: the recording wins.
+  IO_ResetInputState();
+  ASSERT_TRUE(IO_StartPlayback(file.c_str(), &why)) << why;
+  std::vector<std::string> played;
+  for (int step = 0; step < 6; ++step) {
+    Key(SDL_SCANCODE_Q, true);
+    Move(99, 99);
+    Step();
+    played.push_back(Picture());
+  }
+  EXPECT_EQ(played, recorded);
+  EXPECT_FALSE(IO_PlayingBack());  // the last record handed over to live input
+
+  // Past the end live input takes over, from the last replayed text on.
+  Key(SDL_SCANCODE_Q, false);
+  Key(SDL_SCANCODE_Z, true);
+  Text("!");
+  Step();
+  EXPECT_FALSE(IO_PlayingBack());
+  EXPECT_TRUE(IO_KeyPressed(90));
+  EXPECT_FALSE(IO_KeyPressed(81));  // stale flags of the replay are dropped
+  EXPECT_STREQ(IO_GetKeyboardString(), "h!");
+  EXPECT_EQ(IO_DeviceX(0), 99);
+}
+
+TEST_F(RecordTest, DamagedOrForeignFilesAreRefused) {
+  const std::string good = Path("good.rec");
+  const char* why = nullptr;
+  ASSERT_TRUE(IO_StartRecording(good.c_str(), &why));
+  Feed(0);
+  Step();
+  Step();
+  IO_StopRecording();
+  const std::string bytes = Read(good);
+  ASSERT_EQ(bytes.size(), 16u + 2 * 3034u);
+
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* reason;
+  } cases[] = {
+      {"text", "step 0\nkey down a\n", "not an input recording"},
+      {"empty", "", "not an input recording"},
+      {"other version", bytes.substr(0, 8) + std::string("\x02\0\0\0", 4) + bytes.substr(12), "another format"},
+      {"cut short", bytes.substr(0, bytes.size() - 100), "cut short"},
+      {"flag byte", [&] {
+         std::string b = bytes;
+         b[16 + 3034 + 2060 + 68] = 7;  // key down of 'D' in step 2
+         return b;
+       }(), "impossible input"},
+      {"unterminated text", [&] {
+         std::string b = bytes;
+         for (int i = 0; i < 1025; ++i) b[16 + 2 + 2 * i] = 'x';
+         return b;
+       }(), "impossible input"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Path(c.name);
+    Write(path, c.content);
+    why = nullptr;
+    EXPECT_FALSE(IO_StartPlayback(path.c_str(), &why)) << c.name;
+    ASSERT_NE(why, nullptr) << c.name;
+    EXPECT_NE(std::string(why).find(c.reason), std::string::npos) << c.name << ": " << why;
+    EXPECT_FALSE(IO_PlayingBack());
+  }
+  EXPECT_FALSE(IO_StartPlayback(Path("missing").c_str(), &why));
+  // A recording of no steps is sound: playback ends at once.
+  Write(Path("header only"), bytes.substr(0, 16));
+  EXPECT_TRUE(IO_StartPlayback(Path("header only").c_str(), &why));
+  IO_StopRecording();
+
+  // At start-up a refused file stops the run with a message.
+  const std::string bad = Path("text");
+  const char* argv[] = {"runner", "-playback", bad.c_str()};
+  CommandLine_SetTokens(3, argv);
+  CommandLine_Parse();
+  std::string console;
+  rel_csol.SetCapture(&console);
+  EXPECT_FALSE(IO_Init());
+  rel_csol.SetCapture(nullptr);
+  EXPECT_NE(console.find("Input playback: " + bad + ": not an input recording"), std::string::npos) << console;
+  IO_End();
+  CommandLine_SetTokens(0, nullptr);
+  CommandLine_Parse();
+  CommandLine_Free();
+}
+
+TEST_F(RecordTest, AnInputScriptBecomesTheRecordingOfItsActions) {
+  Code_Constant_Init();
+  const std::string file = Path("script.rec");
+  std::string error;
+  const char* script = R"(# a comment
+step 0
+  key down right        # held from the first step
+  type "a\"b"
+step 2
+  key up vk_right
+  key tap Space
+  mouse move 30 40
+  mouse click left
+  wheel down
+step 3
+  key down shift
+  mouse down right
+  set text "é#"
+step 5
+)";
+  ASSERT_TRUE(vxinput::InputScript_Write(script, file, &error)) << error;
+  EXPECT_EQ(Size(file), 16 + 3034L * 6);
+  const char* why = nullptr;
+  IO_ResetInputState();
+  ASSERT_TRUE(IO_StartPlayback(file.c_str(), &why)) << why;
+  std::vector<std::string> seen;
+  for (int i = 0; i < 6; ++i) {
+    Step();
+    seen.push_back(Picture());
+  }
+  IO_StopRecording();
+  const std::vector<std::string> want = {
+      "a\"b|39,39,98|d39p39|000000000|00|0,0|00",
+      "a\"b|39,39,98|d39|000000000|00|0,0|00",
+      // Keys type nothing: the last character is still the typed 'b'.
+      "a\"b|32,0,98|p32r32r39|011000000|01|30,40|01",
+      "\xC3\xA9#|160,160,98|d16p16d160p160|000110000|00|30,40|22",
+      "\xC3\xA9#|160,160,98|d16d160|000100000|00|30,40|22",
+      "\xC3\xA9#|160,160,98|d16d160|000100000|00|30,40|22",
+  };
+  EXPECT_EQ(seen, want);
+
+  struct Bad {
+    const char* script;
+    const char* message;
+  } bad[] = {
+      {"key down a\n", "line 1: an action before the first \"step\" line"},
+      {"step 1\nkey down nosuchkey\n", "line 2: unknown key \"nosuchkey\""},
+      {"step 2\nstep 1\n", "line 2: steps must not go backwards"},
+      {"step 0\ntype hello\n", "line 2: a text in double quotes is expected"},
+      {"step 0\nmouse click thumb\n", "line 2: a button left, right or middle is expected"},
+      {"step 0\njump\n", "line 2: unknown action \"jump\""},
+      {"# nothing\n", "line 1: the script has no steps"},
+  };
+  for (const Bad& b : bad) {
+    EXPECT_FALSE(vxinput::InputScript_Write(b.script, Path("bad.rec"), &error)) << b.script;
+    EXPECT_EQ(error, b.message);
+  }
+  Code_Constant_Free();
+}
