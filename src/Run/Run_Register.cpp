@@ -37,6 +37,7 @@
 #include "Room/Room_Draw.h"
 #include "Graphics_API/Graphics_API_SurfaceBuffer.h"
 #include "Motion/Motion_Main.h"
+#include "Networking/Networking_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_SaveLoad.h"
 #include "Run/Run_Step.h"
@@ -77,6 +78,7 @@ const Family kFamilies[] = {
     {nullptr, Function_Data_Structures_Register},
     {nullptr, Function_Buffer_Register},
     {nullptr, Function_File_Register},
+    {nullptr, Networking_Register},
     {"Interaction..", Function_Interaction_Register},
     {nullptr, Function_Display_Register},
     {nullptr, Function_Graphics_Register},
