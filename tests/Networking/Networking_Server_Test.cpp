@@ -142,11 +142,10 @@ TEST_F(Server, NonBlockingConnectsEndInAnEvent) {
   EXPECT_EQ(done.keys, (Keys{"socket", "succeeded", "type"}));
   EXPECT_EQ(done.Num("socket"), socket);
   EXPECT_EQ(done.Num("succeeded"), 1);
-  // Refused: a port nobody listens on (freed just before) fails at once.
+  // Refused: a port nobody listens on fails at once.
   Peer probe;
-  probe.OpenUdp();
+  probe.HoldClosedPort();
   const int closedPort = probe.Port();
-  probe.Close();
   EXPECT_EQ(ConnectTo(socket, closedPort, true), 0);
   ASSERT_TRUE(PumpUntil([&] { return EventsOfType(NETWORK_EVENT_NONBLOCKING_CONNECT) == 2; }));
   EXPECT_EQ(NetEvents().back().Num("succeeded"), 0);
@@ -154,9 +153,8 @@ TEST_F(Server, NonBlockingConnectsEndInAnEvent) {
 
 TEST_F(Server, ABlockingConnectToAClosedPortOrAnUnknownHostFails) {
   Peer probe;
-  probe.OpenUdp();
+  probe.HoldClosedPort();
   const int closedPort = probe.Port();
-  probe.Close();
   const int32_t socket = static_cast<int32_t>(Real("network_create_socket", {NET_TYPE_TCP}));
   EXPECT_EQ(ConnectTo(socket, closedPort), -1);
   EXPECT_EQ(Network_Slot(socket)->socket->m_handle, NET_NO_HANDLE);

@@ -77,6 +77,12 @@ class Peer {
     sockaddr_in a = Loopback(port);
     return connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   }
+  // A TCP port held but not listened on: connects to it are refused.
+  void HoldClosedPort() {
+    fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = Loopback(0);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  }
   void OpenUdp() {
     fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a = Loopback(0);
