@@ -6,28 +6,19 @@
 #include <cstring>
 #include <string>
 
-#include "Code/Code_Fold.h"
+#include "Bench_Source.h"
 #include "Code/Code_Interp.h"
-#include "Code/Code_Lex.h"
-#include "Code/Code_Parse.h"
-#include "Code/Code_Phase_Resolve.h"
 #include "Code/Code_Phase_Services.h"
 #include "Variable/Variable_Arguments.h"
 #include "Variable/Variable_Instance.h"
 
 namespace {
 
-struct BenchUnit {
-  std::string text;
-  CodeNode root{};
-  CCode* Code() { return reinterpret_cast<CCode*>(this); }
-};
-
+using BenchUnit = SourceUnit;
 BenchUnit g_fib;
 bool g_error = false;
 InstanceHead g_self = {nullptr, nullptr};  // an instance without slots or variables
 
-const char* UnitText(CCode* code) { return reinterpret_cast<BenchUnit*>(code)->text.c_str(); }
 void ReportError(CCode*, int32_t, const char*) { g_error = true; }
 bool ErrorPending() { return g_error; }
 void ClearError() { g_error = false; }
@@ -61,7 +52,7 @@ bool CallScript(int32_t, CObjInstance* self, CObjInstance* other, int32_t argc, 
 
 CodeServices MakeServices() {
   CodeServices s = *Code_RunnerServices();
-  s.unitText = UnitText;
+  s.unitText = SourceUnit::Text;
   s.reportError = ReportError;
   s.errorPending = ErrorPending;
   s.clearError = ClearError;
@@ -72,16 +63,7 @@ CodeServices MakeServices() {
 }
 CodeServices g_services;
 
-bool Compile(BenchUnit* unit) {
-  Phase1TokenList lex{};
-  Phase2TokenList resolved{};
-  bool ok = Code_Phase1_Lex(unit->Code(), &lex) && Code_Phase2_Resolve(unit->Code(), &lex, &resolved) &&
-            Code_Phase3_ParseProgram(unit->Code(), &resolved, &unit->root) &&
-            Code_Phase4_Check(unit->Code(), &unit->root);
-  Code_Phase1_Free(&lex);
-  Code_Phase2_Free(&resolved);
-  return ok;
-}
+bool Compile(BenchUnit* unit) { return Bench_Compile(unit); }
 
 void SetUp() {
   static bool done = false;

@@ -1,7 +1,8 @@
 // vx_build: writes a game's data file and its C++ names from its JSON
 // description, and the shared link records of the runner's built-ins.
 //   vx_build DESCRIPTION.json [-o DATA.win] [--header NAMES.h] [--namespace NS]
-//            [--depfile DEPS.d]
+//            [--depfile DEPS.d] [--assets DIR]
+// DIR holds generated content (pictures, sounds) that the description names.
 //   vx_build --builtins FOLDER/BASENAME     (writes BASENAME.h and BASENAME.cpp)
 #include <cstdio>
 #include <cstring>
@@ -45,13 +46,18 @@ int WriteBuiltins(const std::string& base) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string input, output, header, depfile, builtins, ns = "game";
+  std::string input, output, header, depfile, builtins, assets, ns = "game";
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
-    if ((a == "-o" || a == "--header" || a == "--depfile" || a == "--namespace" || a == "--builtins") &&
+    if ((a == "-o" || a == "--header" || a == "--depfile" || a == "--namespace" || a == "--builtins" ||
+         a == "--assets") &&
         i + 1 < argc) {
-      (a == "-o" ? output : a == "--header" ? header : a == "--depfile" ? depfile : a == "--namespace" ? ns : builtins) =
-          argv[++i];
+      (a == "-o"            ? output
+       : a == "--header"    ? header
+       : a == "--depfile"   ? depfile
+       : a == "--namespace" ? ns
+       : a == "--assets"    ? assets
+                            : builtins) = argv[++i];
     } else if (!a.empty() && a[0] != '-' && input.empty()) {
       input = a;
     } else {
@@ -63,13 +69,13 @@ int main(int argc, char** argv) {
   if (input.empty() || (output.empty() && header.empty())) {
     std::fprintf(stderr,
                  "usage: vx_build DESCRIPTION.json [-o DATA.win] [--header NAMES.h] [--namespace NS] "
-                 "[--depfile DEPS.d]\n       vx_build --builtins FOLDER/BASENAME\n");
+                 "[--depfile DEPS.d] [--assets DIR]\n       vx_build --builtins FOLDER/BASENAME\n");
     return 2;
   }
   vxbuilder::GameDef game;
   std::vector<std::string> inputs;
   std::string error;
-  if (!vxbuilder::Builder_ReadJson(input, &game, &inputs, &error)) {
+  if (!vxbuilder::Builder_ReadJson(input, &game, &inputs, &error, assets)) {
     std::fprintf(stderr, "vx_build: %s\n", error.c_str());
     return 1;
   }

@@ -1,5 +1,7 @@
 #include "Base/IniFile.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,14 +9,18 @@
 #include "Base/Base_String.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Platform_Files.h"
+
+// Settings files are small; a larger one is not an ini file.
+constexpr long INI_SIZE_LIMIT = 64L << 20;
 
 static bool ReadPlainFile(const char* name, char** text, size_t* size) {
-  FILE* f = name ? std::fopen(name, "rb") : nullptr;
+  // Plain files only: a FIFO would block, a folder has no size.
+  FILE* f = name ? File_OpenRegular(name, "rb") : nullptr;
   if (!f) return false;
-  std::fseek(f, 0, SEEK_END);
-  long n = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
-  if (n < 0) {
+  struct stat st;
+  long n = fstat(fileno(f), &st) == 0 ? long(st.st_size) : -1;
+  if (n < 0 || n > INI_SIZE_LIMIT) {
     std::fclose(f);
     return false;
   }
@@ -28,7 +34,7 @@ static bool ReadPlainFile(const char* name, char** text, size_t* size) {
 }
 
 static bool WritePlainFile(const char* name, const char* text, size_t size) {
-  FILE* f = name ? std::fopen(name, "wb") : nullptr;
+  FILE* f = name ? File_OpenRegular(name, "wb") : nullptr;
   if (!f) return false;
   bool ok = std::fwrite(text, 1, size, f) == size;
   return std::fclose(f) == 0 && ok;

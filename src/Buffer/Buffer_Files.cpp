@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/MemoryManager.h"
+#include "Platform/Platform_Files.h"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +62,7 @@ bool Readable(const std::string& path) {
 
 uint8_t* ReadWhole(const std::string& path, size_t* size) {
   if (!Readable(path)) return nullptr;
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = File_OpenRegular(path.c_str(), "rb");
   if (!f) return nullptr;
   uint8_t* block = nullptr;
   long length = -1;
@@ -91,7 +92,7 @@ bool StandInWrite(const char* name, const void* data, size_t size) {
   if (path.empty()) return false;
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = File_OpenRegular(path.c_str(), "wb");
   if (!f) return false;
   bool ok = size == 0 || (data && std::fwrite(data, 1, size, f) == size);
   if (std::fclose(f) != 0) ok = false;

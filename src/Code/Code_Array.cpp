@@ -1,5 +1,7 @@
 #include "Code/Code_Array.h"
 
+#include <type_traits>
+
 #include "Code/Code_Error.h"
 #include "Platform/MemoryManager.h"
 
@@ -15,7 +17,11 @@ void GrowTo(T** field, int32_t need) {
   size_t want = have + have / 2;
   if (want < static_cast<size_t>(need)) want = static_cast<size_t>(need);
   if (want < 4) want = 4;
-  MEM_SETLENGTH(field, want * sizeof(T));
+  if constexpr (std::is_same_v<T, ScriptValue>) {
+    Values_SetLength(field, want, __FILE__, __LINE__);  // elements that own arrays move with the row
+  } else {
+    MEM_SETLENGTH(field, want * sizeof(T));
+  }
 }
 
 // A private copy of a shared array for a new owner: strings duplicated,

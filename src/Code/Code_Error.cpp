@@ -7,6 +7,7 @@
 
 #include "Base/Base_String.h"
 #include "Platform/Console.h"
+#include "Platform/Platform_Files.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_State.h"
 
@@ -167,5 +168,6 @@ void Runtime_Error(const char* fmt, ...) {
   // Leave at once: no static destructors racing the worker threads; the
   // consoles and open streams are flushed first.
   std::fflush(nullptr);
+  File_DeleteTempFolderNow();
   std::_Exit(CODE_FATAL_EXIT_CODE);
 }

@@ -16,7 +16,11 @@ int32_t EvalIndex(CodeExecContext* ctx, const CodeNode* node, int32_t* out) {
   InterpScratch value;
   if (Code_Exec_Expression(ctx, node, &value.v) != SIGNAL_NORMAL) return SIGNAL_ERROR;
   if (!Interp_IsReal(&value.v)) return Interp_Fail(ctx, node->position, "Wrong type of array index");
-  int32_t index = Code_Operator_Round(value.v.real);
+  // NaN, infinities and values past 32 bits round to nothing meaningful
+  // (the rounding would call them negative).
+  const double real = value.v.real;
+  if (!(real > -2147483648.0 && real < 2147483648.0)) return Interp_Fail(ctx, node->position, "Array index out of range");
+  int32_t index = Code_Operator_Round(real);
   if (index < 0) return Interp_Fail(ctx, node->position, "Negative array index");
   if (index >= ARRAY_ROW_STRIDE) return Interp_Fail(ctx, node->position, "Array index >= 32000");
   *out = index;

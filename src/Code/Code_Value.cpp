@@ -43,7 +43,7 @@ void ScriptArray_Release(ScriptArray* a, const ScriptValue* holder) {
   MemoryManager_Free(a);
 }
 
-void FreeValue(ScriptValue* v) {
+void FreeValue_Owned(ScriptValue* v) {
   switch (v->Kind()) {
     case VALUE_STRING:
       MemoryManager_Free(v->str);
@@ -56,12 +56,6 @@ void FreeValue(ScriptValue* v) {
     default:
       break;
   }
-}
-
-void ReleaseValue(ScriptValue* v) {
-  FreeValue(v);
-  v->v64 = 0;
-  v->kind = VALUE_UNDEFINED;
 }
 
 void Value_Copy(ScriptValue* dst, const ScriptValue* src) {
@@ -90,12 +84,6 @@ void Value_Copy(ScriptValue* dst, const ScriptValue* src) {
   FreeValue(dst);
   dst->v64 = tmp.v64;
   dst->kind = tmp.kind;
-}
-
-void Value_SetReal(ScriptValue* v, double d) {
-  FreeValue(v);
-  v->real = d;
-  v->kind = VALUE_REAL;
 }
 
 void Value_SetInt64(ScriptValue* v, int64_t i) {
@@ -127,6 +115,48 @@ void Value_SetStringOwned(ScriptValue* v, char* managedText) {
 
 // The copy is made before the release: text may be v's own.
 void Value_SetString(ScriptValue* v, const char* text) { Value_SetStringOwned(v, String_Duplicate(text)); }
+
+namespace {
+
+// After count values moved from the block at address from to to: each
+// value's array owned at its old address follows it. The walk goes against
+// the direction of the move, so an owner just re-pointed never equals the
+// old address of a value still to be looked at.
+void RepointMoved(ScriptValue* to, uintptr_t from, size_t count) {
+  uintptr_t at = reinterpret_cast<uintptr_t>(to);
+  if (at == from || count == 0) return;
+  if (at > from) {
+    for (size_t i = count; i-- > 0;) Value_Moved(&to[i], reinterpret_cast<const void*>(from + i * sizeof(ScriptValue)));
+  } else {
+    for (size_t i = 0; i < count; ++i) Value_Moved(&to[i], reinterpret_cast<const void*>(from + i * sizeof(ScriptValue)));
+  }
+}
+
+bool Owns(const ScriptValue* v) { return v->Kind() == VALUE_ARRAY && v->arr && v->arr->owner == v; }
+
+}  // namespace
+
+void Value_Swap(ScriptValue* a, ScriptValue* b) {
+  bool aOwns = Owns(a), bOwns = Owns(b);
+  ScriptValue t = *a;
+  *a = *b;
+  *b = t;
+  if (aOwns) b->arr->owner = b;
+  if (bOwns) a->arr->owner = a;
+}
+
+void Values_Move(ScriptValue* to, ScriptValue* from, size_t count) {
+  if (count == 0 || to == from) return;
+  std::memmove(static_cast<void*>(to), from, sizeof(ScriptValue) * count);
+  RepointMoved(to, reinterpret_cast<uintptr_t>(from), count);
+}
+
+void Values_SetLength(ScriptValue** block, size_t count, const char* file, int line) {
+  uintptr_t old = reinterpret_cast<uintptr_t>(*block);
+  size_t had = *block ? MemoryManager_GetSize(*block) / sizeof(ScriptValue) : 0;
+  MemoryManager_SetLength(block, sizeof(ScriptValue) * count, file, line);
+  if (old) RepointMoved(*block, old, had < count ? had : count);
+}
 
 ScriptArray* ScriptArray_Create(const ScriptValue* owner) {
   auto* a = static_cast<ScriptArray*>(MemoryManager_Alloc(sizeof(ScriptArray), __FILE__, __LINE__, true));

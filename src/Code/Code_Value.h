@@ -3,6 +3,7 @@
 //   payload (8 bytes) | flags word (never copied) | kind word
 // The kind word's low 24 bits hold the kind; bits 30 and 31 mark a real that
 // names a nested list or map inside a data structure.
+#include <cstddef>
 #include <cstdint>
 
 struct ScriptArray;
@@ -53,17 +54,30 @@ struct ScriptArray {
   int32_t rowCount;
 };
 
+// What FreeValue does for a string or an array.
+void FreeValue_Owned(ScriptValue* v);
 // Releases what v owns (a string's text; an array reference) and leaves the
-// kind word for the caller to overwrite.
-void FreeValue(ScriptValue* v);
+// kind word for the caller to overwrite. Inline: most values own nothing.
+inline void FreeValue(ScriptValue* v) {
+  uint32_t k = v->Kind();
+  if (k == VALUE_STRING || k == VALUE_ARRAY) FreeValue_Owned(v);
+}
 // FreeValue, then v becomes undefined with payload 0.
-void ReleaseValue(ScriptValue* v);
+inline void ReleaseValue(ScriptValue* v) {
+  FreeValue(v);
+  v->v64 = 0;
+  v->kind = VALUE_UNDEFINED;
+}
 // dst = copy of src: dst released first, the whole kind word taken, strings
 // duplicated, arrays shared (count + 1), other payloads copied whole.
 void Value_Copy(ScriptValue* dst, const ScriptValue* src);
 
 // Setters release the old content first.
-void Value_SetReal(ScriptValue* v, double d);
+inline void Value_SetReal(ScriptValue* v, double d) {
+  FreeValue(v);
+  v->real = d;
+  v->kind = VALUE_REAL;
+}
 void Value_SetInt64(ScriptValue* v, int64_t i);
 void Value_SetInt32(ScriptValue* v, int32_t i);
 void Value_SetPointer(ScriptValue* v, void* p);
@@ -98,6 +112,34 @@ extern double Compare_Epsilon;
 // always; 64-bit integers by all 64 bits; 32-bit integers and pointers by
 // their payload; arrays never.
 bool Value_Equal(const ScriptValue* a, const ScriptValue* b);
+
+// Moving values bitwise (a block that grows, a shift, a swap, a temporary
+// handed on) must take the ownership of their arrays along: an array whose
+// recorded owner is the old place would otherwise let whatever lands there
+// later write in place, past copy-on-write.
+//
+// to now holds the bits that were at address from (only compared; from may
+// be freed): an array owned by from is owned by to.
+inline void Value_Moved(ScriptValue* to, const void* from) {
+  if (to->Kind() == VALUE_ARRAY && to->arr && to->arr->owner == from) to->arr->owner = to;
+}
+// dst (released first) takes src's value; src becomes undefined.
+inline void Value_Move(ScriptValue* dst, ScriptValue* src) {
+  if (dst == src) return;
+  FreeValue(dst);
+  dst->v64 = src->v64;
+  dst->kind = src->kind;
+  Value_Moved(dst, src);
+  src->v64 = 0;
+  src->kind = VALUE_UNDEFINED;
+}
+// Exchanges two values, each keeping its arrays' ownership.
+void Value_Swap(ScriptValue* a, ScriptValue* b);
+// memmove of count values from from to to (overlapping or not).
+void Values_Move(ScriptValue* to, ScriptValue* from, size_t count);
+// MEM_SETLENGTH of a block of values to count values (grows only, new
+// values real 0), ownership following a move of the block.
+void Values_SetLength(ScriptValue** block, size_t count, const char* file, int line);
 
 // A new array with count 1 and no rows, owned by owner.
 ScriptArray* ScriptArray_Create(const ScriptValue* owner);

@@ -12,24 +12,31 @@
 
 namespace {
 
-void Append(char** text, const char* piece) {
+// A text being built: its length is kept, so appending costs the piece
+// only (measuring the whole text each time made large arrays quadratic).
+struct TextBuilder {
+  char** text;
+  size_t len;
+};
+
+void Append(TextBuilder* b, const char* piece) {
   size_t add = std::strlen(piece);
-  if (add == 0 && *text) return;
-  size_t len = *text ? std::strlen(*text) : 0;
-  size_t cap = MemoryManager_GetSize(*text);
-  if (len + add + 1 > cap) {
+  if (add == 0 && *b->text) return;
+  size_t cap = MemoryManager_GetSize(*b->text);
+  if (b->len + add + 1 > cap) {
     size_t want = cap * 2;
-    if (want < len + add + 1) want = len + add + 1;
+    if (want < b->len + add + 1) want = b->len + add + 1;
     if (want < 16) want = 16;
-    MEM_SETLENGTH(text, want);
+    MEM_SETLENGTH(b->text, want);
   }
-  std::memcpy(*text + len, piece, add + 1);
+  std::memcpy(*b->text + b->len, piece, add + 1);
+  b->len += add;
 }
 
 // Arrays can hold themselves; deeper nesting than this is written as "...".
 constexpr int MAX_TEXT_DEPTH = 32;
 
-void ToText(char** text, const ScriptValue* v, int depth);
+void ToText(TextBuilder* text, const ScriptValue* v, int depth);
 
 }  // namespace
 
@@ -43,11 +50,14 @@ void Real_ToText(char* buf, size_t size, double d) {
   }
 }
 
-void Value_ToText(char** text, const ScriptValue* v) { ToText(text, v, 0); }
+void Value_ToText(char** text, const ScriptValue* v) {
+  TextBuilder b{text, *text ? std::strlen(*text) : 0};
+  ToText(&b, v, 0);
+}
 
 namespace {
 
-void ToText(char** text, const ScriptValue* v, int depth) {
+void ToText(TextBuilder* text, const ScriptValue* v, int depth) {
   char buf[REAL_TEXT_SIZE];
   switch (v->Kind()) {
     case VALUE_REAL:

@@ -1,5 +1,270 @@
 #include "Extension/Extension_Main.h"
 
-bool Extension_Prepare() { return true; }
-bool Extension_Initialise() { return true; }
-bool Extension_Finalise() { return true; }
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Code/Code_Call.h"
+#include "Code/Code_Constant.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Object/Object_Instance.h"
+#include "Platform/Console.h"
+#include "Run/Run_Data.h"
+#include "Run/Run_Load.h"
+#include "Script/Script_Main.h"
+#include "Support/Support_DLL.h"
+
+namespace {
+
+// Packages in chunk order; null for an empty slot or a dropped package.
+std::vector<std::unique_ptr<CExtensionPackage>> g_packages;
+// The per-id tables, max id + 1 entries each.
+std::vector<int32_t> g_definitions;
+std::vector<int32_t> g_callKinds;
+
+constexpr const char* DROPPED_FOLDER = "VexaGames";
+
+std::string TextAt(uint32_t offset) {
+  const char* text = DataFile_Text(offset);
+  return text ? text : "";
+}
+
+uint32_t BodyU32(const uint8_t* body, uint32_t at) {
+  uint32_t v;
+  std::memcpy(&v, body + at, 4);
+  return v;
+}
+
+// Functions: name, id, kind, result kind, external name, A, A kinds.
+void ReadFunction(uint32_t at, CExtensionFunction* fn) {
+  fn->name = TextAt(DataFile_U32(at));
+  fn->id = DataFile_S32(at + 4);
+  fn->kind = DataFile_S32(at + 8);
+  fn->resultKind = DataFile_S32(at + 12);
+  fn->externalName = TextAt(DataFile_U32(at + 16));
+  uint32_t args = DataFile_U32(at + 20);
+  fn->argCount = int32_t(args);
+  for (uint32_t i = 0; i < args && i < uint32_t(EXTENSION_MAX_ARGS); ++i) fn->argKinds[i] = DataFile_S32(at + 24 + 4 * i);
+  fn->idValid = fn->id >= 0 && fn->id <= EXTENSION_MAX_ID;
+  if (!fn->idValid)
+    dbg_csol.Output("Extension function %s has id %d, outside 0 to %d: it is skipped\n", fn->name.c_str(), fn->id,
+                    EXTENSION_MAX_ID);
+}
+
+// Files: name, finalisation, initialisation, kind, M, M function offsets,
+// C, C constants {name, value}.
+void ReadFile(uint32_t at, CExtensionFile* file) {
+  file->fileName = TextAt(DataFile_U32(at));
+  file->finalName = TextAt(DataFile_U32(at + 4));
+  file->initName = TextAt(DataFile_U32(at + 8));
+  file->kind = DataFile_S32(at + 12);
+  uint32_t count = DataFile_U32(at + 16);
+  file->functions.resize(count);
+  for (uint32_t k = 0; k < count; ++k)
+    if (uint32_t fn = DataFile_U32(at + 20 + 4 * k)) ReadFunction(fn, &file->functions[k]);
+  uint32_t constants = at + 20 + 4 * count;
+  uint32_t constantCount = DataFile_U32(constants);
+  for (uint32_t k = 0; k < constantCount; ++k)
+    file->constants.push_back(
+        {TextAt(DataFile_U32(constants + 4 + 8 * k)), TextAt(DataFile_U32(constants + 8 + 8 * k))});
+}
+
+// Every live package's functions in lookup order.
+template <typename Visit>
+bool EachFunction(Visit visit) {
+  for (const auto& p : g_packages) {
+    if (!p) continue;
+    for (const CExtensionFile& f : p->files)
+      for (const CExtensionFunction& fn : f.functions)
+        if (fn.idValid && visit(*p, f, fn)) return true;
+  }
+  return false;
+}
+
+const CExtensionFunction* FunctionById(int32_t id) {
+  const CExtensionFunction* found = nullptr;
+  EachFunction([&](const CExtensionPackage&, const CExtensionFile&, const CExtensionFunction& fn) {
+    if (fn.id != id || fn.name.empty()) return false;
+    found = &fn;
+    return true;
+  });
+  return found;
+}
+
+int FindForIndex(const char* name) { return Extension_FindFunction(name); }
+int ArgCountForIndex(int id) { return Extension_GetArgCount(id); }
+
+// The call service of compiled code and of the interpreter.
+void CallFromCode(int id, CObjInstance*, CObjInstance*, ScriptValue* result, int argc, ScriptValue* args) {
+  Extension_Call(id, argc, args, result);
+}
+
+void DefineLibraryFunction(const std::string& folder, const CExtensionFile& file, const CExtensionFunction& fn) {
+  int flags[EXTENSION_MAX_ARGS + 1] = {};
+  for (int i = 0; i < EXTENSION_MAX_ARGS; ++i) flags[i] = fn.ArgKind(i) == EXTENSION_KIND_STRING ? 1 : 0;
+  std::string path = folder + file.fileName;
+  int index = DLL_Define(path.c_str(), fn.externalName.c_str(), fn.kind == EXTENSION_CONVENTION_CDECL ? 0 : 1,
+                         fn.argCount, flags, fn.resultKind == EXTENSION_KIND_STRING);
+  if (index < 0)
+    dbg_csol.Output("Extension function %s (%s in %s) is not defined: its calls give 0\n", fn.name.c_str(),
+                    fn.externalName.c_str(), path.c_str());
+  g_definitions[size_t(fn.id)] = index;
+  g_callKinds[size_t(fn.id)] = EXTENSION_CALL_LIBRARY;
+}
+
+// One walk of initialisation or finalisation.
+bool RunFileFunctions(bool initialise) {
+  for (const auto& p : g_packages) {
+    if (!p) continue;
+    for (const CExtensionFile& f : p->files) {
+      const std::string& name = initialise ? f.initName : f.finalName;
+      if (name.empty()) continue;
+      auto* self = new CObjInstance(0, 0, 0, 0, false);
+      ScriptValue result = Value_MakeUndefined();
+      bool ok = true;
+      int32_t script = Script_Find(name.c_str());
+      if (script >= 0) {
+        if (!Script_Perform(script, self, self, 0, &result, nullptr)) {
+          Code_Error_Show(Code_LastError ? Code_LastError : name.c_str(), true);
+          ok = false;
+        }
+      } else {
+        const CExtensionFunction* own = nullptr;
+        for (const CExtensionFile& file : p->files)
+          for (const CExtensionFunction& fn : file.functions)
+            if (!own && fn.idValid && fn.name == name) own = &fn;
+        if (own) {
+          Extension_Call(own->id, 0, nullptr, &result);
+        } else {
+          char text[CODE_ERROR_TEXT_SIZE];
+          std::snprintf(text, sizeof text, "Could not locate %s function %s",
+                        initialise ? "initialization" : "finalization", name.c_str());
+          Code_Error_Show(text, true);
+          ok = false;
+        }
+      }
+      ReleaseValue(&result);
+      delete self;
+      if (!ok) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Extension_Load(const uint8_t* body, uint32_t /*size*/) {
+  Extension_Free();
+  uint32_t count = BodyU32(body, 0);
+  g_packages.resize(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t at = BodyU32(body, 4 + 4 * i);
+    if (!at) continue;
+    auto p = std::make_unique<CExtensionPackage>();
+    p->folderName = TextAt(DataFile_U32(at));
+    p->name = TextAt(DataFile_U32(at + 4));
+    p->className = TextAt(DataFile_U32(at + 8));
+    uint32_t files = DataFile_U32(at + 12);
+    p->files.resize(files);
+    for (uint32_t f = 0; f < files; ++f)
+      if (uint32_t file = DataFile_U32(at + 16 + 4 * f)) ReadFile(file, &p->files[f]);
+    g_packages[i] = std::move(p);
+  }
+  Code_Function_SetExtensionLookup(FindForIndex, ArgCountForIndex);
+  VM_SetExtensionCaller(CallFromCode);
+  return true;
+}
+
+void Extension_Free() {
+  g_packages.clear();
+  g_definitions.clear();
+  g_callKinds.clear();
+}
+
+bool Extension_Prepare() {
+  bool ok = true;
+  for (auto& p : g_packages) {
+    if (!p) continue;
+    if (p->folderName == DROPPED_FOLDER) {
+      p.reset();
+      continue;
+    }
+    for (const CExtensionFile& f : p->files)
+      for (const CExtensionConstant& c : f.constants) ok &= Code_Constant_Define(c.name.c_str(), c.value.c_str());
+  }
+  int32_t maxId = 0;
+  EachFunction([&](const CExtensionPackage&, const CExtensionFile&, const CExtensionFunction& fn) {
+    if (fn.id > maxId) maxId = fn.id;
+    return false;
+  });
+  g_definitions.assign(size_t(maxId) + 1, -1);
+  g_callKinds.assign(size_t(maxId) + 1, EXTENSION_CALL_LIBRARY);
+  const std::string folder = GetGameFileFolder();
+  EachFunction([&](const CExtensionPackage&, const CExtensionFile& f, const CExtensionFunction& fn) {
+    if (f.kind == EXTENSION_FILE_LIBRARY) {
+      DefineLibraryFunction(folder, f, fn);
+    } else if (f.kind == EXTENSION_FILE_OTHER) {
+      g_callKinds[size_t(fn.id)] = EXTENSION_CALL_NONE;
+    }
+    // Script files: the data file carries no code for their functions, so
+    // they keep call kind 0 without a definition, and calls give 0.
+    return false;
+  });
+  return ok;
+}
+
+bool Extension_Initialise() { return RunFileFunctions(true); }
+bool Extension_Finalise() { return RunFileFunctions(false); }
+
+int32_t Extension_FindFunction(const char* name) {
+  if (!name) return -1;
+  int32_t id = -1;
+  EachFunction([&](const CExtensionPackage&, const CExtensionFile&, const CExtensionFunction& fn) {
+    if (fn.name != name) return false;
+    id = fn.id;
+    return true;
+  });
+  return id;
+}
+
+const char* Extension_GetFunctionName(int32_t id) {
+  const CExtensionFunction* fn = FunctionById(id);
+  return fn ? fn->name.c_str() : nullptr;
+}
+
+int32_t Extension_GetArgCount(int32_t id) {
+  int32_t count = FUNCTION_NO_ARGC;
+  EachFunction([&](const CExtensionPackage&, const CExtensionFile&, const CExtensionFunction& fn) {
+    if (fn.id != id) return false;
+    count = fn.argCount;
+    return true;
+  });
+  return count;
+}
+
+bool Extension_Call(int32_t id, int argc, const ScriptValue* args, ScriptValue* result) {
+  if (id < 0 || size_t(id) >= g_callKinds.size()) return false;
+  switch (g_callKinds[size_t(id)]) {
+    case EXTENSION_CALL_LIBRARY:
+      DLL_Call(g_definitions[size_t(id)], argc, args, result);
+      return true;
+    case EXTENSION_CALL_NONE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t Extension_MaxId() { return g_callKinds.empty() ? -1 : int32_t(g_callKinds.size()) - 1; }
+int32_t Extension_CallKind(int32_t id) {
+  return id >= 0 && size_t(id) < g_callKinds.size() ? g_callKinds[size_t(id)] : -1;
+}
+int32_t Extension_Definition(int32_t id) {
+  return id >= 0 && size_t(id) < g_definitions.size() ? g_definitions[size_t(id)] : -1;
+}
+int32_t Extension_PackageCount() { return int32_t(g_packages.size()); }
+const CExtensionPackage* Extension_Package(int32_t slot) {
+  return slot >= 0 && size_t(slot) < g_packages.size() ? g_packages[size_t(slot)].get() : nullptr;
+}

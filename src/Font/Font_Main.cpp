@@ -6,6 +6,7 @@
 
 #include "Base/Base_String.h"
 #include "Base/Base_UTF8.h"
+#include "Code/Code_Constant.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_FreeType.h"
 #include "Font/Font_Sprite.h"
@@ -105,6 +106,7 @@ void Font_Init() {
 
 bool Font_Load(const uint8_t* body, uint32_t size) {
   Empty();
+  Code_Constant_SetResourceFinder(RESOURCE_FONT, Font_Find);
   uint32_t n = 0;
   if (size >= 4) std::memcpy(&n, body, 4);
   if (uint64_t(n) * 4 > size - 4) n = (size - 4) / 4;  // never past the chunk

@@ -203,7 +203,7 @@ FILE_ROUTINE(F_FileCopy) {
   if (!from || !to) return;
   std::string source;
   File_ResolveExisting(from, &source);
-  FILE* in = source.empty() ? nullptr : std::fopen(source.c_str(), "rb");
+  FILE* in = source.empty() ? nullptr : File_OpenRegular(source.c_str(), "rb");
   if (!in) {
     dbg_csol.Output("Unable to open source file %s\n", from);
     return;
@@ -218,7 +218,7 @@ FILE_ROUTINE(F_FileCopy) {
     return;
   }
   if (!target.empty()) File_CreateDirectoryFor(target.c_str());
-  FILE* out = target.empty() ? nullptr : std::fopen(target.c_str(), "wb");
+  FILE* out = target.empty() ? nullptr : File_OpenRegular(target.c_str(), "wb");
   if (!out) {
     std::fclose(in);
     dbg_csol.Output("Unable to open destination file %s\n", to);

@@ -1,5 +1,6 @@
-// The older single text file: one C stream on the name exactly as passed
-// (relative to the current directory, no save-area rules). Lines are kept
+// The older single text file: one C stream, under the same save-area rules
+// as the other file built-ins (reads from the save area, else the game's
+// folder; writes into the save area only). Lines are kept
 // as text mode keeps them on the original platform: LF is written as CR LF,
 // and CR LF reads as LF.
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "Code/Code_Args.h"
 #include "Code/Code_Error.h"
 #include "Function/Function_File_Internal.h"
+#include "IO/LoadSave.h"
 #include "IO/LoadSave_Path.h"
 #include "Platform/Platform_Files.h"
 
@@ -26,10 +28,12 @@ void CloseFile() {
   g_state = TEXT_FREE;
 }
 
-void Open(const char* name, const char* mode, int32_t state) {
+// path: already resolved by the save-area rules ("" when refused).
+void Open(const std::string& path, const char* mode, int32_t state) {
   CloseFile();
-  std::string path = Path_WithSlashes(name);
-  g_file = path.empty() ? nullptr : std::fopen(path.c_str(), mode);
+  if (path.empty()) return;
+  if (state == TEXT_WRITE) File_CreateDirectoryFor(path.c_str());
+  g_file = File_OpenRegular(path.c_str(), mode);
   if (g_file) g_state = state;
 }
 
@@ -70,7 +74,8 @@ const char* NameArg(int argc, const ScriptValue* args) {
 FILE_ROUTINE(F_FileOpenRead) {
   CloseFile();
   const char* name = NameArg(argc, args);
-  if (name && File_Exists(name)) Open(name, "r", TEXT_READ);
+  std::string path;
+  if (name && File_ResolveExisting(name, &path)) Open(path, "r", TEXT_READ);
 }
 
 FILE_ROUTINE(F_FileOpenWrite) {
@@ -79,7 +84,7 @@ FILE_ROUTINE(F_FileOpenWrite) {
     Code_Error_Report("Error opening file for writing.", false);
     return;
   }
-  Open(name, "w+", TEXT_WRITE);
+  Open(File_SavePath(name), "w+", TEXT_WRITE);
 }
 
 FILE_ROUTINE(F_FileOpenAppend) {
@@ -88,7 +93,7 @@ FILE_ROUTINE(F_FileOpenAppend) {
     Code_Error_Report("Error opening file for appending.", false);
     return;
   }
-  Open(name, "a+", TEXT_WRITE);
+  Open(File_SavePath(name), "a+", TEXT_WRITE);
 }
 
 FILE_ROUTINE(F_FileClose) { CloseFile(); }

@@ -1,10 +1,12 @@
 // Programs, the environment, the command line and zip archives.
+#include <cstring>
 #include <string>
 
 #include "Base/Base_String.h"
 #include "Code/Code_Args.h"
 #include "Code/Code_Error.h"
 #include "Function/Function_File_Internal.h"
+#include "IO/LoadSave.h"
 #include "IO/LoadSave_Unzip.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -51,7 +53,16 @@ FILE_ROUTINE(F_EnvironmentGetVariable) {
   const char* name = Arg_GetString(args, 0);
   if (!name) return;
   char* value = Environment_GetVariable(name);
-  if (value) Value_SetStringOwned(result, value);
+  if (value) {
+    Value_SetStringOwned(result, value);
+    return;
+  }
+  // The application-data folders that games ask for do not exist here:
+  // unset, they answer the user's data folder, the place that serves that
+  // purpose on this platform.
+  std::string home;
+  if ((std::strcmp(name, "LOCALAPPDATA") == 0 || std::strcmp(name, "APPDATA") == 0) && LoadSave_DataHome(&home))
+    Value_SetString(result, home.c_str());
 }
 
 FILE_ROUTINE(F_ParameterCount) { Value_SetReal(result, CommandLineParameterCount); }

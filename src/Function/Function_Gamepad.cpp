@@ -10,6 +10,7 @@
 #include "Code/Code_Value.h"
 #include "Code/Code_ValueRules.h"
 #include "IO/IO_Gamepad.h"
+#include "Object/Object_Variables.h"
 #include "Platform/Console.h"
 
 namespace {
@@ -20,15 +21,7 @@ namespace {
 
 bool g_warned = false;
 
-double Num(const ScriptValue* args, int n) {
-  const ScriptValue& v = args[n];
-  switch (v.Kind()) {
-    case VALUE_REAL: return v.real;
-    case VALUE_INT32: return v.v32;
-    case VALUE_INT64: return static_cast<double>(v.v64);
-    default: return 0.0;
-  }
-}
+double Num(const ScriptValue* args, int n) { return Variable_NumberOf(&args[n]); }
 
 bool Count(int argc, int need) {
   if (argc == need) return true;

@@ -7,6 +7,7 @@
 #include "IO/IO_Input.h"
 #include "IO/IO_InputState.h"
 #include "IO/IO_Joystick.h"
+#include "Object/Object_Variables.h"
 #include "Platform/Platform_Window.h"
 #include "Platform/Timing.h"
 #include "Run/Run_Loop.h"
@@ -20,17 +21,8 @@ namespace {
   void name([[maybe_unused]] ScriptValue* result, CObjInstance*, CObjInstance*, [[maybe_unused]] int argc, \
             [[maybe_unused]] ScriptValue* args)
 
-// Arguments are read as reals without a type check; missing ones read 0.
-double Num(int argc, const ScriptValue* args, int n) {
-  if (n >= argc) return 0.0;
-  const ScriptValue& v = args[n];
-  switch (v.Kind()) {
-    case VALUE_REAL: return v.real;
-    case VALUE_INT32: return v.v32;
-    case VALUE_INT64: return static_cast<double>(v.v64);
-    default: return 0.0;
-  }
-}
+// Arguments are read as numbers without a type check; missing ones read 0.
+double Num(int argc, const ScriptValue* args, int n) { return n < argc ? Variable_NumberOf(&args[n]) : 0.0; }
 int32_t Rounded(int argc, const ScriptValue* args, int n) { return Real_RoundToInt32(Num(argc, args, n)); }
 int32_t Truncated(int argc, const ScriptValue* args, int n) { return Real_ToInt32(Num(argc, args, n)); }
 void Flag(ScriptValue* result, bool on) { Value_SetReal(result, on ? 1.0 : 0.0); }

@@ -24,11 +24,11 @@ void F_ShowDebugOverlay(ScriptValue*, CObjInstance*, CObjInstance*, int argc, Sc
 void Function_Misc_SetOverlayFlags(int32_t* word) { g_overlayFlags = word ? word : &DebugOverlay_Flags; }
 int32_t* Function_Misc_OverlayFlags() { return g_overlayFlags; }
 
-// The external library built-ins join this family with the extension layer.
 void Function_Misc_Register() {
   Function_Event_Register();
   Function_Variable_Register();
   Function_Date_Register();
   Code_Function_Add("show_debug_overlay", F_ShowDebugOverlay, 1);
   Function_Misc_RegisterWindow();
+  Function_External_Register();
 }

@@ -39,5 +39,11 @@ constexpr int32_t DEBUG_OVERLAY_SHOW = 2;
 void Function_Misc_SetOverlayFlags(int32_t* word);
 int32_t* Function_Misc_OverlayFlags();
 
+// ---- External libraries ----------------------------------------------------------
+// external_define, external_call, external_free and their fixed-count forms,
+// with the constants dll_cdecl and dll_stdcall; nothing while the Steam
+// switch is on.
+void Function_External_Register();
+
 // ---- Window, priority and clipboard ---------------------------------------------
 void Function_Misc_RegisterWindow();

@@ -9,6 +9,8 @@
 #include "Motion/Motion_Collision.h"
 #include "Motion/Motion_Main.h"
 #include "Object/Object_Instance.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 
 namespace {
 
@@ -35,11 +37,20 @@ void F_MotionAdd(ScriptValue*, CObjInstance* self, CObjInstance*, int argc, Scri
   Motion_Add(self, Arg_GetReal(args, 0), Arg_GetReal(args, 1));
 }
 
+// One-pixel steps past this many leave the room and everything in it behind:
+// an unbounded maximum (infinity) would freeze the game for billions of
+// steps.
+int32_t RoomBoundSteps(const CObjInstance* self, int32_t steps) {
+  const double w = Run_Room ? Run_Room->m_width : 0, h = Run_Room ? Run_Room->m_height : 0;
+  const double bound = w + h + std::fabs(double(self->x)) + std::fabs(double(self->y)) + DEFAULT_MOVE_STEPS;
+  return bound < double(steps) ? int32_t(bound) : steps;
+}
+
 void F_MoveContactSolid(ScriptValue*, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
   if (!Builtin_CheckArgCount(argc, 2) || !self) return;
   float dx, dy;
   UnitStep(Arg_GetReal(args, 0), &dx, &dy);
-  const int32_t steps = MoveSteps(Arg_GetReal(args, 1));
+  const int32_t steps = RoomBoundSteps(self, MoveSteps(Arg_GetReal(args, 1)));
   if (!Collision_PlaceFree(self, self->x, self->y)) return;
   for (int32_t i = 0; i < steps; ++i) {
     const float nx = self->x + dx, ny = self->y + dy;
@@ -53,7 +64,7 @@ void F_MoveOutsideSolid(ScriptValue*, CObjInstance* self, CObjInstance*, int arg
   if (!Builtin_CheckArgCount(argc, 2) || !self) return;
   float dx, dy;
   UnitStep(Arg_GetReal(args, 0), &dx, &dy);
-  const int32_t steps = MoveSteps(Arg_GetReal(args, 1));
+  const int32_t steps = RoomBoundSteps(self, MoveSteps(Arg_GetReal(args, 1)));
   for (int32_t i = 0; i < steps && !Collision_PlaceFree(self, self->x, self->y); ++i) {
     Motion_SetX(self, self->x + dx);
     Motion_SetY(self, self->y + dy);

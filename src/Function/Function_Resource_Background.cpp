@@ -50,8 +50,15 @@ RESOURCE_ROUTINE(F_BackgroundSetAlphaFromBackground) {
   if (background && source) background->SetAlphaFrom(source);
 }
 
+// Sides past the surface limit are refused as surface_create refuses them
+// (an image of that size would end the game for want of memory).
+constexpr int CREATED_MAX_SIDE = 8192;
+bool SidesAllowed(int width, int height) { return width <= CREATED_MAX_SIDE && height <= CREATED_MAX_SIDE; }
+
 RESOURCE_ROUTINE(F_BackgroundCreateColour) {
   RESOURCE_NEED(3);
+  Value_SetReal(result, -1.0);
+  if (!SidesAllowed(Int(args, 0), Int(args, 1))) return;
   const int index = Background_AddEmpty();
   Background_Data(index)->CreateFromColour(Int(args, 0), Int(args, 1), static_cast<uint32_t>(Int(args, 2)), true);
   Value_SetReal(result, index);
@@ -59,6 +66,8 @@ RESOURCE_ROUTINE(F_BackgroundCreateColour) {
 
 RESOURCE_ROUTINE(F_BackgroundCreateGradient) {
   RESOURCE_NEED(5);
+  Value_SetReal(result, -1.0);
+  if (!SidesAllowed(Int(args, 0), Int(args, 1))) return;
   const int index = Background_AddEmpty();
   Background_Data(index)->CreateGradient(Int(args, 0), Int(args, 1), static_cast<uint32_t>(Int(args, 2)),
                                          static_cast<uint32_t>(Int(args, 3)), Int(args, 4), true);

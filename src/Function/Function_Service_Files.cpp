@@ -13,6 +13,7 @@
 
 #include "Function/Function_Service.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Platform_Files.h"
 
 namespace fs = std::filesystem;
 
@@ -60,7 +61,7 @@ bool StandInBundlePath(char* out, size_t size, const char* name) {
 uint8_t* StandInReadSave(const char* name, size_t* size) {
   const std::string path = Resolve(name, g_saveRoot);
   if (!IsReadableFile(path)) return nullptr;
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = File_OpenRegular(path.c_str(), "rb");
   if (!f) return nullptr;
   std::string bytes;
   char chunk[4096];
@@ -83,7 +84,7 @@ bool StandInWriteSave(const char* name, const void* data, size_t size) {
   if (path.empty()) return false;
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = File_OpenRegular(path.c_str(), "wb");
   if (!f) return false;
   bool ok = size == 0 || (data && std::fwrite(data, 1, size, f) == size);
   if (std::fclose(f) != 0) ok = false;

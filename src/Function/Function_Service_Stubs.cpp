@@ -19,6 +19,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Services.h"
+#include "Platform/Platform_Files.h"
 
 namespace {
 
@@ -336,7 +337,7 @@ void F_CloudSave(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, Sc
     } else if (name && files->bundleFileExists(name)) {
       found = files->bundlePath(path, sizeof path, name);
     }
-    FILE* f = found ? std::fopen(path, "rb") : nullptr;
+    FILE* f = found ? File_OpenRegular(path, "rb") : nullptr;
     if (!f) {
       dbg_csol.Output("ERROR!!! :: Failed to open file: %s\n", name ? name : "");
       return;

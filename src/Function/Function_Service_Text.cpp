@@ -10,6 +10,7 @@
 #include "Code/Code_Function.h"
 #include "Function/Function_Service_Internal.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Platform_Files.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ bool DigestFile(const char* name, Digest kind, std::string* hex) {
     found = files->bundlePath(path, sizeof path, name);
   }
   if (!found) return false;
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = File_OpenRegular(path, "rb");
   if (!f) return false;
   MD5Context md5;
   SHA1Context sha;

@@ -53,8 +53,11 @@ uint32_t* Graphics_ReadScreenPixels(int screenWidth, int screenHeight, int x, in
   int targetW, targetH;
   TargetSize(&targetW, &targetH);
   const int limitW = std::min(screenWidth, targetW), limitH = std::min(screenHeight, targetH);
+  // In 64 bits: a huge position or size (from NaN or infinity) must clamp
+  // to the window, not overflow.
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-  const int x1 = std::min(x + *width, limitW), y1 = std::min(y + *height, limitH);
+  const int x1 = int(std::min<int64_t>(int64_t(x) + *width, limitW));
+  const int y1 = int(std::min<int64_t>(int64_t(y) + *height, limitH));
   if (x1 <= x0 || y1 <= y0) return nullptr;
   GraphicsFlush();
   const int w = x1 - x0, h = y1 - y0;

@@ -80,8 +80,11 @@ void Read(Gamepad& pad) {
   const float axes[GAMEPAD_AXES] = {Stick(c, SDL_CONTROLLER_AXIS_LEFTX, false), Stick(c, SDL_CONTROLLER_AXIS_LEFTY, true),
                                     Stick(c, SDL_CONTROLLER_AXIS_RIGHTX, false), Stick(c, SDL_CONTROLLER_AXIS_RIGHTY, true)};
   pad.PushValues(buttons, axes);
-  if (pad.vibrationLeft > 0 || pad.vibrationRight > 0)
+  // Sent every step while it lasts, and once more at 0 to stop it.
+  if (pad.vibrationLeft > 0 || pad.vibrationRight > 0 || pad.rumbling) {
     SDL_GameControllerRumble(c, Uint16(pad.vibrationLeft * 65535.0f), Uint16(pad.vibrationRight * 65535.0f), 250);
+    pad.rumbling = pad.vibrationLeft > 0 || pad.vibrationRight > 0;
+  }
 }
 
 bool Held(SDL_JoystickID id) {

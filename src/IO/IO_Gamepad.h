@@ -31,6 +31,7 @@ struct Gamepad {
   char description[513] = {};
   void* controller = nullptr;  // the SDL game controller while connected
   int32_t instance = -1;       // its SDL instance id
+  bool rumbling = false;       // a rumble was sent and not yet stopped
 
   // Stores c; a change raises event 75; a lost pad's values are zeroed.
   void SetConnected(bool c);

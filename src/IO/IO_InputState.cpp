@@ -212,7 +212,17 @@ void IO_SetLastKey(int32_t key) {
   IO_Step.lastKey = IO_Live.lastKey = key;
   IO_Live.currentKey = 0;
 }
-int32_t IO_GetLastChar() { return IO_Step.lastChar; }
+int32_t IO_GetLastChar() {
+  const uint16_t c = IO_Step.lastChar;
+  if (!IsHigh(c) && !IsLow(c)) return c;
+  // The second half of a pair just typed: the whole character, as the end
+  // of the text holds it.
+  int32_t n = 0;
+  while (n < IO_STRING_MAX && IO_Step.string[n]) ++n;
+  if (IsLow(c) && n >= 2 && IO_Step.string[n - 1] == c && IsHigh(IO_Step.string[n - 2]))
+    return 0x10000 + ((IO_Step.string[n - 2] - 0xD800) << 10) + (c - 0xDC00);
+  return 0xFFFD;
+}
 void IO_SetLastChar(int32_t code) { IO_Step.lastChar = IO_Live.lastChar = static_cast<uint16_t>(code); }
 
 const char* IO_GetKeyboardString() {

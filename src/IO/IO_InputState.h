@@ -32,8 +32,10 @@ int32_t IO_GetCurrentKey();
 void IO_SetCurrentKey(int32_t key);  // 0..255, step copy only
 int32_t IO_GetLastKey();
 void IO_SetLastKey(int32_t key);  // both copies; the live current key becomes 0
-int32_t IO_GetLastChar();         // a UTF-16 unit
-void IO_SetLastChar(int32_t code);
+// The last character typed: its UTF-16 unit, or the whole character when
+// it was the second half of a pair that ends the text (U+FFFD for a half).
+int32_t IO_GetLastChar();
+void IO_SetLastChar(int32_t code);  // stored as one UTF-16 unit
 // The typed text as UTF-8 (surrogate pairs joined); never null, valid until
 // the next call.
 const char* IO_GetKeyboardString();

@@ -54,31 +54,6 @@ std::string SafeFolderName(const char* name) {
   return s;
 }
 
-// The user's data folder: $XDG_DATA_HOME when it is absolute, else
-// $HOME/.local/share, else the password database's home folder.
-bool DataHome(std::string* out) {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') {
-    *out = xdg;
-    return true;
-  }
-  const char* home = std::getenv("HOME");
-  std::string h;
-  if (home && home[0] == '/') {
-    h = home;
-  } else {
-    std::vector<char> buf(16384);
-    passwd pw;
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_dir ||
-        found->pw_dir[0] != '/')
-      return false;
-    h = found->pw_dir;
-  }
-  *out = h + "/.local/share";
-  return true;
-}
-
 void DropCaches();
 
 void MakeSaveArea() {
@@ -93,12 +68,17 @@ void MakeSaveArea() {
     g_saveHave = true;
   } else {
     std::string home;
-    if (DataHome(&home)) {
+    if (LoadSave_DataHome(&home)) {
       folder = Path_Place((home + "/" + SafeFolderName(name.c_str())).c_str());
       g_saveHave = !folder.empty();
     }
   }
-  if (!g_saveHave) return;
+  if (!g_saveHave) {
+    // Said once per game name: every later write of the game fails.
+    rel_csol.Output("No save area for the game \"%.80s%s\": nothing the game saves can be written\n", name.c_str(),
+                    name.size() > 80 ? "..." : "");
+    return;
+  }
   g_savePlace = folder;
   g_savePrePend = String_Duplicate((folder + "/").c_str());
   dbg_csol.Output("SavePrePend = %s\n", g_savePrePend);
@@ -175,6 +155,29 @@ bool Deliver(char* out, size_t size, const std::string& path) {
 }
 
 }  // namespace
+
+bool LoadSave_DataHome(std::string* out) {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') {
+    *out = xdg;
+    return true;
+  }
+  const char* home = std::getenv("HOME");
+  std::string h;
+  if (home && home[0] == '/') {
+    h = home;
+  } else {
+    std::vector<char> buf(16384);
+    passwd pw;
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_dir ||
+        found->pw_dir[0] != '/')
+      return false;
+    h = found->pw_dir;
+  }
+  *out = h + "/.local/share";
+  return true;
+}
 
 // ---- Granted names ----------------------------------------------------------------
 

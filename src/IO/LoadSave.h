@@ -12,6 +12,7 @@
 // separator. Paths handed back use "/".
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---- Granted names -------------------------------------------------------------
 
@@ -61,6 +62,11 @@ void LoadSave_Reset();
 const char* GetSavePrePend();
 // The game folder with a trailing "/".
 const char* LoadSave_GameFolder();
+// The user's data folder, this platform's counterpart of the local and the
+// roaming application data: $XDG_DATA_HOME when it is absolute, else
+// $HOME/.local/share, else the password database's home folder plus
+// "/.local/share". False when there is no home folder.
+bool LoadSave_DataHome(std::string* out);
 
 // ---- Resolvers ---------------------------------------------------------------
 

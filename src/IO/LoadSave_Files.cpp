@@ -18,7 +18,8 @@ constexpr uint64_t READ_LIMIT = UINT32_MAX - 64;
 
 int OpenRegular(const char* path, struct stat* st) {
   if (!path || !*path) return -1;
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  // Without blocking: opening a FIFO for reading would wait for a writer.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
     close(fd);
@@ -99,8 +100,16 @@ bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size) {
   char path[LOADSAVE_PATH_SIZE];
   if (!LoadSave_SavePath(path, sizeof path, name)) return false;
   File_CreateDirectoryFor(path);
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Not through a FIFO or onto a device: only a plain file is written (and
+  // truncated only once it is known to be one).
+  int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+    close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   const auto* p = static_cast<const uint8_t*>(data);
   size_t done = 0;
   bool ok = true;

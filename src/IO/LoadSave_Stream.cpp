@@ -11,6 +11,7 @@
 #include "IO/LoadSave.h"
 #include "IO/LoadSave_Path.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Platform_Files.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ size_t LoadSave_fputs(LoadSaveStream* s, const char* text) {
 
 bool LoadSave_WriteFileRaw(const char* name, const void* data, size_t size) {
   std::string path = Path_WithSlashes(name);
-  FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+  FILE* f = path.empty() ? nullptr : File_OpenRegular(path.c_str(), "wb");
   if (!f) {
     std::perror("_WriteFile");
     return false;

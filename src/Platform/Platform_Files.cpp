@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <dirent.h>
+#include <ftw.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@ extern char** environ;
 namespace {
 
 char* g_tempFolder = nullptr;
+char g_tempFolderAtExit[4096];  // the same path, for the exit handler
 std::string g_caption;
 
 std::string WithSlashes(const char* text) {
@@ -201,12 +203,35 @@ bool File_InitTempFolder() {
   name.push_back('\0');
   if (!mkdtemp(name.data())) return false;
   g_tempFolder = String_Duplicate(name.data());
+  // Removed on every way out of the process: the normal shutdown deletes it
+  // first; exit() (out of memory, tests) and fatal errors through
+  // File_DeleteTempFolderNow.
+  if (name.size() < sizeof g_tempFolderAtExit) {
+    std::memcpy(g_tempFolderAtExit, name.data(), name.size());
+    static bool registered = false;
+    if (!registered) registered = std::atexit(File_DeleteTempFolderNow) == 0;
+  }
   return true;
+}
+
+namespace {
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+  ::remove(path);  // what cannot go is left; the walk goes on
+  return 0;
+}
+}  // namespace
+
+void File_DeleteTempFolderNow() {
+  if (!g_tempFolderAtExit[0]) return;
+  // No allocation of ours here: this may run after memory has run out.
+  nftw(g_tempFolderAtExit, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  g_tempFolderAtExit[0] = '\0';
 }
 
 char* File_GetTempFolder() { return String_Duplicate(g_tempFolder); }
 
 void File_DeleteTempFolder() {
+  g_tempFolderAtExit[0] = '\0';
   if (!g_tempFolder) return;
   File_DeleteDirectoryTree(g_tempFolder);
   MemoryManager_Free(g_tempFolder);
@@ -238,4 +263,30 @@ char* Runner_AskForGameFile() {
   char path[4096];
   if (!File_OpenDialog(nullptr, "All Files (*.*)", "*", path, sizeof path)) return nullptr;
   return String_Duplicate(path);
+}
+
+FILE* File_OpenRegular(const char* path, const char* mode) {
+  if (!path || !*path || !mode || !*mode) return nullptr;
+  const bool plus = std::strchr(mode, '+') != nullptr;
+  int flags = O_CLOEXEC | O_NONBLOCK;
+  switch (mode[0]) {
+    case 'r': flags |= plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: return nullptr;
+  }
+  // Truncation waits until the file is known to be a plain one.
+  const bool truncate = (flags & O_TRUNC) != 0;
+  flags &= ~O_TRUNC;
+  int fd = open(path, flags, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (truncate && ftruncate(fd, 0) != 0)) {
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* f = fdopen(fd, mode);
+  if (!f) close(fd);
+  return f;
 }

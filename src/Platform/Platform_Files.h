@@ -3,6 +3,7 @@
 // parts of names, the run's temporary folder, and the plain message box and
 // open-file dialog.
 #include <cstddef>
+#include <cstdio>
 
 // Deletes a folder with everything in it. Symbolic links are never followed:
 // a link inside the tree is removed as a link, and a link given as the folder
@@ -15,6 +16,11 @@ char* File_GetCurrentDirectory();
 bool File_Exists(const char* name);
 // The name exists and is a folder.
 bool File_DirectoryExists(const char* name);
+// std::fopen for files only: a name that exists but is not a plain file (a
+// FIFO, a device, a folder) is refused at once (null) instead of blocking
+// or being read as a file. Modes as fopen's ("r", "rb", "w", "wb", "a",
+// "a+", "w+", "r+").
+FILE* File_OpenRegular(const char* path, const char* mode);
 
 // Parts of a name; "/" and "\" both separate. Each result is a new managed
 // text.
@@ -35,6 +41,9 @@ bool File_InitTempFolder();
 char* File_GetTempFolder();
 // Deletes the temporary folder with its content.
 void File_DeleteTempFolder();
+// The same without allocating, for the ways out that skip the shutdown
+// (fatal errors, out of memory); also run at exit.
+void File_DeleteTempFolderNow();
 
 // The caption of the plain message box (the dialogs' caption).
 void File_SetMessageCaption(const char* caption);

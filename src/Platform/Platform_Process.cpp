@@ -152,8 +152,12 @@ bool File_ShellExecute(const char* file, const char* parameters, const char* fol
     args.push_back(target.find('/') == std::string::npos ? "./" + target : target);
     for (std::string& a : Process_SplitArguments(parameters)) args.push_back(std::move(a));
   } else {
-    // A name that begins with "-" would reach xdg-open as an option.
-    if (!address && target[0] == '-') target = "./" + target;
+    // A text that begins with "-" would reach xdg-open as an option: a file
+    // name is made relative, anything else (an address) is refused.
+    if (target[0] == '-') {
+      if (address) return false;
+      target = "./" + target;
+    }
     args = {"xdg-open", target};
   }
   pid_t pid;

@@ -311,6 +311,18 @@ int MouseButton(Uint8 sdlButton) {
   }
 }
 
+// SDL gives the pointer in window points; the client size (and everything
+// mapped from it) is in drawable pixels, which differ on a high-density
+// display.
+void ToPixels(int* x, int* y) {
+  if (!Window_Handles.window) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(Window_Handles.window, &w, &h);
+  if (w <= 0 || h <= 0 || (w == Window_ClientSize.width && h == Window_ClientSize.height)) return;
+  *x = static_cast<int>(static_cast<int64_t>(*x) * Window_ClientSize.width / w);
+  *y = static_cast<int>(static_cast<int64_t>(*y) * Window_ClientSize.height / h);
+}
+
 bool g_quit = false;
 }  // namespace
 
@@ -320,17 +332,22 @@ void Window_HandleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN: SendKey(e.key, true); break;
     case SDL_KEYUP: SendKey(e.key, false); break;
     case SDL_TEXTINPUT: SendText(e.text.text); break;
-    case SDL_MOUSEMOTION:
-      g_window.mouseX = e.motion.x;
-      g_window.mouseY = e.motion.y;
-      if (Window_InputHooks.mouseMove) Window_InputHooks.mouseMove(e.motion.x, e.motion.y);
+    case SDL_MOUSEMOTION: {
+      int x = e.motion.x, y = e.motion.y;
+      ToPixels(&x, &y);
+      g_window.mouseX = x;
+      g_window.mouseY = y;
+      if (Window_InputHooks.mouseMove) Window_InputHooks.mouseMove(x, y);
       break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const int b = MouseButton(e.button.button);
       if (!b) break;
+      int x = e.button.x, y = e.button.y;
+      ToPixels(&x, &y);
       auto hook = e.type == SDL_MOUSEBUTTONDOWN ? Window_InputHooks.mouseDown : Window_InputHooks.mouseUp;
-      if (hook) hook(b, e.button.x, e.button.y);
+      if (hook) hook(b, x, y);
       break;
     }
     case SDL_MOUSEWHEEL: {

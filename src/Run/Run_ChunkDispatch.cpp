@@ -2,6 +2,7 @@
 
 #include "Background/Background_Main.h"
 #include "Code/Code_Record.h"
+#include "Extension/Extension_Main.h"
 #include "Font/Font_Main.h"
 #include "Graphics_API/Graphics_API_Shader.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
@@ -30,7 +31,7 @@ static ChunkRoute s_routes[] = {
     {TAG_CODE, "code", Code_Load, CHUNK_ALWAYS},
     {TAG_SCPT, "scripts", Script_Load, CHUNK_ALWAYS},
     {TAG_VARI, "slots", Slots_Load, CHUNK_ALWAYS},
-    {TAG_EXTN, "extensions", nullptr, CHUNK_ALWAYS},
+    {TAG_EXTN, "extensions", Extension_Load, CHUNK_ALWAYS},
     {TAG_SOND, "audio", nullptr, CHUNK_NEW_AUDIO},
     {TAG_AGRP, "audio groups", nullptr, CHUNK_NEW_AUDIO},
     {TAG_AUDO, "audio", nullptr, CHUNK_NEW_AUDIO},
@@ -60,6 +61,7 @@ static const TableReset s_resets[] = {
     {"Room_Free", Room_Free},             {"Object_Free", Object_Free},
     {"Path_Free", Path_Free},             {"TimeLine_Free", TimeLine_Free},
     {"Script_Free", Script_Free},         {"Code_Free", Code_Free},
+    {"Extension_Free", Extension_Free},
 };
 
 ChunkRoute* Chunk_FindRoute(uint32_t tag, bool newAudio) {

@@ -186,7 +186,8 @@ constexpr uint32_t SOND_NAME = 0, SOND_KIND = 4, SOND_EXTENSION = 8, SOND_FILE =
 // AGRP entry: the group's name first. AUDO entry: u32 byte count, then the bytes.
 
 // EXTN (fixed by the extension reader): package {folder, name, class, u32 F,
-// F file offsets}; file {name, final, init, kind, u32 M, M function offsets};
-// function {name, id, kind, result kind, external name, u32 A, A kinds}.
+// F file offsets}; file {name, final, init, kind, u32 M, M function offsets,
+// u32 C, C constants {name, value}}; function {name, id, kind, result kind,
+// external name, u32 A, A kinds}.
 
 }  // namespace datafile

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Code/Code_Function.h"
+#include "Code/Code_Phase_Compile.h"
 #include "Code/Code_Record.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Instance.h"
@@ -26,6 +27,13 @@ const char* Link_EventWord(int type) {
                                                       "Collision", "Keyboard", "Mouse", "Other",
                                                       "Draw",   "KeyPress", "KeyRelease", "Reserved"};
   return type >= 0 && type < LINK_EVENT_TYPES ? words[type] : nullptr;
+}
+
+// What a function index names.
+static const char* FunctionKind(int index) {
+  if (index >= FUNCTION_EXTENSION_BASE) return "an extension function";
+  if (index >= FUNCTION_SCRIPT_BASE) return "a script";
+  return "a built-in function";
 }
 
 static int FindVariable(const char* name) { return Code_Variable_FindOrAdd(name); }
@@ -71,9 +79,16 @@ static int BindNames(LinkTable* table) {
   int problems = 0;
   for (LinkName* n = table->functions; n; n = n->next) {
     int index = -1;
+    bool wantsExtension = (n->flags & LINK_EXTENSION_FUNCTION) != 0;
+    const char* wanted = wantsExtension ? "an extension function" : "a built-in function";
     if (!Link_Resolver.findFunction(n->name, &index) || index < 0) {
-      dbg_csol.Output("Link: unknown function %s\n", n->name);
+      dbg_csol.Output("Link: unknown %s %s\n", wantsExtension ? "extension function" : "function", n->name);
       problems++;
+    } else if (wantsExtension != (index >= FUNCTION_EXTENSION_BASE) ||
+               (!wantsExtension && index >= FUNCTION_SCRIPT_BASE)) {
+      dbg_csol.Output("Link: %s is used as %s but names %s\n", n->name, wanted, FunctionKind(index));
+      problems++;
+      index = -1;
     }
     n->value = index;
   }
@@ -151,6 +166,11 @@ int Link_Bind(const GameLink* link) {
       c->m_nativeScript = it->second->script;
     } else if (!c->m_source) {
       dbg_csol.Output("Link: code entry %d has no source and no compiled function %s\n", c->m_index, name.c_str());
+      problems++;
+    } else if (!Code_OldExec) {
+      // Source runs only on the tree interpreter until the bytecode machine exists.
+      dbg_csol.Output("Link: code entry %d (%s) carries source but no compiled function, and -oldexec is not given\n",
+                      c->m_index, c->m_name ? c->m_name : "");
       problems++;
     }
   }

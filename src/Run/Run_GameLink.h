@@ -33,15 +33,19 @@ struct NativeFunction {
 };
 
 enum LinkNameFlags : uint8_t {
-  LINK_BUILTIN_VARIABLE = 1,  // the name must be a built-in variable
+  LINK_BUILTIN_VARIABLE = 1,   // the name must be a built-in variable
+  LINK_EXTENSION_FUNCTION = 2,  // the name must be an extension function
 };
 
-// One name the compiled code uses; value is -1 until bound.
+// One name the compiled code uses; value is -1 until bound. It reads as its
+// value wherever the layer takes an index or id: Builtin(self, other,
+// vxf_clamp, ...), Var(*self, vxv_x).
 struct LinkName {
   const char* name;
   int32_t value;
   uint8_t flags;
   LinkName* next;
+  operator int32_t() const { return value; }  // NOLINT
 };
 
 // The pairing table of one program: its compiled functions and name records.
@@ -125,13 +129,18 @@ extern LinkResolver Link_Resolver;
 #define CVX_SCRIPT(script) CVX_SCRIPT_IN(Game_LinkTable(), script)
 
 // Name records, at namespace scope: VX_USE_FUNCTION(show_debug_message)
-// gives vxf_show_debug_message.value, the bound function index.
+// gives vxf_show_debug_message.value, the bound function index; a built-in
+// name must bind to a built-in, VX_USE_EXTENSION(name) (vxe_name) to an
+// extension function, VX_USE_SCRIPT (vxs_) to a script.
 #define VX_USE_FUNCTION_IN(table, fn)                \
   static LinkName vxf_##fn{#fn, -1, 0, nullptr}; \
   static LinkRegistrar vxf_##fn##_reg(&(table).functions, &vxf_##fn)
 #define VX_USE_SCRIPT_IN(table, script)                    \
   static LinkName vxs_##script{#script, -1, 0, nullptr}; \
   static LinkRegistrar vxs_##script##_reg(&(table).scripts, &vxs_##script)
+#define VX_USE_EXTENSION_IN(table, fn)                                     \
+  static LinkName vxe_##fn{#fn, -1, LINK_EXTENSION_FUNCTION, nullptr}; \
+  static LinkRegistrar vxe_##fn##_reg(&(table).functions, &vxe_##fn)
 #define VX_USE_VARIABLE_IN(table, var)                \
   static LinkName vxv_##var{#var, -1, 0, nullptr}; \
   static LinkRegistrar vxv_##var##_reg(&(table).variables, &vxv_##var)
@@ -139,6 +148,7 @@ extern LinkResolver Link_Resolver;
   static LinkName vxv_##var{#var, -1, LINK_BUILTIN_VARIABLE, nullptr}; \
   static LinkRegistrar vxv_##var##_reg(&(table).variables, &vxv_##var)
 #define VX_USE_FUNCTION(fn) VX_USE_FUNCTION_IN(Game_LinkTable(), fn)
+#define VX_USE_EXTENSION(fn) VX_USE_EXTENSION_IN(Game_LinkTable(), fn)
 #define VX_USE_SCRIPT(script) VX_USE_SCRIPT_IN(Game_LinkTable(), script)
 #define VX_USE_VARIABLE(var) VX_USE_VARIABLE_IN(Game_LinkTable(), var)
 #define VX_USE_BUILTIN_VARIABLE(var) VX_USE_BUILTIN_VARIABLE_IN(Game_LinkTable(), var)

@@ -7,6 +7,7 @@
 #include "Run/Run_ChunkFormat.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Data.h"
+#include "Variable/Variable_List.h"
 
 using namespace datafile;
 
@@ -46,7 +47,7 @@ void Header_Reset() {
   Run_RoomOrder = nullptr;
   Run_SteamSwitch = Run_Args.steam;
   Run_NewAudio = false;
-  Run_VariableReadOption = false;
+  Run_VariableReadOption = Variable_ReadOption = false;
   Options_Flags = 0;
   Options_VersionMajor = Options_VersionMinor = 0;
   s_options = s_constants = 0;
@@ -96,6 +97,7 @@ bool Options_Load(const uint8_t* body, uint32_t /*size*/) {
     Run_NewAudio = DataFile_U32(at + OPTN_OLD_NEW_AUDIO) != 0;
   }
   Run_VariableReadOption = (Options_Flags & OPTN_FLAG_VARIABLE_READ) != 0;
+  Variable_ReadOption = Run_VariableReadOption;  // the variable lists read by it
   Options_VersionMajor = OptionInt("VersionMajor");
   Options_VersionMinor = OptionInt("VersionMinor");
   // The game's constants are defined by the step "Code_Constant_Prepare()".

@@ -1,5 +1,6 @@
 #include "Run/Run_Load.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,9 +46,39 @@ const char* GetGameFileFolder() {
   return s_gameFolder;
 }
 
-static bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
+// The largest data file read. A large file's header is looked at before it
+// is read whole: one that does not start with a FORM whose size fits the
+// file is refused at once (a huge stray file never loads). Small files go
+// to the data-file checks, which say exactly what is wrong.
+constexpr uint64_t DATA_FILE_LIMIT = 1ull << 30;
+constexpr uint64_t DATA_FILE_PRECHECK = 16ull << 20;
+
+static bool ReadWholeFile(const char* path, std::vector<uint8_t>* out, std::string* why) {
+  FILE* f = File_OpenRegular(path, "rb");
+  if (!f) {
+    *why = errno ? std::strerror(errno) : "not a plain file";
+    return false;
+  }
+  struct stat st;
+  uint8_t head[8] = {};
+  const bool statOk = fstat(fileno(f), &st) == 0;
+  const uint64_t fileSize = statOk ? uint64_t(st.st_size) : 0;
+  const size_t got = std::fread(head, 1, sizeof head, f);
+  const uint64_t formSize = uint64_t(head[4]) | uint64_t(head[5]) << 8 | uint64_t(head[6]) << 16 | uint64_t(head[7]) << 24;
+  if (!statOk || fileSize > DATA_FILE_LIMIT) {
+    *why = "the file is larger than 1 GB";
+  } else if (fileSize < DATA_FILE_PRECHECK) {
+    // checked whole below
+  } else if (got < sizeof head || std::memcmp(head, "FORM", 4) != 0) {
+    *why = "it is not a game data file";
+  } else if (formSize + 8 > fileSize) {
+    *why = "the file is cut short";
+  }
+  if (!why->empty()) {
+    std::fclose(f);
+    return false;
+  }
+  out->insert(out->end(), head, head + got);
   uint8_t buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
@@ -101,8 +132,11 @@ bool RunnerLoadGame(const GameLink* link, int* exitCode) {
       }
     }
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path.c_str(), &bytes))
-      return Refuse(("The game data \"" + path + "\" cannot be read: " + std::strerror(errno)).c_str(), exitCode);
+    std::string why;
+    if (!ReadWholeFile(path.c_str(), &bytes, &why)) {
+      if (why.empty()) why = std::strerror(errno);
+      return Refuse(("The game data \"" + path + "\" cannot be read: " + why).c_str(), exitCode);
+    }
     ok = DataFile_Use(bytes.data(), bytes.size(), path.c_str(), &error);
   }
   if (!ok) {

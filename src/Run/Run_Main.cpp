@@ -45,7 +45,9 @@
 #include "Run/Run_Data.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_Header.h"
+#include "IO/LoadSave.h"
 #include "Run/Run_Load.h"
+#include "Run/Run_SaveLoad.h"
 #include "Run/Run_Loop.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Run/Run_Register.h"
@@ -160,6 +162,12 @@ void Shutdown() {
 bool StartUp(const GameLink* link, int* exitCode) {
   Step("varnu runner");
   if (!RunnerLoadGame(link, exitCode)) return false;
+  // Files named with "@" are moved into folders only for a game that
+  // loaded, only in its own folder, and never over an existing file.
+  if (Run_FirstTurn) {
+    Run_MoveAtFiles(GetGameFileFolder());
+    Game_RemoveStaleSaveTemporaries(GetSavePrePend());
+  }
   IO_ReadVirtualButtons(Run_OptionsIni);
 
   Step("Get Resolution");
@@ -266,10 +274,24 @@ int RunTurn(const GameLink* link) {
 
 // The command line of the next turn when the run asked for another game
 // (or returns to its exit target); false when the loop ends.
+// The switches of how the runner runs (not of which game) go on to the next
+// game: a source-only game started with -oldexec returns to one that needs
+// it too.
+std::vector<std::string> CarriedSwitches(const std::vector<std::string>& tokens) {
+  static const char* const kCarried[] = {"-oldexec", "-noaudio", "-noerrors", "-inawindow", "-ext", "-debug", "-trace"};
+  std::vector<std::string> carried;
+  for (size_t i = 1; i < tokens.size(); ++i)
+    for (const char* s : kCarried)
+      if (tokens[i] == s) carried.push_back(s);
+  return carried;
+}
+
 bool NextCommandLine(std::vector<std::string>* tokens, bool* startedWithExitTarget, const std::string& exitTarget) {
   std::string program = tokens->empty() ? std::string("varnu") : (*tokens)[0];
+  const std::vector<std::string> carried = CarriedSwitches(*tokens);
   if (GameChange_Pending()) {
     *tokens = {program, "-game", GameChange_Request.game};
+    tokens->insert(tokens->end(), carried.begin(), carried.end());
     if (GameChange_Request.exitTarget) {
       tokens->push_back("-exit");
       tokens->push_back(GameChange_Request.exitTarget);
@@ -281,6 +303,7 @@ bool NextCommandLine(std::vector<std::string>* tokens, bool* startedWithExitTarg
   // A game started to return somewhere goes back there when it ends.
   if (!exitTarget.empty()) {
     *tokens = {program, "-game", exitTarget};
+    tokens->insert(tokens->end(), carried.begin(), carried.end());
     *startedWithExitTarget = false;
     return true;
   }
@@ -290,7 +313,6 @@ bool NextCommandLine(std::vector<std::string>* tokens, bool* startedWithExitTarg
 }  // namespace
 
 int Run_Main(int argc, char** argv, const GameLink* link) {
-  Run_MoveAtFiles(".");
   std::vector<std::string> tokens(argv, argv + argc);
   Run_FirstTurn = true;
   bool startedWithExitTarget = false;

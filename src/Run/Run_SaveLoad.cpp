@@ -1,10 +1,14 @@
 #include "Run/Run_SaveLoad.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -691,11 +695,19 @@ bool Game_Save(const char* name) {
     rel_csol.Output("Cannot save the game to \"%s\": the name is not allowed\n", name ? name : "");
     return false;
   }
+  // The target must be a file inside the save area: a folder (the save
+  // area itself, for one) is refused before anything is written.
+  struct stat st;
+  if (std::filesystem::path(path).filename().empty() || (::stat(path, &st) == 0 && !S_ISREG(st.st_mode))) {
+    rel_csol.Output("Cannot save the game to \"%s\": it is not a file\n", name);
+    return false;
+  }
   File_CreateDirectoryFor(path);
   const std::vector<uint8_t> bytes = Game_SaveToMemory();
   // Written beside the target, then renamed over it: the old save stays
-  // whole until the new one is complete.
-  const std::string temp = std::string(path) + ".tmp" + std::to_string(::getpid());
+  // whole until the new one is complete. The temporary name is recognised
+  // (and removed at the next start) if the process dies meanwhile.
+  const std::string temp = std::string(path) + GAME_SAVE_TEMP_MARK + std::to_string(::getpid());
   if (!WriteWhole(temp.c_str(), bytes) || std::rename(temp.c_str(), path) != 0) {
     std::remove(temp.c_str());
     rel_csol.Output("Cannot save the game to \"%s\": the file cannot be written\n", path);
@@ -755,4 +767,31 @@ void F_GameLoad(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValu
 void Function_SaveLoad_Register() {
   Code_Function_Add("game_save", F_GameSave, 1);
   Code_Function_Add("game_load", F_GameLoad, 1);
+}
+
+int Game_RemoveStaleSaveTemporaries(const char* saveFolder) {
+  if (!saveFolder || !*saveFolder) return 0;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  int removed = 0;
+  const size_t markLength = std::strlen(GAME_SAVE_TEMP_MARK);
+  auto it = fs::recursive_directory_iterator(saveFolder, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it.depth() > 4) it.disable_recursion_pending();
+    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    const std::string name = it->path().filename().string();
+    const size_t at = name.rfind(GAME_SAVE_TEMP_MARK);
+    if (at == std::string::npos || at + markLength >= name.size()) continue;
+    const std::string digits = name.substr(at + markLength);
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    // A save still being written by a running process is left alone.
+    const pid_t pid = pid_t(std::stol(digits));
+    if (pid == ::getpid() || (::kill(pid, 0) == 0 || errno == EPERM)) continue;
+    std::error_code removeError;
+    if (fs::remove(it->path(), removeError)) {
+      ++removed;
+      dbg_csol.Output("Removed an unfinished saved game: %s\n", it->path().c_str());
+    }
+  }
+  return removed;
 }

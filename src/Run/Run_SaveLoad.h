@@ -45,3 +45,9 @@ void Game_ResetSaveLoad();
 
 // The built-ins game_save and game_load.
 void Function_SaveLoad_Register();
+
+// The mark in the name of a saved game being written ("NAME" + mark + pid).
+constexpr const char* GAME_SAVE_TEMP_MARK = ".vxsave-partial.";
+// Removes the unfinished saved games of processes that are gone (killed
+// while saving) from the save area and its folders; their number.
+int Game_RemoveStaleSaveTemporaries(const char* saveFolder);

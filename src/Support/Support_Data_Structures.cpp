@@ -120,7 +120,7 @@ void DS_ReleaseSlots(ScriptValue* storage, int32_t from, int32_t to) {
 void DS_AssignSlots(ScriptValue** storage, int32_t* capacity, const ScriptValue* source, int32_t sourceCapacity) {
   DS_ReleaseSlots(*storage, sourceCapacity, *capacity);
   if (sourceCapacity > 0)
-    MemoryManager_SetLength(storage, sizeof(ScriptValue) * static_cast<size_t>(sourceCapacity), __FILE__, __LINE__);
+    Values_SetLength(storage, static_cast<size_t>(sourceCapacity), __FILE__, __LINE__);
   *capacity = sourceCapacity;
   for (int32_t i = 0; i < sourceCapacity; ++i) Value_Copy(&(*storage)[i], &source[i]);
 }

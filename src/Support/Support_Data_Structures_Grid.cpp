@@ -135,6 +135,7 @@ void CDS_Grid::Resize(int32_t w, int32_t h) {
       for (int32_t x = 0; x < cw; ++x) {
         ScriptValue* from = &old[x + int64_t{y} * ow];
         fresh[x + int64_t{y} * w] = *from;  // moved: the old cell owns nothing now
+        Value_Moved(&fresh[x + int64_t{y} * w], from);
         from->v64 = 0;
         from->kind = VALUE_REAL;
       }
@@ -167,7 +168,7 @@ void CDS_Grid::Shuffle() {
     int32_t y1 = Random_Int(height);
     int32_t y2 = Random_Int(height);
     if (x1 == x2 && y1 == y2) continue;
-    std::swap(*Cell(x1, y1), *Cell(x2, y2));
+    Value_Swap(Cell(x1, y1), Cell(x2, y2));
   }
 }
 
@@ -183,7 +184,10 @@ void CDS_Grid::Sort(int32_t column, bool ascending) {
   // Rows move whole: ownership of each cell goes with its bytes.
   auto* sorted = static_cast<ScriptValue*>(MEM_ALLOC_NOCLEAR(CellBytes(width, height)));
   size_t rowBytes = sizeof(ScriptValue) * static_cast<size_t>(width);
-  for (int32_t y = 0; y < height; ++y) std::memcpy(&sorted[int64_t{y} * width], Cell(0, rows[y]), rowBytes);
+  for (int32_t y = 0; y < height; ++y) {
+    std::memcpy(static_cast<void*>(&sorted[int64_t{y} * width]), Cell(0, rows[y]), rowBytes);
+    for (int32_t x = 0; x < width; ++x) Value_Moved(&sorted[int64_t{y} * width + x], Cell(x, rows[y]));
+  }
   MemoryManager_Free(cells);
   cells = sorted;
   MemoryManager_Free(rows);

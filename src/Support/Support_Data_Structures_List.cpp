@@ -19,11 +19,7 @@ void SetEmptyReal(ScriptValue* slot) {
   slot->kind = VALUE_REAL;
 }
 
-void Swap(ScriptValue* a, ScriptValue* b) {
-  ScriptValue t = *a;
-  *a = *b;
-  *b = t;
-}
+void Swap(ScriptValue* a, ScriptValue* b) { Value_Swap(a, b); }
 
 }  // namespace
 
@@ -33,7 +29,7 @@ CDS_List::~CDS_List() {
 }
 
 void CDS_List::GrowTo(int32_t newCapacity) {
-  MemoryManager_SetLength(&storage, sizeof(ScriptValue) * static_cast<size_t>(newCapacity), __FILE__, __LINE__);
+  Values_SetLength(&storage, static_cast<size_t>(newCapacity), __FILE__, __LINE__);
   capacity = newCapacity;
 }
 
@@ -49,7 +45,7 @@ void CDS_List::Insert(int32_t pos, const ScriptValue* value) {
   ScriptValue taken = DS_TakeCopy(value);
   if (size >= capacity) GrowTo(size + 16);
   // Slot size holds an empty value that owns nothing, so the move may cover it.
-  std::memmove(&storage[pos + 1], &storage[pos], sizeof(ScriptValue) * static_cast<size_t>(size - pos));
+  Values_Move(&storage[pos + 1], &storage[pos], static_cast<size_t>(size - pos));
   SetEmptyReal(&storage[pos]);
   DS_StoreTaken(&storage[pos], taken);
   ++size;
@@ -72,7 +68,7 @@ void CDS_List::Replace(int32_t pos, const ScriptValue* value) {
 void CDS_List::Delete(int32_t pos) {
   if (pos < 0 || pos >= size) return;
   ReleaseValue(&storage[pos]);
-  std::memmove(&storage[pos], &storage[pos + 1], sizeof(ScriptValue) * static_cast<size_t>(size - pos - 1));
+  Values_Move(&storage[pos], &storage[pos + 1], static_cast<size_t>(size - pos - 1));
   SetEmptyReal(&storage[size - 1]);
   --size;
 }
@@ -140,8 +136,7 @@ void CDS_List::Assign(const CDS_List* source) {
     SetEmptyReal(&storage[i]);
   }
   if (source->capacity > 0)
-    MemoryManager_SetLength(&storage, sizeof(ScriptValue) * static_cast<size_t>(source->capacity), __FILE__,
-                            __LINE__);
+    Values_SetLength(&storage, static_cast<size_t>(source->capacity), __FILE__, __LINE__);
   size = source->size;
   capacity = source->capacity;
   for (int32_t i = 0; i < capacity; ++i) Value_Copy(&storage[i], &source->storage[i]);

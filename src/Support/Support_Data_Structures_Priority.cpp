@@ -13,8 +13,8 @@ void CDS_Priority::Add(const ScriptValue* value, const ScriptValue* priority) {
   ScriptValue p = DS_TakeCopy(priority);
   if (count >= valueCapacity) {
     size_t bytes = sizeof(ScriptValue) * static_cast<size_t>(count + 16);
-    MemoryManager_SetLength(&values, bytes, __FILE__, __LINE__);
-    MemoryManager_SetLength(&priorities, bytes, __FILE__, __LINE__);
+    Values_SetLength(&values, bytes / sizeof(ScriptValue), __FILE__, __LINE__);
+    Values_SetLength(&priorities, bytes / sizeof(ScriptValue), __FILE__, __LINE__);
     valueCapacity = priorityCapacity = count + 16;
   }
   DS_StoreTaken(&values[count], v);
@@ -42,6 +42,8 @@ void CDS_Priority::DeleteBest(int sign, ScriptValue* result) {
   int32_t last = count - 1;
   values[best] = values[last];
   priorities[best] = priorities[last];
+  Value_Moved(&values[best], &values[last]);
+  Value_Moved(&priorities[best], &priorities[last]);
   // The last pair moved whole: its old slots must no longer own it, or the
   // next add would release what now lives at best.
   if (last != best) {

@@ -8,7 +8,7 @@ DS_SlotTable<CDS_Stack> g_stacks{};
 DS_SlotTable<CDS_Queue> g_queues{};
 
 void Grow(ScriptValue** storage, int32_t* capacity, int32_t newCapacity) {
-  MemoryManager_SetLength(storage, sizeof(ScriptValue) * static_cast<size_t>(newCapacity), __FILE__, __LINE__);
+  Values_SetLength(storage, static_cast<size_t>(newCapacity), __FILE__, __LINE__);
   *capacity = newCapacity;
 }
 

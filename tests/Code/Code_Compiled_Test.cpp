@@ -27,21 +27,19 @@ int FN_array_length_1d = -1;
 //   if (total > 50 && argument1) return total;
 //   global.total += total;
 
-cvx::Scratch s_scratch_scrScore;
-
 ScriptValue* cvx_Script_scrScore(CObjInstance** self, CObjInstance** other, ScriptValue* result, int argc,
                                  ScriptValue** args) {
   using namespace cvx;
   Local total = Add(Argument(argc, args, 0), Argument(argc, args, 1));
-  Builtin(&total, *self, *other, FN_clamp, total, 0.0, 100.0);  // the result may be an argument
+  total = Builtin(self, other, FN_clamp, total, 0, 100);  // the result may be an argument
   if (Case(total, 100)) {
     Slot(*self, SLOT_label) = "max";
   } else {
     Slot(*self, SLOT_label) = "ok";
   }
-  if (Logic(Gt(total, 50.0)) && Logic(Argument(argc, args, 1))) return Return(result, total);
+  if (Logic(Gt(total, 50)) && Logic(Argument(argc, args, 1))) return Return(result, total);
   AddAssign(Global(GLOBAL_total), Num(total));
-  Builtin(&s_scratch_scrScore, *self, *other, FN_clamp, 1.0, 2.0, 3.0);  // a result nobody uses
+  Builtin(self, other, FN_clamp, 1, 2, 3);  // a result nobody uses
   return result;
 }
 
@@ -54,10 +52,10 @@ ScriptValue* cvx_Script_scrScore(CObjInstance** self, CObjInstance** other, Scri
 void cvx_Object_objCounter_Step_0(CObjInstance** self, CObjInstance** other) {
   using namespace cvx;
   AddAssign(Slot(*self, SLOT_count), 1);
-  Elem(Slot(*self, SLOT_history), Index(Num(Slot(*self, SLOT_count)))) = Slot(*self, SLOT_count);
-  if (Ge(Num(Slot(*self, SLOT_count)), 3.0)) Slot(*self, SLOT_done) = 1.0;
+  Elem(Slot(*self, SLOT_history), Num(Slot(*self, SLOT_count))) = Slot(*self, SLOT_count);
+  if (Ge(Slot(*self, SLOT_count), 3)) Slot(*self, SLOT_done) = 1;
   for (With w(self, other, OBJ_objCounter); w; w.Next()) {
-    Call(cvx_Script_scrScore, self, other, &Slot(*self, SLOT_score), Num(Slot(*self, SLOT_count)) * 20, 1.0);
+    Slot(*self, SLOT_score) = Call(cvx_Script_scrScore, self, other, Num(Slot(*self, SLOT_count)) * 20, 1);
   }
 }
 
@@ -79,6 +77,7 @@ struct TestInstance {
 };
 TestInstance g_instances[3];
 CObjInstance* I(int i) { return reinterpret_cast<CObjInstance*>(&g_instances[i]); }
+const char* Label(CObjInstance* inst) { return Instance_Slot(inst, SLOT_label)->str; }
 
 void Collect(int32_t target, WithCollection* out) {
   if (target == OBJ_objCounter) {
@@ -114,20 +113,20 @@ class CompiledCode : public CoreTest {
 TEST_F(CompiledCode, SampleScriptFollowsTheValueRules) {
   CObjInstance* self = I(0);
   CObjInstance* other = I(1);
-  ScriptValue res = Value_MakeReal(7);  // whatever the caller held
-  cvx::Call(cvx_Script_scrScore, &self, &other, &res, 70.0, 45.0);
-  ASSERT_EQ(res.Kind(), VALUE_REAL);
-  EXPECT_EQ(res.real, 100);  // clamped
-  EXPECT_STREQ(cvx::Slot(self, SLOT_label).Value().str, "max");
+  cvx::Local res = 7;  // whatever the caller held
+  res = cvx::Call(cvx_Script_scrScore, &self, &other, 70, 45);
+  ASSERT_EQ(res.Value().Kind(), VALUE_REAL);
+  EXPECT_EQ(res.Value().real, 100);  // clamped
+  EXPECT_STREQ(Label(self), "max");
 
   // No return value: the result becomes undefined.
-  cvx::Call(cvx_Script_scrScore, &self, &other, &res, 20.0, 0.0);
-  EXPECT_EQ(res.Kind(), VALUE_UNDEFINED);
+  res = cvx::Call(cvx_Script_scrScore, &self, &other, 20, 0);
+  EXPECT_EQ(res.Value().Kind(), VALUE_UNDEFINED);
   EXPECT_EQ(Global_Slots[GLOBAL_total].real, 20);
-  EXPECT_STREQ(cvx::Slot(self, SLOT_label).Value().str, "ok");
+  EXPECT_STREQ(Label(self), "ok");
 
   // Strings join through the same script; a string with a number is fatal.
-  cvx::Call(cvx_Script_scrScore, &self, &other, &res, "a", 1.0);
+  res = cvx::Call(cvx_Script_scrScore, &self, &other, "a", 1);
   EXPECT_TRUE(LogHas(log, "unable to add a number to string"));
 }
 
@@ -141,8 +140,9 @@ TEST_F(CompiledCode, UnrepresentableIndicesAreRefusedNotTakenAsNoIndex) {
   EXPECT_EQ(cvx::Index(70000, 0), -1);
   EXPECT_EQ(cvx::Index(2, 5), 2 * ARRAY_ROW_STRIDE + 5);
   cvx::Slot(I(0), SLOT_label) = "whole";
-  cvx::Elem(cvx::Slot(I(0), SLOT_label), cvx::Index(nan)) = 1.0;
-  EXPECT_STREQ(cvx::Slot(I(0), SLOT_label).Value().str, "whole");
+  cvx::Elem(cvx::Slot(I(0), SLOT_label), nan) = 1;
+  cvx::Elem(cvx::Slot(I(0), SLOT_label), 1, nan) = 1;
+  EXPECT_STREQ(Label(I(0)), "whole");
 }
 
 TEST_F(CompiledCode, SampleEventRunsAcrossInstancesAndRestoresSelfAndOther) {
@@ -151,23 +151,83 @@ TEST_F(CompiledCode, SampleEventRunsAcrossInstancesAndRestoresSelfAndOther) {
   for (int step = 0; step < 3; ++step) cvx_Object_objCounter_Step_0(&self, &other);
   EXPECT_EQ(self, I(1));
   EXPECT_EQ(other, I(2));
-  EXPECT_EQ(cvx::Slot(I(1), SLOT_count).Real(), 3);
-  EXPECT_EQ(cvx::Slot(I(1), SLOT_done).Real(), 1);
-  EXPECT_EQ(cvx::Slot(I(0), SLOT_done).Real(), 0);  // never written: real 0
+  EXPECT_EQ(cvx::Num(cvx::Slot(I(1), SLOT_count)), 3);
+  EXPECT_EQ(cvx::Num(cvx::Slot(I(1), SLOT_done)), 1);
+  EXPECT_EQ(cvx::Num(cvx::Slot(I(0), SLOT_done)), 0);  // never written: real 0
   // score of every instance came from its own count, through the script.
-  EXPECT_EQ(cvx::Slot(I(1), SLOT_score).Real(), 61);  // 3 * 20 + 1
-  EXPECT_EQ(cvx::Slot(I(0), SLOT_score).Value().Kind(), VALUE_UNDEFINED);  // 0 is not above 50: no return value
+  EXPECT_EQ(cvx::Num(cvx::Slot(I(1), SLOT_score)), 61);  // 3 * 20 + 1
+  EXPECT_EQ(Instance_Slot(I(0), SLOT_score)->Kind(), VALUE_UNDEFINED);  // 0 is not above 50: no return value
 
-  ScriptValue length = Value_MakeUndefined();
-  cvx::Builtin(&length, self, other, FN_array_length_1d, cvx::Slot(I(1), SLOT_history));
-  EXPECT_EQ(length.real, 4);
-  EXPECT_EQ(cvx::Read(cvx::Slot(I(1), SLOT_history), 2).real, 2);
+  EXPECT_EQ(cvx::Num(cvx::Builtin(&self, &other, FN_array_length_1d, cvx::Slot(I(1), SLOT_history))), 4);
+  EXPECT_EQ(cvx::Num(cvx::Read(cvx::Slot(I(1), SLOT_history), 2)), 2);
 
   // return inside a with-block leaves through the block's end.
-  ScriptValue res = Value_MakeUndefined();
-  cvx::Call(cvx_Script_scrFirstDone, &self, &other, &res);
-  EXPECT_EQ(res.real, 3);
+  EXPECT_EQ(cvx::Num(cvx::Call(cvx_Script_scrFirstDone, &self, &other)), 3);
   EXPECT_EQ(self, I(1));
   EXPECT_EQ(other, I(2));
   EXPECT_TRUE(log.empty()) << log;
+}
+
+// Strings against literals, string building, div and the bitwise
+// operators, switch cases on values, and built-in results read as numbers.
+TEST_F(CompiledCode, OperatorsOnStringsAndIntegers) {
+  using namespace cvx;
+  CObjInstance* self = I(0);
+  CObjInstance* other = I(1);
+  Slot(self, SLOT_label) = "abc";
+  EXPECT_TRUE(Eq(Slot(self, SLOT_label), "abc"));
+  EXPECT_TRUE(Ne("abd", Slot(self, SLOT_label)));
+  EXPECT_TRUE(Lt(Slot(self, SLOT_label), "abd"));
+  EXPECT_FALSE(Eq(Slot(self, SLOT_label), 0));  // kinds differ
+  Slot(self, SLOT_score) = Add(Slot(self, SLOT_label), "!");
+  AddAssign(Slot(self, SLOT_score), "?");
+  AddAssign(Slot(self, SLOT_score), Str(2.5));
+  Slot(self, SLOT_score) = Add(Add("<", Slot(self, SLOT_score)), Str(-1));
+  EXPECT_STREQ(Instance_Slot(self, SLOT_score)->str, "<abc!?2.50-1");
+
+  Local subject = Slot(self, SLOT_label);
+  Local label = "abc";
+  EXPECT_TRUE(Case(subject, label));  // a case on a value
+  EXPECT_FALSE(Case(subject, 0));
+  EXPECT_TRUE(Case(Local(3), 3));
+
+  struct IntCase {
+    double got, want;
+  } ints[] = {
+      {Div(7, 2), 3},        {Div(-7, 2), -3},      {Div(7.9, 2.0), 3},       {BitAnd(12, 10), 8},
+      {BitOr(12, 3.7), 15},  {BitXor(5, 1), 4},      {BitNot(0), -1},          {Shl(1, 40), 1099511627776.0},
+      {Shr(-5, 1), -3},      {Shl(1, 64), 0},        {Shr(-8, 70), -1},        {Div(-9e18, -1), 9e18},
+      {Shr(255, 1), 127},    {Num(Builtin(&self, &other, FN_clamp, 12, 0, 10)), 10},
+  };
+  for (const IntCase& c : ints) EXPECT_EQ(c.got, c.want);
+  EXPECT_TRUE(log.empty()) << log;
+  EXPECT_EQ(Div(7, 0.5), 0);  // truncates to 0
+  EXPECT_TRUE(LogHas(log, "DoRem :: Divide by zero")) << log;
+}
+
+// Extension functions by index: the index is checked before the call.
+int s_extensionCalled = -1;
+TEST_F(CompiledCode, ExtensionCallsCheckTheirIndex) {
+  using namespace cvx;
+  CObjInstance* self = I(0);
+  CObjInstance* other = I(1);
+  Code_Function_SetExtensionLookup([](const char*) { return -1; }, [](int id) { return id == 1 ? 1 : FUNCTION_NO_ARGC; });
+  VM_SetExtensionCaller([](int id, CObjInstance*, CObjInstance*, ScriptValue* result, int argc, ScriptValue* args) {
+    s_extensionCalled = id;
+    Value_Copy(result, &args[argc - 1]);
+  });
+  Local r = Ext(&self, &other, FUNCTION_EXTENSION_BASE + 1, "path");
+  EXPECT_EQ(s_extensionCalled, 1);
+  EXPECT_TRUE(Eq(r, "path"));
+  EXPECT_TRUE(log.empty()) << log;
+  s_extensionCalled = -1;
+  for (int bad : {FUNCTION_EXTENSION_BASE + 2, 7, -1}) {
+    ClearErrors();
+    r = Ext(&self, &other, bad, 1);
+    EXPECT_EQ(r.Value().Kind(), VALUE_UNDEFINED);
+    EXPECT_TRUE(LogHas(log, "call to unknown extension function")) << bad;
+  }
+  EXPECT_EQ(s_extensionCalled, -1);
+  VM_SetExtensionCaller(nullptr);
+  Code_Function_SetExtensionLookup(nullptr, nullptr);
 }

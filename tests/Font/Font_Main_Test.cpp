@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Code/Code_Constant.h"
 #include "Font/Font_Class.h"
 #include "Font_TestSupport.h"
 #include "Run/Run_ChunkFormat.h"
@@ -37,6 +38,7 @@ class FontTable : public testing::Test {
  protected:
   void SetUp() override { Font_Init(); }
   void TearDown() override {
+    Code_Constant_SetResourceFinder(RESOURCE_FONT, nullptr);
     Font_Free();
     Font_SetSpriteAccess(nullptr);
     DataFile_Release();
@@ -54,6 +56,12 @@ TEST_F(FontTable, PageFontsAreReadFromTheChunk) {
   EXPECT_STREQ(Font_GetName(1), "<undefined>");
   EXPECT_EQ(Font_Find("fntOther"), 2);
   EXPECT_EQ(Font_Find("FNTMAIN"), -1);  // case counts
+  // Names of fonts are resources: asset_get_index, asset_get_type and a
+  // font name in interpreted code find them.
+  EXPECT_EQ(Code_Constant_FindResource(RESOURCE_FONT, "fntOther"), 2);
+  ScriptValue index = Value_MakeUndefined();
+  ASSERT_TRUE(Code_Constant_ResolveName("fntOther", &index));
+  EXPECT_EQ(index.real, 2);
 
   CFontCV* f = Font_Data(0);
   ASSERT_NE(f, nullptr);

@@ -31,6 +31,19 @@ TEST_F(Programs, EnvironmentAndParameters) {
   EXPECT_EQ(Text("environment_get_variable", {1.0}), "");
   EXPECT_TRUE(LogHas(log, "expecting a String"));
 
+  // The application-data folders answer the user's data folder unless set.
+  unsetenv("LOCALAPPDATA");
+  unsetenv("APPDATA");
+  setenv("XDG_DATA_HOME", "/data/home", 1);
+  EXPECT_EQ(Text("environment_get_variable", {"LOCALAPPDATA"}), "/data/home");
+  EXPECT_EQ(Text("environment_get_variable", {"APPDATA"}), "/data/home");
+  setenv("XDG_DATA_HOME", "relative/ignored", 1);
+  setenv("HOME", "/home/player", 1);
+  EXPECT_EQ(Text("environment_get_variable", {"LOCALAPPDATA"}), "/home/player/.local/share");
+  setenv("LOCALAPPDATA", "/given", 1);
+  EXPECT_EQ(Text("environment_get_variable", {"LOCALAPPDATA"}), "/given");
+  EXPECT_EQ(Text("environment_get_variable", {"localappdata"}), "");
+
   const char* tokens[] = {"game", "-x", "two words"};
   CommandLine_SetTokens(3, tokens);
   EXPECT_EQ(Number("parameter_count"), 3);

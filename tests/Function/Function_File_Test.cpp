@@ -340,8 +340,9 @@ TEST_F(Names, NullPathIsFatal) {
 using LegacyFile = FileBuiltinTest;
 
 TEST_F(LegacyFile, WritesLinesAsCarriageReturnLineFeedAndReadsThemBack) {
-  std::string path = box.root + "/legacy.txt";
-  Run("file_open_write", {path});
+  // Written into the save area under the name given.
+  std::string name = "legacy.txt", path = box.save + "/legacy.txt";
+  Run("file_open_write", {name});
   Run("file_write_string", {"a b\nc"});
   Run("file_writeln");
   Run("file_write_real", {2.5});
@@ -349,7 +350,7 @@ TEST_F(LegacyFile, WritesLinesAsCarriageReturnLineFeedAndReadsThemBack) {
   Run("file_close");
   EXPECT_EQ(Sandbox::Read(path), "a b\r\nc\r\n    2.5000\r\n");
 
-  Run("file_open_read", {path});
+  Run("file_open_read", {name});
   EXPECT_EQ(Text("file_read_string"), "a b");
   EXPECT_EQ(Text("file_readln"), "c\n");
   EXPECT_EQ(Number("file_read_real"), 2.5);
@@ -368,7 +369,7 @@ TEST_F(LegacyFile, WritesLinesAsCarriageReturnLineFeedAndReadsThemBack) {
 
   // Long lines come in pieces of 1,024 characters.
   Sandbox::Write(path, std::string(1500, 'x') + "\n");
-  Run("file_open_read", {path});
+  Run("file_open_read", {name});
   EXPECT_EQ(Text("file_read_string").size(), 1024u);
   EXPECT_EQ(Text("file_read_string").size(), 476u);
   Run("file_close");

@@ -125,6 +125,11 @@ TEST_F(InteractionBuiltins, GeneratedKeysArriveThroughTheWindowInTheNextStep) {
   Call("keyboard_key_release", {Value_MakeReal(32)});
   Step();
   EXPECT_EQ(Real("keyboard_check_released", {32}), 1);
+  // Num Lock as the key events carry it.
+  Call("keyboard_set_numlock", {Value_MakeReal(0)});
+  EXPECT_EQ(Real("keyboard_get_numlock", {}), 0);
+  Call("keyboard_set_numlock", {Value_MakeReal(1)});
+  EXPECT_EQ(Real("keyboard_get_numlock", {}), 1);
   // No window to wait on: the waits return at once.
   Call("keyboard_wait", {});
   Call("mouse_wait", {});

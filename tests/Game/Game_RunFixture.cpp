@@ -13,7 +13,7 @@
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/Platform_Window.h"
+#include "IO/IO_Input.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Loop.h"
 #include "Run/Run_Main.h"
@@ -24,38 +24,6 @@
 namespace {
 
 const char* const kDialogAnswers = "VX_DIALOG_ANSWERS";
-
-// The first physical key that types the script key code.
-SDL_Scancode ScancodeOf(int32_t key) {
-  for (int sc = 1; sc < SDL_NUM_SCANCODES; sc++) {
-    int codes[2];
-    int n = Window_KeyCodesForScancode(sc, false, codes);
-    for (int i = 0; i < n; i++)
-      if (codes[i] == key) return SDL_Scancode(sc);
-  }
-  return SDL_SCANCODE_UNKNOWN;
-}
-
-void Key(int32_t key, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = ScancodeOf(key);
-  e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
-  EXPECT_NE(e.key.keysym.scancode, SDL_SCANCODE_UNKNOWN) << "no key types code " << key;
-  GameRunTest::Inject(e);
-}
-
-void Button(int32_t button, int32_t x, int32_t y, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.button.button = Uint8(button == 2 ? SDL_BUTTON_RIGHT : button == 3 ? SDL_BUTTON_MIDDLE : SDL_BUTTON_LEFT);
-  e.button.clicks = 1;
-  e.button.x = x;
-  e.button.y = y;
-  GameRunTest::Inject(e);
-}
 
 }  // namespace
 
@@ -121,7 +89,9 @@ bool GameRunTest::StartFile(const std::string& descriptionPath, LinkTable& table
   vxbuilder::GameDef game;
   std::vector<std::string> inputs;
   std::string error;
-  if (!vxbuilder::Builder_ReadJson(descriptionPath, &game, &inputs, &error)) {
+  // The game's pictures and sounds are made by the build into the content
+  // folder; other descriptions keep their files beside them.
+  if (!vxbuilder::Builder_ReadJson(descriptionPath, &game, &inputs, &error, VX_GAME_CONTENT_DIR)) {
     ADD_FAILURE() << error;
     return false;
   }
@@ -142,25 +112,19 @@ int GameRunTest::End() {
   return Run_TurnEnd();
 }
 
-// Events are pumped at once, as the frame loop pumps them between frames.
-// When the input layer offers its own entry points, this is the one place
-// to switch over.
-void GameRunTest::Inject(SDL_Event& event) {
-  if (SDL_PushEvent(&event) < 0) ADD_FAILURE() << "SDL_PushEvent: " << SDL_GetError();
-  if (!Window_ProcessMessages()) Run_Running = false;
+void GameRunTest::KeyDown(int32_t key) { IO_InjectKey(key, true); }
+void GameRunTest::KeyUp(int32_t key) { IO_InjectKey(key, false); }
+void GameRunTest::Type(const char* utf8) { IO_InjectText(utf8); }
+void GameRunTest::MouseMove(int32_t x, int32_t y) { IO_InjectMouseMove(x, y); }
+void GameRunTest::MouseDown(int32_t button, int32_t x, int32_t y) {
+  IO_InjectMouseMove(x, y);
+  IO_InjectMouseButton(button, true);
 }
-
-void GameRunTest::KeyDown(int32_t key) { Key(key, true); }
-void GameRunTest::KeyUp(int32_t key) { Key(key, false); }
-void GameRunTest::MouseDown(int32_t button, int32_t x, int32_t y) { Button(button, x, y, true); }
-void GameRunTest::MouseUp(int32_t button, int32_t x, int32_t y) { Button(button, x, y, false); }
-void GameRunTest::MouseMove(int32_t x, int32_t y) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = x;
-  e.motion.y = y;
-  Inject(e);
+void GameRunTest::MouseUp(int32_t button, int32_t x, int32_t y) {
+  IO_InjectMouseMove(x, y);
+  IO_InjectMouseButton(button, false);
 }
+void GameRunTest::Wheel(int32_t delta) { IO_InjectWheel(delta); }
 
 void GameRunTest::AnswerDialogs(std::initializer_list<std::string> answers) {
   const std::string path = folder + "/dialog_answers.txt";
@@ -186,18 +150,18 @@ CObjInstance* GameRunTest::First(int32_t object) {
 cvx::Local GameRunTest::Value(CObjInstance* inst, const char* name, int32_t index) {
   cvx::Local v;
   EXPECT_NE(inst, nullptr) << "no instance to read " << name << " of";
-  if (inst) Variable_GetValue(inst, Code_Variable_FindOrAdd(name), index, &v);
+  if (inst) Variable_GetValue(inst, Code_Variable_FindOrAdd(name), index, v.Place());
   return v;
 }
 
 cvx::Local GameRunTest::Global(const char* name, int32_t index) {
   cvx::Local v;
-  Variable_GetGlobal(Code_Variable_FindOrAdd(name), index, &v);
+  Variable_GetGlobal(Code_Variable_FindOrAdd(name), index, v.Place());
   return v;
 }
 
 double GameRunTest::Real(CObjInstance* inst, const char* name, int32_t index) {
-  return Value(inst, name, index).Real();
+  return cvx::Num(Value(inst, name, index));
 }
-double GameRunTest::GlobalReal(const char* name, int32_t index) { return Global(name, index).Real(); }
+double GameRunTest::GlobalReal(const char* name, int32_t index) { return cvx::Num(Global(name, index)); }
 std::string GameRunTest::GlobalText(const char* name, int32_t index) { return ValueText(Global(name, index)); }

@@ -16,8 +16,6 @@
 //   }
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
-
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -30,11 +28,6 @@
 struct CObjInstance;
 
 class GameRunTest : public ::testing::Test {
- public:
-  // The one injection point of all input: pushes the event and pumps it at
-  // once, as the frame loop pumps between frames.
-  static void Inject(SDL_Event& event);
-
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -45,19 +38,24 @@ class GameRunTest : public ::testing::Test {
   bool Start(const vxbuilder::GameDef& game, LinkTable& table, std::vector<std::string> args = {});
   bool StartFile(const std::string& descriptionPath, LinkTable& table, std::vector<std::string> args = {});
   // Runs frames (step, draw, present, message pump); false once the run has
-  // ended (game end, a fatal error, the window closed).
+  // ended (game end, a restart, a fatal error, the window closed:
+  // Run_EndReason tells which). A restart is not run.
   bool Step(int frames = 1);
   bool Running() const;
   // Ends the run (room end, game end, shutdown) and gives the exit code;
   // TearDown ends a run that is still going.
   int End();
 
-  // Input, through one injection point (Inject); each is seen by the next step.
+  // Input through the input layer's entry points, which hand the window's
+  // event handler the SDL event a real window would get; the next step
+  // takes it in.
   void KeyDown(int32_t key);  // the scripts' key codes (vk_*, ord("A"))
   void KeyUp(int32_t key);
+  void Type(const char* utf8);
   void MouseMove(int32_t x, int32_t y);  // window coordinates
-  void MouseDown(int32_t button, int32_t x, int32_t y);  // 1 left, 2 right, 3 middle
+  void MouseDown(int32_t button, int32_t x, int32_t y);  // 1 left, 2 right, 3 middle, moved there first
   void MouseUp(int32_t button, int32_t x, int32_t y);
+  void Wheel(int32_t delta);  // above 0 up, below 0 down
 
   // The answers the next dialogs get, one per dialog in order, through the
   // scripted dialog provider (a file named by VX_DIALOG_ANSWERS).
@@ -66,8 +64,9 @@ class GameRunTest : public ::testing::Test {
   // Live instances of an object (and its descendants), in creation order.
   std::vector<CObjInstance*> Instances(int32_t object);
   CObjInstance* First(int32_t object);  // null when there is none
-  // Variables by name: an instance's (built-in or its own) and the globals;
-  // index reads an array element. Undefined when there is no such variable.
+  // Variables by name: an instance's (built-in or its own) and the game's
+  // globals (a built-in global such as room_speed reads through any
+  // instance); index reads an array element.
   cvx::Local Value(CObjInstance* inst, const char* name, int32_t index = ARRAY_INDEX_NONE);
   cvx::Local Global(const char* name, int32_t index = ARRAY_INDEX_NONE);
   double Real(CObjInstance* inst, const char* name, int32_t index = ARRAY_INDEX_NONE);

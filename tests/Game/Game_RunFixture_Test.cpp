@@ -1,7 +1,8 @@
 // The game fixture on a small game whose names are generated from its
 // description (tests/Game/data/fixture.json): compiled events move an
 // instance, call a compiled script and built-ins through the shared link
-// records, set globals, and answer injected keys and mouse buttons.
+// records, set globals, and answer keys and mouse buttons injected through
+// the input layer.
 #include "Game/Game_RunFixture.h"
 
 #include "Builder/Builder_Json.h"
@@ -9,7 +10,6 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_State.h"
-#include "Platform/Platform_Window.h"
 #include "Variable/Variable_Instance.h"
 
 using namespace cvx;
@@ -18,18 +18,6 @@ namespace {
 
 LinkTable s_fx;
 int s_endAfter = 0;  // objFixtureEnder ends the game at this step
-
-// A built-in variable of an instance, read and written through its getter
-// and setter.
-double Get(CObjInstance* inst, const LinkName& var) {
-  Local v;
-  Variable_GetValue(inst, var.value, ARRAY_INDEX_NONE, &v);
-  return v.Real();
-}
-void Set(CObjInstance* inst, const LinkName& var, double d) {
-  Local v(d);
-  Variable_SetValue(inst, var.value, ARRAY_INDEX_NONE, &v);
-}
 
 CVX_SCRIPT_IN(s_fx, scrFixtureAdd) {
   Global(fixture::global::points) = Num(Global(fixture::global::points)) + Num(Argument(argc, args, 0));
@@ -43,17 +31,20 @@ CVX_EVENT_IN(s_fx, objFixtureMover, Create, 0) {
 }
 
 CVX_EVENT_IN(s_fx, objFixtureMover, Step, 0) {
-  Set(*self, vxv_x, Get(*self, vxv_x) + fixture::c_STEP);
+  Var(*self, vxv_x) = Num(Var(*self, vxv_x)) + fixture::c_STEP;
   AddAssign(Slot(*self, fixture::instance::steps), 1);
-  Local r;
-  Call(cvx_Script_scrFixtureAdd, self, other, &r, 10.0);
-  Builtin(&r, *self, *other, vxf_max.value, r, 25.0);
-  Set(*self, vxv_y, Num(r));
+  Local r = Call(cvx_Script_scrFixtureAdd, self, other, 10);
+  r = Builtin(self, other, vxf_max, r, 25);
+  Var(*self, vxv_y) = r;
 }
 
 CVX_EVENT_IN(s_fx, objFixtureMover, KeyPress, 39) {
   SubAssign(Slot(*self, fixture::instance::hp), 1);
   Global(fixture::global::hp) = fixture::c_TITLE;
+}
+
+CVX_EVENT_IN(s_fx, objFixtureMover, Mouse, 53) {
+  Global(fixture::global::clickX) = Num(Var(*self, vxv_mouse_x));
 }
 
 CVX_EVENT_IN(s_fx, objFixtureEnder, Step, 0) {
@@ -82,42 +73,26 @@ TEST_F(GameRunFixtureTest, CompiledEventsMoveAnInstanceAndSetGlobals) {
   EXPECT_EQ(End(), 0);
 }
 
-// What the window layer hands the input layer, observed on the way.
-std::vector<std::string> s_seen;
-WindowInputHooks s_inputLayer;
-void SeeKeyDown(int key, bool repeat) {
-  s_seen.push_back("down " + std::to_string(key));
-  if (s_inputLayer.keyDown) s_inputLayer.keyDown(key, repeat);
-}
-void SeeKeyUp(int key) {
-  s_seen.push_back("up " + std::to_string(key));
-  if (s_inputLayer.keyUp) s_inputLayer.keyUp(key);
-}
-void SeeMouseDown(int button, int x, int y) {
-  s_seen.push_back("press " + std::to_string(button) + " " + std::to_string(x) + "," + std::to_string(y));
-  if (s_inputLayer.mouseDown) s_inputLayer.mouseDown(button, x, y);
-}
-void SeeMouseMove(int x, int y) {
-  s_seen.push_back("move " + std::to_string(x) + "," + std::to_string(y));
-  if (s_inputLayer.mouseMove) s_inputLayer.mouseMove(x, y);
-}
-
-TEST_F(GameRunFixtureTest, InjectedInputReachesTheWindowLayer) {
+TEST_F(GameRunFixtureTest, InjectedKeysAndButtonsReachTheEvents) {
   ASSERT_TRUE(StartFixture());
-  s_inputLayer = Window_InputHooks;
-  s_seen.clear();
-  Window_InputHooks.keyDown = SeeKeyDown;
-  Window_InputHooks.keyUp = SeeKeyUp;
-  Window_InputHooks.mouseDown = SeeMouseDown;
-  Window_InputHooks.mouseMove = SeeMouseMove;
+  CObjInstance* mover = First(fixture::object::objFixtureMover);
   KeyDown(39);  // vk_right
-  KeyDown('A');
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(Real(mover, "hp"), 2);
+  EXPECT_EQ(GlobalText("hp"), "Fixture");
+  ASSERT_TRUE(Step());  // held, not pressed again
+  EXPECT_EQ(Real(mover, "hp"), 2);
   KeyUp(39);
-  MouseMove(120, 40);
-  MouseDown(2, 121, 41);
-  Window_InputHooks = s_inputLayer;
-  EXPECT_EQ(s_seen, (std::vector<std::string>{"down 39", "down 65", "up 39", "move 120,40", "press 2 121,41"}));
-  EXPECT_TRUE(Step());
+  ASSERT_TRUE(Step());
+  KeyDown(39);
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(Real(mover, "hp"), 1);
+
+  MouseDown(1, 120, 40);
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(GlobalReal("clickX"), 120);
+  MouseUp(1, 120, 40);
+  ASSERT_TRUE(Step());
 }
 
 TEST_F(GameRunFixtureTest, AGameThatEndsItselfStopsTheSteps) {

@@ -129,7 +129,7 @@ TEST_F(InputTest, TypedTextKeepsWholeCharacters) {
   Text("\xF0\x9F\x98\x80");       // 😀: two UTF-16 units
   Step();
   EXPECT_STREQ(IO_GetKeyboardString(), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
-  EXPECT_EQ(IO_GetLastChar(), 0xDE00);
+  EXPECT_EQ(IO_GetLastChar(), 0x1F600);  // the whole emoji, not its second half
   // Backspace (typed by its key) takes the whole emoji; Tab, Enter and
   // Escape add nothing.
   Key(SDL_SCANCODE_BACKSPACE, true);

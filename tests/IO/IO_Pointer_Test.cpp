@@ -2,6 +2,9 @@
 // mouse_y), and virtual buttons held by the pointer.
 #include <SDL.h>
 
+#include "Base/IniFile.h"
+#include "Buffer/Buffer_Class.h"
+#include "Code/Code_Constant.h"
 #include "Function/Function_Interaction.h"
 #include "Function/Function_Service.h"
 #include "Graphics/Graphics_RoomFake.h"
@@ -123,6 +126,51 @@ TEST_F(PointerTest, AVirtualButtonActsAsItsKeyWhileThePointerHoldsIt) {
   EXPECT_EQ(hooks->findFreeVirtualButton(), 3);
   IO_FreeAllVirtualButtons();
   EXPECT_EQ(hooks->virtualButtonFlags(0), 0);
+}
+
+TEST_F(PointerTest, OptionsIniButtonsAndSavedGames) {
+  IO_DestroyVirtualButtons();
+  Code_Constant_Init();
+  IniFile ini;
+  ini.LoadFromString(
+      "[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=4\nTEXTURE=pad.png\n"
+      "[IO_BUTTON_0]\nX=0\nY=0\nW=10\nH=10\nKEY=VK_LEFT\n"
+      "[IO_BUTTON_1]\nX=20\nY=0\nW=10\nH=10\nKEY=MB_LEFT\nBUTTON=MB_RIGHT\n"
+      "[IO_BUTTON_2]\nX=40\nY=0\nW=10\nH=10\nKEY=q\n"
+      "[IO_BUTTON_3]\nX=60\nY=0\nW=10\nH=10\nKEY=VK_NOSUCHKEY\n");
+  IO_ReadVirtualButtons(&ini);  // before "IO Init", as the game load does
+  Code_Constant_Free();
+  IO_CreateVirtualButtons();    // keeps the configured table
+  struct Case {
+    int x;
+    bool key;
+    int code;
+  } cases[] = {{5, true, 37}, {25, false, 2}, {45, true, 'q'}};
+  for (const Case& c : cases) {
+    IO_InjectMouseMove(c.x, 5);
+    IO_InjectMouseButton(1, true);
+    Step();
+    EXPECT_TRUE(c.key ? IO_KeyPressed(c.code) : IO_MouseButtonPressed(c.code, 0)) << c.x;
+    IO_InjectMouseButton(1, false);
+    Step();
+  }
+  EXPECT_EQ(Services_Input()->findFreeVirtualButton(), 4);
+
+  // Saved and restored whole; a block without the marker changes nothing.
+  Buffer_Standard saved(1024, 1, 1);
+  IO_SaveVirtualButtons(&saved);
+  IO_FreeAllVirtualButtons();
+  saved.Seek(0, 0);
+  EXPECT_TRUE(IO_RestoreVirtualButtons(&saved));
+  EXPECT_EQ(Services_Input()->virtualButtonFlags(2), 1);
+  EXPECT_EQ(Services_Input()->findFreeVirtualButton(), 4);
+  Buffer_Standard other(64, 1, 1);
+  ScriptValue v = Value_MakeReal(7);
+  other.Write(BUFFER_S32, &v);
+  other.Seek(0, 0);
+  IO_FreeVirtualButton(2);
+  EXPECT_FALSE(IO_RestoreVirtualButtons(&other));
+  EXPECT_EQ(Services_Input()->virtualButtonFlags(2), 0);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // distance_to_object.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Motion/Motion_Collision.h"
 #include "Motion/Motion_TestSupport.h"
 
@@ -64,6 +66,16 @@ TEST_F(CollisionBuiltinTest, MoveContactSolidStopsBeforeTheBlock) {
     EXPECT_NEAR(m->y, 0.0f, 1e-5);
     Instance_Free(m);
   }
+}
+
+// An unbounded maximum with nothing in the way ends past the room instead
+// of stepping 2^31 times.
+TEST_F(CollisionBuiltinTest, MoveContactSolidWithNoEndStopsPastTheRoom) {
+  CObjInstance* m = Make(OBJ_MOVER, 0, 0);
+  Call("move_contact_solid", {90.0, std::numeric_limits<double>::infinity()}, m);
+  EXPECT_LT(m->y, -100.0f);
+  EXPECT_GT(m->y, -100000.0f);
+  Instance_Free(m);
 }
 
 TEST_F(CollisionBuiltinTest, MoveOutsideSolidLeavesTheBlock) {

@@ -9,6 +9,7 @@
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Data.h"
 #include "Run/Run_Header.h"
+#include "Variable/Variable_List.h"
 
 using namespace datafile;
 
@@ -75,3 +76,25 @@ TEST(Header, OlderOptionsLayoutPicksTheAudioSystemFromWordThree) {
 }
 
 }  // namespace
+
+// The options' variable-read flag switches the variable lists: a variable a
+// list does not hold then reads as a failure with its marker value.
+TEST(Header, VariableReadOptionReachesTheVariableLists) {
+  for (bool on : {true, false}) {
+    vxbuilder::GameDef g = TestGame();
+    g.options.flags = on ? OPTN_FLAG_VARIABLE_READ : 0;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(vxbuilder::Builder_Write(g, &bytes, &error));
+    Header_Reset();
+    Load(bytes);
+    EXPECT_EQ(Run_VariableReadOption, on);
+    CVariableList list;
+    ScriptValue v = Value_MakeUndefined();
+    EXPECT_EQ(list.Get(100123, ARRAY_INDEX_NONE, &v), !on);
+    EXPECT_EQ(v.real, on ? VARIABLE_MISSING_VALUE : 0.0);
+    DataFile_Release();
+  }
+  Header_Reset();
+  EXPECT_FALSE(Variable_ReadOption);
+}

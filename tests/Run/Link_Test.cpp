@@ -16,6 +16,7 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Phase_Compile.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Names.h"
 #include "Script/Script_Main.h"
@@ -53,8 +54,10 @@ class LinkTest : public ::testing::Test {
     m_saved = Link_Resolver;
     Link_Resolver = {FakeFunctions, FakeVariables};
     dbg_csol.SetCapture(&m_log);
+    Code_OldExec = true;  // the test game's script carries source
   }
   void TearDown() override {
+    Code_OldExec = false;
     Link_Resolver = m_saved;
     dbg_csol.SetCapture(nullptr);
     Script_Free();
@@ -172,6 +175,54 @@ TEST_F(LinkTest, TheBareRunnerReportsCodeWithoutSource) {
   EXPECT_NE(m_log.find("cvx_RoomCC_rmStart_0_Create"), std::string::npos);
 }
 
+// Source runs only on the tree interpreter: without -oldexec it would run
+// nothing, so the start is refused and the entry named.
+TEST_F(LinkTest, SourceWithoutCompiledFunctionNeedsOldExec) {
+  Code_OldExec = false;
+  vxbuilder::GameDef game = TestGame();
+  game.globalSlots.clear();
+  game.instanceSlots.clear();
+  EXPECT_EQ(Load(game, nullptr), 5) << m_log;  // the four without source, and the script
+  EXPECT_NE(m_log.find("code entry 3 (Script_scrAdd) carries source but no compiled function, and -oldexec is not "
+                       "given"),
+            std::string::npos)
+      << m_log;
+}
+
+// A name is bound to the kind its record asks for; another kind refuses the
+// start, whatever the name finder found first.
+LinkTable s_kindTable;
+VX_USE_FUNCTION_IN(s_kindTable, scrAdd);            // a script, used as a built-in
+VX_USE_EXTENSION_IN(s_kindTable, show_debug_message);  // a built-in, used as an extension
+VX_USE_EXTENSION_IN(s_kindTable, FS_file_exists);   // an extension, as asked
+namespace kinds {
+CVX_EVENT_IN(s_kindTable, objPlayer, Create, 0) {}
+CVX_EVENT_IN(s_kindTable, objPlayer, Step, 0) {}
+CVX_ROOM_CREATE_IN(s_kindTable, rmStart) {}
+CVX_ROOMCC_CREATE_IN(s_kindTable, rmStart, 0) {}
+}  // namespace kinds
+
+bool KindFunctions(const char* name, int* index) {
+  *index = std::strcmp(name, "scrAdd") == 0               ? FUNCTION_SCRIPT_BASE
+           : std::strcmp(name, "show_debug_message") == 0 ? 7
+           : std::strcmp(name, "FS_file_exists") == 0     ? FUNCTION_EXTENSION_BASE + 2
+                                                          : -1;
+  return *index >= 0;
+}
+
+TEST_F(LinkTest, EachNameBindsOnlyToItsKind) {
+  Link_Resolver = {KindFunctions, FakeVariables};
+  GameLink link{nullptr, 0, 2, 1, kGlobals, kInstances, &s_kindTable};
+  EXPECT_EQ(Load(TestGame(), &link), 2) << m_log;
+  EXPECT_NE(m_log.find("scrAdd is used as a built-in function but names a script"), std::string::npos) << m_log;
+  EXPECT_NE(m_log.find("show_debug_message is used as an extension function but names a built-in function"),
+            std::string::npos)
+      << m_log;
+  EXPECT_EQ(vxf_scrAdd.value, -1);
+  EXPECT_EQ(vxe_FS_file_exists.value, FUNCTION_EXTENSION_BASE + 2);
+  EXPECT_EQ(int32_t(vxe_FS_file_exists), FUNCTION_EXTENSION_BASE + 2);  // reads as its index
+}
+
 TEST_F(LinkTest, DispatcherRoutesEachTagAndSkipsUnknownOnes) {
   static int seen = 0;
   static uint32_t seenSize = 0;
@@ -202,7 +253,6 @@ TEST_F(LinkTest, DispatcherRoutesEachTagAndSkipsUnknownOnes) {
 // Binding through the runtime core's own tables.
 LinkTable s_coreTable;
 VX_USE_FUNCTION_IN(s_coreTable, link_test_builtin);
-VX_USE_FUNCTION_IN(s_coreTable, scrAdd);  // a script is a function too: 100000 + its index
 VX_USE_VARIABLE_IN(s_coreTable, enemy_count);
 namespace second {  // the same compiled functions, entered in the second table
 CVX_EVENT_IN(s_coreTable, objPlayer, Create, 0) {}
@@ -219,7 +269,6 @@ TEST_F(LinkTest, CoreTablesBindFunctionsScriptsVariablesSlotsAndConstants) {
   GameLink link{nullptr, 0, 2, 1, kGlobals, kInstances, &s_coreTable};
   ASSERT_EQ(Load(TestGame(), &link), 0) << m_log;
   EXPECT_EQ(vxf_link_test_builtin.value, builtin);
-  EXPECT_EQ(vxf_scrAdd.value, 100000);
   EXPECT_GE(vxv_enemy_count.value, 100000);
   // The global slots reach the variables of their names.
   EXPECT_EQ(Global_SlotCount, 2);

@@ -298,7 +298,7 @@ TEST_F(SaveLoadTest, SavesGoIntoTheSaveAreaAndLoadAtTheEndOfTheFrame) {
 
   // A save that cannot be written leaves the one before whole.
   const std::string kept = Sandbox::Read(file);
-  std::filesystem::create_directories(file + ".tmp" + std::to_string(getpid()));  // the temporary name is taken
+  std::filesystem::create_directories(file + GAME_SAVE_TEMP_MARK + std::to_string(getpid()));  // the temporary name is taken
   Steps(1);
   errors.clear();
   EXPECT_FALSE(Game_Save("slots/one.sav"));
@@ -315,6 +315,35 @@ TEST_F(SaveLoadTest, SavesGoIntoTheSaveAreaAndLoadAtTheEndOfTheFrame) {
   EXPECT_EQ(Fingerprint(), after);
   EXPECT_FALSE(Game_Load("nothing.sav"));
   EXPECT_NE(errors.find("there is no such saved game"), std::string::npos) << errors;
+}
+
+// A saved game whose writer died is recognised by its name and removed at
+// the next start; one of a live process and the player's own files stay.
+// A folder as the target (the save area itself) is refused before anything
+// is written.
+TEST_F(SaveLoadTest, UnfinishedSavesAreRemovedAndFoldersRefused) {
+  Sandbox box;
+  Steps(1);
+  const std::string dead = box.save + "/slots/one.sav" + GAME_SAVE_TEMP_MARK + "999999999";
+  const std::string live = box.save + "/two.sav" + GAME_SAVE_TEMP_MARK + std::to_string(getppid());
+  const std::string mine = box.save + "/notes.sav.tmp123";
+  for (const std::string& f : {dead, live, mine}) Sandbox::Write(f, "partial");
+  EXPECT_EQ(Game_RemoveStaleSaveTemporaries(box.save.c_str()), 1);
+  EXPECT_FALSE(Sandbox::Exists(dead));
+  EXPECT_TRUE(Sandbox::Exists(live));
+  EXPECT_TRUE(Sandbox::Exists(mine));
+
+  const auto around = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(box.root + "/xdg")) names.push_back(e.path().string());
+    return names;
+  };
+  const auto before = around();
+  errors.clear();
+  EXPECT_FALSE(Game_Save("."));
+  EXPECT_FALSE(Game_Save("slots"));
+  EXPECT_EQ(around(), before) << "nothing is written beside the save area";
+  EXPECT_NE(errors.find("it is not a file"), std::string::npos) << errors;
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // given with -game and refuses a damaged one with a message and exit code 1.
 // Both run until their window is closed (SIGTERM) and then end cleanly.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,7 +58,7 @@ std::vector<uint8_t> SourceGame(const char* create = "x = 1;") {
 size_t At(const std::string& output, const std::string& text) { return output.find(text); }
 
 TEST_F(RunnerTest, GameStartsRunsItsRoomAndShutsDownInOrderWhenTheWindowCloses) {
-  Result r = RunUntil({VX_GAME_PATH}, "objPlaceholder: create event");
+  Result r = RunUntil({VX_GAME_PATH}, "StartGame(): room rmInit");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const char* const steps[] = {"varnu runner",
                                "Get Resolution",
@@ -83,8 +86,7 @@ TEST_F(RunnerTest, GameStartsRunsItsRoomAndShutsDownInOrderWhenTheWindowCloses) 
                                "Sound_Prepare() ",
                                "InitGraphics()",
                                "StartGame()",
-                               "StartGame(): room rmPlaceholder",
-                               "objPlaceholder: create event",
+                               "StartGame(): room rmInit",
                                "Shutdown: IO_End",
                                "Shutdown: Network_FreeAll",
                                "Shutdown: Steam_Shutdown",
@@ -108,9 +110,20 @@ TEST_F(RunnerTest, GameStartsRunsItsRoomAndShutsDownInOrderWhenTheWindowCloses) 
   }
 }
 
+// Code that carries only source runs on the tree interpreter (-oldexec);
+// without it the start is refused, naming the entries.
+TEST_F(RunnerTest, SourceCodeNeedsOldExec) {
+  std::string path = Write("game.win", SourceGame());
+  Result r = RunProgram(std::string(VX_RUNNER_PATH) + " -game " + path);
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("carries source but no compiled function, and -oldexec is not given"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("StartGame()"), std::string::npos) << r.output;
+}
+
 TEST_F(RunnerTest, RunnerLoadsABuilderMadeFile) {
   std::string path = Write("game.win", SourceGame());
-  Result r = RunUntil({VX_RUNNER_PATH, "-game", path}, "StartGame(): room rmA");
+  Result r = RunUntil({VX_RUNNER_PATH, "-game", path, "-oldexec"}, "StartGame(): room rmA");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("Game \"Source Game\""), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("StartGame(): room rmA"), std::string::npos) << r.output;
@@ -147,11 +160,51 @@ TEST_F(RunnerTest, RunnerRefusesDamagedFilesWithAMessage) {
   }
 }
 
+// Special files as the game data or as options.ini are refused at once
+// with a message; nothing is read whole or waited on.
+TEST_F(RunnerTest, SpecialFilesAreRefusedAtOnce) {
+  const std::string fifo = m_dir + "/fifo.win", folder = m_dir + "/folder.win", sparse = m_dir + "/sparse.win";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directories(folder);
+  std::filesystem::resize_file(Write("sparse.win", {}), uintmax_t(1) << 30);
+  for (const std::string& path : {std::string("/dev/zero"), fifo, folder, sparse}) {
+    Result r = RunProgram("timeout 20 " + std::string(VX_RUNNER_PATH) + " -game " + path);
+    EXPECT_EQ(r.exitCode, 1) << path << "\n" << r.output;
+    EXPECT_NE(r.output.find("cannot be read"), std::string::npos) << r.output;
+  }
+  // options.ini as a FIFO or a folder: ignored, and the game starts.
+  std::string game = Write("game.win", SourceGame());
+  for (bool asFolder : {false, true}) {
+    const std::string ini = m_dir + "/options.ini";
+    std::filesystem::remove_all(ini);
+    if (asFolder) std::filesystem::create_directories(ini);
+    else ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0);
+    Result r = RunUntil({VX_RUNNER_PATH, "-game", game, "-oldexec"}, "StartGame(): room", 20000);
+    EXPECT_NE(r.output.find("StartGame(): room"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Out of Memory"), std::string::npos) << r.output;
+  }
+  std::filesystem::remove_all(m_dir + "/options.ini");
+}
+
+// The user's files named with "@" in the working folder are left alone
+// when no game loads (a missing data file), and the working folder gets no
+// file of the runner's.
+TEST_F(RunnerTest, NothingIsMovedOrWrittenWhenNoGameLoads) {
+  const std::string work = m_dir + "/work";
+  std::filesystem::create_directories(work);
+  std::ofstream(work + "/john@example.com.txt") << "mail";
+  Result r = RunProgram("cd " + work + " && timeout 20 " + std::string(VX_RUNNER_PATH) + " -game " + m_dir + "/missing.win");
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(work)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"john@example.com.txt"});
+}
+
 TEST_F(RunnerTest, RunnerReadsOptionsIniBesideTheData) {
   std::string path = Write("game.win", SourceGame());
   std::ofstream(m_dir + "/options.ini") << "[DEFAULT]\nDebug=1\n";
   std::string log = m_dir + "/debug.txt";
-  Result r = RunUntil({VX_RUNNER_PATH, "-game", path, "-debugoutput", log}, "StartGame(): room");
+  Result r = RunUntil({VX_RUNNER_PATH, "-game", path, "-oldexec", "-debugoutput", log}, "StartGame(): room");
   EXPECT_EQ(r.exitCode, 0) << r.output;
   std::ifstream f(log);
   std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

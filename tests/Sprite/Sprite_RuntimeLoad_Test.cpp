@@ -3,6 +3,9 @@
 // device with files in a sandbox.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -293,6 +296,18 @@ TEST_F(RuntimeLoad, CapturesFromTheScreenAndASurface) {
   // Nothing captured: the new sprite stays empty.
   const double none = Call("sprite_create_from_surface", {R(99), R(0), R(0), R(2), R(2), R(0), R(0), R(0), R(0)}).real;
   EXPECT_EQ(Real("sprite_get_number", {none}), 0);
+  // Positions and sizes of no sense clamp to the window: nothing captured,
+  // no overflow.
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  for (double v : {inf, -inf, nan, 1e300}) {
+    const double b = Call("background_create_from_screen", {R(v), R(v), R(v), R(v), R(0), R(0)}).real;
+    EXPECT_EQ(Background_Data(int(b))->m_bitmap, nullptr) << v;
+    Call("sprite_create_from_screen", {R(0), R(0), R(v), R(v), R(0), R(0), R(0), R(0)});
+  }
+  // Created backgrounds past the surface limit are refused.
+  EXPECT_EQ(Real("background_create_colour", {100000, 100000, 255}), -1);
+  EXPECT_EQ(Real("background_create_gradient", {9000, 4, 255, 0, 0}), -1);
+  EXPECT_GE(Real("background_create_colour", {8, 8, 255}), 0);
   Graphics_EndFrame();
 }
 

@@ -32,9 +32,9 @@ std::vector<uint8_t> SpriteTest_Build(const vxbuilder::GameDef& game) {
   return bytes;
 }
 
-LoadedGame::LoadedGame(const std::vector<uint8_t>& bytes) {
+LoadedGame::LoadedGame(const std::vector<uint8_t>& bytes, const char* path) {
   char* why = nullptr;
-  if (!DataFile_Use(bytes.data(), bytes.size(), "test.win", &why)) {
+  if (!DataFile_Use(bytes.data(), bytes.size(), path, &why)) {
     error = why ? why : "";
     MemoryManager_Free(why);
     return;

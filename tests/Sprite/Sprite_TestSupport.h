@@ -24,7 +24,9 @@ std::vector<uint8_t> SpriteTest_Build(const vxbuilder::GameDef& game);
 // tables, the pages and the image when it goes.
 class LoadedGame {
  public:
-  explicit LoadedGame(const std::vector<uint8_t>& bytes);
+  // path: the data file's path as loading records it (its folder is the
+  // game's folder).
+  explicit LoadedGame(const std::vector<uint8_t>& bytes, const char* path = "test.win");
   explicit LoadedGame(const vxbuilder::GameDef& game) : LoadedGame(SpriteTest_Build(game)) {}
   ~LoadedGame();
   LoadedGame(const LoadedGame&) = delete;

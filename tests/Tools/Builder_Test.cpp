@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 
 #include "Builder/Builder_Json.h"
@@ -234,3 +236,56 @@ TEST(BuilderNames, TheBuiltinsRecordsAreDefinedOnce) {
 }
 
 }  // namespace
+
+// Empty slots, numbered frame files found among generated files, and a
+// font's extra characters from a text file.
+TEST(Builder, ReadsEmptySlotsFramePatternsAssetsAndExtraCharacters) {
+  char dir[] = "/tmp/vx_builder_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string root = dir;
+  ASSERT_EQ(std::system(("mkdir -p " + root + "/desc " + root + "/assets/pictures").c_str()), 0);
+  std::vector<uint8_t> png;
+  std::string error;
+  ASSERT_TRUE(vxbuilder::Image_EncodePng(vxbuilder::Image::Blank(3, 2, 0xFF0000FFu), &png, &error)) << error;
+  for (int f = 0; f < 3; f++)
+    std::ofstream(root + "/assets/pictures/spr_" + std::to_string(f) + ".png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  std::ofstream(root + "/desc/chars.txt") << "\xC3\xA9\n\xE2\x86\x92";  // é and →
+  const char* json = R"({
+    "sprites": [null, {"name": "spr", "frames": "pictures/spr_%d.png", "frameCount": 3}],
+    "objects": [{"name": "a"}, null, {"name": "c", "parent": "a", "sprite": "spr"}],
+    "fonts": [{"name": "f", "size": 10, "last": 65, "characters": "chars.txt"}]
+  })";
+  vxbuilder::GameDef g;
+  std::vector<std::string> inputs;
+  ASSERT_TRUE(vxbuilder::Builder_ReadJsonText(json, root + "/desc", &g, &inputs, &error, root + "/assets")) << error;
+  ASSERT_EQ(g.objects.size(), 3u);
+  EXPECT_FALSE(g.objects[1].has_value());
+  EXPECT_EQ(g.objects[2]->parent, 0);
+  EXPECT_EQ(g.objects[2]->sprite, 1);
+  ASSERT_EQ(g.sprites.size(), 2u);
+  EXPECT_FALSE(g.sprites[0].has_value());
+  EXPECT_EQ(g.sprites[1]->frames.size(), 3u);
+  std::vector<uint16_t> codes;
+  for (const auto& glyph : g.fonts[0]->glyphs) codes.push_back(glyph.character);
+  EXPECT_TRUE(std::count(codes.begin(), codes.end(), 0xE9) == 1);
+  EXPECT_TRUE(std::count(codes.begin(), codes.end(), 0x2192) == 1);
+  EXPECT_TRUE(std::count(codes.begin(), codes.end(), 'A') == 1);
+  EXPECT_TRUE(std::count(codes.begin(), codes.end(), 'B') == 0);
+  EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(vxbuilder::Builder_Write(g, &bytes, &error)) << error;
+  DataImage img;
+  EXPECT_TRUE(img.Open(bytes.data(), bytes.size(), &error) && DataCheck_All(img, &error)) << error;
+
+  // A pattern without "%d" and a character file that is not UTF-8 are refused.
+  std::ofstream(root + "/desc/bad.txt") << "\xE2\x86";
+  for (const char* bad : {R"({"sprites": [{"name": "s", "frames": "pictures/spr.png", "frameCount": 2}]})",
+                          R"({"fonts": [{"name": "f", "characters": "bad.txt"}]})"}) {
+    vxbuilder::GameDef b;
+    error.clear();
+    EXPECT_FALSE(vxbuilder::Builder_ReadJsonText(bad, root + "/desc", &b, &inputs, &error, root + "/assets")) << bad;
+    EXPECT_FALSE(error.empty());
+  }
+  std::system(("rm -rf " + root).c_str());
+}

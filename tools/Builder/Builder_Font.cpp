@@ -100,7 +100,13 @@ bool Builder_RenderFont(const std::string& fontFile, int antialiasLevel, FontDef
   const int first = std::clamp<int>(font->first, 0, 0xFFFF), last = std::clamp(font->last, 0, 0xFFFF);
   std::vector<Rendered> glyphs;
   bool haveSpace = false;
-  for (int code = first; code <= last; ++code) {
+  std::vector<int> codes;
+  for (int code = first; code <= last; ++code) codes.push_back(code);
+  for (uint16_t code : font->extraCharacters)
+    if (code < first || code > last) codes.push_back(code);
+  std::sort(codes.begin(), codes.end());
+  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+  for (int code : codes) {
     const FT_UInt index = FT_Get_Char_Index(ft.face, static_cast<FT_ULong>(code));
     if (index == 0 && code != ' ') continue;  // the face has no such character
     if (FT_Load_Glyph(ft.face, index, load)) continue;

@@ -167,6 +167,7 @@ struct FontDef {
   float xscale = 1, yscale = 1;
   std::optional<Image> image;  // the glyph atlas; glyph x, y are inside it
   std::vector<GlyphDef> glyphs;
+  std::vector<uint16_t> extraCharacters;  // rendered besides first..last
 };
 
 struct SoundDef {
@@ -185,8 +186,9 @@ struct ExtFunctionDef {
 };
 struct ExtFileDef {
   std::string fileName, final, init;
-  int32_t kind = 1;
+  int32_t kind = 1;  // 1 library, 2 script file, 4 other
   std::vector<ExtFunctionDef> functions;
+  std::vector<std::pair<std::string, std::string>> constants;  // {name, value text}
 };
 struct ExtPackageDef {
   std::string folder, name, className;

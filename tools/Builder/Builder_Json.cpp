@@ -7,6 +7,8 @@
 #include <map>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "Builder/Builder_Font.h"
 #include "Run/Run_GameLink.h"
 
@@ -14,10 +16,28 @@ namespace vxbuilder {
 
 namespace {
 
+// The characters of UTF-8 text below U+10000 (line ends left out).
+bool Utf8Codes(const std::vector<uint8_t>& text, std::vector<uint16_t>* out) {
+  for (size_t i = 0; i < text.size();) {
+    uint32_t c = text[i];
+    int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : -1;
+    if (more < 0 || i + size_t(more) >= text.size()) return false;
+    if (more > 0) c &= more == 1 ? 0x1F : 0x0F;
+    for (int k = 1; k <= more; k++) {
+      if ((text[i + size_t(k)] & 0xC0) != 0x80) return false;
+      c = (c << 6) | (text[i + size_t(k)] & 0x3F);
+    }
+    i += size_t(more) + 1;
+    if (c != '\n' && c != '\r') out->push_back(uint16_t(c));
+  }
+  return true;
+}
+
 class Reader {
  public:
-  Reader(const std::string& folder, GameDef* g, std::vector<std::string>* inputs, std::string* error)
-      : m_folder(folder), m_game(g), m_inputs(inputs), m_error(error) {}
+  Reader(const std::string& folder, const std::string& assets, GameDef* g, std::vector<std::string>* inputs,
+         std::string* error)
+      : m_folder(folder), m_assets(assets), m_game(g), m_inputs(inputs), m_error(error) {}
   bool Read(json_object* root);
 
  private:
@@ -57,7 +77,14 @@ class Reader {
     *a = json_object_get_int(At(pair, 0));
     *b = json_object_get_int(At(pair, 1));
   }
-  std::string PathOf(const std::string& name) { return !name.empty() && name[0] == '/' ? name : m_folder + name; }
+  // Names are relative to the description's folder; a file that is not
+  // there is looked up in the folder of generated content.
+  std::string PathOf(const std::string& name) {
+    if (!name.empty() && name[0] == '/') return name;
+    struct stat st;
+    if (!m_assets.empty() && stat((m_folder + name).c_str(), &st) != 0) return m_assets + name;
+    return m_folder + name;
+  }
   bool LoadImage(const std::string& name, Image* out) {
     std::string path = PathOf(name), why;
     m_inputs->push_back(path);
@@ -107,7 +134,8 @@ class Reader {
   // The names of a resource list, for references.
   std::map<std::string, int32_t> Names(json_object* list) {
     std::map<std::string, int32_t> m;
-    for (size_t i = 0; i < Len(list); i++) m.emplace(Str(At(list, i), "name"), int32_t(i));
+    for (size_t i = 0; i < Len(list); i++)
+      if (At(list, i)) m.emplace(Str(At(list, i), "name"), int32_t(i));
     return m;
   }
   // A code unit: "source" gives its text, else it is compiled ahead of time.
@@ -121,8 +149,11 @@ class Reader {
   bool Sprites(json_object* list);
   bool Objects(json_object* list);
   bool Rooms(json_object* list);
+  bool Extensions(json_object* list);
+  // "string" 1, "real" 2, or a number.
+  bool ExtKind(json_object* v, int32_t* out, const std::string& where);
 
-  std::string m_folder;
+  std::string m_folder, m_assets;
   GameDef* m_game;
   std::vector<std::string>* m_inputs;
   std::string* m_error;
@@ -175,13 +206,28 @@ bool Reader::Options(json_object* o) {
 bool Reader::Sprites(json_object* list) {
   for (size_t i = 0; i < Len(list); i++) {
     json_object* s = At(list, i);
+    if (!s) {  // null: an empty slot
+      m_game->sprites.push_back(std::nullopt);
+      continue;
+    }
     SpriteDef d;
     d.name = Str(s, "name");
     if (!Pin(s, "sprite", d.name, i)) return false;
+    // "frames": a list of files, or one name with "%d" and "frameCount".
     json_object* frames = Get(s, "frames");
-    for (size_t f = 0; f < Len(frames); f++) {
+    std::vector<std::string> files;
+    for (size_t f = 0; f < Len(frames); f++) files.push_back(json_object_get_string(At(frames, f)));
+    if (frames && json_object_is_type(frames, json_type_string)) {
+      std::string pattern = json_object_get_string(frames);
+      size_t at = pattern.find("%d");
+      int count = Int(s, "frameCount", 1);
+      if (at == std::string::npos || count < 1 || count > 10000)
+        return Fail("sprite " + d.name + ": a frame pattern needs %d and a frameCount from 1 to 10000");
+      for (int f = 0; f < count; f++) files.push_back(pattern.substr(0, at) + std::to_string(f) + pattern.substr(at + 2));
+    }
+    for (const std::string& file : files) {
       Image im;
-      if (!LoadImage(json_object_get_string(At(frames, f)), &im)) return false;
+      if (!LoadImage(file, &im)) return false;
       d.frames.push_back(std::move(im));
     }
     json_object* origin = Get(s, "origin");
@@ -208,6 +254,10 @@ bool Reader::Sprites(json_object* list) {
 bool Reader::Objects(json_object* list) {
   for (size_t i = 0; i < Len(list); i++) {
     json_object* o = At(list, i);
+    if (!o) {  // null: an empty slot
+      m_game->objects.push_back(std::nullopt);
+      continue;
+    }
     ObjectDef d;
     d.name = Str(o, "name");
     if (!Pin(o, "object", d.name, i)) return false;
@@ -257,6 +307,10 @@ bool Reader::Objects(json_object* list) {
 bool Reader::Rooms(json_object* list) {
   for (size_t i = 0; i < Len(list); i++) {
     json_object* r = At(list, i);
+    if (!r) {  // null: an empty slot
+      m_game->rooms.push_back(std::nullopt);
+      continue;
+    }
     RoomDef d;
     d.name = Str(r, "name");
     if (!Pin(r, "room", d.name, i)) return false;
@@ -331,16 +385,93 @@ bool Reader::Rooms(json_object* list) {
   return true;
 }
 
+bool Reader::ExtKind(json_object* v, int32_t* out, const std::string& where) {
+  if (!v) return true;
+  if (json_object_is_type(v, json_type_int)) {
+    *out = json_object_get_int(v);
+    return true;
+  }
+  std::string k = json_object_get_string(v);
+  if (k == "string") *out = 1;
+  else if (k == "real") *out = 2;
+  else return Fail(where + ": unknown kind " + k);
+  return true;
+}
+
+// Packages of files of functions; a function's id is the one given or one
+// past the previous function's, counting from 1.
+bool Reader::Extensions(json_object* list) {
+  int32_t nextId = 1;
+  for (size_t i = 0; i < Len(list); i++) {
+    json_object* p = At(list, i);
+    ExtPackageDef d;
+    d.name = Str(p, "name");
+    d.folder = Str(p, "folder");
+    d.className = Str(p, "className");
+    json_object* files = Get(p, "files");
+    for (size_t k = 0; k < Len(files); k++) {
+      json_object* f = At(files, k);
+      ExtFileDef fd;
+      fd.fileName = Str(f, "file");
+      fd.init = Str(f, "init");
+      fd.final = Str(f, "final");
+      std::string where = "extension " + d.name + ", file " + fd.fileName;
+      json_object* kind = Get(f, "kind");
+      if (kind && json_object_is_type(kind, json_type_int)) {
+        fd.kind = json_object_get_int(kind);
+      } else if (kind) {
+        std::string text = json_object_get_string(kind);
+        if (text == "library") fd.kind = 1;
+        else if (text == "script") fd.kind = 2;
+        else if (text == "other") fd.kind = 4;
+        else return Fail(where + ": unknown file kind " + text);
+      }
+      json_object* fns = Get(f, "functions");
+      for (size_t n = 0; n < Len(fns); n++) {
+        json_object* fn = At(fns, n);
+        ExtFunctionDef fdef;
+        fdef.name = Str(fn, "name");
+        fdef.externalName = Str(fn, "external", fdef.name);
+        fdef.id = Int(fn, "id", nextId);
+        nextId = fdef.id + 1;
+        fdef.kind = Int(fn, "kind", 12);
+        if (!ExtKind(Get(fn, "result"), &fdef.resultKind, where + ", " + fdef.name)) return false;
+        json_object* args = Get(fn, "args");
+        for (size_t a = 0; a < Len(args); a++) {
+          int32_t arg = 2;
+          if (!ExtKind(At(args, a), &arg, where + ", " + fdef.name)) return false;
+          fdef.args.push_back(arg);
+        }
+        fd.functions.push_back(std::move(fdef));
+      }
+      if (json_object* constants = Get(f, "constants")) {
+        json_object_object_foreach(constants, key, value) {
+          fd.constants.emplace_back(key, json_object_get_string(value));
+        }
+      }
+      d.files.push_back(std::move(fd));
+    }
+    m_game->extensions.push_back(std::move(d));
+  }
+  return true;
+}
+
 bool Reader::Read(json_object* root) {
   if (!root || !json_object_is_type(root, json_type_object)) return Fail("the description is not a JSON object");
   m_sprites = Names(Get(root, "sprites"));
   m_backgrounds = Names(Get(root, "backgrounds"));
   m_objects = Names(Get(root, "objects"));
   m_rooms = Names(Get(root, "rooms"));
-  if (!Header(Get(root, "header")) || !Options(Get(root, "options")) || !Sprites(Get(root, "sprites"))) return false;
+  if (!Header(Get(root, "header")) || !Options(Get(root, "options")) || !Extensions(Get(root, "extensions")) ||
+      !Sprites(Get(root, "sprites")))
+    return false;
   json_object* list = Get(root, "backgrounds");
   for (size_t i = 0; i < Len(list); i++) {
     json_object* b = At(list, i);
+    if (!b) {  // null: an empty slot
+      m_game->backgrounds.push_back(std::nullopt);
+      continue;
+    }
     BackgroundDef d;
     d.name = Str(b, "name");
     if (!Pin(b, "background", d.name, i)) return false;
@@ -354,6 +485,10 @@ bool Reader::Read(json_object* root) {
   list = Get(root, "fonts");
   for (size_t i = 0; i < Len(list); i++) {
     json_object* f = At(list, i);
+    if (!f) {  // null: an empty slot
+      m_game->fonts.push_back(std::nullopt);
+      continue;
+    }
     FontDef d;
     d.name = Str(f, "name");
     if (!Pin(f, "font", d.name, i)) return false;
@@ -365,6 +500,12 @@ bool Reader::Read(json_object* root) {
       if (!LoadImage(Str(f, "image"), &*d.image)) return false;
     }
     json_object* glyphs = Get(f, "glyphs");  // [character, x, y, width, height, shift, offset]
+    if (Get(f, "characters")) {
+      // A text file whose characters are baked besides first..last.
+      std::vector<uint8_t> text;
+      if (!LoadBytes(Str(f, "characters"), &text)) return false;
+      if (!Utf8Codes(text, &d.extraCharacters)) return Fail("font " + d.name + ": the character file is not UTF-8");
+    }
     if (!d.image && !glyphs) {
       // No ready-made glyph image: render one from a font file.
       std::string file;
@@ -387,6 +528,10 @@ bool Reader::Read(json_object* root) {
   list = Get(root, "sounds");
   for (size_t i = 0; i < Len(list); i++) {
     json_object* s = At(list, i);
+    if (!s) {  // null: an empty slot
+      m_game->sounds.push_back(std::nullopt);
+      continue;
+    }
     SoundDef d;
     d.name = Str(s, "name");
     if (!Pin(s, "sound", d.name, i)) return false;
@@ -409,6 +554,10 @@ bool Reader::Read(json_object* root) {
   list = Get(root, "paths");
   for (size_t i = 0; i < Len(list); i++) {
     json_object* p = At(list, i);
+    if (!p) {  // null: an empty slot
+      m_game->paths.push_back(std::nullopt);
+      continue;
+    }
     PathDef d;
     d.name = Str(p, "name");
     if (!Pin(p, "path", d.name, i)) return false;
@@ -431,6 +580,10 @@ bool Reader::Read(json_object* root) {
   list = Get(root, "shaders");
   for (size_t i = 0; i < Len(list); i++) {
     json_object* s = At(list, i);
+    if (!s) {  // null: an empty slot
+      m_game->shaders.push_back(std::nullopt);
+      continue;
+    }
     ShaderDef d;
     d.name = Str(s, "name");
     if (!Pin(s, "shader", d.name, i)) return false;
@@ -444,6 +597,10 @@ bool Reader::Read(json_object* root) {
   list = Get(root, "timelines");
   for (size_t i = 0; i < Len(list); i++) {
     json_object* t = At(list, i);
+    if (!t) {  // null: an empty slot
+      m_game->timelines.push_back(std::nullopt);
+      continue;
+    }
     TimeLineDef d;
     d.name = Str(t, "name");
     if (!Pin(t, "timeline", d.name, i)) return false;
@@ -479,7 +636,7 @@ bool Reader::Read(json_object* root) {
 }  // namespace
 
 bool Builder_ReadJsonText(const std::string& text, const std::string& folder, GameDef* game,
-                          std::vector<std::string>* inputs, std::string* error) {
+                          std::vector<std::string>* inputs, std::string* error, const std::string& assets) {
   json_tokener* tok = json_tokener_new();
   json_object* root = json_tokener_parse_ex(tok, text.c_str(), int(text.size()) + 1);
   json_tokener_error err = json_tokener_get_error(tok);
@@ -490,12 +647,14 @@ bool Builder_ReadJsonText(const std::string& text, const std::string& folder, Ga
     return false;
   }
   std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  bool ok = Reader(dir, game, inputs, error).Read(root);
+  std::string assetDir = assets.empty() || assets.back() == '/' ? assets : assets + "/";
+  bool ok = Reader(dir, assetDir, game, inputs, error).Read(root);
   json_object_put(root);
   return ok;
 }
 
-bool Builder_ReadJson(const std::string& path, GameDef* game, std::vector<std::string>* inputs, std::string* error) {
+bool Builder_ReadJson(const std::string& path, GameDef* game, std::vector<std::string>* inputs, std::string* error,
+                      const std::string& assets) {
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     if (error) *error = "cannot read " + path;
@@ -506,7 +665,7 @@ bool Builder_ReadJson(const std::string& path, GameDef* game, std::vector<std::s
   inputs->push_back(path);
   size_t slash = path.find_last_of('/');
   std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  if (!Builder_ReadJsonText(ss.str(), folder, game, inputs, error)) {
+  if (!Builder_ReadJsonText(ss.str(), folder, game, inputs, error, assets)) {
     if (error) *error = path + ": " + *error;
     return false;
   }

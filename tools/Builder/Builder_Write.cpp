@@ -219,6 +219,12 @@ Blob Writer::Extensions() {
       b.U32(uint32_t(f.functions.size()));
       std::vector<uint32_t> fnSlots;
       for (size_t k = 0; k < f.functions.size(); k++) fnSlots.push_back(b.Reserve());
+      // The constant list follows the function offsets.
+      b.U32(uint32_t(f.constants.size()));
+      for (const auto& [name, value] : f.constants) {
+        Str(b, name);
+        Str(b, value);
+      }
       for (size_t k = 0; k < f.functions.size(); k++) {
         const ExtFunctionDef& fn = f.functions[k];
         b.SetLocalRef(fnSlots[k], b.Size());

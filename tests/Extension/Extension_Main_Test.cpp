@@ -1,0 +1,235 @@
+// Extension packages from a builder-made EXTN chunk: loading, preparing
+// (constants, the dropped folder, ids, one load per library), calls by
+// function index, and initialisation and finalisation in order.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Code/Code_Call.h"
+#include "Code/Code_Constant.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_TestSupport.h"
+#include "Extension/Extension_Main.h"
+#include "Platform/Platform_Library.h"
+#include "Run/Run_Link.h"
+#include "Run/Run_Load.h"
+#include "Sprite/Sprite_TestSupport.h"
+#include "Support/Support_DLL.h"
+
+namespace {
+
+using namespace vxbuilder;
+
+LinkTable s_gameNames;  // names that game code takes from the file library
+VX_USE_EXTENSION_IN(s_gameNames, FS_file_exists);
+VX_USE_EXTENSION_IN(s_gameNames, FS_unique_fname);
+
+const std::string kLib = VX_EXT_TEST_LIBRARY;
+// The data file lies beside the library, so the library is "beside the game".
+const std::string kDataPath = kLib.substr(0, kLib.find_last_of('/') + 1) + "fixture.win";
+
+ExtFunctionDef Fn(const char* name, const char* external, int32_t id, std::vector<int32_t> args = {},
+                  int32_t result = 2) {
+  ExtFunctionDef f;
+  f.name = name;
+  f.externalName = external;
+  f.id = id;
+  f.args = std::move(args);
+  f.resultKind = result;
+  return f;
+}
+
+GameDef Game() {
+  GameDef g = SpriteTest_Game();
+  ExtPackageDef dropped;
+  dropped.folder = "VexaGames";
+  dropped.name = "Dropped";
+  ExtFileDef df;
+  df.fileName = "ExtTest.dll";
+  df.functions = {Fn("dropped_fn", "zero_args", 40)};
+  df.constants = {{"DROPPED_CONST", "1"}};
+  dropped.files.push_back(df);
+  g.extensions.push_back(dropped);
+
+  ExtPackageDef pkg;
+  pkg.name = "TestPkg";
+  ExtFileDef lib;
+  lib.fileName = "ExtTest.dll";
+  lib.init = "ext_init_a";
+  lib.final = "ext_final_a";
+  lib.functions = {Fn("ext_twice", "one_real", 1, {2}),
+                   Fn("ext_concat", "concat4", 2, {1, 1, 1, 1}, 1),
+                   Fn("ext_init_a", "init_a", 3),
+                   Fn("ext_final_a", "final_a", 4),
+                   Fn("ext_noted", "noted", 5, {}, 1),
+                   Fn("ext_missing", "no_such_entry", 6),
+                   Fn("ext_bad_id", "zero_args", -5),
+                   Fn("ext_huge_id", "zero_args", EXTENSION_MAX_ID + 1)};
+  lib.constants = {{"EXT_ANSWER", "42"}, {"EXT_GREETING", "\"hi\""}};
+  ExtFileDef other;
+  other.fileName = "Other.ext";
+  other.kind = 4;
+  other.functions = {Fn("ext_other", "whatever", 7)};
+  ExtFileDef second;  // the same library from a second file entry
+  second.fileName = "ExtTest.dll";
+  second.init = "ext_init_b";
+  second.functions = {Fn("ext_init_b", "init_b", 9)};
+  ExtFileDef script;  // a script file names no functions of its own
+  script.fileName = "Scripts.ext";
+  script.kind = 2;
+  pkg.files = {lib, other, second, script};
+  g.extensions.push_back(pkg);
+  return g;
+}
+
+class ExtensionTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    RunnerUnloadGame();  // the game folder is made afresh from our data path
+  }
+  void TearDown() override {
+    m_game.reset();
+    Extension_Free();
+    DLL_FreeAll();
+    Code_Function_Free();
+    RunnerUnloadGame();
+    CoreTest::TearDown();
+  }
+  void Load(const GameDef& g) {
+    m_game = std::make_unique<LoadedGame>(SpriteTest_Build(g), kDataPath.c_str());
+    ASSERT_TRUE(m_game->ok) << m_game->error;
+  }
+  ScriptValue CallIndex(int index, std::vector<ScriptValue> args) {
+    std::vector<ScriptValue*> ptrs;
+    for (ScriptValue& a : args) ptrs.push_back(&a);
+    ScriptValue result = Value_MakeUndefined();
+    VM_CallExtensionFunction(nullptr, nullptr, &result, int(ptrs.size()), index, ptrs.data());
+    for (ScriptValue& a : args) ReleaseValue(&a);
+    return result;
+  }
+  std::unique_ptr<LoadedGame> m_game;
+};
+
+TEST_F(ExtensionTest, PreparedPackagesDefineConstantsDropTheFolderAndResolveIds) {
+  Load(Game());
+  ASSERT_EQ(Extension_PackageCount(), 2);
+  EXPECT_EQ(Extension_FindFunction("dropped_fn"), 40);  // bound names see it until preparation
+  ASSERT_TRUE(Extension_Prepare());
+  EXPECT_EQ(Extension_Package(0), nullptr);
+  EXPECT_EQ(Extension_FindFunction("dropped_fn"), -1);
+  double value;
+  EXPECT_FALSE(Code_Constant_Find("DROPPED_CONST", &value));
+  ASSERT_TRUE(Code_Constant_Find("EXT_ANSWER", &value));
+  EXPECT_EQ(value, 42);
+
+  // Ids: the bad ones are skipped, the largest good one sizes the tables.
+  EXPECT_EQ(Extension_FindFunction("ext_bad_id"), -1);
+  EXPECT_EQ(Extension_FindFunction("ext_huge_id"), -1);
+  EXPECT_EQ(Extension_FindFunction("EXT_TWICE"), -1);  // names compare exactly
+  EXPECT_EQ(Extension_MaxId(), 9);
+  EXPECT_EQ(Extension_CallKind(7), EXTENSION_CALL_NONE);
+  EXPECT_EQ(Extension_CallKind(8), EXTENSION_CALL_LIBRARY);  // an id nobody owns
+  EXPECT_EQ(Extension_Definition(8), -1);
+  EXPECT_EQ(Extension_Definition(6), -1);  // its entry point is missing
+  EXPECT_EQ(Extension_GetArgCount(2), 4);
+  EXPECT_EQ(Extension_GetArgCount(70), FUNCTION_NO_ARGC);
+
+  // Every definition of the library shares one resolved path and module.
+  for (int id : {1, 2, 3, 9}) {
+    ASSERT_GE(Extension_Definition(id), 0) << id;
+    EXPECT_EQ(std::string(DLL_LibraryPath(Extension_Definition(id))), kLib);
+  }
+  EXPECT_TRUE(Library_IsLoaded(kLib.c_str()));
+  DLL_Free(kLib.c_str());
+  EXPECT_FALSE(Library_IsLoaded(kLib.c_str()));  // one load, so one unload
+}
+
+TEST_F(ExtensionTest, CallsByFunctionIndexReachTheLibraryOrNothing) {
+  Load(Game());
+  ASSERT_TRUE(Extension_Prepare());
+  int index;
+  ASSERT_TRUE(Code_Function_Find("ext_twice", &index));
+  EXPECT_EQ(index, FUNCTION_EXTENSION_BASE + 1);
+  EXPECT_EQ(Code_Function_GetArgCount(index), 1);
+  ScriptValue r = CallIndex(index, {Value_MakeReal(21)});
+  EXPECT_EQ(r.real, 42);
+  r = CallIndex(FUNCTION_EXTENSION_BASE + 2, {MakeString("a"), MakeString("b"), MakeString("c"), MakeString("d")});
+  ASSERT_EQ(r.Kind(), VALUE_STRING);
+  EXPECT_STREQ(r.str, "a|b|c|d");
+  ReleaseValue(&r);
+  r = CallIndex(FUNCTION_EXTENSION_BASE + 6, {});  // no definition
+  EXPECT_EQ(r.Kind(), VALUE_REAL);
+  EXPECT_EQ(r.real, 0);
+  // An index past every table calls nothing.
+  r = CallIndex(FUNCTION_EXTENSION_BASE + 5000, {Value_MakeReal(1)});
+  EXPECT_EQ(r.Kind(), VALUE_UNDEFINED);
+  ScriptValue kept = Value_MakeReal(5);
+  EXPECT_TRUE(Extension_Call(7, 0, nullptr, &kept));  // an "other" file leaves the result
+  EXPECT_EQ(kept.real, 5);
+  EXPECT_FALSE(Extension_Call(-1, 0, nullptr, &kept));
+}
+
+TEST_F(ExtensionTest, InitialisationAndFinalisationRunInFileOrder) {
+  Load(Game());
+  ASSERT_TRUE(Extension_Prepare());
+  ASSERT_TRUE(Extension_Initialise());
+  ASSERT_TRUE(Extension_Finalise());
+  ScriptValue r = CallIndex(FUNCTION_EXTENSION_BASE + 5, {});
+  EXPECT_STREQ(r.str, "ABa");
+  ReleaseValue(&r);
+}
+
+TEST_F(ExtensionTest, AnInitialisationFunctionOfAnotherPackageIsNotFound) {
+  GameDef g = Game();
+  ExtPackageDef third;
+  third.name = "Third";
+  ExtFileDef f;
+  f.fileName = "ExtTest.dll";
+  f.functions = {Fn("third_fn", "zero_args", 12)};
+  third.files.push_back(f);
+  g.extensions.push_back(third);
+  g.extensions[1].files[3].init = "third_fn";
+  Load(g);
+  ASSERT_TRUE(Extension_Prepare());
+  EXPECT_FALSE(Extension_Initialise());
+  EXPECT_TRUE(LogHas(log, "Could not locate initialization function third_fn")) << log;
+}
+
+TEST_F(ExtensionTest, AMissingLibraryLeavesItsFunctionsGivingZeroAndTheGameGoesOn) {
+  GameDef g = SpriteTest_Game();
+  ExtPackageDef pkg;
+  pkg.name = "Gone";
+  ExtFileDef f;
+  f.fileName = "NoSuchLibrary.dll";
+  f.final = "gone_final";
+  f.functions = {Fn("gone_fn", "zero_args", 1), Fn("gone_final", "final_a", 2)};
+  pkg.files.push_back(f);
+  g.extensions.push_back(pkg);
+  Load(g);
+  ASSERT_TRUE(Extension_Prepare());
+  EXPECT_EQ(Extension_Definition(1), -1);
+  ScriptValue r = CallIndex(FUNCTION_EXTENSION_BASE + 1, {});
+  EXPECT_EQ(r.real, 0);
+  EXPECT_TRUE(Extension_Finalise());
+}
+
+TEST_F(ExtensionTest, TheGamesFileFunctionsBindByName) {
+  std::ifstream f(VX_GAME_DATA_PATH, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  m_game = std::make_unique<LoadedGame>(bytes, kDataPath.c_str());
+  ASSERT_TRUE(m_game->ok) << m_game->error;
+  std::string bindLog;
+  dbg_csol.SetCapture(&bindLog);
+  GameLink link{nullptr, 0, 0, 0, nullptr, nullptr, &s_gameNames};
+  Link_Bind(&link);
+  dbg_csol.SetCapture(nullptr);
+  EXPECT_EQ(vxe_FS_file_exists.value, FUNCTION_EXTENSION_BASE + 1);
+  EXPECT_EQ(vxe_FS_unique_fname.value, FUNCTION_EXTENSION_BASE + 62);
+  EXPECT_EQ(bindLog.find("FS_"), std::string::npos) << bindLog;
+}
+
+}  // namespace

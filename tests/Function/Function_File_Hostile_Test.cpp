@@ -1,0 +1,123 @@
+// Hostile file names across the file built-ins: nothing outside the save
+// area and the game's folder is created, changed, removed or read.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "Function/Function_Buffer.h"
+#include "Function/Function_Data_Structures.h"
+#include "Function/Function_FileTestSupport.h"
+#include "Function/Function_Ini.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostileNames : public FileBuiltinTest {
+ protected:
+  void SetUp() override {
+    FileBuiltinTest::SetUp();
+    Function_Buffer_Register();
+    Function_Data_Structures_Register();
+    Sandbox::Write(box.root + "/outside.txt", "secret");
+    Sandbox::Write(box.game + "/inside.txt", "bundled");
+    Sandbox::Write(box.save + "/mine.txt", "mine");
+    mkfifo((box.save + "/pipe").c_str(), 0600);
+    fs::create_directories(box.save + "/folder");
+  }
+
+  // Every file outside the save area, with its bytes.
+  std::map<std::string, std::string> Outside() {
+    std::map<std::string, std::string> files;
+    for (auto it = fs::recursive_directory_iterator(box.root); it != fs::recursive_directory_iterator(); ++it) {
+      const std::string path = it->path().string();
+      if (path.rfind(box.save, 0) == 0) continue;
+      files[path] = it->is_regular_file() ? Sandbox::Read(path) : "<" + std::to_string(int(it->status().type())) + ">";
+    }
+    return files;
+  }
+};
+
+TEST_F(HostileNames, NothingOutsideTheSaveAreaIsWrittenOrRead) {
+  const std::string absolute = box.root + "/outside.txt";
+  const std::string created = box.root + "/created.txt";
+  const std::vector<std::string> names = {
+      absolute,          created,          "../outside.txt",         "../../outside.txt",
+      "../../../created.txt", "a/../../../outside.txt", "..\\..\\outside.txt", "../../game/inside.txt",
+      "/tmp/../" + absolute.substr(1), std::string(5000, 'n'), "bad\x01name\n.txt",
+  };
+  using Op = std::function<void(const std::string&)>;
+  const std::vector<std::pair<const char*, Op>> ops = {
+      {"file_open_write", [&](const std::string& n) { Run("file_open_write", {n}); Run("file_write_string", {"x"}); Run("file_close"); }},
+      {"file_open_append", [&](const std::string& n) { Run("file_open_append", {n}); Run("file_write_string", {"x"}); Run("file_close"); }},
+      {"file_text_open_write", [&](const std::string& n) {
+         double f = Number("file_text_open_write", {n});
+         if (f >= 0) { Run("file_text_write_string", {f, "x"}); Run("file_text_close", {f}); }
+       }},
+      {"file_text_open_append", [&](const std::string& n) {
+         double f = Number("file_text_open_append", {n});
+         if (f >= 0) { Run("file_text_write_string", {f, "x"}); Run("file_text_close", {f}); }
+       }},
+      {"file_bin_open", [&](const std::string& n) {
+         for (int mode : {1, 2}) {
+           double f = Number("file_bin_open", {n, mode});
+           if (f >= 0) { Run("file_bin_write_byte", {f, 65}); Run("file_bin_close", {f}); }
+         }
+       }},
+      {"file_copy", [&](const std::string& n) { Run("file_copy", {"mine.txt", n}); }},
+      {"file_rename", [&](const std::string& n) { Run("file_rename", {"mine.txt", n}); Sandbox::Write(box.save + "/mine.txt", "mine"); }},
+      {"file_delete", [&](const std::string& n) { Run("file_delete", {n}); }},
+      {"directory_create", [&](const std::string& n) { Run("directory_create", {n}); }},
+      {"directory_destroy", [&](const std::string& n) { Run("directory_destroy", {n}); }},
+      {"ini", [&](const std::string& n) { Run("ini_open", {n}); Run("ini_write_string", {"s", "k", "v"}); Run("ini_close"); }},
+      {"buffer_save", [&](const std::string& n) {
+         double b = Number("buffer_create", {4, 1, 1});
+         Run("buffer_save", {b, n});
+         Run("buffer_save_ext", {b, n, 0, 4});
+         Run("buffer_delete", {b});
+       }},
+      {"ds_map_secure_save", [&](const std::string& n) {
+         double m = Number("ds_map_create");
+         Run("ds_map_secure_save", {m, n});
+         Run("ds_map_destroy", {m});
+       }},
+  };
+  const auto before = Outside();
+  for (const std::string& n : names) {
+    for (const auto& [op, run] : ops) {
+      run(n);
+      EXPECT_EQ(Outside(), before) << op << " of " << n.substr(0, 60);
+    }
+  }
+  // Reads of those names find nothing outside (the game's own files stay
+  // readable by their plain names).
+  // (The long and the control-character names are plain save-area names.)
+  for (const std::string& n : names) {
+    if (n == "../../game/inside.txt" || n.size() > 1000 || n[0] == 'b') continue;
+    EXPECT_EQ(Number("file_exists", {n}), 0) << n.substr(0, 60);
+    EXPECT_EQ(Number("file_text_open_read", {n}), -1) << n.substr(0, 60);
+    Run("file_open_read", {n});
+    EXPECT_EQ(Text("file_read_string"), "") << n.substr(0, 60);
+    Run("file_close");
+  }
+  EXPECT_EQ(Number("file_exists", {"inside.txt"}), 1);
+}
+
+// A FIFO or a folder where a file is expected is refused at once instead of
+// blocking the game or being read as a file.
+TEST_F(HostileNames, SpecialFilesAreNotOpened) {
+  for (const char* n : {"pipe", "folder"}) {
+    EXPECT_EQ(Number("file_exists", {n}), 0) << n;
+    EXPECT_EQ(Number("file_text_open_read", {n}), -1) << n;
+    EXPECT_LT(Number("file_bin_open", {n, 0}), 0) << n;
+    EXPECT_LT(Number("buffer_load", {n}), 0) << n;
+    Run("file_open_read", {n});
+    Run("file_close");
+  }
+}
+
+}  // namespace
