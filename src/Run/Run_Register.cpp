@@ -20,6 +20,7 @@
 #include "Function/Function_Resource.h"
 #include "Function/Function_Room.h"
 #include "Function/Function_Service.h"
+#include "Function/Function_Sound.h"
 #include "Function/Function_String.h"
 #include "Function/Function_Surface.h"
 #include "Function/Function_Tile.h"
@@ -41,6 +42,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_SaveLoad.h"
 #include "Run/Run_Step.h"
+#include "Sound/Sound_Main.h"
 #include "Support/Support_Data_Structures.h"
 #include "Object/Object_Variables.h"
 #include "Platform/Console.h"
@@ -91,6 +93,7 @@ const Family kFamilies[] = {
     {nullptr, Vexa_Functions_Register},
     {nullptr, Function_Win8_Register},
     {nullptr, InitPushFunctions},
+    {nullptr, Function_Sound_Register},
     {nullptr, Function_Misc_Register},
     {"Gamepad..", Function_Gamepad_Register},
 };
@@ -133,4 +136,5 @@ void Run_InstallServices() {
   Room_InstallDrawHooks();
   Surface_InstallBufferAccess();
   Motion_Install();
+  Sound_InstallServices();
 }
