@@ -20,6 +20,7 @@
 #include "Function/Function_Resource.h"
 #include "Function/Function_Room.h"
 #include "Function/Function_Service.h"
+#include "Function/Function_Sound.h"
 #include "Function/Function_String.h"
 #include "Function/Function_Surface.h"
 #include "Function/Function_Tile.h"
@@ -37,9 +38,11 @@
 #include "Room/Room_Draw.h"
 #include "Graphics_API/Graphics_API_SurfaceBuffer.h"
 #include "Motion/Motion_Main.h"
+#include "Networking/Networking_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_SaveLoad.h"
 #include "Run/Run_Step.h"
+#include "Sound/Sound_Main.h"
 #include "Support/Support_Data_Structures.h"
 #include "Object/Object_Variables.h"
 #include "Platform/Console.h"
@@ -77,6 +80,7 @@ const Family kFamilies[] = {
     {nullptr, Function_Data_Structures_Register},
     {nullptr, Function_Buffer_Register},
     {nullptr, Function_File_Register},
+    {nullptr, Networking_Register},
     {"Interaction..", Function_Interaction_Register},
     {nullptr, Function_Display_Register},
     {nullptr, Function_Graphics_Register},
@@ -89,6 +93,7 @@ const Family kFamilies[] = {
     {nullptr, Vexa_Functions_Register},
     {nullptr, Function_Win8_Register},
     {nullptr, InitPushFunctions},
+    {nullptr, Function_Sound_Register},
     {nullptr, Function_Misc_Register},
     {"Gamepad..", Function_Gamepad_Register},
 };
@@ -131,4 +136,5 @@ void Run_InstallServices() {
   Room_InstallDrawHooks();
   Surface_InstallBufferAccess();
   Motion_Install();
+  Sound_InstallServices();
 }
