@@ -10,12 +10,14 @@
 #include "Code/Code_Call.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Phase_Compile.h"
 #include "Code/Code_TestSupport.h"
 #include "Extension/Extension_TestSupport.h"
 #include "Extension/Extension_Main.h"
 #include "Platform/Platform_Library.h"
 #include "Run/Run_Link.h"
 #include "Run/Run_Load.h"
+#include "Script/Script_Main.h"
 #include "Sprite/Sprite_TestSupport.h"
 #include "Support/Support_DLL.h"
 
@@ -66,9 +68,12 @@ GameDef Game() {
   second.fileName = "ExtTest.dll";
   second.init = "ext_init_b";
   second.functions = {ExtTest_Function("ext_init_b", "init_b", 9)};
-  ExtFileDef script;  // a script file names no functions of its own
+  ExtFileDef script;  // its initialisation is a game script
   script.fileName = "Scripts.ext";
   script.kind = 2;
+  script.init = "scr_setup";
+  second.functions.push_back(ExtTest_Function("ext_note", "note", 10, {1}));
+  g.scripts.push_back(ScriptDef{"scr_setup", g.AddCode("Script_scr_setup", std::string("ext_note(\"S\");"))});
   pkg.files = {lib, other, second, script};
   g.extensions.push_back(pkg);
   return g;
@@ -119,7 +124,7 @@ TEST_F(ExtensionTest, PreparedPackagesDefineConstantsDropTheFolderAndResolveIds)
   EXPECT_EQ(Extension_FindFunction("ext_bad_id"), -1);
   EXPECT_EQ(Extension_FindFunction("ext_huge_id"), -1);
   EXPECT_EQ(Extension_FindFunction("EXT_TWICE"), -1);  // names compare exactly
-  EXPECT_EQ(Extension_MaxId(), 9);
+  EXPECT_EQ(Extension_MaxId(), 10);
   EXPECT_EQ(Extension_CallKind(7), EXTENSION_CALL_NONE);
   EXPECT_EQ(Extension_CallKind(8), EXTENSION_CALL_LIBRARY);  // an id nobody owns
   EXPECT_EQ(Extension_Definition(8), -1);
@@ -165,10 +170,14 @@ TEST_F(ExtensionTest, CallsByFunctionIndexReachTheLibraryOrNothing) {
 TEST_F(ExtensionTest, InitialisationAndFinalisationRunInFileOrder) {
   Load(Game());
   ASSERT_TRUE(Extension_Prepare());
-  ASSERT_TRUE(Extension_Initialise());
+  Code_OldExec = true;  // the script runs from its source
+  Script_Prepare();
+  bool initialised = Extension_Initialise();
+  Code_OldExec = false;
+  ASSERT_TRUE(initialised) << log;
   ASSERT_TRUE(Extension_Finalise());
   ScriptValue r = CallIndex(FUNCTION_EXTENSION_BASE + 5, {});
-  EXPECT_STREQ(r.str, "ABa");
+  EXPECT_STREQ(r.str, "ABSa");  // library, library, script; then the finalisation
   ReleaseValue(&r);
 }
 
