@@ -108,3 +108,15 @@ TEST_F(ExtensionRunnerTest, WithoutTheLibrariesTheGameStillRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExtensionGame, TheGameFindsItsFileLibrariesBesideIt) {
+  ProcessResult r = RunUntil({VX_GAME_PATH}, "StartGame(): room", 60000);
+  EXPECT_NE(r.output.find("Extension_Prepare()"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("StartGame(): room"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("cannot be loaded"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("is not defined"), std::string::npos) << r.output;
+}
+
+}  // namespace
