@@ -6,15 +6,15 @@
 // and targets, the operators, the comparison and truth rules, the
 // with-block); these helpers only make the calls read as plain C++:
 //
-//   using namespace cvx;
-//   Slot(*self, iv::hp) = 100;                            // assignment, copy rule
-//   Elem(Slot(*self, iv::grid), i, j) = Read(Global(gv::row), i);
-//   if (Lt(Slot(*self, iv::hp), 10)) ...                  // epsilon rules
-//   Var(*self, vxv_x) = Num(Var(*self, vxv_x)) + 4;       // built-in variable
-//   SlotOf(target, iv::hp) = 0;                           // another instance
-//   Slot(*self, iv::r) = Builtin(self, other, vxf_clamp, 5, 0, 1);
-//   Slot(*self, iv::r) = Call(cvx_Script_scrHit, self, other, 3);
-//   for (With w(self, other, target); w; w.Next()) ... // End in the destructor
+//   using namespace cvx;  using namespace game;          // the generated names
+//   Slot(*self, instance::hp) = 100;                        // assignment, copy rule
+//   Elem(Slot(*self, instance::grid), i, j) = Read(Global(global::row), i);
+//   if (Lt(Slot(*self, instance::hp), 10)) ...              // epsilon rules
+//   Var(*self, vxv_x) = Num(Var(*self, vxv_x)) + 4;         // built-in variable
+//   SlotOf(target, instance::hp) = 0;                       // another instance
+//   Slot(*self, instance::r) = Builtin(self, other, vxf_clamp, 5, 0, 1);
+//   Slot(*self, instance::r) = Call(cvx_Script_scrHit, self, other, 3);
+//   for (With w(self, other, target); w; w.Next()) ...   // End in the destructor
 //
 // Places. Every place (Ref, Local, ElemRef, VarRef, TargetSlotRef,
 // TargetVarRef) is read at the moment it is used, through its conversion to
@@ -496,7 +496,10 @@ inline Local Str(double d) { return Str(Value_MakeReal(d)); }
 // place += n: a real adds; a string is "unable to add a number to string".
 template <class P>
 void AddAssign(P&& p, double n) {
-  p.Update([n](ScriptValue* v) { ValueAddDouble(v, n); });
+  p.Update([n](ScriptValue* v) {
+    if (v->kind == VALUE_REAL) v->real += n;  // the common case, without a call
+    else ValueAddDouble(v, n);
+  });
 }
 template <class P>
 void AddAssign(P&& p, int n) {
@@ -518,7 +521,10 @@ void AddAssign(P&& p, const Local& value) {
 // type for *=".
 template <class P>
 void SubAssign(P&& p, double n) {
-  p.Update([n](ScriptValue* v) { ValueSubtractDouble(v, n); });
+  p.Update([n](ScriptValue* v) {
+    if (v->kind == VALUE_REAL) v->real -= n;
+    else ValueSubtractDouble(v, n);
+  });
 }
 template <class P>
 void MulAssign(P&& p, double n) {

@@ -18,6 +18,7 @@ enum ProfilerSection {
   PROFILER_GRAPHICS_FLUSH = 14,  // a flush of the vertex batch
   PROFILER_SPRITE_DRAW = 15,
   PROFILER_SPRITE_DRAW_SIMPLE = 16,
+  PROFILER_SOUND_TICK = 17,      // the frame's sound update
   PROFILER_START_FRAME = 25,
   PROFILER_END_FRAME = 26,
 };

@@ -15,6 +15,8 @@
 #include "Path/Path_Main.h"
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine_Main.h"
+#include "Sound/Audio_Group.h"
+#include "Sound/Sound_Main.h"
 #include "Sprite/Sprite_Main.h"
 
 using namespace datafile;
@@ -32,11 +34,11 @@ static ChunkRoute s_routes[] = {
     {TAG_SCPT, "scripts", Script_Load, CHUNK_ALWAYS},
     {TAG_VARI, "slots", Slots_Load, CHUNK_ALWAYS},
     {TAG_EXTN, "extensions", Extension_Load, CHUNK_ALWAYS},
-    {TAG_SOND, "audio", nullptr, CHUNK_NEW_AUDIO},
-    {TAG_AGRP, "audio groups", nullptr, CHUNK_NEW_AUDIO},
-    {TAG_AUDO, "audio", nullptr, CHUNK_NEW_AUDIO},
-    {TAG_SOND, "sounds (older system)", nullptr, CHUNK_OLD_AUDIO},
-    {TAG_AUDO, "waves (older system)", nullptr, CHUNK_OLD_AUDIO},
+    {TAG_SOND, "audio", Audio_Load, CHUNK_NEW_AUDIO},
+    {TAG_AGRP, "audio groups", AudioGroup_Load, CHUNK_NEW_AUDIO},
+    {TAG_AUDO, "audio", Audio_LoadWaves, CHUNK_NEW_AUDIO},
+    {TAG_SOND, "sounds (older system)", Sound_Init, CHUNK_OLD_AUDIO},
+    {TAG_AUDO, "waves (older system)", Wave_Init, CHUNK_OLD_AUDIO},
     {TAG_SPRT, "sprites", Sprite_Load, CHUNK_ALWAYS},
     {TAG_BGND, "backgrounds", Background_Load, CHUNK_ALWAYS},
     {TAG_FONT, "fonts", Font_Load, CHUNK_ALWAYS},
@@ -56,7 +58,7 @@ struct TableReset {
   void (*reset)();
 };
 static const TableReset s_resets[] = {
-    {"Sound_ClearTables", nullptr},      {"Sprite_Init", Sprite_Init}, {"Font_Init", Font_Init},
+    {"Sound_ClearTables", Sound_ClearTables},      {"Sprite_Init", Sprite_Init}, {"Font_Init", Font_Init},
     {"Background_Init", Background_Init}, {"TexturePage_Free", TexturePage_Free},
     {"Room_Free", Room_Free},             {"Object_Free", Object_Free},
     {"Path_Free", Path_Free},             {"TimeLine_Free", TimeLine_Free},

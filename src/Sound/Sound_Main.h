@@ -1,10 +1,64 @@
 #pragma once
-// The audio calls of the frame loop, start-up and shutdown; empty until the
-// audio area is built.
-void SoundTick();          // once a frame
-bool SoundSystem_Create(); // the sound hardware, then the audio system
-bool Sound_PreloadAll();   // false ends the start ("Failed to prepare the sounds.")
-void Audio_PrepareSounds();
-void Audio_StopAll(int how);
-void SoundSystem_Quit();   // after the frame loop, before the shutdown frees
+// The sound layer that owns the audio device for both sound systems (start-up,
+// the per-frame step, shutdown), and the older sound table that plays the
+// game's sounds when the options chunk does not ask for the audio system.
+#include <cstdint>
+
+#include "Sound/Audio_Main.h"
+#include "Sound/Audio_Sound.h"
+
+class CStream;
+
+// ---- The device and the frame step ---------------------------------------------
+
+bool SoundSystem_Create();  // the device, then the audio system
+bool SoundSystem_Quit();    // after the frame loop, before the shutdown frees
+void SoundTick();           // once a frame, before the step
+
+// ---- The older sound table -----------------------------------------------------
+
+class CSound {
+ public:
+  CSound();
+  ~CSound();
+  CSound(const CSound&) = delete;
+  CSound& operator=(const CSound&) = delete;
+
+  void Clear();
+  void LoadFromChunk(const uint8_t* entry, const uint8_t* base);
+  bool LoadFromFile(const char* file, int32_t kind, bool preload);
+  void Load();
+  int32_t GetSlot();
+  void Preload();
+  void Release();
+
+  int32_t kind = -1;
+  char* extension = nullptr;  // managed
+  char* fileName = nullptr;   // managed
+  CStream* stream = nullptr;
+  bool preload = true;
+  int32_t effects = 0;
+  double volume = 1.0;
+  double pan = 0.0;
+  int32_t slot = -1;
+  const uint8_t* data = nullptr;
+  int32_t audioIndex = -1;
+};
+
+void Sound_ClearTables();
+bool Sound_Init(const uint8_t* body, uint32_t size);  // SOND, older layout
+bool Wave_Init(const uint8_t* body, uint32_t size);   // AUDO
+bool Sound_PreloadAll();
+CSound* Sound_Get(int32_t index);
+bool Sound_Exists(int32_t index);
+const char* Sound_GetName(int32_t index);  // "<undefined>" when none
+int32_t Sound_Find(const char* name);       // the lowest index, or -1
+int32_t Sound_Count();
+int32_t Sound_Add(const char* file, int32_t kind, bool preload);
+bool Sound_Replace(int32_t index, const char* file, int32_t kind, bool preload);
+bool Sound_Delete(int32_t index);
 void Sound_FreeAll();
+
+// The audio area's services to the rest of the runner: the sound hooks of
+// the resource built-ins and the sound finders of constant names.
+void Sound_InstallServices();

@@ -537,7 +537,9 @@ bool Reader::Read(json_object* root) {
     if (!Pin(s, "sound", d.name, i)) return false;
     d.kind = Int(s, "kind", 101);
     d.volume = float(Num(s, "volume", 1)), d.pan = float(Num(s, "pan", 0));
-    d.group = Int(s, "group");
+    d.effects = uint32_t(Int(s, "effects"));
+    // The older sound system reads the group word as the preload flag.
+    d.group = Get(s, "preload") ? (Bool(s, "preload") ? 1 : 0) : Int(s, "group");
     std::string file = Str(s, "file");
     d.file = file.substr(file.find_last_of('/') + 1);
     d.extension = file.find('.') != std::string::npos ? Text(file.substr(file.find_last_of('.'))) : std::nullopt;

@@ -15,27 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "Content/Content_Json.h"
 #include "Content/Content_Music.h"
 #include "Content/Content_Pictures.h"
 #include "Content/Content_Sound.h"
 
 namespace content {
-namespace {
 
-json_object* Get(json_object* o, const char* key) {
-  json_object* v = nullptr;
-  return o && json_object_object_get_ex(o, key, &v) ? v : nullptr;
-}
-size_t Len(json_object* a) { return a && json_object_is_type(a, json_type_array) ? json_object_array_length(a) : 0; }
-json_object* At(json_object* a, size_t i) { return json_object_array_get_idx(a, i); }
-std::string Str(json_object* o, const char* key, const std::string& def = "") {
-  json_object* v = Get(o, key);
-  return v ? json_object_get_string(v) : def;
-}
-double Num(json_object* o, const char* key, double def) {
-  json_object* v = Get(o, key);
-  return v ? json_object_get_double(v) : def;
-}
+using namespace json;
+
+namespace {
 
 bool ReadJson(const std::string& path, json_object** out, std::string* error) {
   *out = json_object_from_file(path.c_str());

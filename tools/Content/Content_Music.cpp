@@ -5,17 +5,14 @@
 #include <sstream>
 #include <vector>
 
+#include "Content/Content_Json.h"
+
 namespace content {
 
+using namespace json;
+
 namespace {
-json_object* Get(json_object* o, const char* key) {
-  json_object* v = nullptr;
-  return o && json_object_object_get_ex(o, key, &v) ? v : nullptr;
-}
-double Num(json_object* o, const char* key, double def) {
-  json_object* v = Get(o, key);
-  return v ? json_object_get_double(v) : def;
-}
+
 std::vector<std::string> Tokens(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream s(text);
@@ -62,17 +59,17 @@ bool Music_Read(json_object* root, Music* out, std::string* error) {
   }
   double end = 0;
   json_object* tracks = Get(root, "tracks");
-  for (size_t t = 0; t < json_object_array_length(tracks); t++) {
-    json_object* track = json_object_array_get_idx(tracks, t);
-    const std::string iname = json_object_get_string(Get(track, "instrument"));
+  for (size_t t = 0; t < Len(tracks); t++) {
+    json_object* track = At(tracks, t);
+    const std::string iname = Str(track, "instrument");
     auto it = instruments.find(iname);
     if (it == instruments.end()) return *error = "a track plays the unknown instrument " + iname, false;
     const Voice& instrument = it->second;
     const double release = Num(track, "release", 0.08);
     std::vector<std::string> steps;
     json_object* seq = Get(track, "sequence");
-    for (size_t k = 0; k < json_object_array_length(seq); k++) {
-      const std::string name = json_object_get_string(json_object_array_get_idx(seq, k));
+    for (size_t k = 0; k < Len(seq); k++) {
+      const std::string name = json_object_get_string(At(seq, k));
       if (name == "-") {
         steps.insert(steps.end(), size_t(blockSteps), "-");
         continue;

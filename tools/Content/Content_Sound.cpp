@@ -75,11 +75,11 @@ std::vector<uint8_t> Wav_Encode(const std::vector<float>& samples, int channels)
   return b;
 }
 
-// Scales the mix down when it would clip.
-static void Normalise(std::vector<float>* s, double ceiling) {
+// Scales the mix down when it would clip, or (raise) to exactly the ceiling.
+static void Normalise(std::vector<float>* s, double ceiling, bool raise = false) {
   float peak = 0;
   for (float v : *s) peak = std::max(peak, std::fabs(v));
-  if (peak > ceiling)
+  if (peak > ceiling || (raise && peak > 0))
     for (float& v : *s) v = float(v * ceiling / peak);
 }
 
@@ -108,7 +108,7 @@ bool Music_WriteOgg(const Music& m, const std::string& path, std::string* error)
     Voice_Render(v, 77 + i, &tail, true);
   }
   for (size_t i = 0; i < tail.size() && i < mix.size(); i++) mix[i] += tail[i];
-  Normalise(&mix, 0.9);
+  Normalise(&mix, 0.85, true);
 
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {

@@ -1,0 +1,35 @@
+#pragma once
+// What the two audio families share: the routine form and argument readings.
+#include "Code/Code_Args.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_ValueRules.h"
+
+#define SOUND_ROUTINE(name)                                                                     \
+  void name([[maybe_unused]] ScriptValue* result, [[maybe_unused]] CObjInstance* self,        \
+            [[maybe_unused]] CObjInstance* other, [[maybe_unused]] int argc,                  \
+            [[maybe_unused]] ScriptValue* args)
+
+// The routine reads n arguments: fewer is reported and does nothing more.
+#define SOUND_NEED(n) \
+  if (!Builtin_CheckArgCount(argc, (n))) return
+
+namespace sound_args {
+
+// "id": rounded to the nearest integer, halves to even.
+inline int32_t Id(const ScriptValue* a, int n) { return Real_RoundToInt32(Arg_GetReal(a, n)); }
+inline double Real(const ScriptValue* a, int n) { return Arg_GetReal(a, n); }
+inline float Float(const ScriptValue* a, int n) { return float(Arg_GetReal(a, n)); }
+inline bool Flag(const ScriptValue* a, int n) { return Id(a, n) != 0; }
+
+}  // namespace sound_args
+
+struct SoundEntry {
+  const char* name;
+  BuiltinRoutine routine;
+  int argc;
+};
+template <int N>
+inline void Sound_AddAll(const SoundEntry (&entries)[N]) {
+  for (const SoundEntry& e : entries) Code_Function_Add(e.name, e.routine, e.argc);
+}

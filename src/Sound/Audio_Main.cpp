@@ -1,0 +1,214 @@
+// The audio system's state: tables, sources, start-up and shutdown, the
+// channel count and voice allocation.
+#include "Sound/Audio_Main.h"
+
+#include <AL/alc.h>
+
+#include "Platform/Console.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
+#include "Sound/Audio_Emitter.h"
+#include "Sound/Audio_Group.h"
+#include "Sound/Audio_Ogg.h"
+#include "Sound/Audio_Voice.h"
+
+bool Audio_NewSystem = false;
+bool Audio_NoAudio = false;
+int32_t Audio_ChannelCount = 128;
+int32_t Audio_VoiceLimit = 127;
+int32_t Audio_NextVoiceId = AUDIO_FIRST_VOICE_ID;
+uint32_t Audio_ListenerMask = 1;
+ALuint* Audio_Sources = nullptr;
+
+cARRAY_CLASS<AudioSound> Audio_Sounds;
+cARRAY_MEMORY<char> Audio_SoundNames;
+cARRAY_CLASS<AudioSound> Audio_BufferSounds;
+cARRAY_CLASS<AudioSound> Audio_PlayQueues;
+cARRAY_CLASS<AudioSound> Audio_Streams;
+cARRAY_CLASS<AudioVoice> Audio_Voices;
+
+namespace {
+
+SoundHardware* g_hardware = nullptr;
+
+void FreeSources() {
+  if (!Audio_Sources) return;
+  for (int32_t i = 0; i < Audio_ChannelCount; ++i) alSourcei(Audio_Sources[i], AL_BUFFER, 0);
+  alDeleteSources(Audio_ChannelCount, Audio_Sources);
+  MemoryManager_Free(Audio_Sources);
+  Audio_Sources = nullptr;
+}
+
+}  // namespace
+
+ALenum Audio_TakeError() { return alcGetCurrentContext() ? alGetError() : AL_NO_ERROR; }
+
+void Audio_CheckError(const char* label) {
+  const ALenum e = Audio_TakeError();
+  if (e == AL_NO_ERROR) return;
+  if (label)
+    dbg_csol.Output("OpenAL error: %d (%s)\n", e, label);
+  else
+    dbg_csol.Output("OpenAL error: %d\n", e);
+}
+
+int32_t Audio_FadeUpdates(int32_t ms) {
+  int32_t speed = Run_Room ? Run_Room->m_speed : 30;
+  if (speed < 1) speed = 1;
+  int32_t perFrame = 1000 / speed;
+  if (perFrame < 1) perFrame = 1;
+  const int32_t updates = ms / perFrame;
+  return updates < 1 ? 1 : updates;
+}
+
+ALuint Audio_SourceOf(const AudioVoice* v) {
+  return v && Audio_Sources && v->source >= 0 && v->source < Audio_ChannelCount ? Audio_Sources[v->source] : 0;
+}
+
+void Audio_CreateSources(int32_t n) {
+  Audio_VoiceLimit = n - 1;
+  Audio_ChannelCount = n;
+  Audio_Sources = static_cast<ALuint*>(MEM_ALLOC(sizeof(ALuint) * size_t(n)));
+  Audio_TakeError();
+  alGenSources(n, Audio_Sources);
+  if (ALenum e = Audio_TakeError(); e != AL_NO_ERROR) dbg_csol.Output("Error creating audio sources %d\n", e);
+  OggAudio.Init(4, n);
+  Audio_VoiceLimit = n;
+  Audio_CheckError("Audio_CreateSources");
+}
+
+void Audio_Init(SoundHardware* hardware) {
+  g_hardware = hardware;
+  if (Audio_NoAudio) {
+    Audio_NewSystem = false;
+    return;
+  }
+  if (!Audio_NewSystem) return;
+  Audio_CreateListener();
+  Audio_CreateSources(Audio_VoiceLimit + 1);
+  alDistanceModel(AL_INVERSE_DISTANCE);
+  alListener3f(AL_POSITION, 0, 0, 0);
+  const ALfloat orientation[6] = {0, 0, 1, 0, 1, 0};
+  alListenerfv(AL_ORIENTATION, orientation);
+  Audio_CheckError("Audio_Init");
+}
+
+void Audio_Quit() {
+  if (!Audio_On()) return;
+  Audio_StopAll(1);
+  OggAudio.Shutdown();
+  AudioGroup_Free();
+  Audio_ClearEmitterVoices();
+  FreeSources();
+  // The next start-up (a restart of the game) makes as many sources again.
+  Audio_VoiceLimit = Audio_ChannelCount - 1;
+  Audio_Sounds.Clear();
+  Audio_Voices.Clear();
+  Audio_SoundNames.Clear();
+  Audio_BufferSounds.Clear();
+  Audio_PlayQueues.Clear();
+  Audio_Streams.Clear();
+}
+
+int Audio_GetSystem() { return Audio_NewSystem ? 1 : 0; }
+
+void Audio_SetChannelCount(int32_t n) {
+  if (!Audio_On()) return;
+  if (n < 2) n = 2;
+  if (n == Audio_ChannelCount) return;
+  dbg_csol.Output("Audio setting channel count to %d\n", n);
+  Audio_StopAll(1);
+  OggAudio.Shutdown();
+  // The voices go: emitters must not keep pointers to them (streamed voices
+  // that were only asked to stop are still listed).
+  Audio_ClearEmitterVoices();
+  FreeSources();
+  Audio_Voices.Clear();
+  Audio_CreateSources(n);
+}
+
+AudioSound* Audio_GetSound(int32_t h) {
+  if (h >= 0 && h < Audio_Sounds.GetLength()) return Audio_Sounds.Get(h);
+  if (h >= AUDIO_BUFFER_SOUND_BASE && h < AUDIO_PLAY_QUEUE_BASE) return Audio_BufferSounds.Get(h - AUDIO_BUFFER_SOUND_BASE);
+  if (Audio_IsPlayQueueId(h)) return Audio_PlayQueues.Get(h - AUDIO_PLAY_QUEUE_BASE);
+  if (Audio_IsStreamId(h)) return Audio_Streams.Get(h - AUDIO_STREAM_BASE);
+  return nullptr;
+}
+
+AudioVoice* Audio_FindVoice(int32_t id) {
+  for (int i = 0; i < Audio_Voices.GetLength(); ++i) {
+    AudioVoice* v = Audio_Voices.Get(i);
+    if (v && v->active && v->stopCounter == 0 && v->id == id) return v;
+  }
+  return nullptr;
+}
+
+AudioVoice* Audio_FindQueueVoice(int32_t handle) {
+  for (int i = 0; i < Audio_Voices.GetLength(); ++i) {
+    AudioVoice* v = Audio_Voices.Get(i);
+    if (v && v->stopCounter == 0 && v->sound == handle) return v;
+  }
+  return nullptr;
+}
+
+void Audio_StopAll(int immediate) {
+  for (int i = 0; i < Audio_Voices.GetLength(); ++i) AudioVoice_Stop(Audio_Voices.Get(i), immediate != 0);
+}
+
+AudioVoice* Audio_AllocVoice(int32_t handle, float priority) {
+  if (Audio_NoAudio) return nullptr;
+  const AudioSound* sound = Audio_GetSound(handle);
+  const bool streamed = sound && sound->Streamed();
+  if (sound && sound->playQueue)
+    if (AudioVoice* v = Audio_FindQueueVoice(handle)) return v;
+
+  const int count = Audio_Voices.GetLength();
+  for (int i = 0; i < count; ++i) {
+    AudioVoice* v = Audio_Voices.Get(i);
+    if (!v) continue;
+    const ALuint src = Audio_SourceOf(v);
+    if (Audio_IsPlayQueueId(v->sound) && src) {
+      ALint queued = 0;
+      alGetSourcei(src, AL_BUFFERS_QUEUED, &queued);
+      if (queued > 0) continue;
+    }
+    if (!v->active) return v;
+    if (!v->streamed) {
+      ALint state = AL_STOPPED;
+      if (src) alGetSourcei(src, AL_SOURCE_STATE, &state);
+      if (state == AL_STOPPED || state == AL_INITIAL) {
+        AudioVoice_Release(v);
+        return v;
+      }
+      continue;
+    }
+    if (v->stopRequested && v->stopCounter == 0 && streamed) {
+      if (v->emitter) AudioEmitter_RemoveVoice(v->emitter, v);
+      return v;
+    }
+  }
+
+  if (count < Audio_VoiceLimit) {
+    AudioVoice* v = new AudioVoice;
+    v->source = count;
+    Audio_Voices.setLength(count + 1);
+    Audio_Voices.Set(count, v);
+    return v;
+  }
+
+  // Steal the earliest voice of the lowest priority strictly below the new
+  // one; a streamed voice only for a streamed sound.
+  double bound = priority;
+  AudioVoice* candidate = nullptr;
+  for (int i = 0; i < count; ++i) {
+    AudioVoice* v = Audio_Voices.Get(i);
+    if (!v) continue;
+    if (bound > double(v->priority) && (!v->streamed || streamed)) {
+      candidate = v;
+      bound = v->priority;
+    }
+  }
+  if (!candidate) return nullptr;
+  AudioVoice_Stop(candidate, true);
+  return candidate;
+}

@@ -1,0 +1,132 @@
+// A whole run of a game that plays one WAV, with OpenAL Soft writing the mix
+// to a wave file: the sound is heard at the step that plays it, for as long
+// as it lasts, and the game's sound built-ins answer from the running game.
+#include <fstream>
+
+#include "Builder/Builder_Game.h"
+#include "Run/Run_Process.h"
+#include "Sound_TestSupport.h"
+
+namespace {
+
+std::vector<uint8_t> CaptureGame() {
+  vxbuilder::GameDef g;
+  g.header.displayName = "Audio Game";
+  g.audio = {MakeWav(200, 22050, 1, 0.8)};
+  vxbuilder::SoundDef s;
+  s.name = "sndBeep";
+  s.file = "beep.wav";
+  s.audio = 0;
+  g.sounds.push_back(s);
+  vxbuilder::ObjectDef o;
+  o.name = "objAudio";
+  o.events.push_back({0, 0, g.AddCode("Object_objAudio_Create_0", std::string("t = 0; v = -1; m = -1; k = -1;"))});
+  o.events.push_back({3, 0, g.AddCode("Object_objAudio_Step_0", std::string(R"(
+    t += 1;
+    if (t == 30) {
+      v = audio_play_sound(sndBeep, 10, false);
+      show_debug_message("play " + string(v) + " " + string(audio_is_playing(v)));
+    }
+    if (t == 50) {
+      m = audio_create_stream("tone_mono.ogg");
+      k = audio_play_sound(m, 1, true);
+      audio_sound_gain(k, 0.5, 0);
+      show_debug_message("stream " + string(m) + " " + string(audio_is_playing(k)) + " " +
+                         string(audio_is_playing(sndBeep)) + " " + string(audio_sound_get_gain(k)));
+    }
+    if (t == 55) audio_stop_all();
+    if (t == 57) {
+      show_debug_message("stopped " + string(audio_is_playing(m)));
+      game_end();
+    }
+  )"))});
+  g.objects.push_back(o);
+  vxbuilder::RoomDef r;
+  r.name = "rmAudio";
+  r.speed = 60;
+  r.instances.push_back({0, 0, 0, 0, -1});
+  g.rooms.push_back(r);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_TRUE(vxbuilder::Builder_Write(g, &bytes, &error)) << error;
+  return bytes;
+}
+
+struct Wave {
+  int rate = 0, channels = 0;
+  std::vector<int16_t> samples;  // interleaved
+};
+
+// The 16-bit wave file OpenAL Soft wrote; the data runs to the end of the file.
+bool ReadWave(const std::string& path, Wave* w) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto find = [&](const char* tag) {
+    for (size_t i = 12; i + 8 <= b.size(); ++i)
+      if (std::memcmp(&b[i], tag, 4) == 0) return i;
+    return size_t(0);
+  };
+  const size_t fmt = find("fmt "), data = find("data");
+  if (!fmt || !data) return false;
+  uint16_t channels, bits;
+  uint32_t rate;
+  std::memcpy(&channels, &b[fmt + 10], 2);
+  std::memcpy(&rate, &b[fmt + 12], 4);
+  std::memcpy(&bits, &b[fmt + 22], 2);
+  if (bits != 16 || channels == 0) return false;
+  w->rate = int(rate), w->channels = channels;
+  w->samples.resize((b.size() - data - 8) / 2);
+  std::memcpy(w->samples.data(), &b[data + 8], w->samples.size() * 2);
+  return true;
+}
+
+TEST(AudioCapture, AGameThatPlaysOneWav) {
+  char dir[] = "/tmp/vx_capture_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string folder = dir;
+  const std::vector<uint8_t> game = CaptureGame();
+  std::ofstream(folder + "/game.win", std::ios::binary).write((const char*)game.data(), std::streamsize(game.size()));
+  const std::vector<uint8_t> ogg = ReadTestFile("tone_mono.ogg");
+  std::ofstream(folder + "/tone_mono.ogg", std::ios::binary).write((const char*)ogg.data(), std::streamsize(ogg.size()));
+  std::ofstream(folder + "/alsoft.conf") << "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
+                                            "frequency = 22050\n[wave]\nfile = "
+                                         << folder << "/out.wav\n";
+  const ProcessResult r = RunProgram("timeout 30 env ALSOFT_DRIVERS=wave ALSOFT_CONF=" + folder + "/alsoft.conf " +
+                                     std::string(VX_RUNNER_PATH) + " -game " + folder + "/game.win -oldexec");
+  Wave w;
+  const bool read = ReadWave(folder + "/out.wav", &w);
+  std::system(("rm -rf " + folder).c_str());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("play 400001 1\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("stream 300000 1 0 0.50\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("stopped 0\n"), std::string::npos) << r.output;
+  ASSERT_TRUE(read) << r.output;
+  ASSERT_EQ(w.channels, 2);
+
+  // The first sound heard: the beep, from step 30 at 60 steps a second.
+  const size_t frames = w.samples.size() / 2;
+  auto level = [&](size_t f) { return std::max(std::abs(int(w.samples[2 * f])), std::abs(int(w.samples[2 * f + 1]))); };
+  size_t onset = 0;
+  while (onset < frames && level(onset) < 1000) ++onset;
+  ASSERT_LT(onset, frames) << "silence only";
+  const double start = double(onset) / w.rate;
+  EXPECT_GT(start, 0.35);
+  EXPECT_LT(start, 1.2);
+  // It lasts 200 ms: the first quiet stretch of 20 ms comes after that.
+  size_t end = onset, quiet = 0, peak = 0;
+  for (size_t f = onset; f < frames && quiet < size_t(w.rate / 50); ++f) {
+    if (level(f) < 1000) {
+      ++quiet;
+    } else {
+      quiet = 0;
+      end = f;
+      peak = std::max(peak, size_t(level(f)));
+    }
+  }
+  std::printf("heard at %.3f s for %.3f s, peak %zu\n", start, double(end - onset) / w.rate, peak);
+  EXPECT_NEAR(double(end - onset) / w.rate, 0.2, 0.03);
+  EXPECT_GT(peak, 0.5 * 0.8 * 32767) << "a mono source in the middle";
+  EXPECT_LE(peak, 32767u);
+}
+
+}  // namespace

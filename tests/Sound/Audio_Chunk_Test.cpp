@@ -1,0 +1,177 @@
+// The sound chunks of builder-made games: SOND entries of both systems, AGRP
+// and AUDO, then the preparation of the assets on the null output.
+#include <AL/al.h>
+
+#include <fstream>
+
+#include "Builder/Builder_Game.h"
+#include "Builder/Builder_Json.h"
+#include "Run/Run_ChunkDispatch.h"
+#include "Run/Run_Data.h"
+#include "Sound/Audio_Group.h"
+#include "Sound_TestSupport.h"
+
+namespace {
+
+using vxbuilder::SoundDef;
+
+SoundDef Sound(const char* name, int32_t kind, int32_t audio, int32_t group = 0, float volume = 1.0f) {
+  SoundDef s;
+  s.name = name;
+  s.kind = kind;
+  s.audio = audio;
+  s.group = group;
+  s.volume = volume;
+  s.file = std::string(name) + ".wav";
+  return s;
+}
+
+class AudioChunkTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    SoundSystem_Quit();
+    Sound_FreeAll();
+    DataFile_Release();
+  }
+  void Load(const vxbuilder::GameDef& g) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(vxbuilder::Builder_Write(g, &bytes, &error)) << error;
+    char* why = nullptr;
+    ASSERT_TRUE(DataFile_Use(bytes.data(), bytes.size(), "sounds.win", &why)) << (why ? why : "");
+    ASSERT_TRUE(LoadGameData(&error)) << error;
+  }
+  void Prepare() {
+    Run_Args.noAudio = false;
+    SoundSystem_Create();
+    Sound_PreloadAll();
+    Audio_PrepareSounds();
+  }
+};
+
+TEST_F(AudioChunkTest, AssetsGroupsAndImages) {
+  vxbuilder::GameDef g;
+  g.audio = {MakeWav(100), ReadTestFile("tone_stereo.ogg"), {'n', 'o', 'p', 'e'}};
+  g.sounds.push_back(Sound("sndStep", 101, 0, 3, 0.16f));
+  g.sounds.push_back(std::nullopt);
+  g.sounds.push_back(Sound("sndMusic", 103, 1));
+  g.sounds.push_back(Sound("sndStep", 102, 1));  // same name: the later one is found
+  g.sounds.push_back(Sound("sndBroken", 101, 2));
+  g.sounds.push_back(Sound("sndOld", 5, -1));
+  g.sounds.push_back(Sound("sndOldWav", 0, 0));
+  g.sounds.push_back(Sound("sndOdd", 104, 0));
+  Load(g);
+  ASSERT_EQ(Audio_Sounds.GetLength(), 8);
+  EXPECT_EQ(Audio_GetSound(1), nullptr);
+  EXPECT_STREQ(Audio_GetName(1), "<undefined>");
+  EXPECT_STREQ(Audio_GetName(99), "<undefined>");
+  EXPECT_EQ(Audio_FindSound("sndStep"), 3);
+  EXPECT_EQ(Audio_FindSound("sndstep"), -1);
+  EXPECT_EQ(AudioGroup_Count(), 0);
+  EXPECT_EQ(Audio_GetSound(0)->group, 0) << "without groups every sound is in group 0";
+  EXPECT_FLOAT_EQ(Audio_GetSound(0)->gain, 0.16f);
+  EXPECT_EQ(Audio_GetSound(0)->length, -1.0f);
+  const struct {
+    int index;
+    bool fromFile, compressed, decode;
+  } kinds[] = {{0, false, false, false}, {2, false, false, true}, {3, false, true, false},
+               {5, true, true, false},   {6, false, false, false}, {7, false, false, false}};
+  for (const auto& k : kinds) {
+    const AudioSound* s = Audio_GetSound(k.index);
+    EXPECT_EQ(s->streamedFromFile, k.fromFile) << k.index;
+    EXPECT_EQ(s->compressed, k.compressed) << k.index;
+    EXPECT_EQ(s->decodeAtLoad, k.decode) << k.index;
+  }
+  EXPECT_EQ(Audio_GetSound(5)->data, nullptr) << "no AUDO entry";
+  EXPECT_NE(Audio_GetSound(0)->data, nullptr);
+
+  Prepare();
+  EXPECT_GT(Audio_GetSound(0)->alBuffer, 0) << "WAV";
+  EXPECT_GT(Audio_GetSound(2)->alBuffer, 0) << "Ogg decoded at load";
+  EXPECT_EQ(Audio_GetSound(3)->alBuffer, 0) << "streamed Ogg keeps its bytes";
+  EXPECT_NE(Audio_GetSound(3)->oggBytes, nullptr);
+  EXPECT_EQ(Audio_GetSound(4)->alBuffer, 0) << "an image freealut cannot read";
+  EXPECT_EQ(Audio_GetType(5), 1);
+  EXPECT_EQ(Audio_GetType(0), 0);
+  EXPECT_EQ(Audio_GetType(1), -1);
+  EXPECT_NEAR(Audio_GetSoundLength(0), 0.1f, 1e-3);
+  EXPECT_NEAR(Audio_GetSoundLength(2), 0.5f, 0.01f);
+  ALint channels = 0;
+  alGetBufferi(ALuint(Audio_GetSound(2)->alBuffer), AL_CHANNELS, &channels);
+  EXPECT_EQ(channels, 2);
+  // A sound without a buffer takes a voice but starts nothing.
+  const int32_t id = Audio_PlaySound(4, 1, false);
+  EXPECT_GT(id, 0);
+  EXPECT_FALSE(Audio_IsPlaying(id));
+  EXPECT_TRUE(Audio_IsPlaying(Audio_PlaySound(0, 1, false)));
+}
+
+TEST_F(AudioChunkTest, GroupsOtherThanTheFirstAreNotLoaded) {
+  vxbuilder::GameDef g;
+  g.audio = {MakeWav(50)};
+  g.audioGroups = {"audiogroup_default", "audiogroup_music"};
+  g.sounds.push_back(Sound("sndA", 101, 0, 0));
+  g.sounds.push_back(Sound("sndB", 101, 0, 1));
+  Load(g);
+  EXPECT_EQ(AudioGroup_Count(), 2);
+  EXPECT_STREQ(AudioGroup_GetName(1), "audiogroup_music");
+  EXPECT_STREQ(AudioGroup_GetName(2), "<undefined>");
+  EXPECT_EQ(Audio_GetSound(1)->data, nullptr) << "its images come with its own file";
+  Prepare();
+  ConsoleCapture log;
+  EXPECT_EQ(Audio_PlaySound(1, 1, false), -1);
+  EXPECT_TRUE(log.Has("sndB: Audio Group 1 is not loaded\n")) << log.Text();
+  EXPECT_EQ(Audio_PlaySoundAt(1, 0, 0, 0, 1, 2, 1, false, 1), 0);
+  EXPECT_GT(Audio_PlaySound(0, 1, false), 0);
+}
+
+TEST_F(AudioChunkTest, TheOlderSystemReadsItsOwnLayout) {
+  vxbuilder::GameDef g;
+  g.options.flags = 0;
+  g.audio = {MakeWav(50)};
+  g.sounds.push_back(Sound("sndA", 0, 0, 1, 0.5f));  // word 7: preload
+  g.sounds.push_back(std::nullopt);
+  g.sounds.push_back(Sound("sndA", 0, 0, 0));
+  Load(g);
+  EXPECT_EQ(Audio_Sounds.GetLength(), 0);
+  ASSERT_EQ(Sound_Count(), 3);
+  EXPECT_FALSE(Sound_Exists(1));
+  EXPECT_EQ(Sound_Find("sndA"), 0) << "the lowest index";
+  EXPECT_TRUE(Sound_Get(0)->preload);
+  EXPECT_FALSE(Sound_Get(2)->preload);
+  EXPECT_STREQ(Sound_Get(0)->extension, ".wav");
+  EXPECT_DOUBLE_EQ(Sound_Get(0)->volume, 0.5);
+  Prepare();
+  EXPECT_EQ(Audio_GetSystem(), 0);
+  EXPECT_GE(Sound_Get(0)->slot, 0) << "preloaded";
+  EXPECT_EQ(Sound_Get(2)->slot, -1);
+  EXPECT_GE(Sound_Get(2)->GetSlot(), 0) << "loaded on first use";
+}
+
+TEST(AudioJson, SoundsOfTheDescription) {
+  char dir[] = "/tmp/vx_sounds_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string folder = dir;
+  const std::vector<uint8_t> wav = MakeWav(10);
+  std::ofstream(folder + "/a.wav", std::ios::binary).write((const char*)wav.data(), std::streamsize(wav.size()));
+  const char* text = R"({"sounds": [{"name": "sndA", "file": "a.wav", "volume": 0.5, "group": 2},
+                        null,
+                        {"name": "sndMusic", "kind": 100, "file": "music/theme.ogg"},
+                        {"name": "sndOld", "kind": 0, "file": "a.wav", "preload": true}]})";
+  vxbuilder::GameDef g;
+  std::vector<std::string> inputs;
+  std::string error;
+  const bool ok = vxbuilder::Builder_ReadJsonText(text, folder, &g, &inputs, &error);
+  std::system(("rm -rf " + folder).c_str());
+  ASSERT_TRUE(ok) << error;
+  ASSERT_EQ(g.sounds.size(), 4u);
+  EXPECT_EQ(g.sounds[0]->audio, 0);
+  EXPECT_EQ(g.sounds[0]->group, 2);
+  EXPECT_FALSE(g.sounds[1].has_value());
+  EXPECT_EQ(g.sounds[2]->audio, -1) << "kind 100 stays beside the game";
+  EXPECT_EQ(g.sounds[2]->file, std::optional<std::string>("theme.ogg"));
+  EXPECT_EQ(g.sounds[3]->group, 1);
+  EXPECT_EQ(g.audio.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#pragma once
+// Shared by the audio tests: WAV images made in memory, a captured debug
+// console, and a fixture that opens the device (OpenAL Soft's null output in
+// the test environment) with the audio system on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Base/Base_String.h"
+#include "Platform/Console.h"
+#include "Run/Run_CommandLine.h"
+#include "Run/Run_Header.h"
+#include "Sound/Audio_Main.h"
+#include "Sound/Audio_Voice.h"
+#include "Sound/Sound_Main.h"
+
+// A RIFF WAV image of 16-bit samples: a sine tone of the given length.
+inline std::vector<uint8_t> MakeWav(int ms, int rate = 22050, int channels = 1, double amplitude = 0.5) {
+  const uint32_t frames = uint32_t(int64_t(rate) * ms / 1000);
+  const uint32_t dataSize = frames * uint32_t(channels) * 2;
+  std::vector<uint8_t> w;
+  auto put = [&](const void* p, size_t n) { w.insert(w.end(), (const uint8_t*)p, (const uint8_t*)p + n); };
+  auto u32 = [&](uint32_t v) { put(&v, 4); };
+  auto u16 = [&](uint16_t v) { put(&v, 2); };
+  put("RIFF", 4), u32(36 + dataSize), put("WAVE", 4);
+  put("fmt ", 4), u32(16), u16(1), u16(uint16_t(channels)), u32(uint32_t(rate)), u32(uint32_t(rate * channels * 2)),
+      u16(uint16_t(channels * 2)), u16(16);
+  put("data", 4), u32(dataSize);
+  for (uint32_t f = 0; f < frames; ++f) {
+    const int16_t v = int16_t(std::lround(amplitude * 32767 * std::sin(2 * M_PI * 440.0 * f / rate)));
+    for (int c = 0; c < channels; ++c) u16(uint16_t(v));
+  }
+  return w;
+}
+
+// The text of the debug and user consoles while the object lives.
+class ConsoleCapture {
+ public:
+  ConsoleCapture() {
+    Text().clear();
+    Console_SetOutputHook([](const char* t) { Text() += t; });
+  }
+  ~ConsoleCapture() { Console_SetOutputHook(nullptr); }
+  static std::string& Text() {
+    static std::string s;
+    return s;
+  }
+  bool Has(const std::string& part) const { return Text().find(part) != std::string::npos; }
+};
+
+// The device open, the audio system on, and sound assets added straight to
+// the asset table from WAV images kept by the fixture.
+class AudioFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Run_Args.noAudio = false;
+    Run_NewAudio = true;
+    SoundSystem_Create();
+    ASSERT_TRUE(Audio_On()) << "no OpenAL device";
+  }
+  void TearDown() override {
+    SoundSystem_Quit();
+    Sound_FreeAll();
+  }
+  // Adds an asset made from the image; its handle.
+  int32_t AddSound(const std::vector<uint8_t>& image, const char* name = "snd", float gain = 1.0f) {
+    auto& held = m_images.emplace_back(4 + image.size());
+    const uint32_t n = uint32_t(image.size());
+    std::memcpy(held.data(), &n, 4);
+    std::memcpy(held.data() + 4, image.data(), n);
+    auto* s = new AudioSound;
+    s->data = held.data();
+    s->gain = gain;
+    s->length = -1.0f;
+    s->alBuffer = 0;
+    s->Prepare(0);
+    const int index = Audio_Sounds.GetLength();
+    Audio_Sounds.setLength(index + 1);
+    Audio_Sounds.Set(index, s);
+    Audio_SoundNames.setLength(index + 1);
+    Audio_SoundNames.Set(index, String_Duplicate(name));
+    return index;
+  }
+  // An asset that plays as a streamed voice (Ogg bytes kept in memory).
+  int32_t AddStreamedSound(const std::vector<uint8_t>& ogg) {
+    const int32_t h = AddSound(ogg, "music");
+    AudioSound* s = Audio_GetSound(h);
+    s->compressed = true;
+    s->Prepare(0);
+    return h;
+  }
+  std::vector<std::vector<uint8_t>> m_images;
+};
+
+inline std::vector<uint8_t> ReadTestFile(const std::string& name) {
+  std::vector<uint8_t> bytes;
+  FILE* f = std::fopen((std::string(VX_TEST_SOURCE_DIR) + "/Sound/data/" + name).c_str(), "rb");
+  if (!f) return bytes;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
+  std::fclose(f);
+  return bytes;
+}
