@@ -6,9 +6,9 @@ namespace {
 
 using Keys = std::vector<std::string>;
 
-class Server : public NetworkTest {};
+class NetServer : public NetworkTest {};
 
-TEST_F(Server, AClientOfThisProcessIsGreetedAndAFullServerRefusesTheNext) {
+TEST_F(NetServer, AClientOfThisProcessIsGreetedAndAFullServerRefusesTheNext) {
   int port = 0;
   const int32_t server = MakeServer("network_create_server", NET_TYPE_TCP, 1, &port);
   ASSERT_EQ(server, 0);
@@ -51,7 +51,7 @@ TEST_F(Server, AClientOfThisProcessIsGreetedAndAFullServerRefusesTheNext) {
   EXPECT_EQ(Network_Slot(server)->server->ClientCount(), 0);
 }
 
-TEST_F(Server, TheAnswerIsGatheredOverReadsAndAWrongOneIsDroppedWithoutEvents) {
+TEST_F(NetServer, TheAnswerIsGatheredOverReadsAndAWrongOneIsDroppedWithoutEvents) {
   int port = 0;
   MakeServer("network_create_server", NET_TYPE_TCP, 4, &port);
   Peer good, wrong, early;
@@ -82,7 +82,7 @@ TEST_F(Server, TheAnswerIsGatheredOverReadsAndAWrongOneIsDroppedWithoutEvents) {
   EXPECT_EQ(inUse, 2);
 }
 
-TEST_F(Server, ARawServerConnectsAtAcceptAndNeverGreets) {
+TEST_F(NetServer, ARawServerConnectsAtAcceptAndNeverGreets) {
   int port = 0;
   MakeServer("network_create_server_raw", NET_TYPE_TCP, 2, &port);
   Peer peer;
@@ -99,7 +99,7 @@ TEST_F(Server, ARawServerConnectsAtAcceptAndNeverGreets) {
   EXPECT_EQ(NetEvents().back().payload, "raw bytes");
 }
 
-TEST_F(Server, UdpDatagramsBothWays) {
+TEST_F(NetServer, UdpDatagramsBothWays) {
   int port = 0;
   const int32_t server = MakeServer("network_create_server", NET_TYPE_UDP, 1, &port);
   ASSERT_GE(server, 0);
@@ -129,7 +129,7 @@ TEST_F(Server, UdpDatagramsBothWays) {
   ReleaseValue(&host);
 }
 
-TEST_F(Server, NonBlockingConnectsEndInAnEvent) {
+TEST_F(NetServer, NonBlockingConnectsEndInAnEvent) {
   int port = 0;
   MakeServer("network_create_server_raw", NET_TYPE_TCP, 2, &port);
   EXPECT_EQ(Real("network_set_config", {1, 1}), 0);
@@ -151,7 +151,7 @@ TEST_F(Server, NonBlockingConnectsEndInAnEvent) {
   EXPECT_EQ(NetEvents().back().Num("succeeded"), 0);
 }
 
-TEST_F(Server, ABlockingConnectToAClosedPortOrAnUnknownHostFails) {
+TEST_F(NetServer, ABlockingConnectToAClosedPortOrAnUnknownHostFails) {
   Peer probe;
   probe.HoldClosedPort();
   const int closedPort = probe.Port();
