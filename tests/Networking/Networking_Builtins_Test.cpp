@@ -62,6 +62,12 @@ TEST_F(NetBuiltins, ArgumentChecksAndDefaults) {
   ClearErrors();
   EXPECT_EQ(Real("network_send_broadcast", {socket, 9, 77, 4}), 0);
   EXPECT_TRUE(LogHas(log, "Illegal Buffer ID"));
+  // Time-outs: a TCP socket has no handle before it connects; a UDP one has.
+  EXPECT_EQ(Real("network_set_timeout", {socket, 50, 50}), -1);
+  const double udp = Real("network_create_socket", {NET_TYPE_UDP});
+  EXPECT_EQ(Real("network_set_timeout", {udp, 50, 60}), 0);
+  EXPECT_EQ(Network_Slot(int32_t(udp))->socket->m_sendTimeout, 60);
+  EXPECT_EQ(Real("network_set_timeout", {40, 50, 60}), 0);  // a free slot: the default
   ReleaseValue(&text);
 }
 
@@ -88,6 +94,14 @@ TEST_F(NetBuiltins, ASendLargerThanItsBufferIsCutToTheBuffer) {
   EXPECT_EQ(Real("network_send_packet", {double(socket), double(buffer), -1}), -1);
   ASSERT_TRUE(PumpUntil([&] { return EventsOfType(NETWORK_EVENT_DATA) >= 1; }));
   EXPECT_EQ(NetEvents().back().payload.substr(0, 10), "0123456789");
+}
+
+TEST_F(NetBuiltins, HexDumpLines) {
+  const uint8_t bytes[18] = {'A', 'b', '0', ' ', 0xFF, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 'z', '!'};
+  Net_HexDump("RCV : ", bytes, sizeof bytes);
+  EXPECT_EQ(debug,
+            "RCV : 00000000 ::  41 62 30 20 ff 00 01 02 03 04 05 06 07 08 09 0a\t A b 0 . . . . . . . . . . . . .\n"
+            "00000010 ::  7a 21\t z .\n");
 }
 
 TEST_F(NetBuiltins, RegistrationLeavesNothingBehind) {

@@ -92,6 +92,7 @@ TEST_F(NetHostile, AThousandConnectsThatLeaveAtOnce) {
     Network_Poll();
     if (i % 100 == 0) ExpectGoodClientServed();
   }
+  Pump(20);  // any connect still waiting to be accepted
   ASSERT_TRUE(PumpUntil([&] { return ClientCount() == 1; }));
   ExpectGoodClientServed();
   EXPECT_EQ(EventsOfType(NETWORK_EVENT_CONNECT), 1u);  // only the good client

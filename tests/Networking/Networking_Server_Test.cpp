@@ -51,6 +51,36 @@ TEST_F(NetServer, AClientOfThisProcessIsGreetedAndAFullServerRefusesTheNext) {
   EXPECT_EQ(Network_Slot(server)->server->ClientCount(), 0);
 }
 
+TEST_F(NetServer, AConnectFailsAtOnceOnARefusalOrAWrongGreeting) {
+  int port = 0;
+  MakeServer("network_create_server", NET_TYPE_TCP, 1, &port);
+  const int32_t first = static_cast<int32_t>(Real("network_create_socket", {NET_TYPE_TCP}));
+  const int32_t second = static_cast<int32_t>(Real("network_create_socket", {NET_TYPE_TCP}));
+  ASSERT_EQ(ConnectTo(first, port), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ConnectTo(second, port), -1);  // the full server's refusal
+  // A peer that greets with the wrong text.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at = Peer::Loopback(0);
+  socklen_t length = sizeof at;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  listen(listener, 1);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length);
+  std::thread impostor([listener] {
+    const int fd = accept(listener, nullptr, nullptr);
+    const char wrong[NET_GREETING_SIZE] = "VXNET GREETING 02";
+    send(fd, wrong, sizeof wrong, MSG_NOSIGNAL);
+    char c;
+    recv(fd, &c, 1, 0);  // until the client closes
+    close(fd);
+  });
+  EXPECT_EQ(ConnectTo(second, ntohs(at.sin_port)), -1);
+  impostor.join();
+  close(listener);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(Network_Slot(second)->socket->m_handle, NET_NO_HANDLE);
+}
+
 TEST_F(NetServer, TheAnswerIsGatheredOverReadsAndAWrongOneIsDroppedWithoutEvents) {
   int port = 0;
   MakeServer("network_create_server", NET_TYPE_TCP, 4, &port);
