@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Debug/Debug_Overlay.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Sound/Audio_Emitter.h"
@@ -255,6 +256,26 @@ TEST_F(AudioVoiceTest, StreamedVoicesEndThroughThePlayer) {
     Audio_Tick();
   }
   EXPECT_FALSE(v->active);
+}
+
+TEST_F(AudioVoiceTest, TheVoiceOverlayListsPlayingSources) {
+  const int32_t snd = AddSound(MakeWav(1000));
+  Audio_PlaySound(snd, 1, true);
+  const int32_t second = Audio_PlaySound(snd, 1, true);
+  Audio_SetGain(second, 0.5, 0);
+  Audio_PauseSound(Audio_Voices.Get(0)->id);
+  Audio_SetDebug(true);
+  EXPECT_EQ(DebugOverlay_Flags, 16);
+  std::vector<AudioDebugRow> rows;
+  Audio_DebugRows(&rows);
+  ASSERT_EQ(rows.size(), 1u) << "a paused source is left out";
+  EXPECT_EQ(rows[0].source, Audio_SourceOf(Audio_FindVoice(second)));
+  EXPECT_EQ(rows[0].gain65536, 32768);
+  EXPECT_GT(rows[0].buffer, 0);
+  EXPECT_GE(rows[0].marker, 0.0f);
+  EXPECT_LT(rows[0].marker, 100.0f);
+  Audio_SetDebug(false);
+  EXPECT_EQ(DebugOverlay_Flags, 0);
 }
 
 TEST(AudioNoAudio, EverythingIsOff) {
