@@ -112,6 +112,22 @@ TEST_F(AudioVoiceTest, OnlyAStreamedSoundTakesAStreamedVoice) {
   EXPECT_TRUE(Audio_IsPlaying(id));
 }
 
+TEST_F(AudioVoiceTest, AStolenStreamedVoiceLeavesItsEmitter) {
+  const int32_t music = AddStreamedSound(ReadTestFile("tone_mono.ogg"));
+  const int32_t e = Audio_CreateEmitter();
+  Audio_SetEmitterGain(e, 0.25f);
+  ASSERT_GT(Audio_PlaySoundOn(e, music, true, 1), 0);
+  for (int i = 1; i < 128; ++i) ASSERT_GT(Audio_PlaySound(music, 2, true), 0);
+  const int32_t id = Audio_PlaySound(music, 3, true);
+  AudioVoice* v = Audio_FindVoice(id);
+  ASSERT_EQ(v, Audio_Voices.Get(0));
+  EXPECT_EQ(v->emitter, nullptr);
+  Audio_Tick();
+  ALfloat gain = 0;
+  alGetSourcef(Audio_SourceOf(v), AL_GAIN, &gain);
+  EXPECT_FLOAT_EQ(gain, 1.0f);
+}
+
 TEST_F(AudioVoiceTest, StopFadesForOneUpdateThenStops) {
   const int32_t snd = AddSound(MakeWav(500));
   const int32_t id = Audio_PlaySound(snd, 1, true);
