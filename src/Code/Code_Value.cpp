@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 double Compare_Epsilon = 1e-10;
 
@@ -34,13 +35,26 @@ void ScriptArray_Release(ScriptArray* a, const ScriptValue* holder) {
   if (!a) return;
   if (a->owner == holder) a->owner = nullptr;
   if (--a->refcount > 0) return;
-  for (int32_t r = 0; r < a->rowCount; ++r) {
-    ScriptArrayRow& row = a->rows[r];
-    for (int32_t c = 0; c < row.count; ++c) FreeValue(&row.values[c]);
-    MemoryManager_Free(row.values);
+  // Arrays whose last reference went wait in a work list that the outermost
+  // release empties: an array nested a million levels deep is freed without
+  // a native frame per level.
+  thread_local std::vector<ScriptArray*> dead;
+  thread_local bool draining = false;
+  dead.push_back(a);
+  if (draining) return;
+  draining = true;
+  while (!dead.empty()) {
+    ScriptArray* d = dead.back();
+    dead.pop_back();
+    for (int32_t r = 0; r < d->rowCount; ++r) {
+      ScriptArrayRow& row = d->rows[r];
+      for (int32_t c = 0; c < row.count; ++c) FreeValue(&row.values[c]);
+      MemoryManager_Free(row.values);
+    }
+    MemoryManager_Free(d->rows);
+    MemoryManager_Free(d);
   }
-  MemoryManager_Free(a->rows);
-  MemoryManager_Free(a);
+  draining = false;
 }
 
 void FreeValue_Owned(ScriptValue* v) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Base/Base_String.h"
+#include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_ValueRules.h"
@@ -69,7 +70,28 @@ json_object* ListToArray(const CDS_List* list, int32_t handle, Path* path) {
   return a;
 }
 
+// Structures and arrays nested deeper than this are written as null: the
+// encoder, the library's printer and its release all recurse per level.
+constexpr int JSON_MAX_DEPTH = 512;
+
+json_object* FromValueAt(const ScriptValue* v, Path* path);
+
 json_object* FromValue(const ScriptValue* v, Path* path) {
+  thread_local int depth = 0;
+  thread_local bool reported = false;
+  if (depth == 0) reported = false;
+  if (depth >= JSON_MAX_DEPTH) {
+    if (!reported) Code_Error_Report("json_encode: data nested too deeply; the deeper levels are written as null", false);
+    reported = true;
+    return nullptr;
+  }
+  ++depth;
+  json_object* o = FromValueAt(v, path);
+  --depth;
+  return o;
+}
+
+json_object* FromValueAt(const ScriptValue* v, Path* path) {
   if (v->kind & DS_MARK_MAP) {
     int32_t h = DS_TruncToInt(v->real);
     CDS_Map* m = DsMap_Get(h);

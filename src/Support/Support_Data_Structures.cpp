@@ -1,5 +1,7 @@
 #include "Support/Support_Data_Structures.h"
 
+#include <utility>
+#include <vector>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -71,11 +73,23 @@ void DS_CopyOut(ScriptValue* result, const ScriptValue* stored) {
 
 void DS_DestroyMarkedValue(const ScriptValue* v) {
   if ((v->kind & 0xFFFFu) != VALUE_REAL || (v->kind & DS_MARK_BITS) == 0) return;
-  int32_t handle = DS_TruncToInt(v->real);
-  if (v->kind & DS_MARK_MAP)
-    DsMap_DestroyNested(handle);
-  else
-    DsList_DestroyNested(handle);
+  // Destroying a structure destroys the ones it marks, which destroy theirs:
+  // the outermost call works through a list, so lists nested hundreds of
+  // thousands deep need no native frame per level.
+  thread_local std::vector<std::pair<bool, int32_t>> pending;  // (map, handle)
+  thread_local bool draining = false;
+  pending.emplace_back((v->kind & DS_MARK_MAP) != 0, DS_TruncToInt(v->real));
+  if (draining) return;
+  draining = true;
+  while (!pending.empty()) {
+    const auto [isMap, handle] = pending.back();
+    pending.pop_back();
+    if (isMap)
+      DsMap_DestroyNested(handle);
+    else
+      DsList_DestroyNested(handle);
+  }
+  draining = false;
 }
 
 bool DS_Exists(int32_t handle, int32_t kindCode) {

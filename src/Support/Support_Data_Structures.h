@@ -46,20 +46,26 @@ struct DS_SlotTable {
   int32_t capacity;
   T** slots;
   int32_t count;
+  int32_t firstFree;  // every slot below it is taken: the search for the lowest free slot starts here
 
   // Stores object in the lowest free slot and returns its handle.
   int32_t Take(T* object) {
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = firstFree; i < count; ++i) {
       if (!slots[i]) {
         slots[i] = object;
+        firstFree = i + 1;
         return i;
       }
     }
     if (count >= capacity) {
-      MemoryManager_SetLength(&slots, sizeof(T*) * static_cast<size_t>(count + 16), __FILE__, __LINE__);
-      capacity = count + 16;
+      // Geometric growth: tens of thousands of structures must not copy the
+      // table once per 16 new ones.
+      const int32_t grown = count + (count / 2 > 16 ? count / 2 : 16);
+      MemoryManager_SetLength(&slots, sizeof(T*) * static_cast<size_t>(grown), __FILE__, __LINE__);
+      capacity = grown;
     }
     slots[count] = object;
+    firstFree = count + 1;
     return count++;
   }
   bool InRange(int32_t handle) const { return handle >= 0 && handle < count; }
@@ -68,7 +74,10 @@ struct DS_SlotTable {
   // Empties a slot and hands back what it held.
   T* Detach(int32_t handle) {
     T* object = Get(handle);
-    if (object) slots[handle] = nullptr;
+    if (object) {
+      slots[handle] = nullptr;
+      if (handle < firstFree) firstFree = handle;
+    }
     return object;
   }
   // Get, reporting a handle that names no live object.
@@ -93,6 +102,7 @@ struct DS_SlotTable {
     slots = nullptr;
     capacity = 0;
     count = 0;
+    firstFree = 0;
   }
 };
 

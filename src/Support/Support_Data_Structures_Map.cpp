@@ -53,7 +53,8 @@ uint32_t DsMap_HashKey(const ScriptValue* key) {
 CDS_Map::CDS_Map(int32_t buckets) {
   if (buckets < 1 || buckets > DS_MAP_MAX_BUCKETS) buckets = DS_MAP_DEFAULT_BUCKETS;
   table = static_cast<DsMapTable*>(MEM_ALLOC(sizeof(DsMapTable)));
-  table->buckets = static_cast<DsMapBucket*>(MEM_ALLOC(sizeof(DsMapBucket) * static_cast<size_t>(buckets)));
+  table->buckets = nullptr;
+  table->sparse = DsMapBucket{nullptr, nullptr};
   table->mask = buckets - 1;
   table->count = 0;
   table->index = nullptr;
@@ -149,15 +150,49 @@ DsMapNode* CDS_Map::AppendHashed(uint32_t hash, const ScriptValue* key, const Sc
   node->entry.value.kind = VALUE_UNDEFINED;
   Value_Copy(&node->entry.key, key);
   Value_Copy(&node->entry.value, value);
-  DsMapBucket& b = table->buckets[hash & static_cast<uint32_t>(table->mask)];
-  node->previous = b.tail;
-  if (b.tail)
-    b.tail->next = node;
+  if (!table->buckets && table->count >= DS_MAP_SPARSE_LIMIT) Spread();
+  const uint32_t mask = static_cast<uint32_t>(table->mask);
+  DsMapBucket& b = ChainOf(hash);
+  // In the small map's chain a node goes after the last node of its bucket
+  // or an earlier one; in a bucket, at the end.
+  DsMapNode* after = b.tail;
+  if (!table->buckets)
+    while (after && (after->hash & mask) > (hash & mask)) after = after->previous;
+  node->previous = after;
+  node->next = after ? after->next : b.head;
+  if (node->next)
+    node->next->previous = node;
+  else
+    b.tail = node;
+  if (after)
+    after->next = node;
   else
     b.head = node;
-  b.tail = node;
   ++table->count;
   return node;
+}
+
+DsMapBucket& CDS_Map::ChainOf(uint32_t hash) const {
+  return table->buckets ? table->buckets[hash & static_cast<uint32_t>(table->mask)] : table->sparse;
+}
+
+void CDS_Map::Spread() {
+  table->buckets =
+      static_cast<DsMapBucket*>(MEM_ALLOC(sizeof(DsMapBucket) * (static_cast<size_t>(table->mask) + 1)));
+  DsMapNode* n = table->sparse.head;
+  table->sparse = DsMapBucket{nullptr, nullptr};
+  while (n) {
+    DsMapNode* next = n->next;
+    DsMapBucket& b = table->buckets[n->hash & static_cast<uint32_t>(table->mask)];
+    n->previous = b.tail;
+    n->next = nullptr;
+    if (b.tail)
+      b.tail->next = n;
+    else
+      b.head = n;
+    b.tail = n;
+    n = next;
+  }
 }
 
 void CDS_Map::Append(const ScriptValue* key, const ScriptValue* value) {
@@ -213,7 +248,7 @@ bool CDS_Map::Replace(const ScriptValue* key, const ScriptValue* value) {
 
 void CDS_Map::Unlink(DsMapNode* node) {
   bool indexed = IndexRemove(node);
-  DsMapBucket& b = table->buckets[node->hash & static_cast<uint32_t>(table->mask)];
+  DsMapBucket& b = ChainOf(node->hash);
   if (node->previous)
     node->previous->next = node->next;
   else
@@ -245,8 +280,8 @@ bool CDS_Map::Delete(const ScriptValue* key) {
 }
 
 void CDS_Map::RemoveAll() {
-  for (int32_t i = table->mask; i >= 0; --i) {
-    DsMapBucket& b = table->buckets[i];
+  for (int32_t i = table->buckets ? table->mask : 0; i >= 0; --i) {
+    DsMapBucket& b = table->buckets ? table->buckets[i] : table->sparse;
     DsMapNode* n = b.head;
     b.head = b.tail = nullptr;
     while (n) {
@@ -281,13 +316,14 @@ void CDS_Map::Assign(const CDS_Map* source) {
 }
 
 DsMapNode* CDS_Map::FirstNode() const {
+  if (!table->buckets) return table->sparse.head;
   for (int32_t i = 0; i <= table->mask; ++i)
     if (table->buckets[i].head) return table->buckets[i].head;
   return nullptr;
 }
 
 DsMapNode* CDS_Map::NextNode(const DsMapNode* node) const {
-  if (node->next) return node->next;
+  if (node->next || !table->buckets) return node->next;
   for (int32_t i = static_cast<int32_t>(node->hash & static_cast<uint32_t>(table->mask)) + 1; i <= table->mask; ++i)
     if (table->buckets[i].head) return table->buckets[i].head;
   return nullptr;
@@ -299,6 +335,7 @@ const ScriptValue* CDS_Map::FindFirst() const {
 }
 
 const ScriptValue* CDS_Map::FindLast() const {
+  if (!table->buckets) return table->sparse.tail ? &table->sparse.tail->entry.key : nullptr;
   for (int32_t i = table->mask; i >= 0; --i)
     if (table->buckets[i].tail) return &table->buckets[i].tail->entry.key;
   return nullptr;

@@ -39,8 +39,13 @@ struct DsMapIndexSlot {
   DsMapNode* node;  // null: free
 };
 
+// A small map keeps no bucket array: its nodes form one chain in iteration
+// order (bucket by bucket, each bucket in insertion order), so an empty or
+// small map costs a few bytes instead of the whole bucket array. Past
+// DS_MAP_SPARSE_LIMIT entries the chain is spread into the buckets.
 struct DsMapTable {
-  DsMapBucket* buckets;
+  DsMapBucket* buckets;  // null while the map is small
+  DsMapBucket sparse;    // the one chain of a small map
   int32_t mask;   // bucket count - 1; the bucket of a hash is hash AND mask
   int32_t count;  // entries
   DsMapIndexSlot* index;
@@ -50,6 +55,7 @@ struct DsMapTable {
 };
 
 constexpr int32_t DS_MAP_DEFAULT_BUCKETS = 4096;
+constexpr int32_t DS_MAP_SPARSE_LIMIT = 32;
 // Bucket counts a script may ask for; others fall back to the default.
 constexpr int32_t DS_MAP_MAX_BUCKETS = 1 << 24;
 
@@ -117,6 +123,9 @@ class CDS_Map : public DS_Managed {
 
  private:
   DsMapNode* AppendHashed(uint32_t hash, const ScriptValue* key, const ScriptValue* value);
+  // The chain a node lives in: its bucket, or the small map's one chain.
+  DsMapBucket& ChainOf(uint32_t hash) const;
+  void Spread();
   DsMapNode* FindNode(uint32_t hash, const ScriptValue* key) const;
   void Unlink(DsMapNode* node);
   void RemoveAll();
