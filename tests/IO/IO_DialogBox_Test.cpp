@@ -48,6 +48,13 @@ TEST(DialogBox, TheFontDrawsJapanese) {
   if (!DialogFont_Ready()) GTEST_SKIP() << "no dialog font installed";
   EXPECT_TRUE(DialogFont_Covers("キャラクターを選んでください。はい／いいえ")) << DialogFont_Path();
   EXPECT_GT(DialogFont_Width(std::string("名前")), DialogFont_Width(std::string("名")));
+  // Thin strokes survive the hinting: an underscore leaves ink.
+  std::vector<uint32_t> pixels(32 * 32, 0xFFFFFFFFu);
+  DialogCanvas canvas{pixels.data(), 32, 32, 0, 0, 32, 32};
+  DialogFont_Draw(&canvas, 2, 2, "_", 1, 0xFF000000u);
+  int ink = 0;
+  for (uint32_t p : pixels) ink += p != 0xFFFFFFFFu;
+  EXPECT_GT(ink, 3);
 }
 
 TEST(DialogBox, TypingDeletingAndTheKeysThatClose) {
