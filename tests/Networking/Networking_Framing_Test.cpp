@@ -5,7 +5,7 @@
 
 namespace {
 
-class Framing : public NetworkTest {
+class NetFraming : public NetworkTest {
  protected:
   // A raw server (no greeting) with one connected peer; the peer's socket id.
   int32_t Connected(Peer& peer) {
@@ -21,7 +21,7 @@ class Framing : public NetworkTest {
   int serverPort = 0;
 };
 
-TEST_F(Framing, AMessageSplitOverSeveralReadsIsDeliveredOnceWhenWhole) {
+TEST_F(NetFraming, AMessageSplitOverSeveralReadsIsDeliveredOnceWhenWhole) {
   Peer peer;
   const int32_t client = Connected(peer);
   const std::string payload(3000, 'x');
@@ -44,7 +44,7 @@ TEST_F(Framing, AMessageSplitOverSeveralReadsIsDeliveredOnceWhenWhole) {
   EXPECT_EQ(e.Num("id"), client);
 }
 
-TEST_F(Framing, TwoMessagesInOneReadGiveTwoEventsAndRawDataPassesThrough) {
+TEST_F(NetFraming, TwoMessagesInOneReadGiveTwoEventsAndRawDataPassesThrough) {
   Peer peer;
   Connected(peer);
   peer.Send(Packet("first") + Packet("") + Packet("third one"));
@@ -60,7 +60,7 @@ TEST_F(Framing, TwoMessagesInOneReadGiveTwoEventsAndRawDataPassesThrough) {
   EXPECT_EQ(Buffer_Get(static_cast<int>(NetEvents().back().Num("buffer"))), nullptr);
 }
 
-TEST_F(Framing, TheDataEventMapHoldsExactlyItsKeysAndIsTheOneMap) {
+TEST_F(NetFraming, TheDataEventMapHoldsExactlyItsKeysAndIsTheOneMap) {
   Peer peer;
   const int32_t client = Connected(peer);
   const NetEvent connect = NetEvents().back();
@@ -80,7 +80,7 @@ TEST_F(Framing, TheDataEventMapHoldsExactlyItsKeysAndIsTheOneMap) {
   EXPECT_EQ(AsyncLoadIndex, -1);
 }
 
-TEST_F(Framing, DestroyingTheSocketFromItsOwnDataEventStopsItsDeliveryCleanly) {
+TEST_F(NetFraming, DestroyingTheSocketFromItsOwnDataEventStopsItsDeliveryCleanly) {
   Peer peer;
   const int32_t client = Connected(peer);
   NetOnEvent() = [&](const NetEvent& e) {
@@ -99,7 +99,7 @@ TEST_F(Framing, DestroyingTheSocketFromItsOwnDataEventStopsItsDeliveryCleanly) {
   EXPECT_EQ(Real("network_create_socket", {NET_TYPE_TCP}), client);
 }
 
-TEST_F(Framing, DestroyingTheServerFromAClientsDataEventLeavesTheClientItsSlot) {
+TEST_F(NetFraming, DestroyingTheServerFromAClientsDataEventLeavesTheClientItsSlot) {
   Peer peer;
   const int32_t client = Connected(peer);
   NetOnEvent() = [&](const NetEvent& e) {
