@@ -30,7 +30,7 @@ CObjInstance* Live(const ScriptValue& id) {
 }
 
 void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text) {
-  Named(self, other, "outputDebugMessage", text);
+  Call(cvx_Script_outputDebugMessage, self, other, text);
 }
 
 void Report(CObjInstance** self, CObjInstance** other, const char* text, bool fatal) {
