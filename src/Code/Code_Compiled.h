@@ -257,6 +257,9 @@ struct Tgt {
     }
   }
 };
+// The special targets as the scripts name them.
+constexpr int32_t all = -3;
+constexpr int32_t noone = -4;
 inline int32_t Target(const ScriptValue& v) { return Tgt::Of(v); }
 inline int32_t Target(double d) { return Real_ToInt32(d); }
 

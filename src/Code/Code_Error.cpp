@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Base/Base_String.h"
 #include "Platform/Console.h"
@@ -126,28 +127,31 @@ void Code_Error_Show(const char* text, bool fatal) {
 void Code_Error_Report(const char* text, bool fatal) {
   if (g_runAborted) return;
   if (!text) text = "";
-  char report[CODE_ERROR_TEXT_SIZE];
+  // The heading is bounded; the cause is kept whole whatever its length, and
+  // the call stack follows within its own bounded buffer.
+  char heading[CODE_ERROR_TEXT_SIZE];
   const char* prefix = fatal ? "FATAL " : "";
   ErrorContext ctx = {};
   if (!g_context || !g_context(&ctx)) ctx = ErrorContext{};
-  int n;
   if (ctx.timelineName) {
-    n = std::snprintf(report, sizeof report, "%sERROR in timeline %s\nof step %d\n\n%s", prefix,
-                      ctx.timelineName, ctx.step, text);
+    std::snprintf(heading, sizeof heading, "%sERROR in timeline %.200s\nof step %d\n\n", prefix, ctx.timelineName,
+                  ctx.step);
   } else if (ctx.eventName || ctx.objectName) {
-    n = std::snprintf(report, sizeof report, "%sERROR in object %s, action %d\nof %s\n\n%s", prefix,
-                      ctx.objectName ? ctx.objectName : "<undefined>", ctx.action,
-                      ctx.eventName ? ctx.eventName : "<Unknown Event>", text);
+    std::snprintf(heading, sizeof heading, "%sERROR in object %.200s, action %d\nof %.200s\n\n", prefix,
+                  ctx.objectName ? ctx.objectName : "<undefined>", ctx.action,
+                  ctx.eventName ? ctx.eventName : "<Unknown Event>");
   } else {
-    n = std::snprintf(report, sizeof report, "%sERROR\n\n%s", prefix, text);
+    std::snprintf(heading, sizeof heading, "%sERROR\n\n", prefix);
   }
-  if (g_stack && n >= 0 && static_cast<size_t>(n) + 2 < sizeof report) {
-    size_t used = static_cast<size_t>(n);
-    if (used && report[used - 1] != '\n') report[used++] = '\n';
-    report[used] = '\0';
-    g_stack(report + used, sizeof report - used);
+  std::string report = std::string(heading) + text;
+  if (g_stack) {
+    if (!report.empty() && report.back() != '\n') report += '\n';
+    char stack[CODE_ERROR_TEXT_SIZE];
+    stack[0] = '\0';
+    g_stack(stack, sizeof stack);
+    report += stack;
   }
-  Code_Error_Show(report, fatal);
+  Code_Error_Show(report.c_str(), fatal);
 }
 
 void Runtime_Error(const char* fmt, ...) {

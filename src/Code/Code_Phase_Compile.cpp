@@ -18,6 +18,11 @@
 
 bool Code_OldExec = false;
 
+namespace {
+// Characters of the source quoted on each side of an error's place.
+constexpr int32_t kQuoteHalf = 120;
+}  // namespace
+
 void Code_Error_Compile(CCode* code, int32_t position, const char* message) {
   // (Full-screen mode would be left here, so that the error can be seen.)
   if (Code_PendingError) return;  // only the first error of a compilation or run counts
@@ -43,13 +48,30 @@ void Code_Error_Compile(CCode* code, int32_t position, const char* message) {
   while (lineEnd < length && text[lineEnd] != '\n') ++lineEnd;
   if (!message) message = "";
   bool program = code && code->m_kind == CODE_PROGRAM;
-  size_t size = std::strlen(message) + static_cast<size_t>(length) + 96;
+  // A very long line is quoted around the error's place only, so that the
+  // message and the position always fit the error report.
+  int32_t quoteStart = program ? lineStart : 0, quoteEnd = program ? lineEnd : length;
+  const int32_t at = program ? lineStart + column : position;
+  const char* before = "";
+  const char* after = "";
+  if (quoteEnd - quoteStart > 2 * kQuoteHalf) {
+    if (at - quoteStart > kQuoteHalf) {
+      quoteStart = at - kQuoteHalf;
+      before = "...";
+    }
+    if (quoteEnd - at > kQuoteHalf) {
+      quoteEnd = at + kQuoteHalf;
+      after = "...";
+    }
+  }
+  size_t size = std::strlen(message) + static_cast<size_t>(quoteEnd - quoteStart) + 128;
   char* out = static_cast<char*>(MEM_ALLOC(size));
   if (program) {
-    std::snprintf(out, size, "Error in code at line %d:\n   %.*s\n\nat position %d: %s", line, lineEnd - lineStart,
-                  text + lineStart, column + 1, message);
+    std::snprintf(out, size, "Error in code at line %d:\n   %s%.*s%s\n\nat position %d: %s", line, before,
+                  quoteEnd - quoteStart, text + quoteStart, after, column + 1, message);
   } else {
-    std::snprintf(out, size, "Error in expression: %s\n position %d: %s", text, column + 1, message);
+    std::snprintf(out, size, "Error in expression: %s%.*s%s\n position %d: %s", before, quoteEnd - quoteStart,
+                  text + quoteStart, after, column + 1, message);
   }
   Code_SetLastError(out);
   MemoryManager_Free(out);

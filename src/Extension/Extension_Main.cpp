@@ -184,7 +184,6 @@ void Extension_Free() {
 }
 
 bool Extension_Prepare() {
-  bool ok = true;
   for (auto& p : g_packages) {
     if (!p) continue;
     if (p->folderName == DROPPED_FOLDER) {
@@ -192,7 +191,7 @@ bool Extension_Prepare() {
       continue;
     }
     for (const CExtensionFile& f : p->files)
-      for (const CExtensionConstant& c : f.constants) ok &= Code_Constant_Define(c.name.c_str(), c.value.c_str());
+      for (const CExtensionConstant& c : f.constants) Code_Constant_Define(c.name.c_str(), c.value.c_str());
   }
   int32_t maxId = 0;
   EachFunction([&](const CExtensionPackage&, const CExtensionFile&, const CExtensionFunction& fn) {
@@ -212,7 +211,7 @@ bool Extension_Prepare() {
     // they keep call kind 0 without a definition, and calls give 0.
     return false;
   });
-  return ok;
+  return true;
 }
 
 bool Extension_Initialise() { return RunFileFunctions(true); }

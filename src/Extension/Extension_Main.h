@@ -30,8 +30,9 @@ void Extension_Free();
 // the files' constants, defines every library function through the
 // external-definition table (the library beside the game data file) and
 // builds the per-id tables. A library or entry point that cannot be found
-// leaves the function undefined (its calls give real 0); the step still
-// succeeds. False only when a constant is refused.
+// leaves the function undefined (its calls give real 0), and a constant
+// whose name is refused is reported by the constant table; the step still
+// succeeds.
 bool Extension_Prepare();     // false: "Failed to prepare extension packages."
 // Run every file's initialisation (finalisation) function: a script of that
 // name, else a function of the file's own package. A name that is neither

@@ -101,7 +101,7 @@ const char* Text(const ScriptValue* args, int n) {
 
 void F_ActionIfQuestion(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
-  Value_SetReal(result, Dialog_ShowQuestion(Text(args, 0)) ? 1 : 0);
+  Value_SetReal(result, Dialog_ShowQuestion(Dialog_Caption(), Text(args, 0)) ? 1 : 0);
 }
 
 // The dialogs leave no key or button held behind them.

@@ -98,13 +98,15 @@ GLuint Compile(GLenum kind, const char* source) {
   return s;
 }
 
-bool BuildProgram() {
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+}  // namespace
+
+GLuint GLDevice_LinkProgram(const char* vertexSource, const char* fragmentSource) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
-    return false;
+    return 0;
   }
   GLuint p = glCreateProgram();
   glAttachShader(p, vs);
@@ -117,8 +119,16 @@ bool BuildProgram() {
   if (!ok) {
     Graphics_ReportError("Shader link failed\n");
     glDeleteProgram(p);
-    return false;
+    return 0;
   }
+  return p;
+}
+
+namespace {
+
+bool BuildProgram() {
+  GLuint p = GLDevice_LinkProgram(kVertexShader, kFragmentShader);
+  if (!p) return false;
   g_gl.program = p;
   auto& u = g_gl.uniforms;
   u.matrix = glGetUniformLocation(p, "u_Matrix");

@@ -57,5 +57,9 @@ struct GLDeviceState {
 };
 extern GLDeviceState g_gl;
 
+// Compiles and links a program of the device's own (no attribute
+// bindings); 0 on failure, reported through the device's error text.
+GLuint GLDevice_LinkProgram(const char* vertexSource, const char* fragmentSource);
+
 // Sets GL's face culling from the cull mode and the target's orientation.
 void GLDevice_ApplyCull();

@@ -1,6 +1,167 @@
-// The highscore table: empty until it is built.
 #include "IO/IO_Highscore.h"
 
-void Highscore_Clear() {}
-void Highscore_Load() {}
-void Highscore_Save() {}
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Base/Base_String.h"
+#include "Code/Code_ValueRules.h"
+#include "Graphics/Graphics_Draw.h"
+#include "Graphics/Graphics_Text.h"
+#include "IO/LoadSave.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+constexpr const char* kFileName = "hiscore.dat";
+constexpr uint8_t kPadding = 0xF0;
+
+struct Entry {
+  char* name = nullptr;  // managed, or null
+  int32_t score = 0;
+};
+
+Entry g_table[HIGHSCORE_COUNT];
+char* g_nobody = nullptr;
+bool g_nobodySet = false;  // false: "<nobody>"
+int g_last = -1;
+bool g_changed = false;
+
+const char* Nobody() { return g_nobodySet ? g_nobody : "<nobody>"; }
+
+void SetName(Entry* e, const char* name) {
+  char* copy = String_Duplicate(name);
+  MemoryManager_Free(e->name);
+  e->name = copy;
+}
+
+void PutU32(std::vector<uint8_t>* out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
+}
+
+uint32_t GetU32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+}  // namespace
+
+void Highscore_Clear() {
+  for (Entry& e : g_table) {
+    SetName(&e, Nobody());
+    e.score = 0;
+  }
+}
+
+void Highscore_Add(const char* name, int32_t score) {
+  int p = 0;
+  while (p < HIGHSCORE_COUNT && g_table[p].score >= score) ++p;
+  if (p == HIGHSCORE_COUNT) return;
+  g_last = p;
+  MemoryManager_Free(g_table[HIGHSCORE_COUNT - 1].name);
+  for (int i = HIGHSCORE_COUNT - 1; i > p; --i) g_table[i] = g_table[i - 1];
+  g_table[p].name = String_Duplicate(name);
+  g_table[p].score = score;
+  g_changed = true;
+}
+
+int32_t Highscore_Value(int position) {
+  return position >= 1 && position <= HIGHSCORE_COUNT ? g_table[position - 1].score : 0;
+}
+
+const char* Highscore_Name(int position) {
+  return position >= 1 && position <= HIGHSCORE_COUNT ? g_table[position - 1].name : nullptr;
+}
+
+int Highscore_LastPosition() { return g_last; }
+
+void Highscore_SetNobody(const char* name) {
+  char* copy = String_Duplicate(name);
+  MemoryManager_Free(g_nobody);
+  g_nobody = copy;
+  g_nobodySet = true;
+}
+
+bool Highscore_Changed() { return g_changed; }
+
+std::vector<uint8_t> Highscore_Encode() {
+  std::vector<uint8_t> out = {'H', 'I', 'S', 'C', 0, 0, 0, 0};
+  for (const Entry& e : g_table) {
+    const uint32_t n = e.name ? uint32_t(std::strlen(e.name)) : 0;
+    PutU32(&out, n);
+    out.insert(out.end(), e.name, e.name + n);
+    out.insert(out.end(), (4 - n % 4) % 4, kPadding);
+    PutU32(&out, uint32_t(e.score));
+  }
+  const uint32_t size = uint32_t(out.size());
+  for (int i = 0; i < 4; ++i) out[size_t(4 + i)] = uint8_t(size >> (8 * i));
+  return out;
+}
+
+bool Highscore_Decode(const uint8_t* data, size_t size) {
+  if (!data || size < 8 || std::memcmp(data, "HISC", 4) != 0 || GetU32(data + 4) > size) return false;
+  // Everything is read and checked before the table changes.
+  std::string names[HIGHSCORE_COUNT];
+  bool hasName[HIGHSCORE_COUNT] = {};
+  int32_t scores[HIGHSCORE_COUNT];
+  size_t at = 8;
+  for (int i = 0; i < HIGHSCORE_COUNT; ++i) {
+    if (size - at < 4) return false;
+    const uint32_t n = GetU32(data + at);
+    at += 4;
+    const size_t padded = (size_t(n) + 3) / 4 * 4;
+    if (n > HIGHSCORE_NAME_MAX || size - at < padded + 4) return false;
+    hasName[i] = n > 0;
+    names[i].assign(reinterpret_cast<const char*>(data + at), n);
+    at += padded;
+    scores[i] = int32_t(GetU32(data + at));
+    at += 4;
+  }
+  for (int i = 0; i < HIGHSCORE_COUNT; ++i) {
+    SetName(&g_table[i], hasName[i] ? names[i].c_str() : nullptr);
+    g_table[i].score = scores[i];
+  }
+  return true;
+}
+
+void Highscore_Load() {
+  size_t size = 0;
+  uint8_t* data = LoadSave_ReadSaveFile(kFileName, &size);
+  Highscore_Decode(data, size);
+  MemoryManager_Free(data);
+  g_changed = false;
+}
+
+void Highscore_Save() {
+  if (!g_changed) return;
+  const std::vector<uint8_t> bytes = Highscore_Encode();
+  LoadSave_WriteSaveFileReplacing(kFileName, bytes.data(), bytes.size());
+  g_changed = false;
+}
+
+void Highscore_Draw(double x1, double y1, double x2, double y2) {
+  const float x = float(Real_RoundToInt32(x1));
+  const float w = float(Real_RoundToInt32(x2 - x1));
+  const int32_t step = Real_RoundToInt32((y2 - y1) / 10.0);
+  float y = float(Real_RoundToInt32(y1));
+  const uint32_t colour = Draw_GetColour() & 0xFFFFFFu;
+  const float alpha = Draw_GetAlpha();
+  for (const Entry& e : g_table) {
+    if (e.name) Text_Draw(x, y, e.name, -1.0f, -1.0f, colour, alpha);
+    char score[16];
+    std::snprintf(score, sizeof score, "%d", e.score);
+    Text_Draw(x + w - float(Text_Width(score, -1.0f, -1.0f)), y, score, -1.0f, -1.0f, colour, alpha);
+    y += float(step);
+  }
+}
+
+void Highscore_Reset() {
+  for (Entry& e : g_table) {
+    MemoryManager_Free(e.name);
+    e = Entry{};
+  }
+  MemoryManager_Free(g_nobody);
+  g_nobody = nullptr;
+  g_nobodySet = false;
+  g_last = -1;
+  g_changed = false;
+}

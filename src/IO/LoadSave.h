@@ -95,6 +95,13 @@ uint8_t* LoadSave_ReadSaveFile(const char* name, size_t* size);
 // writes the file whole; false when it cannot be created or written.
 bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size);
 
+// The same, written to a temporary file beside the target and renamed over
+// it: the old file stays whole until the new one is complete.
+bool LoadSave_WriteSaveFileReplacing(const char* name, const void* data, size_t size);
+// Replaces the file at a full path that way (no name rules; the folder must
+// exist). The temporary file is the path, tempMark and the process id.
+bool LoadSave_WritePathReplacing(const char* path, const void* data, size_t size, const char* tempMark = ".tmp");
+
 // Makes the folder that holds path (the part before its last separator).
 bool File_CreateDirectoryFor(const char* path);
 // Makes a folder and every missing parent; true when it exists afterwards.

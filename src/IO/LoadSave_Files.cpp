@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -124,6 +125,34 @@ bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size) {
   }
   if (close(fd) != 0) ok = false;
   return ok;
+}
+
+bool LoadSave_WritePathReplacing(const char* path, const void* data, size_t size, const char* tempMark) {
+  if (!path || !*path) return false;
+  const std::string temp = std::string(path) + (tempMark ? tempMark : ".tmp") + std::to_string(getpid());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const auto* p = static_cast<const uint8_t*>(data);
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < size) {
+    const ssize_t n = write(fd, p + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += size_t(n);
+  }
+  if (ok && fsync(fd) != 0) ok = false;
+  if (close(fd) != 0) ok = false;
+  if (ok && std::rename(temp.c_str(), path) != 0) ok = false;
+  if (!ok) std::remove(temp.c_str());
+  return ok;
+}
+
+bool LoadSave_WriteSaveFileReplacing(const char* name, const void* data, size_t size) {
+  char path[LOADSAVE_PATH_SIZE];
+  if (!LoadSave_SavePath(path, sizeof path, name)) return false;
+  File_CreateDirectoryFor(path);
+  return LoadSave_WritePathReplacing(path, data, size);
 }
 
 bool File_CreateDirectoryFor(const char* path) {

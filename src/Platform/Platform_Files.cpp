@@ -1,12 +1,9 @@
 #include "Platform/Platform_Files.h"
 
-#include <SDL.h>
 #include <dirent.h>
 #include <ftw.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -18,14 +15,12 @@
 
 #include "Base/Base_String.h"
 #include "Platform/MemoryManager.h"
-
-extern char** environ;
+#include "Platform/Platform_FileChooser.h"
 
 namespace {
 
 char* g_tempFolder = nullptr;
 char g_tempFolderAtExit[4096];  // the same path, for the exit handler
-std::string g_caption;
 
 std::string WithSlashes(const char* text) {
   std::string s = text ? text : "";
@@ -94,46 +89,6 @@ char* SplitAt(const char* path, bool after) {
   if (after) return String_Duplicate(last ? last + 1 : path);
   if (!last || last == path) return String_Duplicate("");
   return String_DuplicateN(path, static_cast<size_t>(last - path));
-}
-
-// Runs a dialog program and takes the first line it prints; false when it
-// cannot run or ends without a choice.
-bool RunDialog(const std::vector<std::string>& args, std::string* chosen) {
-  int pipeFd[2];
-  if (pipe2(pipeFd, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 1);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFd[1]);
-  if (rc != 0) {
-    close(pipeFd[0]);
-    return false;
-  }
-  std::string out;
-  char buf[1024];
-  ssize_t n;
-  while ((n = read(pipeFd[0], buf, sizeof buf)) != 0) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    out.append(buf, static_cast<size_t>(n));
-  }
-  close(pipeFd[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-  out = out.substr(0, out.find('\n'));
-  if (out.empty()) return false;
-  *chosen = out;
-  return true;
 }
 
 }  // namespace
@@ -238,22 +193,15 @@ void File_DeleteTempFolder() {
   g_tempFolder = nullptr;
 }
 
-void File_SetMessageCaption(const char* caption) { g_caption = caption ? caption : ""; }
-
-int File_ShowMessage(const char* text) {
-  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, g_caption.c_str(), text ? text : "", nullptr) == 0;
-}
-
 bool File_OpenDialog(void* /*owner*/, const char* filterName, const char* filterPattern, char* buffer,
                      size_t size) {
   if (!buffer || size == 0) return false;
   buffer[0] = '\0';
-  std::string name = filterName ? filterName : "All Files";
-  std::string pattern = filterPattern && *filterPattern ? filterPattern : "*";
+  FileChooserFilter filter;
+  filter.name = filterName ? filterName : "All Files";
+  filter.patterns.push_back(filterPattern && *filterPattern ? filterPattern : "*");
   std::string chosen;
-  if (!RunDialog({"zenity", "--file-selection", "--file-filter=" + name + " | " + pattern}, &chosen) &&
-      !RunDialog({"kdialog", "--getopenfilename", ".", pattern + "|" + name}, &chosen))
-    return false;
+  if (Platform_ChooseFile(false, {filter}, "", "", &chosen) != FILE_CHOOSER_CHOSEN) return false;
   if (chosen.size() + 1 > size) return false;
   std::memcpy(buffer, chosen.c_str(), chosen.size() + 1);
   return true;

@@ -59,7 +59,8 @@ void CommandLine_SetTokens(int count, const char* const* tokens) {
 static void ClearArgs() {
   bool started = Run_Args.startedWithExitTarget;
   for (char** s : {&Run_Args.gamePath, &Run_Args.exitTarget, &Run_Args.directory, &Run_Args.recordFile,
-                   &Run_Args.outputFile, &Run_Args.debugOutputFile, &Run_Args.profileDumpFile, &Run_Args.launchArgs})
+                   &Run_Args.outputFile, &Run_Args.debugOutputFile, &Run_Args.profileDumpFile, &Run_Args.launchArgs,
+                   &Run_Args.dialogAnswersFile})
     MemoryManager_Free(*s);
   Run_Args = RunArguments{};
   Run_Args.startedWithExitTarget = started;
@@ -86,7 +87,7 @@ void CommandLine_Parse() {
   };
   const Path paths[] = {{"-game", &Run_Args.gamePath},         {"-exit", &Run_Args.exitTarget},
                         {"-dir", &Run_Args.directory},         {"-output", &Run_Args.outputFile},
-                        {"-debugoutput", &Run_Args.debugOutputFile}};
+                        {"-debugoutput", &Run_Args.debugOutputFile}, {"-dialogs", &Run_Args.dialogAnswersFile}};
   for (int i = 1; i < n; i++) {
     const char* a = t[i];
     bool done = false;

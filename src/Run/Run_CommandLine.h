@@ -36,6 +36,7 @@ struct RunArguments {
   char* profileDumpFile;  // -profiledump FILE SECONDS
   int32_t profileDumpSeconds;
   char* launchArgs;  // the "vozadedi:" token without its prefix and trailing "/"
+  char* dialogAnswersFile;  // -dialogs FILE: scripted dialog answers
   bool startedWithExitTarget;  // this run was started by another game with a return target
 };
 extern RunArguments Run_Args;

@@ -7,6 +7,8 @@
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_Date.h"
 #include "Function/Function_Debug.h"
+#include "Function/Function_Dialog.h"
+#include "Function/Function_Highscore.h"
 #include "Function/Function_Display.h"
 #include "Function/Function_File.h"
 #include "Function/Function_Gamepad.h"
@@ -28,7 +30,7 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "IO/IO_Async.h"
-#include "IO/IO_Highscore.h"
+#include "IO/IO_ErrorDialog.h"
 #include "IO/IO_Input.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
@@ -38,6 +40,7 @@
 #include "Room/Room_Draw.h"
 #include "Graphics_API/Graphics_API_SurfaceBuffer.h"
 #include "Motion/Motion_Main.h"
+#include "Networking/Networking_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_SaveLoad.h"
 #include "Run/Run_Step.h"
@@ -65,7 +68,7 @@ struct Family {
 // miscellaneous (with purchases), physics and gamepad families join here as
 // their areas are built, gamepads last.
 const Family kFamilies[] = {
-    {"HighScore..", Highscore_Load},
+    {"HighScore..", Function_Highscore_Register},
     {nullptr, Function_Math_Register},
     {nullptr, Function_String_Register},
     {nullptr, Function_Array_Register},
@@ -76,9 +79,11 @@ const Family kFamilies[] = {
     {nullptr, Function_Collision_Register},
     {nullptr, Function_Action_Register},
     {nullptr, Function_SaveLoad_Register},
+    {nullptr, Function_Dialog_Register},
     {nullptr, Function_Data_Structures_Register},
     {nullptr, Function_Buffer_Register},
     {nullptr, Function_File_Register},
+    {nullptr, Networking_Register},
     {"Interaction..", Function_Interaction_Register},
     {nullptr, Function_Display_Register},
     {nullptr, Function_Graphics_Register},
@@ -119,6 +124,8 @@ void Run_RegisterVariables() {
 void Run_InstallServices() {
   DS_SetErrorReporter(Code_Error_Report);
   Buffer_SetErrorReporter(Code_Error_Report);
+  Code_Error_SetDialog(ErrorDialog_Show);
+  Code_Error_SetInputClear(IO_Clear);
   Event_InstallErrorContext();
   Object_InstallTargetServices();
   Code_Constant_SetResourceFinder(RESOURCE_OBJECT, Object_Find);

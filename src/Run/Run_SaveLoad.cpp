@@ -643,22 +643,6 @@ void Apply(SavedGame& g) {
 
 char* g_pendingLoad = nullptr;  // managed; the saved game game_load asked for
 
-bool WriteWhole(const char* path, const std::vector<uint8_t>& bytes) {
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      ::close(fd);
-      return false;
-    }
-    done += size_t(n);
-  }
-  const bool synced = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && synced;
-}
-
 }  // namespace
 
 std::vector<uint8_t> Game_SaveToMemory() {
@@ -707,9 +691,7 @@ bool Game_Save(const char* name) {
   // Written beside the target, then renamed over it: the old save stays
   // whole until the new one is complete. The temporary name is recognised
   // (and removed at the next start) if the process dies meanwhile.
-  const std::string temp = std::string(path) + GAME_SAVE_TEMP_MARK + std::to_string(::getpid());
-  if (!WriteWhole(temp.c_str(), bytes) || std::rename(temp.c_str(), path) != 0) {
-    std::remove(temp.c_str());
+  if (!LoadSave_WritePathReplacing(path, bytes.data(), bytes.size(), GAME_SAVE_TEMP_MARK)) {
     rel_csol.Output("Cannot save the game to \"%s\": the file cannot be written\n", path);
     return false;
   }

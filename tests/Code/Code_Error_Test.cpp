@@ -91,10 +91,13 @@ TEST_F(ErrorReports, ReportLayoutWithEventTimelineAndStack) {
   }
 }
 
-TEST_F(ErrorReports, ReportIsCutAtOneKilobyte) {
+// The cause is kept whole whatever its length (a cut report lost the cause
+// of errors on long lines).
+TEST_F(ErrorReports, ReportKeepsALongCauseWhole) {
   std::string longText(3000, 'x');
+  longText += " the cause";
   Code_Error_Report(longText.c_str(), false);
-  EXPECT_EQ(std::strlen(Code_LastError), CODE_ERROR_TEXT_SIZE - 1);
+  EXPECT_NE(std::string(Code_LastError).find(longText), std::string::npos);
 }
 
 TEST_F(ErrorReports, NonFatalGoesOnFatalEndsTheRunAndLaterErrorsAreIgnored) {

@@ -264,6 +264,17 @@ TEST_F(ScriptInRunner, DeepRecursionKeepsItsCause) {
   EXPECT_NE(r.output.find("Script calls nested too deeply."), std::string::npos) << r.output;
 }
 
+// An error on a very long line keeps its cause and position: the quoted
+// line is shortened around the place instead.
+TEST_F(ScriptInRunner, ErrorOnALongLineKeepsItsCause) {
+  ScriptCase c;
+  c.scripts.push_back({"scr_long", "a = 1;" + std::string(5000, ' ') + "x = 5 div 0.5"});
+  RunnerResult r = RunRunner(m_dir, BuildGame(c), {"~ Division by 0."});
+  EXPECT_NE(r.output.find("Division by 0."), std::string::npos) << r.output.substr(0, 400);
+  EXPECT_NE(r.output.find("at position 5017: Division by 0."), std::string::npos) << r.output.substr(0, 400);
+  EXPECT_LT(r.output.size(), 2000u);
+}
+
 std::string CaseName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptInWorld, ::testing::ValuesIn(ScriptCase_Names()), CaseName);

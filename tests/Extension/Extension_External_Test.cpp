@@ -40,10 +40,10 @@ class ExternalTest : public BuiltinTest {
   }
   // Defines entry with the given string flags ("srs": string, real, string).
   int Define(const char* entry, const char* kinds, bool resultString, const char* lib = kLib) {
-    int flags[DLL_MAX_ARGS] = {};
     int n = int(std::string(kinds).size());
-    for (int i = 0; i < n; ++i) flags[i] = kinds[i] == 's';
-    return DLL_Define(lib, entry, 0, n, flags, resultString);
+    std::vector<int> flags(size_t(n) + 1, 0);
+    for (int i = 0; i < n; ++i) flags[size_t(i)] = kinds[i] == 's';
+    return DLL_Define(lib, entry, 0, n, flags.data(), resultString);
   }
   ScriptValue m_out = Value_MakeUndefined();
   ~ExternalTest() override { ReleaseValue(&m_out); }

@@ -10,11 +10,14 @@
 #include "Code/Code_Call.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Phase_Compile.h"
 #include "Code/Code_TestSupport.h"
+#include "Extension/Extension_TestSupport.h"
 #include "Extension/Extension_Main.h"
 #include "Platform/Platform_Library.h"
 #include "Run/Run_Link.h"
 #include "Run/Run_Load.h"
+#include "Script/Script_Main.h"
 #include "Sprite/Sprite_TestSupport.h"
 #include "Support/Support_DLL.h"
 
@@ -30,17 +33,6 @@ const std::string kLib = VX_EXT_TEST_LIBRARY;
 // The data file lies beside the library, so the library is "beside the game".
 const std::string kDataPath = kLib.substr(0, kLib.find_last_of('/') + 1) + "fixture.win";
 
-ExtFunctionDef Fn(const char* name, const char* external, int32_t id, std::vector<int32_t> args = {},
-                  int32_t result = 2) {
-  ExtFunctionDef f;
-  f.name = name;
-  f.externalName = external;
-  f.id = id;
-  f.args = std::move(args);
-  f.resultKind = result;
-  return f;
-}
-
 GameDef Game() {
   GameDef g = SpriteTest_Game();
   ExtPackageDef dropped;
@@ -48,7 +40,7 @@ GameDef Game() {
   dropped.name = "Dropped";
   ExtFileDef df;
   df.fileName = "ExtTest.dll";
-  df.functions = {Fn("dropped_fn", "zero_args", 40)};
+  df.functions = {ExtTest_Function("dropped_fn", "zero_args", 40)};
   df.constants = {{"DROPPED_CONST", "1"}};
   dropped.files.push_back(df);
   g.extensions.push_back(dropped);
@@ -59,26 +51,29 @@ GameDef Game() {
   lib.fileName = "ExtTest.dll";
   lib.init = "ext_init_a";
   lib.final = "ext_final_a";
-  lib.functions = {Fn("ext_twice", "one_real", 1, {2}),
-                   Fn("ext_concat", "concat4", 2, {1, 1, 1, 1}, 1),
-                   Fn("ext_init_a", "init_a", 3),
-                   Fn("ext_final_a", "final_a", 4),
-                   Fn("ext_noted", "noted", 5, {}, 1),
-                   Fn("ext_missing", "no_such_entry", 6),
-                   Fn("ext_bad_id", "zero_args", -5),
-                   Fn("ext_huge_id", "zero_args", EXTENSION_MAX_ID + 1)};
+  lib.functions = {ExtTest_Function("ext_twice", "one_real", 1, {2}),
+                   ExtTest_Function("ext_concat", "concat4", 2, {1, 1, 1, 1}, 1),
+                   ExtTest_Function("ext_init_a", "init_a", 3),
+                   ExtTest_Function("ext_final_a", "final_a", 4),
+                   ExtTest_Function("ext_noted", "noted", 5, {}, 1),
+                   ExtTest_Function("ext_missing", "no_such_entry", 6),
+                   ExtTest_Function("ext_bad_id", "zero_args", -5),
+                   ExtTest_Function("ext_huge_id", "zero_args", EXTENSION_MAX_ID + 1)};
   lib.constants = {{"EXT_ANSWER", "42"}, {"EXT_GREETING", "\"hi\""}};
   ExtFileDef other;
   other.fileName = "Other.ext";
   other.kind = 4;
-  other.functions = {Fn("ext_other", "whatever", 7)};
+  other.functions = {ExtTest_Function("ext_other", "whatever", 7)};
   ExtFileDef second;  // the same library from a second file entry
   second.fileName = "ExtTest.dll";
   second.init = "ext_init_b";
-  second.functions = {Fn("ext_init_b", "init_b", 9)};
-  ExtFileDef script;  // a script file names no functions of its own
+  second.functions = {ExtTest_Function("ext_init_b", "init_b", 9)};
+  ExtFileDef script;  // its initialisation is a game script
   script.fileName = "Scripts.ext";
   script.kind = 2;
+  script.init = "scr_setup";
+  second.functions.push_back(ExtTest_Function("ext_note", "note", 10, {1}));
+  g.scripts.push_back(ScriptDef{"scr_setup", g.AddCode("Script_scr_setup", std::string("ext_note(\"S\");"))});
   pkg.files = {lib, other, second, script};
   g.extensions.push_back(pkg);
   return g;
@@ -129,7 +124,7 @@ TEST_F(ExtensionTest, PreparedPackagesDefineConstantsDropTheFolderAndResolveIds)
   EXPECT_EQ(Extension_FindFunction("ext_bad_id"), -1);
   EXPECT_EQ(Extension_FindFunction("ext_huge_id"), -1);
   EXPECT_EQ(Extension_FindFunction("EXT_TWICE"), -1);  // names compare exactly
-  EXPECT_EQ(Extension_MaxId(), 9);
+  EXPECT_EQ(Extension_MaxId(), 10);
   EXPECT_EQ(Extension_CallKind(7), EXTENSION_CALL_NONE);
   EXPECT_EQ(Extension_CallKind(8), EXTENSION_CALL_LIBRARY);  // an id nobody owns
   EXPECT_EQ(Extension_Definition(8), -1);
@@ -175,22 +170,20 @@ TEST_F(ExtensionTest, CallsByFunctionIndexReachTheLibraryOrNothing) {
 TEST_F(ExtensionTest, InitialisationAndFinalisationRunInFileOrder) {
   Load(Game());
   ASSERT_TRUE(Extension_Prepare());
-  ASSERT_TRUE(Extension_Initialise());
+  Code_OldExec = true;  // the script runs from its source
+  Script_Prepare();
+  bool initialised = Extension_Initialise();
+  Code_OldExec = false;
+  ASSERT_TRUE(initialised) << log;
   ASSERT_TRUE(Extension_Finalise());
   ScriptValue r = CallIndex(FUNCTION_EXTENSION_BASE + 5, {});
-  EXPECT_STREQ(r.str, "ABa");
+  EXPECT_STREQ(r.str, "ABSa");  // library, library, script; then the finalisation
   ReleaseValue(&r);
 }
 
 TEST_F(ExtensionTest, AnInitialisationFunctionOfAnotherPackageIsNotFound) {
   GameDef g = Game();
-  ExtPackageDef third;
-  third.name = "Third";
-  ExtFileDef f;
-  f.fileName = "ExtTest.dll";
-  f.functions = {Fn("third_fn", "zero_args", 12)};
-  third.files.push_back(f);
-  g.extensions.push_back(third);
+  g.extensions.push_back(ExtTest_Package("Third", "ExtTest.dll", {ExtTest_Function("third_fn", "zero_args", 12)}));
   g.extensions[1].files[3].init = "third_fn";
   Load(g);
   ASSERT_TRUE(Extension_Prepare());
@@ -200,14 +193,10 @@ TEST_F(ExtensionTest, AnInitialisationFunctionOfAnotherPackageIsNotFound) {
 
 TEST_F(ExtensionTest, AMissingLibraryLeavesItsFunctionsGivingZeroAndTheGameGoesOn) {
   GameDef g = SpriteTest_Game();
-  ExtPackageDef pkg;
-  pkg.name = "Gone";
-  ExtFileDef f;
-  f.fileName = "NoSuchLibrary.dll";
-  f.final = "gone_final";
-  f.functions = {Fn("gone_fn", "zero_args", 1), Fn("gone_final", "final_a", 2)};
-  pkg.files.push_back(f);
-  g.extensions.push_back(pkg);
+  g.extensions.push_back(ExtTest_Package("Gone", "NoSuchLibrary.dll",
+                                         {ExtTest_Function("gone_fn", "zero_args", 1),
+                                          ExtTest_Function("gone_final", "final_a", 2)}));
+  g.extensions.back().files[0].final = "gone_final";
   Load(g);
   ASSERT_TRUE(Extension_Prepare());
   EXPECT_EQ(Extension_Definition(1), -1);

@@ -8,22 +8,12 @@
 #include <fstream>
 #include <string>
 
-#include "Builder/Builder_Game.h"
+#include "Extension/Extension_TestSupport.h"
 #include "Run/Run_Process.h"
 
 namespace {
 
 using namespace vxbuilder;
-
-ExtFunctionDef Fn(const char* name, const char* external, int32_t id, std::vector<int32_t> args, int32_t result) {
-  ExtFunctionDef f;
-  f.name = name;
-  f.externalName = external;
-  f.id = id;
-  f.args = std::move(args);
-  f.resultKind = result;
-  return f;
-}
 
 std::vector<uint8_t> ReaderGame(const std::string& file) {
   GameDef g;
@@ -32,16 +22,16 @@ std::vector<uint8_t> ReaderGame(const std::string& file) {
   pkg.name = "CVFileSystem";
   ExtFileDef lib;
   lib.fileName = "CVFile.dll";
-  lib.functions = {Fn("FS_file_exists", "file_exists", 1, {1}, 2),
-                   Fn("FS_file_text_open_read", "file_text_open_read", 2, {1}, 2),
-                   Fn("FS_file_text_read_string", "file_text_read_string", 3, {2}, 1),
-                   Fn("FS_file_text_readln", "file_text_readln", 4, {2}, 2),
-                   Fn("FS_file_text_eof", "file_text_eof", 5, {2}, 2),
-                   Fn("FS_file_text_close", "file_text_close", 6, {2}, 2)};
+  lib.functions = {ExtTest_Function("FS_file_exists", "file_exists", 1, {1}, 2),
+                   ExtTest_Function("FS_file_text_open_read", "file_text_open_read", 2, {1}, 2),
+                   ExtTest_Function("FS_file_text_read_string", "file_text_read_string", 3, {2}, 1),
+                   ExtTest_Function("FS_file_text_readln", "file_text_readln", 4, {2}, 2),
+                   ExtTest_Function("FS_file_text_eof", "file_text_eof", 5, {2}, 2),
+                   ExtTest_Function("FS_file_text_close", "file_text_close", 6, {2}, 2)};
   ExtFileDef res;
   res.fileName = "CVResource.dll";
   res.final = "FS_clean_temporary";
-  res.functions = {Fn("FS_clean_temporary", "clean_temporary", 61, {}, 2)};
+  res.functions = {ExtTest_Function("FS_clean_temporary", "clean_temporary", 61, {}, 2)};
   pkg.files = {lib, res};
   g.extensions.push_back(pkg);
   std::string source = "var f, h, text; f = \"" + file +
@@ -115,6 +105,18 @@ TEST_F(ExtensionRunnerTest, WithoutTheLibrariesTheGameStillRuns) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("Extension function FS_file_exists"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("exists: 0"), std::string::npos) << r.output;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExtensionGame, TheGameFindsItsFileLibrariesBesideIt) {
+  ProcessResult r = RunUntil({VX_GAME_PATH}, "StartGame(): room", 60000);
+  EXPECT_NE(r.output.find("Extension_Prepare()"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("StartGame(): room"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("cannot be loaded"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("is not defined"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "Function/Function_Action.h"
+#include "IO/IO_DialogAnswers.h"
 #include "Motion/Motion_TestSupport.h"
 
 namespace {
@@ -85,11 +86,14 @@ TEST_F(ActionTest, QuestionsAnswerAndMessagesAreShown) {
   ASSERT_TRUE(Code_Function_Find("action_message", &index));
   ScriptValue text = Text("Hello");
   ScriptValue result = Value_MakeUndefined();
+  DialogAnswers_SetText("ok\nyes\n");
   Code_Function_Get(index)->routine(&result, nullptr, nullptr, 1, &text);
-  EXPECT_NE(debug.find("Hello"), std::string::npos);
+  EXPECT_NE(debug.find("Dialog answer for message \"Hello\""), std::string::npos);
   ASSERT_TRUE(Code_Function_Find("action_if_question", &index));
   Code_Function_Get(index)->routine(&result, nullptr, nullptr, 1, &text);
-  EXPECT_EQ(result.real, 0) << "no dialog yet: no";
+  EXPECT_EQ(result.real, 1) << "answered yes";
+  EXPECT_FALSE(DialogAnswers_Available());
+  DialogAnswers_Reset();
 }
 
 }  // namespace

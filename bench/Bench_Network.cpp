@@ -1,0 +1,101 @@
+// Framed messages from a client socket to a server on loopback, each
+// delivered as a data event (buffer, event map, dispatch), against the floor:
+// a plain blocking-socket loop that sends the same bytes and reads them back
+// whole. Messages per second are items, MB/s bytes.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "Buffer/Buffer_Table.h"
+#include "Networking/Networking_Main.h"
+#include "Networking/Networking_Server.h"
+#include "Networking/Networking_Socket.h"
+#include "Platform/Console.h"
+#include "Support/Support_Data_Structures_Map.h"
+
+namespace {
+
+int64_t g_delivered = 0;
+void Count(bool) { ++g_delivered; }
+
+void BM_NetworkFramed(benchmark::State& state) {
+  const int32_t size = static_cast<int32_t>(state.range(0));
+  std::string quiet;
+  dbg_csol.SetEchoToStdout(false);
+  dbg_csol.SetCapture(&quiet);
+  Network_SetDispatcher(Count);
+  auto* server = new vxServer(false);
+  if (server->Start(NET_TYPE_TCP, 0, 4, false) != 0) {
+    state.SkipWithError("no server");
+    return;
+  }
+  const int32_t serverId = Network_FindFreeSlot();
+  Network_Slot(serverId)->server = server;
+  server->SetId(serverId);
+  const int32_t clientId = Network_FindFreeSlot();
+  auto* client = new vxSocket(NET_TYPE_TCP);
+  client->SetReceiveBuffer(NET_RECEIVE_SOCKET);
+  client->m_id = clientId;
+  Network_Slot(clientId)->socket = client;
+  if (client->Connect("127.0.0.1", server->Port()) != 0) {
+    state.SkipWithError("no connect");
+    return;
+  }
+  std::vector<uint8_t> payload(static_cast<size_t>(size), 0x5A);
+  g_delivered = 0;
+  for (auto _ : state) {
+    const int64_t target = g_delivered + 1;
+    client->WritePacket(payload.data(), size);
+    while (g_delivered < target) server->Poll();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * int64_t{size});
+  Network_FreeAll();
+  Network_SetDispatcher(nullptr);
+  Buffer_FreeAll();
+  DsMap_FreeAll();
+  dbg_csol.SetCapture(nullptr);
+  dbg_csol.SetEchoToStdout(true);
+}
+BENCHMARK(BM_NetworkFramed)->Arg(64)->Arg(64 << 10);
+
+void BM_NetworkBlockingFloor(benchmark::State& state) {
+  const size_t size = static_cast<size_t>(state.range(0));
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at);
+  listen(listener, 1);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length);
+  const int writer = socket(AF_INET, SOCK_STREAM, 0);
+  const int one = 1;
+  setsockopt(writer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  connect(writer, reinterpret_cast<sockaddr*>(&at), sizeof at);
+  const int reader = accept(listener, nullptr, nullptr);
+  std::vector<uint8_t> out(size, 0x5A), in(size);
+  for (auto _ : state) {
+    send(writer, out.data(), size, MSG_NOSIGNAL);
+    size_t got = 0;
+    while (got < size) {
+      const ssize_t n = recv(reader, in.data() + got, size - got, 0);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    benchmark::DoNotOptimize(in.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+  close(reader);
+  close(writer);
+  close(listener);
+}
+BENCHMARK(BM_NetworkBlockingFloor)->Arg(64)->Arg(64 << 10);
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "Function/Function_Highscore.h"
+
+#include "Code/Code_Args.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_ValueRules.h"
+#include "IO/IO_Highscore.h"
+#include "IO/IO_Input.h"
+#include "Platform/Console.h"
+#include "Variable/Variable_Builtin.h"
+
+namespace {
+
+#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
+#define NEED(n) \
+  if (!Builtin_CheckArgCount(argc, n)) return
+
+ROUTINE(F_HighscoreClear) {
+  (void)result, (void)argc, (void)args;
+  Highscore_Clear();
+}
+
+ROUTINE(F_HighscoreAdd) {
+  (void)result;
+  NEED(2);
+  Highscore_Add(Arg_GetString(args, 0), Arg_GetIntRounded(args, 1));
+}
+
+ROUTINE(F_HighscoreAddCurrent) {
+  (void)result, (void)argc, (void)args;
+  Highscore_Add("DEFAULT", Real_RoundToInt32(Run_Score));
+  IO_Clear();
+}
+
+ROUTINE(F_HighscoreValue) {
+  NEED(1);
+  Value_SetReal(result, Highscore_Value(Arg_GetIntRounded(args, 0)));
+}
+
+ROUTINE(F_HighscoreName) {
+  NEED(1);
+  const char* name = Highscore_Name(Arg_GetIntRounded(args, 0));
+  Value_SetString(result, name ? name : "");
+}
+
+ROUTINE(F_DrawHighscore) {
+  (void)result;
+  NEED(4);
+  Highscore_Draw(Arg_GetReal(args, 0), Arg_GetReal(args, 1), Arg_GetReal(args, 2), Arg_GetReal(args, 3));
+}
+
+// Caption and escape texts are not used: no highscore window is shown.
+ROUTINE(F_HighscoreSetStrings) {
+  (void)result;
+  NEED(3);
+  Highscore_SetNobody(args[1].Kind() == VALUE_STRING ? args[1].str : nullptr);
+}
+
+ROUTINE(F_HighscoreSetFont) {
+  (void)result, (void)argc, (void)args;
+  dbg_csol.Output("Function F_HighscoreSetFont has no implementation.\n\n");
+}
+
+// The window's settings: no window is shown.
+ROUTINE(F_HighscoreIgnore) { (void)result, (void)argc, (void)args; }
+
+ROUTINE(F_HighscoreShow) {
+  (void)result, (void)argc, (void)args;
+  IO_Clear();
+}
+
+}  // namespace
+
+void Function_Highscore_Register() {
+  Highscore_Load();
+  Code_Function_Add("highscore_clear", F_HighscoreClear, 0);
+  Code_Function_Add("highscore_add", F_HighscoreAdd, 2);
+  Code_Function_Add("highscore_add_current", F_HighscoreAddCurrent, 0);
+  Code_Function_Add("highscore_value", F_HighscoreValue, 1);
+  Code_Function_Add("highscore_name", F_HighscoreName, 1);
+  Code_Function_Add("draw_highscore", F_DrawHighscore, 4);
+  Code_Function_Add("highscore_set_strings", F_HighscoreSetStrings, 3);
+  Code_Function_Add("highscore_set_font", F_HighscoreSetFont, 3);
+  Code_Function_Add("highscore_set_colors", F_HighscoreIgnore, 3);
+  Code_Function_Add("highscore_set_border", F_HighscoreIgnore, 1);
+  Code_Function_Add("highscore_set_background", F_HighscoreIgnore, 1);
+  Code_Function_Add("highscore_show", F_HighscoreShow, 1);
+  Code_Function_Add("highscore_show_ext", F_HighscoreShow, 7);
+}

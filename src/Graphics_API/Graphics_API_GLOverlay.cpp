@@ -1,0 +1,127 @@
+// The overlay image on GL: its own program, vertex array and texture, with
+// the bindings and switches of the device saved around the draw.
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "Graphics_API/Graphics_API_GLInternal.h"
+#include "Graphics_API/Graphics_API_Overlay.h"
+
+namespace {
+
+struct Overlay {
+  void* context = nullptr;  // the context the objects below belong to
+  GLuint program = 0, vao = 0, texture = 0;
+};
+Overlay g_overlay;
+
+const char* const kVertex =
+    "#version 330 core\n"
+    "out vec2 uv;\n"
+    "void main() {\n"
+    "  vec2 p = vec2((gl_VertexID & 1) != 0 ? 1.0 : -1.0, (gl_VertexID & 2) != 0 ? -1.0 : 1.0);\n"
+    "  uv = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5);\n"
+    "  gl_Position = vec4(p, 0.0, 1.0);\n"
+    "}\n";
+const char* const kFragment =
+    "#version 330 core\n"
+    "in vec2 uv;\n"
+    "uniform sampler2D image;\n"
+    "out vec4 colour;\n"
+    "void main() { colour = texture(image, uv); }\n";
+
+bool Prepare() {
+  if (g_overlay.context == g_gl.context && g_overlay.program) return true;
+  g_overlay = Overlay{};
+  GLuint program = GLDevice_LinkProgram(kVertex, kFragment);
+  if (!program) return false;
+  g_overlay.program = program;
+  glGenVertexArrays(1, &g_overlay.vao);
+  glGenTextures(1, &g_overlay.texture);
+  g_overlay.context = g_gl.context;
+  return true;
+}
+
+struct SavedState {
+  GLint program, vao, activeTexture, texture, sampler, drawFb, readFb, unpackRow, unpackAlign;
+  GLint viewport[4];
+  GLboolean blend, depth, scissor, cull, stencil;
+  GLboolean colourMask[4];
+
+  void Save() {
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFb);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFb);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &unpackRow);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlign);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    blend = glIsEnabled(GL_BLEND);
+    depth = glIsEnabled(GL_DEPTH_TEST);
+    scissor = glIsEnabled(GL_SCISSOR_TEST);
+    cull = glIsEnabled(GL_CULL_FACE);
+    stencil = glIsEnabled(GL_STENCIL_TEST);
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+  }
+  static void Set(GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); }
+  void Restore() const {
+    glUseProgram(GLuint(program));
+    glBindVertexArray(GLuint(vao));
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    glBindSampler(0, GLuint(sampler));
+    glActiveTexture(GLenum(activeTexture));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFb));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFb));
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, unpackRow);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlign);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    Set(GL_BLEND, blend);
+    Set(GL_DEPTH_TEST, depth);
+    Set(GL_SCISSOR_TEST, scissor);
+    Set(GL_CULL_FACE, cull);
+    Set(GL_STENCIL_TEST, stencil);
+    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+  }
+};
+
+}  // namespace
+
+bool Graphics_OverlayAvailable() { return g_gl.context && g_gl.window; }
+
+bool Graphics_PresentOverlay(const uint32_t* argb, int width, int height) {
+  if (!Graphics_OverlayAvailable() || !argb || width <= 0 || height <= 0) return false;
+  SavedState saved;
+  saved.Save();
+  const bool ready = Prepare();
+  if (ready) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(g_gl.window, &dw, &dh);
+    glViewport(0, 0, dw, dh);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindSampler(0, 0);
+    glBindTexture(GL_TEXTURE_2D, g_overlay.texture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glUseProgram(g_overlay.program);
+    glUniform1i(glGetUniformLocation(g_overlay.program, "image"), 0);
+    glBindVertexArray(g_overlay.vao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    SDL_GL_SwapWindow(g_gl.window);
+  }
+  saved.Restore();
+  return ready;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// A whole-window image shown over the game's frame and presented at once:
+// the runner's own dialog boxes draw themselves this way while the frame
+// loop waits for them. Every device state it touches is put back, so the
+// frame that was being drawn carries on unchanged afterwards.
+#include <cstdint>
+
+// The device can show such an image.
+bool Graphics_OverlayAvailable();
+// Shows a width x height ARGB image (rows top-down) stretched over the whole
+// window and presents it; false without a device.
+bool Graphics_PresentOverlay(const uint32_t* argb, int width, int height);

@@ -1,0 +1,315 @@
+#include "IO/IO_DialogUI.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Code/Code_Error.h"
+#include "IO/IO_DialogAnswers.h"
+#include "IO/IO_DialogBox.h"
+#include "IO/IO_DialogFont.h"
+#include "IO/LoadSave_Path.h"
+#include "Platform/Platform_FileChooser.h"
+#include "Platform/Platform_MessageBox.h"
+#include "Platform/Platform_Services.h"
+
+namespace {
+
+// The longest chosen file name handed to the scripts, in bytes.
+constexpr size_t FILE_NAME_MAX = 259;
+
+const char* KindName(DialogUIKind kind) {
+  switch (kind) {
+    case DIALOG_UI_MESSAGE: return "message";
+    case DIALOG_UI_QUESTION: return "question";
+    case DIALOG_UI_TEXT: return "text prompt";
+    default: return "login form";
+  }
+}
+
+// A dialog nobody can answer: waiting would hang the run, so it fails.
+void Unanswered(const char* what, const std::string& prompt) {
+  char text[CODE_ERROR_TEXT_SIZE];
+  std::snprintf(text, sizeof text, "No answer for the %s \"%s\" in a headless run (see -dialogs)", what,
+                prompt.c_str());
+  // The error form writes the report to standard error itself.
+  if (!Code_ShowErrors) std::fprintf(stderr, "%s\n", text);
+  Code_Error_Report(text, true);
+}
+
+// Line breaks as the boxes take them: CR LF and a lone CR (what "#" became)
+// as LF.
+std::string Lines(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+    } else {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+  }
+  return out;
+}
+
+bool IsYes(const std::string& a) {
+  return a == "1" || a == "y" || a == "Y" || a == "yes" || a == "Yes" || a == "YES";
+}
+
+bool FromAnswers(DialogUIRequest* r, bool* ok) {
+  std::string a;
+  const bool hasDefault = r->kind == DIALOG_UI_TEXT || r->kind == DIALOG_UI_LOGIN;
+  if (!DialogAnswers_Take(KindName(r->kind), r->message.c_str(), hasDefault ? r->text.c_str() : nullptr, &a))
+    return false;
+  switch (r->kind) {
+    case DIALOG_UI_MESSAGE: *ok = true; break;
+    case DIALOG_UI_QUESTION: *ok = IsYes(a); break;
+    case DIALOG_UI_TEXT:
+      *ok = a != DIALOG_ANSWER_CANCEL;
+      if (*ok) r->text = a;
+      break;
+    case DIALOG_UI_LOGIN: {
+      *ok = a != DIALOG_ANSWER_CANCEL;
+      if (!*ok) break;
+      const size_t tab = a.find('\t');
+      r->text = a.substr(0, tab);
+      r->password = tab == std::string::npos ? "" : a.substr(tab + 1);
+      break;
+    }
+  }
+  return true;
+}
+
+// The runner's own box for every kind.
+bool WithBox(DialogUIRequest* r) {
+  DialogBox box;
+  box.caption = r->caption;
+  box.message = r->message;
+  switch (r->kind) {
+    case DIALOG_UI_MESSAGE: box.buttons = {"OK"}; break;
+    case DIALOG_UI_QUESTION:
+      box.buttons = {"Yes", "No"};
+      box.cancelButton = 1;
+      break;
+    case DIALOG_UI_TEXT:
+      box.fields.push_back({"", r->text, false});
+      box.buttons = {"OK", "Cancel"};
+      box.cancelButton = 1;
+      break;
+    case DIALOG_UI_LOGIN:
+      box.caption = "Login";
+      box.fields.push_back({"Username", r->text, false});
+      box.fields.push_back({"Password", r->password, true});
+      box.buttons = {"OK", "Cancel"};
+      box.cancelButton = 1;
+      break;
+  }
+  const bool ok = DialogBox_Run(&box) == 0;
+  if (ok && !box.fields.empty()) r->text = box.fields[0].text;
+  if (ok && box.fields.size() > 1) r->password = box.fields[1].text;
+  return ok;
+}
+
+bool SystemBoxFits(const std::string& caption, const std::string& text) {
+  return Platform_SystemBoxCanShow(caption.c_str()) && Platform_SystemBoxCanShow(text.c_str());
+}
+
+// "Text|*.txt;*.text|All|*.*" as filters; "*.*" is every file.
+std::vector<FileChooserFilter> ParseFilter(const std::string& filter) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= filter.size()) {
+    size_t bar = filter.find('|', start);
+    if (bar == std::string::npos) bar = filter.size();
+    parts.push_back(filter.substr(start, bar - start));
+    start = bar + 1;
+  }
+  std::vector<FileChooserFilter> out;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    FileChooserFilter f;
+    f.name = parts[i];
+    size_t s = 0;
+    const std::string& p = parts[i + 1];
+    while (s <= p.size()) {
+      size_t semi = p.find(';', s);
+      if (semi == std::string::npos) semi = p.size();
+      std::string one = p.substr(s, semi - s);
+      if (one == "*.*") one = "*";
+      if (!one.empty()) f.patterns.push_back(one);
+      s = semi + 1;
+    }
+    if (!f.name.empty() || !f.patterns.empty()) out.push_back(f);
+  }
+  return out;
+}
+
+bool HasExtension(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  return dot != std::string::npos && (slash == std::string::npos || dot > slash);
+}
+
+// The answer as the scripts get it: a full path of at most 259 bytes, with
+// the save dialog's default extension.
+bool Finish(const DialogFileRequest& r, std::string answer, std::string* chosen) {
+  if (answer.empty() || answer == DIALOG_ANSWER_CANCEL) return false;
+  std::string cwd, full;
+  Path_CurrentDirectory(&cwd);
+  if (!Path_Full(answer.c_str(), &cwd, &full)) return false;
+  const std::string ext = r.save ? DialogUI_DefaultExtension(r.filter) : "";
+  if (!ext.empty() && !HasExtension(full)) full += "." + ext;
+  if (full.size() > FILE_NAME_MAX) return false;
+  *chosen = full;
+  return true;
+}
+
+std::string InitialPath(const DialogFileRequest& r) {
+  if (r.directory.empty()) return r.name;
+  std::string dir = Path_WithSlashes(r.directory.c_str());
+  if (r.name.empty()) return dir.back() == '/' ? dir : dir + "/";
+  return Path_Join(dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir, r.name);
+}
+
+// The runner's own path prompt, when the desktop has no file chooser.
+bool PathPrompt(const DialogFileRequest& r, std::string* answer) {
+  DialogBox box;
+  box.caption = !r.title.empty() ? r.title : r.save ? "Save file" : "Open file";
+  std::string patterns;
+  for (const FileChooserFilter& f : ParseFilter(r.filter)) patterns += (patterns.empty() ? "" : "\n") + f.name;
+  box.message = std::string(r.save ? "File to save" : "File to open") + (patterns.empty() ? "" : ":\n" + patterns);
+  box.fields.push_back({"", InitialPath(r), false});
+  box.buttons = {"OK", "Cancel"};
+  box.cancelButton = 1;
+  if (!r.save) {
+    box.onButton = [](int button, DialogBox* b) {
+      if (button != 0) return true;
+      std::string cwd, full;
+      Path_CurrentDirectory(&cwd);
+      FILE* f = Path_Full(b->fields[0].text.c_str(), &cwd, &full) ? std::fopen(full.c_str(), "rb") : nullptr;
+      if (f) std::fclose(f);
+      if (!f) b->message = "There is no file \"" + b->fields[0].text + "\".";
+      return f != nullptr;
+    };
+  }
+  if (DialogBox_Run(&box) != 0) return false;
+  *answer = box.fields[0].text;
+  return true;
+}
+
+}  // namespace
+
+bool DialogUI_Run(DialogUIRequest* r) {
+  r->message = Lines(r->message);
+  bool ok = false;
+  if (FromAnswers(r, &ok)) return ok;
+  if (!Platform_HasDisplay()) {
+    Unanswered(KindName(r->kind), r->message);
+    return false;
+  }
+  if ((r->kind == DIALOG_UI_MESSAGE || r->kind == DIALOG_UI_QUESTION) && SystemBoxFits(r->caption, r->message)) {
+    static const char* const kOk[] = {"OK"};
+    static const char* const kYesNo[] = {"Yes", "No"};
+    const bool question = r->kind == DIALOG_UI_QUESTION;
+    const int pressed = Platform_SystemBox(r->caption.c_str(), r->message.c_str(), question ? kYesNo : kOk,
+                                           question ? 2 : 1, 0, question ? 1 : 0,
+                                           question ? PLATFORM_BOX_WARNING : PLATFORM_BOX_INFORMATION);
+    if (pressed >= 0) return pressed == 0;
+  }
+  return WithBox(r);
+}
+
+std::string DialogUI_DefaultExtension(const std::string& filter) {
+  const size_t bar = filter.find('|');
+  if (bar == std::string::npos) return "";
+  const size_t dot = filter.find('.', bar + 1);
+  if (dot == std::string::npos) return "";
+  const size_t end = filter.find_first_of(";|", dot + 1);
+  std::string ext = filter.substr(dot + 1, end == std::string::npos ? std::string::npos : end - dot - 1);
+  // "*.*" and "*.t*" name no one extension.
+  if (ext.empty() || ext.find_first_of("*?") != std::string::npos) return "";
+  // The dot must belong to the first pattern.
+  if (filter.find_first_of(";|", bar + 1) < dot) return "";
+  return ext;
+}
+
+bool DialogUI_ChooseFile(const DialogFileRequest& r, std::string* chosen) {
+  const char* what = r.save ? "save dialog" : "open dialog";
+  const std::string prompt = !r.title.empty() ? r.title : r.filter;
+  std::string answer;
+  if (DialogAnswers_Take(what, prompt.c_str(), InitialPath(r).c_str(), &answer)) return Finish(r, answer, chosen);
+  if (!Platform_HasDisplay()) {
+    Unanswered(what, prompt);
+    return false;
+  }
+  switch (Platform_ChooseFile(r.save, ParseFilter(r.filter), InitialPath(r), r.title, &answer)) {
+    case FILE_CHOOSER_CHOSEN: return Finish(r, answer, chosen);
+    case FILE_CHOOSER_CANCELLED: return false;
+    case FILE_CHOOSER_MISSING: break;
+  }
+  return PathPrompt(r, &answer) && Finish(r, answer, chosen);
+}
+
+namespace {
+
+enum { ERROR_COPY, ERROR_CLEAR, ERROR_ABORT, ERROR_IGNORE };
+
+// A button of the error form: Copy puts the text on the clipboard, Clear
+// empties the view and drops the text from the next Copy; both leave the
+// form open. True for Abort and Ignore, which close it.
+bool ErrorAction(int button, std::string* shown, bool* cleared) {
+  if (button == ERROR_COPY && !*cleared && !shown->empty()) Platform_ClipboardSetText(shown->c_str());
+  if (button == ERROR_CLEAR) {
+    *shown = " ";
+    *cleared = true;
+  }
+  return button == ERROR_ABORT || button == ERROR_IGNORE;
+}
+
+std::vector<std::string> ErrorButtons(bool ignoreAllowed) {
+  std::vector<std::string> labels = {"Copy", "Clear", "Abort"};
+  if (ignoreAllowed) labels.push_back("Ignore");
+  return labels;
+}
+
+}  // namespace
+
+DialogBox DialogUI_ErrorBox(const char* text, bool ignoreAllowed, bool* cleared) {
+  *cleared = false;
+  DialogBox box;
+  box.caption = "Code Error";
+  box.message = Lines(text ? text : "");
+  box.buttons = ErrorButtons(ignoreAllowed);
+  box.defaultButton = ERROR_COPY;
+  box.cancelButton = ERROR_ABORT;  // closing the form
+  box.onButton = [cleared](int button, DialogBox* b) { return ErrorAction(button, &b->message, cleared); };
+  return box;
+}
+
+int DialogUI_ErrorForm(const char* text, bool ignoreAllowed, bool* cleared) {
+  *cleared = false;
+  std::string shown = Lines(text ? text : "");
+  const char* next = DialogAnswers_Peek();
+  if (next && (std::strcmp(next, "abort") == 0 || std::strcmp(next, "ignore") == 0)) {
+    std::string a;
+    DialogAnswers_Take("error form", "Code Error", nullptr, &a);
+    std::fprintf(stderr, "%s\n", shown.c_str());
+    return a == "ignore" && ignoreAllowed ? 0 : 1;
+  }
+  if (!Platform_HasDisplay()) {
+    std::fprintf(stderr, "%s\n", shown.c_str());
+    return 1;
+  }
+  if (SystemBoxFits("Code Error", shown)) {
+    const std::vector<std::string> labels = ErrorButtons(ignoreAllowed);
+    std::vector<const char*> buttons;
+    for (const std::string& l : labels) buttons.push_back(l.c_str());
+    for (;;) {
+      const int pressed = Platform_SystemBox("Code Error", shown.c_str(), buttons.data(), int(buttons.size()),
+                                             ERROR_COPY, ERROR_ABORT, PLATFORM_BOX_ERROR);
+      if (pressed < 0) break;
+      if (ErrorAction(pressed, &shown, cleared)) return pressed == ERROR_ABORT ? 1 : 0;
+    }
+  }
+  DialogBox box = DialogUI_ErrorBox(shown.c_str(), ignoreAllowed, cleared);
+  return DialogBox_Run(&box) == ERROR_IGNORE ? 0 : 1;
+}

@@ -1,0 +1,19 @@
+#include "IO/IO_ErrorDialog.h"
+
+#include "Code/Code_Error.h"
+#include "IO/IO_DialogUI.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Platform_MessageBox.h"
+#include "Platform/Platform_Window.h"
+
+int ErrorDialog_Show() {
+  // What the window had queued is handled before the form takes over.
+  if (Platform_HasDisplay() && Window_Exists()) Window_ProcessMessages();
+  bool cleared = false;
+  const int abort = DialogUI_ErrorForm(Code_ErrorForm.text, Code_ErrorForm.ignoreAllowed, &cleared);
+  if (cleared) {
+    MemoryManager_Free(Code_ErrorForm.text);
+    Code_ErrorForm.text = nullptr;
+  }
+  return abort;
+}
