@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "Platform/Console.h"
-
 namespace files {
 
 using namespace game;
@@ -16,18 +14,11 @@ void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text) {
 }
 
 void ShowMessage(CObjInstance** self, CObjInstance** other, const ScriptValue& text) {
-  int index = -1;
-  if (Code_Function_Find("show_message", &index) && index >= 0) {
-    Builtin(self, other, index, text);
-    return;
-  }
-  dbg_csol.Output("%s\n", Text(text).c_str());
+  Builtin(self, other, vxf_show_message, text);
 }
 
 Local SaveFileName(CObjInstance** self, CObjInstance** other, const char* filter, const char* name) {
-  int index = -1;
-  if (Code_Function_Find("get_save_filename", &index) && index >= 0) return Builtin(self, other, index, filter, name);
-  return Local("");
+  return Builtin(self, other, vxf_get_save_filename, filter, name);
 }
 
 Local RootPath(const ScriptValue& relative) { return Add(Global(global::rootDir), relative); }

@@ -13,8 +13,8 @@ namespace files {
 
 using namespace cvx;
 
-// A built-in by name, for the dialogs this runner may not have registered:
-// called when it is there, undefined otherwise.
+// A built-in by name, for those this runner may not have registered (the 3D
+// model files): called when it is there, undefined otherwise.
 template <class... A>
 Local BuiltinNamed(CObjInstance** self, CObjInstance** other, const char* name, A&&... args) {
   int index = -1;
@@ -25,12 +25,12 @@ Local BuiltinNamed(CObjInstance** self, CObjInstance** other, const char* name, 
 // outputDebugMessage(text).
 void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text);
 inline void Trace(CObjInstance** self, CObjInstance** other, const char* text) { Trace(self, other, Literal(text)); }
-// show_message(text); on the debug console when the dialog is not there.
+// show_message(text).
 void ShowMessage(CObjInstance** self, CObjInstance** other, const ScriptValue& text);
 inline void ShowMessage(CObjInstance** self, CObjInstance** other, const char* text) {
   ShowMessage(self, other, Literal(text));
 }
-// get_save_filename(filter, name): "" when the dialog is not there.
+// get_save_filename(filter, name).
 Local SaveFileName(CObjInstance** self, CObjInstance** other, const char* filter, const char* name);
 
 // rootDir + relative path.

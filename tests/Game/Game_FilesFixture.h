@@ -4,12 +4,14 @@
 // and byte-level helpers for the files they read and write.
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Game/Game_RunFixture.h"
+#include "IO/IO_DialogAnswers.h"
 #include "Game_Names.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
@@ -24,6 +26,18 @@ class GameFilesTest : public GameRunTest {
     cvx::Global(game::global::tempDir) = (folder + "/tmp").c_str();
     Mkdir("tmp");
     me = NewHolder();
+  }
+
+  void TearDown() override {
+    DialogAnswers_Reset();
+    GameRunTest::TearDown();
+  }
+
+  // The answers of the next dialogs, in order (in this process, at once).
+  void Answer(std::initializer_list<std::string> answers) {
+    std::string text;
+    for (const std::string& a : answers) text += a + "\n";
+    DialogAnswers_SetText(text.c_str());
   }
 
   // A new objDollData instance (a rig data holder or a part holder).

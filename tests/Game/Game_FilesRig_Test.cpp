@@ -151,6 +151,7 @@ TEST_F(GameFilesRigTest, PartReaderSkipsOutOfRangePartsAndUnknownKeys) {
 }
 
 TEST_F(GameFilesRigTest, ScrambledPicturesRoundTrip) {
+  Answer({"ok"});
   Mkdir("x");
   std::vector<uint8_t> png = ReadBytes(Content("sprWhite.png"));
   ASSERT_FALSE(png.empty());
@@ -180,6 +181,7 @@ TEST_F(GameFilesRigTest, ScrambledPicturesRoundTrip) {
 }
 
 TEST_F(GameFilesRigTest, ImageListReadsFieldsNamesAndRefusesEscapingNames) {
+  Answer({"ok", "ok"});
   Mkdir("data/Doll/I");
   WriteBytes("data/Doll/I/body.spr", Scrambled(ReadBytes(Content("sprWhite.png"))));
   WriteBytes("data/Doll/I/plain.png", ReadBytes(Content("sprBlock.png")));
@@ -356,6 +358,7 @@ TEST_F(GameFilesRigTest, TemplatesApplyTheRootsPose) {
 // A rig folder: a missing or escaping name gives noone; a folder without an
 // image list still loads its parts and motions.
 TEST_F(GameFilesRigTest, RigFolderLoadsInOrder) {
+  Answer({"ok"});
   EXPECT_EQ(Num(Run(cvx_Script_createDollData, "Nobody")), -4);
   EXPECT_EQ(debug.find("がみつかりません"), std::string::npos);
   Mkdir("data/Doll/R");
@@ -378,6 +381,40 @@ TEST_F(GameFilesRigTest, RigFolderLoadsInOrder) {
   EXPECT_EQ(Num(Call(vxf_array_length_2d, Local(cvx::Slot(rig, instance::mot_step)), 0)), 3);
   EXPECT_EQ(Elem(Part(rig, 1), instance::mot_order, 0, 2), 1);
   EXPECT_NE(debug.find("objDollData:createDollData(R)"), std::string::npos);
+  EXPECT_NE(debug.find("画像情報データがみつかりません。"), std::string::npos);
+}
+
+// The rig editor's saves: nothing without an editor, nothing for a
+// cancelled dialog, the files beside the chosen name otherwise.
+TEST_F(GameFilesRigTest, EditorSavesWriteBesideTheChosenName) {
+  EXPECT_EQ(Num(Run(cvx_Script_saveDollData)), 0);
+  EXPECT_EQ(Num(Run(cvx_Script_saveMotionData)), 0);
+  Mkdir("out");
+  Answer({"<cancel>", Path("out/chrbase.dat"), Path("out/walk.motbase")});
+  CObjInstance* rig = NewRig(2);
+  Set(rig, instance::HPMax, 100);
+  Set(rig, instance::DollScale, 1);
+  Set(Part(rig, 1), instance::Parent, 0);
+  for (int k = 0; k < 2; ++k) {
+    SetElem(rig, instance::mot_step, 0, k, k);
+    SetElem(rig, instance::mot_skip, 0, k, 1);
+    for (int i = 0; i < 2; ++i) Run(cvx_Script_setDefPartMotionDataValue, Part(rig, i), 0, k, i);
+  }
+  CObjInstance* doll = NewHolder();
+  cvx::Slot(doll, instance::Data) = rig->id;
+  CObjInstance* editor = Instance_Find(int32_t(cvx::Create(0, 0, object::objDollEditor)));
+  cvx::Slot(editor, instance::EditTarget) = doll->id;
+  cvx::Slot(editor, instance::EditTargetIndex) = 0;
+  cvx::Elem(cvx::Slot(editor, instance::EditMotNum), 0) = 0;
+  EXPECT_EQ(Num(Run(cvx_Script_saveDollData, editor)), 1);
+  EXPECT_FALSE(FileThere(Path("out/chrbase.dat")));
+  EXPECT_EQ(Num(Run(cvx_Script_saveDollData, editor)), 1);
+  EXPECT_EQ(ReadBytes(Path("out/chrpart.dat")), (std::vector<uint8_t>{0, 0, 0, 1, 0, 255}));
+  EXPECT_EQ(ReadBytes(Path("out/chrbase.dat")).size(), 13u);
+  EXPECT_TRUE(FileThere(Path("out/image.dat")));
+  EXPECT_EQ(Num(Run(cvx_Script_saveMotionData, editor)), 1);
+  EXPECT_EQ(ReadBytes(Path("out/walk.motbase")).size(), 2u + 2 * 7 + 1);
+  EXPECT_EQ(ReadBytes(Path("out/walk.motpart")).size(), 2u + 2 * 2 * 127 + 1);
 }
 
 }  // namespace
