@@ -5,17 +5,15 @@
 #include <cmath>
 
 #include "Files/Files_Common.h"
-#include "Platform/Console.h"
 
 using namespace cvx;
 using namespace game;
 
-// outputDebugMessage(text): "<object name>:<text>" on the debug console
-// (never on the user console, where this runner's show_debug_message writes).
+// outputDebugMessage(text): "<object name>:<text>" where show_debug_message
+// writes.
 CVX_SCRIPT(outputDebugMessage) {
   Local name = Builtin(self, other, vxf_object_get_name, Var(*self, vxv_object_index));
-  Local line = Add(Add(name, ":"), Str(Argument(argc, args, 0)));
-  dbg_csol.Output("%s\n", files::Text(line).c_str());
+  Builtin(self, other, vxf_show_debug_message, Add(Add(name, ":"), Str(Argument(argc, args, 0))));
   return res;
 }
 

@@ -92,8 +92,8 @@ TEST_F(GameFilesCodecTest, FrameReaderStopsAtTheEndByteOrTheSize) {
   EXPECT_EQ(Slot(me, instance::MaskSprite), sprite::sprMask);
   EXPECT_EQ(Slot(me, instance::DrawInterpolation), 1);
   EXPECT_EQ(Slot(me, instance::DollScale), 1);
-  EXPECT_NE(debug.find("objDollData:readDollBaseData(/data/Doll/R/chrbase.dat)"), std::string::npos) << debug;
-  EXPECT_NE(debug.find("objDollData:MotionDataVersion:0"), std::string::npos);
+  EXPECT_NE(errors.find("objDollData:readDollBaseData(/data/Doll/R/chrbase.dat)"), std::string::npos) << debug << errors;
+  EXPECT_NE(errors.find("objDollData:MotionDataVersion:0"), std::string::npos);
   // No end byte: the reads past the end give key 0 with the value 0 until
   // the counter reaches the size.
   WriteBytes("data/Doll/R/chrbase.dat", {0x00, 0x00, 0x01, 0x01, 0x2C, 0x03, 0x00, 0x00, 0x05});
@@ -145,7 +145,7 @@ TEST_F(GameFilesCodecTest, AnglesAndChoices) {
   for (const auto& [text, is] : chars) EXPECT_EQ(Num(Run(cvx_Script_isNumChar, text)), is) << text;
   EXPECT_EQ(Num(Run(cvx_Script_count_text_file_line, "/no/such/file")), 10);
   Run(cvx_Script_outputDebugMessage, 12.5);
-  EXPECT_NE(debug.find("objDollData:12.50\n"), std::string::npos) << debug;
+  EXPECT_NE(errors.find("objDollData:12.50\n"), std::string::npos) << debug << errors;
 }
 
 TEST_F(GameFilesCodecTest, ListHelpers) {

@@ -131,8 +131,8 @@ TEST_F(GameFilesRigTest, WritersLeaveOutDeletedPartsAndMendByteValues) {
   });
   EXPECT_EQ(ReadBytes(Path("plain.dat")), (std::vector<uint8_t>{0, 0, 255}));
   EXPECT_EQ(ReadBytes(Path("base.dat")), (std::vector<uint8_t>{0, 0, 0, 300 & 255, 1, 0, 100, 3, 1, 4, 0, 100, 255}));
-  EXPECT_NE(debug.find("out of a byte: part count 300 kept as 44"), std::string::npos) << debug;
-  EXPECT_NE(debug.find("left out: mask image not found"), std::string::npos);
+  EXPECT_NE(errors.find("out of a byte: part count 300 kept as 44"), std::string::npos) << debug << errors;
+  EXPECT_NE(errors.find("left out: mask image not found"), std::string::npos);
 }
 
 // An element naming a part outside the list is read in full and changes
@@ -176,7 +176,7 @@ TEST_F(GameFilesRigTest, ScrambledPicturesRoundTrip) {
   EXPECT_FALSE(FileThere(Path("tmp/_temp_body.spr")));
   EXPECT_GT(Num(Run(cvx_Script_decrypt_background_add, "/x/body.spr", 0, 0)), 0);
   EXPECT_EQ(Num(Run(cvx_Script_decrypt_sprite_add, "/x/gone.spr", 1, 0, 0, 0, 0)), sprite::sprNotFound);
-  EXPECT_NE(debug.find(Path("x/gone.spr") + "が見つかりませんでした"), std::string::npos) << debug;
+  EXPECT_NE(debug.find(Path("x/gone.spr") + "が見つかりませんでした"), std::string::npos) << debug << errors;
   EXPECT_EQ(Num(Run(cvx_Script_decrypt_background_add, "/x/gone.spr", 0, 0)), background::bgNotFound);
 }
 
@@ -200,7 +200,7 @@ TEST_F(GameFilesRigTest, ImageListReadsFieldsNamesAndRefusesEscapingNames) {
   EXPECT_EQ(Num(Call(vxf_ds_list_find_value, sprites, 2)), sprite::sprNotFound);
   EXPECT_EQ(Num(Call(vxf_ds_list_find_value, sprites, 3)), sprite::sprNotFound);
   EXPECT_EQ(ValueText(Call(vxf_ds_list_find_value, names, 3)), "/missing,x.spr");
-  EXPECT_NE(debug.find("refused picture name \"/../escape.spr\""), std::string::npos) << debug;
+  EXPECT_NE(errors.find("refused picture name \"/../escape.spr\""), std::string::npos) << debug << errors;
   // Without image.dat the lists are there, empty, and the message is shown.
   CObjInstance* none = NewHolder();
   Run(cvx_Script_readImageData, none, "/data/Doll/None");
@@ -221,8 +221,8 @@ TEST_F(GameFilesRigTest, MotionListAndFilesFillTheArrays) {
   WriteBytes("data/Doll/M/sub/run.motpart", {0, 0, 255});
   CObjInstance* rig = NewRig(2);
   Run(cvx_Script_readMotionListData, rig, "/data/Doll/M", "motion.dat");
-  EXPECT_NE(debug.find("objDollData:readMotionData(/data/Doll/M/sub/run,1)"), std::string::npos) << debug;
-  EXPECT_NE(debug.find("objDollData:done."), std::string::npos);
+  EXPECT_NE(errors.find("objDollData:readMotionData(/data/Doll/M/sub/run,1)"), std::string::npos) << debug << errors;
+  EXPECT_NE(errors.find("objDollData:done."), std::string::npos);
   const ScriptValue& steps = cvx::Slot(rig, instance::mot_step);
   EXPECT_EQ(Num(Call(vxf_array_height_2d, Local(steps))), 2);
   EXPECT_EQ(Num(Call(vxf_array_length_2d, Local(steps), 0)), 2);
@@ -364,7 +364,7 @@ TEST_F(GameFilesRigTest, RigFolderLoadsInOrder) {
   Mkdir("data/Doll/R");
   Mkdir("data/R");
   EXPECT_EQ(Num(Run(cvx_Script_createDollData, "../R")), -4);
-  EXPECT_NE(debug.find("refused rig name \"../R\""), std::string::npos) << debug;
+  EXPECT_NE(errors.find("refused rig name \"../R\""), std::string::npos) << debug << errors;
   WriteBytes("data/Doll/R/chrbase.dat", {0, 0, 0, 2, 255});
   WriteBytes("data/Doll/R/chrpart.dat", {0, 0, 0, 1, 0, 255});
   WriteText("data/Doll/R/motion.dat", "idle\r\n");
@@ -380,7 +380,7 @@ TEST_F(GameFilesRigTest, RigFolderLoadsInOrder) {
   EXPECT_EQ(ListSize(cvx::Slot(rig, instance::SpriteData)), 0);
   EXPECT_EQ(Num(Call(vxf_array_length_2d, Local(cvx::Slot(rig, instance::mot_step)), 0)), 3);
   EXPECT_EQ(Elem(Part(rig, 1), instance::mot_order, 0, 2), 1);
-  EXPECT_NE(debug.find("objDollData:createDollData(R)"), std::string::npos);
+  EXPECT_NE(errors.find("objDollData:createDollData(R)"), std::string::npos);
   EXPECT_NE(debug.find("画像情報データがみつかりません。"), std::string::npos);
 }
 
