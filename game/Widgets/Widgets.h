@@ -38,6 +38,10 @@ void DrawFace(CObjInstance** self, CObjInstance** other, double top, double bott
 void DrawFrame(CObjInstance** self, CObjInstance** other, double frameTop, double frameBottom,
                const ScriptValue* caption);
 
+// Whether an input box committed an edited text in its last step (Decide
+// with Edited): a box that only got and lost the focus commits nothing.
+bool BoxCommitted(double box);
+
 // The bounding test of the hover: a point is over a widget at (x, y) of
 // size (w, h) when x <= px < x + w and y <= py < y + h.
 inline bool Widget_Contains(double x, double y, double w, double h, double px, double py) {
