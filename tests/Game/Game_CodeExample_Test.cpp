@@ -151,7 +151,7 @@ TEST_F(GameCodeExampleTest, CameraBeginStepFollowsZoomsLimitsAndFades) {
   EXPECT_DOUBLE_EQ(Num(Var(camera, vxv_background_x, 0)), (100 + (128 - 1280) / 2.0) * 0.5);
   EXPECT_DOUBLE_EQ(Num(Slot(camera, instance::Fade)), 0.95);
   EXPECT_FALSE(doll->deactivated);  // inside the enlarged view: active again
-  EXPECT_EQ(errors, "");
+  EXPECT_EQ(errors, "objDoll:create Doll\n");  // the rig's own debug line; no error
 }
 
 }  // namespace
