@@ -62,8 +62,10 @@ TEST_F(WidgetTest, CreateUIElementSetsSizeAndParentAndLaysOutAtTheFirstEndStep) 
   }
   EXPECT_EQ(B(root, "x"), 40);  // a root stays where it was made
   EXPECT_EQ(B(root, "y"), 50);
-  // A bad object makes nothing.
-  EXPECT_EQ(Make(9999, -4, 0, 0), -1);
+  // A bad object makes nothing, and the caller's own fields stay untouched.
+  EXPECT_EQ(Make(9999, -4, 0, 0, 5, 5), -1);
+  EXPECT_EQ(Real(tracker, "Parent"), 0);
+  EXPECT_EQ(Real(tracker, "Width"), 0);
 }
 
 TEST_F(WidgetTest, GetChildElementsListsDirectChildrenOrNoone) {
