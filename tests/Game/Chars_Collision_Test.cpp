@@ -58,6 +58,7 @@ TEST_F(CharsCollisionTest, CollectAllListsEachOnceAndKeepsDeactivatedOff) {
 
 TEST_F(CharsCollisionTest, DistanceProbe) {
   Block(100, 200, 64, 32);
+  const size_t probes = Instances(object::objRadar).size();
   struct {
     double x, y, dir, max, dist;
   } cases[] = {
@@ -71,7 +72,7 @@ TEST_F(CharsCollisionTest, DistanceProbe) {
     EXPECT_NEAR(Num(Run(cvx_Script_get_distance_to_solid, nullptr, k.x, k.y, k.dir, k.max)), k.dist, 0.01)
         << k.x << "," << k.y << " dir " << k.dir;
   }
-  EXPECT_TRUE(Instances(object::objRadar).empty());
+  EXPECT_EQ(Instances(object::objRadar).size(), probes);
 }
 
 TEST_F(CharsCollisionTest, HalfExtents) {

@@ -1,6 +1,6 @@
 // The key map, the key states read from injected keys, double taps, grab
 // struggling and the game-over test of the controller base. A plain
-// objStartPosition stands in for the controlled rig.
+// objRadar stands in for the controlled rig.
 #include "Characters/Chars_KeyMap.h"
 #include "Game/Chars_TestSupport.h"
 
@@ -17,7 +17,7 @@ class CharsControllerTest : public CharsTest {
   }
   // An operated controller bound to a stand-in rig of the player's team.
   CObjInstance* Operated() {
-    rig = Make(100, 100, object::objStartPosition);
+    rig = Make(100, 100, object::objRadar);
     Slot(rig, instance::Team) = 1;
     Slot(rig, instance::HP) = 100;
     Slot(rig, instance::BindCounter) = 0;

@@ -13,7 +13,7 @@ void CharsTest::TearDown() {
 
 void CharsTest::Begin() {
   ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
-  caller = Make(0, 0, object::objStartPosition);
+  caller = Make(0, 0, object::objRadar);
   ASSERT_NE(caller, nullptr);
   std::vector<double> room;
   {

@@ -15,7 +15,7 @@ class CharsTest : public GameRunTest {
  protected:
   void TearDown() override;
   // Starts the game, switches off the room's own instances, sets TimeSpeed
-  // to 1 and makes the caller (an objStartPosition at (0, 0)).
+  // to 1 and makes the caller (an objRadar at (0, 0): an object without events).
   void Begin();
   CObjInstance* Make(double x, double y, int32_t object);
   // An objBlock covering x..x+w-1, y..y+h-1.
