@@ -70,6 +70,7 @@ struct Family {
 const Family kFamilies[] = {
     {"HighScore..", Function_Highscore_Register},
     {nullptr, Function_Math_Register},
+    {nullptr, Function_MathMore_Register},
     {nullptr, Function_String_Register},
     {nullptr, Function_Array_Register},
     {nullptr, Function_Debug_Register},
