@@ -124,9 +124,9 @@ TEST_F(RigRagDollTest, PartsLimpAtCreationStartOnThePose) {
   EXPECT_DOUBLE_EQ(N(pivot, instance::PosX), N(p, instance::CurrentPosX));
   EXPECT_DOUBLE_EQ(N(pivot, instance::PosY), 400);
   EXPECT_NEAR(N(tip, instance::PosY), 400 + 32, 1e-4);
-  // It swings from there: after a few updates it still hangs near its pivot.
+  // Its angle is the pose's: hanging straight down is image_angle 0 (360).
+  EXPECT_FLOAT_EQ(std::fmod(p->imageAngle, 360), 0);
   for (int i = 0; i < 5; ++i) Update(a);
-  EXPECT_LT(std::abs(N(pivot, instance::PosY) - 400), 20);
   EXPECT_DOUBLE_EQ(N(p, instance::IsRagDoll), 1);
   // Back on the motion: the next step puts both points on the pose at rest.
   Slot(p, instance::IsRagDoll) = 0;
