@@ -101,3 +101,38 @@ TEST_F(RigBindTest, TheHeldRigIsCarriedAtItsOffset) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace cvx;
+using namespace game;
+
+class RigFrameTest : public RigTest {};
+
+// Through the game loop: a free rig updates in its end step; a held one is
+// updated by its holder in the same frame; a paused rig editor stops the
+// clock after the placement.
+TEST_F(RigFrameTest, FramesUpdateFreeRigsAndCarryHeldOnes) {
+  Begin();
+  MakeRig("one", {{-4, double(sprite::sprMask)}}, {{0, 4}});
+  CObjInstance* holder = Rig(CreateRig(100, 200, "one"));
+  CObjInstance* held = Rig(CreateRig(500, 500, "one"));
+  ASSERT_TRUE(Step(1)) << errors;
+  EXPECT_EQ(N(holder, instance::KeyFrame), 1);
+  EXPECT_EQ(N(held, instance::StepDone), 1);
+  Run(cvx_Script_BindStart, holder, held->id, 30, 0, 0, 0, 1, -1, 60, 0, 1);
+  Var(holder, vxv_x) = 300;
+  ASSERT_TRUE(Step(1)) << errors;
+  EXPECT_EQ(N(held, instance::WaitStep), 1);
+  EXPECT_EQ(held->x, 240);
+  EXPECT_EQ(Part(held, 0)->x, 240);  // its parts placed in the same frame
+  // The rig editor paused: parts placed, the clock held, StepDone left 0.
+  CObjInstance* editor = Instance_Find(Instance_Create(0, 0, object::objDollEditor));
+  Slot(editor, instance::isPlay) = 0;
+  const double step = N(holder, instance::Step);
+  ASSERT_TRUE(Step(1)) << errors;
+  EXPECT_EQ(N(holder, instance::Step), step);
+  EXPECT_EQ(N(holder, instance::StepDone), 0);
+}
+
+}  // namespace
