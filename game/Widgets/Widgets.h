@@ -26,6 +26,22 @@ double CreateUIElement(CObjInstance** self, CObjInstance** other, int32_t object
 bool BindNumberBox(CObjInstance** self, CObjInstance** other, double box, double current, int decimals,
                    double* value);
 
+// Script colours of the editors' palette.
+constexpr double kWhite = 16777215, kGrey = 4210752, kBlack = 0, kRed = 255;
+
+// Draw the current widget in the GUI layer. DrawFace fills (x, y) to
+// (x + Width, y + height) shading from top to bottom (height < 0: the
+// widget's Height); DrawFrame outlines the widget with its top corners in
+// frameTop and its bottom corners in frameBottom and writes the caption
+// (when given) in white at its corner.
+void DrawFace(CObjInstance** self, CObjInstance** other, double top, double bottom, double height = -1);
+void DrawFrame(CObjInstance** self, CObjInstance** other, double frameTop, double frameBottom,
+               const ScriptValue* caption);
+
+// Whether an input box committed an edited text in its last step (Decide
+// with Edited): a box that only got and lost the focus commits nothing.
+bool BoxCommitted(double box);
+
 // The bounding test of the hover: a point is over a widget at (x, y) of
 // size (w, h) when x <= px < x + w and y <= py < y + h.
 inline bool Widget_Contains(double x, double y, double w, double h, double px, double py) {

@@ -110,3 +110,20 @@ double widgets::CreateUIElement(CObjInstance** self, CObjInstance** other, int32
                                 double y, double width, double height) {
   return Num(Call(cvx_Script_createUIElement, self, other, object, parent, x, y, width, height));
 }
+
+void widgets::DrawFace(CObjInstance** self, CObjInstance** other, double top, double bottom, double height) {
+  CObjInstance* me = *self;
+  const double x = Num(Var(me, vxv_x)), y = Num(Var(me, vxv_y));
+  const double h = height < 0 ? Num(Slot(me, instance::Height)) : height;
+  Builtin(self, other, vxf_draw_rectangle_color, x, y, x + Num(Slot(me, instance::Width)), y + h, top, top, bottom,
+          bottom, 0);
+}
+
+void widgets::DrawFrame(CObjInstance** self, CObjInstance** other, double frameTop, double frameBottom,
+                        const ScriptValue* caption) {
+  CObjInstance* me = *self;
+  const double x = Num(Var(me, vxv_x)), y = Num(Var(me, vxv_y));
+  Builtin(self, other, vxf_draw_rectangle_color, x, y, x + Num(Slot(me, instance::Width)),
+          y + Num(Slot(me, instance::Height)), frameTop, frameTop, frameBottom, frameBottom, 1);
+  if (caption) Builtin(self, other, vxf_draw_text_color, x, y, *caption, kWhite, kWhite, kWhite, kWhite, 1);
+}

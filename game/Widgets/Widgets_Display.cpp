@@ -6,11 +6,7 @@
 using namespace cvx;
 using namespace game;
 
-namespace {
-
-constexpr double kWhite = 16777215;
-
-}  // namespace
+using widgets::kWhite;
 
 CVX_EVENT(objLabel, Create, 0) {
   Inherited(self, other);

@@ -101,11 +101,9 @@ CVX_EVENT(objInputBox, Step, 2) {
 
 CVX_EVENT(objInputBox, Draw, 64) {
   Inherited(self, other);
-  CObjInstance* me = *self;
-  const double x = Num(Var(me, vxv_x)), y = Num(Var(me, vxv_y));
-  const double r = x + Num(Slot(me, instance::Width)), b = y + Num(Slot(me, instance::Height));
-  Builtin(self, other, vxf_draw_rectangle_color, x, y, r, b, 0, 0, 4210752, 4210752, 0);
-  const double frame = Truth(Slot(me, instance::isFocus)) ? 255 : 16777215;
-  Builtin(self, other, vxf_draw_rectangle_color, x, y, r, b, frame, frame, frame, frame, 1);
-  Builtin(self, other, vxf_draw_text_color, x, y, Slot(me, instance::Value), 16777215, 16777215, 16777215, 16777215, 1);
+  using namespace widgets;
+  const double frame = Truth(Slot(*self, instance::isFocus)) ? kRed : kWhite;
+  Local text = Slot(*self, instance::Value);
+  DrawFace(self, other, kBlack, kGrey);
+  DrawFrame(self, other, frame, frame, &text.Value());
 }

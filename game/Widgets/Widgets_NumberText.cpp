@@ -45,3 +45,8 @@ bool widgets::BindNumberBox(CObjInstance** self, CObjInstance** other, double bo
   SlotOf(b, instance::Value) = Call(cvx_Script_string2, self, other, current, decimals);
   return false;
 }
+
+bool widgets::BoxCommitted(double box) {
+  Tgt b = box;
+  return Truth(SlotOf(b, instance::Decide)) && Truth(SlotOf(b, instance::Edited));
+}

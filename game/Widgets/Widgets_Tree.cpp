@@ -21,6 +21,7 @@ bool IsNull(const ScriptValue& v) { return v.Kind() == VALUE_REAL && std::abs(v.
 // (object, parent, x, y, width or NULL, height or NULL): the new widget's id.
 CVX_SCRIPT(createUIElement) {
   Tgt made = Create(Num(Argument(argc, args, 2)), Num(Argument(argc, args, 3)), ToInt(Argument(argc, args, 0)));
+  if (made.id < 0) return Return(res, -1);  // no such object: nothing to set
   if (!IsNull(Argument(argc, args, 4))) SlotOf(made, instance::Width) = Argument(argc, args, 4);
   if (!IsNull(Argument(argc, args, 5))) SlotOf(made, instance::Height) = Argument(argc, args, 5);
   SlotOf(made, instance::Parent) = Argument(argc, args, 1);

@@ -59,12 +59,10 @@ CVX_EVENT(objWindow, Step, 0) {
 
 CVX_EVENT(objWindow, Draw, 64) {
   Inherited(self, other);
-  CObjInstance* me = *self;
-  const double x = Num(Var(me, vxv_x)), y = Num(Var(me, vxv_y));
-  const double r = x + Num(Slot(me, instance::Width)), b = y + Num(Slot(me, instance::Height));
-  Builtin(self, other, vxf_draw_rectangle_color, x, y, r, b, 4210752, 4210752, 0, 0, 0);
-  Builtin(self, other, vxf_draw_rectangle_color, x, y, r, y + 12, 4210752, 4210752, 0, 0, 0);
-  const double frame = Truth(Slot(me, instance::isFocus)) ? 255 : 16777215;
-  Builtin(self, other, vxf_draw_rectangle_color, x, y, r, b, frame, frame, frame, frame, 1);
-  Builtin(self, other, vxf_draw_text_color, x, y, Slot(me, instance::Title), 16777215, 16777215, 16777215, 16777215, 1);
+  using namespace widgets;
+  const double frame = Truth(Slot(*self, instance::isFocus)) ? kRed : kWhite;
+  DrawFace(self, other, kGrey, kBlack);      // the body
+  DrawFace(self, other, kGrey, kBlack, 12);  // the title strip
+  Local title = Slot(*self, instance::Title);
+  DrawFrame(self, other, frame, frame, &title.Value());
 }

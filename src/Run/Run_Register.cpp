@@ -19,6 +19,7 @@
 #include "Function/Function_Matrix.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_Motion.h"
+#include "Function/Function_Particle.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_Room.h"
 #include "Function/Function_Service.h"
@@ -98,6 +99,7 @@ const Family kFamilies[] = {
     {nullptr, Function_Win8_Register},
     {nullptr, InitPushFunctions},
     {nullptr, Function_Sound_Register},
+    {nullptr, Function_Particle_Register},
     {nullptr, Function_Misc_Register},
     {"Gamepad..", Function_Gamepad_Register},
 };

@@ -109,12 +109,21 @@ TEST_F(InputBoxTest, APressElsewhereCommitsAndTheNextFocusStartsOver) {
   MouseDown(1, 700, 500);
   Step();
   EXPECT_EQ(F(box, iv::Decide), 1);  // lost the focus in this end step
+  EXPECT_TRUE(widgets::BoxCommitted(box));
   EXPECT_EQ(F(box, iv::isFocus), 0);
   MouseUp(1, 700, 500);
   Step();
   EXPECT_EQ(F(box, iv::Decide), 0);
   EXPECT_EQ(F(box, iv::FirstInput), 1);
   EXPECT_EQ(Value(), "8");
+  // Focused and left without an edit: Decide, but nothing to commit.
+  ClickAt(110, 105);
+  Step();
+  MouseDown(1, 700, 500);
+  Step();
+  EXPECT_EQ(F(box, iv::Decide), 1);
+  EXPECT_FALSE(widgets::BoxCommitted(box));
+  MouseUp(1, 700, 500);
   // Disabling a focused box takes its focus and commits it too.
   ClickAt(110, 105);
   Step();
