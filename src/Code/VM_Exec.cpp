@@ -53,15 +53,16 @@ struct OldBlock {
 
 uint8_t* StackEnd(const VMFrame* f) { return f->stackBase + f->stackSize; }
 
-// Moves the stack into a block VM_STACK_START bytes larger; null (after the
-// error) past the limit.
+// Moves the stack into a block twice as large (deep recursion would
+// otherwise copy the stack once per 16 KB of growth); null (after the error)
+// past the limit.
 uint8_t* GrowStack(VMFrame* f, uint8_t* top) {
-  const int32_t newSize = f->stackSize + VM_STACK_START;
-  if (newSize > VM_STACK_LIMIT) return VM_Error(f, "Stack overflow... in %s", f->name ? f->name : "<code>");
+  if (f->stackSize >= VM_STACK_LIMIT) return VM_Error(f, "Stack overflow... in %s", f->name ? f->name : "<code>");
+  const int32_t newSize = f->stackSize * 2;
   uint8_t* block = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(static_cast<size_t>(newSize) + sizeof(OldBlock)));
   uint8_t* base = block + sizeof(OldBlock);
   const ptrdiff_t shift = (base + newSize) - StackEnd(f);
-  std::memcpy(base + VM_STACK_START, f->stackBase, static_cast<size_t>(f->stackSize));
+  std::memcpy(base + (newSize - f->stackSize), f->stackBase, static_cast<size_t>(f->stackSize));
   OldBlock* old = reinterpret_cast<OldBlock*>(f->stackBase - sizeof(OldBlock));
   old->next = static_cast<OldBlock*>(f->oldBlocks);
   f->oldBlocks = old;

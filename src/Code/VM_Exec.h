@@ -53,8 +53,8 @@ struct VMFrame {
 // The frame being executed (null between runs); read by the error report.
 extern VMFrame* VM_CurrentFrame;
 
-// The stack's first block, its growth step, the margin kept free below the
-// top and the most it may grow to.
+// The stack's first block, the margin kept free below the top and the most
+// it may grow to (it doubles as it grows).
 constexpr int32_t VM_STACK_START = 16384;
 constexpr int32_t VM_STACK_MARGIN = 1024;
 constexpr int32_t VM_STACK_LIMIT = 32 * 1024 * 1024;
