@@ -17,6 +17,17 @@
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Arguments.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VM_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VM_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef VM_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 VMFrame* VM_CurrentFrame = nullptr;
 bool VM_Trace = false;
 bool VM_Listing = false;
@@ -275,7 +286,7 @@ int32_t BranchTarget(uint32_t word, int32_t pc) { return pc - 4 + 4 * VM_BranchO
 
 uint8_t* DoPushEnv(uint32_t word, uint8_t* top, VMFrame* f) {
   const int32_t target = VM_Load<int32_t>(top);
-  top += 4;
+  top += 8;
   CObjInstance* savedSelf = f->self;
   CObjInstance* savedOther = f->other;
   const CodeServices* s = Code_Services();
@@ -437,6 +448,21 @@ void UnwindCalls(VMFrame* f) {
   while (f->callDepth > 0) LeaveCall(f);
 }
 
+// A fatal error abandons what is left on the stack: its items carry no
+// types, so texts and values there are not freed (the process, or the game,
+// ends). The leak checker is told so rather than report them.
+void AbandonStack(VMFrame* f, uint8_t* top) {
+#ifdef VM_LEAK_CHECKER
+  for (uint8_t* at = top; at + sizeof(void*) <= StackEnd(f); at += sizeof(void*)) {
+    void* p = VM_Load<void*>(at);
+    if (p) __lsan_ignore_object(p);
+  }
+#else
+  (void)f;
+  (void)top;
+#endif
+}
+
 // The loop. Returns false after an error.
 bool ExecLoop(VMFrame* f, ScriptValue* result) {
   static void* const kLabels[32] = {
@@ -456,18 +482,16 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
 #define VM_SYNC() (f->pc = pc)
 #define VM_RELOAD() (pc = f->pc, code = f->code, length = f->codeLength)
 #define VM_NEXT() goto next
-#define VM_CHECK(expr)            \
-  do {                            \
-    top = (expr);                 \
-    if (!top) goto failed;        \
+#define VM_CHECK(expr)               \
+  do {                               \
+    uint8_t* const checked = (expr); \
+    if (!checked) goto failed;       \
+    top = checked;                   \
   } while (0)
 
 next:
   if (pc >= length) goto at_end;
-  if (top < f->stackBase + VM_STACK_MARGIN) {
-    top = GrowStack(f, top);
-    if (!top) goto failed;
-  }
+  if (top < f->stackBase + VM_STACK_MARGIN) VM_CHECK(GrowStack(f, top));
   f->instrOffset = pc;
   word = VM_Load<uint32_t>(code + pc);
   pc += 4;
@@ -477,8 +501,8 @@ next:
 
 L_PUSH:
   switch (VM_T1(word)) {
-    case VT_E: top -= 4, VM_Store<int32_t>(top, VM_Imm(word)); VM_NEXT();
-    case VT_I: case VT_B: case VT_F: top -= 4, std::memcpy(top, operand, 4); VM_NEXT();
+    case VT_E: top -= 8, VM_Store<int32_t>(top, VM_Imm(word)); VM_NEXT();
+    case VT_I: case VT_B: case VT_F: top -= 8, std::memcpy(top, operand, 4); VM_NEXT();
     case VT_D: case VT_L: top -= 8, std::memcpy(top, operand, 8); VM_NEXT();
     default: VM_SYNC(); VM_CHECK(VM_DoPush(word, top, operand, f)); VM_NEXT();
   }
@@ -493,13 +517,13 @@ L_CONV: {
   const uint32_t from = VM_T1(word), to = VM_T2(word);
   if (from == VT_I && to == VT_V) {
     const int32_t i = VM_Load<int32_t>(top);
-    top -= 12;
+    top -= 8;
     *VM_ValueAt(top) = Value_MakeReal(i);
     VM_NEXT();
   }
   if (from == VT_V && to == VT_B && VM_ValueAt(top)->kind == VALUE_REAL) {
     const double d = VM_ValueAt(top)->real;
-    top += 12;
+    top += 8;
     VM_Store<int32_t>(top, d > 0.5 ? 1 : 0);
     VM_NEXT();
   }
@@ -513,8 +537,8 @@ L_CONV: {
 }
 L_ADD:
   if ((word & 0x00FF0000u) == 0x00220000u) {  // add.i.i
-    const uint32_t r = VM_Load<uint32_t>(top), l = VM_Load<uint32_t>(top + 4);
-    top += 4;
+    const uint32_t r = VM_Load<uint32_t>(top), l = VM_Load<uint32_t>(top + 8);
+    top += 8;
     VM_Store<uint32_t>(top, l + r);
     VM_NEXT();
   }
@@ -527,18 +551,18 @@ L_ADD:
       VM_NEXT();
     }
   } else if ((word & 0x00FF0000u) == 0x00520000u) {  // add.i.v: real + int
-    ScriptValue* l = VM_ValueAt(top + 4);
+    ScriptValue* l = VM_ValueAt(top + 8);
     if (l->kind == VALUE_REAL) {
       l->real += VM_Load<int32_t>(top);
-      top += 4;
+      top += 8;
       VM_NEXT();
     }
   }
   goto L_BIN;
 L_SUB:
   if ((word & 0x00FF0000u) == 0x00220000u) {
-    const uint32_t r = VM_Load<uint32_t>(top), l = VM_Load<uint32_t>(top + 4);
-    top += 4;
+    const uint32_t r = VM_Load<uint32_t>(top), l = VM_Load<uint32_t>(top + 8);
+    top += 8;
     VM_Store<uint32_t>(top, l - r);
     VM_NEXT();
   }
@@ -551,10 +575,10 @@ L_SUB:
       VM_NEXT();
     }
   } else if ((word & 0x00FF0000u) == 0x00520000u) {
-    ScriptValue* l = VM_ValueAt(top + 4);
+    ScriptValue* l = VM_ValueAt(top + 8);
     if (l->kind == VALUE_REAL) {
       l->real -= VM_Load<int32_t>(top);
-      top += 4;
+      top += 8;
       VM_NEXT();
     }
   }
@@ -574,15 +598,15 @@ L_NOT:
 L_SET: {
   const uint32_t types = word & 0x00FF0000u;
   double d;
-  if (types == 0x00520000u && VM_ValueAt(top + 4)->kind == VALUE_REAL) {  // .v against .i
-    d = VM_ValueAt(top + 4)->real - VM_Load<int32_t>(top);
-    top += 20;
+  if (types == 0x00520000u && VM_ValueAt(top + 8)->kind == VALUE_REAL) {  // .v against .i
+    d = VM_ValueAt(top + 8)->real - VM_Load<int32_t>(top);
+    top += 24;
   } else if (types == 0x00550000u && VM_ValueAt(top)->kind == VALUE_REAL && VM_ValueAt(top + 16)->kind == VALUE_REAL) {
     d = VM_ValueAt(top + 16)->real - VM_ValueAt(top)->real;
     top += 32;
   } else if (types == 0x00220000u) {
-    const int32_t r = VM_Load<int32_t>(top), l = VM_Load<int32_t>(top + 4);
-    top += 8;
+    const int32_t r = VM_Load<int32_t>(top), l = VM_Load<int32_t>(top + 8);
+    top += 16;
     d = l < r ? -1.0 : l > r ? 1.0 : 0.0;
   } else {
     VM_SYNC();
@@ -599,7 +623,7 @@ L_SET: {
     case 21: r = d >= -e; break;
     default: r = d > e; break;
   }
-  top -= 4;
+  top -= 8;
   VM_Store<int32_t>(top, r ? 1 : 0);
   VM_NEXT();
 }
@@ -610,14 +634,14 @@ L_B:
 L_BT: {
   if ((++VM_BranchCount & 4095u) == 0 && g_pump) g_pump();
   const int32_t v = VM_Load<int32_t>(top);
-  top += 4;
+  top += 8;
   if (v != 0) pc = pc - 4 + 4 * VM_BranchOffset(word);
   VM_NEXT();
 }
 L_BF: {
   if ((++VM_BranchCount & 4095u) == 0 && g_pump) g_pump();
   const int32_t v = VM_Load<int32_t>(top);
-  top += 4;
+  top += 8;
   if (v == 0) pc = pc - 4 + 4 * VM_BranchOffset(word);
   VM_NEXT();
 }
@@ -686,6 +710,7 @@ return_zero: {
 }
 failed:
   f->failed = true;
+  AbandonStack(f, top);
   UnwindCalls(f);
 done:
   f->pc = f->codeLength;

@@ -16,7 +16,7 @@
 #include "Run/Run_Data.h"
 
 const uint8_t VM_OperandSize[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
-const uint8_t VM_ItemSize[16] = {8, 4, 4, 8, 4, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 4};
+const uint8_t VM_ItemSize[16] = {8, 8, 8, 8, 8, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 8};
 
 VMBuffer::~VMBuffer() {
   for (int32_t i = 0; i < stringCount; ++i) MemoryManager_Free(strings[i]);

@@ -5,8 +5,10 @@
 // positions, the listing of a code buffer and the source-line lookups.
 //
 // The 64-bit layout: string items (and the watch-string items of type 7) are
-// full pointers of 8 bytes on the machine's stack; every other item keeps its
-// 32-bit size. VM_ItemSize is the one table of item sizes.
+// full pointers, and every stack item takes a slot of 8 bytes (a whole value
+// two), so that values on the stack stay aligned for the services that take
+// them by pointer; a 32-bit item sits in the low half of its slot.
+// VM_ItemSize is the one table of item sizes.
 #include <cstdint>
 #include <cstring>
 #include <string>

@@ -130,11 +130,11 @@ uint8_t* PushResult(uint8_t* top, const Operand& r, bool asValue) {
   }
   switch (r.kind) {
     case R_D: top -= 8, VM_Store(top, r.d); break;
-    case R_F: top -= 4, VM_Store(top, r.f); break;
-    case R_I: case R_B: top -= 4, VM_Store(top, r.i); break;
+    case R_F: top -= 8, VM_Store(top, r.f); break;
+    case R_I: case R_B: top -= 8, VM_Store(top, r.i); break;
     case R_L: top -= 8, VM_Store(top, r.l); break;
     case R_S: top -= 8, VM_Store(top, r.s); break;
-    default: top -= 4, VM_Store(top, int32_t(0)); break;
+    default: top -= 8, VM_Store(top, int32_t(0)); break;
   }
   return top;
 }
@@ -352,8 +352,8 @@ uint8_t* VM_DoPush(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame*
   const uint32_t t1 = VM_T1(word);
   switch (t1) {
     case VT_D: case VT_L: top -= 8, std::memcpy(top, operand, 8); return top;
-    case VT_F: case VT_I: case VT_B: top -= 4, std::memcpy(top, operand, 4); return top;
-    case VT_E: top -= 4, VM_Store<int32_t>(top, VM_Imm(word)); return top;
+    case VT_F: case VT_I: case VT_B: top -= 8, std::memcpy(top, operand, 4); return top;
+    case VT_E: top -= 8, VM_Store<int32_t>(top, VM_Imm(word)); return top;
     case VT_S: {
       const char* text = VM_StringConstant(f->codeBuffer, VM_Load<int32_t>(operand));
       top -= 8;
@@ -366,13 +366,13 @@ uint8_t* VM_DoPush(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame*
   }
   const uint32_t ref = VM_Load<uint32_t>(operand);
   int32_t index = ARRAY_INDEX_NONE;
-  if (!(ref & VM_REF_NOINDEX)) index = VM_Load<int32_t>(top), top += 4;
+  if (!(ref & VM_REF_NOINDEX)) index = VM_Load<int32_t>(top), top += 8;
   int32_t target;
   if (ref & VM_REF_TARGET_WORD) {
     target = VM_Imm(word);
     if (ref & VM_REF_INSTANCE_ID) target += 100000;
   } else {
-    target = VM_Load<int32_t>(top), top += 4;
+    target = VM_Load<int32_t>(top), top += 8;
   }
   const int32_t id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
   top -= 16;
@@ -399,13 +399,13 @@ uint8_t* VM_DoPop(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* 
   uint8_t* valueAt = nullptr;
   if (t1 == VT_I) valueAt = top, top += VM_ItemSize[t2];
   int32_t index = ARRAY_INDEX_NONE;
-  if (!(ref & VM_REF_NOINDEX)) index = VM_Load<int32_t>(top), top += 4;
+  if (!(ref & VM_REF_NOINDEX)) index = VM_Load<int32_t>(top), top += 8;
   int32_t target;
   if (ref & VM_REF_TARGET_WORD) {
     target = VM_Imm(word);
     if (ref & VM_REF_INSTANCE_ID) target += 100000;
   } else {
-    target = VM_Load<int32_t>(top), top += 4;
+    target = VM_Load<int32_t>(top), top += 8;
   }
   if (t1 == VT_V) valueAt = top, top += VM_ItemSize[t2];
   ScriptValue scratch = Value_MakeReal(0);
@@ -769,7 +769,7 @@ uint8_t* VM_DoSet(uint32_t word, uint8_t* top, const uint8_t*, VMFrame* f) {
     VM_Error(f, "DoSet :: Invalid comparison type");
     return nullptr;
   }
-  top -= 4;
+  top -= 8;
   VM_Store<int32_t>(top, result ? 1 : 0);
   return top;
 }
