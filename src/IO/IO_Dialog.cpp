@@ -1,5 +1,6 @@
 #include "IO/IO_Dialog.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>

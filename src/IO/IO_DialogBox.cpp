@@ -320,6 +320,7 @@ int DialogBox_Run(DialogBox* box) {
   std::vector<uint32_t> pixels;
   bool dirty = true;
   int pressed = -1;
+  SDL_Event resize{};  // the game window's last size change, handed on afterwards
   while (pressed < 0) {
     if (dirty) {
       DialogBox_Render(*box, s.width, s.height, &pixels);
@@ -333,6 +334,7 @@ int DialogBox_Run(DialogBox* box) {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !s.own) {
           s.width = e.window.data1;
           s.height = e.window.data2;
+          resize = e;
         }
         if (e.window.event == SDL_WINDOWEVENT_CLOSE && s.own) e.type = SDL_QUIT;
         else {
@@ -349,6 +351,7 @@ int DialogBox_Run(DialogBox* box) {
   }
   if (!textWasOn) SDL_StopTextInput();
   if (s.own) SDL_DestroyWindow(s.own);
+  if (resize.type) SDL_PushEvent(&resize);
   if (box->quitRequested) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;

@@ -29,10 +29,15 @@ struct Glyph {
   std::vector<uint8_t> coverage;
 };
 
+// For what the face lacks, and for the backslash, which Japanese fonts draw
+// as a yen sign (misleading in paths and error texts).
+constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 struct State {
   std::string file;  // the game's font
   std::string path;  // the face in use
   FT_Face face = nullptr;
+  FT_Face fallback = nullptr;
   bool tried = false;
   int ascender = 0, lineHeight = kPixelSize + 4;
   std::unordered_map<uint32_t, Glyph> glyphs;
@@ -59,8 +64,14 @@ const Glyph& GlyphOf(uint32_t code) {
   auto it = g.glyphs.find(code);
   if (it != g.glyphs.end()) return it->second;
   Glyph& out = g.glyphs[code];
-  if (FT_Load_Char(g.face, code, FT_LOAD_RENDER) != 0) return out;
-  const FT_GlyphSlot slot = g.face->glyph;
+  FT_Face face = g.face;
+  if (g.fallback && g.fallback != g.face && (code == '\\' || FT_Get_Char_Index(g.face, code) == 0) &&
+      FT_Get_Char_Index(g.fallback, code) != 0)
+    face = g.fallback;
+  // Light hinting: the full hinting of some Japanese fonts drops thin
+  // strokes such as the underscore at this size.
+  if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return out;
+  const FT_GlyphSlot slot = face->glyph;
   const FT_Bitmap& bm = slot->bitmap;
   out.left = slot->bitmap_left;
   out.top = slot->bitmap_top;
@@ -95,10 +106,15 @@ bool DialogFont_Ready() {
   if (g.tried) return false;
   g.tried = true;
   if (!FreeType_Start()) return false;
-  if (Open(g.file.c_str()) || Open(std::getenv("VX_DIALOG_FONT"))) return true;
+  bool open = Open(g.file.c_str()) || Open(std::getenv("VX_DIALOG_FONT"));
   for (const char* p : kSystemFonts)
-    if (Open(p)) return true;
-  return false;
+    if (!open) open = Open(p);
+  if (open && g.path != kFallbackFont && FT_New_Face(FreeType_Library(), kFallbackFont, 0, &g.fallback) == 0 &&
+      FT_Set_Pixel_Sizes(g.fallback, 0, kPixelSize) != 0) {
+    FT_Done_Face(g.fallback);
+    g.fallback = nullptr;
+  }
+  return open;
 }
 
 const char* DialogFont_Path() { return g.path.c_str(); }
@@ -108,7 +124,8 @@ bool DialogFont_Covers(const char* utf8) {
   const char* p = utf8;
   while (*p) {
     const uint32_t c = UTF8_Decode(&p);
-    if (c >= 0x20 && FT_Get_Char_Index(g.face, c) == 0) return false;
+    if (c >= 0x20 && FT_Get_Char_Index(g.face, c) == 0 && !(g.fallback && FT_Get_Char_Index(g.fallback, c)))
+      return false;
   }
   return true;
 }
@@ -157,7 +174,9 @@ int DialogFont_Draw(DialogCanvas* c, int x, int y, const char* utf8, size_t byte
 
 void DialogFont_Free() {
   if (g.face) FT_Done_Face(g.face);
+  if (g.fallback) FT_Done_Face(g.fallback);
   g.face = nullptr;
+  g.fallback = nullptr;
   g.path.clear();
   g.glyphs.clear();
   g.tried = false;

@@ -249,6 +249,42 @@ bool DialogUI_ChooseFile(const DialogFileRequest& r, std::string* chosen) {
   return PathPrompt(r, &answer) && Finish(r, answer, chosen);
 }
 
+namespace {
+
+enum { ERROR_COPY, ERROR_CLEAR, ERROR_ABORT, ERROR_IGNORE };
+
+// A button of the error form: Copy puts the text on the clipboard, Clear
+// empties the view and drops the text from the next Copy; both leave the
+// form open. True for Abort and Ignore, which close it.
+bool ErrorAction(int button, std::string* shown, bool* cleared) {
+  if (button == ERROR_COPY && !*cleared && !shown->empty()) Platform_ClipboardSetText(shown->c_str());
+  if (button == ERROR_CLEAR) {
+    *shown = " ";
+    *cleared = true;
+  }
+  return button == ERROR_ABORT || button == ERROR_IGNORE;
+}
+
+std::vector<std::string> ErrorButtons(bool ignoreAllowed) {
+  std::vector<std::string> labels = {"Copy", "Clear", "Abort"};
+  if (ignoreAllowed) labels.push_back("Ignore");
+  return labels;
+}
+
+}  // namespace
+
+DialogBox DialogUI_ErrorBox(const char* text, bool ignoreAllowed, bool* cleared) {
+  *cleared = false;
+  DialogBox box;
+  box.caption = "Code Error";
+  box.message = Lines(text ? text : "");
+  box.buttons = ErrorButtons(ignoreAllowed);
+  box.defaultButton = ERROR_COPY;
+  box.cancelButton = ERROR_ABORT;  // closing the form
+  box.onButton = [cleared](int button, DialogBox* b) { return ErrorAction(button, &b->message, cleared); };
+  return box;
+}
+
 int DialogUI_ErrorForm(const char* text, bool ignoreAllowed, bool* cleared) {
   *cleared = false;
   std::string shown = Lines(text ? text : "");
@@ -263,38 +299,17 @@ int DialogUI_ErrorForm(const char* text, bool ignoreAllowed, bool* cleared) {
     std::fprintf(stderr, "%s\n", shown.c_str());
     return 1;
   }
-  enum { COPY, CLEAR, ABORT, IGNORE };
-  std::vector<std::string> labels = {"Copy", "Clear", "Abort"};
-  if (ignoreAllowed) labels.push_back("Ignore");
-  // Copy puts the text on the clipboard, Clear drops it from the view and
-  // from the next Copy; both leave the form open.
-  auto act = [&shown, cleared](int button) {
-    if (button == COPY && !*cleared && !shown.empty()) Platform_ClipboardSetText(shown.c_str());
-    if (button == CLEAR) {
-      shown = " ";
-      *cleared = true;
-    }
-    return button == ABORT || button == IGNORE;
-  };
   if (SystemBoxFits("Code Error", shown)) {
+    const std::vector<std::string> labels = ErrorButtons(ignoreAllowed);
     std::vector<const char*> buttons;
     for (const std::string& l : labels) buttons.push_back(l.c_str());
     for (;;) {
-      const int pressed = Platform_SystemBox("Code Error", shown.c_str(), buttons.data(), int(buttons.size()), COPY,
-                                             -1, PLATFORM_BOX_ERROR);
+      const int pressed = Platform_SystemBox("Code Error", shown.c_str(), buttons.data(), int(buttons.size()),
+                                             ERROR_COPY, ERROR_ABORT, PLATFORM_BOX_ERROR);
       if (pressed < 0) break;
-      if (act(pressed)) return pressed == ABORT ? 1 : 0;
+      if (ErrorAction(pressed, &shown, cleared)) return pressed == ERROR_ABORT ? 1 : 0;
     }
   }
-  DialogBox box;
-  box.caption = "Code Error";
-  box.message = shown;
-  box.buttons = labels;
-  box.defaultButton = COPY;
-  box.onButton = [&act, &shown](int button, DialogBox* b) {
-    const bool close = act(button);
-    b->message = shown;
-    return close;
-  };
-  return DialogBox_Run(&box) == IGNORE ? 0 : 1;
+  DialogBox box = DialogUI_ErrorBox(shown.c_str(), ignoreAllowed, cleared);
+  return DialogBox_Run(&box) == ERROR_IGNORE ? 0 : 1;
 }

@@ -39,6 +39,11 @@ bool DialogUI_ChooseFile(const DialogFileRequest& request, std::string* chosen);
 // scripted answer says "ignore". *cleared tells whether Clear was pressed.
 int DialogUI_ErrorForm(const char* text, bool ignoreAllowed, bool* cleared);
 
+// The error form as the runner's own box (shown where the system box cannot
+// draw the text): Copy is the default button, Abort also closes the form.
+struct DialogBox;
+DialogBox DialogUI_ErrorBox(const char* text, bool ignoreAllowed, bool* cleared);
+
 // The extension the save dialog appends for a filter ("txt" for
 // "Text|*.txt;*.text"), or "" when its first pattern has none.
 std::string DialogUI_DefaultExtension(const std::string& filter);

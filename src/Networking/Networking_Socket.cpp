@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <algorithm>
 #include <cctype>
@@ -85,7 +86,6 @@ vxSocket::~vxSocket() {
   Close();
   Net_CloseHandle(m_broadcast);
   MEM_FREE(m_receive);
-  MEM_FREE(m_scratch);
   delete m_debugBuffer;
 }
 
@@ -98,15 +98,6 @@ bool vxSocket::GrowReceive(int32_t size) {
   m_receive = static_cast<uint8_t*>(grown);
   m_receiveSize = size;
   return true;
-}
-
-uint8_t* vxSocket::Scratch(int32_t size) {
-  if (size > m_scratchSize) {
-    m_scratch = static_cast<uint8_t*>(MemoryManager_ReAlloc(m_scratch, static_cast<size_t>(size), __FILE__,
-                                                            __LINE__, false));
-    m_scratchSize = m_scratch ? size : 0;
-  }
-  return m_scratch;
 }
 
 bool vxSocket::CreateSocket() {
@@ -143,7 +134,7 @@ void vxSocket::Close() {
   m_handle = NET_NO_HANDLE;
   m_connectPending = false;
   m_expected = 0;
-  m_received = 0;
+  m_start = m_received = 0;
   m_answerHave = 0;
 }
 
@@ -244,7 +235,7 @@ int vxSocket::Connect(const char* host, int port) {
   Net_MakeAnswer(answer);
   uint8_t reply[NET_REPLY_SIZE], expected[NET_REPLY_SIZE];
   Net_MakeReply(expected);
-  if (SendAll(answer, NET_ANSWER_SIZE) != NET_ANSWER_SIZE ||
+  if (SendAll(answer, NET_ANSWER_SIZE, nullptr, 0) != NET_ANSWER_SIZE ||
       !ReceiveExactly(reply, NET_REPLY_SIZE, expected, NET_GREETING_WAIT_MS)) {
     Close();
     return -1;
@@ -273,10 +264,47 @@ void vxSocket::CheckConnect() {
 // ---------------------------------------------------------------------------
 // Sending
 
-int64_t vxSocket::SendAll(const uint8_t* bytes, int64_t length) {
+namespace {
+
+// A packet's header words.
+struct PacketHeader {
+  explicit PacketHeader(int32_t length) {
+    Net_PutWord(bytes, NET_FRAME_TAG);
+    Net_PutWord(bytes + 4, NET_HEADER_SIZE);
+    Net_PutWord(bytes + 8, static_cast<uint32_t>(length));
+  }
+  uint8_t bytes[NET_HEADER_SIZE];
+};
+
+// The parts of head + body still to go after sent bytes; the part count.
+int Remaining(const uint8_t* head, int64_t headLength, const uint8_t* body, int64_t bodyLength, int64_t sent,
+              iovec out[2]) {
+  int count = 0;
+  const iovec parts[2] = {{const_cast<uint8_t*>(head), static_cast<size_t>(headLength)},
+                          {const_cast<uint8_t*>(body), static_cast<size_t>(bodyLength)}};
+  for (const iovec& part : parts) {
+    const auto size = static_cast<int64_t>(part.iov_len);
+    if (sent >= size) {
+      sent -= size;
+      continue;
+    }
+    out[count++] = iovec{static_cast<uint8_t*>(part.iov_base) + sent, static_cast<size_t>(size - sent)};
+    sent = 0;
+  }
+  return count;
+}
+
+}  // namespace
+
+int64_t vxSocket::SendAll(const uint8_t* head, int64_t headLength, const uint8_t* body, int64_t bodyLength) {
+  const int64_t total = headLength + bodyLength;
   int64_t sent = 0;
-  while (sent < length) {
-    const ssize_t n = send(m_handle, bytes + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL | m_sendFlags);
+  while (sent < total) {
+    iovec parts[2];
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = static_cast<size_t>(Remaining(head, headLength, body, bodyLength, sent, parts));
+    const ssize_t n = sendmsg(m_handle, &message, MSG_NOSIGNAL | m_sendFlags);
     if (n > 0) {
       sent += n;
       continue;
@@ -299,36 +327,29 @@ int vxSocket::Write(const void* bytes, int32_t length) {
 int vxSocket::WritePacket(const void* payload, int32_t length) {
   if (m_handle == NET_NO_HANDLE || length < 0 || length > NET_MAX_MESSAGE - NET_HEADER_SIZE) return -1;
   if (Net_DebugDump) Net_HexDump("WRI : ", static_cast<const uint8_t*>(payload), length);
-  uint8_t* block = Scratch(length + NET_HEADER_SIZE);
-  if (!block) return -1;
-  Net_PutWord(block, NET_FRAME_TAG);
-  Net_PutWord(block + 4, NET_HEADER_SIZE);
-  Net_PutWord(block + 8, static_cast<uint32_t>(length));
-  if (length > 0) std::memcpy(block + NET_HEADER_SIZE, payload, static_cast<size_t>(length));
-  return static_cast<int>(SendAll(block, int64_t{length} + NET_HEADER_SIZE));
+  // Header and payload leave in one call, without being copied together.
+  const PacketHeader header(length);
+  return static_cast<int>(SendAll(header.bytes, NET_HEADER_SIZE, static_cast<const uint8_t*>(payload), length));
 }
 
 int vxSocket::SendTo(const char* host, int port, const void* payload, int32_t length, bool framed) {
   in_addr address{};
   int error = 0;
   if (length < 0 || !Net_Resolve(host, &address, &error)) return -1;
-  const uint8_t* data = static_cast<const uint8_t*>(payload);
-  int32_t total = length;
-  if (framed) {
-    if (length > NET_MAX_MESSAGE - NET_HEADER_SIZE) return -2;
-    uint8_t* block = Scratch(length + NET_HEADER_SIZE);
-    if (!block) return -2;
-    Net_PutWord(block, NET_FRAME_TAG);
-    Net_PutWord(block + 4, NET_HEADER_SIZE);
-    Net_PutWord(block + 8, static_cast<uint32_t>(length));
-    if (length > 0) std::memcpy(block + NET_HEADER_SIZE, payload, static_cast<size_t>(length));
-    data = block;
-    total += NET_HEADER_SIZE;
-  }
-  if (Net_DebugDump) Net_HexDump("WRI : ", data, total);
-  const sockaddr_in to = Net_SocketAddress(address, port);
-  const ssize_t n = sendto(m_handle, data, static_cast<size_t>(total), MSG_NOSIGNAL | m_sendFlags,
-                           reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  if (framed && length > NET_MAX_MESSAGE - NET_HEADER_SIZE) return -2;
+  const PacketHeader header(length);
+  const int32_t headLength = framed ? NET_HEADER_SIZE : 0;
+  const int32_t total = headLength + length;
+  if (Net_DebugDump) Net_HexDump("WRI : ", static_cast<const uint8_t*>(payload), length);
+  sockaddr_in to = Net_SocketAddress(address, port);
+  iovec parts[2];
+  msghdr message{};
+  message.msg_name = &to;
+  message.msg_namelen = sizeof to;
+  message.msg_iov = parts;
+  message.msg_iovlen = static_cast<size_t>(
+      Remaining(header.bytes, headLength, static_cast<const uint8_t*>(payload), length, 0, parts));
+  const ssize_t n = sendmsg(m_handle, &message, MSG_NOSIGNAL | m_sendFlags);
   if (n < 0) return -2;
   if (n < total) return -3;
   return static_cast<int>(n);
@@ -358,16 +379,44 @@ int vxSocket::SendBroadcast(int port, const void* bytes, int32_t length) {
 // ---------------------------------------------------------------------------
 // Receiving
 
-void vxSocket::Dispatch(vxServer* server, int32_t length) {
-  if (server)
-    server->HandleMessage(this, m_receive, length);
-  else
-    Deliver(length, m_receive);
-}
-
 void vxSocket::DropBadHeader() {
   dbg_csol.Output("Network: bad packet header from %s, connection dropped\n", m_address);
   Close();
+}
+
+void vxSocket::Dispatch(vxServer* server, const uint8_t* bytes, int32_t length) {
+  if (server)
+    server->HandleMessage(this, bytes, length);
+  else
+    Deliver(length, bytes);
+}
+
+bool vxSocket::TakeMessages(vxServer* server) {
+  while (!m_doomed) {
+    const int32_t have = m_received - m_start;
+    const uint8_t* at = m_receive + m_start;
+    if (m_expected == 0) {
+      if (have == 0) {
+        m_start = m_received = 0;
+        return true;
+      }
+      int32_t total = 0;
+      switch (Net_ClassifyHeader(at, std::min(have, NET_HEADER_SIZE), &total)) {
+        case NetHeader::Partial: return true;
+        case NetHeader::Unframed: m_expected = -1; return true;
+        case NetHeader::Bad: return false;
+        case NetHeader::Framed: m_expected = total; break;
+      }
+    }
+    if (m_expected < 0 || have < m_expected) return true;
+    const int32_t length = m_expected;
+    m_expected = 0;
+    m_start += length;
+    // The bytes stay put while they are delivered: nothing reads this
+    // socket again until the delivery ends.
+    Dispatch(server, at, length);
+  }
+  return true;
 }
 
 bool vxSocket::ReadPackets(vxServer* server) {
@@ -379,57 +428,41 @@ bool vxSocket::ReadPackets(vxServer* server) {
   m_reading = true;
   bool any = false;
   while (!m_doomed && m_handle != NET_NO_HANDLE) {
-    const int available = Net_Available(m_handle);
-    if (available <= 0) break;
-    if (m_expected == 0) {
-      // Gather the header, however many reads it takes.
-      const ssize_t n = recv(m_handle, m_receive + m_received,
-                             static_cast<size_t>(std::min(available, NET_HEADER_SIZE - m_received)), m_receiveFlags);
-      if (n <= 0) break;
-      any = true;
-      m_received += static_cast<int32_t>(n);
-      int32_t total = 0;
-      switch (Net_ClassifyHeader(m_receive, m_received, &total)) {
-        case NetHeader::Partial: continue;
-        case NetHeader::Unframed: m_expected = -1; continue;
-        case NetHeader::Bad: DropBadHeader(); m_reading = false; return false;
-        case NetHeader::Framed: m_expected = total; break;
-      }
-    } else if (m_expected > 0) {
-      // Grow only as far as the bytes that have really arrived.
-      const int32_t want = std::min(m_expected, m_received + available);
-      if (want > m_receiveSize && !GrowReceive(std::max(want, std::min(m_expected, m_receiveSize * 2)))) {
+    if (!TakeMessages(server)) {
+      DropBadHeader();
+      m_reading = false;
+      return false;
+    }
+    if (m_doomed || m_handle == NET_NO_HANDLE) break;
+    // Room for more: the part of a message in hand moves to the front; a
+    // full buffer grows (a framed message to at most its announced size, as
+    // its bytes arrive; raw data by doubling, to the cap).
+    if (m_start > 0) {
+      std::memmove(m_receive, m_receive + m_start, static_cast<size_t>(m_received - m_start));
+      m_received -= m_start;
+      m_start = 0;
+    }
+    if (m_received == m_receiveSize) {
+      if (m_expected < 0 && m_received >= NET_MAX_MESSAGE) break;
+      const int32_t doubled = static_cast<int32_t>(std::min<int64_t>(int64_t{m_receiveSize} * 2, NET_MAX_MESSAGE));
+      if (!GrowReceive(m_expected > 0 ? std::min(m_expected, doubled) : doubled)) {
         DropBadHeader();
         m_reading = false;
         return false;
       }
-      const ssize_t n = recv(m_handle, m_receive + m_received, static_cast<size_t>(want - m_received), m_receiveFlags);
-      if (n <= 0) break;
-      any = true;
-      m_received += static_cast<int32_t>(n);
-    } else {
-      if (m_received == m_receiveSize && !GrowReceive(std::min(m_receiveSize * 2, NET_MAX_MESSAGE))) break;
-      const ssize_t n = recv(m_handle, m_receive + m_received,
-                             static_cast<size_t>(std::min(available, m_receiveSize - m_received)), m_receiveFlags);
-      if (n <= 0) break;
-      any = true;
-      m_received += static_cast<int32_t>(n);
-      if (m_received >= NET_MAX_MESSAGE) break;
-      continue;
     }
-    if (m_expected > 0 && m_received >= m_expected) {
-      const int32_t length = m_expected;
-      m_expected = 0;
-      m_received = 0;
-      Dispatch(server, length);
-    }
+    const ssize_t n = recv(m_handle, m_receive + m_received, static_cast<size_t>(m_receiveSize - m_received),
+                           MSG_DONTWAIT | m_receiveFlags);
+    if (n <= 0) break;  // nothing more for now, or closed by the peer
+    any = true;
+    m_received += static_cast<int32_t>(n);
   }
   // Data without a header goes as one message with all that came.
-  if (!m_doomed && m_expected < 0 && m_received > 0) {
-    const int32_t length = m_received;
+  if (!m_doomed && m_expected < 0 && m_received > m_start) {
+    const int32_t start = m_start, length = m_received - m_start;
     m_expected = 0;
-    m_received = 0;
-    Dispatch(server, length);
+    m_start = m_received = 0;
+    Dispatch(server, m_receive + start, length);
   }
   m_reading = false;
   return any;
@@ -463,10 +496,18 @@ void vxSocket::Deliver(int32_t length, const uint8_t* bytes) {
     payload = bytes + NET_HEADER_SIZE;
     size = static_cast<int32_t>(std::min<uint32_t>(Net_Word(bytes + 8), uint32_t(length - NET_HEADER_SIZE)));
   }
-  const int index = Buffer_Create(size, BUFFER_FIXED, 1);
+  // A fixed buffer of alignment 1 over a copy of the payload (no zero fill
+  // first).
+  int index = -1;
+  if (size > 0) {
+    void* copy = MEM_ALLOC_NOCLEAR(static_cast<size_t>(size));
+    std::memcpy(copy, payload, static_cast<size_t>(size));
+    index = Buffer_CreateFromMemory(copy, size, true);
+  } else {
+    index = Buffer_Create(0, BUFFER_FIXED, 1);
+  }
   IBuffer* buffer = Buffer_Get(index);
   if (!buffer) return;
-  if (size > 0) std::memcpy(buffer->Data(), payload, static_cast<size_t>(size));
   const uint64_t serial = buffer->Serial();
   Network_RaiseDataEvent(m_id, index, size);
   // The buffer lives only for the event; one the script put in its place

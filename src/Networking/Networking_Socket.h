@@ -141,13 +141,15 @@ class vxSocket : public NetObject {
   IBuffer* m_debugBuffer = nullptr;
   uint8_t* m_receive = nullptr;
   int32_t m_receiveSize = 0;
-  uint8_t* m_scratch = nullptr;  // where packets are assembled for sending
-  int32_t m_scratchSize = 0;
   int32_t m_id = -1;
   char m_address[NET_ADDRESS_TEXT] = {};
   int32_t m_port = 0;
   int32_t m_receiveTimeout = 120, m_sendTimeout = 120;
-  int32_t m_expected = 0;  // message size; 0 reading a header; -1 unframed
+  // The bytes in hand are [m_start, m_received) of the receive buffer; the
+  // message they begin is m_expected bytes (0 while its header is
+  // incomplete, -1 for raw data).
+  int32_t m_expected = 0;
+  int32_t m_start = 0;
   int32_t m_received = 0;
   // A server's client gathers its greeting answer here.
   uint8_t m_answer[16] = {};
@@ -155,12 +157,14 @@ class vxSocket : public NetObject {
 
  private:
   bool GrowReceive(int32_t size);
-  uint8_t* Scratch(int32_t size);
-  // Sends all of it, waiting for room up to the send time-out.
-  int64_t SendAll(const uint8_t* bytes, int64_t length);
+  // Sends head and body whole, waiting for room up to the send time-out;
+  // the bytes sent, or -1 when none went.
+  int64_t SendAll(const uint8_t* head, int64_t headLength, const uint8_t* body, int64_t bodyLength);
   // Gathers exactly count bytes (each a prefix of expected) within ms.
   bool ReceiveExactly(uint8_t* dest, int32_t count, const uint8_t* expected, int32_t ms);
-  void Dispatch(vxServer* server, int32_t length);
+  void Dispatch(vxServer* server, const uint8_t* bytes, int32_t length);
+  // Hands on every complete message in hand; false for a bad header.
+  bool TakeMessages(vxServer* server);
   void DropBadHeader();
 
   bool m_reading = false;  // a read of this socket is delivering

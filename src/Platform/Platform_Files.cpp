@@ -1,6 +1,5 @@
 #include "Platform/Platform_Files.h"
 
-#include <SDL.h>
 #include <dirent.h>
 #include <ftw.h>
 #include <fcntl.h>
@@ -22,7 +21,6 @@ namespace {
 
 char* g_tempFolder = nullptr;
 char g_tempFolderAtExit[4096];  // the same path, for the exit handler
-std::string g_caption;
 
 std::string WithSlashes(const char* text) {
   std::string s = text ? text : "";
@@ -193,12 +191,6 @@ void File_DeleteTempFolder() {
   File_DeleteDirectoryTree(g_tempFolder);
   MemoryManager_Free(g_tempFolder);
   g_tempFolder = nullptr;
-}
-
-void File_SetMessageCaption(const char* caption) { g_caption = caption ? caption : ""; }
-
-int File_ShowMessage(const char* text) {
-  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, g_caption.c_str(), text ? text : "", nullptr) == 0;
 }
 
 bool File_OpenDialog(void* /*owner*/, const char* filterName, const char* filterPattern, char* buffer,

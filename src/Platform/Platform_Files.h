@@ -1,7 +1,7 @@
 #pragma once
 // File-system helpers of this platform: folder trees, existence tests, the
-// parts of names, the run's temporary folder, and the plain message box and
-// open-file dialog.
+// parts of names, the run's temporary folder, and the open-file dialog of
+// the runner's start. (Messages: IO/IO_Dialog.h.)
 #include <cstddef>
 #include <cstdio>
 
@@ -45,11 +45,6 @@ void File_DeleteTempFolder();
 // (fatal errors, out of memory); also run at exit.
 void File_DeleteTempFolderNow();
 
-// The caption of the plain message box (the dialogs' caption).
-void File_SetMessageCaption(const char* caption);
-// A message box with the information icon; 1 when shown, 0 when it could
-// not be shown.
-int File_ShowMessage(const char* text);
 // The desktop's open-file dialog (zenity or kdialog, when installed) with
 // one filter; true when a file was chosen, its path then in buffer.
 bool File_OpenDialog(void* owner, const char* filterName, const char* filterPattern, char* buffer,

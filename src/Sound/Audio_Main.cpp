@@ -210,5 +210,8 @@ AudioVoice* Audio_AllocVoice(int32_t handle, float priority) {
   }
   if (!candidate) return nullptr;
   AudioVoice_Stop(candidate, true);
+  // A streamed voice is only asked to stop and keeps its emitter; the new
+  // play must not follow that emitter.
+  if (candidate->emitter) AudioEmitter_RemoveVoice(candidate->emitter, candidate);
   return candidate;
 }

@@ -7,10 +7,11 @@
 #include <cstring>
 
 #include "Platform/Console.h"
+#include "Platform/Platform_Thread.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/Audio_Voice.h"
 
-COggAudio OggAudio;
+COggAudio& OggAudio = *new COggAudio;
 
 namespace {
 
@@ -98,6 +99,22 @@ ALuint MakeBuffer(const OggPcm& pcm) {
 
 }  // namespace
 
+// One whole-stream decode on a worker thread. The worker only touches the
+// job; the main thread reads the result once the thread has ended.
+struct OggDecodeJob {
+  std::vector<uint8_t> file;  // the bytes when they came from a file
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+  OggPcm pcm;
+  bool ok = false;
+  CThread thread;
+};
+
+static void DecodeRoutine(CThread* thread) {
+  auto* job = static_cast<OggDecodeJob*>(thread->Data());
+  job->ok = Ogg_Decode(job->bytes, job->size, &job->pcm);
+}
+
 bool Ogg_ReadInfo(const uint8_t* bytes, size_t size, int32_t* rate, int32_t* channels, int64_t* samples) {
   OggReader r(bytes, size);
   if (!r.Open()) return false;
@@ -154,6 +171,8 @@ void COggAudio::Shutdown() {
   for (size_t i = 0; i < m_channels.size(); ++i)
     if (m_channels[i].inUse) StopSound(int(i));
   m_channels.clear();
+  for (auto& [sound, job] : m_jobs) job->thread.Join();
+  m_jobs.clear();
 }
 
 OggChannel* COggAudio::FindChannel(int source) {
@@ -176,29 +195,73 @@ bool COggAudio::ReadSoundInfo(AudioSound* s) {
 bool COggAudio::PlaySound(int source, AudioSound* s, bool loop, float offset, int) {
   OggChannel* ch = FindChannel(source);
   if (!ch || !s || !Audio_Sources) return false;
-  if (!s->streamBuffer) {
-    std::vector<uint8_t> file;
-    const uint8_t* bytes = nullptr;
-    size_t size = 0;
-    OggPcm pcm;
-    if (!SoundBytes(s, &file, &bytes, &size) || !Ogg_Decode(bytes, size, &pcm)) {
-      dbg_csol.Output("Ogg: cannot decode \"%s\"\n", s->fileName ? s->fileName : "");
+  if (!s->streamBuffer && !Decoding(s)) {
+    auto job = std::make_unique<OggDecodeJob>();
+    if (!SoundBytes(s, &job->file, &job->bytes, &job->size)) {
+      dbg_csol.Output("Ogg: cannot read \"%s\"\n", s->fileName ? s->fileName : "");
       return false;
     }
-    s->streamBuffer = MakeBuffer(pcm);
-    if (!s->streamBuffer) return false;
-    s->sampleRate = pcm.rate, s->channels = pcm.channels;
-    s->samples = int64_t(pcm.samples.size() / size_t(pcm.channels));
-    s->length = float(double(s->samples) / double(pcm.rate));
+    if (!job->thread.Start(DecodeRoutine, job.get())) DecodeRoutine(&job->thread);  // no thread: decode here
+    m_jobs[s] = std::move(job);
   }
-  const ALuint src = Audio_Sources[source];
-  alSourceStop(src);
-  alSourcei(src, AL_BUFFER, ALint(s->streamBuffer));
-  alSourcei(src, AL_LOOPING, loop ? 1 : 0);
-  if (offset > 0) alSourcef(src, AL_SEC_OFFSET, offset);
-  alSourcePlay(src);
+  alSourceStop(Audio_Sources[source]);
   ch->inUse = true, ch->loop = loop, ch->sound = s, ch->startTime = offset;
-  return true;
+  ch->waiting = true, ch->paused = false;
+  FinishJobs();
+  if (ch->waiting && s->streamBuffer) Start(source);
+  return ch->inUse;
+}
+
+void COggAudio::Start(int source) {
+  OggChannel* ch = FindChannel(source);
+  const ALuint src = Audio_Sources[source];
+  ch->waiting = false;
+  alSourcei(src, AL_BUFFER, ALint(ch->sound->streamBuffer));
+  alSourcei(src, AL_LOOPING, ch->loop ? 1 : 0);
+  if (ch->startTime > 0) alSourcef(src, AL_SEC_OFFSET, ch->startTime);
+  alSourcePlay(src);
+  if (ch->paused) alSourcePause(src);
+}
+
+// Takes the results of the workers that have ended: the buffer goes to the
+// sound, the channels waiting for it start (or close when it failed).
+void COggAudio::FinishJobs() {
+  for (auto it = m_jobs.begin(); it != m_jobs.end();) {
+    OggDecodeJob& job = *it->second;
+    if (job.thread.IsRunning()) {
+      ++it;
+      continue;
+    }
+    job.thread.Join();
+    auto* s = const_cast<AudioSound*>(it->first);
+    if (job.ok) s->streamBuffer = MakeBuffer(job.pcm);
+    if (s->streamBuffer) {
+      s->sampleRate = job.pcm.rate, s->channels = job.pcm.channels;
+      s->samples = int64_t(job.pcm.samples.size() / size_t(job.pcm.channels));
+      s->length = float(double(s->samples) / double(job.pcm.rate));
+    } else {
+      dbg_csol.Output("Ogg: cannot decode \"%s\"\n", s->fileName ? s->fileName : "");
+    }
+    for (size_t i = 0; i < m_channels.size(); ++i) {
+      OggChannel& ch = m_channels[i];
+      if (!ch.inUse || !ch.waiting || ch.sound != s) continue;
+      if (s->streamBuffer)
+        Start(int(i));
+      else
+        ch = OggChannel{};
+    }
+    it = m_jobs.erase(it);
+  }
+}
+
+void COggAudio::ForgetSound(AudioSound* s) {
+  auto it = m_jobs.find(s);
+  if (it != m_jobs.end()) {
+    it->second->thread.Join();
+    m_jobs.erase(it);
+  }
+  for (OggChannel& ch : m_channels)
+    if (ch.sound == s) ch = OggChannel{};
 }
 
 void COggAudio::StopSound(int source) {
@@ -206,15 +269,26 @@ void COggAudio::StopSound(int source) {
   if (!ch || !Audio_Sources) return;
   alSourceStop(Audio_Sources[source]);
   alSourcei(Audio_Sources[source], AL_BUFFER, 0);
-  ch->inUse = false, ch->sound = nullptr;
+  *ch = OggChannel{};
 }
 
 void COggAudio::PauseSound(int source) {
-  if (FindChannel(source) && Audio_Sources) alSourcePause(Audio_Sources[source]);
+  OggChannel* ch = FindChannel(source);
+  if (!ch || !Audio_Sources) return;
+  if (ch->waiting) {
+    ch->paused = true;
+    return;
+  }
+  alSourcePause(Audio_Sources[source]);
 }
 
 void COggAudio::ResumeSound(int source) {
-  if (!FindChannel(source) || !Audio_Sources) return;
+  OggChannel* ch = FindChannel(source);
+  if (!ch || !Audio_Sources) return;
+  if (ch->waiting) {
+    ch->paused = false;
+    return;
+  }
   ALint state = 0;
   alGetSourcei(Audio_Sources[source], AL_SOURCE_STATE, &state);
   if (state == AL_PAUSED) alSourcePlay(Audio_Sources[source]);
@@ -223,23 +297,29 @@ void COggAudio::ResumeSound(int source) {
 void COggAudio::SetTrackPosition(int source, float seconds) {
   OggChannel* ch = FindChannel(source);
   if (!ch || !ch->inUse || !Audio_Sources) return;
+  if (ch->waiting) {
+    ch->startTime = seconds;
+    return;
+  }
   alSourcef(Audio_Sources[source], AL_SEC_OFFSET, seconds);
 }
 
 float COggAudio::GetPosition(int source) {
   OggChannel* ch = FindChannel(source);
   if (!ch || !ch->inUse || !Audio_Sources) return 0.0f;
+  if (ch->waiting) return ch->startTime;
   ALfloat at = 0;
   alGetSourcef(Audio_Sources[source], AL_SEC_OFFSET, &at);
   return at;
 }
 
 void COggAudio::Update() {
+  FinishJobs();
   for (int i = 0; i < Audio_Voices.GetLength(); ++i) {
     AudioVoice* v = Audio_Voices.Get(i);
     if (!v || !v->active || !v->streamed) continue;
     OggChannel* ch = FindChannel(v->source);
-    if (ch && ch->inUse && !ch->loop) {
+    if (ch && ch->inUse && !ch->loop && !ch->waiting) {
       ALint state = AL_STOPPED;
       alGetSourcei(Audio_Sources[v->source], AL_SOURCE_STATE, &state);
       if (state == AL_STOPPED) StopSound(v->source);

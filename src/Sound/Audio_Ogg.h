@@ -3,13 +3,16 @@
 // streamed sounds (kinds 100 and 102 and the streams of audio_create_stream).
 //
 // The player keeps one channel per source. This version decodes a streamed
-// sound whole at its first play (kept on the sound) and plays it on the
-// voice's source; the interface is the one a threaded streaming player
-// offers, so one can take its place without touching the voices.
+// sound whole on a worker thread at its first play (the buffer is kept on
+// the sound) and starts the voice's source once the samples are there; the
+// interface is the one a threaded streaming player offers, so one can take
+// its place without touching the voices.
 #include <AL/al.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 struct AudioSound;
@@ -34,9 +37,13 @@ ALuint DecompressOgg(const uint8_t* bytes, size_t size);
 struct OggChannel {
   bool inUse = false;
   bool loop = false;
+  bool waiting = false;  // the sound is still being decoded
+  bool paused = false;   // paused while waiting
   AudioSound* sound = nullptr;
   float startTime = 0.0f;  // seconds at which the channel started
 };
+
+struct OggDecodeJob;
 
 class COggAudio {
  public:
@@ -52,15 +59,25 @@ class COggAudio {
   void SetTrackPosition(int source, float seconds);
   // Seconds played on the channel of the source.
   float GetPosition(int source);
-  // Releases the streamed voices whose channel has closed.
+  // Starts the channels whose sound has been decoded, then releases the
+  // streamed voices whose channel has closed.
   void Update();
+  // The sound is going away: its decoding is abandoned (waited for).
+  void ForgetSound(AudioSound* sound);
+  // True while a worker decodes the sound.
+  bool Decoding(const AudioSound* sound) const { return m_jobs.count(sound) != 0; }
   // Rate, channels, sample count and length of the sound; false when the
   // stream cannot be read.
   bool ReadSoundInfo(AudioSound* sound);
   OggChannel* FindChannel(int source);
 
  private:
+  void Start(int source);
+  void FinishJobs();
+
   std::vector<OggChannel> m_channels;
+  std::map<const AudioSound*, std::unique_ptr<OggDecodeJob>> m_jobs;
 };
 
-extern COggAudio OggAudio;
+// Made once and never destroyed: sounds freed at process exit may still ask it.
+extern COggAudio& OggAudio;

@@ -80,6 +80,7 @@ void AudioSound::FreeBuffer() {
 }
 
 void AudioSound::Free() {
+  OggAudio.ForgetSound(this);
   SetText(&fileName, nullptr);
   SetText(&resolvedPath, nullptr);
   if (alBuffer > 0) FreeBuffer();

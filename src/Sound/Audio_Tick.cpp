@@ -134,3 +134,28 @@ void Audio_Tick() {
 }
 
 void Audio_SetDebug(bool on) { DebugOverlay_Flags = on ? 16 : 0; }
+
+void Audio_DebugRows(std::vector<AudioDebugRow>* rows) {
+  rows->clear();
+  if (!Audio_Sources) return;
+  for (int32_t i = 0; i < Audio_ChannelCount; ++i) {
+    const ALuint src = Audio_Sources[i];
+    ALint state = 0, buffer = 0, processed = 0, queued = 0, offset = 0;
+    alGetSourcei(src, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) continue;
+    ALfloat gain = 0;
+    alGetSourcei(src, AL_BUFFER, &buffer);
+    alGetSourcei(src, AL_BUFFERS_PROCESSED, &processed);
+    alGetSourcei(src, AL_BUFFERS_QUEUED, &queued);
+    alGetSourcef(src, AL_GAIN, &gain);
+    alGetSourcei(src, AL_SAMPLE_OFFSET, &offset);
+    ALint size = 0, bits = 16, channels = 1;
+    if (buffer > 0) {
+      alGetBufferi(ALuint(buffer), AL_SIZE, &size);
+      alGetBufferi(ALuint(buffer), AL_BITS, &bits);
+      alGetBufferi(ALuint(buffer), AL_CHANNELS, &channels);
+    }
+    const float marker = size > 0 ? 100.0f * float(offset) * float(bits / 8) * float(channels) / float(size) : 0.0f;
+    rows->push_back({src, buffer, processed, queued, int32_t(gain * 65536.0f), offset, marker});
+  }
+}

@@ -3,6 +3,7 @@
 // fade-out, pause and resume, gains with frame-counted fades, pitch, length
 // and play position, and the per-frame update.
 #include <cstdint>
+#include <vector>
 
 #include "Sound/Audio_Main.h"
 
@@ -51,3 +52,11 @@ void Audio_Tick();
 
 // The voice overlay: mode 16 of the debug overlay.
 void Audio_SetDebug(bool on);
+// One row of the voice overlay per source that plays, in source order: what
+// the overlay prints ("%d" x5, "%08x") and the boxes of the queued buffers.
+struct AudioDebugRow {
+  uint32_t source;
+  int32_t buffer, processed, queued, gain65536, sampleOffset;
+  float marker;  // 0..100: the play position within the current buffer
+};
+void Audio_DebugRows(std::vector<AudioDebugRow>* rows);

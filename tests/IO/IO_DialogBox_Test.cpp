@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "IO/IO_DialogFont.h"
+#include "IO/IO_DialogUI.h"
 #include "Platform/Platform_Window.h"
 
 namespace {
@@ -47,6 +48,13 @@ TEST(DialogBox, TheFontDrawsJapanese) {
   if (!DialogFont_Ready()) GTEST_SKIP() << "no dialog font installed";
   EXPECT_TRUE(DialogFont_Covers("キャラクターを選んでください。はい／いいえ")) << DialogFont_Path();
   EXPECT_GT(DialogFont_Width(std::string("名前")), DialogFont_Width(std::string("名")));
+  // Thin strokes survive the hinting: an underscore leaves ink.
+  std::vector<uint32_t> pixels(32 * 32, 0xFFFFFFFFu);
+  DialogCanvas canvas{pixels.data(), 32, 32, 0, 0, 32, 32};
+  DialogFont_Draw(&canvas, 2, 2, "_", 1, 0xFF000000u);
+  int ink = 0;
+  for (uint32_t p : pixels) ink += p != 0xFFFFFFFFu;
+  EXPECT_GT(ink, 3);
 }
 
 TEST(DialogBox, TypingDeletingAndTheKeysThatClose) {
@@ -145,6 +153,37 @@ TEST(DialogBox, RunsItsOwnLoopUntilAButtonCloses) {
   }
   EXPECT_EQ(DialogBox_Run(&box), 0);
   EXPECT_EQ(box.fields[0].text, "既値");
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DialogBox, TheErrorFormCopiesClearsAndOffersIgnoreOnlyWhenAllowed) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_SetClipboardText("before");
+  bool cleared = false;
+  DialogBox fatal = DialogUI_ErrorBox("FATAL ERROR\r\nin the step", false, &cleared);
+  EXPECT_EQ(fatal.buttons, (std::vector<std::string>{"Copy", "Clear", "Abort"}));
+  EXPECT_EQ(fatal.message, "FATAL ERROR\nin the step");
+
+  DialogBox box = DialogUI_ErrorBox("ERROR in object obj_a", true, &cleared);
+  EXPECT_EQ(box.buttons.back(), "Ignore");
+  EXPECT_EQ(Feed(&box, {Key(SDLK_RETURN)}), -1) << "Copy keeps the form open";
+  char* clip = SDL_GetClipboardText();
+  EXPECT_STREQ(clip, "ERROR in object obj_a");
+  SDL_free(clip);
+  SDL_SetClipboardText("elsewhere");
+  // Clear (the second button), then Copy again: nothing is copied.
+  EXPECT_EQ(Feed(&box, {Key(SDLK_TAB), Key(SDLK_RETURN)}), -1);
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(box.message, " ");
+  EXPECT_EQ(Feed(&box, {Key(SDLK_LEFT), Key(SDLK_RETURN)}), -1);
+  clip = SDL_GetClipboardText();
+  EXPECT_STREQ(clip, "elsewhere");
+  SDL_free(clip);
+  EXPECT_EQ(Feed(&box, {Key(SDLK_LEFT), Key(SDLK_RETURN)}), 3) << "Ignore closes it";
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

@@ -3,9 +3,9 @@
 
 namespace {
 
-class Builtins : public NetworkTest {};
+class NetBuiltins : public NetworkTest {};
 
-TEST_F(Builtins, ServerClientCountsAreChecked) {
+TEST_F(NetBuiltins, ServerClientCountsAreChecked) {
   struct Case {
     double clients;
     bool accepted;
@@ -19,7 +19,7 @@ TEST_F(Builtins, ServerClientCountsAreChecked) {
   }
 }
 
-TEST_F(Builtins, IdsAreHandedOutLowestFirstAndDestroyAnswersMinusOne) {
+TEST_F(NetBuiltins, IdsAreHandedOutLowestFirstAndDestroyAnswersMinusOne) {
   EXPECT_EQ(Real("network_create_socket", {NET_TYPE_TCP}), 0);
   EXPECT_EQ(Real("network_create_socket", {NET_TYPE_UDP}), 1);
   EXPECT_EQ(Real("network_create_socket", {NET_TYPE_TCP}), 2);
@@ -33,7 +33,7 @@ TEST_F(Builtins, IdsAreHandedOutLowestFirstAndDestroyAnswersMinusOne) {
   EXPECT_EQ(Real("network_create_server", {NET_TYPE_TCP, 0, 4}), -1);
 }
 
-TEST_F(Builtins, ArgumentChecksAndDefaults) {
+TEST_F(NetBuiltins, ArgumentChecksAndDefaults) {
   ScriptValue text = MakeString("x");
   EXPECT_EQ(Real("network_set_config", {2, 0}), -1);
   EXPECT_TRUE(LogHas(log, "network_set_config : unknown parameter"));
@@ -62,10 +62,16 @@ TEST_F(Builtins, ArgumentChecksAndDefaults) {
   ClearErrors();
   EXPECT_EQ(Real("network_send_broadcast", {socket, 9, 77, 4}), 0);
   EXPECT_TRUE(LogHas(log, "Illegal Buffer ID"));
+  // Time-outs: a TCP socket has no handle before it connects; a UDP one has.
+  EXPECT_EQ(Real("network_set_timeout", {socket, 50, 50}), -1);
+  const double udp = Real("network_create_socket", {NET_TYPE_UDP});
+  EXPECT_EQ(Real("network_set_timeout", {udp, 50, 60}), 0);
+  EXPECT_EQ(Network_Slot(int32_t(udp))->socket->m_sendTimeout, 60);
+  EXPECT_EQ(Real("network_set_timeout", {40, 50, 60}), 0);  // a free slot: the default
   ReleaseValue(&text);
 }
 
-TEST_F(Builtins, ResolveGivesAddressTexts) {
+TEST_F(NetBuiltins, ResolveGivesAddressTexts) {
   ScriptValue local = MakeString("localhost");
   ScriptValue dotted = MakeString("10.1.2.3");
   ScriptValue empty = MakeString("");
@@ -77,7 +83,7 @@ TEST_F(Builtins, ResolveGivesAddressTexts) {
   ReleaseValue(&empty);
 }
 
-TEST_F(Builtins, ASendLargerThanItsBufferIsCutToTheBuffer) {
+TEST_F(NetBuiltins, ASendLargerThanItsBufferIsCutToTheBuffer) {
   int port = 0;
   MakeServer("network_create_server_raw", NET_TYPE_TCP, 1, &port);
   const int32_t socket = static_cast<int32_t>(Real("network_create_socket", {NET_TYPE_TCP}));
@@ -90,7 +96,15 @@ TEST_F(Builtins, ASendLargerThanItsBufferIsCutToTheBuffer) {
   EXPECT_EQ(NetEvents().back().payload.substr(0, 10), "0123456789");
 }
 
-TEST_F(Builtins, RegistrationLeavesNothingBehind) {
+TEST_F(NetBuiltins, HexDumpLines) {
+  const uint8_t bytes[18] = {'A', 'b', '0', ' ', 0xFF, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 'z', '!'};
+  Net_HexDump("RCV : ", bytes, sizeof bytes);
+  EXPECT_EQ(debug,
+            "RCV : 00000000 ::  41 62 30 20 ff 00 01 02 03 04 05 06 07 08 09 0a\t A b 0 . . . . . . . . . . . . .\n"
+            "00000010 ::  7a 21\t z .\n");
+}
+
+TEST_F(NetBuiltins, RegistrationLeavesNothingBehind) {
   Real("network_create_server", {NET_TYPE_TCP, 0, 3});
   Real("network_create_socket", {NET_TYPE_UDP});
   Networking_Register();  // a restart: the table starts empty

@@ -5,7 +5,7 @@
 
 namespace {
 
-class Framing : public NetworkTest {
+class NetFraming : public NetworkTest {
  protected:
   // A raw server (no greeting) with one connected peer; the peer's socket id.
   int32_t Connected(Peer& peer) {
@@ -21,7 +21,7 @@ class Framing : public NetworkTest {
   int serverPort = 0;
 };
 
-TEST_F(Framing, AMessageSplitOverSeveralReadsIsDeliveredOnceWhenWhole) {
+TEST_F(NetFraming, AMessageSplitOverSeveralReadsIsDeliveredOnceWhenWhole) {
   Peer peer;
   const int32_t client = Connected(peer);
   const std::string payload(3000, 'x');
@@ -44,7 +44,7 @@ TEST_F(Framing, AMessageSplitOverSeveralReadsIsDeliveredOnceWhenWhole) {
   EXPECT_EQ(e.Num("id"), client);
 }
 
-TEST_F(Framing, TwoMessagesInOneReadGiveTwoEventsAndRawDataPassesThrough) {
+TEST_F(NetFraming, TwoMessagesInOneReadGiveTwoEventsAndRawDataPassesThrough) {
   Peer peer;
   Connected(peer);
   peer.Send(Packet("first") + Packet("") + Packet("third one"));
@@ -60,7 +60,7 @@ TEST_F(Framing, TwoMessagesInOneReadGiveTwoEventsAndRawDataPassesThrough) {
   EXPECT_EQ(Buffer_Get(static_cast<int>(NetEvents().back().Num("buffer"))), nullptr);
 }
 
-TEST_F(Framing, TheDataEventMapHoldsExactlyItsKeysAndIsTheOneMap) {
+TEST_F(NetFraming, TheDataEventMapHoldsExactlyItsKeysAndIsTheOneMap) {
   Peer peer;
   const int32_t client = Connected(peer);
   const NetEvent connect = NetEvents().back();
@@ -80,7 +80,7 @@ TEST_F(Framing, TheDataEventMapHoldsExactlyItsKeysAndIsTheOneMap) {
   EXPECT_EQ(AsyncLoadIndex, -1);
 }
 
-TEST_F(Framing, DestroyingTheSocketFromItsOwnDataEventStopsItsDeliveryCleanly) {
+TEST_F(NetFraming, DestroyingTheSocketFromItsOwnDataEventStopsItsDeliveryCleanly) {
   Peer peer;
   const int32_t client = Connected(peer);
   NetOnEvent() = [&](const NetEvent& e) {
@@ -99,14 +99,21 @@ TEST_F(Framing, DestroyingTheSocketFromItsOwnDataEventStopsItsDeliveryCleanly) {
   EXPECT_EQ(Real("network_create_socket", {NET_TYPE_TCP}), client);
 }
 
-TEST_F(Framing, DestroyingTheServerFromAClientsDataEventLeavesTheClientItsSlot) {
+TEST_F(NetFraming, DestroyingTheServerFromAClientsDataEventLeavesTheClientItsSlot) {
   Peer peer;
   const int32_t client = Connected(peer);
+  double again = -2;
   NetOnEvent() = [&](const NetEvent& e) {
-    if (e.Num("type") == NETWORK_EVENT_DATA) Real("network_destroy", {double(server)});
+    if (e.Num("type") != NETWORK_EVENT_DATA || again != -2) return;
+    Real("network_destroy", {double(server)});
+    // Its port is free at once, though the server object outlives the event.
+    again = Real("network_create_server_raw", {NET_TYPE_TCP, double(serverPort), 4});
   };
   peer.Send(Packet("a") + Packet("b"));
   ASSERT_TRUE(PumpUntil([&] { return EventsOfType(NETWORK_EVENT_DATA) >= 1; }));
+  ASSERT_GE(again, 0);
+  EXPECT_EQ(Network_Slot(int32_t(again))->server->Port(), serverPort);
+  Real("network_destroy", {again});
   EXPECT_FALSE(Network_Slot(server)->inUse);
   // The client stays as a free-standing socket that the step's poll reads.
   ASSERT_TRUE(Network_Slot(client)->inUse);

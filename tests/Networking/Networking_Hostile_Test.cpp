@@ -8,7 +8,7 @@
 
 namespace {
 
-class Hostile : public NetworkTest {
+class NetHostile : public NetworkTest {
  protected:
   void SetUp() override {
     NetworkTest::SetUp();
@@ -41,7 +41,7 @@ class Hostile : public NetworkTest {
   int32_t server = -1, good = -1, buffer = -1;
 };
 
-TEST_F(Hostile, OversizedAndOutOfRangeHeadersDropTheConnection) {
+TEST_F(NetHostile, OversizedAndOutOfRangeHeadersDropTheConnection) {
   const std::string bad[] = {
       Word(NET_FRAME_TAG) + Word(12) + Word(0xFFFFFFF0u),                        // ~4 GB
       Word(NET_FRAME_TAG) + Word(12) + Word(uint32_t(NET_MAX_MESSAGE)),          // just over the cap
@@ -64,7 +64,7 @@ TEST_F(Hostile, OversizedAndOutOfRangeHeadersDropTheConnection) {
   EXPECT_EQ(ClientCount(), 1);
 }
 
-TEST_F(Hostile, RandomBytesAndAPeerLeavingMidMessage) {
+TEST_F(NetHostile, RandomBytesAndAPeerLeavingMidMessage) {
   std::mt19937 random(46);
   for (int round = 0; round < 8; ++round) {
     Peer peer;
@@ -80,7 +80,7 @@ TEST_F(Hostile, RandomBytesAndAPeerLeavingMidMessage) {
   }
 }
 
-TEST_F(Hostile, AThousandConnectsThatLeaveAtOnce) {
+TEST_F(NetHostile, AThousandConnectsThatLeaveAtOnce) {
   ExpectGoodClientServed();  // the event map at its data-event size
   const int64_t blocks = LiveBlocksSinceSetUp();
   for (int i = 0; i < 1000; ++i) {
@@ -92,6 +92,7 @@ TEST_F(Hostile, AThousandConnectsThatLeaveAtOnce) {
     Network_Poll();
     if (i % 100 == 0) ExpectGoodClientServed();
   }
+  Pump(20);  // any connect still waiting to be accepted
   ASSERT_TRUE(PumpUntil([&] { return ClientCount() == 1; }));
   ExpectGoodClientServed();
   EXPECT_EQ(EventsOfType(NETWORK_EVENT_CONNECT), 1u);  // only the good client

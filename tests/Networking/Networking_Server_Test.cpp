@@ -6,9 +6,9 @@ namespace {
 
 using Keys = std::vector<std::string>;
 
-class Server : public NetworkTest {};
+class NetServer : public NetworkTest {};
 
-TEST_F(Server, AClientOfThisProcessIsGreetedAndAFullServerRefusesTheNext) {
+TEST_F(NetServer, AClientOfThisProcessIsGreetedAndAFullServerRefusesTheNext) {
   int port = 0;
   const int32_t server = MakeServer("network_create_server", NET_TYPE_TCP, 1, &port);
   ASSERT_EQ(server, 0);
@@ -51,7 +51,37 @@ TEST_F(Server, AClientOfThisProcessIsGreetedAndAFullServerRefusesTheNext) {
   EXPECT_EQ(Network_Slot(server)->server->ClientCount(), 0);
 }
 
-TEST_F(Server, TheAnswerIsGatheredOverReadsAndAWrongOneIsDroppedWithoutEvents) {
+TEST_F(NetServer, AConnectFailsAtOnceOnARefusalOrAWrongGreeting) {
+  int port = 0;
+  MakeServer("network_create_server", NET_TYPE_TCP, 1, &port);
+  const int32_t first = static_cast<int32_t>(Real("network_create_socket", {NET_TYPE_TCP}));
+  const int32_t second = static_cast<int32_t>(Real("network_create_socket", {NET_TYPE_TCP}));
+  ASSERT_EQ(ConnectTo(first, port), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ConnectTo(second, port), -1);  // the full server's refusal
+  // A peer that greets with the wrong text.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at = Peer::Loopback(0);
+  socklen_t length = sizeof at;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  listen(listener, 1);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length);
+  std::thread impostor([listener] {
+    const int fd = accept(listener, nullptr, nullptr);
+    const char wrong[NET_GREETING_SIZE] = "VXNET GREETING 02";
+    send(fd, wrong, sizeof wrong, MSG_NOSIGNAL);
+    char c;
+    recv(fd, &c, 1, 0);  // until the client closes
+    close(fd);
+  });
+  EXPECT_EQ(ConnectTo(second, ntohs(at.sin_port)), -1);
+  impostor.join();
+  close(listener);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(Network_Slot(second)->socket->m_handle, NET_NO_HANDLE);
+}
+
+TEST_F(NetServer, TheAnswerIsGatheredOverReadsAndAWrongOneIsDroppedWithoutEvents) {
   int port = 0;
   MakeServer("network_create_server", NET_TYPE_TCP, 4, &port);
   Peer good, wrong, early;
@@ -82,7 +112,7 @@ TEST_F(Server, TheAnswerIsGatheredOverReadsAndAWrongOneIsDroppedWithoutEvents) {
   EXPECT_EQ(inUse, 2);
 }
 
-TEST_F(Server, ARawServerConnectsAtAcceptAndNeverGreets) {
+TEST_F(NetServer, ARawServerConnectsAtAcceptAndNeverGreets) {
   int port = 0;
   MakeServer("network_create_server_raw", NET_TYPE_TCP, 2, &port);
   Peer peer;
@@ -99,7 +129,7 @@ TEST_F(Server, ARawServerConnectsAtAcceptAndNeverGreets) {
   EXPECT_EQ(NetEvents().back().payload, "raw bytes");
 }
 
-TEST_F(Server, UdpDatagramsBothWays) {
+TEST_F(NetServer, UdpDatagramsBothWays) {
   int port = 0;
   const int32_t server = MakeServer("network_create_server", NET_TYPE_UDP, 1, &port);
   ASSERT_GE(server, 0);
@@ -129,7 +159,7 @@ TEST_F(Server, UdpDatagramsBothWays) {
   ReleaseValue(&host);
 }
 
-TEST_F(Server, NonBlockingConnectsEndInAnEvent) {
+TEST_F(NetServer, NonBlockingConnectsEndInAnEvent) {
   int port = 0;
   MakeServer("network_create_server_raw", NET_TYPE_TCP, 2, &port);
   EXPECT_EQ(Real("network_set_config", {1, 1}), 0);
@@ -151,7 +181,7 @@ TEST_F(Server, NonBlockingConnectsEndInAnEvent) {
   EXPECT_EQ(NetEvents().back().Num("succeeded"), 0);
 }
 
-TEST_F(Server, ABlockingConnectToAClosedPortOrAnUnknownHostFails) {
+TEST_F(NetServer, ABlockingConnectToAClosedPortOrAnUnknownHostFails) {
   Peer probe;
   probe.HoldClosedPort();
   const int closedPort = probe.Port();

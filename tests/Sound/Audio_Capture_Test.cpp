@@ -130,3 +130,24 @@ TEST(AudioCapture, AGameThatPlaysOneWav) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AudioCapture, WithoutADeviceTheGameRunsSilently) {
+  char dir[] = "/tmp/vx_nodevice_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string folder = dir;
+  const std::vector<uint8_t> game = CaptureGame();
+  std::ofstream(folder + "/game.win", std::ios::binary).write((const char*)game.data(), std::streamsize(game.size()));
+  const ProcessResult r = RunProgram("timeout 30 env ALSOFT_DRIVERS=no-such-output " + std::string(VX_RUNNER_PATH) +
+                                     " -game " + folder + "/game.win -oldexec");
+  std::system(("rm -rf " + folder).c_str());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::string line = "Sound: no audio device";
+  const size_t at = r.output.find(line);
+  EXPECT_NE(at, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << "one line only";
+  EXPECT_NE(r.output.find("play -1 0\n"), std::string::npos) << r.output;
+}
+
+}  // namespace

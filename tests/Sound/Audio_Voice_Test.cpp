@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Debug/Debug_Overlay.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Sound/Audio_Emitter.h"
@@ -109,6 +110,22 @@ TEST_F(AudioVoiceTest, OnlyAStreamedSoundTakesAStreamedVoice) {
   ASSERT_GT(id, 0);
   EXPECT_EQ(Audio_Voices.Get(0)->id, id);
   EXPECT_TRUE(Audio_IsPlaying(id));
+}
+
+TEST_F(AudioVoiceTest, AStolenStreamedVoiceLeavesItsEmitter) {
+  const int32_t music = AddStreamedSound(ReadTestFile("tone_mono.ogg"));
+  const int32_t e = Audio_CreateEmitter();
+  Audio_SetEmitterGain(e, 0.25f);
+  ASSERT_GT(Audio_PlaySoundOn(e, music, true, 1), 0);
+  for (int i = 1; i < 128; ++i) ASSERT_GT(Audio_PlaySound(music, 2, true), 0);
+  const int32_t id = Audio_PlaySound(music, 3, true);
+  AudioVoice* v = Audio_FindVoice(id);
+  ASSERT_EQ(v, Audio_Voices.Get(0));
+  EXPECT_EQ(v->emitter, nullptr);
+  Audio_Tick();
+  ALfloat gain = 0;
+  alGetSourcef(Audio_SourceOf(v), AL_GAIN, &gain);
+  EXPECT_FLOAT_EQ(gain, 1.0f);
 }
 
 TEST_F(AudioVoiceTest, StopFadesForOneUpdateThenStops) {
@@ -255,6 +272,58 @@ TEST_F(AudioVoiceTest, StreamedVoicesEndThroughThePlayer) {
     Audio_Tick();
   }
   EXPECT_FALSE(v->active);
+}
+
+TEST_F(AudioVoiceTest, TheVoiceOverlayListsPlayingSources) {
+  const int32_t snd = AddSound(MakeWav(1000));
+  Audio_PlaySound(snd, 1, true);
+  const int32_t second = Audio_PlaySound(snd, 1, true);
+  Audio_SetGain(second, 0.5, 0);
+  Audio_PauseSound(Audio_Voices.Get(0)->id);
+  Audio_SetDebug(true);
+  EXPECT_EQ(DebugOverlay_Flags, 16);
+  std::vector<AudioDebugRow> rows;
+  Audio_DebugRows(&rows);
+  ASSERT_EQ(rows.size(), 1u) << "a paused source is left out";
+  EXPECT_EQ(rows[0].source, Audio_SourceOf(Audio_FindVoice(second)));
+  EXPECT_EQ(rows[0].gain65536, 32768);
+  EXPECT_GT(rows[0].buffer, 0);
+  EXPECT_GE(rows[0].marker, 0.0f);
+  EXPECT_LT(rows[0].marker, 100.0f);
+  Audio_SetDebug(false);
+  EXPECT_EQ(DebugOverlay_Flags, 0);
+}
+
+TEST_F(AudioVoiceTest, StreamedSoundsDecodeAwayFromTheFrame) {
+  const int32_t music = AddStreamedSound(ReadTestFile("tone_stereo.ogg"));
+  std::vector<uint8_t> junk(400, 'x');
+  const int32_t broken = AddStreamedSound(junk);
+  const int32_t id = Audio_PlaySound(music, 1, true);
+  const int32_t early = Audio_PlaySound(music, 1, true);
+  const int32_t bad = Audio_PlaySound(broken, 1, false);
+  AudioVoice* v = Audio_FindVoice(id);
+  AudioVoice* b = Audio_FindVoice(bad);
+  ASSERT_TRUE(v && b);
+  EXPECT_TRUE(Audio_IsPlaying(id)) << "a streamed voice plays from the start";
+  AudioVoice_Stop(Audio_FindVoice(early), true);  // stopped before its samples exist
+  ConsoleCapture log;
+  for (int i = 0; i < 200 && (OggAudio.Decoding(Audio_GetSound(music)) || OggAudio.Decoding(Audio_GetSound(broken)));
+       ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Audio_Tick();
+  }
+  Audio_Tick();
+  ALint state = 0;
+  alGetSourcei(Audio_SourceOf(v), AL_SOURCE_STATE, &state);
+  EXPECT_EQ(state, AL_PLAYING);
+  EXPECT_GT(Audio_GetSound(music)->streamBuffer, 0u);
+  EXPECT_EQ(Audio_Voices.Get(1)->active, false) << "the early stop let its voice go";
+  EXPECT_FALSE(b->active);
+  EXPECT_TRUE(log.Has("Ogg: cannot decode")) << log.Text();
+  // A later play of the same sound starts at once.
+  const int32_t again = Audio_PlaySound(music, 1, false);
+  alGetSourcei(Audio_SourceOf(Audio_FindVoice(again)), AL_SOURCE_STATE, &state);
+  EXPECT_EQ(state, AL_PLAYING);
 }
 
 TEST(AudioNoAudio, EverythingIsOff) {
