@@ -24,7 +24,7 @@ double AngleDiff(CObjInstance** self, CObjInstance** other, double a, double b) 
 
 double Random2(CObjInstance** self, CObjInstance** other) { return Num(Builtin(self, other, vxf_random, 2)); }
 
-Ref Corner(CObjInstance* me, int32_t slot, int i) { return Elem(Slot(me, slot), i); }
+auto Corner(CObjInstance* me, int32_t slot, int i) { return Elem(Slot(me, slot), i); }
 
 // Step A-D of the wind response.
 void WindResponse(CObjInstance** self, CObjInstance** other) {
