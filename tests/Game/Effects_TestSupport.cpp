@@ -21,6 +21,7 @@ void EffectsTest::StartGame() {
   cvx::Global(game::global::TimeSpeed) = 1;
   caller = Instance_Find(Instance_Create(100, 100, game::object::objDeactevatedOutView));
   ASSERT_NE(caller, nullptr);
+  ASSERT_TRUE(Step()) << errors;  // the view's visible rectangle, for the sprites' culling
   Random_Seed(7);
 }
 

@@ -12,7 +12,7 @@
 class EffectsTest : public GameRunTest {
  protected:
   // Starts the game, deactivates the first room's instances, sets TimeSpeed
-  // to 1 and makes the caller (at 100, 100).
+  // to 1, makes the caller (at 100, 100) and runs one frame.
   void StartGame();
 
   // A script of the game run by the caller.
