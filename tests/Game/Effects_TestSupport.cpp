@@ -40,12 +40,11 @@ void EffectsTest::BeginSnapshot(int width, int height) {
 
 std::vector<uint32_t> EffectsTest::EndSnapshot(int width, int height) {
   GraphicsFlush();
-  int w = 0, h = 0;
-  uint32_t* px = Graphics_ReadScreenPixels(width, height, 0, 0, &w, &h);
-  std::vector<uint32_t> out;
-  if (px) out.assign(px, px + size_t(w) * h);
-  MemoryManager_Free(px);
   Surface_ResetTarget();
+  uint32_t* px = Graphics_GetTexturePixels(Surface_GetTexture(m_surface), 0, 0, width, height);
+  std::vector<uint32_t> out;
+  if (px) out.assign(px, px + size_t(width) * height);
+  MemoryManager_Free(px);
   Surface_Free(m_surface, true);
   Graphics_EndFrame(false);
   return out;
