@@ -30,7 +30,7 @@ class EffectsGoldenTest : public EffectsTest {
 
 TEST_F(EffectsGoldenTest, HitEffect) {
   Run(cvx_Script_CommonAttackHitEffect, 80, 80);
-  ASSERT_TRUE(Step(3));
+  ASSERT_TRUE(Step(5));
   Expect("hit_effect", Snapshot(kSize, kSize, [&] {
            for (CObjInstance* g : Instances(object::objParticleEmitter)) {
              CObjInstance* self = g;
