@@ -275,6 +275,40 @@ TEST_F(ScriptInRunner, ErrorOnALongLineKeepsItsCause) {
   EXPECT_LT(r.output.size(), 2000u);
 }
 
+// The everyday math, random and text built-ins of the core, from a game.
+TEST_F(ScriptInRunner, EverydayMathAndTextBuiltins) {
+  ScriptCase c;
+  c.runs.push_back(
+      "show_debug_message(floor(-2.5))\n"
+      "show_debug_message(frac(3.75))\n"
+      "show_debug_message(sqr(3) + sqrt(16))\n"
+      "show_debug_message(power(2, 10))\n"
+      "show_debug_message(round(exp(1) * 1000))\n"
+      "show_debug_message(ln(1) + log2(8) + log10(1000) + logn(3, 81))\n"
+      "show_debug_message(round(radtodeg(arctan2(1, 1))))\n"
+      "show_debug_message(round(radtodeg(arcsin(1))))\n"
+      "show_debug_message(mean(1, 2, 3, 6))\n"
+      "show_debug_message(median(5, 1, 3))\n"
+      "random_set_seed(42)\n"
+      "a = random_range(10, 20)\n"
+      "b = irandom_range(3, 1)\n"
+      "show_debug_message(a >= 10 && a < 20 && b >= 1 && b <= 3)\n"
+      "show_debug_message(choose(7, 7, 7))\n"
+      "show_debug_message(string_upper(\"abc\") + string_lower(\"DEF\"))\n"
+      "show_debug_message(string_char_at(\"héllo\", 2) + string_char_at(\"abc\", 9) + \"|\")\n"
+      "show_debug_message(string_ord_at(\"A\", 1))\n"
+      "show_debug_message(string_byte_at(\"A\", 1))\n"
+      "show_debug_message(string_repeat(\"ab\", 3))\n"
+      "show_debug_message(string_insert(\"XY\", \"abc\", 2))\n"
+      "show_debug_message(string_letters(\"a1b2c3\") + string_lettersdigits(\"a-1!\"))\n"
+      "show_debug_message(is_array(0))\n"
+      "x = sqrt(-1)\n"
+      "");
+  c.expected = {"-3", "0.75", "13", "1024", "2718", "10", "45", "90", "3", "3", "1", "7", "ABCdef", "é|", "65", "65", "ababab", "aXYbc", "abca1", "0", "~ sqrt: the value is negative"};
+  RunnerResult r = RunRunner(m_dir, BuildGame(c), c.expected);
+  EXPECT_EQ(ScriptCase_Match(c.expected, r.output), "") << "output:\n" << r.output;
+}
+
 std::string CaseName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptInWorld, ::testing::ValuesIn(ScriptCase_Names()), CaseName);
