@@ -22,6 +22,7 @@ void EffectsTest::StartGame() {
   caller = Instance_Find(Instance_Create(100, 100, game::object::objDeactevatedOutView));
   ASSERT_NE(caller, nullptr);
   ASSERT_TRUE(Step()) << errors;  // the view's visible rectangle, for the sprites' culling
+  errors.clear();                 // the start-up's traces; a test sees only its own reports
   Random_Seed(7);
 }
 

@@ -9,7 +9,10 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "Game/Effects_TestSupport.h"
+#include "Run/Run_Process.h"
 #include "IO/LoadSave.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
@@ -50,6 +53,37 @@ bool ReadWave(const std::string& path, Wave* w) {
 }
 
 class SoundCaptureTest : public EffectsTest {
+ public:
+  // The game's root folder holds the music; the music from the room start,
+  // its fade at 1 s (frame 30), the punch at 2 s (frame 60), five seconds
+  // at the room's pace.
+  void Play() {
+    StartGame();
+    std::filesystem::create_directories(folder + "/data/Sound");
+    std::filesystem::copy_file(VX_FS_LIBRARY_DIR "/data/Sound/Test.ogg", folder + "/data/Sound/Test.ogg");
+    LoadSave_SetGameFolder(folder.c_str());
+    cvx::Global(global::rootDir) = folder.c_str();
+    CObjInstance* manager = Instance_Find(int32_t(Create(0, 96, object::objSoundManager)));
+    ASSERT_NE(manager, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    {
+      CObjInstance* self = manager;
+      CObjInstance* other = manager;
+      cvx_Object_objSoundManager_Other_4(&self, &other);
+    }
+    for (int frame = 1; frame <= 150; ++frame) {
+      std::this_thread::sleep_until(start + std::chrono::microseconds(frame * 1000000 / 30));
+      if (frame == 30) {
+        CObjInstance* self = manager;
+        CObjInstance* other = manager;
+        EventUser(&self, &other, 0);
+      }
+      if (frame == 60) Run(cvx_Script_HeavyPunchSound);
+      ASSERT_TRUE(Step()) << errors;
+    }
+    EXPECT_EQ(End(), 0);
+  }
+
  protected:
   void TearDown() override {
     EffectsTest::TearDown();
@@ -57,43 +91,21 @@ class SoundCaptureTest : public EffectsTest {
   }
 };
 
+void PlayFiveSeconds(SoundCaptureTest* t) { t->Play(); }
+
+// The play runs in a process of its own: OpenAL Soft reads its output
+// settings once per process, so the wave writer must be chosen before any
+// other test opens a device.
 TEST_F(SoundCaptureTest, MusicAndAnAttackSoundAtTheirTimes) {
-  // The wave writer, before the game opens its device.
+  if (std::getenv("VX_SOUND_CAPTURE_CHILD")) return PlayFiveSeconds(this);
   const std::string out = folder + "/out.wav";
   std::ofstream(folder + "/alsoft.conf") << "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
                                             "frequency = 22050\n[wave]\nfile = "
                                          << out << "\n";
-  setenv("ALSOFT_DRIVERS", "wave", 1);
-  setenv("ALSOFT_CONF", (folder + "/alsoft.conf").c_str(), 1);
-  StartGame();
-  std::filesystem::create_directories(folder + "/data/Sound");
-  std::filesystem::copy_file(VX_FS_LIBRARY_DIR "/data/Sound/Test.ogg", folder + "/data/Sound/Test.ogg");
-  LoadSave_SetGameFolder(folder.c_str());
-  cvx::Global(global::rootDir) = folder.c_str();
-
-  // Play at the room's pace: the music from the room start, its fade at 1 s
-  // (frame 30), the punch at 2 s (frame 60), five seconds in all.
-  CObjInstance* manager = Instance_Find(int32_t(Create(0, 96, object::objSoundManager)));
-  ASSERT_NE(manager, nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  {
-    CObjInstance* self = manager;
-    CObjInstance* other = manager;
-    cvx_Object_objSoundManager_Other_4(&self, &other);
-  }
-  for (int frame = 1; frame <= 150; ++frame) {
-    std::this_thread::sleep_until(start + std::chrono::microseconds(frame * 1000000 / 30));
-    if (frame == 30) {
-      CObjInstance* self = manager;
-      CObjInstance* other = manager;
-      EventUser(&self, &other, 0);
-    }
-    if (frame == 60) Run(cvx_Script_HeavyPunchSound);
-    ASSERT_TRUE(Step()) << errors;
-  }
-  End();
-  unsetenv("ALSOFT_CONF");
-  setenv("ALSOFT_DRIVERS", "null", 1);
+  const ProcessResult r = RunProgram("timeout 60 env VX_SOUND_CAPTURE_CHILD=1 ALSOFT_DRIVERS=wave ALSOFT_CONF=" + folder +
+                                     "/alsoft.conf /proc/" + std::to_string(getpid()) +
+                                     "/exe --gtest_filter=SoundCaptureTest.MusicAndAnAttackSoundAtTheirTimes");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
   Wave w;
   ASSERT_TRUE(ReadWave(out, &w));
   ASSERT_EQ(w.channels, 2);
