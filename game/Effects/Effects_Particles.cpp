@@ -24,6 +24,18 @@ void EachParticle(CObjInstance** self, CObjInstance** other, const ScriptValue& 
     for (int i = 0; Lt(i, Num(Slot(*self, instance::ParticleNum))); ++i) f(*self, i);
 }
 
+// (group, from, to): a value that runs from `from` at birth to `to` over the
+// life; the current value starts at `from`.
+void SetOverLife(CObjInstance** self, CObjInstance** other, int argc, ScriptValue** args, int32_t current,
+                 int32_t start, int32_t change) {
+  const double from = Num(Argument(argc, args, 1)), diff = Num(Argument(argc, args, 2)) - from;
+  EachParticle(self, other, Argument(argc, args, 0), [&](CObjInstance* g, int i) {
+    P(g, current, i) = from;
+    P(g, start, i) = from;
+    P(g, change, i) = diff;
+  });
+}
+
 }  // namespace
 
 CVX_EVENT(objParticleEmitter, Create, 0) {
@@ -88,12 +100,7 @@ CVX_SCRIPT(setParticleScale) {
 }
 
 CVX_SCRIPT(setParticleScaleDiff) {
-  const double from = Num(Argument(argc, args, 1)), diff = Num(Argument(argc, args, 2)) - from;
-  EachParticle(self, other, Argument(argc, args, 0), [&](CObjInstance* g, int i) {
-    P(g, instance::Scale, i) = from;
-    P(g, instance::ScaleFrom, i) = from;
-    P(g, instance::ScaleDiff, i) = diff;
-  });
+  SetOverLife(self, other, argc, args, instance::Scale, instance::ScaleFrom, instance::ScaleDiff);
   return res;
 }
 
@@ -117,12 +124,7 @@ CVX_SCRIPT(setParticleBlend) {
 }
 
 CVX_SCRIPT(setParticleAlpha) {
-  const double from = Num(Argument(argc, args, 1)), diff = Num(Argument(argc, args, 2)) - from;
-  EachParticle(self, other, Argument(argc, args, 0), [&](CObjInstance* g, int i) {
-    P(g, instance::Alpha, i) = from;
-    P(g, instance::AlphaFrom, i) = from;
-    P(g, instance::AlphaDiff, i) = diff;
-  });
+  SetOverLife(self, other, argc, args, instance::Alpha, instance::AlphaFrom, instance::AlphaDiff);
   return res;
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "Game/Effects_TestSupport.h"
+#include "Sound/Sound_TestSupport.h"
 #include "Run/Run_Process.h"
 #include "IO/LoadSave.h"
 #include "Object/Object_Instance.h"
@@ -23,34 +24,6 @@ namespace {
 
 using namespace cvx;
 using namespace game;
-
-struct Wave {
-  int rate = 0, channels = 0;
-  std::vector<int16_t> samples;  // interleaved
-};
-
-// The 16-bit wave file OpenAL Soft wrote; the data runs to the end of the file.
-bool ReadWave(const std::string& path, Wave* w) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto find = [&](const char* tag) {
-    for (size_t i = 12; i + 8 <= b.size(); ++i)
-      if (std::memcmp(&b[i], tag, 4) == 0) return i;
-    return size_t(0);
-  };
-  const size_t fmt = find("fmt "), data = find("data");
-  if (!fmt || !data) return false;
-  uint16_t channels, bits;
-  uint32_t rate;
-  std::memcpy(&channels, &b[fmt + 10], 2);
-  std::memcpy(&rate, &b[fmt + 12], 4);
-  std::memcpy(&bits, &b[fmt + 22], 2);
-  if (bits != 16 || channels == 0) return false;
-  w->rate = int(rate), w->channels = channels;
-  w->samples.resize((b.size() - data - 8) / 2);
-  std::memcpy(w->samples.data(), &b[data + 8], w->samples.size() * 2);
-  return true;
-}
 
 class SoundCaptureTest : public EffectsTest {
  public:
