@@ -69,7 +69,10 @@ TEST_F(EffectObjectsTest, SmokePuffLivesTenSteps) {
 // A droplet falls onto a block, stops touching it, flattens, waits 30 steps,
 // fades 0.1 a step and is destroyed when DelCount reaches 40.
 TEST_F(EffectObjectsTest, FluidDropletLandsFadesAndGoes) {
-  ASSERT_NE(Make(200, 300, object::objBlock), nullptr);
+  CObjInstance* block = Make(200, 300, object::objBlock);
+  ASSERT_NE(block, nullptr);
+  Slot(block, instance::PosX) = 200;  // a block keeps to its base position
+  Slot(block, instance::PosY) = 300;
   CObjInstance* f = Make(216, 250, object::objFluid);
   const int32_t id = f->id;
   const double angle = Real(f, "image_angle");
