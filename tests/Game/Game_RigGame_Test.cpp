@@ -3,13 +3,9 @@
 // three poses against tests/Game/data/rig_dov.png (VX_WRITE_GOLDEN=1 writes
 // it anew).
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
+#include "Game/Game_Golden.h"
 #include "Game/Game_RigFixture.h"
-#include "Graphics/Graphics_Bitmap.h"
-#include "Graphics/Graphics_Image.h"
-#include "Graphics_API/Graphics_API_Readback.h"
 #include "Object/Object_InstanceLife.h"
 
 namespace {
@@ -96,28 +92,11 @@ TEST_F(RigGameTest, DovInThreePosesMatchesItsGoldenImage) {
   }
   ASSERT_TRUE(Step(2)) << errors;
   const int width = 480, height = 240;
-  TBitmap* shot = Graphics_GrabScreenRect(0, 0, width, height);
-  ASSERT_NE(shot, nullptr);
-  std::vector<uint8_t> rgba;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const uint32_t w = shot->ScanLine(y)[x];
-      rgba.insert(rgba.end(), {uint8_t(w >> 16 & 255), uint8_t(w >> 8 & 255), uint8_t(w & 255), 255});
-    }
-  TBitmap_Free(shot);
+  const std::vector<uint8_t> rgba = ScreenRgba(0, 0, width, height);
+  ASSERT_EQ(rgba.size(), size_t(width * height * 4));
   const std::string golden = VX_TEST_SOURCE_DIR "/Game/data/rig_dov.png";
-  if (std::getenv("VX_WRITE_GOLDEN")) ASSERT_TRUE(write_png_file(golden.c_str(), rgba.data(), width, height));
-  std::ifstream f(golden, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  int gw = 0, gh = 0;
-  uint8_t* want = PNG_Load(bytes.data(), bytes.size(), &gw, &gh);
-  ASSERT_NE(want, nullptr) << golden;
-  ASSERT_EQ(gw, width);
-  ASSERT_EQ(gh, height);
-  // Software GL may round a channel differently; edges may not move.
-  int off = 0;
-  for (size_t i = 0; i < rgba.size(); ++i) off += std::abs(int(rgba[i]) - int(want[i])) > 8;
-  PNG_Free(want);
+  const int off = GoldenChannelsOff(golden, rgba, width, height);
+  ASSERT_GE(off, 0);
   EXPECT_LE(off, 20) << "pixels differ from " << golden;
 }
 
