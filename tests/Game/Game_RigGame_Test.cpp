@@ -23,7 +23,7 @@ class RigGameTest : public RigTest {
     // Only the rigs are drawn.
     std::vector<CObjInstance*> others;
     Instance_ForEach([&](CObjInstance* inst) {
-      if (!inst->removed && inst->objectIndex != object::objStartPosition && inst->objectIndex != object::objDollCache)
+      if (!inst->removed && inst->objectIndex != object::objRadar && inst->objectIndex != object::objDollCache)
         others.push_back(inst);
     });
     for (CObjInstance* inst : others) Instance_Destroy(inst);
