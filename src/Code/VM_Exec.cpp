@@ -89,20 +89,13 @@ void SetCode(VMFrame* f, const VMBuffer* code) {
   f->codeLength = code ? code->length : 0;
 }
 
-void ReleaseSlots() {
-  for (ScriptValue& v : Script_Arguments) {
-    FreeValue(&v);
-    v = Value_MakeReal(0);
-  }
-}
-
 // Leaves the innermost script call: the caller's state and argument slots
 // come back; the callee's locals go. The top becomes the 16 bytes below the
 // record's end, where the caller finds the result.
 uint8_t* LeaveCall(VMFrame* f) {
   VMCallRecord* record = reinterpret_cast<VMCallRecord*>(f->frameBase);
   --f->callDepth;
-  if (f->locals) Code_Services()->localsDelete(f->locals);
+  VM_LocalsFree(f->locals);
   f->locals = record->locals;
   f->self = record->self;
   f->other = record->other;
@@ -113,10 +106,13 @@ uint8_t* LeaveCall(VMFrame* f) {
   f->name = record->name;
   f->frameBase = StackEnd(f) - record->frameDistance;
   Script_ArgumentCount = record->argCount;
-  ReleaseSlots();
+  // One pass: the callee's slot released, the caller's put back.
   for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
-    std::memcpy(&Script_Arguments[i], &record->slots[i], 16);
-    Value_Moved(&Script_Arguments[i], &record->slots[i]);
+    ScriptValue* slot = &Script_Arguments[i];
+    FreeValue(slot);
+    slot->v64 = record->slots[i].v64;
+    slot->kind = record->slots[i].kind;
+    Value_Moved(slot, &record->slots[i]);
   }
   return reinterpret_cast<uint8_t*>(record + 1) - 16;
 }
@@ -219,20 +215,26 @@ uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f)
     return top;
   }
   if (VM_Trace) dbg_csol.Output("script call = %s\n", callee.name ? callee.name : "");
-  // The caller's slots are kept; the arguments move into the slots.
-  ScriptValue kept[SCRIPT_ARGUMENT_SLOTS];
-  std::memcpy(kept, Script_Arguments, sizeof kept);
-  ScriptValue* args = VM_ValueAt(top);
-  for (int32_t k = 0; k < SCRIPT_ARGUMENT_SLOTS; ++k) {
-    if (k < n) {
-      std::memcpy(&Script_Arguments[k], &args[k], 16);
-      Value_Moved(&Script_Arguments[k], &args[k]);
-    } else {
-      Script_Arguments[k] = Value_MakeReal(0);
-    }
-  }
+  // The arguments move into the slots, the caller's slots into the call
+  // record, which ends where the arguments end (and covers them).
+  ScriptValue args[SCRIPT_ARGUMENT_SLOTS];
+  std::memcpy(args, top, 16 * static_cast<size_t>(n));
   uint8_t* end = top + 16 * n;
   VMCallRecord* record = reinterpret_cast<VMCallRecord*>(end - sizeof(VMCallRecord));
+  for (int32_t k = 0; k < SCRIPT_ARGUMENT_SLOTS; ++k) {
+    ScriptValue* slot = &Script_Arguments[k];
+    record->slots[k].v64 = slot->v64;
+    record->slots[k].kind = slot->kind;
+    Value_Moved(&record->slots[k], slot);
+    if (k < n) {
+      slot->v64 = args[k].v64;
+      slot->kind = args[k].kind;
+      Value_Moved(slot, top + 16 * k);
+    } else {
+      slot->v64 = 0;
+      slot->kind = VALUE_REAL;
+    }
+  }
   record->pc = f->pc;
   record->argCount = Script_ArgumentCount;
   record->frameDistance = StackEnd(f) - f->frameBase;
@@ -243,10 +245,6 @@ uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f)
   record->source = f->source;
   record->name = f->name;
   record->locals = f->locals;
-  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
-    std::memcpy(&record->slots[i], &kept[i], 16);
-    Value_Moved(&record->slots[i], &Script_Arguments[i]);
-  }
   f->pc = 0;
   SetCode(f, callee.code);
   f->debugInfo = callee.debugInfo;
@@ -466,7 +464,7 @@ void AbandonStack(VMFrame* f, uint8_t* top) {
 // The loop. Returns false after an error.
 bool ExecLoop(VMFrame* f, ScriptValue* result) {
   static void* const kLabels[32] = {
-      &&L_PUSH, &&L_POP,  &&L_DUP,  &&L_CONV, &&L_BIN,  &&L_BIN,     &&L_BIN,    &&L_BIN,
+      &&L_PUSH, &&L_POP,  &&L_DUP,  &&L_CONV, &&L_MUL,  &&L_BIN,     &&L_BIN,    &&L_BIN,
       &&L_ADD,  &&L_SUB,  &&L_BIN,  &&L_BIN,  &&L_BIN,  &&L_NEG,     &&L_NOT,    &&L_BIN,
       &&L_BIN,  &&L_SET,  &&L_SET,  &&L_SET,  &&L_SET,  &&L_SET,     &&L_SET,    &&L_B,
       &&L_BT,   &&L_BF,   &&L_CALL, &&L_PUSHENV, &&L_POPENV, &&L_RET, &&L_EXIT,  &&L_POPZ,
@@ -504,9 +502,50 @@ L_PUSH:
     case VT_E: top -= 8, VM_Store<int32_t>(top, VM_Imm(word)); VM_NEXT();
     case VT_I: case VT_B: case VT_F: top -= 8, std::memcpy(top, operand, 4); VM_NEXT();
     case VT_D: case VT_L: top -= 8, std::memcpy(top, operand, 8); VM_NEXT();
+    case VT_V: {
+      // A local of the running code, or an argument, holding a real.
+      const uint32_t ref = VM_Load<uint32_t>(operand);
+      if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) == (VM_REF_NOINDEX | VM_REF_TARGET_WORD)) {
+        const int32_t target = VM_Imm(word), id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
+        const ScriptValue* v = nullptr;
+        if (target == TARGET_LOCAL) {
+          v = VM_LocalsFind(f->locals, id);
+        } else if (target == TARGET_UNSPECIFIED || target == TARGET_SELF) {
+          const int32_t slot = VM_ArgumentSlotOf(id);
+          if (slot >= 0) v = &Script_Arguments[slot];
+        }
+        if (v && v->kind == VALUE_REAL) {
+          top -= 16;
+          *VM_ValueAt(top) = Value_MakeReal(v->real);
+          VM_NEXT();
+        }
+      }
+      VM_SYNC();
+      VM_CHECK(VM_DoPush(word, top, operand, f));
+      VM_NEXT();
+    }
     default: VM_SYNC(); VM_CHECK(VM_DoPush(word, top, operand, f)); VM_NEXT();
   }
 L_POP:
+  if (VM_T1(word) == VT_V && VM_Imm(word) == TARGET_LOCAL) {
+    // A real into a local that holds a real.
+    const uint32_t ref = VM_Load<uint32_t>(operand);
+    if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) == (VM_REF_NOINDEX | VM_REF_TARGET_WORD)) {
+      ScriptValue* slot = VM_LocalsFind(f->locals, static_cast<int32_t>(ref & VM_REF_ID_MASK));
+      if (slot && slot->kind == VALUE_REAL) {
+        switch (VM_T2(word)) {
+          case VT_V:
+            if (VM_ValueAt(top)->kind != VALUE_REAL) break;
+            slot->real = VM_ValueAt(top)->real;
+            top += 16;
+            VM_NEXT();
+          case VT_D: slot->real = VM_Load<double>(top), top += 8; VM_NEXT();
+          case VT_I: slot->real = VM_Load<int32_t>(top), top += 8; VM_NEXT();
+          default: break;
+        }
+      }
+    }
+  }
   VM_SYNC();
   VM_CHECK(VM_DoPop(word, top, operand, f));
   VM_NEXT();
@@ -581,6 +620,19 @@ L_SUB:
       top += 8;
       VM_NEXT();
     }
+  }
+  goto L_BIN;
+L_MUL:
+  if ((word & 0x00FF0000u) == 0x00520000u && VM_ValueAt(top + 8)->kind == VALUE_REAL) {  // mul.i.v
+    VM_ValueAt(top + 8)->real *= VM_Load<int32_t>(top);
+    top += 8;
+    VM_NEXT();
+  }
+  if ((word & 0x00FF0000u) == 0x00550000u && VM_ValueAt(top)->kind == VALUE_REAL &&
+      VM_ValueAt(top + 16)->kind == VALUE_REAL) {  // mul.v.v
+    VM_ValueAt(top + 16)->real *= VM_ValueAt(top)->real;
+    top += 16;
+    VM_NEXT();
   }
   goto L_BIN;
 L_BIN:
@@ -765,12 +817,13 @@ bool VM_Exec(const char* name, CObjInstance* self, CObjInstance* other, const VM
   frame.stackSize = VM_STACK_START;
   frame.frameBase = frame.stackBase + VM_STACK_START - 16;
   frame.argCountAtEntry = Script_ArgumentCount;
+  VM_RefreshArgumentIds();
   VM_CurrentFrame = &frame;
   ++g_nesting;
   const bool ok = ExecLoop(&frame, result);
   --g_nesting;
   Script_ArgumentCount = frame.argCountAtEntry;
-  if (frame.locals) Code_Services()->localsDelete(frame.locals);
+  VM_LocalsFree(frame.locals);
   for (OldBlock* old = static_cast<OldBlock*>(frame.oldBlocks); old;) {
     OldBlock* next = old->next;
     MemoryManager_Free(old);
