@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
 #include "Code/Code_Interp.h"
 #include "Code/Code_Phase_Services.h"
 #include "Code/Code_Tree.h"
@@ -183,9 +184,8 @@ uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f)
   if (n > SCRIPT_ARGUMENT_SLOTS) return VM_Error(f, "DoCall :: too many arguments (%d, at most 16)", n);
   if (index < 100000) {
     if (VM_Trace) {
-      const char* name = nullptr;
-      (void)name;
-      dbg_csol.Output("func call = %d\n", index);
+      const BuiltinFunction* entry = Code_Function_Get(index);
+      dbg_csol.Output("func call = %s\n", entry ? entry->name : "<unknown>");
     }
     return CallOutside(f, top, n, index, false);
   }
@@ -475,9 +475,10 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
   int32_t pc = f->pc;
   int32_t length = f->codeLength;
   uint32_t word = 0;
+  int32_t instr = 0;
   const uint8_t* operand = nullptr;
 
-#define VM_SYNC() (f->pc = pc)
+#define VM_SYNC() (f->pc = pc, f->instrOffset = instr)
 #define VM_RELOAD() (pc = f->pc, code = f->code, length = f->codeLength)
 #define VM_NEXT() goto next
 #define VM_CHECK(expr)               \
@@ -490,7 +491,7 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
 next:
   if (pc >= length) goto at_end;
   if (top < f->stackBase + VM_STACK_MARGIN) VM_CHECK(GrowStack(f, top));
-  f->instrOffset = pc;
+  instr = pc;
   word = VM_Load<uint32_t>(code + pc);
   pc += 4;
   operand = code + pc;

@@ -40,14 +40,16 @@ struct VMLocals {
   int32_t capacity;
   int32_t* ids;
   ScriptValue* values;
+  uint8_t hint[32];  // by id & 31: the entry + 1 of the last local added there
 };
 void VM_LocalsFree(void* locals);
+ScriptValue* VM_LocalsSearch(VMLocals* l, int32_t id);
 inline ScriptValue* VM_LocalsFind(void* locals, int32_t id) {
   VMLocals* l = static_cast<VMLocals*>(locals);
   if (!l) return nullptr;
-  for (int32_t i = l->count - 1; i >= 0; --i)
-    if (l->ids[i] == id) return &l->values[i];
-  return nullptr;
+  const uint32_t h = l->hint[id & 31];
+  if (h && l->ids[h - 1] == id) return &l->values[h - 1];
+  return VM_LocalsSearch(l, id);
 }
 // The ids of argument0 (argument1..15 follow it; -1 when they do not) and
 // argument_count under the code services in use; refreshed at each run.

@@ -32,6 +32,12 @@ void VM_LocalsFree(void* locals) {
   MemoryManager_Free(l);
 }
 
+ScriptValue* VM_LocalsSearch(VMLocals* l, int32_t id) {
+  for (int32_t i = l->count - 1; i >= 0; --i)
+    if (l->ids[i] == id) return &l->values[i];
+  return nullptr;
+}
+
 namespace {
 ScriptValue* LocalsFindOrAdd(void** locals, int32_t id) {
   if (ScriptValue* found = VM_LocalsFind(*locals, id)) return found;
@@ -45,6 +51,7 @@ ScriptValue* LocalsFindOrAdd(void** locals, int32_t id) {
   }
   l->ids[l->count] = id;
   l->values[l->count] = Value_MakeUndefined();
+  if (l->count < 255) l->hint[id & 31] = static_cast<uint8_t>(l->count + 1);
   return &l->values[l->count++];
 }
 
