@@ -46,6 +46,8 @@ int32_t g_nesting = 0;
 struct VMCallRecord {
   int32_t pc;
   int32_t argCount;
+  int32_t slotHigh;       // the caller's bound on its used argument slots
+  int32_t unused;
   int64_t frameDistance;  // the caller's frame base as a distance from the stack's end
   CObjInstance* self;
   CObjInstance* other;
@@ -107,14 +109,23 @@ uint8_t* LeaveCall(VMFrame* f) {
   f->name = record->name;
   f->frameBase = StackEnd(f) - record->frameDistance;
   Script_ArgumentCount = record->argCount;
-  // One pass: the callee's slot released, the caller's put back.
-  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
+  // One pass over the slots either side used: the callee's released, the
+  // caller's put back, the rest real 0 again.
+  const int32_t high = record->slotHigh;
+  const int32_t used = VM_ArgumentSlotHigh > high ? VM_ArgumentSlotHigh : high;
+  for (int32_t i = 0; i < used; ++i) {
     ScriptValue* slot = &Script_Arguments[i];
     FreeValue(slot);
-    slot->v64 = record->slots[i].v64;
-    slot->kind = record->slots[i].kind;
-    Value_Moved(slot, &record->slots[i]);
+    if (i < high) {
+      slot->v64 = record->slots[i].v64;
+      slot->kind = record->slots[i].kind;
+      Value_Moved(slot, &record->slots[i]);
+    } else {
+      slot->v64 = 0;
+      slot->kind = VALUE_REAL;
+    }
   }
+  VM_ArgumentSlotHigh = high;
   return reinterpret_cast<uint8_t*>(record + 1) - 16;
 }
 
@@ -221,11 +232,18 @@ uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f)
   std::memcpy(args, top, 16 * static_cast<size_t>(n));
   uint8_t* end = top + 16 * n;
   VMCallRecord* record = reinterpret_cast<VMCallRecord*>(end - sizeof(VMCallRecord));
-  for (int32_t k = 0; k < SCRIPT_ARGUMENT_SLOTS; ++k) {
+  // Only the slots the caller may have used are kept; past them every slot
+  // is real 0 already.
+  const int32_t high = VM_ArgumentSlotHigh;
+  const int32_t touched = n > high ? n : high;
+  record->slotHigh = high;
+  for (int32_t k = 0; k < touched; ++k) {
     ScriptValue* slot = &Script_Arguments[k];
-    record->slots[k].v64 = slot->v64;
-    record->slots[k].kind = slot->kind;
-    Value_Moved(&record->slots[k], slot);
+    if (k < high) {
+      record->slots[k].v64 = slot->v64;
+      record->slots[k].kind = slot->kind;
+      Value_Moved(&record->slots[k], slot);
+    }
     if (k < n) {
       slot->v64 = args[k].v64;
       slot->kind = args[k].kind;
@@ -235,6 +253,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f)
       slot->kind = VALUE_REAL;
     }
   }
+  VM_ArgumentSlotHigh = n;
   record->pc = f->pc;
   record->argCount = Script_ArgumentCount;
   record->frameDistance = StackEnd(f) - f->frameBase;
@@ -819,10 +838,14 @@ bool VM_Exec(const char* name, CObjInstance* self, CObjInstance* other, const VM
   frame.frameBase = frame.stackBase + VM_STACK_START - 16;
   frame.argCountAtEntry = Script_ArgumentCount;
   VM_RefreshArgumentIds();
+  // What the slots hold at entry is not known: every one counts as used.
+  const int32_t outerSlotHigh = VM_ArgumentSlotHigh;
+  VM_ArgumentSlotHigh = SCRIPT_ARGUMENT_SLOTS;
   VM_CurrentFrame = &frame;
   ++g_nesting;
   const bool ok = ExecLoop(&frame, result);
   --g_nesting;
+  VM_ArgumentSlotHigh = outerSlotHigh;
   Script_ArgumentCount = frame.argCountAtEntry;
   VM_LocalsFree(frame.locals);
   for (OldBlock* old = static_cast<OldBlock*>(frame.oldBlocks); old;) {

@@ -53,7 +53,10 @@ inline ScriptValue* VM_LocalsFind(void* locals, int32_t id) {
 }
 // The ids of argument0 (argument1..15 follow it; -1 when they do not) and
 // argument_count under the code services in use; refreshed at each run.
-extern int32_t VM_ArgumentFirstId, VM_ArgumentCountId;
+extern int32_t VM_ArgumentFirstId, VM_ArgumentCountId, VM_ArgumentArrayId;
+// Argument slots from this one on hold real 0 (as far as the machine's own
+// calls and stores go); script calls keep and clear only the slots below.
+extern int32_t VM_ArgumentSlotHigh;
 void VM_RefreshArgumentIds();
 // The argument slot a built-in variable id reads (argument0..15), -2 for
 // argument_count, -1 for any other id.

@@ -75,7 +75,8 @@ void LocalsSet(void** locals, int32_t id, int32_t index, ScriptValue* value) {
 const CodeServices* g_argumentIdsFor = nullptr;
 }  // namespace
 
-int32_t VM_ArgumentFirstId = -1, VM_ArgumentCountId = -1;
+int32_t VM_ArgumentFirstId = -1, VM_ArgumentCountId = -1, VM_ArgumentArrayId = -1;
+int32_t VM_ArgumentSlotHigh = SCRIPT_ARGUMENT_SLOTS;
 
 void VM_RefreshArgumentIds() {
   const CodeServices* s = Code_Services();
@@ -83,6 +84,7 @@ void VM_RefreshArgumentIds() {
   g_argumentIdsFor = s;
   VM_ArgumentFirstId = s->findOrAddVariable ? s->findOrAddVariable("argument0") : -1;
   VM_ArgumentCountId = s->findOrAddVariable ? s->findOrAddVariable("argument_count") : -1;
+  VM_ArgumentArrayId = s->findOrAddVariable ? s->findOrAddVariable("argument") : -1;
   char name[16];
   for (int k = 1; k < 16 && VM_ArgumentFirstId >= 0; ++k) {
     std::snprintf(name, sizeof name, "argument%d", k);
@@ -534,6 +536,10 @@ uint8_t* VM_DoPop(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* 
   }
   ReleaseValue(value);
   if (!ok) return VM_Error(f, "Pop :: Execution Error - Variable set failed %s - read only variable?", VariableName(id));
+  // A store into an argument slot widens the slots a call must keep.
+  const int32_t slot = VM_ArgumentSlotOf(id);
+  if (slot >= 0 && slot + 1 > VM_ArgumentSlotHigh) VM_ArgumentSlotHigh = slot + 1;
+  if (id == VM_ArgumentArrayId) VM_ArgumentSlotHigh = SCRIPT_ARGUMENT_SLOTS;
   return top;
 }
 
