@@ -280,6 +280,7 @@ TEST_F(CharsNemTest, TheCircleLivesUntilKey8AndTheLaserLeavesFromIt) {
   Reset(_ATTACK4, 8, 1);
   Motion();
   EXPECT_TRUE(circle->removed);
+  EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
 }
 
 }  // namespace
