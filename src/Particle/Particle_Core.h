@@ -81,6 +81,10 @@ struct Particle {
   float size;  // before wiggle
   int32_t startFrame;
   int32_t seed;  // 0-99999: the phase of the wiggles
+  // The direction of the last step taken and its cosine and sine, so that a
+  // particle keeping its direction needs no trigonometry (NaN: none yet).
+  float stepDirection;
+  float stepCos, stepSin;
 };
 
 struct ParticleEmitter {
