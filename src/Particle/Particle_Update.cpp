@@ -45,8 +45,8 @@ void ParticleSystem_Update(int32_t system) {
   ParticleSystem_AgeParticles(system);
   ParticleSystem_Move(system);
   ParticleSystem_UpdateAppearance(system);
-  // Streams; a stream may grow the emitter-less particle array, never the
-  // emitter array, but the system is looked up afresh all the same.
+  // Streams. A burst grows the particle array but never the emitter array;
+  // the emitter is read afresh for each slot all the same.
   for (int32_t e = 0;; ++e) {
     const ParticleSystem* ps = ParticleSystem_Get(system);
     if (!ps || e >= ps->emitterCount) break;
