@@ -231,11 +231,14 @@ TEST_F(WidgetTest, TheFrontMostHoveredWidgetWinsAndTiesGoToTheEarliest) {
 TEST_F(WidgetTest, HoverDividesTheViewRelativePositionByTheCameraZoom) {
   ASSERT_TRUE(StartWidgets());
   const double b = Make(ob::objButton, -4, 100, 100);
+  // At zoom 0.5 the view shows 640 x 360 room pixels in the 1280 x 720 port:
+  // the view-relative position divided by the zoom is the window position,
+  // so the widgets stay where they are drawn in the window.
   const double camera = Create(0, 0, ob::objCamera);
-  Set(camera, iv::Zoom, 2);
-  MoveAndStep(110, 105);
-  EXPECT_EQ(F(b, iv::isMouseOver), 0);  // (55, 52.5) in GUI units
-  MoveAndStep(220, 210);
+  Set(camera, iv::Zoom, 0.5);
+  MoveAndStep(90, 105);
+  EXPECT_EQ(F(b, iv::isMouseOver), 0);
+  MoveAndStep(120, 105);
   EXPECT_EQ(F(b, iv::isMouseOver), 1);
 }
 
@@ -358,6 +361,7 @@ TEST_F(WidgetTest, APressOnAWindowDragsItFromTheNextStepByTheZoomedMovement) {
   // rounded to whole numbers (ties to even).
   const double camera = Create(0, 0, ob::objCamera);
   Set(camera, iv::Zoom, 2);
+  Set(camera, iv::MaxZoom, 2);  // the camera keeps a zoom above the room's only up to MaxZoom
   MouseMove(220, 160);
   ASSERT_TRUE(Step());
   EXPECT_EQ(F(w, iv::PosX), 115);
