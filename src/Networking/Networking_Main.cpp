@@ -89,6 +89,7 @@ void Network_FreeSlot(int32_t id) {
       if (other.inUse && other.ownedByServer && other.socket && server->RemoveClient(other.socket))
         other.ownedByServer = false;
     }
+    server->Stop();
     Net_Release(server);
   }
   if (socket) {

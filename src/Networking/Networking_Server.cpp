@@ -91,6 +91,14 @@ vxServer::vxServer(bool raw) : m_raw(raw) {
 }
 
 vxServer::~vxServer() {
+  // A debugger client has no slot to own it: it goes with its server.
+  for (int32_t i = 0; m_set && i < NET_SET_CAPACITY; ++i) {
+    vxSocket* s = m_set->sockets[i];
+    if (s && s != m_listen && s->m_debugger) {
+      s->Close();
+      Net_Release(s);
+    }
+  }
   Net_Release(m_listen);
   delete m_set;
   MEM_FREE(m_receive);
@@ -137,6 +145,10 @@ int vxServer::Start(int32_t type, int32_t port, int32_t maxClients, bool debugge
   return 0;
 }
 
+void vxServer::Stop() {
+  if (m_listen) m_listen->Close();
+}
+
 void vxServer::SetId(int32_t id) {
   m_id = id;
   if (m_listen) m_listen->m_id = id;
@@ -149,7 +161,7 @@ bool vxServer::RemoveClient(vxSocket* socket) {
 }
 
 void vxServer::Poll() {
-  if (!m_listen || !m_set) return;
+  if (!m_listen || !m_set || m_doomed) return;
   NetHold hold(this);
   if (m_type == NET_TYPE_TCP)
     PollTCP();

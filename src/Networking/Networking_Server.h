@@ -50,7 +50,8 @@ void Network_SetDebuggerHooks(const NetworkDebuggerHooks* hooks);
 class vxServer : public NetObject {
  public:
   explicit vxServer(bool raw);
-  // Destroys the listening socket; the clients belong to their slots.
+  // Destroys the listening socket; the clients belong to their slots (a
+  // debugger client, which has none, goes with it).
   ~vxServer() override;
   vxServer(const vxServer&) = delete;
   vxServer& operator=(const vxServer&) = delete;
@@ -59,6 +60,9 @@ class vxServer : public NetObject {
   // for up to maxClients clients. 0, or a negative code with nothing kept.
   int Start(int32_t type, int32_t port, int32_t maxClients, bool debugger);
   void SetId(int32_t id);
+  // Stops listening at once (the port is free again), also while the server
+  // waits to be deleted.
+  void Stop();
   // Accepts, greets and reads the clients (TCP) or the datagrams (UDP).
   void Poll();
   // Drops the socket from the set (the count too when it was there).

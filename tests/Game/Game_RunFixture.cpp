@@ -13,6 +13,7 @@
 #include "Object/Object_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "IO/IO_DialogAnswers.h"
 #include "IO/IO_Input.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Loop.h"
@@ -39,6 +40,7 @@ void GameRunTest::SetUp() {
   ASSERT_NE(mkdtemp(dir), nullptr);
   folder = dir;
   unsetenv(kDialogAnswers);
+  DialogAnswers_Reset();  // a new run reads its answers afresh
   rel_csol.SetEchoToStdout(false);
   rel_csol.SetCapture(&errors);
   dbg_csol.SetEchoToStdout(false);
@@ -53,6 +55,7 @@ void GameRunTest::TearDown() {
   dbg_csol.SetCapture(nullptr);
   dbg_csol.SetEchoToStdout(true);
   unsetenv(kDialogAnswers);
+  DialogAnswers_Reset();
   std::system(("rm -rf '" + folder + "'").c_str());
 }
 
@@ -126,11 +129,15 @@ void GameRunTest::MouseUp(int32_t button, int32_t x, int32_t y) {
 }
 void GameRunTest::Wheel(int32_t delta) { IO_InjectWheel(delta); }
 
+// The file and the variable serve a run that starts later (and any child
+// process); the queue is set at once for a run already going.
 void GameRunTest::AnswerDialogs(std::initializer_list<std::string> answers) {
   const std::string path = folder + "/dialog_answers.txt";
-  std::ofstream f(path, std::ios::trunc);
-  for (const std::string& a : answers) f << a << "\n";
+  std::string text;
+  for (const std::string& a : answers) text += a + "\n";
+  std::ofstream(path, std::ios::trunc) << text;
   setenv(kDialogAnswers, path.c_str(), 1);
+  DialogAnswers_SetText(text.c_str());
 }
 
 std::vector<CObjInstance*> GameRunTest::Instances(int32_t object) {

@@ -57,8 +57,9 @@ class GameRunTest : public ::testing::Test {
   void MouseUp(int32_t button, int32_t x, int32_t y);
   void Wheel(int32_t delta);  // above 0 up, below 0 down
 
-  // The answers the next dialogs get, one per dialog in order, through the
-  // scripted dialog provider (a file named by VX_DIALOG_ANSWERS).
+  // The answers the next dialogs get, one per dialog in order (see
+  // IO_DialogAnswers.h for what a line means to each dialog); before Start
+  // or during the run. A dialog without an answer is a fatal error.
   void AnswerDialogs(std::initializer_list<std::string> answers);
 
   // Live instances of an object (and its descendants), in creation order.

@@ -51,9 +51,26 @@ CVX_EVENT_IN(s_fx, objFixtureEnder, Step, 0) {
   if (Num(Global(fixture::global::points)) >= s_endAfter * 10) Game_RequestEnd();
 }
 
+CVX_EVENT_IN(s_fx, objFixtureAsker, Step, 0) {
+  Global(fixture::global::clickX) = Builtin(self, other, vxf_show_question, "Go on?");
+  Global(fixture::global::hp) = Builtin(self, other, vxf_get_string, "Name?", "Bob");
+}
+
 class GameRunFixtureTest : public GameRunTest {
  protected:
   bool StartFixture() { return StartFile(VX_TEST_SOURCE_DIR "/Game/data/fixture.json", s_fx); }
+  // The fixture's game with one more instance, of object, in its room.
+  bool StartFixtureWith(int32_t object) {
+    vxbuilder::GameDef g;
+    std::vector<std::string> inputs;
+    std::string error;
+    if (!vxbuilder::Builder_ReadJson(VX_TEST_SOURCE_DIR "/Game/data/fixture.json", &g, &inputs, &error)) {
+      ADD_FAILURE() << error;
+      return false;
+    }
+    g.rooms[0]->instances.push_back({0, 0, object, 0, -1});
+    return Start(g, s_fx);
+  }
 };
 
 TEST_F(GameRunFixtureTest, CompiledEventsMoveAnInstanceAndSetGlobals) {
@@ -96,18 +113,27 @@ TEST_F(GameRunFixtureTest, InjectedKeysAndButtonsReachTheEvents) {
 }
 
 TEST_F(GameRunFixtureTest, AGameThatEndsItselfStopsTheSteps) {
-  vxbuilder::GameDef g;
-  std::vector<std::string> inputs;
-  std::string error;
-  ASSERT_TRUE(vxbuilder::Builder_ReadJson(VX_TEST_SOURCE_DIR "/Game/data/fixture.json", &g, &inputs, &error));
-  g.rooms[0]->instances.push_back({0, 0, fixture::object::objFixtureEnder, 0, -1});
   s_endAfter = 2;
-  ASSERT_TRUE(Start(g, s_fx));
+  ASSERT_TRUE(StartFixtureWith(fixture::object::objFixtureEnder));
   EXPECT_TRUE(Step());
   EXPECT_FALSE(Step(5));  // ends in the second step
   EXPECT_FALSE(Running());
   EXPECT_EQ(GlobalReal("points"), 20);
   EXPECT_EQ(End(), 0);
+}
+
+TEST_F(GameRunFixtureTest, DialogsTakeTheQueuedAnswers) {
+  AnswerDialogs({"yes", "Alice"});  // before the start
+  ASSERT_TRUE(StartFixtureWith(fixture::object::objFixtureAsker));
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(GlobalReal("clickX"), 1);
+  EXPECT_EQ(GlobalText("hp"), "Alice");
+  AnswerDialogs({"no", "<cancel>"});  // during the run
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(GlobalReal("clickX"), 0);
+  EXPECT_EQ(GlobalText("hp"), "");
+  EXPECT_FALSE(Step());  // no answers left: the run fails
+  EXPECT_NE(errors.find("No answer for the question \"Go on?\""), std::string::npos) << errors;
 }
 
 TEST_F(GameRunFixtureTest, TheGeneratedNamesAreTheLoadedGamesIndices) {

@@ -102,11 +102,18 @@ TEST_F(NetFraming, DestroyingTheSocketFromItsOwnDataEventStopsItsDeliveryCleanly
 TEST_F(NetFraming, DestroyingTheServerFromAClientsDataEventLeavesTheClientItsSlot) {
   Peer peer;
   const int32_t client = Connected(peer);
+  double again = -2;
   NetOnEvent() = [&](const NetEvent& e) {
-    if (e.Num("type") == NETWORK_EVENT_DATA) Real("network_destroy", {double(server)});
+    if (e.Num("type") != NETWORK_EVENT_DATA || again != -2) return;
+    Real("network_destroy", {double(server)});
+    // Its port is free at once, though the server object outlives the event.
+    again = Real("network_create_server_raw", {NET_TYPE_TCP, double(serverPort), 4});
   };
   peer.Send(Packet("a") + Packet("b"));
   ASSERT_TRUE(PumpUntil([&] { return EventsOfType(NETWORK_EVENT_DATA) >= 1; }));
+  ASSERT_GE(again, 0);
+  EXPECT_EQ(Network_Slot(int32_t(again))->server->Port(), serverPort);
+  Real("network_destroy", {again});
   EXPECT_FALSE(Network_Slot(server)->inUse);
   // The client stays as a free-standing socket that the step's poll reads.
   ASSERT_TRUE(Network_Slot(client)->inUse);
