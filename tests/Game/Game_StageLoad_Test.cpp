@@ -1,0 +1,105 @@
+// The game's own stage: made by the content tool, it loads headless through
+// the set-up room into the play room, reads back and writes out the same
+// bytes, and looks as it should at the start.
+#include <cstdlib>
+
+#include "Game/Game_StageFixture.h"
+#include "Graphics_API/Graphics_API_Readback.h"
+#include "Graphics_API/Graphics_API_TestSupport.h"
+#include "Platform/MemoryManager.h"
+
+using namespace game;
+
+namespace {
+
+class GameStageLoadTest : public GameStageTest {
+ protected:
+  // The current room, through the map cache, which lives in every room.
+  double Room() { return Real(First(object::objMapCache), "room"); }
+  void UseGameRoot() { cvx::Global(global::rootDir) = VX_GAME_ROOT_DIR; }
+  // Through the set-up room into the play room, as a stage change does.
+  void EnterStage() {
+    UseGameRoot();
+    cvx::Global(global::LoadMapData) = "TestStage/Area01.dat";
+    cvx::Global(global::EditFlag) = 0;
+    Call(vxf_room_goto, room::rmStageSetup);
+    for (int i = 0; i < 6 && Room() != room::rmStageMain; ++i)
+      ASSERT_TRUE(Step()) << debug << errors;
+    ASSERT_TRUE(Step()) << debug << errors;
+  }
+};
+
+TEST_F(GameStageLoadTest, TheStageLoadsThroughTheSetUpRoomIntoThePlayRoom) {
+  EnterStage();
+  EXPECT_EQ(Room(), room::rmStageMain) << debug;
+  EXPECT_EQ(Real(First(object::objMapCache), "room_width"), 7680);
+  EXPECT_EQ(Real(First(object::objMapCache), "room_height"), 3200);
+  // The size pass built nothing; the build pass everything.
+  EXPECT_NE(debug.find("TileNum: 0"), std::string::npos) << debug;
+  EXPECT_NE(debug.find("TileNum: 399"), std::string::npos);
+  EXPECT_EQ(Tiles().size(), 399u);
+  EXPECT_EQ(Blocks().size(), 86u);
+  auto starts = Instances(object::objStartPosition);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(Real(starts[0], "x"), 160);
+  EXPECT_EQ(Real(starts[0], "y"), 160);
+  EXPECT_DOUBLE_EQ(GlobalReal("WindX"), 0.35);
+  // Each picture was loaded once, in the set-up room.
+  EXPECT_EQ(debug.find("createTileSprite(TestStage/ground.spr,1)"), debug.rfind("createTileSprite(TestStage/ground.spr,1)"));
+  EXPECT_EQ(errors, "");
+}
+
+// A floor under every place where the game puts a character, a generator
+// or the trap: the first block straight below each point is solid ground.
+TEST_F(GameStageLoadTest, EveryFixedPointStandsOverAFloor) {
+  EnterStage();
+  struct Point {
+    double x, y;
+  } points[] = {{160, 160},  {3305, 3096}, {4281, 2954}, {4381, 2954}, {7084, 2931}, {7184, 2931},
+                {7284, 2931}, {5012, 2876}, {5207, 2885}, {5135, 2890}};
+  for (const Point& p : points) {
+    double best = 1e9;
+    for (CObjInstance* b : Blocks()) {
+      const double bx = Real(b, "x"), by = Real(b, "y"), bw = 32 * Real(b, "image_xscale"), bh = 32 * Real(b, "image_yscale");
+      if (p.x >= bx && p.x < bx + bw && by >= p.y && by < best && by + bh > by) best = by;
+    }
+    EXPECT_LT(best - p.y, 40) << "no floor close under (" << p.x << ", " << p.y << ")";
+    EXPECT_GE(best - p.y, 0);
+  }
+  // The border is closed: walls at both sides, a floor and a ceiling.
+  int border = 0;
+  for (CObjInstance* b : Blocks()) {
+    const double bx = Real(b, "x"), by = Real(b, "y"), bw = 32 * Real(b, "image_xscale"), bh = 32 * Real(b, "image_yscale");
+    if ((bx == 0 && bh >= 3200) || (bx + bw >= 7680 && bh >= 3200) || (by == 0 && bw >= 7616) || (by + bh >= 3200 && bw >= 7616))
+      ++border;
+  }
+  EXPECT_EQ(border, 4);
+}
+
+TEST_F(GameStageLoadTest, TheGameReadsAndWritesItsStageByteForByte) {
+  UseGameRoot();
+  CObjInstance* rec = Instance_Find(int32_t(Num(Run(cvx_Script_loadMapData, me, "TestStage/Area01.dat"))));
+  CObjInstance* editor = Instance_Find(int32_t(cvx::Create(0, 0, object::objMapEditor)));
+  cvx::Slot(editor, instance::EditTarget) = Real(rec, "id");
+  AnswerDialogs({Path("Area01.dat")});
+  ASSERT_EQ(Num(Run(cvx_Script_saveStageData, editor)), 1);
+  const std::string made = std::string(VX_GAME_ROOT_DIR) + "/data/Map/TestStage/Area01";
+  EXPECT_EQ(ReadBytes(Path("Area01.dat")), ReadBytes(made + ".dat"));
+  for (const char* list : {"_mask.sprlist", "_tile.sprlist", "_back.sprlist"})
+    EXPECT_EQ(ReadText(Path(std::string("Area01") + list)), ReadText(made + list)) << list;
+  EXPECT_EQ(errors, "");
+}
+
+TEST_F(GameStageLoadTest, TheStartOfTheStageLooksRight) {
+  EnterStage();
+  ASSERT_TRUE(Step(2));
+  int w = 1280, h = 720;
+  uint32_t* px = Graphics_ReadScreenPixels(1280, 720, 0, 0, &w, &h);
+  ASSERT_NE(px, nullptr);
+  std::vector<uint32_t> screen(px, px + size_t(w) * size_t(h));
+  MemoryManager_Free(px);
+  ASSERT_EQ(w, 1280);
+  ExpectMatchesGolden("stage_start", screen, w, h, 8, "Game/golden");
+}
+
+}  // namespace
