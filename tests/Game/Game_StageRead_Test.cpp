@@ -266,3 +266,41 @@ TEST_F(GameStageReadTest, AnUnknownCodeIsIllegalData) {
 }
 
 }  // namespace
+
+namespace {
+
+// Emptying a sprite cache deletes its sprites: elements drawn with them take
+// the "not found" picture, and one whose sprite went some other way still
+// draws without harm.
+TEST_F(GameStageReadTest, DeletedSpritesNeitherCrashNorLingerOnElements) {
+  StageBytes s = StageBytes().U16(8);
+  std::vector<double> props(35, 0);
+  props[4] = 100;
+  s.Element(1, 0, 10, 10, 0, 0, 100, 100, props).Element(1, 0, 50, 10, 0, 0, 100, 100, props).U8(255);
+  WriteMap("T/A.dat", s.b);
+  CObjInstance* rec = Instance_Find(int32_t(Num(Run(cvx_Script_loadMapData, me, "T/A.dat"))));
+  ASSERT_NE(rec, nullptr);
+  const double tile = ListAt(cvx::Slot(rec, instance::TileSpriteData), 0);
+  ASSERT_EQ(Tiles().size(), 2u);
+  // One element's sprite deleted behind the cache's back: drawing goes on.
+  std::ofstream(MapFile("T/extra.png"), std::ios::binary) << ImageFile_Png(8, 8, Red);
+  const double extra = Num(Call(vxf_sprite_add, MapFile("T/extra.png").c_str(), 1, 0, 0, 0, 0));
+  ASSERT_TRUE(cvx::Truth(Call(vxf_sprite_exists, extra)));
+  cvx::Var(Tiles()[1], vxv_sprite_index) = extra;
+  Call(vxf_sprite_delete, extra);
+  EXPECT_TRUE(Step(2)) << errors;
+  const std::string told = "draws with sprite " + std::to_string(int(extra)) + ", which does not exist";
+  EXPECT_NE(debug.find(told), std::string::npos) << debug;
+  EXPECT_EQ(debug.find(told), debug.rfind(told));  // said once
+  // Through the cache: every element of that sprite is rebound first.
+  CObjInstance* cache = First(object::objMapCache);
+  Run(cvx_Script_cleanCache, me, cvx::Slot(cache, instance::TileSpriteKey), cvx::Slot(cache, instance::TileSpriteCache), 0, 2);
+  EXPECT_FALSE(cvx::Truth(Call(vxf_sprite_exists, tile)));
+  EXPECT_EQ(Real(Tiles()[0], "sprite_index"), sprite::sprNotFound);
+  EXPECT_EQ(Real(Tiles()[0], "mask_index"), sprite::sprNotFound);
+  EXPECT_NE(debug.find("CacheDelete:T/t.spr"), std::string::npos);
+  EXPECT_TRUE(Step(2)) << errors;
+  EXPECT_TRUE(Running());
+}
+
+}  // namespace
