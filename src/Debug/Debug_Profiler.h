@@ -13,6 +13,7 @@ constexpr int PROFILER_GROUP_SECTION = 6;
 
 // Named sections of the graphics layer (group 6).
 enum ProfilerSection {
+  PROFILER_PARTICLE_UPDATE_ALL = 11,  // the step's particle update
   PROFILER_DRAW_ROOM = 12,       // the draw of one frame of the room, all views
   PROFILER_DRAW_THE_ROOM = 13,   // the draw of the room for one view
   PROFILER_GRAPHICS_FLUSH = 14,  // a flush of the vertex batch

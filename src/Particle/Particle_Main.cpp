@@ -1,7 +1,34 @@
+// The particle subsystem's start and end, and its place in the room draw.
 #include "Particle/Particle_Main.h"
 
-void Particle_Free() {}
-void Particle_Init() {}
-void ParticleSystem_UpdateAll() {}
-void ParticleSystem_ClearAll() {}
-void Effect_Clear() {}
+#include "Graphics/Graphics_ViewDraw.h"
+#include "Particle/Particle_Core.h"
+
+void Particle_Free() {
+  ParticleType_FreeAll();
+  ParticleSystem_FreeAll();
+}
+
+void Particle_InstallDrawHooks() {
+  RoomDraw_Hooks.particleMaxDepth = [] { return static_cast<double>(ParticleSystem_MaxDepth()); };
+  RoomDraw_Hooks.particleDrawAtDepth = [](double depth) { ParticleSystem_DrawAtDepth(static_cast<float>(depth)); };
+  RoomDraw_Hooks.particleNextDepthBelow = [](double depth) {
+    return static_cast<double>(ParticleSystem_NextDepthBelow(static_cast<float>(depth)));
+  };
+}
+
+void Particle_Init() {
+  Particle_CreateShapeTextures();
+  Particle_InstallDrawHooks();
+}
+
+void ParticleSystem_ClearAll() {
+  for (int32_t i = 0; i < ParticleSystem_TableLength(); ++i) {
+    if (!ParticleSystem_Exists(i)) continue;
+    ParticleSystem_ClearParticles(i);
+    ParticleEmitter_DestroyAll(i);
+  }
+  ParticleType_FreeAll();
+  ParticleSystem_FreeAll();
+  Particle_DestroyShapeTextures();
+}

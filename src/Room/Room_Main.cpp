@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Base/Base_String.h"
 #include "Code/Code_Error.h"
@@ -357,14 +358,18 @@ bool UpdateActiveLists() {
       }
       room->m_changed.Clear();
     }
-    // Depth changes.
+    // Depth changes: every moved instance out first, so that each goes back
+    // into a list that is in order (one still waiting would already carry
+    // its new depth at its old place).
+    std::vector<CObjInstance*> moved;
     for (int32_t k = 0; k < room->m_depthQueue.Count(); ++k) {
       CObjInstance* i = room->m_depthQueue.At(k);
       i->depthQueued = false;
       if (!i->inActiveList) continue;
       room->UnlinkActive(i);
-      room->LinkActive(i);
+      moved.push_back(i);
     }
+    for (CObjInstance* i : moved) room->LinkActive(i);
     room->m_depthQueue.Clear();
     // (De)activations, by the flag as it is now.
     if (room->m_activationQueue.Count()) {

@@ -19,6 +19,7 @@
 #include "Function/Function_Matrix.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_Motion.h"
+#include "Function/Function_Particle.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_Room.h"
 #include "Function/Function_Service.h"
@@ -70,6 +71,7 @@ struct Family {
 const Family kFamilies[] = {
     {"HighScore..", Function_Highscore_Register},
     {nullptr, Function_Math_Register},
+    {nullptr, Function_MathMore_Register},
     {nullptr, Function_String_Register},
     {nullptr, Function_Array_Register},
     {nullptr, Function_Debug_Register},
@@ -97,6 +99,7 @@ const Family kFamilies[] = {
     {nullptr, Function_Win8_Register},
     {nullptr, InitPushFunctions},
     {nullptr, Function_Sound_Register},
+    {nullptr, Function_Particle_Register},
     {nullptr, Function_Misc_Register},
     {"Gamepad..", Function_Gamepad_Register},
 };

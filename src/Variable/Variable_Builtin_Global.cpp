@@ -1,6 +1,8 @@
 // Global built-in variables: input values, score, frame rate, folders,
 // project name and purchases; and the registration of every variable of
 // this family.
+#include <string>
+
 #include "Base/Base_UTF8.h"
 #include "Code/Code_ValueRules.h"
 #include "IO/IO_InputState.h"
@@ -86,6 +88,14 @@ bool GetWorkingDirectory(CObjInstance*, int32_t, ScriptValue* out) {
   Value_SetString(out, WorkingDirectory ? WorkingDirectory : "");
   return true;
 }
+// The folder of the program, without a trailing separator.
+bool GetProgramDirectory(CObjInstance*, int32_t, ScriptValue* out) {
+  std::string folder = GetExecutablePath() ? GetExecutablePath() : "";
+  const size_t slash = folder.find_last_of('/');
+  folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
+  Value_SetString(out, folder.c_str());
+  return true;
+}
 bool GetProjectName(CObjInstance*, int32_t, ScriptValue* out) {
   Value_SetString(out, Run_ProjectName ? Run_ProjectName : "");
   return true;
@@ -104,6 +114,7 @@ void Variable_Builtin_RegisterGlobal() {
   Variable_BuiltIn_Add("fps_real", GetFpsReal, nullptr);
   Variable_BuiltIn_Add("iap_data", GetIapData, nullptr);
   Variable_BuiltIn_Add("working_directory", GetWorkingDirectory, nullptr);
+  Variable_BuiltIn_Add("program_directory", GetProgramDirectory, nullptr);
   Variable_BuiltIn_Add("game_project_name", GetProjectName, nullptr);
 }
 

@@ -25,8 +25,9 @@ namespace {
 
 // ---- in this process -------------------------------------------------------
 
-std::string RunInWorld(const ScriptCase& c) {
+std::string RunInWorld(const ScriptCase& c, bool bytecode) {
   TestWorld world;
+  world.bytecode = bytecode;
   world.ClearObjects();
   for (size_t i = 0; i < c.objects.size(); ++i)
     world.AddObject(c.objects[i].name, static_cast<int32_t>(i), c.ObjectIndex(c.objects[i].parent));
@@ -51,6 +52,7 @@ std::string RunInWorld(const ScriptCase& c) {
     if (!world.Compile(runs.back().get())) compileError("COMPILATION ERROR in code action");
   }
   for (auto& unit : runs) {
+    if (world.stopped) break;  // a fatal error of the machine ends the game
     TestInstance* self = world.AddInstance(runnerObject);
     if (!unit->compiled) continue;
     ScriptValue result = Value_MakeUndefined();
@@ -60,13 +62,13 @@ std::string RunInWorld(const ScriptCase& c) {
   return world.output;
 }
 
-class ScriptInWorld : public ::testing::TestWithParam<std::string> {};
+class ScriptInWorld : public ::testing::TestWithParam<ScriptPath> {};
 
 TEST_P(ScriptInWorld, OutputMatches) {
   ScriptCase c;
   std::string error;
-  ASSERT_TRUE(ScriptCase_Load(GetParam(), &c, &error)) << error;
-  std::string output = RunInWorld(c);
+  ASSERT_TRUE(ScriptCase_Load(GetParam().name, &c, &error, GetParam().bytecode)) << error;
+  std::string output = RunInWorld(c, GetParam().bytecode);
   EXPECT_EQ(ScriptCase_Match(c.expected, output), "") << "output:\n" << output;
 }
 
@@ -122,7 +124,7 @@ struct RunnerResult {
 // complete, or the time is up (a game with a frame loop does not end by
 // itself).
 RunnerResult RunRunner(const std::string& dir, const std::vector<uint8_t>& game,
-                       const std::vector<std::string>& expected) {
+                       const std::vector<std::string>& expected, bool oldExec = true) {
   std::string gamePath = dir + "/game.win", outPath = dir + "/output.txt", logPath = dir + "/console.txt";
   std::remove(outPath.c_str());  // "-output" appends: start each run afresh
   std::ofstream(gamePath, std::ios::binary)
@@ -132,8 +134,12 @@ RunnerResult RunRunner(const std::string& dir, const std::vector<uint8_t>& game,
     int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 1);
     dup2(fd, 2);
-    execl(VX_RUNNER_PATH, VX_RUNNER_PATH, "-game", gamePath.c_str(), "-oldexec", "-noerrors", "-output",
-          outPath.c_str(), static_cast<char*>(nullptr));
+    if (oldExec)
+      execl(VX_RUNNER_PATH, VX_RUNNER_PATH, "-game", gamePath.c_str(), "-oldexec", "-noerrors", "-output",
+            outPath.c_str(), static_cast<char*>(nullptr));
+    else
+      execl(VX_RUNNER_PATH, VX_RUNNER_PATH, "-game", gamePath.c_str(), "-noerrors", "-output", outPath.c_str(),
+            static_cast<char*>(nullptr));
     _exit(127);
   }
   auto start = std::chrono::steady_clock::now();
@@ -158,7 +164,7 @@ std::string Tail(const std::string& text, int lines) {
   return at == std::string::npos ? text : text.substr(at + 1);
 }
 
-class ScriptInRunner : public ::testing::TestWithParam<std::string> {
+class ScriptInRunner : public ::testing::TestWithParam<ScriptPath> {
  protected:
   void SetUp() override {
     char dir[] = "/tmp/vx_script_XXXXXX";
@@ -185,8 +191,8 @@ TEST_P(ScriptInRunner, OutputMatches) {
   }
   ScriptCase c;
   std::string error;
-  ASSERT_TRUE(ScriptCase_Load(GetParam(), &c, &error)) << error;
-  RunnerResult r = RunRunner(m_dir, BuildGame(c), c.expected);
+  ASSERT_TRUE(ScriptCase_Load(GetParam().name, &c, &error, GetParam().bytecode)) << error;
+  RunnerResult r = RunRunner(m_dir, BuildGame(c), c.expected, !GetParam().bytecode);
   EXPECT_EQ(ScriptCase_Match(c.expected, r.output), "") << "output:\n" << r.output << "\nconsole:\n" << r.console;
 }
 
@@ -275,10 +281,46 @@ TEST_F(ScriptInRunner, ErrorOnALongLineKeepsItsCause) {
   EXPECT_LT(r.output.size(), 2000u);
 }
 
-std::string CaseName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+// The everyday math, random and text built-ins of the core, from a game.
+TEST_F(ScriptInRunner, EverydayMathAndTextBuiltins) {
+  ScriptCase c;
+  c.runs.push_back(
+      "show_debug_message(floor(-2.5))\n"
+      "show_debug_message(frac(3.75))\n"
+      "show_debug_message(sqr(3) + sqrt(16))\n"
+      "show_debug_message(power(2, 10))\n"
+      "show_debug_message(round(exp(1) * 1000))\n"
+      "show_debug_message(ln(1) + log2(8) + log10(1000) + logn(3, 81))\n"
+      "show_debug_message(round(radtodeg(arctan2(1, 1))))\n"
+      "show_debug_message(round(radtodeg(arcsin(1))))\n"
+      "show_debug_message(mean(1, 2, 3, 6))\n"
+      "show_debug_message(median(5, 1, 3))\n"
+      "random_set_seed(42)\n"
+      "a = random_range(10, 20)\n"
+      "b = irandom_range(3, 1)\n"
+      "show_debug_message(a >= 10 && a < 20 && b >= 1 && b <= 3)\n"
+      "show_debug_message(choose(7, 7, 7))\n"
+      "show_debug_message(string_upper(\"abc\") + string_lower(\"DEF\"))\n"
+      "show_debug_message(string_char_at(\"héllo\", 2) + string_char_at(\"abc\", 9) + \"|\")\n"
+      "show_debug_message(string_ord_at(\"A\", 1))\n"
+      "show_debug_message(string_byte_at(\"A\", 1))\n"
+      "show_debug_message(string_repeat(\"ab\", 3))\n"
+      "show_debug_message(string_insert(\"XY\", \"abc\", 2))\n"
+      "show_debug_message(string_letters(\"a1b2c3\") + string_lettersdigits(\"a-1!\"))\n"
+      "show_debug_message(is_array(0))\n"
+      "x = sqrt(-1)\n"
+      "");
+  c.expected = {"-3", "0.75", "13", "1024", "2718", "10", "45", "90", "3", "3", "1", "7", "ABCdef", "é|", "65", "65", "ababab", "aXYbc", "abca1", "0", "~ sqrt: the value is negative"};
+  RunnerResult r = RunRunner(m_dir, BuildGame(c), c.expected);
+  EXPECT_EQ(ScriptCase_Match(c.expected, r.output), "") << "output:\n" << r.output;
+}
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ScriptInWorld, ::testing::ValuesIn(ScriptCase_Names()), CaseName);
-INSTANTIATE_TEST_SUITE_P(Scripts, ScriptInRunner, ::testing::ValuesIn(ScriptCase_Names()), CaseName);
+std::string CaseName(const ::testing::TestParamInfo<ScriptPath>& info) {
+  return info.param.name + (info.param.bytecode ? "_bytecode" : "_tree");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptInWorld, ::testing::ValuesIn(ScriptCase_Paths()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptInRunner, ::testing::ValuesIn(ScriptCase_Paths()), CaseName);
 
 TEST(ScriptCaseMatch, PlainLinesContainsLinesAndErrorReports) {
   std::vector<std::string> expected = {"a", "~ boom", "b"};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <string>
 
@@ -218,7 +219,11 @@ TEST_F(ExtensionTest, TheGamesFileFunctionsBindByName) {
   dbg_csol.SetCapture(nullptr);
   EXPECT_EQ(vxe_FS_file_exists.value, FUNCTION_EXTENSION_BASE + 1);
   EXPECT_EQ(vxe_FS_unique_fname.value, FUNCTION_EXTENSION_BASE + 62);
-  EXPECT_EQ(bindLog.find("FS_"), std::string::npos) << bindLog;
+  // The table binds no compiled code: only the code entries of the game's
+  // scripts may be reported, never an extension name.
+  std::istringstream lines(bindLog);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("FS_") != std::string::npos) EXPECT_NE(line.find("Link: code entry"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -13,103 +13,11 @@ using namespace cvx;
 using namespace game;
 
 // ---- the example (docs/game-code.md) ---------------------------------------
-// In the game it is CVX_EVENT(objCamera, Step, 1); here a plain function, so
-// the game's own camera is not defined twice.
-void CameraBeginStep(CObjInstance** self, CObjInstance** other) {
-  CObjInstance* me = *self;
-  auto vw = [me] { return Num(Var(me, vxv_view_wview, 0)); };
-  auto vh = [me] { return Num(Var(me, vxv_view_hview, 0)); };
-  const double rw = Num(Var(me, vxv_room_width)), rh = Num(Var(me, vxv_room_height));
-  // 1. Out-of-view deactivation, outside the stage editor.
-  if (Ne(Var(me, vxv_room), room::rmStageEditor)) {
-    Builtin(self, other, vxf_instance_deactivate_object, object::objDeactevatedOutView);
-    Builtin(self, other, vxf_instance_activate_region, Num(Var(me, vxv_view_xview, 0)) - 250,
-            Num(Var(me, vxv_view_yview, 0)) - 250, vw() + 500, vh() + 500, 1);
-  }
-  // 2. Zoom, and the view's size from it.
-  Slot(me, instance::Zoom) = Builtin(self, other, vxf_clamp, Slot(me, instance::Zoom), 0.1, Slot(me, instance::MaxZoom));
-  Var(me, vxv_view_wview, 0) = Num(Slot(me, instance::Zoom)) * 1280;
-  Var(me, vxv_view_hview, 0) = Num(Slot(me, instance::Zoom)) * 720;
-  // 3. Follow the target (read also while it is deactivated).
-  if (ToInt(Slot(me, instance::TARGET)) > 0) {
-    Tgt t = Slot(me, instance::TARGET);
-    Slot(me, instance::new_view_xview) = Builtin(
-        self, other, vxf_min,
-        Builtin(self, other, vxf_max, 0, Num(VarOf(t, vxv_x)) - 100 * Num(SlotOf(t, instance::Frip)) - vw() / 2),
-        rw - vw());
-    Slot(me, instance::new_view_yview) =
-        Builtin(self, other, vxf_min, Builtin(self, other, vxf_max, 0, Num(VarOf(t, vxv_y)) - 100 - vh() / 2), rh - vh());
-    AddAssign(Slot(me, instance::my_view_xview),
-              (Num(Slot(me, instance::new_view_xview)) - Num(Slot(me, instance::my_view_xview))) / 30 +
-                  Num(SlotOf(t, instance::xspeed)) * 0.5);
-    AddAssign(Slot(me, instance::my_view_yview),
-              (Num(Slot(me, instance::new_view_yview)) - Num(Slot(me, instance::my_view_yview))) / 15 +
-                  Num(SlotOf(t, instance::yspeed)) / 5);
-  }
-  // 4. The unshaken position.
-  Slot(me, instance::default_x) = Slot(me, instance::my_view_xview);
-  Slot(me, instance::default_y) = Slot(me, instance::my_view_yview);
-  // 5. Shake strength.
-  if (Truth(Slot(me, instance::doit))) {
-    if (Lt(Slot(me, instance::factor), Slot(me, instance::shake))) AddAssign(Slot(me, instance::factor), Num(Slot(me, instance::incr)));
-    else Slot(me, instance::factor) = Slot(me, instance::shake);
-  } else if (Gt(Slot(me, instance::factor), 0)) {
-    SubAssign(Slot(me, instance::factor), Num(Slot(me, instance::incr)));
-  } else {
-    Slot(me, instance::factor) = 0;
-  }
-  // 6. Shake offset (x drawn first).
-  if (Gt(Slot(me, instance::factor), 0)) {
-    double f = Num(Slot(me, instance::factor));
-    Slot(me, instance::my_view_xview) = Num(Slot(me, instance::default_x)) - f + Num(Builtin(self, other, vxf_random, 2 * f));
-    Slot(me, instance::my_view_yview) = Num(Slot(me, instance::default_y)) - f + Num(Builtin(self, other, vxf_random, 2 * f));
-  } else {
-    Slot(me, instance::my_view_xview) = Slot(me, instance::default_x);
-    Slot(me, instance::my_view_yview) = Slot(me, instance::default_y);
-  }
-  // 7. Room bounds.
-  if (Lt(Slot(me, instance::my_view_xview), 0)) Slot(me, instance::my_view_xview) = 0;
-  else if (Gt(Slot(me, instance::my_view_xview), rw - vw())) Slot(me, instance::my_view_xview) = rw - vw();
-  if (Lt(Slot(me, instance::my_view_yview), 0)) Slot(me, instance::my_view_yview) = 0;
-  else if (Gt(Slot(me, instance::my_view_yview), rh - vh())) Slot(me, instance::my_view_yview) = rh - vh();
-  // 8. Stage scroll limits of every objMapData (self in the body; the camera is other).
-  if (Ne(Var(me, vxv_room), room::rmStageEditor)) {
-    for (With w(self, other, object::objMapData); w; w.Next()) {
-      if (Ne(Slot(*self, instance::ScrollLimitXMin), -1))
-        Slot(*other, instance::my_view_xview) = Builtin(self, other, vxf_max, Slot(*other, instance::my_view_xview), Slot(*self, instance::ScrollLimitXMin));
-      if (Ne(Slot(*self, instance::ScrollLimitXMax), -1))
-        Slot(*other, instance::my_view_xview) = Builtin(self, other, vxf_min, Slot(*other, instance::my_view_xview), Num(Slot(*self, instance::ScrollLimitXMax)) - vw());
-      if (Ne(Slot(*self, instance::ScrollLimitYMin), -1))
-        Slot(*other, instance::my_view_yview) = Builtin(self, other, vxf_max, Slot(*other, instance::my_view_yview), Slot(*self, instance::ScrollLimitYMin));
-      if (Ne(Slot(*self, instance::ScrollLimitYMax), -1))
-        Slot(*other, instance::my_view_yview) = Builtin(self, other, vxf_min, Slot(*other, instance::my_view_yview), Num(Slot(*self, instance::ScrollLimitYMax)) - vh());
-    }
-  }
-  // 9. The view takes the position.
-  Var(me, vxv_view_xview, 0) = Slot(me, instance::my_view_xview);
-  Var(me, vxv_view_yview, 0) = Slot(me, instance::my_view_yview);
-  // 10. The unzoomed view's edge.
-  Slot(me, instance::ScrollAdjustX) = (vw() - vw() / Num(Slot(me, instance::Zoom))) / 2;
-  Slot(me, instance::ScrollAdjustY) = (vh() - vh() / Num(Slot(me, instance::Zoom))) / 2;
-  // 11. Background layers: parallax, and each layer's own speed.
-  for (int i = 0; i < 8; ++i) {
-    if (Truth(Var(me, vxv_background_visible, i))) {
-      Var(me, vxv_background_x, i) = Num(Read(Global(global::background_spd_offsetx), i)) + Num(Read(Global(global::background_offsetx), i)) +
-                                     (Num(Slot(me, instance::my_view_xview)) + Num(Slot(me, instance::ScrollAdjustX))) * (1 - Num(Read(Global(global::background_scrollx), i)));
-      Var(me, vxv_background_y, i) = Num(Read(Global(global::background_spd_offsety), i)) + Num(Read(Global(global::background_offsety), i)) +
-                                     (Num(Slot(me, instance::my_view_yview)) + Num(Slot(me, instance::ScrollAdjustY))) * (1 - Num(Read(Global(global::background_scrolly), i)));
-    }
-    AddAssign(Elem(Global(global::background_spd_offsetx), i), Num(Var(me, vxv_background_hspeed, i)));
-    AddAssign(Elem(Global(global::background_spd_offsety), i), Num(Var(me, vxv_background_vspeed, i)));
-  }
-  // 12. Fade towards FadeTo, never past it.
-  if (Ne(Slot(me, instance::Fade), Slot(me, instance::FadeTo))) {
-    AddAssign(Slot(me, instance::Fade), Num(Slot(me, instance::FadeSpeed)));
-    if ((Gt(Slot(me, instance::FadeSpeed), 0) && Gt(Slot(me, instance::Fade), Slot(me, instance::FadeTo))) ||
-        (Lt(Slot(me, instance::FadeSpeed), 0) && Lt(Slot(me, instance::Fade), Slot(me, instance::FadeTo))))
-      Slot(me, instance::Fade) = Slot(me, instance::FadeTo);
-  }
-}
+// The game's own camera begin step (game/Flow/Flow_Camera.cpp), run directly.
+}  // namespace
+void cvx_Object_objCamera_Step_1(CObjInstance** self, CObjInstance** other);
+namespace {
+void CameraBeginStep(CObjInstance** self, CObjInstance** other) { cvx_Object_objCamera_Step_1(self, other); }
 // ---- end of the example ------------------------------------------------------
 
 class GameCodeExampleTest : public GameRunTest {};
@@ -151,7 +59,7 @@ TEST_F(GameCodeExampleTest, CameraBeginStepFollowsZoomsLimitsAndFades) {
   EXPECT_DOUBLE_EQ(Num(Var(camera, vxv_background_x, 0)), (100 + (128 - 1280) / 2.0) * 0.5);
   EXPECT_DOUBLE_EQ(Num(Slot(camera, instance::Fade)), 0.95);
   EXPECT_FALSE(doll->deactivated);  // inside the enlarged view: active again
-  EXPECT_EQ(errors, "");
+  EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;  // the trace lines only
 }
 
 }  // namespace

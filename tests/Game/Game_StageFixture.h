@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Game/Game_RunFixture.h"
+#include "Files/Files_Format.h"
 #include "Game_Names.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
@@ -93,10 +94,10 @@ class GameStageTest : public GameRunTest {
   void WriteMapText(const std::string& relative, const std::string& text) {
     std::ofstream(MapFile(relative), std::ios::binary) << text;
   }
-  // A picture in the game's scrambled form (every byte XOR 0xA7).
+  // A picture in the game's scrambled form.
   void WritePicture(const std::string& relative, int w, int h, PixelFill fill) {
     std::string png = ImageFile_Png(w, h, fill);
-    for (char& c : png) c = char(c ^ 0xA7);
+    for (char& c : png) c = char(c ^ files::kScrambleKey);
     std::ofstream(MapFile(relative), std::ios::binary) << png;
   }
   static std::vector<uint8_t> ReadBytes(const std::string& full) {

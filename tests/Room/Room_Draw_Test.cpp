@@ -67,6 +67,26 @@ TEST_F(RoomDrawTest, TheDrawSeesTheRoomAndItsVisibleInstancesDeepestFirst) {
   EXPECT_FALSE(RoomDraw_Hooks.performDrawEvent(Make(FOLLOWED), DRAW_NORMAL));  // no draw event: drawn by sprite
 }
 
+// Several instances given the same new depth in one pass (a widget tree
+// laid out in front of its window) all leave the instances behind them.
+TEST_F(RoomDrawTest, ManyDepthChangesInOnePassKeepTheDrawOrder) {
+  CObjInstance* stay = Make(SHOWN);
+  CObjInstance* window = Make(SHOWN);
+  std::vector<CObjInstance*> children = {Make(SHOWN), Make(SHOWN), Make(SHOWN)};
+  CObjInstance* grandchild = Make(SHOWN);
+  UpdateActiveLists();
+  Instance_SetDepth(window, -100);
+  for (CObjInstance* c : children) Instance_SetDepth(c, -101);
+  Instance_SetDepth(grandchild, -102);
+  UpdateActiveLists();
+  EventLog().clear();
+  Draw_RaiseEvent(DRAW_NORMAL);
+  // Equal depths draw as the active list has them (the later one first).
+  EXPECT_EQ(EventLog(), (std::vector<std::string>{Tag("Draw", stay), Tag("Draw", window), Tag("Draw", children[2]),
+                                                  Tag("Draw", children[1]), Tag("Draw", children[0]),
+                                                  Tag("Draw", grandchild)}));
+}
+
 TEST_F(RoomDrawTest, ScrollingMovesLayersAndFollowsTheViewsObject) {
   Make(FOLLOWED, 400, 50);
   Room_Scroll();

@@ -1,8 +1,9 @@
 // vx_content: makes the game's pictures, sounds and music from the readable
 // descriptions in game/content/.
-//   vx_content CONTENT_DIR OUT_DIR [--sheet SHEET.png] [--stamp FILE]
-// Writes OUT_DIR/pictures/<name>[_<frame>].png, OUT_DIR/sounds/<name>.wav
-// and the music at OUT_DIR/<music file>. The same inputs give the same bytes.
+//   vx_content CONTENT_DIR OUT_DIR [--sheet SHEET.png] [--rig-sheet SHEET.png] [--stamp FILE]
+// Writes OUT_DIR/pictures/<name>[_<frame>].png, OUT_DIR/sounds/<name>.wav,
+// the music at OUT_DIR/<music file> and the rigs under OUT_DIR/data/Doll/.
+// The same inputs give the same bytes.
 #include <json-c/json.h>
 #include <sys/stat.h>
 
@@ -18,6 +19,7 @@
 #include "Content/Content_Json.h"
 #include "Content/Content_Music.h"
 #include "Content/Content_Pictures.h"
+#include "Content/Content_Rigs.h"
 #include "Content/Content_Sound.h"
 #include "Content/Content_StageFile.h"
 
@@ -258,12 +260,12 @@ bool MakeMusic(const std::string& in, const std::string& out, bool shortMusic, s
 }  // namespace content
 
 int main(int argc, char** argv) {
-  std::string in, out, sheet, stamp;
+  std::string in, out, sheet, stamp, rigSheet;
   bool shortMusic = false;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
-    if ((a == "--sheet" || a == "--stamp") && i + 1 < argc) {
-      (a == "--sheet" ? sheet : stamp) = argv[++i];
+    if ((a == "--sheet" || a == "--stamp" || a == "--rig-sheet") && i + 1 < argc) {
+      (a == "--sheet" ? sheet : a == "--stamp" ? stamp : rigSheet) = argv[++i];
     } else if (a == "--short-music") {
       shortMusic = true;
     } else if (!a.empty() && a[0] != '-' && (in.empty() || out.empty())) {
@@ -274,7 +276,8 @@ int main(int argc, char** argv) {
     }
   }
   if (in.empty() || out.empty()) {
-    std::fprintf(stderr, "usage: vx_content CONTENT_DIR OUT_DIR [--sheet SHEET.png] [--stamp FILE] [--short-music]\n");
+    std::fprintf(stderr, "usage: vx_content CONTENT_DIR OUT_DIR [--sheet SHEET.png] [--rig-sheet SHEET.png] [--stamp FILE] "
+                 "[--short-music]\n");
     return 2;
   }
   std::vector<std::string> written;
@@ -283,7 +286,8 @@ int main(int argc, char** argv) {
   content::PaintContext ctx{&fonts, {}, "", "", "", ""};
   if (!content::MakeDirs(out) || !content::MakePictures(in, out, sheet, &fonts, &ctx, &written, &error) ||
       !content::Stage_Make(in, out, ctx, &written, &error) ||
-      !content::MakeSounds(in, out, &written, &error) || !content::MakeMusic(in, out, shortMusic, &written, &error)) {
+      !content::MakeSounds(in, out, &written, &error) || !content::MakeMusic(in, out, shortMusic, &written, &error) ||
+      !content::MakeRigs(in, out, rigSheet, &written, &error)) {
     std::fprintf(stderr, "vx_content: %s\n", error.empty() ? ("cannot write into " + out).c_str() : error.c_str());
     return 1;
   }

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "Content/Content_Json.h"
+#include "Files/Files_Format.h"
 
 namespace content {
 
@@ -19,9 +20,7 @@ using namespace json;
 namespace {
 
 // The typed-integer codec of the game's binary files: big-endian, with the
-// biases of the signed widths; every picture byte is scrambled with one key.
-constexpr int kScrambleKey = 0xA7;
-
+// biases of the signed widths.
 struct Bytes {
   std::vector<uint8_t> b;
   void Put(double v, int width, double bias) {
@@ -30,8 +29,8 @@ struct Bytes {
   }
   void U8(double v) { Put(v, 1, 0); }
   void U16(double v) { Put(v, 2, 0); }
-  void B16(double v) { Put(v, 2, 2047); }
-  void B32(double v) { Put(v, 4, 134217727); }
+  void B16(double v) { Put(v, 2, double(files::kBias4)); }
+  void B32(double v) { Put(v, 4, double(files::kBias5)); }
 };
 
 struct Element {
@@ -161,7 +160,7 @@ bool WritePicture(const Picture& p, const PaintContext& ctx, const std::string& 
   std::ifstream in(plain, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
   std::remove(plain.c_str());
-  for (char& c : bytes) c = char(c ^ kScrambleKey);
+  for (char& c : bytes) c = char(c ^ files::kScrambleKey);
   return WriteFile(path, bytes.data(), bytes.size()) || (*error = "cannot write " + path, false);
 }
 

@@ -1,0 +1,96 @@
+#include "Files/Files_Common.h"
+
+#include <cmath>
+
+namespace files {
+
+using namespace game;
+
+VX_USE_EXTENSION(FS_file_bin_open);
+VX_USE_EXTENSION(FS_file_bin_size);
+
+void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text) {
+  Call(cvx_Script_outputDebugMessage, self, other, text);
+}
+
+void ShowMessage(CObjInstance** self, CObjInstance** other, const ScriptValue& text) {
+  Builtin(self, other, vxf_show_message, text);
+}
+
+Local SaveFileName(CObjInstance** self, CObjInstance** other, const char* filter, const char* name) {
+  return Builtin(self, other, vxf_get_save_filename, filter, name);
+}
+
+Local RootPath(const ScriptValue& relative) { return Add(Global(global::rootDir), relative); }
+
+std::string Text(const ScriptValue& v) {
+  if (v.Kind() == VALUE_STRING) return v.str ? v.str : "";
+  Local s = Str(v);
+  return s.Value().str ? s.Value().str : "";
+}
+
+bool PlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
+bool StoredPictureName(const std::string& name) {
+  return name.size() > 1 && (name[0] == '/' || name[0] == '\\') && PlainName(name.substr(1));
+}
+
+bool ByteField(CObjInstance** self, CObjInstance** other, double value, const char* what, double* out) {
+  if (value == -1) {
+    Trace(self, other, Add(Add(Literal("left out: "), what), " not found"));
+    return false;
+  }
+  *out = value;
+  if (!(value >= 0 && value <= 255)) {
+    int64_t whole = std::isfinite(value) && std::fabs(value) < 9.0e18 ? int64_t(value) : 0;
+    *out = double(whole & 255);
+    Trace(self, other, Add(Add(Add(Add(Literal("out of a byte: "), what), " "), Str(value)),
+                           Add(Literal(" kept as "), Str(*out))));
+  }
+  return true;
+}
+
+bool PartDeleted(CObjInstance** self, CObjInstance** other, double i) {
+  bool deleted = false;
+  for (With w(self, other, object::objPartsList); w; w.Next()) {
+    Local row = ListAt(self, other, Slot(*self, instance::PartInfoButton), i);
+    if (row.Value().Kind() != VALUE_REAL || !Exists(self, other, row)) continue;
+    Local button = SlotOf(row, instance::DeleteButton);
+    if (button.Value().Kind() != VALUE_REAL || !Exists(self, other, button)) continue;
+    if (Eq(SlotOf(button, instance::BorderColor), 255)) deleted = true;
+  }
+  return deleted;
+}
+
+double ListSize(CObjInstance** self, CObjInstance** other, const ScriptValue& list) {
+  return Num(Builtin(self, other, vxf_ds_list_size, list));
+}
+
+Local ListAt(CObjInstance** self, CObjInstance** other, const ScriptValue& list, double i) {
+  return Builtin(self, other, vxf_ds_list_find_value, list, i);
+}
+
+double RowLength(CObjInstance** self, CObjInstance** other, const ScriptValue& array, double row) {
+  return Num(Builtin(self, other, vxf_array_length_2d, array, row));
+}
+
+Local FrameOpen(CObjInstance** self, CObjInstance** other, const ScriptValue& fullPath, double* size) {
+  Local file = Ext(self, other, vxe_FS_file_bin_open, fullPath, 0);
+  *size = Num(Ext(self, other, vxe_FS_file_bin_size, file));
+  Local version = ReadValue(self, other, file, 1);
+  Trace(self, other, Add(Literal("MotionDataVersion:"), Str(version)));
+  return file;
+}
+
+Local ReadValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, int selector) {
+  return Call(cvx_Script_readBinaryValue, self, other, file, selector);
+}
+
+void WriteValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, const ScriptValue& value,
+                int selector) {
+  Call(cvx_Script_writeBinaryValue, self, other, file, value, selector);
+}
+
+}  // namespace files

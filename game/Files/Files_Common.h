@@ -1,0 +1,80 @@
+#pragma once
+// What the game's file scripts share: the trace line, the player messages,
+// the checks that keep rig and picture names inside the game's folders, and
+// the byte-field rule of the rig writers.
+#include <string>
+#include <utility>
+
+#include "Code/Code_Function.h"
+#include "Game_Names.h"
+#include "Run/Run_GameCode.h"
+
+namespace files {
+
+using namespace cvx;
+
+// A built-in by name, for those this runner may not have registered (the 3D
+// model files): called when it is there, undefined otherwise.
+template <class... A>
+Local BuiltinNamed(CObjInstance** self, CObjInstance** other, const char* name, A&&... args) {
+  int index = -1;
+  if (!Code_Function_Find(name, &index) || index < 0) return Local();
+  return Builtin(self, other, index, std::forward<A>(args)...);
+}
+
+// outputDebugMessage(text).
+void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text);
+inline void Trace(CObjInstance** self, CObjInstance** other, const char* text) { Trace(self, other, Literal(text)); }
+// show_message(text).
+void ShowMessage(CObjInstance** self, CObjInstance** other, const ScriptValue& text);
+inline void ShowMessage(CObjInstance** self, CObjInstance** other, const char* text) {
+  ShowMessage(self, other, Literal(text));
+}
+// get_save_filename(filter, name).
+Local SaveFileName(CObjInstance** self, CObjInstance** other, const char* filter, const char* name);
+
+// rootDir + relative path.
+Local RootPath(const ScriptValue& relative);
+inline Local RootPath(const char* relative) { return RootPath(Literal(relative)); }
+
+// A rig name is one plain folder name: not empty, no "/" or "\", not "." or
+// "..". A stored picture name is one separator and a plain name after it.
+bool PlainName(const std::string& name);
+bool StoredPictureName(const std::string& name);
+std::string Text(const ScriptValue& v);
+
+// A value the rig writers store in one byte (selector 0): -1 (a failed find)
+// leaves the element out (false); anything else outside 0..255 keeps its
+// low 8 bits with a trace line naming what.
+bool ByteField(CObjInstance** self, CObjInstance** other, double value, const char* what, double* out);
+
+// Whether the rig editor marks the part at position i deleted: the row i of
+// the parts list panel's PartInfoButton has a DeleteButton whose
+// BorderColor is 255 (any objPartsList instance counts).
+bool PartDeleted(CObjInstance** self, CObjInstance** other, double i);
+
+// ds_list_size / ds_list_find_value as numbers and values.
+double ListSize(CObjInstance** self, CObjInstance** other, const ScriptValue& list);
+Local ListAt(CObjInstance** self, CObjInstance** other, const ScriptValue& list, double i);
+// array_length_2d(a, row) of a slot value.
+double RowLength(CObjInstance** self, CObjInstance** other, const ScriptValue& array, double row);
+
+// The rig-file frame's start: opens the file for reading, takes its size and
+// reads and prints the version word. Gives the handle.
+Local FrameOpen(CObjInstance** self, CObjInstance** other, const ScriptValue& fullPath, double* size);
+// readBinaryValue(file, selector) as a value and as a number.
+Local ReadValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, int selector);
+inline double ReadNumber(CObjInstance** self, CObjInstance** other, const ScriptValue& file, int selector) {
+  return Num(ReadValue(self, other, file, selector));
+}
+// writeBinaryValue(file, value, selector).
+void WriteValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, const ScriptValue& value,
+                int selector);
+inline void WriteValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, double value, int selector) {
+  WriteValue(self, other, file, Value_MakeReal(value), selector);
+}
+
+constexpr double kNoone = -4;
+constexpr double kNull = -99999;
+
+}  // namespace files

@@ -1,0 +1,120 @@
+// Scrambled pictures (".spr"): every byte of the picture XOR one constant,
+// no header. Made from a picture file; turned back into a sprite or a
+// background through a temporary file, or taken from a plain picture of
+// the same name when there is one.
+#include <cmath>
+
+#include "Files/Files_Common.h"
+#include "Files/Files_Format.h"
+
+using namespace cvx;
+using namespace game;
+
+VX_USE_EXTENSION(FS_file_exists);
+VX_USE_EXTENSION(FS_file_delete);
+VX_USE_EXTENSION(FS_file_bin_open);
+VX_USE_EXTENSION(FS_file_bin_size);
+VX_USE_EXTENSION(FS_file_bin_read_byte);
+VX_USE_EXTENSION(FS_file_bin_write_byte);
+VX_USE_EXTENSION(FS_file_bin_close);
+
+namespace {
+
+bool FileExists(CObjInstance** self, CObjInstance** other, const ScriptValue& path) {
+  return Num(Ext(self, other, vxe_FS_file_exists, path)) > 0.5;
+}
+
+// The scrambling copy from source to target; the handles live in the
+// caller's dst_file and src_file.
+void ScrambleCopy(CObjInstance** self, CObjInstance** other, const ScriptValue& source, const ScriptValue& target) {
+  CObjInstance* me = *self;
+  Slot(me, instance::dst_file) = Ext(self, other, vxe_FS_file_bin_open, target, 1);
+  Slot(me, instance::src_file) = Ext(self, other, vxe_FS_file_bin_open, source, 0);
+  const double n = std::trunc(Num(Ext(self, other, vxe_FS_file_bin_size, Slot(me, instance::src_file))));
+  for (double i = 0; i < n; ++i) {
+    const double b = Num(Ext(self, other, vxe_FS_file_bin_read_byte, Slot(me, instance::src_file)));
+    const int64_t whole = std::isfinite(b) && std::fabs(b) < 9.0e18 ? int64_t(b) : 0;
+    Ext(self, other, vxe_FS_file_bin_write_byte, Slot(me, instance::dst_file), double(whole ^ files::kScrambleKey));
+  }
+  Ext(self, other, vxe_FS_file_bin_close, Slot(me, instance::src_file));
+  Ext(self, other, vxe_FS_file_bin_close, Slot(me, instance::dst_file));
+}
+
+// The plain picture beside a name (".png", ".gif", ".jpg", ".bmp" in that
+// order), or undefined.
+Local PlainPicture(CObjInstance** self, CObjInstance** other, const ScriptValue& path) {
+  for (const char* ending : {".png", ".gif", ".jpg", ".bmp"}) {
+    Local plain = Builtin(self, other, vxf_filename_change_ext, path, ending);
+    if (FileExists(self, other, plain)) return plain;
+  }
+  return Local();
+}
+
+Local TempPath(CObjInstance** self, CObjInstance** other, const ScriptValue& name) {
+  return Add(Add(Global(global::tempDir), "/_temp_"), Builtin(self, other, vxf_filename_name, name));
+}
+
+}  // namespace
+
+// crypt_sprite(picture): scrambled into the picture's name with ".spr".
+CVX_SCRIPT(crypt_sprite) {
+  const ScriptValue& picture = Argument(argc, args, 0);
+  return Return(res, Call(cvx_Script_crypt_sprite_with_name, self, other, picture,
+                          Builtin(self, other, vxf_filename_change_ext, picture, ".spr")));
+}
+
+// crypt_sprite_with_name(picture, target): 1 when written, 0 without a picture.
+CVX_SCRIPT(crypt_sprite_with_name) {
+  const ScriptValue& picture = Argument(argc, args, 0);
+  if (!FileExists(self, other, picture)) return Return(res, 0);
+  ScrambleCopy(self, other, picture, Argument(argc, args, 1));
+  return Return(res, 1);
+}
+
+// decrypt_sprite_add(name, frames, removeback, smooth, xorig, yorig): the
+// sprite of a name below the data root, or sprNotFound.
+CVX_SCRIPT(decrypt_sprite_add) {
+  const ScriptValue& name = Argument(argc, args, 0);
+  auto add = [&](const ScriptValue& file) {
+    return Builtin(self, other, vxf_sprite_add, file, Argument(argc, args, 1), Argument(argc, args, 2),
+                   Argument(argc, args, 3), Argument(argc, args, 4), Argument(argc, args, 5));
+  };
+  // 1.
+  Local path = files::RootPath(name);
+  Local temp = TempPath(self, other, name);
+  // 2. A plain picture wins.
+  Local plain = PlainPicture(self, other, path);
+  if (plain.Value().Kind() == VALUE_STRING) return Return(res, add(plain));
+  // 3. The scrambled file, through the temporary one.
+  if (FileExists(self, other, path)) {
+    ScrambleCopy(self, other, path, temp);
+    if (FileExists(self, other, temp)) {
+      Local made = add(temp);
+      Ext(self, other, vxe_FS_file_delete, temp);
+      return Return(res, std::move(made));
+    }
+    files::ShowMessage(self, other, Add(temp, "が見つかりませんでした"));
+    return Return(res, sprite::sprNotFound);
+  }
+  // 4.
+  files::ShowMessage(self, other, Add(path, "が見つかりませんでした"));
+  return Return(res, sprite::sprNotFound);
+}
+
+// decrypt_background_add(name, removeback, smooth): the background, or
+// bgNotFound without a message.
+CVX_SCRIPT(decrypt_background_add) {
+  const ScriptValue& name = Argument(argc, args, 0);
+  auto add = [&](const ScriptValue& file) {
+    return Builtin(self, other, vxf_background_add, file, Argument(argc, args, 1), Argument(argc, args, 2));
+  };
+  Local path = files::RootPath(name);
+  Local temp = TempPath(self, other, name);
+  Local plain = PlainPicture(self, other, path);
+  if (plain.Value().Kind() == VALUE_STRING) return Return(res, add(plain));
+  if (!FileExists(self, other, path)) return Return(res, background::bgNotFound);
+  ScrambleCopy(self, other, path, temp);
+  Local made = add(temp);
+  Ext(self, other, vxe_FS_file_delete, temp);
+  return Return(res, std::move(made));
+}

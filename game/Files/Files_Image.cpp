@@ -1,0 +1,99 @@
+// A rig's image list "image.dat": one picture a line, "frames,xorig,yorig,name",
+// the name appended to the rig's folder. Positions in the list are what the
+// base and part files store.
+#include "Files/Files_Rig.h"
+
+using namespace cvx;
+using namespace game;
+
+VX_USE_EXTENSION(FS_file_exists);
+VX_USE_EXTENSION(FS_file_text_open_read);
+VX_USE_EXTENSION(FS_file_text_open_write);
+VX_USE_EXTENSION(FS_file_text_eoln);
+VX_USE_EXTENSION(FS_file_text_eof);
+VX_USE_EXTENSION(FS_file_text_read_string);
+VX_USE_EXTENSION(FS_file_text_readln);
+VX_USE_EXTENSION(FS_file_text_write_string);
+VX_USE_EXTENSION(FS_file_text_writeln);
+VX_USE_EXTENSION(FS_file_text_close);
+
+// readImageData(folder), in the scope of the rig data holder.
+CVX_SCRIPT(readImageData) {
+  CObjInstance* me = *self;
+  const ScriptValue& folder = Argument(argc, args, 0);
+  // The two lists exist even without a file, so later look-ups find them empty.
+  Slot(me, instance::SpriteData) = Builtin(self, other, vxf_ds_list_create);
+  Slot(me, instance::SpriteFileNameData) = Builtin(self, other, vxf_ds_list_create);
+  // 1. A missing file: its message.
+  if (!(Num(Ext(self, other, vxe_FS_file_exists, files::RootPath(Add(folder, "/image.dat")))) > 0.5)) {
+    files::ShowMessage(self, other, "画像情報データがみつかりません。");
+    return Return(res, 0);
+  }
+  // 2.
+  Local file = Ext(self, other, vxe_FS_file_text_open_read, files::RootPath(Add(folder, "/image.dat")));
+  // 3. Up to the first empty line or the end.
+  while (!(Num(Ext(self, other, vxe_FS_file_text_eoln, file)) > 0.5) &&
+         !(Num(Ext(self, other, vxe_FS_file_text_eof, file)) > 0.5)) {
+    Local line = Ext(self, other, vxe_FS_file_text_read_string, file);
+    // 3.2 Frame count and origin: the digits of the first three fields.
+    double field[3];
+    for (double& value : field) {
+      Local p = Builtin(self, other, vxf_string_pos, ",", line);
+      Local part = Builtin(self, other, vxf_string_copy, line, 1, p);
+      line = Builtin(self, other, vxf_string_replace, line, part, "");
+      Local digits = Builtin(self, other, vxf_string_digits, part);
+      value = Eq(digits, "") ? 0 : Num(Builtin(self, other, vxf_real, digits));
+    }
+    // 3.3 The name: the rest of the line.
+    Local name = Builtin(self, other, vxf_string_replace, line, "\r\n", "");
+    // 3.4 "[a]" in the name turns background removal off.
+    const double removeBack = Num(Builtin(self, other, vxf_string_count, "[a]", name)) == 0 ? 1 : 0;
+    // 3.5 The picture; a name that would leave the rig's folder is refused.
+    Local made;
+    if (files::StoredPictureName(files::Text(name))) {
+      made = Call(cvx_Script_decrypt_sprite_add, self, other, Add(folder, name), field[0], removeBack, 0, field[1],
+                    field[2]);
+    } else {
+      files::Trace(self, other, Add(Add(Literal("refused picture name \""), name), "\""));
+      made = sprite::sprNotFound;
+    }
+    // 3.6
+    Builtin(self, other, vxf_ds_list_add, Slot(me, instance::SpriteData), made);
+    Builtin(self, other, vxf_ds_list_add, Slot(me, instance::SpriteFileNameData), name);
+    // 3.7
+    Ext(self, other, vxe_FS_file_text_readln, file);
+  }
+  // 4.
+  Ext(self, other, vxe_FS_file_text_close, file);
+  return res;
+}
+
+namespace files {
+
+void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue& chosenPath) {
+  CObjInstance* me = *self;
+  Local dir = Builtin(self, other, vxf_filename_dir, chosenPath);
+  // 1.
+  Local file = Ext(self, other, vxe_FS_file_text_open_write, Add(dir, "/image.dat"));
+  // 2. In list order, each picture scrambled beside the list.
+  for (double i = 0; i < ListSize(self, other, Slot(me, instance::SpriteData)); ++i) {
+    Local sprite = ListAt(self, other, Slot(me, instance::SpriteData), i);
+    Local name = ListAt(self, other, Slot(me, instance::SpriteFileNameData), i);
+    if (StoredPictureName(Text(name))) {
+      Call(cvx_Script_crypt_sprite, self, other,
+           Builtin(self, other, vxf_filename_change_ext, Add(Add(dir, "/"), name), ".png"));
+    } else {
+      Trace(self, other, Add(Add(Literal("refused picture name \""), Str(name)), "\""));
+    }
+    Local line = Add(Add(Add(Add(Add(Add(Str(Builtin(self, other, vxf_sprite_get_number, sprite)), ","),
+                                     Str(Builtin(self, other, vxf_sprite_get_xoffset, sprite))), ","),
+                             Str(Builtin(self, other, vxf_sprite_get_yoffset, sprite))), ","),
+                     Str(name));
+    Ext(self, other, vxe_FS_file_text_write_string, file, line);
+    Ext(self, other, vxe_FS_file_text_writeln, file);
+  }
+  // 3.
+  Ext(self, other, vxe_FS_file_text_close, file);
+}
+
+}  // namespace files

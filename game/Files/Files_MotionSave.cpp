@@ -1,0 +1,101 @@
+// The rig editor's save of the motion being edited: its base file where the
+// user chooses and its part file beside it, every kept part at every key.
+#include "Files/Files_Format.h"
+#include "Files/Files_Rig.h"
+
+using namespace cvx;
+using namespace game;
+
+VX_USE_EXTENSION(FS_file_bin_open);
+VX_USE_EXTENSION(FS_file_bin_write_byte);
+VX_USE_EXTENSION(FS_file_bin_close);
+
+// writeMotionBaseElem(file, tag, key number, value, selector)
+CVX_SCRIPT(writeMotionBaseElem) {
+  const ScriptValue& file = Argument(argc, args, 0);
+  files::WriteValue(self, other, file, Argument(argc, args, 1), 0);
+  files::WriteValue(self, other, file, Argument(argc, args, 2), 0);
+  files::WriteValue(self, other, file, Argument(argc, args, 3), ToInt(Argument(argc, args, 4)));
+  return res;
+}
+
+// writeMotionPartElem(file, value key, part number, key number, value, selector)
+CVX_SCRIPT(writeMotionPartElem) {
+  const ScriptValue& file = Argument(argc, args, 0);
+  files::WriteValue(self, other, file, Argument(argc, args, 1), 0);
+  files::WriteValue(self, other, file, Argument(argc, args, 2), 0);
+  files::WriteValue(self, other, file, Argument(argc, args, 3), 0);
+  files::WriteValue(self, other, file, Argument(argc, args, 4), ToInt(Argument(argc, args, 5)));
+  return res;
+}
+
+// saveMotionData(), run by the rig editor.
+CVX_SCRIPT(saveMotionData) {
+  // 1.
+  if (!Exists(self, other, object::objDollEditor)) return Return(res, 0);
+  // 2. The motion being edited for the editor's current rig.
+  Tgt editor = object::objDollEditor;
+  const double m = Num(Read(SlotOf(editor, instance::EditMotNum), Num(SlotOf(editor, instance::EditTargetIndex))));
+  // 3. The file name; an empty answer writes nothing.
+  Local path = files::SaveFileName(self, other, "Motion Base File|*.motbase", "");
+  if (Eq(path, "")) return Return(res, 1);
+  // 4-6.
+  files::WriteMotion(self, other, path, m, SlotOf(editor, instance::EditTarget));
+  // 7.
+  return Return(res, 1);
+}
+
+namespace files {
+
+void WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, double m,
+                 const ScriptValue& editTarget) {
+  Local partPath = Add(Add(Builtin(self, other, vxf_filename_dir, chosen), "/"),
+                       Builtin(self, other, vxf_filename_change_ext, Builtin(self, other, vxf_filename_name, chosen), ".motpart"));
+  // 4. The base file: the timing of every key.
+  Local base = Ext(self, other, vxe_FS_file_bin_open, chosen, 1);
+  for (With target(self, other, editTarget); target; target.Next()) {
+    for (With data(self, other, Slot(*self, instance::Data)); data; data.Next()) {
+      CObjInstance* rig = *self;
+      WriteValue(self, other, base, 0, 1);
+      for (double k = 0; k < RowLength(self, other, Slot(rig, instance::mot_step), m); ++k) {
+        double key = k;
+        if (!ByteField(self, other, k, "key number", &key)) continue;
+        Call(cvx_Script_writeMotionBaseElem, self, other, base, 0, key, Read(Slot(rig, instance::mot_step), m, k), 1);
+        Call(cvx_Script_writeMotionBaseElem, self, other, base, 1, key, Read(Slot(rig, instance::mot_skip), m, k), 0);
+      }
+    }
+  }
+  Ext(self, other, vxe_FS_file_bin_write_byte, base, kFrameEnd);
+  Ext(self, other, vxe_FS_file_bin_close, base);
+  // 5-6. The part file: per key, every kept part's 27 values in the writer's order.
+  Local part = Ext(self, other, vxe_FS_file_bin_open, partPath, 1);
+  for (With target(self, other, editTarget); target; target.Next()) {
+    for (With data(self, other, Slot(*self, instance::Data)); data; data.Next()) {
+      CObjInstance* rig = *self;
+      WriteValue(self, other, part, 0, 1);
+      for (double k = 0; k < RowLength(self, other, Slot(rig, instance::mot_step), m); ++k) {
+        double key = k;
+        if (!ByteField(self, other, k, "key number", &key)) continue;
+        double n = 0;
+        for (double i = 0; i < ListSize(self, other, Slot(rig, instance::PartsList)); ++i) {
+          if (PartDeleted(self, other, i)) continue;
+          CObjInstance* holder = Holder(ListAt(self, other, Slot(rig, instance::PartsList), i));
+          double number = n;
+          if (holder && ByteField(self, other, n, "part number", &number)) {
+            for (int valueKey : kMotionWriteOrder) {
+              Local value = Read(Slot(holder, MotionSlot(valueKey)), m, k);
+              if (kMotionTimes100[valueKey]) value = Num(value) * 100;
+              Call(cvx_Script_writeMotionPartElem, self, other, part, valueKey, number, key, value,
+                   kMotionSelector[valueKey]);
+            }
+          }
+          n = n + 1;
+        }
+      }
+    }
+  }
+  Ext(self, other, vxe_FS_file_bin_write_byte, part, kFrameEnd);
+  Ext(self, other, vxe_FS_file_bin_close, part);
+}
+
+}  // namespace files

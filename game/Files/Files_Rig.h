@@ -1,0 +1,47 @@
+#pragma once
+// The rig data holder's file steps that the rig load and the rig editor's
+// save share, and the motion value slots by value key.
+#include <initializer_list>
+
+#include "Files/Files_Common.h"
+#include "Object/Object_InstanceLife.h"
+
+namespace files {
+
+// The part holder or rig data holder an id names; null for anything else
+// (undefined, noone, an object index).
+inline CObjInstance* Holder(const ScriptValue& id) {
+  if (id.Kind() != VALUE_REAL && id.Kind() != VALUE_INT32 && id.Kind() != VALUE_INT64) return nullptr;
+  CObjInstance* inst = Instance_Find(Tgt::Of(id));
+  return inst && !inst->removed && inst->objectIndex == game::object::objDollData ? inst : nullptr;
+}
+
+// The instance slot of each motion value key 0 to 26.
+int32_t MotionSlot(int key);
+
+// The writers of a rig's files, run in the scope of its rig data holder
+// (saveDollData): the base file with the number of kept parts, the part
+// file without the parts the editor marks deleted, and the image list with
+// each picture scrambled beside it.
+void WriteDollBaseFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path, double keptParts);
+void WriteDollPartFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path);
+void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue& chosenPath);
+
+// The rig editor's saves after their dialogs: a whole rig (base file at
+// the chosen path, part file and image list beside it), and motion m (base
+// file at the chosen path, part file beside it), both from the rig data
+// holder in the Data of the edited rig.
+void WriteDoll(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, const ScriptValue& editTarget);
+void WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, double m,
+                 const ScriptValue& editTarget);
+
+// A rig's template, read into a temporary holder, applied and dropped
+// (in the scope of the rig data holder, after its motions).
+void LoadTemplate(CObjInstance** self, CObjInstance** other);
+
+// Destroys a holder, the lists in the given slots (which it must have made)
+// and, when parts is set, the part holders of its PartsList.
+void DropHolder(CObjInstance** self, CObjInstance** other, const ScriptValue& id, bool parts,
+                std::initializer_list<int32_t> lists);
+
+}  // namespace files

@@ -1,0 +1,82 @@
+// The rig scripts' shared helpers.
+#include "Rig/Rig_Common.h"
+
+#include "Object/Object_InstanceLife.h"
+
+namespace rig {
+
+
+CObjInstance* Live(double id) {
+  if (!(id >= 0)) return nullptr;
+  CObjInstance* inst = Instance_Find(ToInt(id));
+  return inst && !inst->removed ? inst : nullptr;
+}
+CObjInstance* Live(const ScriptValue& id) {
+  const auto k = id.Kind();
+  if (k != VALUE_REAL && k != VALUE_INT32 && k != VALUE_INT64) return nullptr;
+  return Live(Num(id));
+}
+
+void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text) {
+  Call(cvx_Script_outputDebugMessage, self, other, text);
+}
+
+void Report(CObjInstance** self, CObjInstance** other, const char* text, bool fatal) {
+  Builtin(self, other, vxf_show_error, text, fatal ? 1 : 0);
+}
+
+double ListSize(CObjInstance** self, CObjInstance** other, const ScriptValue& list) {
+  return Num(Builtin(self, other, vxf_ds_list_size, list));
+}
+Local ListAt(CObjInstance** self, CObjInstance** other, const ScriptValue& list, double i) {
+  return Builtin(self, other, vxf_ds_list_find_value, list, i);
+}
+void ListNumbers(CObjInstance** self, CObjInstance** other, const ScriptValue& list, std::vector<double>* out) {
+  out->clear();
+  const double n = ListSize(self, other, list);
+  for (double i = 0; i < n; ++i) out->push_back(Num(ListAt(self, other, list, i)));
+}
+
+double LenX(CObjInstance** self, CObjInstance** other, double length, double dir) {
+  return Num(Builtin(self, other, vxf_lengthdir_x, length, dir));
+}
+double LenY(CObjInstance** self, CObjInstance** other, double length, double dir) {
+  return Num(Builtin(self, other, vxf_lengthdir_y, length, dir));
+}
+double PointDistance(CObjInstance** self, CObjInstance** other, double x1, double y1, double x2, double y2) {
+  return Num(Builtin(self, other, vxf_point_distance, x1, y1, x2, y2));
+}
+double PointDirection(CObjInstance** self, CObjInstance** other, double x1, double y1, double x2, double y2) {
+  return Num(Builtin(self, other, vxf_point_direction, x1, y1, x2, y2));
+}
+
+Local SafeList(CObjInstance** self, CObjInstance** other, const ScriptValue& list, double i) {
+  return Call(cvx_Script_safe_list, self, other, list, i);
+}
+double AngleRev(CObjInstance** self, CObjInstance** other, double a) {
+  return Num(Call(cvx_Script_angle_rev, self, other, a));
+}
+double AngleDiff(CObjInstance** self, CObjInstance** other, double a, double b) {
+  return Num(Call(cvx_Script_angle_diff, self, other, a, b));
+}
+Local CreateDollData(CObjInstance** self, CObjInstance** other, const ScriptValue& name) {
+  return Call(cvx_Script_createDollData, self, other, name);
+}
+
+void PlacePointsOnPose(CObjInstance** self, CObjInstance** other, CObjInstance* part, double frip) {
+  using namespace game;
+  const double cx = Num(Slot(part, instance::CurrentPosX)), cy = Num(Slot(part, instance::CurrentPosY));
+  const double len = Num(Slot(part, instance::RagDollLength));
+  const double d = Mirror(self, other, frip, part->imageAngle + Num(Slot(part, instance::DrawGravityDir)));
+  const double tx = cx + LenX(self, other, len, d), ty = cy + LenY(self, other, len, d);
+  if (CObjInstance* p = Live(Slot(part, instance::RagDollPoint))) {
+    Slot(p, instance::PosX) = cx, Slot(p, instance::PosY) = cy;
+    Slot(p, instance::SpdX) = 0, Slot(p, instance::SpdY) = 0;
+  }
+  if (CObjInstance* t = Live(Slot(part, instance::RagDollPointTip))) {
+    Slot(t, instance::PosX) = tx, Slot(t, instance::PosY) = ty;
+    Slot(t, instance::SpdX) = 0, Slot(t, instance::SpdY) = 0;
+  }
+}
+
+}  // namespace rig

@@ -1,0 +1,88 @@
+// The start-up object and the title screen of the game itself: the globals'
+// first values, the folders outside develop mode, the fade, the key that
+// starts the game (not the developer keys) and the move to the stage set-up
+// room.
+#include <cstdlib>
+#include <string>
+
+#include "Game/Game_RunFixture.h"
+#include "Game_Names.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Link.h"
+
+namespace {
+
+class GameTitleTest : public GameRunTest {
+ protected:
+  void SetUp() override {
+    GameRunTest::SetUp();
+    setenv("LOCALAPPDATA", "/home/player/.local/share", 1);
+  }
+  void TearDown() override {
+    unsetenv("LOCALAPPDATA");
+    GameRunTest::TearDown();
+  }
+};
+
+TEST_F(GameTitleTest, StartUpGivesTheGlobalsTheirFirstValues) {
+  ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
+  EXPECT_EQ(GlobalReal("DollId", 0), -4);
+  EXPECT_EQ(GlobalReal("DollIdSize"), 0);
+  EXPECT_EQ(GlobalReal("TimeSpeed"), 1);
+  EXPECT_EQ(GlobalReal("PlayerDoll"), -4);
+  EXPECT_EQ(GlobalReal("background_scrollx", 7), 1);
+  EXPECT_EQ(GlobalReal("background_offsety", 0), 0);
+  EXPECT_EQ(GlobalText("LoadMapData"), "");
+  EXPECT_EQ(GlobalReal("EditFlag"), 0);
+  EXPECT_EQ(GlobalReal("DevelopMode"), 0);
+  // The three service instances, persistent, in creation order.
+  ASSERT_NE(First(game::object::objDollCache), nullptr);
+  EXPECT_EQ(GlobalReal("DollCacheObject"), Real(First(game::object::objDollCache), "id"));
+  EXPECT_EQ(GlobalReal("DollCache"), GlobalReal("DollCacheObject"));
+  EXPECT_EQ(GlobalReal("MapCacheObject"), GlobalReal("DollCacheObject") + 1);
+  EXPECT_EQ(GlobalReal("MouseObject"), GlobalReal("DollCacheObject") + 2);
+  // Outside develop mode: the program's folder; the temporary folder below
+  // the working folder; the project folder from LOCALAPPDATA.
+  const std::string root = GlobalText("rootDir");
+  EXPECT_FALSE(root.empty());
+  EXPECT_NE(root.back(), '/');
+  EXPECT_EQ(GlobalText("tempDir").substr(GlobalText("tempDir").size() - 5), "/data");
+  // The trace lines (show_debug_message: the user console).
+  const std::string log = debug + errors;
+  EXPECT_NE(log.find("objInit:setRootDir()\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("objInit:プロジェクトディレクトリ ： /home/player/.local/share\\Varnu\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("objInit:ルートディレクトリ ： " + root + "\n"), std::string::npos) << log;
+}
+
+TEST_F(GameTitleTest, TheTitleFadesInAndAKeyStartsTheStageSetUp) {
+  ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
+  CObjInstance* title = First(game::object::objVarnuTitle);
+  ASSERT_NE(title, nullptr);
+  ASSERT_TRUE(Step(10));
+  EXPECT_NEAR(Real(title, "Fade"), 0.75, 1e-9);
+  ASSERT_TRUE(Step(31));
+  EXPECT_EQ(Real(title, "Fade"), 0);
+  // The developer keys never start the game.
+  for (int key : {34, 36}) {
+    KeyDown(key);
+    ASSERT_TRUE(Step(1));
+    KeyUp(key);
+    ASSERT_TRUE(Step(1));
+    EXPECT_EQ(Real(title, "Loading"), 0) << key;
+  }
+  // Any other key: loading now, the stage set-up room a step later.
+  KeyDown(32);
+  ASSERT_TRUE(Step(1));
+  EXPECT_EQ(Real(title, "Loading"), 1);
+  EXPECT_EQ(GlobalText("LoadMapData"), "");
+  KeyUp(32);
+  ASSERT_TRUE(Step(1));
+  EXPECT_EQ(GlobalText("LoadMapData"), "TestStage/Area01.dat");
+  ASSERT_TRUE(Step(1));
+  EXPECT_EQ(Run_RoomIndex, game::room::rmStageSetup);
+  // The service instances went with the game.
+  EXPECT_NE(First(game::object::objDollCache), nullptr);
+  EXPECT_EQ(First(game::object::objInit), nullptr);
+}
+
+}  // namespace
