@@ -109,6 +109,15 @@ class GameStageTest : public GameRunTest {
     return std::string(std::istreambuf_iterator<char>(f), {});
   }
 
+  // The game's trace lines (show_debug_message writes them to the user
+  // console) and the runner's own debug lines together.
+  std::string Log() const { return debug + errors; }
+  // The user console from its first error report on; "" when there is none.
+  std::string Failures() const {
+    const size_t at = errors.find("ERROR");
+    return at == std::string::npos ? std::string() : errors.substr(at);
+  }
+
   double Num(const cvx::Local& v) { return cvx::Num(v.Value()); }
   double Slot(CObjInstance* inst, int32_t slot) { return cvx::Num(cvx::Slot(inst, slot)); }
   double ListSize(const ScriptValue& list) { return Num(Call(vxf_ds_list_size, list)); }

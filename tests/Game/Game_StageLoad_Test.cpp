@@ -24,29 +24,28 @@ class GameStageLoadTest : public GameStageTest {
     cvx::Global(global::EditFlag) = 0;
     Call(vxf_room_goto, room::rmStageSetup);
     for (int i = 0; i < 6 && Room() != room::rmStageMain; ++i)
-      ASSERT_TRUE(Step()) << debug << errors;
-    ASSERT_TRUE(Step()) << debug << errors;
+      ASSERT_TRUE(Step()) << Log();
+    ASSERT_TRUE(Step()) << Log();
   }
 };
 
 TEST_F(GameStageLoadTest, TheStageLoadsThroughTheSetUpRoomIntoThePlayRoom) {
   EnterStage();
-  EXPECT_EQ(Room(), room::rmStageMain) << debug;
+  EXPECT_EQ(Room(), room::rmStageMain) << Log();
   EXPECT_EQ(Real(First(object::objMapCache), "room_width"), 7680);
   EXPECT_EQ(Real(First(object::objMapCache), "room_height"), 3200);
   // The size pass built nothing; the build pass everything.
-  EXPECT_NE(debug.find("TileNum: 0"), std::string::npos) << debug;
-  EXPECT_NE(debug.find("TileNum: 399"), std::string::npos);
+  EXPECT_NE(Log().find("TileNum: 0"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("TileNum: 399"), std::string::npos) << Log();
   EXPECT_EQ(Tiles().size(), 399u);
   EXPECT_EQ(Blocks().size(), 86u);
-  auto starts = Instances(object::objStartPosition);
-  ASSERT_EQ(starts.size(), 1u);
-  EXPECT_EQ(Real(starts[0], "x"), 160);
-  EXPECT_EQ(Real(starts[0], "y"), 160);
+  CObjInstance* rec = Instances(object::objMapData).back();
+  EXPECT_EQ(Slot(rec, instance::StartPositionX), 160);
+  EXPECT_EQ(Slot(rec, instance::StartPositionY), 160);
   EXPECT_DOUBLE_EQ(GlobalReal("WindX"), 0.35);
   // Each picture was loaded once, in the set-up room.
-  EXPECT_EQ(debug.find("createTileSprite(TestStage/ground.spr,1)"), debug.rfind("createTileSprite(TestStage/ground.spr,1)"));
-  EXPECT_EQ(errors, "");
+  EXPECT_EQ(Log().find("createTileSprite(TestStage/ground.spr,1)"), Log().rfind("createTileSprite(TestStage/ground.spr,1)"));
+  EXPECT_EQ(Failures(), "");
 }
 
 // A floor under every place where the game puts a character, a generator
@@ -87,12 +86,12 @@ TEST_F(GameStageLoadTest, TheGameReadsAndWritesItsStageByteForByte) {
   EXPECT_EQ(ReadBytes(Path("Area01.dat")), ReadBytes(made + ".dat"));
   for (const char* list : {"_mask.sprlist", "_tile.sprlist", "_back.sprlist"})
     EXPECT_EQ(ReadText(Path(std::string("Area01") + list)), ReadText(made + list)) << list;
-  EXPECT_EQ(errors, "");
+  EXPECT_EQ(Failures(), "");
 }
 
 TEST_F(GameStageLoadTest, TheStartOfTheStageLooksRight) {
   EnterStage();
-  ASSERT_TRUE(Step(2));
+  ASSERT_TRUE(Step(24));  // the camera's fade-in is over
   int w = 1280, h = 720;
   uint32_t* px = Graphics_ReadScreenPixels(1280, 720, 0, 0, &w, &h);
   ASSERT_NE(px, nullptr);

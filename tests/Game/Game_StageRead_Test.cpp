@@ -43,22 +43,23 @@ TEST_F(GameStageReadTest, NamesTheListsBesideTheStageAndFallsBackToTheFoldersSha
   EXPECT_EQ(ValueText(cvx::Slot(rec, instance::FileDir)), "TestStage");
   EXPECT_EQ(ValueText(cvx::Slot(rec, instance::FullFileDir)), folder + "/data/Map/TestStage");
   EXPECT_EQ(ValueText(cvx::Slot(rec, instance::BaseName)), "Area01");
-  EXPECT_NE(debug.find("setupMapMaskSpriteList(TestStage/Area01_mask.sprlist)"), std::string::npos) << debug;
-  EXPECT_NE(debug.find("setupMapTileSpriteList(TestStage/Area01_tile.sprlist)"), std::string::npos);
-  EXPECT_NE(debug.find("setupMapBackSpriteList(TestStage/Area01_back.sprlist)"), std::string::npos);
-  EXPECT_NE(debug.find("MapDataVersion:8"), std::string::npos);
+  EXPECT_NE(Log().find("setupMapMaskSpriteList(TestStage/Area01_mask.sprlist)"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("setupMapTileSpriteList(TestStage/Area01_tile.sprlist)"), std::string::npos);
+  EXPECT_NE(Log().find("setupMapBackSpriteList(TestStage/Area01_back.sprlist)"), std::string::npos);
+  EXPECT_NE(Log().find("MapDataVersion:8"), std::string::npos);
   // Only its own mask list: the shared tile and back lists, both missing.
   std::remove(MapFile("TestStage/Area01_tile.sprlist").c_str());
   std::remove(MapFile("TestStage/Area01_back.sprlist").c_str());
   debug.clear();
+  errors.clear();
   AnswerDialogs({"ok", "ok"});
   Run(cvx_Script_loadMapData, me, "TestStage/Area01.dat");
-  EXPECT_NE(debug.find("setupMapMaskSpriteList(TestStage/Area01_mask.sprlist)"), std::string::npos) << debug;
-  EXPECT_NE(debug.find("setupMapTileSpriteList(TestStage/tile.sprlist)"), std::string::npos);
-  EXPECT_NE(debug.find("setupMapBackSpriteList(TestStage/back.sprlist)"), std::string::npos);
-  EXPECT_NE(debug.find("マップ衝突判定画像データリストがみつかりません。"), std::string::npos) << debug;
-  EXPECT_NE(debug.find("背景画像データリストがみつかりません。"), std::string::npos);
-  EXPECT_EQ(errors, "");
+  EXPECT_NE(Log().find("setupMapMaskSpriteList(TestStage/Area01_mask.sprlist)"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("setupMapTileSpriteList(TestStage/tile.sprlist)"), std::string::npos);
+  EXPECT_NE(Log().find("setupMapBackSpriteList(TestStage/back.sprlist)"), std::string::npos);
+  EXPECT_NE(Log().find("マップ衝突判定画像データリストがみつかりません。"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("背景画像データリストがみつかりません。"), std::string::npos);
+  EXPECT_EQ(Failures(), "");
 }
 
 TEST_F(GameStageReadTest, TileListLinesWithAndWithoutFramesAndWithoutCommas) {
@@ -78,7 +79,7 @@ TEST_F(GameStageReadTest, TileListLinesWithAndWithoutFramesAndWithoutCommas) {
   // A line of the name alone: both origin fields read 0.
   EXPECT_EQ(Num(Call(vxf_sprite_get_xoffset, v)), 0);
   EXPECT_EQ(ValueText(Call(vxf_ds_list_find_value, cvx::Slot(rec, instance::TileSpriteFileNameData), 2)), "T/v.spr");
-  EXPECT_EQ(errors, "");
+  EXPECT_EQ(Failures(), "");
 }
 
 TEST_F(GameStageReadTest, ImagesComeFromTheCacheTheSecondTimeAndPerKind) {
@@ -89,11 +90,11 @@ TEST_F(GameStageReadTest, ImagesComeFromTheCacheTheSecondTimeAndPerKind) {
   EXPECT_EQ(ListAt(cvx::Slot(b, instance::MaskSpriteData), 0), maskA);
   EXPECT_NE(ListAt(cvx::Slot(a, instance::TileSpriteData), 0), maskA);  // the same name as a tile: its own sprite
   size_t loads = 0;
-  for (size_t at = debug.find("createMaskSprite(T/m.spr)"); at != std::string::npos;
-       at = debug.find("createMaskSprite(T/m.spr)", at + 1))
+  for (size_t at = Log().find("createMaskSprite(T/m.spr)"); at != std::string::npos;
+       at = Log().find("createMaskSprite(T/m.spr)", at + 1))
     ++loads;
   EXPECT_EQ(loads, 1u);
-  EXPECT_NE(debug.find("CacheHit:T/m.spr"), std::string::npos);
+  EXPECT_NE(Log().find("CacheHit:T/m.spr"), std::string::npos);
 }
 
 // A tile record of each version carries the properties that version has.
@@ -138,7 +139,7 @@ TEST_F(GameStageReadTest, TilePropertiesByVersion) {
     if (c.version >= 8) EXPECT_EQ(Slot(t, instance::BlendMode), 234);
     for (CObjInstance* i : Tiles()) Instance_Destroy(i);
   }
-  EXPECT_EQ(errors, "");
+  EXPECT_EQ(Failures(), "");
 }
 
 TEST_F(GameStageReadTest, SectionsSetTheRecordTheStartTheWindAndTheLimits) {
@@ -171,8 +172,8 @@ TEST_F(GameStageReadTest, SectionsSetTheRecordTheStartTheWindAndTheLimits) {
   EXPECT_EQ(Slot(t, instance::ScrollX), 1);
   EXPECT_EQ(Slot(t, instance::SlowRate), 1);
   EXPECT_EQ(Num(cvx::Read(cvx::Slot(t, instance::WindTransAnimDump), 2)), 0.1);
-  EXPECT_NE(debug.find("TileNum: 1"), std::string::npos);
-  EXPECT_EQ(errors, "");
+  EXPECT_NE(Log().find("TileNum: 1"), std::string::npos);
+  EXPECT_EQ(Failures(), "");
 }
 
 TEST_F(GameStageReadTest, BackgroundRecordsOldAndNewAndOutOfRange) {
@@ -207,7 +208,7 @@ TEST_F(GameStageReadTest, IndexPastTheListGivesTheEmptySpriteAndNoError) {
   (void)rec;
   ASSERT_EQ(Blocks().size(), 1u);
   EXPECT_EQ(Real(Blocks()[0], "sprite_index"), sprite::sprNULL);
-  EXPECT_EQ(errors, "");
+  EXPECT_EQ(Failures(), "");
 }
 
 TEST_F(GameStageReadTest, ParentsLinkAfterTheLastTileWithoutCyclesOrPositionsPastTheList) {
@@ -234,8 +235,8 @@ TEST_F(GameStageReadTest, ParentsLinkAfterTheLastTileWithoutCyclesOrPositionsPas
   EXPECT_EQ(Slot(t[3], instance::ParentBlock), -4);
   const bool cut4 = Slot(t[4], instance::ParentBlock) == -4, cut5 = Slot(t[5], instance::ParentBlock) == -4;
   EXPECT_TRUE(cut4 != cut5) << "exactly one link of the pair is cut";
-  EXPECT_NE(debug.find("would be its own ancestor"), std::string::npos);
-  EXPECT_NE(debug.find("TileNum: 6"), std::string::npos);
+  EXPECT_NE(Log().find("would be its own ancestor"), std::string::npos);
+  EXPECT_NE(Log().find("TileNum: 6"), std::string::npos);
   EXPECT_TRUE(Running());
 }
 
@@ -247,8 +248,8 @@ TEST_F(GameStageReadTest, AFileWithoutItsEndCodeStopsAtItsEnd) {
   EXPECT_EQ(Slot(rec, instance::StageWidth), 900);
   EXPECT_EQ(Blocks().size(), 1u);
   EXPECT_EQ(Tiles().size(), 0u);
-  EXPECT_NE(debug.find("ends before its end code"), std::string::npos);
-  EXPECT_EQ(errors, "");
+  EXPECT_NE(Log().find("ends before its end code"), std::string::npos);
+  EXPECT_EQ(Failures(), "");
 }
 
 TEST_F(GameStageReadTest, AMissingStageSaysSoAndKeepsTheDefaults) {
@@ -256,8 +257,8 @@ TEST_F(GameStageReadTest, AMissingStageSaysSoAndKeepsTheDefaults) {
   CObjInstance* rec = Instance_Find(int32_t(Num(Run(cvx_Script_loadMapData, me, "T/none.dat"))));
   ASSERT_NE(rec, nullptr);
   EXPECT_EQ(Slot(rec, instance::StageWidth), 640);
-  EXPECT_NE(debug.find("マップデータがみつかりません。"), std::string::npos) << debug;
-  EXPECT_EQ(errors, "");
+  EXPECT_NE(Log().find("マップデータがみつかりません。"), std::string::npos) << Log();
+  EXPECT_EQ(Failures(), "");
 }
 
 TEST_F(GameStageReadTest, AnUnknownCodeIsIllegalData) {
@@ -290,15 +291,15 @@ TEST_F(GameStageReadTest, DeletedSpritesNeitherCrashNorLingerOnElements) {
   Call(vxf_sprite_delete, extra);
   EXPECT_TRUE(Step(2)) << errors;
   const std::string told = "draws with sprite " + std::to_string(int(extra)) + ", which does not exist";
-  EXPECT_NE(debug.find(told), std::string::npos) << debug;
-  EXPECT_EQ(debug.find(told), debug.rfind(told));  // said once
+  EXPECT_NE(Log().find(told), std::string::npos) << Log();
+  EXPECT_EQ(Log().find(told), Log().rfind(told));  // said once
   // Through the cache: every element of that sprite is rebound first.
   CObjInstance* cache = First(object::objMapCache);
   Run(cvx_Script_cleanCache, me, cvx::Slot(cache, instance::TileSpriteKey), cvx::Slot(cache, instance::TileSpriteCache), 0, 2);
   EXPECT_FALSE(cvx::Truth(Call(vxf_sprite_exists, tile)));
   EXPECT_EQ(Real(Tiles()[0], "sprite_index"), sprite::sprNotFound);
   EXPECT_EQ(Real(Tiles()[0], "mask_index"), sprite::sprNotFound);
-  EXPECT_NE(debug.find("CacheDelete:T/t.spr"), std::string::npos);
+  EXPECT_NE(Log().find("CacheDelete:T/t.spr"), std::string::npos);
   EXPECT_TRUE(Step(2)) << errors;
   EXPECT_TRUE(Running());
 }

@@ -112,8 +112,8 @@ TEST_F(GameStageSaveTest, WindAndBendRatesAreRoundedNotCutAndOutOfRangeValuesAre
   // The block comes first: x 0 and y 65535, each said on the debug console.
   const size_t x = 22 + 3;
   EXPECT_EQ(std::vector<uint8_t>(b.begin() + long(x), b.begin() + long(x) + 4), StageBytes().U16(0).U16(65535).b);
-  EXPECT_NE(debug.find("x -20 does not fit its field; saved as 0"), std::string::npos) << debug;
-  EXPECT_NE(debug.find("y 70000 does not fit its field; saved as 65535"), std::string::npos);
+  EXPECT_NE(Log().find("x -20 does not fit its field; saved as 0"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("y 70000 does not fit its field; saved as 65535"), std::string::npos);
   // ParentBendRate, property 33 of the tile record after the block's 24 bytes.
   const size_t bend = 22 + 24 + 22 + 33 * 2;
   EXPECT_EQ(std::vector<uint8_t>(b.begin() + long(bend), b.begin() + long(bend) + 2), StageBytes().B16(1001).b);
@@ -130,8 +130,8 @@ TEST_F(GameStageSaveTest, ACancelledOrFailedSaveKeepsTheModifiedFlagAndTheOldFil
   AnswerDialogs({Path("none/s.dat"), "ok"});
   EXPECT_EQ(Num(Run(cvx_Script_saveStageData, editor)), 0);
   EXPECT_EQ(Slot(editor, instance::SaveFlag), 1);
-  EXPECT_NE(debug.find("ステージデータを保存できませんでした。"), std::string::npos) << debug;
-  EXPECT_EQ(errors, "");
+  EXPECT_NE(Log().find("ステージデータを保存できませんでした。"), std::string::npos) << Log();
+  EXPECT_EQ(Failures(), "");
 }
 
 }  // namespace
