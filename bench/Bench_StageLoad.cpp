@@ -5,6 +5,9 @@
 // room does.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -54,6 +57,10 @@ void Prepare(CObjInstance** self) {
   CObjInstance* o = *self;
   using namespace cvx;
   Global(game::global::rootDir) = VX_GAME_ROOT_DIR;
+  // Pictures are unscrambled through a temporary file in the temporary folder.
+  static char temp[] = "/tmp/vx_bench_stage_XXXXXX";
+  static const bool made = mkdtemp(temp) != nullptr && std::atexit([] { rmdir(temp); }) == 0;
+  if (made) Global(game::global::tempDir) = temp;
   if (!Exists(self, &o, Global(game::global::MapCacheObject)))
     Global(game::global::MapCacheObject) = Create(0, 0, game::object::objMapCache);
   Global(game::global::MapTileList) = Builtin(self, &o, vxf_ds_list_create);
