@@ -58,7 +58,7 @@ Scene* Start() {
   CommandLine_SetTokens(2, tokens);
   if (!Run_TurnStart(&scene.link)) return nullptr;
   Loop_FrameWait = false;
-  CObjInstance* any = Instance_Find(Instance_Create(0, 0, object::objStartPosition));
+  CObjInstance* any = Instance_Find(Instance_Create(0, 0, object::objRadar));
   RigBuild_Globals();
   std::vector<RigPartDef> parts(kParts);
   for (int i = 0; i < kParts; ++i) parts[i] = {i == 0 ? -4.0 : double(i - 1), double(sprite::sprMask), 0.5, 0};

@@ -1,7 +1,6 @@
 // The rig character (objDoll): its fields, its creation from a rig name,
 // its set-up of parts and process order, and its per-frame update.
 #include "Rig/Rig_Common.h"
-#include "Script/Script_Main.h"
 
 using namespace cvx;
 using namespace game;
@@ -95,8 +94,7 @@ CVX_EVENT(objDoll, Other, 10) {
   if (Truth(Slot(me, instance::StepDone))) return;
   // 2-3.
   const double rate = Num(Global(global::TimeSpeed)) * Num(Slot(me, instance::MotionPlaySpeed));
-  int32_t moveStep = Script_Find("move_step");
-  if (moveStep >= 0) Script(self, other, moveStep, rate);
+  Call(cvx_Script_move_step, self, other, rate);
   // 4.
   if (!Exists(self, other, Slot(me, instance::Data))) {
     rig::Report(self, other, "キャラデータのロードに失敗しています", true);

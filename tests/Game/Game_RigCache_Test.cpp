@@ -43,7 +43,7 @@ TEST_F(RigCacheTest, HitsMoveToTheBackAndMissesCacheNothing) {
   EXPECT_EQ(Keys(), (std::vector<std::string>{"B", "A"}));
   // A name without rig files: noone every time, nothing cached.
   for (int i = 0; i < 2; ++i) EXPECT_EQ(Get("ghost"), -4);
-  EXPECT_EQ(Count("objStartPosition:NotFound:ghost\n"), 2u) << errors;
+  EXPECT_EQ(Count("objRadar:NotFound:ghost\n"), 2u) << errors;
   EXPECT_EQ(Keys(), (std::vector<std::string>{"B", "A"}));
 }
 
@@ -56,7 +56,7 @@ TEST_F(RigCacheTest, TrimmingEvictsInUseOrderAndDestroysTheRecords) {
   Clean(2);  // nothing to do: nothing written
   EXPECT_EQ(Count("CacheDelete:"), 0u);
   Clean(1);
-  EXPECT_EQ(Count("objStartPosition:CacheDelete:B\n"), 1u) << errors;
+  EXPECT_EQ(Count("objRadar:CacheDelete:B\n"), 1u) << errors;
   EXPECT_EQ(Keys(), (std::vector<std::string>{"A"}));
   EXPECT_FALSE(Instance_Exists(m_any, m_any, bId));
   EXPECT_TRUE(Instance_Exists(m_any, m_any, aId));

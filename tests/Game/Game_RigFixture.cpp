@@ -14,7 +14,7 @@ void RigTest::TearDown() {
 void RigTest::Begin() {
   ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
   Code_ExitTargetMode = true;
-  m_any = Instance_Find(Instance_Create(0, 0, object::objStartPosition));
+  m_any = Instance_Find(Instance_Create(0, 0, object::objRadar));
   ASSERT_NE(m_any, nullptr);
   RigBuild_Globals();
 }

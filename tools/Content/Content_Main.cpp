@@ -35,19 +35,6 @@ bool ReadJson(const std::string& path, json_object** out, std::string* error) {
   return *out != nullptr;
 }
 
-}  // namespace
-
-bool MakeDirs(const std::string& path) {
-  for (size_t at = 1; at <= path.size(); at++)
-    if (at == path.size() || path[at] == '/') {
-      std::string part = path.substr(0, at);
-      if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    }
-  return true;
-}
-
-namespace {
-
 bool ColourOf(json_object* v, const std::map<std::string, Colour>& palette, Colour* out) {
   std::string s = json_object_get_string(v);
   auto it = palette.find(s);

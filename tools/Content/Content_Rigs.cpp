@@ -52,15 +52,6 @@ struct Rig {
   std::vector<Motion> motions;
 };
 
-bool MakeDirs(const std::string& path) {
-  for (size_t at = 1; at <= path.size(); at++)
-    if (at == path.size() || path[at] == '/') {
-      std::string part = path.substr(0, at);
-      if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    }
-  return true;
-}
-
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

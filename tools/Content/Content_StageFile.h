@@ -9,8 +9,6 @@
 
 namespace content {
 
-bool MakeDirs(const std::string& path);
-
 // Makes the stage of in/stage.json (nothing when there is none) and adds the
 // files written, relative to out, to written.
 bool Stage_Make(const std::string& in, const std::string& out, const PaintContext& ctx, std::vector<std::string>* written,
