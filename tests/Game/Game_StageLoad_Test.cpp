@@ -98,6 +98,11 @@ TEST_F(GameStageLoadTest, TheStartOfTheStageLooksRight) {
   std::vector<uint32_t> screen(px, px + size_t(w) * size_t(h));
   MemoryManager_Free(px);
   ASSERT_EQ(w, 1280);
+  // The frame-time meter's text and bar (top and bottom left) change with
+  // the machine's speed: they are left out.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < 256; ++x)
+      if (y < 48 || y >= h - 24) screen[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u;
   ExpectMatchesGolden("stage_start", screen, w, h, 8, "Game/golden");
 }
 
