@@ -4,6 +4,7 @@
 // array cells, and a with-block over 10,000 instances calling a script.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,7 +31,9 @@ const char* const kScriptNames[2] = {"fib", "scr_touch"};
 std::vector<InstanceHead> g_instances;
 InstanceHead g_self = {nullptr, nullptr};
 
-void ReportError(CCode*, int32_t, const char*) { g_error = true; }
+void ReportError(CCode*, int32_t, const char*) {
+  g_error = true;
+}
 bool ErrorPending() { return g_error; }
 void ClearError() { g_error = false; }
 bool FindFunction(const char* name, int32_t* index) {
@@ -52,7 +55,10 @@ int32_t InstanceList(int32_t target, CObjInstance*** out) {
   for (size_t i = 0; i < g_instances.size(); ++i) (*out)[i] = reinterpret_cast<CObjInstance*>(&g_instances[i]);
   return static_cast<int32_t>(g_instances.size());
 }
-void MachineError(const char*) { g_error = true; }
+void MachineError(const char* text) {
+  if (!g_error) std::fprintf(stderr, "%s\n", text);
+  g_error = true;
+}
 
 CodeServices g_services;
 
@@ -81,11 +87,11 @@ void SetUp() {
   Code_SetServices(&g_services);
   VM_SetErrorHandler(MachineError);
   Compile(&g_scripts[0], "if argument0 < 2 return argument0; return fib(argument0 - 1) + fib(argument0 - 2)");
-  Compile(&g_scripts[1], "x += 1");
+  Compile(&g_scripts[1], "hits += 1");
   g_instances.assign(10000, InstanceHead{nullptr, nullptr});
-  const int32_t x = Code_Variable_FindOrAdd("x");
+  const int32_t hits = Code_Variable_FindOrAdd("hits");
   ScriptValue zero = Value_MakeReal(0);
-  for (InstanceHead& inst : g_instances) Variable_SetValue(reinterpret_cast<CObjInstance*>(&inst), x, ARRAY_INDEX_NONE, &zero);
+  for (InstanceHead& inst : g_instances) Variable_SetValue(reinterpret_cast<CObjInstance*>(&inst), hits, ARRAY_INDEX_NONE, &zero);
 }
 
 CObjInstance* Self() { return reinterpret_cast<CObjInstance*>(&g_self); }
@@ -134,7 +140,7 @@ void BM_VM_ArrayFillAndSum(benchmark::State& state) {
 BENCHMARK(BM_VM_ArrayFillAndSum)->Unit(benchmark::kMillisecond);
 
 void BM_VM_WithLoopCallingAScript(benchmark::State& state) {
-  Run(state, "n = 0; with 0 { scr_touch(); other.n += 1 } return n", 10000);
+  Run(state, "globalvar n; n = 0; with 0 { scr_touch(); n += 1 } return n", 10000);
 }
 BENCHMARK(BM_VM_WithLoopCallingAScript)->Unit(benchmark::kMillisecond);
 

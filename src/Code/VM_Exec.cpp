@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
 #include "Code/Code_Interp.h"
 #include "Code/Code_Phase_Services.h"
 #include "Code/Code_Tree.h"
@@ -45,6 +46,8 @@ int32_t g_nesting = 0;
 struct VMCallRecord {
   int32_t pc;
   int32_t argCount;
+  int32_t slotHigh;       // the caller's bound on its used argument slots
+  int32_t unused;
   int64_t frameDistance;  // the caller's frame base as a distance from the stack's end
   CObjInstance* self;
   CObjInstance* other;
@@ -89,20 +92,13 @@ void SetCode(VMFrame* f, const VMBuffer* code) {
   f->codeLength = code ? code->length : 0;
 }
 
-void ReleaseSlots() {
-  for (ScriptValue& v : Script_Arguments) {
-    FreeValue(&v);
-    v = Value_MakeReal(0);
-  }
-}
-
 // Leaves the innermost script call: the caller's state and argument slots
 // come back; the callee's locals go. The top becomes the 16 bytes below the
 // record's end, where the caller finds the result.
 uint8_t* LeaveCall(VMFrame* f) {
   VMCallRecord* record = reinterpret_cast<VMCallRecord*>(f->frameBase);
   --f->callDepth;
-  if (f->locals) Code_Services()->localsDelete(f->locals);
+  VM_LocalsFree(f->locals);
   f->locals = record->locals;
   f->self = record->self;
   f->other = record->other;
@@ -113,11 +109,23 @@ uint8_t* LeaveCall(VMFrame* f) {
   f->name = record->name;
   f->frameBase = StackEnd(f) - record->frameDistance;
   Script_ArgumentCount = record->argCount;
-  ReleaseSlots();
-  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
-    std::memcpy(&Script_Arguments[i], &record->slots[i], 16);
-    Value_Moved(&Script_Arguments[i], &record->slots[i]);
+  // One pass over the slots either side used: the callee's released, the
+  // caller's put back, the rest real 0 again.
+  const int32_t high = record->slotHigh;
+  const int32_t used = VM_ArgumentSlotHigh > high ? VM_ArgumentSlotHigh : high;
+  for (int32_t i = 0; i < used; ++i) {
+    ScriptValue* slot = &Script_Arguments[i];
+    FreeValue(slot);
+    if (i < high) {
+      slot->v64 = record->slots[i].v64;
+      slot->kind = record->slots[i].kind;
+      Value_Moved(slot, &record->slots[i]);
+    } else {
+      slot->v64 = 0;
+      slot->kind = VALUE_REAL;
+    }
   }
+  VM_ArgumentSlotHigh = high;
   return reinterpret_cast<uint8_t*>(record + 1) - 16;
 }
 
@@ -187,9 +195,8 @@ uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f)
   if (n > SCRIPT_ARGUMENT_SLOTS) return VM_Error(f, "DoCall :: too many arguments (%d, at most 16)", n);
   if (index < 100000) {
     if (VM_Trace) {
-      const char* name = nullptr;
-      (void)name;
-      dbg_csol.Output("func call = %d\n", index);
+      const BuiltinFunction* entry = Code_Function_Get(index);
+      dbg_csol.Output("func call = %s\n", entry ? entry->name : "<unknown>");
     }
     return CallOutside(f, top, n, index, false);
   }
@@ -219,20 +226,34 @@ uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f)
     return top;
   }
   if (VM_Trace) dbg_csol.Output("script call = %s\n", callee.name ? callee.name : "");
-  // The caller's slots are kept; the arguments move into the slots.
-  ScriptValue kept[SCRIPT_ARGUMENT_SLOTS];
-  std::memcpy(kept, Script_Arguments, sizeof kept);
-  ScriptValue* args = VM_ValueAt(top);
-  for (int32_t k = 0; k < SCRIPT_ARGUMENT_SLOTS; ++k) {
-    if (k < n) {
-      std::memcpy(&Script_Arguments[k], &args[k], 16);
-      Value_Moved(&Script_Arguments[k], &args[k]);
-    } else {
-      Script_Arguments[k] = Value_MakeReal(0);
-    }
-  }
+  // The arguments move into the slots, the caller's slots into the call
+  // record, which ends where the arguments end (and covers them).
+  ScriptValue args[SCRIPT_ARGUMENT_SLOTS];
+  std::memcpy(args, top, 16 * static_cast<size_t>(n));
   uint8_t* end = top + 16 * n;
   VMCallRecord* record = reinterpret_cast<VMCallRecord*>(end - sizeof(VMCallRecord));
+  // Only the slots the caller may have used are kept; past them every slot
+  // is real 0 already.
+  const int32_t high = VM_ArgumentSlotHigh;
+  const int32_t touched = n > high ? n : high;
+  record->slotHigh = high;
+  for (int32_t k = 0; k < touched; ++k) {
+    ScriptValue* slot = &Script_Arguments[k];
+    if (k < high) {
+      record->slots[k].v64 = slot->v64;
+      record->slots[k].kind = slot->kind;
+      Value_Moved(&record->slots[k], slot);
+    }
+    if (k < n) {
+      slot->v64 = args[k].v64;
+      slot->kind = args[k].kind;
+      Value_Moved(slot, top + 16 * k);
+    } else {
+      slot->v64 = 0;
+      slot->kind = VALUE_REAL;
+    }
+  }
+  VM_ArgumentSlotHigh = n;
   record->pc = f->pc;
   record->argCount = Script_ArgumentCount;
   record->frameDistance = StackEnd(f) - f->frameBase;
@@ -243,10 +264,6 @@ uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f)
   record->source = f->source;
   record->name = f->name;
   record->locals = f->locals;
-  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
-    std::memcpy(&record->slots[i], &kept[i], 16);
-    Value_Moved(&record->slots[i], &Script_Arguments[i]);
-  }
   f->pc = 0;
   SetCode(f, callee.code);
   f->debugInfo = callee.debugInfo;
@@ -466,7 +483,7 @@ void AbandonStack(VMFrame* f, uint8_t* top) {
 // The loop. Returns false after an error.
 bool ExecLoop(VMFrame* f, ScriptValue* result) {
   static void* const kLabels[32] = {
-      &&L_PUSH, &&L_POP,  &&L_DUP,  &&L_CONV, &&L_BIN,  &&L_BIN,     &&L_BIN,    &&L_BIN,
+      &&L_PUSH, &&L_POP,  &&L_DUP,  &&L_CONV, &&L_MUL,  &&L_BIN,     &&L_BIN,    &&L_BIN,
       &&L_ADD,  &&L_SUB,  &&L_BIN,  &&L_BIN,  &&L_BIN,  &&L_NEG,     &&L_NOT,    &&L_BIN,
       &&L_BIN,  &&L_SET,  &&L_SET,  &&L_SET,  &&L_SET,  &&L_SET,     &&L_SET,    &&L_B,
       &&L_BT,   &&L_BF,   &&L_CALL, &&L_PUSHENV, &&L_POPENV, &&L_RET, &&L_EXIT,  &&L_POPZ,
@@ -477,9 +494,10 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
   int32_t pc = f->pc;
   int32_t length = f->codeLength;
   uint32_t word = 0;
+  int32_t instr = 0;
   const uint8_t* operand = nullptr;
 
-#define VM_SYNC() (f->pc = pc)
+#define VM_SYNC() (f->pc = pc, f->instrOffset = instr)
 #define VM_RELOAD() (pc = f->pc, code = f->code, length = f->codeLength)
 #define VM_NEXT() goto next
 #define VM_CHECK(expr)               \
@@ -492,7 +510,7 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
 next:
   if (pc >= length) goto at_end;
   if (top < f->stackBase + VM_STACK_MARGIN) VM_CHECK(GrowStack(f, top));
-  f->instrOffset = pc;
+  instr = pc;
   word = VM_Load<uint32_t>(code + pc);
   pc += 4;
   operand = code + pc;
@@ -504,9 +522,50 @@ L_PUSH:
     case VT_E: top -= 8, VM_Store<int32_t>(top, VM_Imm(word)); VM_NEXT();
     case VT_I: case VT_B: case VT_F: top -= 8, std::memcpy(top, operand, 4); VM_NEXT();
     case VT_D: case VT_L: top -= 8, std::memcpy(top, operand, 8); VM_NEXT();
+    case VT_V: {
+      // A local of the running code, or an argument, holding a real.
+      const uint32_t ref = VM_Load<uint32_t>(operand);
+      if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) == (VM_REF_NOINDEX | VM_REF_TARGET_WORD)) {
+        const int32_t target = VM_Imm(word), id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
+        const ScriptValue* v = nullptr;
+        if (target == TARGET_LOCAL) {
+          v = VM_LocalsFind(f->locals, id);
+        } else if (target == TARGET_UNSPECIFIED || target == TARGET_SELF) {
+          const int32_t slot = VM_ArgumentSlotOf(id);
+          if (slot >= 0) v = &Script_Arguments[slot];
+        }
+        if (v && v->kind == VALUE_REAL) {
+          top -= 16;
+          *VM_ValueAt(top) = Value_MakeReal(v->real);
+          VM_NEXT();
+        }
+      }
+      VM_SYNC();
+      VM_CHECK(VM_DoPush(word, top, operand, f));
+      VM_NEXT();
+    }
     default: VM_SYNC(); VM_CHECK(VM_DoPush(word, top, operand, f)); VM_NEXT();
   }
 L_POP:
+  if (VM_T1(word) == VT_V && VM_Imm(word) == TARGET_LOCAL) {
+    // A real into a local that holds a real.
+    const uint32_t ref = VM_Load<uint32_t>(operand);
+    if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) == (VM_REF_NOINDEX | VM_REF_TARGET_WORD)) {
+      ScriptValue* slot = VM_LocalsFind(f->locals, static_cast<int32_t>(ref & VM_REF_ID_MASK));
+      if (slot && slot->kind == VALUE_REAL) {
+        switch (VM_T2(word)) {
+          case VT_V:
+            if (VM_ValueAt(top)->kind != VALUE_REAL) break;
+            slot->real = VM_ValueAt(top)->real;
+            top += 16;
+            VM_NEXT();
+          case VT_D: slot->real = VM_Load<double>(top), top += 8; VM_NEXT();
+          case VT_I: slot->real = VM_Load<int32_t>(top), top += 8; VM_NEXT();
+          default: break;
+        }
+      }
+    }
+  }
   VM_SYNC();
   VM_CHECK(VM_DoPop(word, top, operand, f));
   VM_NEXT();
@@ -581,6 +640,19 @@ L_SUB:
       top += 8;
       VM_NEXT();
     }
+  }
+  goto L_BIN;
+L_MUL:
+  if ((word & 0x00FF0000u) == 0x00520000u && VM_ValueAt(top + 8)->kind == VALUE_REAL) {  // mul.i.v
+    VM_ValueAt(top + 8)->real *= VM_Load<int32_t>(top);
+    top += 8;
+    VM_NEXT();
+  }
+  if ((word & 0x00FF0000u) == 0x00550000u && VM_ValueAt(top)->kind == VALUE_REAL &&
+      VM_ValueAt(top + 16)->kind == VALUE_REAL) {  // mul.v.v
+    VM_ValueAt(top + 16)->real *= VM_ValueAt(top)->real;
+    top += 16;
+    VM_NEXT();
   }
   goto L_BIN;
 L_BIN:
@@ -765,12 +837,17 @@ bool VM_Exec(const char* name, CObjInstance* self, CObjInstance* other, const VM
   frame.stackSize = VM_STACK_START;
   frame.frameBase = frame.stackBase + VM_STACK_START - 16;
   frame.argCountAtEntry = Script_ArgumentCount;
+  VM_RefreshArgumentIds();
+  // What the slots hold at entry is not known: every one counts as used.
+  const int32_t outerSlotHigh = VM_ArgumentSlotHigh;
+  VM_ArgumentSlotHigh = SCRIPT_ARGUMENT_SLOTS;
   VM_CurrentFrame = &frame;
   ++g_nesting;
   const bool ok = ExecLoop(&frame, result);
   --g_nesting;
+  VM_ArgumentSlotHigh = outerSlotHigh;
   Script_ArgumentCount = frame.argCountAtEntry;
-  if (frame.locals) Code_Services()->localsDelete(frame.locals);
+  VM_LocalsFree(frame.locals);
   for (OldBlock* old = static_cast<OldBlock*>(frame.oldBlocks); old;) {
     OldBlock* next = old->next;
     MemoryManager_Free(old);

@@ -14,10 +14,83 @@
 #include "Code/Code_Phase_Services.h"
 #include "Code/Code_Tree.h"
 #include "Code/VM_Internal.h"
+#include "Code/Code_Array.h"
 #include "Platform/MemoryManager.h"
+#include "Variable/Variable_Arguments.h"
 
 char* VM_CopyText(const char* text) { return text ? String_Duplicate(text) : nullptr; }
 void VM_FreeText(char* text) { MemoryManager_Free(text); }
+
+// ---- locals and arguments ---------------------------------------------------------
+
+void VM_LocalsFree(void* locals) {
+  VMLocals* l = static_cast<VMLocals*>(locals);
+  if (!l) return;
+  for (int32_t i = 0; i < l->count; ++i) FreeValue(&l->values[i]);
+  MemoryManager_Free(l->ids);
+  MemoryManager_Free(l->values);
+  MemoryManager_Free(l);
+}
+
+ScriptValue* VM_LocalsSearch(VMLocals* l, int32_t id) {
+  for (int32_t i = l->count - 1; i >= 0; --i)
+    if (l->ids[i] == id) return &l->values[i];
+  return nullptr;
+}
+
+namespace {
+ScriptValue* LocalsFindOrAdd(void** locals, int32_t id) {
+  if (ScriptValue* found = VM_LocalsFind(*locals, id)) return found;
+  VMLocals* l = static_cast<VMLocals*>(*locals);
+  if (!l) *locals = l = static_cast<VMLocals*>(MEM_ALLOC(sizeof(VMLocals)));
+  if (l->count == l->capacity) {
+    const int32_t capacity = l->capacity ? l->capacity * 2 : 8;
+    MEM_SETLENGTH(&l->ids, sizeof(int32_t) * static_cast<size_t>(capacity));
+    Values_SetLength(&l->values, static_cast<size_t>(capacity), __FILE__, __LINE__);
+    l->capacity = capacity;
+  }
+  l->ids[l->count] = id;
+  l->values[l->count] = Value_MakeUndefined();
+  if (l->count < 255) l->hint[id & 31] = static_cast<uint8_t>(l->count + 1);
+  return &l->values[l->count++];
+}
+
+bool LocalsGet(void* locals, int32_t id, int32_t index, ScriptValue* out) {
+  const ScriptValue* v = VM_LocalsFind(locals, id);
+  if (!v) return false;
+  if (index == ARRAY_INDEX_NONE) {
+    Value_Copy(out, v);
+    return true;
+  }
+  return Value_GetArrayElement(out, v, index);
+}
+
+// Stores the value (taking it over: the item it came from is left undefined).
+void LocalsSet(void** locals, int32_t id, int32_t index, ScriptValue* value) {
+  ScriptValue* slot = LocalsFindOrAdd(locals, id);
+  if (index != ARRAY_INDEX_NONE) slot = Value_GetArrayElementForWrite(slot, index);
+  Value_Move(slot, value);
+}
+
+const CodeServices* g_argumentIdsFor = nullptr;
+}  // namespace
+
+int32_t VM_ArgumentFirstId = -1, VM_ArgumentCountId = -1, VM_ArgumentArrayId = -1;
+int32_t VM_ArgumentSlotHigh = SCRIPT_ARGUMENT_SLOTS;
+
+void VM_RefreshArgumentIds() {
+  const CodeServices* s = Code_Services();
+  if (s == g_argumentIdsFor) return;
+  g_argumentIdsFor = s;
+  VM_ArgumentFirstId = s->findOrAddVariable ? s->findOrAddVariable("argument0") : -1;
+  VM_ArgumentCountId = s->findOrAddVariable ? s->findOrAddVariable("argument_count") : -1;
+  VM_ArgumentArrayId = s->findOrAddVariable ? s->findOrAddVariable("argument") : -1;
+  char name[16];
+  for (int k = 1; k < 16 && VM_ArgumentFirstId >= 0; ++k) {
+    std::snprintf(name, sizeof name, "argument%d", k);
+    if (s->findOrAddVariable(name) != VM_ArgumentFirstId + k) VM_ArgumentFirstId = -1;
+  }
+}
 
 namespace {
 
@@ -321,6 +394,12 @@ int32_t InstanceIdOf(CObjInstance* inst) {
 
 bool ReadVariable(VMFrame* f, int32_t target, int32_t id, int32_t index, ScriptValue* out, bool* noInstance) {
   const CodeServices* s = Code_Services();
+  if ((target == TARGET_SELF || target == TARGET_UNSPECIFIED || target == TARGET_OTHER) && index == ARRAY_INDEX_NONE) {
+    // The argument variables read the slots, whatever the instance.
+    const int32_t slot = VM_ArgumentSlotOf(id);
+    if (slot >= 0) return Value_Copy(out, &Script_Arguments[slot]), true;
+    if (slot == -2) return Value_SetReal(out, Script_ArgumentCount), true;
+  }
   switch (target) {
     case TARGET_SELF: return s->getVariable(f->self, id, index, out);
     case TARGET_OTHER: return s->getVariable(f->other, id, index, out);
@@ -328,9 +407,9 @@ bool ReadVariable(VMFrame* f, int32_t target, int32_t id, int32_t index, ScriptV
     case TARGET_UNSPECIFIED:
       if (s->globalIsDefined(id)) return s->getGlobal(id, index, out);
       return s->getVariable(f->self, id, index, out);
-    case TARGET_LOCAL: return f->locals && s->localsGet(f->locals, id, index, out);
+    case TARGET_LOCAL: return LocalsGet(f->locals, id, index, out);
     case -8:
-      if (f->locals && s->localsGet(f->locals, id, index, out)) return true;
+      if (LocalsGet(f->locals, id, index, out)) return true;
       if (!s->variableReadOption()) {
         Value_SetReal(out, 0);
         return true;
@@ -437,17 +516,11 @@ uint8_t* VM_DoPop(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* 
       if (s->globalIsDefined(id)) s->setGlobal(id, index, value);
       else ok = s->setVariable(f->self, id, index, value);
       break;
-    case TARGET_LOCAL:
-      if (!f->locals) f->locals = s->localsCreate();
-      s->localsSet(f->locals, id, index, value);
-      break;
-    case -8: {
-      ScriptValue probe = Value_MakeReal(0);
-      if (f->locals && s->localsGet(f->locals, id, ARRAY_INDEX_NONE, &probe)) s->localsSet(f->locals, id, index, value);
+    case TARGET_LOCAL: LocalsSet(&f->locals, id, index, value); break;
+    case -8:
+      if (VM_LocalsFind(f->locals, id)) LocalsSet(&f->locals, id, index, value);
       else if (f->self) ok = s->setVariable(f->self, id, index, value);
-      ReleaseValue(&probe);
       break;
-    }
     case TARGET_ALL:
     case TARGET_NOONE:
       ReleaseValue(value);
@@ -463,6 +536,10 @@ uint8_t* VM_DoPop(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* 
   }
   ReleaseValue(value);
   if (!ok) return VM_Error(f, "Pop :: Execution Error - Variable set failed %s - read only variable?", VariableName(id));
+  // A store into an argument slot widens the slots a call must keep.
+  const int32_t slot = VM_ArgumentSlotOf(id);
+  if (slot >= 0 && slot + 1 > VM_ArgumentSlotHigh) VM_ArgumentSlotHigh = slot + 1;
+  if (id == VM_ArgumentArrayId) VM_ArgumentSlotHigh = SCRIPT_ARGUMENT_SLOTS;
   return top;
 }
 

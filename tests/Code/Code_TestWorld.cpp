@@ -198,6 +198,12 @@ bool SetVariable(CObjInstance* inst, int32_t id, int32_t index, const ScriptValu
   if (id < 10000) {
     const std::string& name = W().builtinVariables[id];
     if (name == "id" || name == "object_index" || name == "argument_count") return false;  // read-only
+    int32_t slot = name == "argument" ? Cell(index) : ArgumentSlot(name);
+    if (slot >= 0) {
+      if (slot >= SCRIPT_ARGUMENT_SLOTS) return false;
+      Value_Copy(&Script_Arguments[slot], value);
+      return true;
+    }
   }
   StoreSet(AsTest(inst)->vars, id, index, value);
   return true;

@@ -61,6 +61,8 @@ TEST_F(VMExecTest, ScriptCallsReturnsAndRunningOffTheEnd) {
   world.AddScript("scr_twice", "return argument0 * 2 + argument_count");
   world.AddScript("scr_falls_off", "x = argument1");
   world.AddScript("scr_empty", "");
+  world.AddScript("scr_writes", "argument3 = 5; if scr_inner(2) + argument3 != 8 show_debug_message(\"wrong sum\")");
+  world.AddScript("scr_inner", "argument5 = 1; return argument0 + argument3 + argument5");
   struct Case {
     const char* name;
     std::function<void(Asm&)> build;
@@ -72,6 +74,12 @@ TEST_F(VMExecTest, ScriptCallsReturnsAndRunningOffTheEnd) {
       {"a script with no code gives 0", [](Asm& a) { a.Call(100002, 0); }, 0},
       {"script_execute names the script in argument 0",
        [](Asm& a) { a.E(5).Op(OP_CONV, VT_I, VT_V).E(0).Op(OP_CONV, VT_I, VT_V).Call(VM_SCRIPT_EXECUTE, 2); }, 11},
+      {"slots written past the count are the callee's own",
+       [](Asm& a) {
+         a.E(1).Op(OP_CONV, VT_I, VT_V).Call(100003, 1).Op(OP_POPZ, VT_V);
+         a.Var(-1, 6).Var(-1, 9).Op(OP_ADD, VT_V, VT_V);  // argument0 + argument3 of the outer run
+       },
+       17},
       {"the caller's slots come back",
        [](Asm& a) {
          a.E(5).Op(OP_CONV, VT_I, VT_V).Call(100000, 1).Op(OP_POPZ, VT_V);
@@ -81,6 +89,7 @@ TEST_F(VMExecTest, ScriptCallsReturnsAndRunningOffTheEnd) {
   };
   for (auto& c : cases) {
     Script_Arguments[0] = Value_MakeReal(10);
+    Script_Arguments[3] = Value_MakeReal(7);
     Script_ArgumentCount = 3;
     VMRun r;
     Asm a;
@@ -91,6 +100,7 @@ TEST_F(VMExecTest, ScriptCallsReturnsAndRunningOffTheEnd) {
     EXPECT_EQ(r.result.real, c.expected) << c.name;
     EXPECT_EQ(Script_ArgumentCount, 3) << c.name;
   }
+  EXPECT_EQ(world.output, "");
 }
 
 TEST_F(VMExecTest, CallFaultsAreErrors) {

@@ -50,6 +50,23 @@ TEST_F(EffectObjectsTest, TimeScaledBase) {
   EXPECT_EQ(errors, "");
 }
 
+// Slow lowers TimeSpeed until the camera's alarm sets it back: an effect
+// moves at half its speed for those steps, then at its own.
+TEST_F(EffectObjectsTest, TimeScaledBaseUnderSlow) {
+  ASSERT_NE(Make(0, 0, object::objCamera), nullptr);
+  CObjInstance* e = Make(300, 300, object::objSmoke);
+  Var(e, vxv_hspeed) = 4;
+  Var(e, vxv_image_speed) = 0;
+  Run(cvx_Script_Slow, 0.5, 3);  // the alarm ends it within the third step, before its end step
+  const double moves[] = {2, 2, 4, 4};
+  for (double move : moves) {
+    const double x = Real(e, "x");
+    ASSERT_TRUE(Step()) << errors;
+    EXPECT_NEAR(Real(e, "x") - x, move, 1e-5) << "TimeSpeed " << GlobalReal("TimeSpeed");
+  }
+  EXPECT_EQ(GlobalReal("TimeSpeed"), 1);
+}
+
 // A smoke puff shows its ten frames once and is gone.
 TEST_F(EffectObjectsTest, SmokePuffLivesTenSteps) {
   CObjInstance* s = Make(200, 200, object::objSmoke);

@@ -1,5 +1,6 @@
 // Part drawing on recorded vertices: the deformed quad about the pivot,
 // mirroring, the motion blur's ghosts and the editors' outlines.
+#include <algorithm>
 #include <cmath>
 
 #include "Game/Game_RigFixture.h"
@@ -97,6 +98,30 @@ TEST_F(RigDrawTest, OutlinesAreFaintGreenOrRedAndLeaveAlphaAtOne) {
     EXPECT_NEAR(double(c >> 24), highlighted ? 191 : 25.5, 1);
     EXPECT_DOUBLE_EQ(Num(Fn(vxf_draw_get_alpha)), 1);
   }
+}
+
+// The stage editor's outline of any instance's rotated, scaled sprite box.
+TEST_F(RigDrawTest, TheSpriteOutlineFollowsScaleAndAngle) {
+  Begin();
+  CObjInstance* inst = Rig(Num(Fn(vxf_instance_create, 100, 200, object::objRadar)));
+  Var(inst, vxv_sprite_index) = sprite::sprMask;  // 32 x 64, origin 16, 32
+  Var(inst, vxv_image_xscale) = 2;
+  BatchCapture capture;
+  Run(cvx_Script_draw_sprite_outline, inst, 255, 1);
+  std::vector<CapturedBatch> b = capture.Take();
+  ASSERT_FALSE(b.empty());
+  float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+  for (const CapturedBatch& x : b)
+    for (const XYC& v : Positions(x)) {
+      minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+      minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+    }
+  // Lines of width 1 about the box from (68, 168) to (132, 232) (the runner's
+  // lines reach a pixel past their end).
+  EXPECT_NEAR(minX, 68, 2);
+  EXPECT_NEAR(maxX, 132, 2);
+  EXPECT_NEAR(minY, 168, 2);
+  EXPECT_NEAR(maxY, 232, 2);
 }
 
 }  // namespace
