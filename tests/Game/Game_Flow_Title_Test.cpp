@@ -60,6 +60,7 @@ TEST_F(GameTitleTest, TheTitleFadesInAndAKeyStartsTheStageSetUp) {
   // pictures unscrambled through the test's folder.
   cvx::Global(game::global::rootDir) = VX_GAME_ROOT_DIR;
   cvx::Global(game::global::tempDir) = folder.c_str();
+  AnswerDialogs({"yes"});  // the play set-up's choice of character
   CObjInstance* title = First(game::object::objVarnuTitle);
   ASSERT_NE(title, nullptr);
   ASSERT_TRUE(Step(10));

@@ -12,6 +12,21 @@ using namespace game;
 
 namespace {
 
+// The blocks and tiles a version 8 stage file holds, counted by its layout.
+std::pair<size_t, size_t> CountElements(const std::vector<uint8_t>& f) {
+  size_t at = 2, blocks = 0, tiles = 0;
+  while (at < f.size() && f[at] != 255) {
+    const uint8_t code = f[at];
+    if (code == 0 || code == 1) {
+      (code == 0 ? blocks : tiles)++;
+      at += 22 + 2 * size_t(f[at + 21]);
+    } else {
+      at += code == 2 ? 27 : code == 100 || code == 101 ? 5 : code == 102 ? 9 : 6;
+    }
+  }
+  return {blocks, tiles};
+}
+
 class GameStageLoadTest : public GameStageTest {
  protected:
   // The current room, through the map cache, which lives in every room.
@@ -22,6 +37,7 @@ class GameStageLoadTest : public GameStageTest {
     UseGameRoot();
     cvx::Global(global::LoadMapData) = "TestStage/Area01.dat";
     cvx::Global(global::EditFlag) = 0;
+    AnswerDialogs({"yes"});  // the play set-up's choice of character
     Call(vxf_room_goto, room::rmStageSetup);
     for (int i = 0; i < 6 && Room() != room::rmStageMain; ++i)
       ASSERT_TRUE(Step()) << Log();
@@ -36,9 +52,13 @@ TEST_F(GameStageLoadTest, TheStageLoadsThroughTheSetUpRoomIntoThePlayRoom) {
   EXPECT_EQ(Real(First(object::objMapCache), "room_height"), 3200);
   // The size pass built nothing; the build pass everything.
   EXPECT_NE(Log().find("TileNum: 0"), std::string::npos) << Log();
-  EXPECT_NE(Log().find("TileNum: 399"), std::string::npos) << Log();
-  EXPECT_EQ(Tiles().size(), 399u);
-  EXPECT_EQ(Blocks().size(), 86u);
+  const auto [blocks, tiles] =
+      CountElements(ReadBytes(std::string(VX_GAME_ROOT_DIR) + "/data/Map/TestStage/Area01.dat"));
+  EXPECT_GT(blocks, 50u);
+  EXPECT_GT(tiles, 300u);
+  EXPECT_NE(Log().find("TileNum: " + std::to_string(tiles)), std::string::npos) << Log();
+  EXPECT_EQ(Tiles().size(), tiles);
+  EXPECT_EQ(Blocks().size(), blocks);
   CObjInstance* rec = Instances(object::objMapData).back();
   EXPECT_EQ(Slot(rec, instance::StartPositionX), 160);
   EXPECT_EQ(Slot(rec, instance::StartPositionY), 160);
@@ -54,7 +74,7 @@ TEST_F(GameStageLoadTest, EveryFixedPointStandsOverAFloor) {
   EnterStage();
   struct Point {
     double x, y;
-  } points[] = {{160, 160},  {3305, 3096}, {4281, 2954}, {4381, 2954}, {7084, 2931}, {7184, 2931},
+  } points[] = {{160, 160},  {608, 288},   {3305, 3096}, {4281, 2954}, {4381, 2954}, {7084, 2931}, {7184, 2931},
                 {7284, 2931}, {5012, 2876}, {5207, 2885}, {5135, 2890}};
   for (const Point& p : points) {
     double best = 1e9;
@@ -98,11 +118,11 @@ TEST_F(GameStageLoadTest, TheStartOfTheStageLooksRight) {
   std::vector<uint32_t> screen(px, px + size_t(w) * size_t(h));
   MemoryManager_Free(px);
   ASSERT_EQ(w, 1280);
-  // The frame-time meter's text and bar (top and bottom left) change with
-  // the machine's speed: they are left out.
+  // The frame-time meter's text (top left) and bars (bottom) change with the
+  // machine's speed: they are left out.
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < 256; ++x)
-      if (y < 48 || y >= h - 24) screen[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u;
+    for (int x = 0; x < w; ++x)
+      if ((y < 48 && x < 256) || y >= h - 24) screen[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u;
   ExpectMatchesGolden("stage_start", screen, w, h, 8, "Game/golden");
 }
 
