@@ -42,18 +42,23 @@ double ArgNumber(const Q& q) {
 inline double ArgNumber(const char*) { return 0; }
 
 // A game script by name with the arguments; undefined when the game has no
-// such script. Traced as name(arg, ...).
+// such script.
+template <class... A>
+Local CallScript(CObjInstance** self, CObjInstance** other, const char* name, A&&... args) {
+  int32_t s = Script_Find(name);
+  if (s < 0) return Local();
+  return Script(self, other, s, std::forward<A>(args)...);
+}
+// The same, traced as name(arg, ...).
 template <class... A>
 Local CallNamed(CObjInstance** self, CObjInstance** other, const char* name, A&&... args) {
   if (Tracing()) {
     std::string line = std::string(name) + "(";
     bool first = true;
-    ((line += (first ? "" : ", ") + Fmt(Num(ArgNumber(args))), first = false), ...);
+    ((line += (first ? "" : ", ") + Fmt(ArgNumber(args)), first = false), ...);
     TraceLine(line + ")");
   }
-  int32_t s = Script_Find(name);
-  if (s < 0) return Local();
-  return Script(self, other, s, std::forward<A>(args)...);
+  return CallScript(self, other, name, std::forward<A>(args)...);
 }
 
 // instance_create traced as "create <object> (x, y)".

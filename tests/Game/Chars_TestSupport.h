@@ -14,7 +14,8 @@
 class CharsTest : public GameRunTest {
  protected:
   void TearDown() override;
-  // Starts the game, switches off the room's own instances, sets TimeSpeed
+  // Starts the game, switches off the room's own instances but the camera
+  // (made when there is none), sets TimeSpeed
   // to 1 and makes the caller (an objRadar at (0, 0): an object without events).
   void Begin();
   CObjInstance* Make(double x, double y, int32_t object);
