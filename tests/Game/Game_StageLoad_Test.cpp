@@ -38,6 +38,7 @@ class GameStageLoadTest : public GameStageTest {
     cvx::Global(global::LoadMapData) = "TestStage/Area01.dat";
     cvx::Global(global::EditFlag) = 0;
     AnswerDialogs({"yes"});  // the play set-up's choice of character
+    Call(vxf_random_set_seed, 1);  // the wind's gusts the same in every run
     Call(vxf_room_goto, room::rmStageSetup);
     for (int i = 0; i < 6 && Room() != room::rmStageMain; ++i)
       ASSERT_TRUE(Step()) << Log();
