@@ -114,6 +114,8 @@ class RigFrameTest : public RigTest {};
 // clock after the placement.
 TEST_F(RigFrameTest, FramesUpdateFreeRigsAndCarryHeldOnes) {
   Begin();
+  // The title would take the End key below as the start of a stage.
+  for (CObjInstance* t : Instances(object::objVarnuTitle)) Instance_Destroy(t);
   MakeRig("one", {{-4, double(sprite::sprMask)}}, {{0, 4}});
   CObjInstance* holder = Rig(CreateRig(100, 200, "one"));
   CObjInstance* held = Rig(CreateRig(500, 500, "one"));
@@ -133,6 +135,18 @@ TEST_F(RigFrameTest, FramesUpdateFreeRigsAndCarryHeldOnes) {
   ASSERT_TRUE(Step(1)) << errors;
   EXPECT_EQ(N(holder, instance::Step), step);
   EXPECT_EQ(N(holder, instance::StepDone), 0);
+  // The End key shows the mass points, red at pivots and blue at tips.
+  KeyDown(35);
+  ASSERT_TRUE(Step(1)) << errors;
+  CObjInstance* part = Part(holder, 0);
+  CObjInstance* pivot = Rig(N(part, instance::RagDollPoint));
+  CObjInstance* tip = Rig(N(part, instance::RagDollPointTip));
+  EXPECT_TRUE(pivot->visible && tip->visible);
+  EXPECT_EQ(N(pivot, instance::Color), 255);
+  EXPECT_EQ(N(tip, instance::Color), 16711680);
+  KeyUp(35);
+  ASSERT_TRUE(Step(1)) << errors;
+  EXPECT_FALSE(pivot->visible);
 }
 
 }  // namespace
