@@ -64,6 +64,7 @@ TEST_F(GameCameraTest, TheFirstFrameIsAlmostBlackAndTheCoverGoesIn20Steps) {
 TEST_F(GameCameraTest, TheDebugOverlayDrawsWhileDeleteIsHeld) {
   CObjInstance* camera = StartWithCamera();
   ASSERT_NE(camera, nullptr);
+  Instance_Destroy(First(object::objVarnuTitle));  // any key would start the game
   KeyDown(46);
   EXPECT_TRUE(Step(3)) << errors;
   KeyUp(46);
