@@ -25,6 +25,23 @@ class StageEditorTest : public WidgetTest {
     editor = Create(0, 0, object::objMapEditor);
     return Alive(editor);
   }
+  // The image list panel in a mode (0 blocks, 1 tiles, 2 background).
+  void SetMode(double mode) {
+    const double panel = F(editor, instance::MapSpriteList);
+    Set(panel, instance::MASK_SPRITE, 0);
+    Set(panel, instance::TILE_SPRITE, 1);
+    Set(panel, instance::BACK_SPRITE, 2);
+    Set(panel, instance::Mode, mode);
+  }
+  // The blocks tinted red after one step (the tint is reset before it).
+  std::vector<double> RedAfterStep(const std::vector<double>& blocks) {
+    for (double b : blocks) SetB(b, "image_blend", 16777215);
+    EXPECT_TRUE(Step(1)) << errors;
+    std::vector<double> red;
+    for (double b : blocks)
+      if (B(b, "image_blend") == 255) red.push_back(b);
+    return red;
+  }
   double editor = 0;
 };
 
@@ -198,6 +215,67 @@ TEST_F(StageEditorTest, OnlyAMoveOfThreeRightOrDownCounts) {
     MoveAndStep(x + m.dx, y + m.dy);
     EXPECT_EQ(F(editor, instance::MouseMovedAfterClick), m.moved) << m.dx << "," << m.dy;
   }
+}
+
+// Three blocks under the mouse: one is picked, and each advance of the
+// overlap index picks the next until the index wraps back to the first.
+TEST_F(StageEditorTest, PickingCyclesThroughStackedElements) {
+  ASSERT_TRUE(StartEditor()) << errors;
+  SetMode(0);
+  std::vector<double> blocks;
+  for (int i = 0; i < 3; ++i) blocks.push_back(Create(400, 300, object::objBlock));
+  const double away = Create(800, 300, object::objBlock);
+  MouseMove(410, 310);
+  std::vector<double> seen;
+  for (int click = 0; click < 3; ++click) {
+    Set(editor, instance::OverlapIndex, click);
+    const std::vector<double> red = RedAfterStep(blocks);
+    ASSERT_EQ(red.size(), 1u) << click;
+    seen.push_back(red[0]);
+  }
+  EXPECT_NE(seen[0], seen[1]);
+  EXPECT_NE(seen[1], seen[2]);
+  EXPECT_NE(seen[0], seen[2]);
+  EXPECT_NE(B(away, "image_blend"), 255);
+  Set(editor, instance::OverlapIndex, 3);
+  EXPECT_EQ(RedAfterStep(blocks), std::vector<double>{seen[0]});
+  EXPECT_EQ(F(editor, instance::OverlapIndex), 0);
+  // Hidden blocks (alpha 0) are still picked; background mode picks nothing
+  // and leaves the index alone.
+  Set(editor, instance::IsShowBlock, 0);
+  EXPECT_EQ(RedAfterStep(blocks).size(), 1u);
+  EXPECT_EQ(B(blocks[0], "image_alpha"), 0);
+  SetMode(2);
+  Set(editor, instance::OverlapIndex, 7);
+  EXPECT_TRUE(RedAfterStep(blocks).empty());
+  EXPECT_EQ(F(editor, instance::OverlapIndex), 7);
+}
+
+// Control+M with the left button moves every block in block mode (and
+// ends the step before picking); in background mode nothing moves.
+TEST_F(StageEditorTest, ControlMDragMovesEveryElementOfTheMode) {
+  ASSERT_TRUE(StartEditor()) << errors;
+  SetMode(0);
+  const double a = Create(100, 100, object::objBlock), b = Create(600, 300, object::objBlock);
+  MouseMove(400, 400);
+  ASSERT_TRUE(Step(1));
+  KeyDown(17);
+  KeyDown(77);
+  MouseDown(1, 400, 400);
+  ASSERT_TRUE(Step(1));
+  const double ax = F(a, instance::PosX), bx = F(b, instance::PosX), ay = F(a, instance::PosY);
+  MouseMove(420, 410);
+  ASSERT_TRUE(Step(1)) << errors;
+  EXPECT_EQ(F(a, instance::PosX), ax + 20);
+  EXPECT_EQ(F(a, instance::PosY), ay + 10);
+  EXPECT_EQ(F(b, instance::PosX), bx + 20);
+  SetMode(2);
+  MouseMove(440, 420);
+  ASSERT_TRUE(Step(1));
+  EXPECT_EQ(F(a, instance::PosX), ax + 20);
+  MouseUp(1, 440, 420);
+  KeyUp(77);
+  KeyUp(17);
 }
 
 }  // namespace
