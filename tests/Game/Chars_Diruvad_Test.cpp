@@ -155,4 +155,73 @@ TEST_F(CharsDiruvadTest, MotionHandOvers) {
   EXPECT_EQ(N(ctrl, instance::JumpCounter), 2);
 }
 
+TEST_F(CharsDiruvadTest, KeyOperationChoosesTheNextMotion) {
+  struct Row {
+    const char* what;
+    double motion, left, up, b1, dbl, air, change, key, keyFrame, combo;
+    Log log;
+  };
+  const Row rows[] = {
+      {"stand, nothing", 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, {}},
+      {"stand, double tap beats b1", 0, 2, 0, 2, 1, 0, -1, 0, 0, 0,
+       {"reserveChangeMotion(7, 0, 1)", "reserveChangeMotion(10, 0, 1)"}},
+      {"stand, left and b1: run first", 1, 1, 0, 2, 0, 0, -1, 0, 0, 0,
+       {"reserveChangeMotion(4, 0, 1)", "reserveChangeMotion(10, 0, 1)"}},
+      {"stand in the air, up pushed", 2, 0, 2, 0, 0, 1, -1, 0, 0, 0, {"reserveChangeMotion(5, 0, 2)"}},
+      {"stand in the air", 3, 0, 0, 0, 0, 1, -1, 0, 0, 0, {"reserveChangeMotion(6, 0, 2)"}},
+      {"double tap in attack 2: no dash", 12, 1, 0, 0, 1, 0, 0, 0, 0, 0, {}},
+      {"double tap while rising", 5, 1, 0, 0, 1, 1, 0, 0, 0, 0, {"reserveChangeMotion(8, 0, 1)"}},
+      {"attack 0 links past key 3", 10, 0, 0, 0, 0, 0, -1, 4, 1, 1, {"reserveChangeMotion(11, 0, 1)"}},
+      {"attack 0, no new key", 10, 0, 0, 0, 0, 0, -1, 4, 0, 1, {}},
+      {"attack 0, link beats the cancel", 10, 1, 0, 0, 0, 0, -1, 5, 1, 1,
+       {"reserveChangeMotion(11, 0, 1)", "reserveChangeMotion(4, 0, 3)"}},
+      {"attack 2 chains at key 6", 12, 0, 0, 0, 0, 0, -1, 6, 1, 1, {"reserveChangeMotion(13, 0, 1)"}},
+      {"attack 2, key 7: no chain", 12, 0, 0, 0, 0, 0, -1, 7, 1, 1, {}},
+      {"attack 2 cancels past key 9", 12, 1, 0, 0, 0, 0, -1, 10, 1, 0, {"reserveChangeMotion(4, 0, 3)"}},
+      {"attack 3 starts attack 4 at key 1", 13, 0, 0, 0, 0, 0, -1, 5, 1, 1, {"reserveChangeMotion(14, 1, 1)"}},
+      {"attack 4 cancels with 6", 14, 1, 0, 0, 0, 0, -1, 11, 1, 1, {"reserveChangeMotion(4, 0, 6)"}},
+      {"run stops", 4, 0, 0, 0, 0, 0, -1, 0, 0, 0, {"reserveChangeMotion(1, 0, 2)"}},
+      {"dash stops", 7, 0, 0, 0, 0, 0, -1, 0, 0, 0, {"reserveChangeMotion(0, 0, 2)"}},
+      {"dash jumps", 7, 1, 2, 0, 0, 0, -1, 0, 0, 0, {"reserveChangeMotion(8, 0, 2)"}},
+      {"falling, up on landing", 6, 1, 2, 0, 0, 0, -1, 0, 0, 0,
+       {"reserveChangeMotion(5, 0, 2)", "reserveChangeMotion(4, 0, 1)"}},
+      {"dash fall lands moving", 9, 1, 0, 0, 0, 0, -1, 0, 0, 0, {"reserveChangeMotion(7, 0, 1)"}},
+      {"blending: no second switch", 0, 1, 0, 2, 0, 0, 0.5, 0, 0, 0, {}},
+      {"a hit motion: nothing", 15, 1, 2, 2, 1, 0, -1, 0, 0, 0, {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Reset(r.motion, r.key);
+    Slot(rig, instance::KeyFrame) = r.keyFrame;
+    Slot(ctrl, instance::left) = r.left;
+    Slot(ctrl, instance::up) = r.up;
+    Slot(ctrl, instance::b1) = r.b1;
+    Slot(ctrl, instance::down) = 0;
+    Slot(ctrl, instance::DoubleLeft) = r.dbl;
+    Slot(ctrl, instance::DoubleRight) = 0;
+    Slot(rig, instance::isAir) = r.air;
+    Slot(rig, instance::ChangeMotCount) = r.change;
+    Slot(rig, instance::Combo) = r.combo;
+    Listen();
+    User(ctrl, 0);
+    EXPECT_EQ(s_log, r.log);
+    chars::g_trace = nullptr;
+  }
+  // Combo: cleared where a blend runs out, set by a push in the same step;
+  // IsThrough only while down is held.
+  Reset(0);
+  Slot(rig, instance::ChangeMotCount) = 0;
+  Slot(rig, instance::Combo) = 1;
+  Slot(ctrl, instance::b1) = 0;
+  Slot(ctrl, instance::down) = 1;
+  User(ctrl, 0);
+  EXPECT_EQ(N(rig, instance::Combo), 0);
+  EXPECT_EQ(N(rig, instance::IsThrough), 1);
+  Slot(ctrl, instance::b1) = 2;
+  Slot(ctrl, instance::down) = 2;
+  User(ctrl, 0);
+  EXPECT_EQ(N(rig, instance::Combo), 1);
+  EXPECT_EQ(N(rig, instance::IsThrough), 0);
+}
+
 }  // namespace
