@@ -1,6 +1,8 @@
 // The second character's controller on a stand-in rig (an instance without
 // events that carries the rig's fields): the set-up's motion numbers, the
 // movement by motion and the motion hand-overs of the motion event.
+#include <algorithm>
+
 #include "Characters/Chars_Nem.h"
 #include "Game/Chars_TestSupport.h"
 
@@ -121,7 +123,6 @@ TEST_F(CharsDiruvadTest, MotionHandOvers) {
       {"small damage, key 1.5", 15, 1.5, 0, 0, 0, 1, {}, 0},
       {"stand in the air", 2, 0, 0, 1, 0, 1, {"reserveChangeMotion(6, 0, 2)"}, 0},
       {"stand on the ground", 2, 0, 0, 0, 0, 1, {}, 0},
-      {"attack ends", 11, 4, 1, 0, 0, 1, {"reserveChangeMotion(0, 0, 1)"}, 0},
       {"dash off an edge", 7, 0, 0, 1, 0, 1, {"reserveChangeMotion(9, 0, 2)"}, 0},
       {"run off an edge", 4, 0, 0, 1, 0, 1, {"reserveChangeMotion(6, 0, 2)"}, 0},
       {"jump up at -5: not yet", 5, 0, 0, 1, -5, 1, {}, 0},
@@ -153,6 +154,58 @@ TEST_F(CharsDiruvadTest, MotionHandOvers) {
   Slot(ctrl, instance::JumpCounter) = 2;
   Motion();
   EXPECT_EQ(N(ctrl, instance::JumpCounter), 2);
+}
+
+TEST_F(CharsDiruvadTest, AttackStrikesOnceAtItsKey) {
+  // Three rigs of the enemies' side inside the first attack's box (x - 150 to x - 50).
+  std::vector<CObjInstance*> victims;
+  for (double vx : {360.0, 400.0, 440.0}) {
+    CObjInstance* v = Make(vx, 300, object::objDoll);
+    Slot(v, instance::Team) = 0;
+    Slot(v, instance::HP) = 100;
+    Slot(v, instance::IsActiveCollision) = 1;
+    Slot(v, instance::DamageMotion) = chars::kNull;
+    Slot(v, instance::DeadMotion) = chars::kNull;
+    victims.push_back(v);
+  }
+  Slot(rig, instance::Team) = 1;
+  struct Row {
+    const char* what;
+    double motion, key, keyFrame, left, frip;
+    double xsAfter;
+    int strikes;
+  };
+  const Row rows[] = {
+      {"attack 0, key 2 entered, moving", 10, 2, 1, 1, 1, -30, 1},
+      {"attack 0, key 2 entered, still", 10, 2, 1, 0, 1, -20, 1},
+      {"attack 0, later step of key 2", 10, 2, 0, 0, 1, -6, 0},
+      {"attack 4, key 4 facing right", 14, 4, 0, 0, -1, -2, 0},
+      {"attack 3, key 3 later: speed kept", 13, 3, 0, 0, 1, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Reset(r.motion, r.key);
+    Slot(rig, instance::KeyFrame) = r.keyFrame;
+    Slot(rig, instance::Frip) = r.frip;
+    Slot(ctrl, instance::left) = r.left;
+    const Log log = Motion();
+    EXPECT_EQ(N(rig, instance::xspeed), r.xsAfter);
+    int slash = 0, hits = 0, bursts = 0;
+    for (const std::string& l : log) {
+      slash += l == "createParticle(420, 300, 14, 1, 7, -99999)";
+      hits += l == "collision_attack_rect(400, 300, 100, 64, 25, -10, 0)";
+      bursts += l == "CommonAttackHitEffect(400, 300)";
+    }
+    EXPECT_EQ(slash, r.strikes);
+    EXPECT_EQ(hits, r.strikes);
+    EXPECT_EQ(bursts, r.strikes);  // one burst for three victims
+    if (r.strikes) EXPECT_NE(std::find(log.begin(), log.end(), "create objWind (400, 300)"), log.end());
+  }
+  for (CObjInstance* v : victims) EXPECT_EQ(N(v, instance::HP), 50);
+  // The end hands back to standing.
+  Reset(11, 5);
+  Slot(rig, instance::MotionEnd) = 1;
+  EXPECT_EQ(Motion(), Log{"reserveChangeMotion(0, 0, 1)"});
 }
 
 TEST_F(CharsDiruvadTest, KeyOperationChoosesTheNextMotion) {
