@@ -16,6 +16,11 @@ struct StepFacts {
 // the mouse facts, picking, the show flags and the zoom.
 bool StepFirstSections(CObjInstance** self, CObjInstance** other, StepFacts* facts);
 
+// Space held: a left-button drag moves every camera's view with the mouse.
+// Returns true while Space is held (the handles, clicks and drags of the
+// step are off).
+bool Pan(CObjInstance** self, CObjInstance** other);
+
 // Key codes that type a digit, "-" or "." (top row and numeric pad).
 bool TypesNumber(double key);
 

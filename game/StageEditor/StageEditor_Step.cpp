@@ -1,6 +1,6 @@
 // The stage editor's step: the sections that run first in every step
 // (changes flag, save, move all, start marker, mouse facts, picking with
-// cycling through overlapping elements, show flags, zoom).
+// cycling through overlapping elements, show flags, zoom) and panning.
 #include "StageEditor/StageEditor.h"
 
 using namespace cvx;
@@ -8,7 +8,7 @@ using namespace game;
 
 namespace {
 
-constexpr double kControl = 17, kKeyH = 72, kKeyM = 77, kKeyS = 83;
+constexpr double kSpace = 32, kControl = 17, kKeyH = 72, kKeyM = 77, kKeyS = 83;
 
 bool Held(CObjInstance** self, CObjInstance** other, double key) {
   return Truth(Builtin(self, other, vxf_keyboard_check, key));
@@ -161,9 +161,25 @@ bool stageeditor::StepFirstSections(CObjInstance** self, CObjInstance** other, S
   return true;
 }
 
+bool stageeditor::Pan(CObjInstance** self, CObjInstance** other) {
+  if (!Held(self, other, kSpace)) return false;
+  if (Truth(Builtin(self, other, vxf_mouse_check_button, 1))) {
+    Tgt mouse = Global(global::MouseObject);
+    const double dx = Num(SlotOf(mouse, instance::relative_move_x));
+    const double dy = Num(SlotOf(mouse, instance::relative_move_y));
+    for (With c(self, other, object::objCamera); c; c.Next()) {
+      SubAssign(Slot(*self, instance::my_view_xview), dx);
+      SubAssign(Slot(*self, instance::my_view_yview), dy);
+    }
+  }
+  return true;
+}
+
 CVX_EVENT(objMapEditor, Step, 0) {
   stageeditor::StepFacts facts;
   if (!stageeditor::StepFirstSections(self, other, &facts)) return;
-  // 11. Over a widget the element commands, selection, dragging and
-  // handles wait; they come after this point.
+  // Over a widget the element commands, panning, selection, dragging and
+  // handles wait for a step with the mouse on the stage.
+  if (facts.overWidget) return;
+  if (stageeditor::Pan(self, other)) return;
 }

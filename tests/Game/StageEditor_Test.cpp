@@ -203,6 +203,37 @@ TEST_F(StageEditorTest, WheelAndMiddleButtonZoom) {
   EXPECT_EQ(Num(Slot(camera, instance::Zoom)), 1);
 }
 
+// Space with a left drag moves the view against the mouse; without Space,
+// or over a widget, the view stays.
+TEST_F(StageEditorTest, SpaceDragPansTheView) {
+  ASSERT_TRUE(StartEditor()) << errors;
+  CObjInstance* camera = Instance_Find(Instance_Create(0, 0, object::objCamera));
+  ASSERT_NE(camera, nullptr);
+  MouseMove(600, 400);
+  ASSERT_TRUE(Step(2));
+  // The view moves by the drag in the step; the camera's next begin step
+  // brings it back inside the room, so it is read right after that step.
+  auto dragBy = [&](bool space, int dx, int dy, double* x, double* y) {
+    if (space) KeyDown(32);
+    MouseDown(1, 600, 400);
+    ASSERT_TRUE(Step(1));
+    MouseMove(600 + dx, 400 + dy);
+    ASSERT_TRUE(Step(1)) << errors;
+    *x = Num(Slot(camera, instance::my_view_xview));
+    *y = Num(Slot(camera, instance::my_view_yview));
+    MouseUp(1, 600 + dx, 400 + dy);
+    if (space) KeyUp(32);
+    ASSERT_TRUE(Step(1));
+  };
+  double x = 0, y = 0;
+  dragBy(true, 30, 20, &x, &y);
+  EXPECT_EQ(x, -30);
+  EXPECT_EQ(y, -20);
+  dragBy(false, 30, 20, &x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+}
+
 // Over-widget and moved facts: only 3 units right or down count as a move.
 TEST_F(StageEditorTest, OnlyAMoveOfThreeRightOrDownCounts) {
   ASSERT_TRUE(StartEditor()) << errors;
