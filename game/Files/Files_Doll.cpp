@@ -67,7 +67,7 @@ CVX_SCRIPT(saveDollData) {
   if (!Exists(self, other, object::objDollEditor)) return Return(res, 0);
   // 3. The file name; an empty answer writes nothing.
   Local chosen = files::SaveFileName(self, other, "Doll Base File|chrbase.dat", "chrbase.dat");
-  if (Eq(chosen, "")) return Return(res, 1);
+  if (Eq(chosen, "")) return Return(res, 0);
   // 2, 4-6.
   files::WriteDoll(self, other, chosen, Slot(*self, instance::EditTarget));
   // 7.

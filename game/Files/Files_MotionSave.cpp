@@ -38,7 +38,7 @@ CVX_SCRIPT(saveMotionData) {
   const double m = Num(Read(SlotOf(editor, instance::EditMotNum), Num(SlotOf(editor, instance::EditTargetIndex))));
   // 3. The file name; an empty answer writes nothing.
   Local path = files::SaveFileName(self, other, "Motion Base File|*.motbase", "");
-  if (Eq(path, "")) return Return(res, 1);
+  if (Eq(path, "")) return Return(res, 0);
   // 4-6.
   files::WriteMotion(self, other, path, m, SlotOf(editor, instance::EditTarget));
   // 7.
