@@ -1,0 +1,68 @@
+// The rig editor on screen: a rig of the game's own pictures loaded, its
+// parts posed and outlined, the four windows with their rows, against
+// tests/Game/data/rigeditor.png (VX_WRITE_GOLDEN=1 writes it anew).
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "Game/Game_RigEditorFixture.h"
+#include "Graphics/Graphics_Bitmap.h"
+#include "Graphics/Graphics_Image.h"
+#include "Graphics_API/Graphics_API_Readback.h"
+
+using namespace game;
+
+namespace {
+
+class RigEditorDrawTest : public RigEditorTest {};
+
+TEST_F(RigEditorDrawTest, TheEditorMatchesItsGoldenImage) {
+  std::system(("mkdir -p '" + folder + "/data/Doll/Dov'").c_str());
+  // A small standing figure: body, head, two arms, from the game's pictures.
+  CObjInstance* data = MakeRig("Dov", {PartDef{-4, sprite::sprBlock}, PartDef{0, sprite::sprRotateCenter},
+                                       PartDef{0, sprite::sprStartPoint}, PartDef{0, sprite::sprStartPoint}},
+                               {{0, 10}});
+  cvx::Slot(data, instance::PartsNum) = 4;
+  cvx::Slot(data, instance::SpriteData) = Fn(vxf_ds_list_create);
+  cvx::Slot(data, instance::SpriteFileNameData) = Fn(vxf_ds_list_create);
+  for (double s : {double(sprite::sprBlock), double(sprite::sprRotateCenter), double(sprite::sprStartPoint)}) {
+    Fn(vxf_ds_list_add, cvx::Slot(data, instance::SpriteData), s);
+    Fn(vxf_ds_list_add, cvx::Slot(data, instance::SpriteFileNameData), "/part.spr");
+  }
+  SetKey(data, 1, 0, 0, {{instance::mot_posy, -30}});
+  SetKey(data, 2, 0, 0, {{instance::mot_posx, -20}, {instance::mot_angle, 30}});
+  SetKey(data, 3, 0, 0, {{instance::mot_posx, 20}, {instance::mot_angle, -30}});
+  Enter({"Dov", ""});
+  MouseMove(1270, 710);
+  Press(88);
+  ASSERT_TRUE(Step(3));
+  TBitmap* shot = Graphics_GrabScreenRect(0, 0, 1280, 720);
+  ASSERT_NE(shot, nullptr);
+  const int width = 1280, height = 720;
+  std::vector<uint8_t> rgba;
+  rgba.reserve(size_t(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t w = shot->ScanLine(y)[x];
+      rgba.insert(rgba.end(), {uint8_t(w >> 16 & 255), uint8_t(w >> 8 & 255), uint8_t(w & 255), 255});
+    }
+  TBitmap_Free(shot);
+  const std::string golden = VX_TEST_SOURCE_DIR "/Game/data/rigeditor.png";
+  if (std::getenv("VX_WRITE_GOLDEN")) {
+    ASSERT_TRUE(write_png_file(golden.c_str(), rgba.data(), width, height));
+  }
+  std::ifstream f(golden, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  int gw = 0, gh = 0;
+  uint8_t* want = PNG_Load(bytes.data(), bytes.size(), &gw, &gh);
+  ASSERT_NE(want, nullptr) << golden;
+  ASSERT_EQ(gw, width);
+  ASSERT_EQ(gh, height);
+  // Software GL may round a channel differently; glyphs and edges may not move.
+  int off = 0;
+  for (size_t i = 0; i < rgba.size(); ++i) off += std::abs(int(rgba[i]) - int(want[i])) > 8;
+  PNG_Free(want);
+  EXPECT_LE(off, 200) << "pixels differ from " << golden;
+}
+
+}  // namespace
