@@ -33,9 +33,14 @@ TEST_F(RigEditorDrawTest, TheEditorMatchesItsGoldenImage) {
   SetKey(data, 2, 0, 0, {{instance::mot_posx, -20}, {instance::mot_angle, 30}});
   SetKey(data, 3, 0, 0, {{instance::mot_posx, 20}, {instance::mot_angle, -30}});
   Enter({"Dov", ""});
+  // The key-value window opens over the rig; moved aside as a user drags it.
+  CObjInstance* values = Window("Motion Parts Information");
+  ASSERT_NE(values, nullptr);
+  cvx::Slot(values, instance::PosX) = 20;
+  cvx::Slot(values, instance::PosY) = 140;
   MouseMove(1270, 710);
   Press(88);
-  ASSERT_TRUE(Step(3));
+  ASSERT_TRUE(Step(25));  // the camera's fade from black is over
   TBitmap* shot = Graphics_GrabScreenRect(0, 0, 1280, 720);
   ASSERT_NE(shot, nullptr);
   const int width = 1280, height = 720;
