@@ -6,6 +6,7 @@ namespace files {
 
 using namespace game;
 
+VX_USE_EXTENSION(FS_file_exists);
 VX_USE_EXTENSION(FS_file_bin_open);
 VX_USE_EXTENSION(FS_file_bin_size);
 
@@ -76,12 +77,22 @@ double RowLength(CObjInstance** self, CObjInstance** other, const ScriptValue& a
   return Num(Builtin(self, other, vxf_array_length_2d, array, row));
 }
 
-Local FrameOpen(CObjInstance** self, CObjInstance** other, const ScriptValue& fullPath, double* size) {
-  Local file = Ext(self, other, vxe_FS_file_bin_open, fullPath, 0);
-  *size = Num(Ext(self, other, vxe_FS_file_bin_size, file));
-  Local version = ReadValue(self, other, file, 1);
+bool FileExists(CObjInstance** self, CObjInstance** other, const ScriptValue& full) {
+  return Num(Ext(self, other, vxe_FS_file_exists, full)) > 0.5;
+}
+
+bool FrameOpen(CObjInstance** self, CObjInstance** other, const ScriptValue& relative, const char* missing, Local* file,
+               double* size) {
+  Local full = RootPath(relative);
+  if (!FileExists(self, other, full)) {
+    ShowMessage(self, other, missing);
+    return false;
+  }
+  *file = Ext(self, other, vxe_FS_file_bin_open, full, 0);
+  *size = Num(Ext(self, other, vxe_FS_file_bin_size, *file));
+  Local version = ReadValue(self, other, *file, 1);
   Trace(self, other, Add(Literal("MotionDataVersion:"), Str(version)));
-  return file;
+  return true;
 }
 
 Local ReadValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, int selector) {

@@ -59,9 +59,13 @@ Local ListAt(CObjInstance** self, CObjInstance** other, const ScriptValue& list,
 // array_length_2d(a, row) of a slot value.
 double RowLength(CObjInstance** self, CObjInstance** other, const ScriptValue& array, double row);
 
-// The rig-file frame's start: opens the file for reading, takes its size and
-// reads and prints the version word. Gives the handle.
-Local FrameOpen(CObjInstance** self, CObjInstance** other, const ScriptValue& fullPath, double* size);
+// FS_file_exists on a full path, true above 0.5.
+bool FileExists(CObjInstance** self, CObjInstance** other, const ScriptValue& full);
+// The rig-file frame's start for a path below the data root: a missing file
+// shows the message and gives false; otherwise the file is opened for
+// reading, its size taken and the version word read and printed.
+bool FrameOpen(CObjInstance** self, CObjInstance** other, const ScriptValue& relative, const char* missing, Local* file,
+               double* size);
 // readBinaryValue(file, selector) as a value and as a number.
 Local ReadValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, int selector);
 inline double ReadNumber(CObjInstance** self, CObjInstance** other, const ScriptValue& file, int selector) {

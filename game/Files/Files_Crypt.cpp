@@ -10,7 +10,6 @@
 using namespace cvx;
 using namespace game;
 
-VX_USE_EXTENSION(FS_file_exists);
 VX_USE_EXTENSION(FS_file_delete);
 VX_USE_EXTENSION(FS_file_bin_open);
 VX_USE_EXTENSION(FS_file_bin_size);
@@ -19,10 +18,6 @@ VX_USE_EXTENSION(FS_file_bin_write_byte);
 VX_USE_EXTENSION(FS_file_bin_close);
 
 namespace {
-
-bool FileExists(CObjInstance** self, CObjInstance** other, const ScriptValue& path) {
-  return Num(Ext(self, other, vxe_FS_file_exists, path)) > 0.5;
-}
 
 // The scrambling copy from source to target; the handles live in the
 // caller's dst_file and src_file.
@@ -45,7 +40,7 @@ void ScrambleCopy(CObjInstance** self, CObjInstance** other, const ScriptValue& 
 Local PlainPicture(CObjInstance** self, CObjInstance** other, const ScriptValue& path) {
   for (const char* ending : {".png", ".gif", ".jpg", ".bmp"}) {
     Local plain = Builtin(self, other, vxf_filename_change_ext, path, ending);
-    if (FileExists(self, other, plain)) return plain;
+    if (files::FileExists(self, other, plain)) return plain;
   }
   return Local();
 }
@@ -66,7 +61,7 @@ CVX_SCRIPT(crypt_sprite) {
 // crypt_sprite_with_name(picture, target): 1 when written, 0 without a picture.
 CVX_SCRIPT(crypt_sprite_with_name) {
   const ScriptValue& picture = Argument(argc, args, 0);
-  if (!FileExists(self, other, picture)) return Return(res, 0);
+  if (!files::FileExists(self, other, picture)) return Return(res, 0);
   ScrambleCopy(self, other, picture, Argument(argc, args, 1));
   return Return(res, 1);
 }
@@ -86,9 +81,9 @@ CVX_SCRIPT(decrypt_sprite_add) {
   Local plain = PlainPicture(self, other, path);
   if (plain.Value().Kind() == VALUE_STRING) return Return(res, add(plain));
   // 3. The scrambled file, through the temporary one.
-  if (FileExists(self, other, path)) {
+  if (files::FileExists(self, other, path)) {
     ScrambleCopy(self, other, path, temp);
-    if (FileExists(self, other, temp)) {
+    if (files::FileExists(self, other, temp)) {
       Local made = add(temp);
       Ext(self, other, vxe_FS_file_delete, temp);
       return Return(res, std::move(made));
@@ -112,7 +107,7 @@ CVX_SCRIPT(decrypt_background_add) {
   Local temp = TempPath(self, other, name);
   Local plain = PlainPicture(self, other, path);
   if (plain.Value().Kind() == VALUE_STRING) return Return(res, add(plain));
-  if (!FileExists(self, other, path)) return Return(res, background::bgNotFound);
+  if (!files::FileExists(self, other, path)) return Return(res, background::bgNotFound);
   ScrambleCopy(self, other, path, temp);
   Local made = add(temp);
   Ext(self, other, vxe_FS_file_delete, temp);

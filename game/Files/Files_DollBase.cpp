@@ -6,16 +6,11 @@
 using namespace cvx;
 using namespace game;
 
-VX_USE_EXTENSION(FS_file_exists);
 VX_USE_EXTENSION(FS_file_bin_open);
 VX_USE_EXTENSION(FS_file_bin_write_byte);
 VX_USE_EXTENSION(FS_file_bin_close);
 
 namespace {
-
-bool FileExists(CObjInstance** self, CObjInstance** other, const ScriptValue& full) {
-  return Num(Ext(self, other, vxe_FS_file_exists, full)) > 0.5;
-}
 
 // A new objDollData at the position of self.
 double NewHolder(CObjInstance* at) { return Create(at->x, at->y, object::objDollData); }
@@ -45,14 +40,10 @@ CVX_SCRIPT(readDollBaseData) {
   Slot(me, instance::DrawInterpolation) = 1;
   Slot(me, instance::DollScale) = 1;
   // 3. A missing file keeps them, and makes no part holder.
-  Local full = files::RootPath(path);
-  if (!FileExists(self, other, full)) {
-    files::ShowMessage(self, other, "キャラデータファイルがみつかりません。");
-    return Return(res, 0);
-  }
-  // 4. The frame: one value per key.
+  Local file;
   double size = 0;
-  Local file = files::FrameOpen(self, other, full, &size);
+  if (!files::FrameOpen(self, other, path, "キャラデータファイルがみつかりません。", &file, &size)) return Return(res, 0);
+  // 4. The frame: one value per key.
   for (double counter = 1; counter < size; ++counter) {
     Local key = files::ReadValue(self, other, file, 0);
     if (Eq(key, files::kFrameEnd)) break;
@@ -85,14 +76,10 @@ CVX_SCRIPT(readDollPartData) {
   CObjInstance* me = *self;
   const ScriptValue& path = Argument(argc, args, 0);
   // 1. A missing file leaves the parts at their defaults.
-  Local full = files::RootPath(path);
-  if (!FileExists(self, other, full)) {
-    files::ShowMessage(self, other, "キャラパーツデータファイルがみつかりません。");
-    return Return(res, 0);
-  }
-  // 2. The frame: key, part number, value.
+  Local file;
   double size = 0;
-  Local file = files::FrameOpen(self, other, full, &size);
+  if (!files::FrameOpen(self, other, path, "キャラパーツデータファイルがみつかりません。", &file, &size)) return Return(res, 0);
+  // 2. The frame: key, part number, value.
   for (double counter = 1; counter < size; ++counter) {
     Local key = files::ReadValue(self, other, file, 0);
     if (Eq(key, files::kFrameEnd)) break;

@@ -6,7 +6,6 @@
 using namespace cvx;
 using namespace game;
 
-VX_USE_EXTENSION(FS_file_exists);
 VX_USE_EXTENSION(FS_file_text_open_read);
 VX_USE_EXTENSION(FS_file_text_open_write);
 VX_USE_EXTENSION(FS_file_text_eoln);
@@ -25,7 +24,7 @@ CVX_SCRIPT(readImageData) {
   Slot(me, instance::SpriteData) = Builtin(self, other, vxf_ds_list_create);
   Slot(me, instance::SpriteFileNameData) = Builtin(self, other, vxf_ds_list_create);
   // 1. A missing file: its message.
-  if (!(Num(Ext(self, other, vxe_FS_file_exists, files::RootPath(Add(folder, "/image.dat")))) > 0.5)) {
+  if (!files::FileExists(self, other, files::RootPath(Add(folder, "/image.dat")))) {
     files::ShowMessage(self, other, "画像情報データがみつかりません。");
     return Return(res, 0);
   }

@@ -11,7 +11,6 @@
 using namespace cvx;
 using namespace game;
 
-VX_USE_EXTENSION(FS_file_exists);
 VX_USE_EXTENSION(FS_file_bin_close);
 VX_USE_EXTENSION(FS_file_text_open_read);
 VX_USE_EXTENSION(FS_file_text_eoln);
@@ -38,10 +37,6 @@ int32_t MotionSlot(int key) {
 
 namespace {
 
-bool FileExists(CObjInstance** self, CObjInstance** other, const ScriptValue& full) {
-  return Num(Ext(self, other, vxe_FS_file_exists, full)) > 0.5;
-}
-
 const char* const kMotionMissing = "モーションファイルがみつかりません。";
 
 }  // namespace
@@ -62,7 +57,7 @@ CVX_SCRIPT(readMotionListData) {
   const ScriptValue& dir = Argument(argc, args, 0);
   // 1. A missing list: its message with the path ("\n" as two characters).
   Local full = files::RootPath(Add(Add(dir, "/"), Argument(argc, args, 1)));
-  if (!FileExists(self, other, full)) {
+  if (!files::FileExists(self, other, full)) {
     files::ShowMessage(self, other, Add(Literal("モーションリストデータがみつかりません。\\n"), full));
     return Return(res, 0);
   }
@@ -99,12 +94,10 @@ CVX_SCRIPT(readMotionData) {
 CVX_SCRIPT(readMotionBaseData) {
   CObjInstance* me = *self;
   const double m = Num(Argument(argc, args, 1));
-  // 1.
-  Local full = files::RootPath(Argument(argc, args, 0));
-  if (!FileExists(self, other, full)) {
-    files::ShowMessage(self, other, kMotionMissing);
-    return Return(res, 0);
-  }
+  // 1-2, 5. Open, size, version.
+  Local file;
+  double size = 0;
+  if (!files::FrameOpen(self, other, Argument(argc, args, 0), kMotionMissing, &file, &size)) return Return(res, 0);
   // 3-4. Seen marks; keys 0 and 1 are always there.
   std::vector<bool> stepSeen(1000, false), skipSeen(1000, false);
   Elem(Slot(me, instance::mot_step), m, 0) = 0;
@@ -112,9 +105,6 @@ CVX_SCRIPT(readMotionBaseData) {
   Elem(Slot(me, instance::mot_skip), m, 0) = 1;
   Elem(Slot(me, instance::mot_skip), m, 1) = 1;
   stepSeen[0] = stepSeen[1] = skipSeen[0] = skipSeen[1] = true;
-  // 2, 5. Open, size, version.
-  double size = 0;
-  Local file = files::FrameOpen(self, other, full, &size);
   // 6. Tag, key number, value.
   for (double counter = 1; counter < size; ++counter) {
     Local tag = files::ReadValue(self, other, file, 0);
@@ -148,12 +138,10 @@ CVX_SCRIPT(readMotionBaseData) {
 CVX_SCRIPT(readMotionPartData) {
   CObjInstance* me = *self;
   const double m = Num(Argument(argc, args, 1));
-  // 1.
-  Local full = files::RootPath(Argument(argc, args, 0));
-  if (!FileExists(self, other, full)) {
-    files::ShowMessage(self, other, kMotionMissing);
-    return Return(res, 0);
-  }
+  // 1-2, 4. Open, size, version.
+  Local file;
+  double size = 0;
+  if (!files::FrameOpen(self, other, Argument(argc, args, 0), kMotionMissing, &file, &size)) return Return(res, 0);
   // 3. Every part at every key starts from the defaults (keys outer, parts inner).
   const double keys = files::RowLength(self, other, Slot(me, instance::mot_step), m);
   const double parts = files::ListSize(self, other, Slot(me, instance::PartsList));
@@ -161,9 +149,6 @@ CVX_SCRIPT(readMotionPartData) {
     for (double i = 0; i < parts; ++i)
       for (With w(self, other, files::ListAt(self, other, Slot(me, instance::PartsList), i)); w; w.Next())
         Call(cvx_Script_setDefPartMotionDataValue, self, other, m, k, i);
-  // 2, 4. Open, size, version.
-  double size = 0;
-  Local file = files::FrameOpen(self, other, full, &size);
   // 5. Value key, part number, key number, value.
   for (double counter = 1; counter < size; ++counter) {
     Local valueKey = files::ReadValue(self, other, file, 0);

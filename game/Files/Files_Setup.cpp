@@ -54,9 +54,15 @@ CVX_SCRIPT(_guess_project_filename) {
       Eq(Builtin(self, other, vxf_parameter_string, 1), "-game"))
     name = CutFolders(self, other, Builtin(self, other, vxf_parameter_string, 2));
   // 5. Without the part from the last "."; a name without one is kept whole.
-  if (Num(Builtin(self, other, vxf_string_pos, ".", name)) <= 0) return Return(res, name);
-  const double k = Num(Call(cvx_Script__string_rpos, self, other, ".", name)) - 1;
-  return Return(res, Builtin(self, other, vxf_string_copy, name, 1, k));
+  if (Num(Builtin(self, other, vxf_string_pos, ".", name)) > 0) {
+    const double k = Num(Call(cvx_Script__string_rpos, self, other, ".", name)) - 1;
+    name = Builtin(self, other, vxf_string_copy, name, 1, k);
+  }
+  // The game's own name as the data file spells it, so that the libraries'
+  // folder is the runner's save area on a file system where case counts.
+  Local project = Var(*self, vxv_game_project_name);
+  if (Eq(Builtin(self, other, vxf_string_lower, name), Builtin(self, other, vxf_string_lower, project))) name = project;
+  return Return(res, name);
 }
 
 // _string_rpos(what, text): the 1-based start of the last occurrence of

@@ -9,7 +9,6 @@
 using namespace cvx;
 using namespace game;
 
-VX_USE_EXTENSION(FS_file_exists);
 
 namespace {
 
@@ -144,7 +143,7 @@ void LoadTemplate(CObjInstance** self, CObjInstance** other) {
   CObjInstance* rig = *self;
   Local dir = Add(Literal("/data/Doll/"), Slot(rig, instance::DollName));
   // 1. No "template.dat": no template.
-  if (!(Num(Ext(self, other, vxe_FS_file_exists, RootPath(Add(dir, "/template.dat")))) > 0.5)) return;
+  if (!FileExists(self, other, RootPath(Add(dir, "/template.dat")))) return;
   // 2-3. The template holder: one part holder per part of the rig, a
   // placeholder per image, the rig's part file and the template motions.
   Local holder = Create(rig->x, rig->y, object::objDollData);

@@ -2,21 +2,9 @@
 #include "Rig/Rig_Common.h"
 
 #include "Object/Object_InstanceLife.h"
-#include "Script/Script_Main.h"
 
 namespace rig {
 
-namespace {
-
-// A script of the file access by its name; undefined when the game has none.
-template <class... A>
-Local Named(CObjInstance** self, CObjInstance** other, const char* name, A&&... args) {
-  int32_t index = Script_Find(name);
-  if (index < 0) return Local();
-  return Script(self, other, index, std::forward<A>(args)...);
-}
-
-}  // namespace
 
 CObjInstance* Live(double id) {
   if (!(id >= 0)) return nullptr;
@@ -63,16 +51,16 @@ double PointDirection(CObjInstance** self, CObjInstance** other, double x1, doub
 }
 
 Local SafeList(CObjInstance** self, CObjInstance** other, const ScriptValue& list, double i) {
-  return Named(self, other, "safe_list", list, i);
+  return Call(cvx_Script_safe_list, self, other, list, i);
 }
 double AngleRev(CObjInstance** self, CObjInstance** other, double a) {
-  return Num(Named(self, other, "angle_rev", a));
+  return Num(Call(cvx_Script_angle_rev, self, other, a));
 }
 double AngleDiff(CObjInstance** self, CObjInstance** other, double a, double b) {
-  return Num(Named(self, other, "angle_diff", a, b));
+  return Num(Call(cvx_Script_angle_diff, self, other, a, b));
 }
 Local CreateDollData(CObjInstance** self, CObjInstance** other, const ScriptValue& name) {
-  return Named(self, other, "createDollData", name);
+  return Call(cvx_Script_createDollData, self, other, name);
 }
 
 void PlacePointsOnPose(CObjInstance** self, CObjInstance** other, CObjInstance* part, double frip) {

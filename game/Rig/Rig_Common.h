@@ -1,7 +1,7 @@
 #pragma once
 // What the rig scripts share: the game's constants, list reads, the trace
 // line and the fatal report, the math built-ins as numbers, and the shared
-// scripts of the file access (looked up by name).
+// utility scripts of the file access.
 #include <cstdint>
 #include <vector>
 

@@ -1,7 +1,6 @@
 // The rig character (objDoll): its fields, its creation from a rig name,
 // its set-up of parts and process order, and its per-frame update.
 #include "Rig/Rig_Common.h"
-#include "Script/Script_Main.h"
 
 using namespace cvx;
 using namespace game;
@@ -95,8 +94,7 @@ CVX_EVENT(objDoll, Other, 10) {
   if (Truth(Slot(me, instance::StepDone))) return;
   // 2-3.
   const double rate = Num(Global(global::TimeSpeed)) * Num(Slot(me, instance::MotionPlaySpeed));
-  int32_t moveStep = Script_Find("move_step");
-  if (moveStep >= 0) Script(self, other, moveStep, rate);
+  Call(cvx_Script_move_step, self, other, rate);
   // 4.
   if (!Exists(self, other, Slot(me, instance::Data))) {
     rig::Report(self, other, "キャラデータのロードに失敗しています", true);
@@ -233,13 +231,24 @@ CVX_SCRIPT(createDollInstance) {
   SlotOf(id, instance::Name) = name;
   Call(cvx_Script_setAllPartsValue, self, other, id, 0, 0);
   Call(cvx_Script_applyDiffValue, self, other, id, 1);
-  Call(cvx_Script_finalizePartPosition, self, other, id);
-  // The mass points start on the pose, also those of parts limp from the start.
-  if (CObjInstance* doll = rig::Live(id)) {
-    std::vector<double> parts;
-    rig::ListNumbers(self, other, Slot(doll, instance::PartsList), &parts);
-    for (double p : parts)
-      if (CObjInstance* part = rig::Live(p)) rig::PlacePointsOnPose(self, other, part, Num(Slot(doll, instance::Frip)));
+  // The mass points start on the pose, also those of parts limp from the
+  // start: every part placed as posed, its points put there, then the limp
+  // parts placed again along their points.
+  CObjInstance* doll = rig::Live(id);
+  std::vector<double> parts, limp;
+  rig::ListNumbers(self, other, Slot(doll, instance::PartsList), &parts);
+  for (double p : parts) {
+    CObjInstance* part = rig::Live(p);
+    limp.push_back(part ? Num(Slot(part, instance::IsRagDoll)) : 0);
+    if (part) Slot(part, instance::IsRagDoll) = 0;
   }
+  Call(cvx_Script_finalizePartPosition, self, other, id);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    CObjInstance* part = rig::Live(parts[i]);
+    if (!part) continue;
+    rig::PlacePointsOnPose(self, other, part, Num(Slot(doll, instance::Frip)));
+    Slot(part, instance::IsRagDoll) = limp[i];
+  }
+  Call(cvx_Script_finalizePartPosition, self, other, id);
   return Return(res, id);
 }

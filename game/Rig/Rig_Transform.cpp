@@ -61,8 +61,8 @@ CVX_SCRIPT(finalizePartPosition) {
         double bx = doll->x, by = doll->y;
         if (Ne(Slot(me, instance::Parent), -4)) {
           Local b = rig::SafeList(self, other, parts, Num(Slot(me, instance::Parent)));
-          if (Exists(self, other, b)) {
-            base = rig::Live(b);
+          if (CObjInstance* parent = rig::Live(b); parent && Exists(self, other, b)) {
+            base = parent;
             bx = Num(Slot(base, instance::CurrentPosX));
             by = Num(Slot(base, instance::CurrentPosY));
           }

@@ -14,6 +14,7 @@
 #include "Code/Code_Parse.h"
 #include "Code/Code_Phase_Resolve.h"
 #include "Code/Code_Phase_Services.h"
+#include "Code/VM_Gen.h"
 #include "Platform/MemoryManager.h"
 
 bool Code_OldExec = false;
@@ -105,8 +106,10 @@ bool CCode::Compile(CCode* code, const char* name) {
     code->m_kind = CODE_CONSTANT;
   }
   code->m_compiled = true;
-  // Bytecode is made here once the generator exists; until then a unit
-  // compiled without "-oldexec" keeps only its tree.
+  // Unless "-oldexec" is given, the tree becomes bytecode; an empty program
+  // or a constant has none.
+  if (!Code_OldExec && code->m_kind != CODE_CONSTANT)
+    code->m_bytecode = Code_Gen_Compile(code->m_root, code->m_kind == CODE_PROGRAM);
   return true;
 }
 

@@ -5,6 +5,8 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Phase_Compile.h"
 #include "Code/Code_Record.h"
+#include "Code/VM_Exec.h"
+#include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Script/Script_Main.h"
 #include "Variable/Variable_Arguments.h"
@@ -93,6 +95,17 @@ bool RunnerCallScript(int32_t script, CObjInstance* self, CObjInstance* other, i
   Script_ArgumentCount = savedCount;
   return ok;
 }
+int32_t RunnerScriptBytecode(int32_t script, VMCode* out) {
+  CScript* s = Script_Data(script);
+  if (!s) return -1;
+  CCode* c = s->GetCode();
+  if (c && !c->m_bytecode) return 0;  // compiled ahead, a constant, or not compiled: the script service runs it
+  out->code = c ? c->m_bytecode : nullptr;
+  out->debugInfo = c ? c->m_debugInfo : nullptr;
+  out->source = c ? c->m_source : nullptr;
+  out->name = c ? c->m_name : s->m_name;
+  return 1;
+}
 bool RunnerCallExtension(int32_t index, CObjInstance* self, CObjInstance* other, int32_t argc, ScriptValue* args,
                          ScriptValue* result) {
   ScriptValue* list[16];
@@ -109,7 +122,7 @@ CodeServices g_runnerServices = {
     RunnerSetForTarget,    RunnerVariableReadOption, RunnerLocalsCreate,  RunnerLocalsGet,
     RunnerLocalsSet,       RunnerLocalsDelete,    RunnerInstanceFind,     RunnerInstanceIsLive,
     RunnerInstanceList,    RunnerCallBuiltin,     RunnerCallScript,       RunnerCallExtension,
-    RunnerFunctionArgMin,  RunnerFunctionArgMax,
+    RunnerFunctionArgMin,  RunnerFunctionArgMax,  RunnerScriptBytecode,   Object_Name,
 };
 
 const CodeServices* g_services = &g_runnerServices;

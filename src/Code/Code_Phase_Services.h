@@ -73,6 +73,14 @@ struct CodeServices {
   // optional arguments); null: exactly functionArgCount.
   int32_t (*functionArgMin)(int32_t index);
   int32_t (*functionArgMax)(int32_t index);
+
+  // --- the bytecode machine ---
+  // A script's bytecode for a call inside the machine's own frame: -1 no
+  // such script, 0 the script has no bytecode (callScript runs it), 1 *out
+  // filled. Null: every script goes through callScript.
+  int32_t (*scriptBytecode)(int32_t script, struct VMCode* out);
+  // An object's name for error messages; null gives "<undefined>".
+  const char* (*objectName)(int32_t index);
 };
 
 // The table in use. Never null.

@@ -4,6 +4,7 @@
 
 #include "Base/Base_String.h"
 #include "Code/Code_Phase_Compile.h"
+#include "Code/VM_Exec.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_ChunkFormat.h"
 #include "Run/Run_Data.h"
@@ -30,6 +31,8 @@ CCode::CCode(CodeKind kind, const char* source, const char* name)
 
 CCode::~CCode() {
   Code_FreeTree(this);
+  delete m_bytecode;
+  delete m_debugInfo;
   ReleaseValue(&m_value);
   MemoryManager_Free(m_source);
   MemoryManager_Free(m_name);
@@ -82,6 +85,11 @@ bool Code_Execute(CObjInstance* self, CObjInstance* other, CCode* code, ScriptVa
   }
   if (code->m_nativeScript) {
     code->m_nativeScript(&self, &other, res, 0, nullptr);
+    return true;
+  }
+  // A machine error is reported (and fatal) where it happens.
+  if (code->m_bytecode) {
+    VM_Exec(code->m_name, self, other, code->m_bytecode, res, code->m_debugInfo, code->m_source);
     return true;
   }
   if (Code_OldExec && (code->m_kind == CODE_PROGRAM || code->m_kind == CODE_EXPRESSION))

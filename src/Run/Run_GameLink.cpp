@@ -167,12 +167,9 @@ int Link_Bind(const GameLink* link) {
     } else if (!c->m_source) {
       dbg_csol.Output("Link: code entry %d has no source and no compiled function %s\n", c->m_index, name.c_str());
       problems++;
-    } else if (!Code_OldExec) {
-      // Source runs only on the tree interpreter until the bytecode machine exists.
-      dbg_csol.Output("Link: code entry %d (%s) carries source but no compiled function, and -oldexec is not given\n",
-                      c->m_index, c->m_name ? c->m_name : "");
-      problems++;
     }
+    // A unit with source and no compiled function is compiled at load and
+    // runs on the bytecode machine (or the tree interpreter with -oldexec).
   }
   for (auto& [name, f] : natives)
     if (!used.count(name)) {

@@ -13,6 +13,7 @@
 
 #include "Base/Base_String.h"
 #include "Base/IniFile.h"
+#include "Code/VM_Exec.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Fatal.h"
@@ -100,7 +101,7 @@ static void ReadOptionsIni() {
   Run_OptionsIni = new IniFile(path.c_str(), false);
   dbg_csol.Output("Options file %s\n", path.c_str());
   if (Run_OptionsIni->ReadInt("DEFAULT", "Debug", 0)) DebugOverlay_Flags = 2;
-  if (Run_OptionsIni->ReadInt("DEFAULT", "Trace", 0)) Run_Args.trace = true;
+  if (Run_OptionsIni->ReadInt("DEFAULT", "Trace", 0)) Run_Args.trace = VM_Trace = true;
   const char* keys[4] = {"OrientationLandscape", "OrientationLandscapeFlipped", "OrientationPortrait",
                          "OrientationPortraitFlipped"};
   for (int i = 0; i < 4; i++) Options_Orientations[i] = Run_OptionsIni->ReadInt("DEFAULT", keys[i], 1) != 0;

@@ -7,6 +7,7 @@
 #include "Buffer/Buffer_Async.h"
 #include "Buffer/Buffer_Error.h"
 #include "Buffer/Buffer_Table.h"
+#include "Code/VM_Exec.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
@@ -223,6 +224,8 @@ bool Run_TurnStart(const GameLink* link) {
   Header_Reset();
   Code_ShowErrors = !Run_Args.noErrors;
   Code_OldExec = Run_Args.oldExec;
+  VM_Trace = Run_Args.trace;
+  Code_Error_SetStackProvider(VM_DescribeStack);
   Code_NativeScripts = link != nullptr;
   PreInitialise();
 

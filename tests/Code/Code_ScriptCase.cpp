@@ -51,10 +51,20 @@ std::vector<std::string> ScriptCase_Names() {
   return names;
 }
 
-bool ScriptCase_Load(const std::string& name, ScriptCase* out, std::string* error) {
+std::vector<ScriptPath> ScriptCase_Paths() {
+  std::vector<ScriptPath> paths;
+  for (const std::string& name : ScriptCase_Names()) {
+    paths.push_back({name, false});
+    paths.push_back({name, true});
+  }
+  return paths;
+}
+
+bool ScriptCase_Load(const std::string& name, ScriptCase* out, std::string* error, bool bytecode) {
   std::string script, expected;
   std::string base = ScriptCase_Directory() + "/" + name;
-  if (!ReadFile(base + ".script", &script) || !ReadFile(base + ".expected", &expected)) {
+  if (!ReadFile(base + ".script", &script) ||
+      !((bytecode && ReadFile(base + ".bytecode.expected", &expected)) || ReadFile(base + ".expected", &expected))) {
     *error = "cannot read " + base + ".script or .expected";
     return false;
   }

@@ -15,6 +15,7 @@
 // output line; a line "~ TEXT" matches the next output line that contains
 // TEXT. Output lines of an error report (from an "ERROR!!! :: " line up to
 // the next plain match) may stand between matches; nothing else may.
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,16 @@ struct ScriptCase {
 std::string ScriptCase_Directory();
 std::vector<std::string> ScriptCase_Names();
 // Reads name.script and name.expected; false with *error when unreadable.
-bool ScriptCase_Load(const std::string& name, ScriptCase* out, std::string* error);
+// For the bytecode machine, name.bytecode.expected takes the place of
+// name.expected when it exists: the machine's own rules (typed operators,
+// fatal run-time errors with its own messages) give other output there.
+bool ScriptCase_Load(const std::string& name, ScriptCase* out, std::string* error, bool bytecode = false);
+// A test name with its path: "NAME_tree" or "NAME_bytecode".
+struct ScriptPath {
+  std::string name;
+  bool bytecode;
+};
+std::vector<ScriptPath> ScriptCase_Paths();
+inline void PrintTo(const ScriptPath& p, std::ostream* os) { *os << p.name << (p.bytecode ? " (bytecode)" : " (tree)"); }
 // Empty when output satisfies expected, else what went wrong.
 std::string ScriptCase_Match(const std::vector<std::string>& expected, const std::string& output);

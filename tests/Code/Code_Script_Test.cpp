@@ -25,8 +25,9 @@ namespace {
 
 // ---- in this process -------------------------------------------------------
 
-std::string RunInWorld(const ScriptCase& c) {
+std::string RunInWorld(const ScriptCase& c, bool bytecode) {
   TestWorld world;
+  world.bytecode = bytecode;
   world.ClearObjects();
   for (size_t i = 0; i < c.objects.size(); ++i)
     world.AddObject(c.objects[i].name, static_cast<int32_t>(i), c.ObjectIndex(c.objects[i].parent));
@@ -51,6 +52,7 @@ std::string RunInWorld(const ScriptCase& c) {
     if (!world.Compile(runs.back().get())) compileError("COMPILATION ERROR in code action");
   }
   for (auto& unit : runs) {
+    if (world.stopped) break;  // a fatal error of the machine ends the game
     TestInstance* self = world.AddInstance(runnerObject);
     if (!unit->compiled) continue;
     ScriptValue result = Value_MakeUndefined();
@@ -60,13 +62,13 @@ std::string RunInWorld(const ScriptCase& c) {
   return world.output;
 }
 
-class ScriptInWorld : public ::testing::TestWithParam<std::string> {};
+class ScriptInWorld : public ::testing::TestWithParam<ScriptPath> {};
 
 TEST_P(ScriptInWorld, OutputMatches) {
   ScriptCase c;
   std::string error;
-  ASSERT_TRUE(ScriptCase_Load(GetParam(), &c, &error)) << error;
-  std::string output = RunInWorld(c);
+  ASSERT_TRUE(ScriptCase_Load(GetParam().name, &c, &error, GetParam().bytecode)) << error;
+  std::string output = RunInWorld(c, GetParam().bytecode);
   EXPECT_EQ(ScriptCase_Match(c.expected, output), "") << "output:\n" << output;
 }
 
@@ -122,7 +124,7 @@ struct RunnerResult {
 // complete, or the time is up (a game with a frame loop does not end by
 // itself).
 RunnerResult RunRunner(const std::string& dir, const std::vector<uint8_t>& game,
-                       const std::vector<std::string>& expected) {
+                       const std::vector<std::string>& expected, bool oldExec = true) {
   std::string gamePath = dir + "/game.win", outPath = dir + "/output.txt", logPath = dir + "/console.txt";
   std::remove(outPath.c_str());  // "-output" appends: start each run afresh
   std::ofstream(gamePath, std::ios::binary)
@@ -132,8 +134,12 @@ RunnerResult RunRunner(const std::string& dir, const std::vector<uint8_t>& game,
     int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 1);
     dup2(fd, 2);
-    execl(VX_RUNNER_PATH, VX_RUNNER_PATH, "-game", gamePath.c_str(), "-oldexec", "-noerrors", "-output",
-          outPath.c_str(), static_cast<char*>(nullptr));
+    if (oldExec)
+      execl(VX_RUNNER_PATH, VX_RUNNER_PATH, "-game", gamePath.c_str(), "-oldexec", "-noerrors", "-output",
+            outPath.c_str(), static_cast<char*>(nullptr));
+    else
+      execl(VX_RUNNER_PATH, VX_RUNNER_PATH, "-game", gamePath.c_str(), "-noerrors", "-output", outPath.c_str(),
+            static_cast<char*>(nullptr));
     _exit(127);
   }
   auto start = std::chrono::steady_clock::now();
@@ -158,7 +164,7 @@ std::string Tail(const std::string& text, int lines) {
   return at == std::string::npos ? text : text.substr(at + 1);
 }
 
-class ScriptInRunner : public ::testing::TestWithParam<std::string> {
+class ScriptInRunner : public ::testing::TestWithParam<ScriptPath> {
  protected:
   void SetUp() override {
     char dir[] = "/tmp/vx_script_XXXXXX";
@@ -185,8 +191,8 @@ TEST_P(ScriptInRunner, OutputMatches) {
   }
   ScriptCase c;
   std::string error;
-  ASSERT_TRUE(ScriptCase_Load(GetParam(), &c, &error)) << error;
-  RunnerResult r = RunRunner(m_dir, BuildGame(c), c.expected);
+  ASSERT_TRUE(ScriptCase_Load(GetParam().name, &c, &error, GetParam().bytecode)) << error;
+  RunnerResult r = RunRunner(m_dir, BuildGame(c), c.expected, !GetParam().bytecode);
   EXPECT_EQ(ScriptCase_Match(c.expected, r.output), "") << "output:\n" << r.output << "\nconsole:\n" << r.console;
 }
 
@@ -309,10 +315,12 @@ TEST_F(ScriptInRunner, EverydayMathAndTextBuiltins) {
   EXPECT_EQ(ScriptCase_Match(c.expected, r.output), "") << "output:\n" << r.output;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+std::string CaseName(const ::testing::TestParamInfo<ScriptPath>& info) {
+  return info.param.name + (info.param.bytecode ? "_bytecode" : "_tree");
+}
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ScriptInWorld, ::testing::ValuesIn(ScriptCase_Names()), CaseName);
-INSTANTIATE_TEST_SUITE_P(Scripts, ScriptInRunner, ::testing::ValuesIn(ScriptCase_Names()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptInWorld, ::testing::ValuesIn(ScriptCase_Paths()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptInRunner, ::testing::ValuesIn(ScriptCase_Paths()), CaseName);
 
 TEST(ScriptCaseMatch, PlainLinesContainsLinesAndErrorReports) {
   std::vector<std::string> expected = {"a", "~ boom", "b"};

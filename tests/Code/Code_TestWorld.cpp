@@ -10,11 +10,15 @@
 #include "Code/Code_Lex.h"
 #include "Code/Code_Parse.h"
 #include "Code/Code_Phase_Resolve.h"
+#include "Code/VM_Exec.h"
+#include "Code/VM_Gen.h"
 #include "Platform/MemoryManager.h"
+#include "Variable/Variable_Arguments.h"
 
 TestWorld* g_testWorld = nullptr;
 
 TestUnit::~TestUnit() {
+  delete bytecode;
   CodeNode_Free(&root);
   ReleaseValue(&constant);
 }
@@ -36,6 +40,8 @@ std::string TestValueText(const ScriptValue* v) {
       }
       return buffer;
     case VALUE_UNDEFINED: return "undefined";
+    case VALUE_INT32: return std::to_string(v->v32);
+    case VALUE_INT64: return std::to_string(v->v64);
     default: return "<value>";
   }
 }
@@ -167,16 +173,16 @@ bool GetBuiltinVariable(TestInstance* inst, int32_t id, int32_t index, ScriptVal
   if (name == "id") return Value_SetReal(out, inst->id), true;
   if (name == "object_index") return Value_SetReal(out, inst->object), true;
   if (name == "argument_count") {
-    Value_SetReal(out, W().argumentFrames.empty() ? 0 : static_cast<double>(W().argumentFrames.back().size()));
+    Value_SetReal(out, Script_ArgumentCount);
     return true;
   }
   int32_t slot = name == "argument" ? Cell(index) : ArgumentSlot(name);
   if (slot >= 0) {
-    if (W().argumentFrames.empty() || slot >= static_cast<int32_t>(W().argumentFrames.back().size())) {
+    if (slot >= SCRIPT_ARGUMENT_SLOTS) {
       Value_SetReal(out, 0);
       return true;
     }
-    Value_Copy(out, &W().argumentFrames.back()[slot]);
+    Value_Copy(out, &Script_Arguments[slot]);
     return true;
   }
   return StoreGet(inst->vars, id, index, out);  // x, y: plain instance fields
@@ -192,6 +198,12 @@ bool SetVariable(CObjInstance* inst, int32_t id, int32_t index, const ScriptValu
   if (id < 10000) {
     const std::string& name = W().builtinVariables[id];
     if (name == "id" || name == "object_index" || name == "argument_count") return false;  // read-only
+    int32_t slot = name == "argument" ? Cell(index) : ArgumentSlot(name);
+    if (slot >= 0) {
+      if (slot >= SCRIPT_ARGUMENT_SLOTS) return false;
+      Value_Copy(&Script_Arguments[slot], value);
+      return true;
+    }
   }
   StoreSet(AsTest(inst)->vars, id, index, value);
   return true;
@@ -292,14 +304,45 @@ bool CallScript(int32_t script, CObjInstance* self, CObjInstance* other, int32_t
   }
   TestWorld::Script& s = w.scripts[script];
   if (!s.unit->compiled && !w.Compile(s.unit.get())) return false;
-  std::vector<ScriptValue> frame(static_cast<size_t>(argc), Value_MakeReal(0));
-  for (int32_t i = 0; i < argc; ++i) Value_Copy(&frame[i], &args[i]);
-  w.argumentFrames.push_back(frame);
+  // The argument slots hold copies of the arguments for the call, as the
+  // runner's script service does.
+  ScriptValue saved[SCRIPT_ARGUMENT_SLOTS];
+  int savedCount = Script_ArgumentCount;
+  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
+    saved[i] = Script_Arguments[i];
+    Script_Arguments[i] = Value_MakeReal(0);
+    if (i < argc) Value_Copy(&Script_Arguments[i], &args[i]);
+  }
+  Script_ArgumentCount = argc;
   bool ok = w.Execute(s.unit.get(), AsTest(self), AsTest(other), result);
-  for (ScriptValue& v : w.argumentFrames.back()) ReleaseValue(&v);
-  w.argumentFrames.pop_back();
+  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
+    ReleaseValue(&Script_Arguments[i]);
+    Script_Arguments[i] = saved[i];
+  }
+  Script_ArgumentCount = savedCount;
   if (!ok) w.errorText = "In script " + s.name + ":\n" + w.errorText;
   return ok;
+}
+
+int32_t ScriptBytecode(int32_t script, VMCode* out) {
+  TestWorld& w = W();
+  if (script < 0 || script >= static_cast<int32_t>(w.scripts.size())) return -1;
+  TestWorld::Script& s = w.scripts[script];
+  if (!s.unit->compiled && !w.Compile(s.unit.get())) return 0;
+  if (s.unit->kind == 3) return 0;
+  out->code = s.unit->bytecode;
+  out->debugInfo = nullptr;
+  out->source = s.unit->text.c_str();
+  out->name = s.name.c_str();
+  return 1;
+}
+
+void MachineError(const char* text) {
+  TestWorld& w = W();
+  w.errorText = text;
+  w.errorMessage = text;
+  w.errorFlag = true;
+  w.stopped = true;
 }
 
 bool CallExtension(int32_t, CObjInstance*, CObjInstance*, int32_t, ScriptValue*, ScriptValue*) { return false; }
@@ -336,8 +379,11 @@ TestWorld::TestWorld() {
       SetGlobal,      GlobalIsDefined, GlobalDefine,  GetForTarget,   SetForTarget,       VariableReadOption,
       LocalsCreate,   LocalsGet,       LocalsSet,     LocalsDelete,   InstanceFind,       IsLive,
       InstanceList,   CallBuiltin,     CallScript,    CallExtension,  nullptr,            nullptr,
+      ScriptBytecode, nullptr,
   };
   Code_SetServices(&services);
+  VM_SetErrorHandler(MachineError);
+  Variable_Arguments_Clear();
   for (const char* name : {"x", "y", "id", "object_index", "argument", "argument_count"})
     builtinVariables.push_back(name);
   for (int i = 0; i < 16; ++i) builtinVariables.push_back("argument" + std::to_string(i));
@@ -363,6 +409,8 @@ TestWorld::TestWorld() {
 
 TestWorld::~TestWorld() {
   Code_SetServices(nullptr);
+  VM_SetErrorHandler(nullptr);
+  Variable_Arguments_Clear();
   for (auto& kv : constants) ReleaseValue(&kv.second);
   for (auto& kv : globals) ReleaseValue(&kv.second);
   scripts.clear();
@@ -444,6 +492,7 @@ bool TestWorld::Compile(TestUnit* unit) {
     unit->kind = 3;
   }
   unit->compiled = true;
+  if (bytecode && unit->kind != 3) unit->bytecode = Code_Gen_Compile(&unit->root, unit->kind == 1);
   return true;
 }
 
@@ -452,6 +501,11 @@ bool TestWorld::Execute(TestUnit* unit, TestInstance* self, TestInstance* other,
   if (unit->kind == 3) {
     Value_Copy(result, &unit->constant);
     return true;
+  }
+  if (bytecode) {
+    if (stopped) return false;
+    ReleaseValue(result);
+    return VM_Exec("test", self->Inst(), other->Inst(), unit->bytecode, result, nullptr, unit->text.c_str());
   }
   return Code_Interp_Run(self->Inst(), other->Inst(), unit->Code(), &unit->root, unit->kind == 1, result);
 }

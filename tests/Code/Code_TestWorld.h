@@ -9,6 +9,7 @@
 
 #include "Code/Code_Phase_Services.h"
 #include "Code/Code_Tree.h"
+#include "Code/VM_Format.h"
 
 // A code unit of the test world (kind 1 program, 2 expression, 3 constant).
 struct TestUnit {
@@ -18,6 +19,7 @@ struct TestUnit {
   CodeNode root{};
   ScriptValue constant = Value_MakeReal(0);
   bool compiled = false;
+  VMBuffer* bytecode = nullptr;  // made when the world runs bytecode
   ~TestUnit();
   CCode* Code() { return reinterpret_cast<CCode*>(this); }
 };
@@ -70,6 +72,11 @@ class TestWorld {
   int32_t errorPosition = -1;
   bool errorFlag = false;
   bool variableReadOption = false;
+  // Run compiled units on the bytecode machine instead of the tree
+  // interpreter. A machine error is fatal: `stopped` is set and, as in the
+  // runner, nothing more runs.
+  bool bytecode = false;
+  bool stopped = false;
   std::vector<int32_t> builtinCalls;  // call counts by built-in index
 
   // Internals used by the service routines.
@@ -92,7 +99,6 @@ class TestWorld {
   std::vector<bool> definedGlobals;
   std::map<int32_t, int32_t> objectParents;
   std::vector<std::unique_ptr<TestInstance>> instances;
-  std::vector<std::vector<ScriptValue>> argumentFrames;
   int32_t nextInstanceId = 100000;
   TestInstance* defaultSelf = nullptr;
   CodeServices services{};

@@ -117,7 +117,8 @@ TEST_F(GameFilesCodecTest, ProjectNameFromTheCommandLine) {
       {{"D:\\Tools\\runner.exe", "-game", "E:\\Work\\Kite.win"}, "runner"},
       {{"C:\\A\\my.game.exe"}, "my.game"},
       {{"C:/Games/Kite.exe"}, "Kite"},
-      {{"/opt/varnu/varnu"}, "varnu"},
+      {{"/opt/varnu/varnu"}, "Varnu"},  // the data file's spelling of the game's name
+      {{"/opt/varnu/other"}, "other"},
       {{"/opt/vx/runner", "-game", "/home/a/Kite.win"}, "Kite"},
       {{"Kite.exe"}, "Kite"},
       {{}, ""},
@@ -131,6 +132,26 @@ TEST_F(GameFilesCodecTest, ProjectNameFromTheCommandLine) {
   EXPECT_EQ(Num(Run(cvx_Script__string_rpos, "x", "")), 0);
   EXPECT_EQ(Num(Run(cvx_Script__string_rpos, "aa", "aaa")), 2);
   EXPECT_EQ(Num(Run(cvx_Script_FS_cvfilesystem_initialize_detail)), 0);
+}
+
+// The set-up hands both libraries the runner's save area; the wrappers then
+// save and load at any path through it.
+TEST_F(GameFilesCodecTest, WrappersSaveAndLoadAnywhereThroughTheSaveArea) {
+  const char* words[] = {"/opt/varnu/varnu"};
+  CommandLine_SetTokens(1, words);
+  EXPECT_EQ(Num(Run(cvx_Script__cvfilesystem_initialize, 1)), 0);
+  cvx::Local buffer = Call(vxf_buffer_create, 4, 0, 1);  // buffer_fixed, alignment 1
+  for (int b : {7, 8, 9, 10}) Call(vxf_buffer_write, buffer, 1, b);  // buffer_u8
+  Mkdir("elsewhere");
+  Run(cvx_Script__buffer_save, buffer, Path("elsewhere/a.bin").c_str());
+  Run(cvx_Script__buffer_save, buffer, Path("elsewhere/b.bin").c_str());
+  EXPECT_EQ(ReadBytes(Path("elsewhere/a.bin")), (std::vector<uint8_t>{7, 8, 9, 10}));
+  EXPECT_EQ(ReadBytes(Path("elsewhere/b.bin")), (std::vector<uint8_t>{7, 8, 9, 10}));
+  cvx::Local loaded = Run(cvx_Script__buffer_load, Path("elsewhere/a.bin").c_str());
+  EXPECT_EQ(Num(Call(vxf_buffer_get_size, loaded)), 4);
+  EXPECT_EQ(Num(Run(cvx_Script__buffer_load_ext, buffer, Path("elsewhere/a.bin").c_str(), 0)), 0);
+  // A script index that names no script runs nothing; the save still exports.
+  EXPECT_EQ(Num(Run(cvx_Script__std_save, Path("elsewhere/c.bin").c_str(), 99999)), 0);
 }
 
 TEST_F(GameFilesCodecTest, AnglesAndChoices) {
@@ -160,6 +181,10 @@ TEST_F(GameFilesCodecTest, ListHelpers) {
   Call(vxf_ds_list_add, one, "a");
   EXPECT_EQ(Num(Run(cvx_Script_ds_list_reverse, one)), 0);
   EXPECT_EQ(ValueText(Run(cvx_Script_dump_list, one)), "a,");
+  cvx::Local array;
+  cvx::Elem(array, 0) = "x";
+  cvx::Elem(array, 1) = 2;
+  EXPECT_EQ(ValueText(Run(cvx_Script_dump_array, array)), "x,2,");
   // Draw order: falling depth, equal depths in their order, -1e7 never chosen.
   auto sorted = [&](std::vector<double> depths) {
     cvx::Local ids = Call(vxf_ds_list_create);

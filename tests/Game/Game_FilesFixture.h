@@ -2,6 +2,8 @@
 // The game started under the fixture for its file scripts: the data root and
 // the temporary folder in the test's folder, an instance to run scripts as,
 // and byte-level helpers for the files they read and write.
+#include <stdlib.h>
+
 #include <cstdint>
 #include <fstream>
 #include <initializer_list>
@@ -21,6 +23,8 @@ class GameFilesTest : public GameRunTest {
  protected:
   void SetUp() override {
     GameRunTest::SetUp();
+    // The runner's save area and the libraries' folders in the test's folder.
+    setenv("XDG_DATA_HOME", (folder + "/home").c_str(), 1);
     ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
     cvx::Global(game::global::rootDir) = folder.c_str();
     cvx::Global(game::global::tempDir) = (folder + "/tmp").c_str();
@@ -31,6 +35,7 @@ class GameFilesTest : public GameRunTest {
   void TearDown() override {
     DialogAnswers_Reset();
     GameRunTest::TearDown();
+    unsetenv("XDG_DATA_HOME");
   }
 
   // The answers of the next dialogs, in order (in this process, at once).

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Game_RigBuild.h"
 #include "Game/Game_RunFixture.h"
 #include "Game_Names.h"
 #include "Object/Object_Instance.h"
@@ -14,12 +15,7 @@
 
 class RigTest : public GameRunTest {
  protected:
-  struct PartDef {
-    double parent = -4;
-    double sprite = 0;
-    double offsetRate = 1;
-    double applyParentScale = 0;
-  };
+  using PartDef = RigPartDef;
   // The values of one key of one part, by keyed-array slot; unnamed ones
   // take the defaults of a new key.
   using KeyValues = std::map<int32_t, double>;

@@ -140,6 +140,25 @@ TEST_F(RigMotionTest, TheReservationKeepsTheFirstRequestUnlessForced) {
   EXPECT_EQ(N(a, instance::ChangingMotNum), 0);
 }
 
+// The request for another rig: the other motion, the same key and count;
+// an other that names no instance reserves for self only.
+TEST_F(RigMotionTest, AReservationCanTakeAnotherRigAlong) {
+  Begin();
+  MakeRig("r", {{}}, {{0, 4}, {0, 4}, {0, 4}});
+  CObjInstance* a = Rig(CreateRig(0, 0, "r"));
+  CObjInstance* b = Rig(CreateRig(0, 0, "r"));
+  Run(cvx_Script_reserveChangeMotionWithOtherDoll, a, 1, 0, 3, -4, 2);
+  EXPECT_EQ(N(a, instance::ReservedMotNum), 1);
+  EXPECT_EQ(N(b, instance::ReservedMotNum), -99999);
+  Slot(a, instance::ReservedMotNum) = -99999;
+  Slot(a, instance::ReservedKeyNum) = -99999;
+  Slot(a, instance::ReservedKeyDiff) = -99999;
+  Run(cvx_Script_reserveChangeMotionWithOtherDoll, a, 1, 0, 3, b->id, 2);
+  EXPECT_EQ(N(a, instance::ReservedMotNum), 1);
+  EXPECT_EQ(N(b, instance::ReservedMotNum), 2);
+  EXPECT_EQ(N(b, instance::ReservedKeyDiff), 3);
+}
+
 // PosX 30 takes up (motion 2, key 0, count 4) toward 70: 40, 50, 60, 70,
 // then the fifth update takes the change over and snaps.
 TEST_F(RigMotionTest, ABlendRunsItsCountThenSnapsOntoTheKey) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Game_Golden.h"
 #include "Game/Game_WidgetFixture.h"
 #include "Game_Builtins.h"
 #include "Graphics/Graphics_Bitmap.h"
@@ -211,20 +212,8 @@ TEST_F(WidgetDrawTest, AWindowOfEveryKindMatchesItsGoldenImage) {
       rgba.insert(rgba.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255});
     }
   const std::string golden = VX_TEST_SOURCE_DIR "/Game/data/widgets.png";
-  if (std::getenv("VX_WRITE_GOLDEN")) {
-    ASSERT_TRUE(write_png_file(golden.c_str(), rgba.data(), width, height));
-  }
-  std::ifstream f(golden, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  int gw = 0, gh = 0;
-  uint8_t* want = PNG_Load(bytes.data(), bytes.size(), &gw, &gh);
-  ASSERT_NE(want, nullptr) << golden;
-  ASSERT_EQ(gw, width);
-  ASSERT_EQ(gh, height);
-  // Software GL may round a channel differently; glyphs and edges may not move.
-  int off = 0;
-  for (size_t i = 0; i < rgba.size(); ++i) off += std::abs(int(rgba[i]) - int(want[i])) > 8;
-  PNG_Free(want);
+  const int off = GoldenChannelsOff(golden, rgba, width, height);
+  ASSERT_GE(off, 0);
   EXPECT_LE(off, 20) << "pixels differ from " << golden;
 }
 

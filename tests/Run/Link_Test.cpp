@@ -175,18 +175,15 @@ TEST_F(LinkTest, TheBareRunnerReportsCodeWithoutSource) {
   EXPECT_NE(m_log.find("cvx_RoomCC_rmStart_0_Create"), std::string::npos);
 }
 
-// Source runs only on the tree interpreter: without -oldexec it would run
-// nothing, so the start is refused and the entry named.
-TEST_F(LinkTest, SourceWithoutCompiledFunctionNeedsOldExec) {
+// Source without a compiled function is bound to nothing and compiled at
+// load: only the entries without source are reported.
+TEST_F(LinkTest, SourceWithoutCompiledFunctionRunsAsBytecode) {
   Code_OldExec = false;
   vxbuilder::GameDef game = TestGame();
   game.globalSlots.clear();
   game.instanceSlots.clear();
-  EXPECT_EQ(Load(game, nullptr), 5) << m_log;  // the four without source, and the script
-  EXPECT_NE(m_log.find("code entry 3 (Script_scrAdd) carries source but no compiled function, and -oldexec is not "
-                       "given"),
-            std::string::npos)
-      << m_log;
+  EXPECT_EQ(Load(game, nullptr), 4) << m_log;
+  EXPECT_EQ(m_log.find("Script_scrAdd"), std::string::npos) << m_log;
 }
 
 // A name is bound to the kind its record asks for; another kind refuses the

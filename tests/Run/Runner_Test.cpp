@@ -110,15 +110,14 @@ TEST_F(RunnerTest, GameStartsRunsItsRoomAndShutsDownInOrderWhenTheWindowCloses) 
   }
 }
 
-// Code that carries only source runs on the tree interpreter (-oldexec);
-// without it the start is refused, naming the entries.
-TEST_F(RunnerTest, SourceCodeNeedsOldExec) {
-  std::string path = Write("game.win", SourceGame());
+// Code that carries only source is compiled at load and runs on the
+// bytecode machine; no -oldexec is needed.
+TEST_F(RunnerTest, SourceCodeRunsOnTheBytecodeMachine) {
+  std::string path = Write("game.win", SourceGame("show_debug_message(\"bytecode \" + string(6 * 7)); game_end();"));
   Result r = RunProgram(std::string(VX_RUNNER_PATH) + " -game " + path);
-  EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_NE(r.output.find("carries source but no compiled function, and -oldexec is not given"), std::string::npos)
-      << r.output;
-  EXPECT_EQ(r.output.find("StartGame()"), std::string::npos) << r.output;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("bytecode 42"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("carries source but no compiled function"), std::string::npos) << r.output;
 }
 
 TEST_F(RunnerTest, RunnerLoadsABuilderMadeFile) {

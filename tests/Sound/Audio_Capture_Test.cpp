@@ -52,34 +52,6 @@ std::vector<uint8_t> CaptureGame() {
   return bytes;
 }
 
-struct Wave {
-  int rate = 0, channels = 0;
-  std::vector<int16_t> samples;  // interleaved
-};
-
-// The 16-bit wave file OpenAL Soft wrote; the data runs to the end of the file.
-bool ReadWave(const std::string& path, Wave* w) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto find = [&](const char* tag) {
-    for (size_t i = 12; i + 8 <= b.size(); ++i)
-      if (std::memcmp(&b[i], tag, 4) == 0) return i;
-    return size_t(0);
-  };
-  const size_t fmt = find("fmt "), data = find("data");
-  if (!fmt || !data) return false;
-  uint16_t channels, bits;
-  uint32_t rate;
-  std::memcpy(&channels, &b[fmt + 10], 2);
-  std::memcpy(&rate, &b[fmt + 12], 4);
-  std::memcpy(&bits, &b[fmt + 22], 2);
-  if (bits != 16 || channels == 0) return false;
-  w->rate = int(rate), w->channels = channels;
-  w->samples.resize((b.size() - data - 8) / 2);
-  std::memcpy(w->samples.data(), &b[data + 8], w->samples.size() * 2);
-  return true;
-}
-
 TEST(AudioCapture, AGameThatPlaysOneWav) {
   char dir[] = "/tmp/vx_capture_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "Builder/Builder_Image.h"
 #include "Builder/Builder_Json.h"
 #include "Builder/Builder_Names.h"
 #include "Run/Run_ChunkCheck.h"
@@ -66,6 +67,22 @@ TEST(Builder, PacksEveryImageOntoPagesWithoutOverlap) {
         EXPECT_EQ(page.rgba[(size_t(e.v[1] + y) * page.width + e.v[0] + x) * 4], uint8_t(i * 20 + 10));
       }
   }
+}
+
+// A picture that a repeated texture wraps in ("ownPage") has a page of its
+// own, exactly its size; the rest still share.
+TEST(Builder, AnOwnPageHoldsOnlyItsPicture) {
+  const vxbuilder::Image small = vxbuilder::Image::Blank(8, 8), own = vxbuilder::Image::Blank(32, 32);
+  const std::vector<const vxbuilder::Image*> images = {&small, &own, &small};
+  const std::vector<bool> ownPage = {false, true, false};
+  std::vector<vxbuilder::PackedRect> places;
+  const std::vector<vxbuilder::Image> pages = vxbuilder::Image_Pack(images, 256, 2, &places, &ownPage);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(places[0].page, places[2].page);
+  EXPECT_NE(places[1].page, places[0].page);
+  EXPECT_EQ(pages[size_t(places[1].page)].width, 32);
+  EXPECT_EQ(pages[size_t(places[1].page)].height, 32);
+  EXPECT_EQ(vxbuilder::Image_Pack(images, 256, 2, &places).size(), 1u) << "without the flag one page";
 }
 
 TEST(Builder, ReadsTheJsonDescription) {

@@ -138,6 +138,7 @@ struct SpriteDef {
   int32_t bboxMode = 0;           // 0 automatic, 1 full image, 2 manual
   int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;  // manual box
   bool transparent = true, smooth = false, preload = true, precise = false;
+  bool ownPage = false;  // each frame on a texture page of its own, so a repeated texture wraps within it
   int32_t originX = 0, originY = 0;
   std::vector<Image> frames;
   MaskMode masks = MaskMode::Separate;  // used when precise

@@ -78,7 +78,7 @@ bool Image_EncodePng(const Image& image, std::vector<uint8_t>* out, std::string*
 }
 
 std::vector<Image> Image_Pack(const std::vector<const Image*>& images, int pageSize, int padding,
-                              std::vector<PackedRect>* places) {
+                              std::vector<PackedRect>* places, const std::vector<bool>* ownPage) {
   places->assign(images.size(), PackedRect{-1, 0, 0});
   std::vector<size_t> order(images.size());
   std::iota(order.begin(), order.end(), 0);
@@ -92,7 +92,8 @@ std::vector<Image> Image_Pack(const std::vector<const Image*>& images, int pageS
     const Image& im = *images[i];
     int w = im.width + padding, h = im.height + padding;
     int chosen = -1;
-    for (size_t p = 0; p < pages.size() && chosen < 0; p++) {
+    const bool alone = ownPage && i < ownPage->size() && (*ownPage)[i];
+    for (size_t p = 0; p < pages.size() && chosen < 0 && !alone; p++) {
       Page& pg = pages[p];
       if (pg.cursorX + w <= pg.w && h <= pg.shelfH) {
         (*places)[i] = {int(p), pg.cursorX, pg.shelfY};
@@ -109,6 +110,7 @@ std::vector<Image> Image_Pack(const std::vector<const Image*>& images, int pageS
     if (chosen < 0) {
       chosen = int(pages.size());
       pages.push_back(Page{std::max(pageSize, w), std::max(pageSize, h), 0, h, w, 1, 1});
+      if (alone) pages.back().cursorX = pages.back().shelfY = pages.back().shelfH = pages.back().w + pages.back().h;  // full
       (*places)[i] = {chosen, 0, 0};
     }
     Page& pg = pages[chosen];

@@ -26,8 +26,10 @@ struct PackedRect {
 
 // Shelf packing of images (tallest first) onto pages of pageSize x pageSize,
 // with padding pixels between images. An image larger than a page gets a
-// page of its own, as large as it needs. Returns the page images.
+// page of its own, as large as it needs, and so does an image whose ownPage
+// entry is set (a texture that repeats must wrap within its own picture).
+// Returns the page images.
 std::vector<Image> Image_Pack(const std::vector<const Image*>& images, int pageSize, int padding,
-                              std::vector<PackedRect>* places);
+                              std::vector<PackedRect>* places, const std::vector<bool>* ownPage = nullptr);
 
 }  // namespace vxbuilder

@@ -240,6 +240,7 @@ bool Reader::Sprites(json_object* list) {
     d.transparent = Bool(s, "transparent", true);
     d.smooth = Bool(s, "smooth");
     d.preload = Bool(s, "preload", true);
+    d.ownPage = Bool(s, "ownPage");
     std::string masks = Str(s, "masks", "separate");
     d.masks = masks == "union" ? MaskMode::Union : masks == "none" ? MaskMode::None : MaskMode::Separate;
     json_object* bbox = Get(s, "bbox");

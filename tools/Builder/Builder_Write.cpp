@@ -36,6 +36,7 @@ struct Writer {
   std::vector<const std::string*> texts;
   // Texture-page entries: one per image placed on a page.
   std::vector<const Image*> images;
+  std::vector<bool> ownPage;  // per image: on a page of its own
   std::vector<int32_t> spriteFirstPage, backgroundPage, fontPage;
 
   uint32_t TextId(const std::string& s) {
@@ -126,6 +127,7 @@ bool Writer::Images() {
       if (f.width != s.frames[0].width || f.height != s.frames[0].height)
         return Fail("sprite " + s.name + ": frames differ in size");
       images.push_back(&f);
+      ownPage.push_back(s.ownPage);
     }
   }
   for (const auto& b : game.backgrounds) {
@@ -636,7 +638,7 @@ bool Builder_Write(const GameDef& game, std::vector<uint8_t>* out, std::string* 
   Writer w{game, error};
   if (!w.Images()) return false;
   std::vector<PackedRect> places;
-  std::vector<Image> pages = Image_Pack(w.images, game.pageSize, game.padding, &places);
+  std::vector<Image> pages = Image_Pack(w.images, game.pageSize, game.padding, &places, &w.ownPage);
 
   struct Chunk {
     uint32_t tag;

@@ -1,8 +1,9 @@
 // vx_content: makes the game's pictures, sounds and music from the readable
 // descriptions in game/content/.
-//   vx_content CONTENT_DIR OUT_DIR [--sheet SHEET.png] [--stamp FILE]
-// Writes OUT_DIR/pictures/<name>[_<frame>].png, OUT_DIR/sounds/<name>.wav
-// and the music at OUT_DIR/<music file>. The same inputs give the same bytes.
+//   vx_content CONTENT_DIR OUT_DIR [--sheet SHEET.png] [--rig-sheet SHEET.png] [--stamp FILE]
+// Writes OUT_DIR/pictures/<name>[_<frame>].png, OUT_DIR/sounds/<name>.wav,
+// the music at OUT_DIR/<music file> and the rigs under OUT_DIR/data/Doll/.
+// The same inputs give the same bytes.
 #include <json-c/json.h>
 #include <sys/stat.h>
 
@@ -18,6 +19,7 @@
 #include "Content/Content_Json.h"
 #include "Content/Content_Music.h"
 #include "Content/Content_Pictures.h"
+#include "Content/Content_Rigs.h"
 #include "Content/Content_Sound.h"
 
 namespace content {
@@ -30,15 +32,6 @@ bool ReadJson(const std::string& path, json_object** out, std::string* error) {
   *out = json_object_from_file(path.c_str());
   if (!*out) *error = path + ": cannot be read as JSON";
   return *out != nullptr;
-}
-
-bool MakeDirs(const std::string& path) {
-  for (size_t at = 1; at <= path.size(); at++)
-    if (at == path.size() || path[at] == '/') {
-      std::string part = path.substr(0, at);
-      if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    }
-  return true;
 }
 
 bool ColourOf(json_object* v, const std::map<std::string, Colour>& palette, Colour* out) {
@@ -243,12 +236,12 @@ bool MakeMusic(const std::string& in, const std::string& out, bool shortMusic, s
 }  // namespace content
 
 int main(int argc, char** argv) {
-  std::string in, out, sheet, stamp;
+  std::string in, out, sheet, stamp, rigSheet;
   bool shortMusic = false;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
-    if ((a == "--sheet" || a == "--stamp") && i + 1 < argc) {
-      (a == "--sheet" ? sheet : stamp) = argv[++i];
+    if ((a == "--sheet" || a == "--stamp" || a == "--rig-sheet") && i + 1 < argc) {
+      (a == "--sheet" ? sheet : a == "--stamp" ? stamp : rigSheet) = argv[++i];
     } else if (a == "--short-music") {
       shortMusic = true;
     } else if (!a.empty() && a[0] != '-' && (in.empty() || out.empty())) {
@@ -259,14 +252,16 @@ int main(int argc, char** argv) {
     }
   }
   if (in.empty() || out.empty()) {
-    std::fprintf(stderr, "usage: vx_content CONTENT_DIR OUT_DIR [--sheet SHEET.png] [--stamp FILE] [--short-music]\n");
+    std::fprintf(stderr, "usage: vx_content CONTENT_DIR OUT_DIR [--sheet SHEET.png] [--rig-sheet SHEET.png] [--stamp FILE] "
+                 "[--short-music]\n");
     return 2;
   }
   std::vector<std::string> written;
   std::string error;
   content::Fonts fonts;
   if (!content::MakeDirs(out) || !content::MakePictures(in, out, sheet, &fonts, &written, &error) ||
-      !content::MakeSounds(in, out, &written, &error) || !content::MakeMusic(in, out, shortMusic, &written, &error)) {
+      !content::MakeSounds(in, out, &written, &error) || !content::MakeMusic(in, out, shortMusic, &written, &error) ||
+      !content::MakeRigs(in, out, rigSheet, &written, &error)) {
     std::fprintf(stderr, "vx_content: %s\n", error.empty() ? ("cannot write into " + out).c_str() : error.c_str());
     return 1;
   }

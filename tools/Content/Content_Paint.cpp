@@ -4,12 +4,24 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 namespace content {
+
+bool MakeDirs(const std::string& path) {
+  for (size_t at = 1; at <= path.size(); at++)
+    if (at == path.size() || path[at] == '/') {
+      std::string part = path.substr(0, at);
+      if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+  return true;
+}
 
 Colour Colour::Mix(const Colour& o, double t) const {
   return {r + (o.r - r) * t, g + (o.g - g) * t, b + (o.b - b) * t, a + (o.a - a) * t};

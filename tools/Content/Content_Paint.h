@@ -67,6 +67,9 @@ class Canvas {
   cairo_t* m_cr;
 };
 
+// Makes the folder and every folder above it; false when one cannot be made.
+bool MakeDirs(const std::string& path);
+
 // Fonts by file, loaded once. The faces live as long as the tool.
 class Fonts {
  public:

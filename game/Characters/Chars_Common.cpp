@@ -1,0 +1,57 @@
+#include "Characters/Chars_Common.h"
+
+#include <cstdio>
+
+#include "Object/Object_InstanceLife.h"
+
+namespace chars {
+
+TraceHook g_trace = nullptr;
+
+void TraceLine(const std::string& line) {
+  if (g_trace) g_trace(line);
+}
+
+std::string Fmt(double v) {
+  char buf[64];
+  if (v == std::floor(v) && std::fabs(v) < 1e15) std::snprintf(buf, sizeof buf, "%.0f", v);
+  else std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+double Spawn(double x, double y, int32_t object, const char* name) {
+  const double id = Create(x, y, object);
+  if (Tracing()) TraceLine("create " + std::string(name) + " (" + Fmt(float(x)) + ", " + Fmt(float(y)) + ")");
+  return id;
+}
+
+void PlaySound(CObjInstance** self, CObjInstance** other, int32_t sound, const char* name) {
+  if (Tracing()) TraceLine("sound " + std::string(name));
+  Builtin(self, other, vxf_audio_play_sound, sound, 0, 0);
+}
+
+CObjInstance* Alive(double id) {
+  if (!(id >= INSTANCE_ID_FIRST)) return nullptr;
+  CObjInstance* inst = Instance_Find(ToInt(id));
+  return inst && !inst->removed ? inst : nullptr;
+}
+
+CObjInstance* Active(double id) {
+  CObjInstance* inst = Alive(id);
+  return inst && !inst->deactivated ? inst : nullptr;
+}
+
+double LenX(CObjInstance** self, CObjInstance** other, double len, double dir) {
+  return Num(Builtin(self, other, vxf_lengthdir_x, len, dir));
+}
+double LenY(CObjInstance** self, CObjInstance** other, double len, double dir) {
+  return Num(Builtin(self, other, vxf_lengthdir_y, len, dir));
+}
+double PointDistance(CObjInstance** self, CObjInstance** other, double x1, double y1, double x2, double y2) {
+  return Num(Builtin(self, other, vxf_point_distance, x1, y1, x2, y2));
+}
+double PointDirection(CObjInstance** self, CObjInstance** other, double x1, double y1, double x2, double y2) {
+  return Num(Builtin(self, other, vxf_point_direction, x1, y1, x2, y2));
+}
+
+}  // namespace chars

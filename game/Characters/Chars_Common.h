@@ -1,0 +1,94 @@
+#pragma once
+// What the controllers, the movement, the collision scripts and the magic
+// share: the game's constants, calls of other areas' scripts by name (so
+// that a script of an area not yet in the game is skipped, not a link
+// error), and an optional trace of what the character actions do (spawns,
+// sounds, script calls, motion requests), which the tests read as an
+// ordered log.
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "Game_Names.h"
+#include "Object/Object_Instance.h"
+#include "Run/Run_GameCode.h"
+#include "Script/Script_Main.h"
+
+namespace chars {
+
+using namespace cvx;
+
+constexpr double kNull = -99999;
+constexpr double kNoone = -4;
+constexpr double KEY_NONE = 0, KEY_PRESS = 1, KEY_PUSH = 2, KEY_RELEASE = 3;
+constexpr double TEAM_NULL = -1, TEAM_ENEMY = 0, TEAM_PLAYER = 1;
+
+// The trace: null unless a test listens.
+using TraceHook = void (*)(const std::string& line);
+extern TraceHook g_trace;
+void TraceLine(const std::string& line);
+inline bool Tracing() { return g_trace != nullptr; }
+// A number as the log writes it (whole numbers without a point, else 2 decimals).
+std::string Fmt(double v);
+
+// A number from a call argument (a place, a value or a number) for the trace.
+inline double ArgNumber(double d) { return d; }
+inline double ArgNumber(int i) { return i; }
+inline double ArgNumber(const ScriptValue& v) { return Num(v); }
+template <class Q, class = std::enable_if_t<IsPlace<Q>>>
+double ArgNumber(const Q& q) {
+  return Num(static_cast<const ScriptValue&>(q));
+}
+inline double ArgNumber(const char*) { return 0; }
+
+// A game script by name with the arguments; undefined when the game has no
+// such script.
+template <class... A>
+Local CallScript(CObjInstance** self, CObjInstance** other, const char* name, A&&... args) {
+  int32_t s = Script_Find(name);
+  if (s < 0) return Local();
+  return Script(self, other, s, std::forward<A>(args)...);
+}
+// The same, traced as name(arg, ...).
+template <class... A>
+Local CallNamed(CObjInstance** self, CObjInstance** other, const char* name, A&&... args) {
+  if (Tracing()) {
+    std::string line = std::string(name) + "(";
+    bool first = true;
+    ((line += (first ? "" : ", ") + Fmt(ArgNumber(args)), first = false), ...);
+    TraceLine(line + ")");
+  }
+  return CallScript(self, other, name, std::forward<A>(args)...);
+}
+
+// instance_create traced as "create <object> (x, y)".
+double Spawn(double x, double y, int32_t object, const char* name);
+// audio_play_sound(sound, 0, false) traced as "sound <name>".
+void PlaySound(CObjInstance** self, CObjInstance** other, int32_t sound, const char* name);
+// reserveChangeMotion(motion, key, diff) on self (the rig).
+inline void Reserve(CObjInstance** self, CObjInstance** other, const ScriptValue& motion, double key, double diff) {
+  CallNamed(self, other, "reserveChangeMotion", motion, key, diff);
+}
+
+// The instance an id names while it is not removed (also deactivated); null otherwise.
+CObjInstance* Alive(double id);
+// The instance an id names while it is live (neither removed nor deactivated).
+CObjInstance* Active(double id);
+
+// The runtime's rounding: a half to the even neighbour, through a 32-bit integer.
+inline double Round(double v) {
+  double r = std::nearbyint(v);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return -2147483648.0;
+  return r;
+}
+inline double Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+// A key or flag tested as "at least 1": truncated toward zero, above 0.
+inline bool AtLeastOne(const ScriptValue& v) { return ToInt(v) > 0; }
+
+// The math built-ins in single precision, as the runtime computes them.
+double LenX(CObjInstance** self, CObjInstance** other, double len, double dir);
+double LenY(CObjInstance** self, CObjInstance** other, double len, double dir);
+double PointDistance(CObjInstance** self, CObjInstance** other, double x1, double y1, double x2, double y2);
+double PointDirection(CObjInstance** self, CObjInstance** other, double x1, double y1, double x2, double y2);
+
+}  // namespace chars

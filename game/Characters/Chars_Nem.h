@@ -1,0 +1,21 @@
+#pragma once
+// The first character's controller: its motion-number fields and the tests
+// its key operation and motion event share.
+#include <initializer_list>
+
+#include "Characters/Chars_Common.h"
+
+namespace chars {
+
+constexpr int kNemMotionCount = 22;
+// The rig fields of the motion numbers, in the order of the rig data's motion list.
+extern const int32_t kNemMotions[kNemMotionCount];
+
+// The motion value matches one of the rig's motion fields (a switch case).
+bool Is(const ScriptValue& mot, CObjInstance* rig, std::initializer_list<int32_t> motions);
+// left or right is in any state but up.
+bool MoveKey(CObjInstance* ctrl);
+// The rig has just entered key k: KeyNum equals k and KeyFrame is at least 1.
+bool KeyTrigger(CObjInstance* rig, double key);
+
+}  // namespace chars

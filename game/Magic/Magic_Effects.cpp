@@ -1,0 +1,73 @@
+// The first character's magic effects: a small glow, a slash line with
+// sparks mirrored by the facing, and a large burst; each is a few particle
+// emitters that then live by themselves.
+#include "Magic/Magic_Common.h"
+
+using namespace cvx;
+using namespace game;
+using namespace magic;
+
+namespace magic {
+
+double Emit(CObjInstance** self, CObjInstance** other, const Emitter& e) {
+  using chars::CallScript;
+  const double id =
+      Num(CallScript(self, other, "createParticle", e.x, e.y, e.sprite, e.count, e.lifeMin, e.lifeMax));
+  if (e.speed) CallScript(self, other, "setParticleSpeedAndDirection", id, e.speed->a, e.speed->b, e.speed->c, e.speed->d);
+  if (e.scale) CallScript(self, other, "setParticleScale", id, e.scale->a, e.scale->b, e.scale->c, e.scale->d);
+  if (e.scaleDiff) CallScript(self, other, "setParticleScaleDiff", id, e.scaleDiff->a, e.scaleDiff->b);
+  if (e.rotate) CallScript(self, other, "setParticleRotate", id, e.rotate->a, e.rotate->b);
+  if (e.blend) CallScript(self, other, "setParticleBlend", id, e.blend->a, e.blend->b, e.blend->c);
+  if (e.anim) CallScript(self, other, "setParticleAnimeSpeed", id, e.anim->a, e.anim->b);
+  if (e.alpha) CallScript(self, other, "setParticleAlpha", id, e.alpha->a, e.alpha->b);
+  if (e.gravity) CallScript(self, other, "setParticleGravity", id, *e.gravity);
+  if (e.depth && chars::Alive(id)) VarOf(Tgt(id), vxv_depth) = *e.depth;
+  return id;
+}
+
+}  // namespace magic
+
+namespace {
+
+constexpr double kAdd = 1;
+const double kLight = sprite::sprParticleLight;
+
+}  // namespace
+
+CVX_SCRIPT(NemMagicBurstMini) {
+  const double x = Num(Argument(argc, args, 0)), y = Num(Argument(argc, args, 1)), d = (*self)->depth;
+  Emit(self, other, {x, y, kLight, 2, 5, 16, Quad{0, 0, 0, 0}, Quad{0.2, 0.4, kNull, kNull}, Pair{1, 2}, {},
+                     Quad{4235519, 255, kAdd, 0}, {}, Pair{0.3, 0}, 0.0, d});
+  Emit(self, other, {x, y, kLight, 5, 16, 24, Quad{0, 0, 0, 0}, Quad{0.2, 0.5, kNull, kNull}, Pair{1, 2}, {},
+                     Quad{16777215, 16776960, kAdd, 0}, {}, Pair{0.3, 0}, 0.0, d});
+  return res;
+}
+
+CVX_SCRIPT(NemLineAndParticle) {
+  CObjInstance* me = *self;
+  const double f = Num(Slot(me, instance::Frip));
+  const double dx = Num(Argument(argc, args, 0)), dy = Num(Argument(argc, args, 1)), angle = Num(Argument(argc, args, 2));
+  const double px = me->x - f * dx, py = me->y + dy, d = me->depth;
+  Emit(self, other, {px, py, double(sprite::sprNemMagicLine), 1, 4, kNull, {}, Quad{2 * f, 2 * f, -0.6, -1}, {},
+                     Pair{f * angle, f * angle}, Quad{16777215, 65280, kAdd, 0}, Pair{1, 1}, {}, {}, d - 10000});
+  Emit(self, other, {px, py, kLight, 20, 5, 10, Quad{-3 * f, 8 * f, (angle - 10) * f, (angle + 10) * f},
+                     Quad{0.015, 0.08, kNull, kNull}, {}, {}, Quad{16777215, 16711680, kAdd, 0}, {}, Pair{1, 0}, {}, {}});
+  Emit(self, other, {px, py, kLight, 20, 4, 8, Quad{3, 6, 0, 360}, Quad{0.015, 0.08, kNull, kNull}, {}, {},
+                     Quad{16777215, 16776960, kAdd, 0}, {}, Pair{1, 0}, {}, {}});
+  Emit(self, other, {px, py, kLight, 3, 10, 20, Quad{0, 0, 0, 0}, Quad{0.16, 0.3, kNull, kNull}, Pair{1, 2}, {},
+                     Quad{16776960, 16711680, kAdd, 0}, {}, Pair{0.05, 0}, 0.0, d});
+  return res;
+}
+
+CVX_SCRIPT(NemMagicBurst) {
+  const double x = Num(Argument(argc, args, 0)), y = Num(Argument(argc, args, 1)), d = (*self)->depth;
+  Emit(self, other, {x, y, kLight, 30, 10, 30, Quad{5, 10, 0, 360}, Quad{0.01, 0.1, kNull, kNull}, {}, {},
+                     Quad{16777215, 255, kAdd, 0}, {}, Pair{1, 0}, {}, d});
+  Emit(self, other, {x, y, kLight, 40, 10, 20, Quad{10, 12, 0, 360}, Quad{0.01, 0.1, kNull, kNull}, {}, {},
+                     Quad{16711680, 65535, kAdd, 0}, {}, Pair{1, 0}, {}, d});
+  Emit(self, other, {x, y, kLight, 2, 5, 16, Quad{0, 0, 0, 0}, Quad{0.5, 2, kNull, kNull}, Pair{1, 2}, {},
+                     Quad{4235519, 255, kAdd, 0}, {}, Pair{0.3, 0}, 0.0, d});
+  Emit(self, other, {x, y, kLight, 5, 16, 24, Quad{0, 0, 0, 0}, Quad{0.5, 1.5, kNull, kNull}, Pair{1, 2}, {},
+                     Quad{16777215, 16776960, kAdd, 0}, {}, Pair{0.4, 0}, 0.0, d});
+  return res;
+}

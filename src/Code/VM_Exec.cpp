@@ -1,0 +1,883 @@
+// The bytecode machine's loop: dispatch by computed goto, the stack and its
+// growth, script calls inside the frame, built-in and extension calls,
+// with-blocks, dup, popz, break words and the machine's error.
+#include "Code/VM_Exec.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_Interp.h"
+#include "Code/Code_Phase_Services.h"
+#include "Code/Code_Tree.h"
+#include "Code/VM_Internal.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Variable/Variable_Arguments.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VM_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VM_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef VM_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
+VMFrame* VM_CurrentFrame = nullptr;
+bool VM_Trace = false;
+bool VM_Listing = false;
+uint32_t VM_BranchCount = 0;
+
+namespace {
+
+void DefaultErrorHandler(const char* text) { Runtime_Error("%s", text); }
+VMErrorHandler g_errorHandler = DefaultErrorHandler;
+void (*g_pump)() = nullptr;
+int32_t g_nesting = 0;
+
+// The record a script call leaves on the machine's stack; it ends where the
+// caller's stack top was before it pushed the arguments.
+struct VMCallRecord {
+  int32_t pc;
+  int32_t argCount;
+  int32_t slotHigh;       // the caller's bound on its used argument slots
+  int32_t unused;
+  int64_t frameDistance;  // the caller's frame base as a distance from the stack's end
+  CObjInstance* self;
+  CObjInstance* other;
+  const VMBuffer* codeBuffer;
+  const VMBuffer* debugInfo;
+  const char* source;
+  const char* name;
+  void* locals;
+  ScriptValue slots[SCRIPT_ARGUMENT_SLOTS];
+};
+
+// Stack blocks replaced by growth stay until the run ends: nothing may come
+// to live at an address a value of this run was moved away from.
+struct OldBlock {
+  OldBlock* next;
+};
+
+uint8_t* StackEnd(const VMFrame* f) { return f->stackBase + f->stackSize; }
+
+// Moves the stack into a block twice as large (deep recursion would
+// otherwise copy the stack once per 16 KB of growth); null (after the error)
+// past the limit.
+uint8_t* GrowStack(VMFrame* f, uint8_t* top) {
+  if (f->stackSize >= VM_STACK_LIMIT) return VM_Error(f, "Stack overflow... in %s", f->name ? f->name : "<code>");
+  const int32_t newSize = f->stackSize * 2;
+  uint8_t* block = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(static_cast<size_t>(newSize) + sizeof(OldBlock)));
+  uint8_t* base = block + sizeof(OldBlock);
+  const ptrdiff_t shift = (base + newSize) - StackEnd(f);
+  std::memcpy(base + (newSize - f->stackSize), f->stackBase, static_cast<size_t>(f->stackSize));
+  OldBlock* old = reinterpret_cast<OldBlock*>(f->stackBase - sizeof(OldBlock));
+  old->next = static_cast<OldBlock*>(f->oldBlocks);
+  f->oldBlocks = old;
+  f->stackBase = base;
+  f->stackSize = newSize;
+  f->frameBase += shift;
+  return top + shift;
+}
+
+void SetCode(VMFrame* f, const VMBuffer* code) {
+  f->codeBuffer = code;
+  f->code = code ? code->data : nullptr;
+  f->codeLength = code ? code->length : 0;
+}
+
+// Leaves the innermost script call: the caller's state and argument slots
+// come back; the callee's locals go. The top becomes the 16 bytes below the
+// record's end, where the caller finds the result.
+uint8_t* LeaveCall(VMFrame* f) {
+  VMCallRecord* record = reinterpret_cast<VMCallRecord*>(f->frameBase);
+  --f->callDepth;
+  VM_LocalsFree(f->locals);
+  f->locals = record->locals;
+  f->self = record->self;
+  f->other = record->other;
+  f->pc = record->pc;
+  SetCode(f, record->codeBuffer);
+  f->debugInfo = record->debugInfo;
+  f->source = record->source;
+  f->name = record->name;
+  f->frameBase = StackEnd(f) - record->frameDistance;
+  Script_ArgumentCount = record->argCount;
+  // One pass over the slots either side used: the callee's released, the
+  // caller's put back, the rest real 0 again.
+  const int32_t high = record->slotHigh;
+  const int32_t used = VM_ArgumentSlotHigh > high ? VM_ArgumentSlotHigh : high;
+  for (int32_t i = 0; i < used; ++i) {
+    ScriptValue* slot = &Script_Arguments[i];
+    FreeValue(slot);
+    if (i < high) {
+      slot->v64 = record->slots[i].v64;
+      slot->kind = record->slots[i].kind;
+      Value_Moved(slot, &record->slots[i]);
+    } else {
+      slot->v64 = 0;
+      slot->kind = VALUE_REAL;
+    }
+  }
+  VM_ArgumentSlotHigh = high;
+  return reinterpret_cast<uint8_t*>(record + 1) - 16;
+}
+
+// A value made from the top item of type t (ret of a type other than .v).
+ScriptValue TakeItem(uint32_t t, uint8_t* at) {
+  ScriptValue v = Value_MakeReal(0);
+  switch (t) {
+    case VT_D: v.real = VM_Load<double>(at); break;
+    case VT_F: v.real = VM_Load<float>(at); break;
+    case VT_I: case VT_B: v.real = VM_Load<int32_t>(at); break;
+    case VT_L: v.real = static_cast<double>(VM_Load<int64_t>(at)); break;
+    case VT_S: v.str = VM_Load<char*>(at), v.kind = VALUE_STRING; break;
+    case VT_V:
+      std::memcpy(&v, at, 16);
+      Value_Moved(&v, at);
+      break;
+    default: break;
+  }
+  return v;
+}
+
+void PutValue(uint8_t* at, ScriptValue* v) {
+  std::memcpy(at, v, 16);
+  Value_Moved(VM_ValueAt(at), v);
+}
+
+// ---- calls ----------------------------------------------------------------------
+
+void ReleaseArguments(uint8_t* top, int32_t n) {
+  for (int32_t k = 0; k < n; ++k) FreeValue(VM_ValueAt(top + 16 * k));
+}
+
+// A call of a built-in or extension, or of a script that runs outside the
+// frame: the n arguments are replaced by the result.
+uint8_t* CallOutside(VMFrame* f, uint8_t* top, int32_t n, int32_t index, bool script) {
+  const CodeServices* s = Code_Services();
+  ScriptValue result = Value_MakeReal(0);
+  ScriptValue* args = VM_ValueAt(top);
+  bool ok = true;
+  if (index >= 500000) {
+    ScriptValue padded[16];
+    for (int32_t k = 0; k < 16; ++k) padded[k] = k < n ? args[k] : Value_MakeReal(0);
+    ok = s->callExtension(index - 500000, f->self, f->other, n, padded, &result);
+  } else if (script) {
+    if (VM_Trace) dbg_csol.Output("script call = %d\n", index);
+    ok = s->callScript(index, f->self, f->other, n, &result, args);
+  } else {
+    s->callBuiltin(index, &result, f->self, f->other, n, args);
+  }
+  VM_CurrentFrame = f;
+  ReleaseArguments(top, n);
+  top += 16 * n - 16;
+  PutValue(top, &result);
+  if (!ok && script) {
+    // The callee reported its own error (the tree interpreter's way); the
+    // machine stops as on any error.
+    f->failed = true;
+    return nullptr;
+  }
+  return top;
+}
+
+uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f) {
+  if (VM_T1(word) != VT_I) return VM_Error(f, "DoCall :: Execution Engine type error");
+  int32_t n = static_cast<int32_t>(word & 0xFFFFu);
+  int32_t index = VM_Load<int32_t>(operand);
+  if (n > SCRIPT_ARGUMENT_SLOTS) return VM_Error(f, "DoCall :: too many arguments (%d, at most 16)", n);
+  if (index < 100000) {
+    if (VM_Trace) {
+      const BuiltinFunction* entry = Code_Function_Get(index);
+      dbg_csol.Output("func call = %s\n", entry ? entry->name : "<unknown>");
+    }
+    return CallOutside(f, top, n, index, false);
+  }
+  if (index >= 500000) return CallOutside(f, top, n, index, false);
+  int32_t script = index - 100000;
+  if (index == VM_SCRIPT_EXECUTE) {
+    if (n < 1) return VM_Error(f, "script_execute :: no script index given");
+    ScriptValue* first = VM_ValueAt(top);
+    if (first->Kind() != VALUE_REAL && first->Kind() != VALUE_INT32 && first->Kind() != VALUE_INT64)
+      return VM_Error(f, "Wrong type of arguments to script_execute.");
+    script = first->Kind() == VALUE_REAL ? static_cast<int32_t>(std::nearbyint(first->real))
+             : first->Kind() == VALUE_INT32 ? first->v32
+                                            : static_cast<int32_t>(first->v64);
+    top += 16;
+    --n;
+  }
+  const CodeServices* s = Code_Services();
+  VMCode callee{};
+  const int32_t found = s->scriptBytecode ? s->scriptBytecode(script, &callee) : 0;
+  if (found < 0) return VM_Error(f, "call to non-existent script\n");
+  if (found == 0) return CallOutside(f, top, n, script, true);
+  if (!callee.code) {
+    // A script without code gives real 0.
+    ReleaseArguments(top, n);
+    top += 16 * n - 16;
+    *VM_ValueAt(top) = Value_MakeReal(0);
+    return top;
+  }
+  if (VM_Trace) dbg_csol.Output("script call = %s\n", callee.name ? callee.name : "");
+  // The arguments move into the slots, the caller's slots into the call
+  // record, which ends where the arguments end (and covers them).
+  ScriptValue args[SCRIPT_ARGUMENT_SLOTS];
+  std::memcpy(args, top, 16 * static_cast<size_t>(n));
+  uint8_t* end = top + 16 * n;
+  VMCallRecord* record = reinterpret_cast<VMCallRecord*>(end - sizeof(VMCallRecord));
+  // Only the slots the caller may have used are kept; past them every slot
+  // is real 0 already.
+  const int32_t high = VM_ArgumentSlotHigh;
+  const int32_t touched = n > high ? n : high;
+  record->slotHigh = high;
+  for (int32_t k = 0; k < touched; ++k) {
+    ScriptValue* slot = &Script_Arguments[k];
+    if (k < high) {
+      record->slots[k].v64 = slot->v64;
+      record->slots[k].kind = slot->kind;
+      Value_Moved(&record->slots[k], slot);
+    }
+    if (k < n) {
+      slot->v64 = args[k].v64;
+      slot->kind = args[k].kind;
+      Value_Moved(slot, top + 16 * k);
+    } else {
+      slot->v64 = 0;
+      slot->kind = VALUE_REAL;
+    }
+  }
+  VM_ArgumentSlotHigh = n;
+  record->pc = f->pc;
+  record->argCount = Script_ArgumentCount;
+  record->frameDistance = StackEnd(f) - f->frameBase;
+  record->self = f->self;
+  record->other = f->other;
+  record->codeBuffer = f->codeBuffer;
+  record->debugInfo = f->debugInfo;
+  record->source = f->source;
+  record->name = f->name;
+  record->locals = f->locals;
+  f->pc = 0;
+  SetCode(f, callee.code);
+  f->debugInfo = callee.debugInfo;
+  f->source = callee.source;
+  f->name = callee.name;
+  f->frameBase = reinterpret_cast<uint8_t*>(record);
+  f->locals = nullptr;
+  Script_ArgumentCount = n;
+  ++f->callDepth;
+  return reinterpret_cast<uint8_t*>(record);
+}
+
+// ---- with-blocks --------------------------------------------------------------------
+
+constexpr uintptr_t kArrayMark = ~uintptr_t(0);
+
+uint8_t* PushWord(uint8_t* top, uintptr_t w) {
+  top -= 8;
+  VM_Store(top, w);
+  return top;
+}
+uintptr_t PopWord(uint8_t** top) {
+  uintptr_t w = VM_Load<uintptr_t>(*top);
+  *top += 8;
+  return w;
+}
+
+// Pushes the record of a with-block: self and other as they were, then the
+// form's own words.
+uint8_t* PushSingle(uint8_t* top, CObjInstance* self, CObjInstance* other) {
+  top = PushWord(top, reinterpret_cast<uintptr_t>(self));
+  top = PushWord(top, reinterpret_cast<uintptr_t>(other));
+  return PushWord(top, 0);
+}
+
+int32_t BranchTarget(uint32_t word, int32_t pc) { return pc - 4 + 4 * VM_BranchOffset(word); }
+
+uint8_t* DoPushEnv(uint32_t word, uint8_t* top, VMFrame* f) {
+  const int32_t target = VM_Load<int32_t>(top);
+  top += 8;
+  CObjInstance* savedSelf = f->self;
+  CObjInstance* savedOther = f->other;
+  const CodeServices* s = Code_Services();
+  auto skip = [&]() {
+    top = PushSingle(top, savedSelf, savedOther);
+    f->pc = BranchTarget(word, f->pc);
+    return top;
+  };
+  if (target == TARGET_SELF || target == TARGET_UNSPECIFIED) {
+    f->other = f->self;
+    return PushSingle(top, savedSelf, savedOther);
+  }
+  if (target == TARGET_OTHER) {
+    f->self = savedOther;
+    f->other = savedSelf;
+    return PushSingle(top, savedSelf, savedOther);
+  }
+  if (target == TARGET_GLOBAL) return VM_Error(f, "Cannot use global in with statement");
+  if (target == TARGET_LOCAL) return VM_Error(f, "Cannot use local in with statement");
+  if (target >= 100000) {
+    CObjInstance* inst = s->instanceFind(target);
+    if (!inst || !s->instanceIsLive(inst)) return skip();
+    f->other = savedSelf;
+    f->self = inst;
+    return PushSingle(top, savedSelf, savedOther);
+  }
+  if (target < 0 && target != TARGET_ALL) return skip();
+  CObjInstance** list = nullptr;
+  int32_t n = s->instanceList(target, &list);
+  // Only instances live now are visited.
+  int32_t live = 0;
+  for (int32_t k = 0; k < n; ++k)
+    if (list[k] && s->instanceIsLive(list[k])) list[live++] = list[k];
+  n = live;
+  if (n == 0) {
+    MemoryManager_Free(list);
+    return skip();
+  }
+  f->other = savedSelf;
+  if (n <= 2) {
+    f->self = list[0];
+    CObjInstance* next = n == 2 ? list[1] : nullptr;
+    MemoryManager_Free(list);
+    top = PushSingle(top, savedSelf, savedOther);
+    if (next) top = PushWord(top, reinterpret_cast<uintptr_t>(next));
+    return top;
+  }
+  // Three or more: the last first, then back to the first.
+  f->self = list[n - 1];
+  top = PushWord(top, reinterpret_cast<uintptr_t>(savedSelf));
+  top = PushWord(top, reinterpret_cast<uintptr_t>(savedOther));
+  top = PushWord(top, reinterpret_cast<uintptr_t>(list));
+  top = PushWord(top, static_cast<uintptr_t>(n - 1));  // the cursor: entries still to run lie below it
+  return PushWord(top, kArrayMark);
+}
+
+uint8_t* EndWith(uint8_t* top, VMFrame* f) {
+  f->other = reinterpret_cast<CObjInstance*>(PopWord(&top));
+  f->self = reinterpret_cast<CObjInstance*>(PopWord(&top));
+  return top;
+}
+
+uint8_t* DoPopEnv(uint32_t word, uint8_t* top, VMFrame* f) {
+  const CodeServices* s = Code_Services();
+  if (word == VM_POPENV_EARLY) {
+    if (VM_Load<uintptr_t>(top) == kArrayMark) {
+      MemoryManager_Free(reinterpret_cast<void*>(VM_Load<uintptr_t>(top + 16)));
+      return EndWith(top + 24, f);
+    }
+    while (PopWord(&top) != 0) {
+    }
+    return EndWith(top, f);
+  }
+  if (VM_Load<uintptr_t>(top) == kArrayMark) {
+    uintptr_t cursor = VM_Load<uintptr_t>(top + 8);
+    CObjInstance** list = reinterpret_cast<CObjInstance**>(VM_Load<uintptr_t>(top + 16));
+    while (cursor > 0) {
+      --cursor;
+      if (s->instanceIsLive(list[cursor])) {
+        VM_Store(top + 8, cursor);
+        f->self = list[cursor];
+        f->pc = BranchTarget(word, f->pc);
+        return top;
+      }
+    }
+    MemoryManager_Free(list);
+    return EndWith(top + 24, f);
+  }
+  for (;;) {
+    uintptr_t next = PopWord(&top);
+    if (next == 0) return EndWith(top, f);
+    CObjInstance* inst = reinterpret_cast<CObjInstance*>(next);
+    if (s->instanceIsLive(inst)) {
+      f->self = inst;
+      f->pc = BranchTarget(word, f->pc);
+      return top;
+    }
+  }
+}
+
+// ---- dup, popz, break words -------------------------------------------------------------
+
+uint8_t* DoDup(uint32_t word, uint8_t* top, VMFrame*) {
+  const int32_t n = static_cast<int32_t>(word & 0xFFFFu) + 1;
+  const uint32_t type = (word >> 16) & 0xFFu;
+  switch (type) {
+    case VT_D: case VT_L: case VT_F: case VT_I: case VT_B: {
+      const int32_t size = VM_ItemSize[type] * n;
+      top -= size;
+      std::memmove(top, top + size, static_cast<size_t>(size));
+      return top;
+    }
+    case VT_V: {
+      ScriptValue copy = Value_MakeReal(0);
+      Value_Copy(&copy, VM_ValueAt(top));
+      for (int32_t k = 0; k < n; ++k) {
+        ScriptValue one = Value_MakeReal(0);
+        Value_Copy(&one, &copy);
+        top -= 16;
+        PutValue(top, &one);
+      }
+      ReleaseValue(&copy);
+      return top;
+    }
+    case VT_S: {
+      const char* text = VM_Load<char*>(top);
+      for (int32_t k = 0; k < n; ++k) {
+        top -= 8;
+        VM_Store<char*>(top, VM_CopyText(text));
+      }
+      return top;
+    }
+    default: return top;
+  }
+}
+
+uint8_t* DoPopz(uint32_t word, uint8_t* top, VMFrame* f) {
+  if (VM_Op(word) == OP_BREAK) {
+    const uint32_t kind = word & 0xFFFFu;
+    if (kind == 0xFFFFu) {
+      const int32_t index = VM_Load<int32_t>(top);
+      if (index < 0) return VM_Error(f, "Array index must be +'ve");
+      if (index >= ARRAY_ROW_STRIDE) return VM_Error(f, "Array index must be < %d", ARRAY_ROW_STRIDE);
+    }
+    // Debugger breaks: no debugger is ever attached, so they do nothing.
+    return top;
+  }
+  const uint32_t t = VM_T1(word);
+  switch (t) {
+    case VT_S: VM_FreeText(VM_Load<char*>(top)); break;
+    case VT_V: FreeValue(VM_ValueAt(top)); break;
+    default: break;
+  }
+  return top + (t >= VT_WATCH ? 0 : VM_ItemSize[t]);
+}
+
+// Drops every call still open (after an error): locals, argument slots.
+void UnwindCalls(VMFrame* f) {
+  while (f->callDepth > 0) LeaveCall(f);
+}
+
+// A fatal error abandons what is left on the stack: its items carry no
+// types, so texts and values there are not freed (the process, or the game,
+// ends). The leak checker is told so rather than report them.
+void AbandonStack(VMFrame* f, uint8_t* top) {
+#ifdef VM_LEAK_CHECKER
+  for (uint8_t* at = top; at + sizeof(void*) <= StackEnd(f); at += sizeof(void*)) {
+    void* p = VM_Load<void*>(at);
+    if (p) __lsan_ignore_object(p);
+  }
+#else
+  (void)f;
+  (void)top;
+#endif
+}
+
+// The loop. Returns false after an error.
+bool ExecLoop(VMFrame* f, ScriptValue* result) {
+  static void* const kLabels[32] = {
+      &&L_PUSH, &&L_POP,  &&L_DUP,  &&L_CONV, &&L_MUL,  &&L_BIN,     &&L_BIN,    &&L_BIN,
+      &&L_ADD,  &&L_SUB,  &&L_BIN,  &&L_BIN,  &&L_BIN,  &&L_NEG,     &&L_NOT,    &&L_BIN,
+      &&L_BIN,  &&L_SET,  &&L_SET,  &&L_SET,  &&L_SET,  &&L_SET,     &&L_SET,    &&L_B,
+      &&L_BT,   &&L_BF,   &&L_CALL, &&L_PUSHENV, &&L_POPENV, &&L_RET, &&L_EXIT,  &&L_POPZ,
+  };
+  const int64_t limitDistance = StackEnd(f) - f->frameBase;  // the result limit, kept across growth
+  uint8_t* top = f->frameBase;
+  const uint8_t* code = f->code;
+  int32_t pc = f->pc;
+  int32_t length = f->codeLength;
+  uint32_t word = 0;
+  int32_t instr = 0;
+  const uint8_t* operand = nullptr;
+
+#define VM_SYNC() (f->pc = pc, f->instrOffset = instr)
+#define VM_RELOAD() (pc = f->pc, code = f->code, length = f->codeLength)
+#define VM_NEXT() goto next
+#define VM_CHECK(expr)               \
+  do {                               \
+    uint8_t* const checked = (expr); \
+    if (!checked) goto failed;       \
+    top = checked;                   \
+  } while (0)
+
+next:
+  if (pc >= length) goto at_end;
+  if (top < f->stackBase + VM_STACK_MARGIN) VM_CHECK(GrowStack(f, top));
+  instr = pc;
+  word = VM_Load<uint32_t>(code + pc);
+  pc += 4;
+  operand = code + pc;
+  if (word & 0x40000000u) pc += VM_OperandSize[VM_T1(word)];
+  goto* kLabels[(word >> 24) & 31u];
+
+L_PUSH:
+  switch (VM_T1(word)) {
+    case VT_E: top -= 8, VM_Store<int32_t>(top, VM_Imm(word)); VM_NEXT();
+    case VT_I: case VT_B: case VT_F: top -= 8, std::memcpy(top, operand, 4); VM_NEXT();
+    case VT_D: case VT_L: top -= 8, std::memcpy(top, operand, 8); VM_NEXT();
+    case VT_V: {
+      // A local of the running code, or an argument, holding a real.
+      const uint32_t ref = VM_Load<uint32_t>(operand);
+      if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) == (VM_REF_NOINDEX | VM_REF_TARGET_WORD)) {
+        const int32_t target = VM_Imm(word), id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
+        const ScriptValue* v = nullptr;
+        if (target == TARGET_LOCAL) {
+          v = VM_LocalsFind(f->locals, id);
+        } else if (target == TARGET_UNSPECIFIED || target == TARGET_SELF) {
+          const int32_t slot = VM_ArgumentSlotOf(id);
+          if (slot >= 0) v = &Script_Arguments[slot];
+        }
+        if (v && v->kind == VALUE_REAL) {
+          top -= 16;
+          *VM_ValueAt(top) = Value_MakeReal(v->real);
+          VM_NEXT();
+        }
+      }
+      VM_SYNC();
+      VM_CHECK(VM_DoPush(word, top, operand, f));
+      VM_NEXT();
+    }
+    default: VM_SYNC(); VM_CHECK(VM_DoPush(word, top, operand, f)); VM_NEXT();
+  }
+L_POP:
+  if (VM_T1(word) == VT_V && VM_Imm(word) == TARGET_LOCAL) {
+    // A real into a local that holds a real.
+    const uint32_t ref = VM_Load<uint32_t>(operand);
+    if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) == (VM_REF_NOINDEX | VM_REF_TARGET_WORD)) {
+      ScriptValue* slot = VM_LocalsFind(f->locals, static_cast<int32_t>(ref & VM_REF_ID_MASK));
+      if (slot && slot->kind == VALUE_REAL) {
+        switch (VM_T2(word)) {
+          case VT_V:
+            if (VM_ValueAt(top)->kind != VALUE_REAL) break;
+            slot->real = VM_ValueAt(top)->real;
+            top += 16;
+            VM_NEXT();
+          case VT_D: slot->real = VM_Load<double>(top), top += 8; VM_NEXT();
+          case VT_I: slot->real = VM_Load<int32_t>(top), top += 8; VM_NEXT();
+          default: break;
+        }
+      }
+    }
+  }
+  VM_SYNC();
+  VM_CHECK(VM_DoPop(word, top, operand, f));
+  VM_NEXT();
+L_DUP:
+  VM_CHECK(DoDup(word, top, f));
+  VM_NEXT();
+L_CONV: {
+  const uint32_t from = VM_T1(word), to = VM_T2(word);
+  if (from == VT_I && to == VT_V) {
+    const int32_t i = VM_Load<int32_t>(top);
+    top -= 8;
+    *VM_ValueAt(top) = Value_MakeReal(i);
+    VM_NEXT();
+  }
+  if (from == VT_V && to == VT_B && VM_ValueAt(top)->kind == VALUE_REAL) {
+    const double d = VM_ValueAt(top)->real;
+    top += 8;
+    VM_Store<int32_t>(top, d > 0.5 ? 1 : 0);
+    VM_NEXT();
+  }
+  if (from == VT_I && to == VT_B) {
+    VM_Store<int32_t>(top, VM_Load<int32_t>(top) > 0 ? 1 : 0);
+    VM_NEXT();
+  }
+  VM_SYNC();
+  VM_CHECK(VM_DoConv(word, top, operand, f));
+  VM_NEXT();
+}
+L_ADD:
+  if ((word & 0x00FF0000u) == 0x00220000u) {  // add.i.i
+    const uint32_t r = VM_Load<uint32_t>(top), l = VM_Load<uint32_t>(top + 8);
+    top += 8;
+    VM_Store<uint32_t>(top, l + r);
+    VM_NEXT();
+  }
+  if ((word & 0x00FF0000u) == 0x00550000u) {  // add.v.v of two reals
+    ScriptValue* r = VM_ValueAt(top);
+    ScriptValue* l = VM_ValueAt(top + 16);
+    if (r->kind == VALUE_REAL && l->kind == VALUE_REAL) {
+      l->real += r->real;
+      top += 16;
+      VM_NEXT();
+    }
+  } else if ((word & 0x00FF0000u) == 0x00520000u) {  // add.i.v: real + int
+    ScriptValue* l = VM_ValueAt(top + 8);
+    if (l->kind == VALUE_REAL) {
+      l->real += VM_Load<int32_t>(top);
+      top += 8;
+      VM_NEXT();
+    }
+  }
+  goto L_BIN;
+L_SUB:
+  if ((word & 0x00FF0000u) == 0x00220000u) {
+    const uint32_t r = VM_Load<uint32_t>(top), l = VM_Load<uint32_t>(top + 8);
+    top += 8;
+    VM_Store<uint32_t>(top, l - r);
+    VM_NEXT();
+  }
+  if ((word & 0x00FF0000u) == 0x00550000u) {
+    ScriptValue* r = VM_ValueAt(top);
+    ScriptValue* l = VM_ValueAt(top + 16);
+    if (r->kind == VALUE_REAL && l->kind == VALUE_REAL) {
+      l->real -= r->real;
+      top += 16;
+      VM_NEXT();
+    }
+  } else if ((word & 0x00FF0000u) == 0x00520000u) {
+    ScriptValue* l = VM_ValueAt(top + 8);
+    if (l->kind == VALUE_REAL) {
+      l->real -= VM_Load<int32_t>(top);
+      top += 8;
+      VM_NEXT();
+    }
+  }
+  goto L_BIN;
+L_MUL:
+  if ((word & 0x00FF0000u) == 0x00520000u && VM_ValueAt(top + 8)->kind == VALUE_REAL) {  // mul.i.v
+    VM_ValueAt(top + 8)->real *= VM_Load<int32_t>(top);
+    top += 8;
+    VM_NEXT();
+  }
+  if ((word & 0x00FF0000u) == 0x00550000u && VM_ValueAt(top)->kind == VALUE_REAL &&
+      VM_ValueAt(top + 16)->kind == VALUE_REAL) {  // mul.v.v
+    VM_ValueAt(top + 16)->real *= VM_ValueAt(top)->real;
+    top += 16;
+    VM_NEXT();
+  }
+  goto L_BIN;
+L_BIN:
+  VM_SYNC();
+  VM_CHECK(VM_DoBinary(word, top, operand, f));
+  VM_NEXT();
+L_NEG:
+  VM_SYNC();
+  VM_CHECK(VM_DoNeg(word, top, operand, f));
+  VM_NEXT();
+L_NOT:
+  VM_SYNC();
+  VM_CHECK(VM_DoNot(word, top, operand, f));
+  VM_NEXT();
+L_SET: {
+  const uint32_t types = word & 0x00FF0000u;
+  double d;
+  if (types == 0x00520000u && VM_ValueAt(top + 8)->kind == VALUE_REAL) {  // .v against .i
+    d = VM_ValueAt(top + 8)->real - VM_Load<int32_t>(top);
+    top += 24;
+  } else if (types == 0x00550000u && VM_ValueAt(top)->kind == VALUE_REAL && VM_ValueAt(top + 16)->kind == VALUE_REAL) {
+    d = VM_ValueAt(top + 16)->real - VM_ValueAt(top)->real;
+    top += 32;
+  } else if (types == 0x00220000u) {
+    const int32_t r = VM_Load<int32_t>(top), l = VM_Load<int32_t>(top + 8);
+    top += 16;
+    d = l < r ? -1.0 : l > r ? 1.0 : 0.0;
+  } else {
+    VM_SYNC();
+    VM_CHECK(VM_DoSet(word, top, operand, f));
+    VM_NEXT();
+  }
+  const double e = Compare_Epsilon;
+  bool r;
+  switch ((word >> 24) & 31u) {
+    case 17: r = d < -e; break;
+    case 18: r = d <= e; break;
+    case 19: r = d >= -e && d <= e; break;
+    case 20: r = d < -e || d > e; break;
+    case 21: r = d >= -e; break;
+    default: r = d > e; break;
+  }
+  top -= 8;
+  VM_Store<int32_t>(top, r ? 1 : 0);
+  VM_NEXT();
+}
+L_B:
+  if ((++VM_BranchCount & 4095u) == 0 && g_pump) g_pump();
+  pc = pc - 4 + 4 * VM_BranchOffset(word);
+  VM_NEXT();
+L_BT: {
+  if ((++VM_BranchCount & 4095u) == 0 && g_pump) g_pump();
+  const int32_t v = VM_Load<int32_t>(top);
+  top += 8;
+  if (v != 0) pc = pc - 4 + 4 * VM_BranchOffset(word);
+  VM_NEXT();
+}
+L_BF: {
+  if ((++VM_BranchCount & 4095u) == 0 && g_pump) g_pump();
+  const int32_t v = VM_Load<int32_t>(top);
+  top += 8;
+  if (v == 0) pc = pc - 4 + 4 * VM_BranchOffset(word);
+  VM_NEXT();
+}
+L_CALL:
+  VM_SYNC();
+  VM_CHECK(DoCall(word, top, operand, f));
+  VM_RELOAD();
+  VM_NEXT();
+L_PUSHENV:
+  VM_SYNC();
+  VM_CHECK(DoPushEnv(word, top, f));
+  VM_RELOAD();
+  VM_NEXT();
+L_POPENV:
+  VM_SYNC();
+  VM_CHECK(DoPopEnv(word, top, f));
+  VM_RELOAD();
+  VM_NEXT();
+L_RET: {
+  if (f->callDepth == 0) {
+    // The top item is the run's result.
+    if (result && VM_T1(word) == VT_V) {
+      ScriptValue v = TakeItem(VT_V, top);
+      Value_Move(result, &v);
+    } else if (result) {
+      ScriptValue v = TakeItem(VM_T1(word), top);
+      Value_Move(result, &v);
+    }
+    f->returned = true;
+    goto done;
+  }
+  ScriptValue v = TakeItem(VM_T1(word), top);
+  VM_SYNC();
+  top = LeaveCall(f);
+  PutValue(top, &v);
+  VM_RELOAD();
+  VM_NEXT();
+}
+L_EXIT:
+  if (f->callDepth == 0) {
+    f->exited = true;
+    goto done;
+  }
+  goto return_zero;
+L_POPZ:
+  VM_SYNC();
+  VM_CHECK(DoPopz(word, top, f));
+  VM_NEXT();
+
+at_end:
+  if (f->callDepth == 0) {
+    // An expression's value is the one value left.
+    if (result && StackEnd(f) - top == limitDistance + 16) {
+      ScriptValue v = TakeItem(VT_V, top);
+      Value_Move(result, &v);
+    }
+    goto done;
+  }
+return_zero: {
+  // Running off the end of a script, or exit inside one: real 0.
+  VM_SYNC();
+  top = LeaveCall(f);
+  *VM_ValueAt(top) = Value_MakeReal(0);
+  VM_RELOAD();
+  VM_NEXT();
+}
+failed:
+  f->failed = true;
+  AbandonStack(f, top);
+  UnwindCalls(f);
+done:
+  f->pc = f->codeLength;
+#undef VM_SYNC
+#undef VM_RELOAD
+#undef VM_NEXT
+#undef VM_CHECK
+  return !f->failed;
+}
+
+}  // namespace
+
+uint8_t* VM_Error(VMFrame* frame, const char* format, ...) {
+  char text[CODE_ERROR_TEXT_SIZE];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (frame) frame->failed = true;
+  g_errorHandler(text);
+  if (frame) VM_CurrentFrame = frame;
+  return nullptr;
+}
+
+void VM_SetErrorHandler(VMErrorHandler handler) { g_errorHandler = handler ? handler : DefaultErrorHandler; }
+void VM_SetMessagePump(void (*pump)()) { g_pump = pump; }
+
+bool VM_Exec(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code, ScriptValue* result,
+             const VMBuffer* debugInfo, const char* source) {
+  if (VM_Trace) dbg_csol.Output("script = %s\n", name ? name : "");
+  if (VM_Listing && code) {
+    std::string listing;
+    VM_Disassemble(code, &listing);
+    dbg_csol.Output("%s", listing.c_str());
+  }
+  if (!code || code->length <= 0) return true;
+  VMFrame frame{};
+  VMFrame* outer = VM_CurrentFrame;
+  frame.self = self;
+  frame.other = other;
+  SetCode(&frame, code);
+  frame.name = name;
+  frame.debugInfo = debugInfo;
+  frame.source = source;
+  if (g_nesting >= CODE_MAX_RUN_NESTING) {
+    VM_Error(&frame, "Stack overflow... in %s", name ? name : "<code>");
+    VM_CurrentFrame = outer;
+    return false;
+  }
+  uint8_t* block = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(VM_STACK_START + sizeof(OldBlock)));
+  frame.stackBase = block + sizeof(OldBlock);
+  frame.stackSize = VM_STACK_START;
+  frame.frameBase = frame.stackBase + VM_STACK_START - 16;
+  frame.argCountAtEntry = Script_ArgumentCount;
+  VM_RefreshArgumentIds();
+  // What the slots hold at entry is not known: every one counts as used.
+  const int32_t outerSlotHigh = VM_ArgumentSlotHigh;
+  VM_ArgumentSlotHigh = SCRIPT_ARGUMENT_SLOTS;
+  VM_CurrentFrame = &frame;
+  ++g_nesting;
+  const bool ok = ExecLoop(&frame, result);
+  --g_nesting;
+  VM_ArgumentSlotHigh = outerSlotHigh;
+  Script_ArgumentCount = frame.argCountAtEntry;
+  VM_LocalsFree(frame.locals);
+  for (OldBlock* old = static_cast<OldBlock*>(frame.oldBlocks); old;) {
+    OldBlock* next = old->next;
+    MemoryManager_Free(old);
+    old = next;
+  }
+  MemoryManager_Free(frame.stackBase - sizeof(OldBlock));
+  VM_CurrentFrame = outer;
+  return ok;
+}
+
+void VM_DescribeStack(char* out, size_t size) {
+  if (!out || size == 0) return;
+  out[0] = '\0';
+  const VMFrame* f = VM_CurrentFrame;
+  if (!f) return;
+  size_t used = 0;
+  auto add = [&](const char* name, const VMBuffer* debugInfo, const char* source, int32_t offset, bool first) {
+    const VMDebugEntry* entry = VM_DebugInfo_Find(debugInfo, offset);
+    const int32_t line = VM_GetLineNumber(entry, source, nullptr);
+    int n = line >= 0 ? std::snprintf(out + used, size - used, "%s%s (line %d)\n", first ? "stack frame is\n" : "called from - ",
+                                      name ? name : "<code>", line)
+                      : std::snprintf(out + used, size - used, "%s%s\n", first ? "stack frame is\n" : "called from - ",
+                                      name ? name : "<code>");
+    if (n > 0) used = used + static_cast<size_t>(n) < size ? used + static_cast<size_t>(n) : size - 1;
+  };
+  add(f->name, f->debugInfo, f->source, f->instrOffset, true);
+  const uint8_t* frameBase = f->frameBase;
+  for (int32_t depth = f->callDepth; depth > 0; --depth) {
+    const VMCallRecord* record = reinterpret_cast<const VMCallRecord*>(frameBase);
+    add(record->name, record->debugInfo, record->source, record->pc - 4, false);
+    frameBase = f->stackBase + f->stackSize - record->frameDistance;
+  }
+}

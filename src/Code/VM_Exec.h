@@ -1,0 +1,90 @@
+#pragma once
+// The bytecode machine: a stack machine over the format of VM_Format.h. A
+// run takes a heap stack block that grows (up to VM_STACK_LIMIT bytes) and
+// keeps script calls inside its own frame: a call leaves a call record on
+// the machine's stack and switches the frame to the callee, so recursion in
+// scripts never recurses natively. Runs nest only through built-ins that run
+// other code, at most CODE_MAX_RUN_NESTING deep.
+//
+// Errors are fatal: the text goes to the error handler (the runner's ends
+// the process; a test world records it), and the run stops at once with its
+// calls unwound.
+#include <cstdint>
+
+#include "Code/Code_Value.h"
+#include "Code/VM_Format.h"
+
+struct CObjInstance;
+
+// What a run needs of a code unit.
+struct VMCode {
+  const VMBuffer* code;
+  const VMBuffer* debugInfo;
+  const char* source;
+  const char* name;
+};
+
+struct VMFrame {
+  uint8_t* stackBase;
+  void* locals;  // the running code's locals (made at the first write), or null
+  CObjInstance* self;
+  CObjInstance* other;
+  const uint8_t* code;
+  uint8_t* frameBase;
+  const VMBuffer* codeBuffer;
+  const char* name;
+  const VMBuffer* debugInfo;
+  const char* source;
+  int32_t stackSize;
+  int32_t operandSize;
+  int32_t pc;
+  int32_t callDepth;
+  int32_t codeLength;
+  int32_t instrOffset;
+  // Ours: the previous stack blocks (freed when the run ends), the error
+  // state and how the run ended.
+  void* oldBlocks;
+  bool failed;
+  bool exited;    // ended by exit at call depth 0: no result
+  bool returned;  // ended by ret at call depth 0
+  int32_t argCountAtEntry;
+};
+
+// The frame being executed (null between runs); read by the error report.
+extern VMFrame* VM_CurrentFrame;
+
+// The stack's first block, the margin kept free below the top and the most
+// it may grow to (it doubles as it grows).
+constexpr int32_t VM_STACK_START = 16384;
+constexpr int32_t VM_STACK_MARGIN = 1024;
+constexpr int32_t VM_STACK_LIMIT = 32 * 1024 * 1024;
+
+// Runs code from offset 0 as self and other. On return, *result (when given)
+// holds the value the run left (an expression's value, a return's value);
+// it is untouched when the run left none. False when the run ended in an
+// error.
+bool VM_Exec(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code, ScriptValue* result,
+             const VMBuffer* debugInfo, const char* source);
+
+// Reports a machine error: the text goes to the error handler and the run
+// stops. Returns null so that handlers can `return VM_Error(...)`.
+[[gnu::format(printf, 2, 3)]] uint8_t* VM_Error(VMFrame* frame, const char* format, ...);
+
+// Receives the text of every machine error. The default reports it as a
+// fatal runtime error (Runtime_Error).
+using VMErrorHandler = void (*)(const char* text);
+void VM_SetErrorHandler(VMErrorHandler handler);
+// Called every 4,096 branches so that long loops keep the window alive
+// (null: nothing).
+void VM_SetMessagePump(void (*pump)());
+
+// The trace switch prints every run, built-in call and script call on the
+// debug console; the listing switch lists each code unit before it runs.
+extern bool VM_Trace;
+extern bool VM_Listing;
+// Branches executed over the whole process.
+extern uint32_t VM_BranchCount;
+
+// Appends the machine's call stack (the running code and every caller, with
+// their lines when known) to out.
+void VM_DescribeStack(char* out, size_t size);

@@ -1,0 +1,71 @@
+#pragma once
+// What the machine's loop and its value handlers share: unaligned item
+// access, the handler signature and the value handlers.
+#include <cstdint>
+#include <cstring>
+
+#include "Code/VM_Exec.h"
+
+template <class T>
+inline T VM_Load(const uint8_t* at) {
+  T v;
+  std::memcpy(&v, at, sizeof(T));
+  return v;
+}
+template <class T>
+inline void VM_Store(uint8_t* at, T v) {
+  std::memcpy(at, &v, sizeof(T));
+}
+inline ScriptValue* VM_ValueAt(uint8_t* at) { return reinterpret_cast<ScriptValue*>(at); }
+
+// Every handler takes the word, the stack top, the extra operand and the
+// frame, and returns the new top; null after an error.
+using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* frame);
+
+uint8_t* VM_DoPush(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* frame);
+uint8_t* VM_DoPop(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* frame);
+uint8_t* VM_DoConv(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* frame);
+// mul, div, rem, mod, add, sub, and, or, xor, shl, shr (by the opcode).
+uint8_t* VM_DoBinary(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* frame);
+uint8_t* VM_DoNeg(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* frame);
+uint8_t* VM_DoNot(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* frame);
+// slt, sle, seq, sne, sge, sgt (by the opcode).
+uint8_t* VM_DoSet(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* frame);
+
+// The running code's locals: a small table of ids and values that the
+// machine owns (made at the first write of a local, freed when the code
+// returns). Lookups are linear: code has few locals.
+struct VMLocals {
+  int32_t count;
+  int32_t capacity;
+  int32_t* ids;
+  ScriptValue* values;
+  uint8_t hint[32];  // by id & 31: the entry + 1 of the last local added there
+};
+void VM_LocalsFree(void* locals);
+ScriptValue* VM_LocalsSearch(VMLocals* l, int32_t id);
+inline ScriptValue* VM_LocalsFind(void* locals, int32_t id) {
+  VMLocals* l = static_cast<VMLocals*>(locals);
+  if (!l) return nullptr;
+  const uint32_t h = l->hint[id & 31];
+  if (h && l->ids[h - 1] == id) return &l->values[h - 1];
+  return VM_LocalsSearch(l, id);
+}
+// The ids of argument0 (argument1..15 follow it; -1 when they do not) and
+// argument_count under the code services in use; refreshed at each run.
+extern int32_t VM_ArgumentFirstId, VM_ArgumentCountId, VM_ArgumentArrayId;
+// Argument slots from this one on hold real 0 (as far as the machine's own
+// calls and stores go); script calls keep and clear only the slots below.
+extern int32_t VM_ArgumentSlotHigh;
+void VM_RefreshArgumentIds();
+// The argument slot a built-in variable id reads (argument0..15), -2 for
+// argument_count, -1 for any other id.
+inline int32_t VM_ArgumentSlotOf(int32_t id) {
+  if (VM_ArgumentFirstId >= 0 && static_cast<uint32_t>(id - VM_ArgumentFirstId) < 16u) return id - VM_ArgumentFirstId;
+  return id == VM_ArgumentCountId ? -2 : -1;
+}
+
+// The managed copy of text, or null for null.
+char* VM_CopyText(const char* text);
+// Frees a popped string item.
+void VM_FreeText(char* text);

@@ -1,0 +1,123 @@
+// The listing of bytecode, the debug-info lookups and the check of bytecode
+// from outside.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "Code/Code_Function.h"
+#include "Platform/MemoryManager.h"
+#include "VM_TestSupport.h"
+
+namespace {
+
+std::string ListOne(Asm& a) {
+  std::string out;
+  VM_Disassemble(a.Done(), &out);
+  return out;
+}
+
+TEST(VMListing, LinesAreByteExact) {
+  TestWorld world;
+  struct Case {
+    const char* name;
+    std::function<void(Asm&)> build;
+    const char* listing;
+  } cases[] = {
+      {"double", [](Asm& a) { a.D(1.5); }, "00000000 : 000000c0000000000000f83f push.d    1.500000\n"},
+      {"immediate -1, no operand", [](Asm& a) { a.E(-1).E(2); },
+       "00000000 : ffff0fc0                 push.e    -1\n"
+       "00000004 : 02000fc0                 push.e    2\n"},
+      {"two types", [](Asm& a) { a.Op(OP_CONV, VT_I, VT_B); }, "00000000 : 00004203                 conv.i.b  \n"},
+      {"branch back one word and to itself", [](Asm& a) { a.E(0).Branch(OP_B, -1).Branch(OP_BT, 0); },
+       "00000000 : 00000fc0                 push.e    0\n"
+       "00000004 : ffffffb7                 b         0x00000000\n"
+       "00000008 : 000000b8                 bt        0x00000008\n"},
+      {"script call lists the number", [](Asm& a) { a.Call(100000, 0); },
+       "00000000 : 000002daa0860100         call.i    100000\n"},
+      {"string", [](Asm& a) { a.S("hi"); }, nullptr},
+      {"unknown byte", [](Asm& a) { a.W(0x1F000000u); }, "00000000 : 0000001f                 unknown.d.d\n"},
+  };
+  for (auto& c : cases) {
+    Asm a;
+    c.build(a);
+    std::string out = ListOne(a);
+    if (c.listing) EXPECT_EQ(out, c.listing) << c.name;
+    else EXPECT_NE(out.find("push.s    \"hi\""), std::string::npos) << out;
+  }
+}
+
+TEST(VMListing, BuiltinCallsListTheirName) {
+  TestWorld world;
+  int index = Code_Function_Add("vm_listing_probe", nullptr, 0) - 1;  // returns the new count
+  Asm a;
+  a.Call(index, 0);
+  EXPECT_NE(ListOne(a).find("call.i    vm_listing_probe\n"), std::string::npos);
+}
+
+TEST(VMDebugInfo, EntriesLinesAndLineMarkers) {
+  VMDebugEntry entries[] = {{8, 6}, {16, 17}};
+  VMBuffer info(static_cast<uint8_t*>(MEM_ALLOC(sizeof entries)), sizeof entries);
+  std::memcpy(info.data, entries, sizeof entries);
+  EXPECT_EQ(VM_DebugInfo_Find(&info, 7), nullptr);
+  EXPECT_EQ(VM_DebugInfo_Find(&info, 8)->sourcePosition, 6);
+  EXPECT_EQ(VM_DebugInfo_Find(&info, 15)->sourcePosition, 6);
+  EXPECT_EQ(VM_DebugInfo_Find(&info, 400)->sourcePosition, 17);
+  EXPECT_EQ(VM_DebugInfo_Find(nullptr, 0), nullptr);
+
+  const char* plain = "a\r\nb\r\nc";
+  VMDebugEntry third{0, 6};
+  EXPECT_EQ(VM_GetLineNumber(&third, plain, nullptr), 3);
+  EXPECT_STREQ(VM_GetSourceLine(&third, plain), "c");
+  VMDebugEntry past{0, 400};
+  EXPECT_EQ(VM_GetLineNumber(&past, plain, nullptr), 3);
+  EXPECT_STREQ(VM_GetSourceLine(&past, plain), "c");
+  VMDebugEntry first{0, 0};
+  EXPECT_STREQ(VM_GetSourceLine(&first, plain), "a");
+
+  const char* marked = "a\r\n#line foo 10\r\nc";
+  VMDebugEntry onC{0, 17};
+  char* name = nullptr;
+  EXPECT_EQ(VM_GetLineNumber(&onC, marked, &name), 10);
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "foo");
+  MemoryManager_Free(name);
+
+  EXPECT_EQ(VM_GetLineNumber(nullptr, plain, nullptr), -1);
+  EXPECT_EQ(VM_GetLineNumber(&third, nullptr, nullptr), -1);
+  EXPECT_STREQ(VM_GetSourceLine(nullptr, plain), "<unknown source line>");
+}
+
+// Bytecode from outside is checked before it runs: damaged code is refused
+// with the offset of the fault.
+TEST(VMValidate, DamagedCodeIsRefused) {
+  TestWorld world;
+  struct Case {
+    const char* name;
+    std::function<void(Asm&)> build;
+    const char* fault;  // null: accepted
+  } cases[] = {
+      {"good", [](Asm& a) { a.E(1).Op(OP_CONV, VT_I, VT_V).Op(OP_RET, VT_V).Branch(OP_B, -3); }, nullptr},
+      {"branch to the end", [](Asm& a) { a.Branch(OP_B, 1); }, nullptr},
+      {"branch past the end", [](Asm& a) { a.Branch(OP_B, 2); }, "branch target"},
+      {"branch into an operand", [](Asm& a) { a.D(1).Branch(OP_B, -2); }, "branch target"},
+      {"operand cut off", [](Asm& a) { a.Op(OP_PUSH, VT_D); }, "past the end"},
+      {"string index", [](Asm& a) { a.Op(OP_PUSH, VT_S).W(123456); }, "string index"},
+      {"unknown built-in", [](Asm& a) { a.Call(99999, 0); }, "unknown built-in"},
+      {"too many arguments", [](Asm& a) { a.Call(100000, 17); }, "more than 16"},
+      {"stack shuffle", [](Asm& a) { a.Op(OP_POP, VT_E, VT_I, 0x0101).W(0); }, "malformed pop"},
+  };
+  for (auto& c : cases) {
+    Asm a;
+    c.build(a);
+    char error[256] = "";
+    bool ok = VM_Validate(a.Done(), error, sizeof error);
+    if (!c.fault) {
+      EXPECT_TRUE(ok) << c.name << ": " << error;
+    } else {
+      EXPECT_FALSE(ok) << c.name;
+      EXPECT_NE(std::string(error).find(c.fault), std::string::npos) << c.name << ": " << error;
+    }
+  }
+}
+
+}  // namespace
