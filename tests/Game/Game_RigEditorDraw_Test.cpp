@@ -1,6 +1,5 @@
-// The rig editor on screen: a rig of the game's own pictures loaded, its
-// parts posed and outlined, the four windows with their rows, against
-// tests/Game/data/rigeditor.png (VX_WRITE_GOLDEN=1 writes it anew).
+// The rig editor on screen: Dov loaded, its parts posed and outlined, the
+// four windows with their rows, against tests/Game/data/rigeditor.png (VX_WRITE_GOLDEN=1 writes it anew).
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -17,21 +16,10 @@ namespace {
 class RigEditorDrawTest : public RigEditorTest {};
 
 TEST_F(RigEditorDrawTest, TheEditorMatchesItsGoldenImage) {
-  std::system(("mkdir -p '" + folder + "/data/Doll/Dov'").c_str());
-  // A small standing figure: body, head, two arms, from the game's pictures.
-  CObjInstance* data = MakeRig("Dov", {PartDef{-4, sprite::sprBlock}, PartDef{0, sprite::sprRotateCenter},
-                                       PartDef{0, sprite::sprStartPoint}, PartDef{0, sprite::sprStartPoint}},
-                               {{0, 10}});
-  cvx::Slot(data, instance::PartsNum) = 4;
-  cvx::Slot(data, instance::SpriteData) = Fn(vxf_ds_list_create);
-  cvx::Slot(data, instance::SpriteFileNameData) = Fn(vxf_ds_list_create);
-  for (double s : {double(sprite::sprBlock), double(sprite::sprRotateCenter), double(sprite::sprStartPoint)}) {
-    Fn(vxf_ds_list_add, cvx::Slot(data, instance::SpriteData), s);
-    Fn(vxf_ds_list_add, cvx::Slot(data, instance::SpriteFileNameData), "/part.spr");
-  }
-  SetKey(data, 1, 0, 0, {{instance::mot_posy, -30}});
-  SetKey(data, 2, 0, 0, {{instance::mot_posx, -20}, {instance::mot_angle, 30}});
-  SetKey(data, 3, 0, 0, {{instance::mot_posx, 20}, {instance::mot_angle, -30}});
+  // Dov as the content tool makes it, copied under the test's data root.
+  std::system(("mkdir -p '" + folder + "/data/Doll' && cp -r '" VX_GAME_CONTENT_DIR "/data/Doll/Dov' '" + folder +
+               "/data/Doll/'")
+                  .c_str());
   Enter({"Dov", ""});
   // The key-value window opens over the rig; moved aside as a user drags it.
   CObjInstance* values = Window("Motion Parts Information");

@@ -17,6 +17,8 @@ class RigEditorTest : public RigTest {
     setenv("LOCALAPPDATA", "/home/player/.local/share", 1);
     Begin();
     cvx::Global(game::global::rootDir) = folder.c_str();
+    cvx::Global(game::global::tempDir) = (folder + "/tmp").c_str();  // the pictures' unscrambled copies
+    std::system(("mkdir -p '" + folder + "/tmp'").c_str());
   }
   void TearDown() override {
     unsetenv("LOCALAPPDATA");
@@ -44,6 +46,14 @@ class RigEditorTest : public RigTest {
     }
     ASSERT_NE(editor, nullptr) << "ERRORS:" << errors << "DEBUG:" << debug.substr(debug.size() > 3000 ? debug.size() - 3000 : 0);
     m_any = editor;
+    // The walls keep their places in the room (their base position is the
+    // placed one; the stage elements' own defaults are not relied on here).
+    for (CObjInstance* b : Instances(game::object::objBlock)) {
+      cvx::Slot(b, game::instance::PosX) = Real(b, "xstart");
+      cvx::Slot(b, game::instance::PosY) = Real(b, "ystart");
+      cvx::Var(b, vxv_x) = Real(b, "xstart");
+      cvx::Var(b, vxv_y) = Real(b, "ystart");
+    }
     ASSERT_TRUE(Step());
   }
   // A key pressed for one frame (and released after it).
