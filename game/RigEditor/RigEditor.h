@@ -80,6 +80,16 @@ void PasteKeyValues(CObjInstance** self, CObjInstance** other, const Selection& 
 // parent links free of cycles (parent -1 or -4: no parent).
 bool ParentKeepsTree(CObjInstance** self, CObjInstance** other, CObjInstance* data, double part, double parent);
 
+// createUIElement, and a label with its text.
+double Make(CObjInstance** self, CObjInstance** other, int32_t object, double parent, double x, double y,
+            double w = kNull, double h = kNull);
+double Caption(CObjInstance** self, CObjInstance** other, double parent, double x, double y, const char* text);
+// The list panels' create event (base fields, the " 追加" button kept in
+// addField, the event numbers, the row list in rowsField, the first build)
+// and their user event 15 (every row destroyed, the list emptied).
+void ListPanelCreate(CObjInstance** self, CObjInstance** other, int32_t addField, int32_t rowsField);
+void ListPanelRelease(CObjInstance** self, CObjInstance** other, int32_t rowsField);
+
 // The parts panel rebuilds the edited rig's process order.
 void RebuildProcessOrder(CObjInstance** self, CObjInstance** other, CObjInstance* rig);
 

@@ -9,20 +9,6 @@ using namespace cvx;
 using namespace game;
 using namespace rigeditor;
 
-namespace {
-
-double Make(CObjInstance** self, CObjInstance** other, int32_t object, double parent, double x, double y,
-            double w = kNull, double h = kNull) {
-  return widgets::CreateUIElement(self, other, object, parent, x, y, w, h);
-}
-double Caption(CObjInstance** self, CObjInstance** other, double parent, double x, double y, const char* text) {
-  double id = Make(self, other, object::objLabel, parent, x, y);
-  SlotOf(id, instance::Text) = text;
-  return id;
-}
-
-}  // namespace
-
 // createPartsInfoButton(parent), as the panel: a row under parent at the
 // offset of the next row of PartInfoButton (the caller appends it).
 CVX_SCRIPT(createPartsInfoButton) {
@@ -56,19 +42,7 @@ CVX_SCRIPT(createPartsInfoButton) {
 }
 
 CVX_EVENT(objPartsList, Create, 0) {
-  Inherited(self, other);
-  CObjInstance* me = *self;
-  Slot(me, instance::Width) = 0;
-  Slot(me, instance::Height) = 0;
-  const double add = Create(0, 0, object::objButton);
-  SlotOf(add, instance::Parent) = static_cast<double>(me->id);
-  SlotOf(add, instance::Width) = 32;
-  SlotOf(add, instance::Value) = " 追加";
-  Slot(me, instance::PartsAddButton) = add;
-  Slot(me, instance::LOAD_EVENT) = 14;
-  Slot(me, instance::RELEASE_EVENT) = 15;
-  Slot(me, instance::PartInfoButton) = Builtin(self, other, vxf_ds_list_create);
-  EventUser(self, other, 14);
+  ListPanelCreate(self, other, instance::PartsAddButton, instance::PartInfoButton);
 }
 
 // User event 14: one row per part of the edited rig.
@@ -84,14 +58,7 @@ CVX_EVENT(objPartsList, Other, 24) {
 }
 
 // User event 15: every row (with its widgets) destroyed.
-CVX_EVENT(objPartsList, Other, 25) {
-  CObjInstance* me = *self;
-  Local rows = Slot(me, instance::PartInfoButton);
-  const double n = ListSize(self, other, rows);
-  for (double i = 0; i < n; ++i)
-    for (With w(self, other, ListAt(self, other, rows, i)); w; w.Next()) Destroy(self);
-  Builtin(self, other, vxf_ds_list_clear, rows);
-}
+CVX_EVENT(objPartsList, Other, 25) { ListPanelRelease(self, other, instance::PartInfoButton); }
 
 namespace {
 

@@ -10,16 +10,6 @@ using namespace rigeditor;
 
 namespace {
 
-double Make(CObjInstance** self, CObjInstance** other, int32_t object, double parent, double x, double y,
-            double w = kNull, double h = kNull) {
-  return widgets::CreateUIElement(self, other, object, parent, x, y, w, h);
-}
-double Caption(CObjInstance** self, CObjInstance** other, double parent, double x, double y, const char* text) {
-  double id = Make(self, other, object::objLabel, parent, x, y);
-  SlotOf(id, instance::Text) = text;
-  return id;
-}
-
 // A row for an image, its thumbnail fitted and its file name shown.
 void AddRow(CObjInstance** self, CObjInstance** other, CObjInstance* panel, const Local& sprite, const Local& name) {
   Local row = Call(cvx_Script_createSpriteInfoButton, self, other, Local(Slot(panel, instance::SpriteInfoButton)),
@@ -63,21 +53,9 @@ CVX_SCRIPT(createSpriteInfoButton) {
 }
 
 CVX_EVENT(objDollSpriteList, Create, 0) {
-  Inherited(self, other);
-  CObjInstance* me = *self;
-  Slot(me, instance::Width) = 0;
-  Slot(me, instance::Height) = 0;
-  const double add = Create(0, 0, object::objButton);
-  SlotOf(add, instance::Parent) = static_cast<double>(me->id);
-  SlotOf(add, instance::Width) = 32;
-  SlotOf(add, instance::Value) = " 追加";
-  Slot(me, instance::SpriteAddButton) = add;
-  Slot(me, instance::LOAD_EVENT) = 14;
-  Slot(me, instance::RELEASE_EVENT) = 15;
-  Slot(me, instance::SpriteInfoButton) = Builtin(self, other, vxf_ds_list_create);
-  EventUser(self, other, 14);
-  Var(me, vxv_x) = 0;
-  Var(me, vxv_y) = 0;
+  ListPanelCreate(self, other, instance::SpriteAddButton, instance::SpriteInfoButton);
+  Var(*self, vxv_x) = 0;  // until the first layout
+  Var(*self, vxv_y) = 0;
 }
 
 // User event 14: one row per image of the edited rig.
@@ -91,14 +69,7 @@ CVX_EVENT(objDollSpriteList, Other, 24) {
 }
 
 // User event 15: every row destroyed.
-CVX_EVENT(objDollSpriteList, Other, 25) {
-  CObjInstance* me = *self;
-  Local rows = Slot(me, instance::SpriteInfoButton);
-  const double n = ListSize(self, other, rows);
-  for (double i = 0; i < n; ++i)
-    for (With w(self, other, ListAt(self, other, rows, i)); w; w.Next()) Destroy(self);
-  Builtin(self, other, vxf_ds_list_clear, rows);
-}
+CVX_EVENT(objDollSpriteList, Other, 25) { ListPanelRelease(self, other, instance::SpriteInfoButton); }
 
 namespace {
 

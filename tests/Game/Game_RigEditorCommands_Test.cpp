@@ -1,6 +1,9 @@
 // The rig editor's commands: the key-value clipboard, adding and reordering
 // parts, flip and scale, and the key-value panel.
 #include <cstring>
+#include <fstream>
+
+#include "Files/Files_Rig.h"
 
 #include "Game/Game_RigEditorFixture.h"
 #include "Object/Object_InstanceLife.h"
@@ -12,6 +15,7 @@ namespace {
 
 class RigEditorCommandTest : public RigEditorTest {
  protected:
+  CObjInstance* NewHolder() { return Instance_Find(cvx::ToInt(cvx::Create(0, 0, object::objDollData))); }
   // Every part's 27 values at [m, k], in copy order.
   std::vector<std::string> Values(CObjInstance* data, int m, int k) {
     std::vector<std::string> out;
@@ -215,6 +219,70 @@ TEST_F(RigEditorCommandTest, ValuePanelBuildsTracksFocusAndWritesTypedValues) {
   KeyUp(16);
   EXPECT_EQ(N(angle, instance::isFocus), 1);
   EXPECT_EQ(Key(Holder(data, 0), instance::mot_angle, 0, 0), 7);
+}
+
+// The template commands on a rig whose template holds three poses.
+TEST_F(RigEditorCommandTest, TemplateAppliesThePoseTheRootChooses) {
+  // The template's files: pose t gives part c the x offset 10 t + c.
+  CObjInstance* t = NewHolder();
+  cvx::Slot(t, instance::PartsList) = Fn(vxf_ds_list_create);
+  cvx::Slot(t, instance::SpriteData) = Fn(vxf_ds_list_create);
+  cvx::Slot(t, instance::SpriteFileNameData) = Fn(vxf_ds_list_create);
+  for (int c = 0; c < 3; ++c) {
+    CObjInstance* p = NewHolder();
+    Run(cvx_Script_setDefPartDataValue, p);
+    Fn(vxf_ds_list_add, cvx::Slot(t, instance::PartsList), p->id);
+    for (int pose = 0; pose < 3; ++pose) {
+      Run(cvx_Script_setDefPartMotionDataValue, p, double(pose), 0.0, double(c));
+      cvx::Elem(cvx::Slot(p, instance::mot_posx), double(pose), 0.0) = 10.0 * pose + c;
+      cvx::Elem(cvx::Slot(p, instance::mot_angle), double(pose), 0.0) = 77;
+    }
+  }
+  for (int pose = 0; pose < 3; ++pose) {
+    cvx::Elem(cvx::Slot(t, instance::mot_step), double(pose), 0.0) = 0;
+    cvx::Elem(cvx::Slot(t, instance::mot_skip), double(pose), 0.0) = 1;
+  }
+  const std::string dir = folder + "/data/Doll/Main";
+  std::system(("mkdir -p '" + dir + "'").c_str());
+  CObjInstance* doll = NewHolder();
+  cvx::Slot(doll, instance::Data) = t->id;
+  CObjInstance* s = m_any;
+  CObjInstance* o = m_any;
+  files::WriteDoll(&s, &o, Local((dir + "/chrbase.dat").c_str()), Local(double(doll->id)));
+  for (int pose = 0; pose < 3; ++pose)
+    files::WriteMotion(&s, &o, Local((dir + "/pose" + std::to_string(pose) + ".motbase").c_str()), pose, Local(double(doll->id)));
+  std::ofstream(dir + "/template.dat", std::ios::binary) << "pose0\r\npose1\r\npose2\r\n";
+  // The edited rig: part 2 under part 1 under part 0.
+  CObjInstance* data = MakeRig("Main", {PartDef{-4}, PartDef{0}, PartDef{1}}, {{0}});
+  cvx::Slot(data, instance::PartsNum) = 3;
+  cvx::Slot(data, instance::DollName) = "Main";
+  cvx::Slot(data, instance::SpriteData) = Fn(vxf_ds_list_create);
+  cvx::Slot(data, instance::SpriteFileNameData) = Fn(vxf_ds_list_create);
+  SetKey(data, 0, 0, 0, {{instance::mot_animInd, 4}});
+  Enter({"Main", ""});
+  const size_t holders = Instances(object::objDollData).size();
+  CObjInstance* panel = First(object::objMotionPartsInfo);
+  auto click = [&](int32_t field) {
+    CObjInstance* b = Widget(N(panel, field));
+    ClickAt(int(Real(b, "x")) + 4, int(Real(b, "y")) + 4);
+    Step();
+  };
+  // Index 4 of 3 poses is pose 1; "適用" reaches the children only.
+  click(instance::ApplyTemplateButton);
+  EXPECT_EQ(Key(Holder(data, 1), instance::mot_posx, 0, 0), 11);
+  EXPECT_EQ(Key(Holder(data, 2), instance::mot_posx, 0, 0), 0);
+  EXPECT_EQ(Key(Holder(data, 1), instance::mot_angle, 0, 0), 0);
+  EXPECT_EQ(Key(Holder(data, 0), instance::mot_posx, 0, 0), 0);
+  click(instance::AllApplyTemplateButton);
+  EXPECT_EQ(Key(Holder(data, 2), instance::mot_posx, 0, 0), 12);
+  // A negative index wraps into the poses: -1 is pose 2.
+  cvx::Elem(cvx::Slot(Holder(data, 0), instance::mot_animInd), 0, 0) = -1;
+  click(instance::AllApplyTemplateButton);
+  EXPECT_EQ(Key(Holder(data, 1), instance::mot_posx, 0, 0), 21);
+  EXPECT_EQ(Key(Holder(data, 2), instance::mot_posx, 0, 0), 22);
+  // The temporary template holders are gone again.
+  EXPECT_EQ(Instances(object::objDollData).size(), holders);
+  EXPECT_TRUE(Running()) << errors;
 }
 
 }  // namespace

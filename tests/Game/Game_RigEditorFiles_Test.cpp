@@ -3,6 +3,7 @@
 // saved; the saved files are compared byte by byte with the originals or
 // with the same edit made in memory, and the saved rig loads again.
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -186,6 +187,45 @@ TEST_F(RigEditorFilesTest, AReorderedRigLoadsInTheGame) {
   EXPECT_EQ(Key(Holder(saved, 2), instance::mot_angle, 0, 1), 13);
   EXPECT_EQ(Key(Holder(saved, 1), instance::mot_angle, 0, 1), 23);
   EXPECT_NE(Run(cvx_Script_createDollInstance, m_any, 300, 200, "Saved").Value().real, -4);
+}
+
+// A copy of the generated Dov opened and saved without an edit: the same
+// bytes in every file.
+TEST_F(RigEditorFilesTest, DovSavedWithoutAnEditIsUnchanged) {
+  const std::string orig = VX_GAME_CONTENT_DIR "/data/Doll/Dov";
+  std::system(("mkdir -p '" + folder + "/data/Doll' && cp -r '" + orig + "' '" + folder + "/data/Doll/Copy'").c_str());
+  Enter({"Copy", ""});
+  SaveAll();
+  std::ifstream list(orig + "/motion.dat");
+  std::string first;
+  std::getline(list, first);
+  if (!first.empty() && first.back() == '\r') first.pop_back();
+  // (Pictures are scrambled from PNG files beside the chosen name; there are
+  // none in out/, so the save writes no ".spr".)
+  for (const char* f : {"chrbase.dat", "chrpart.dat", "image.dat"}) {
+    SCOPED_TRACE(f);
+    EXPECT_FALSE(Bytes(orig + "/" + f).empty());
+    EXPECT_EQ(Bytes(folder + "/out/" + f), Bytes(orig + "/" + f));
+  }
+  // Control+S wrote the first motion under the name chosen for it.
+  EXPECT_EQ(Bytes(folder + "/out/walk.motbase"), Bytes(orig + "/" + first + ".motbase"));
+  EXPECT_EQ(Bytes(folder + "/out/walk.motpart"), Bytes(orig + "/" + first + ".motpart"));
+}
+
+// A save into a folder that cannot be written: a message, nothing replaced,
+// and the save reports 0; a cancelled dialog also reports 0.
+TEST_F(RigEditorFilesTest, AFailedSaveSaysSoAndReplacesNothing) {
+  OpenCopy();
+  AnswerDialogs({folder + "/missing/chrbase.dat", "ok", "<cancel>"});
+  EXPECT_EQ(cvx::Num(Run(cvx_Script_saveDollData, editor)), 0);
+  EXPECT_NE((errors + debug).find("保存に失敗しました。"), std::string::npos);
+  EXPECT_EQ(cvx::Num(Run(cvx_Script_saveMotionData, editor)), 0);
+  // Saving over the copy's own files: every file is replaced whole.
+  const std::string copy = folder + "/data/Doll/Copy";
+  AnswerDialogs({copy + "/chrbase.dat"});
+  EXPECT_EQ(cvx::Num(Run(cvx_Script_saveDollData, editor)), 1);
+  EXPECT_EQ(Bytes(copy + "/chrpart.dat"), Bytes(Orig("chrpart.dat")));
+  EXPECT_FALSE(std::filesystem::exists(copy + "/.save-0"));
 }
 
 }  // namespace
