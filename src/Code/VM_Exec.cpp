@@ -98,7 +98,7 @@ void SetCode(VMFrame* f, const VMBuffer* code) {
 uint8_t* LeaveCall(VMFrame* f) {
   VMCallRecord* record = reinterpret_cast<VMCallRecord*>(f->frameBase);
   --f->callDepth;
-  VM_LocalsFree(f->locals);
+  if (f->locals) VM_LocalsFree(f->locals);
   f->locals = record->locals;
   f->self = record->self;
   f->other = record->other;
@@ -495,6 +495,7 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
   int32_t length = f->codeLength;
   uint32_t word = 0;
   int32_t instr = 0;
+  uint8_t* stackLimit = f->stackBase + VM_STACK_MARGIN;
   const uint8_t* operand = nullptr;
 
 #define VM_SYNC() (f->pc = pc, f->instrOffset = instr)
@@ -509,7 +510,10 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
 
 next:
   if (pc >= length) goto at_end;
-  if (top < f->stackBase + VM_STACK_MARGIN) VM_CHECK(GrowStack(f, top));
+  if (top < stackLimit) {
+    VM_CHECK(GrowStack(f, top));
+    stackLimit = f->stackBase + VM_STACK_MARGIN;
+  }
   instr = pc;
   word = VM_Load<uint32_t>(code + pc);
   pc += 4;

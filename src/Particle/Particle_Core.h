@@ -81,6 +81,10 @@ struct Particle {
   float size;  // before wiggle
   int32_t startFrame;
   int32_t seed;  // 0-99999: the phase of the wiggles
+  // The direction of the last step taken and its cosine and sine, so that a
+  // particle keeping its direction needs no trigonometry (NaN: none yet).
+  float stepDirection;
+  float stepCos, stepSin;
 };
 
 struct ParticleEmitter {
@@ -98,6 +102,9 @@ struct ParticleEmitter {
 struct ParticleSystem {
   int32_t particleCapacity = 0;
   Particle* particles = nullptr;
+  // Records allocated, at least the capacity: storage grows by doubling so
+  // that additions one at a time do not copy the whole array every 100.
+  int32_t particleSlots = 0;
   int32_t particleCount = 0;
   int32_t emitterCount = 0;  // slots; the capacity always equals it
   ParticleEmitter* emitters = nullptr;
@@ -112,7 +119,7 @@ struct ParticleSystem {
 // call makes at most: a huge number would otherwise sum past 32 bits and
 // ask for a giant array.
 constexpr int32_t PARTICLE_SYSTEM_MAX = 16 * 1024 * 1024;
-constexpr int32_t PARTICLE_CALL_MAX = 1024 * 1024;
+constexpr int32_t PARTICLE_CALL_MAX = 256 * 1024;
 // Particles the step and death spawning of one system's update make at most,
 // so that types that spawn each other cannot grow without bound.
 constexpr int32_t PARTICLE_SPAWN_MAX_PER_UPDATE = 100000;

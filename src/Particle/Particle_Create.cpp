@@ -142,6 +142,7 @@ void Particle_Create(float x, float y, int32_t type, Particle* p) {
   p->size = Particle_RandomRange(t->sizeMin, t->sizeMax, PS_DISTR_LINEAR);
   p->startFrame = t->randomFrame ? Random_Int(10000) : 0;
   p->seed = Random_Int(100000);
+  p->stepDirection = NAN;
 }
 
 void ParticleSystem_CreateParticles(int32_t system, float x, float y, int32_t type, int32_t number) {

@@ -1,4 +1,5 @@
 // The particle system table and the emitters of each system.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,7 +12,7 @@ std::vector<std::unique_ptr<ParticleSystem>> g_systems;
 void FreeParticles(ParticleSystem* ps) {
   MemoryManager_Free(ps->particles);
   ps->particles = nullptr;
-  ps->particleCapacity = ps->particleCount = 0;
+  ps->particleCapacity = ps->particleCount = ps->particleSlots = 0;
 }
 void FreeEmitters(ParticleSystem* ps) {
   MemoryManager_Free(ps->emitters);
@@ -65,8 +66,13 @@ void ParticleSystem_ClearParticles(int32_t index) {
 void ParticleSystem_Reserve(ParticleSystem* ps, int64_t total) {
   if (total <= ps->particleCapacity) return;
   if (total > PARTICLE_SYSTEM_MAX) total = PARTICLE_SYSTEM_MAX;
-  ps->particles = static_cast<Particle*>(
-      MemoryManager_ReAlloc(ps->particles, static_cast<size_t>(total) * sizeof(Particle), __FILE__, __LINE__));
+  if (total > ps->particleSlots) {
+    int64_t slots = std::max<int64_t>(total, static_cast<int64_t>(ps->particleSlots) * 2);
+    if (slots > PARTICLE_SYSTEM_MAX) slots = PARTICLE_SYSTEM_MAX;
+    ps->particles = static_cast<Particle*>(
+        MemoryManager_ReAlloc(ps->particles, static_cast<size_t>(slots) * sizeof(Particle), __FILE__, __LINE__));
+    ps->particleSlots = static_cast<int32_t>(slots);
+  }
   ps->particleCapacity = static_cast<int32_t>(total);
 }
 

@@ -45,8 +45,8 @@ void ParticleSystem_Update(int32_t system) {
   ParticleSystem_AgeParticles(system);
   ParticleSystem_Move(system);
   ParticleSystem_UpdateAppearance(system);
-  // Streams; a stream may grow the emitter-less particle array, never the
-  // emitter array, but the system is looked up afresh all the same.
+  // Streams. A burst grows the particle array but never the emitter array;
+  // the emitter is read afresh for each slot all the same.
   for (int32_t e = 0;; ++e) {
     const ParticleSystem* ps = ParticleSystem_Get(system);
     if (!ps || e >= ps->emitterCount) break;
@@ -128,8 +128,6 @@ void ParticleSystem_Move(int32_t system) {
   // Particles of one type usually come in runs: one lookup a run.
   int32_t lastType = -1;
   const ParticleType* t = nullptr;
-  // The last direction turned into a step, and its cosine and sine.
-  float lastD = NAN, cosD = 0, sinD = 0;
   for (int32_t i = 0; i < count; ++i) {
     Particle* p = &particles[i];
     if (p->type != lastType) {
@@ -156,14 +154,14 @@ void ParticleSystem_Move(int32_t system) {
       v = F(static_cast<double>(v) + static_cast<double>(t->speedWiggle) * Wiggle(a + 4 * e, 20, 5.0));
     }
     if (v == 0.0f) continue;
-    if (!(d == lastD)) {
+    if (!(d == p->stepDirection)) {
       const double r = Radians(d);
-      cosD = F(std::cos(r));
-      sinD = F(std::sin(r));
-      lastD = d;
+      p->stepCos = F(std::cos(r));
+      p->stepSin = F(std::sin(r));
+      p->stepDirection = d;
     }
-    p->x = F(static_cast<double>(p->x) + F(static_cast<double>(cosD) * v));
-    p->y = F(static_cast<double>(p->y) - F(static_cast<double>(sinD) * v));
+    p->x = F(static_cast<double>(p->x) + F(static_cast<double>(p->stepCos) * v));
+    p->y = F(static_cast<double>(p->y) - F(static_cast<double>(p->stepSin) * v));
   }
 }
 

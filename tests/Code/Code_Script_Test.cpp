@@ -270,6 +270,17 @@ TEST_F(ScriptInRunner, DeepRecursionKeepsItsCause) {
   EXPECT_NE(r.output.find("Script calls nested too deeply."), std::string::npos) << r.output;
 }
 
+// On the bytecode machine runaway recursion stops at the stack's limit with
+// a clear error, not a crash.
+TEST_F(ScriptInRunner, DeepRecursionOnTheMachineStopsAtTheStackLimit) {
+  ScriptCase c;
+  c.scripts.push_back({"scr_down", "return scr_down(argument0 + 1)"});
+  c.runs.push_back("scr_down(0)\nshow_debug_message(\"never\")\n");
+  RunnerResult r = RunRunner(m_dir, BuildGame(c), {"~ Stack overflow..."}, false);
+  EXPECT_NE(r.output.find("Stack overflow..."), std::string::npos) << r.output << r.console;
+  EXPECT_EQ(r.output.find("never"), std::string::npos) << r.output;
+}
+
 // An error on a very long line keeps its cause and position: the quoted
 // line is shortened around the place instead.
 TEST_F(ScriptInRunner, ErrorOnALongLineKeepsItsCause) {

@@ -2,6 +2,8 @@
 // and errors, on hand-assembled code.
 #include <gtest/gtest.h>
 
+#include "Code/Code_Function.h"
+#include "Platform/Console.h"
 #include "Variable/Variable_Arguments.h"
 #include "VM_TestSupport.h"
 
@@ -262,6 +264,27 @@ TEST_F(VMExecTest, ErrorsStopTheRunAndUnwindCalls) {
   EXPECT_EQ(Script_ArgumentCount, 2);
   ASSERT_EQ(Script_Arguments[0].Kind(), VALUE_REAL);
   EXPECT_EQ(Script_Arguments[0].real, 7);
+}
+
+// The trace switch names every run, built-in call and script call on the
+// debug console.
+TEST_F(VMExecTest, TraceLinesNameRunsAndCalls) {
+  world.AddScript("scr_traced", "return 1");
+  const int32_t probe = Code_Function_Add("vm_trace_probe", nullptr, 0) - 1;
+  std::string log;
+  dbg_csol.SetCapture(&log);
+  dbg_csol.SetEchoToStdout(false);
+  VM_Trace = true;
+  Asm a;
+  a.Call(probe, 0).Op(OP_POPZ, VT_V).Call(100000, 0);
+  VMRun r;
+  RunCode(world, a.Done(), &r);
+  VM_Trace = false;
+  dbg_csol.SetCapture(nullptr);
+  dbg_csol.SetEchoToStdout(true);
+  EXPECT_NE(log.find("script = test\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("func call = vm_trace_probe\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("script call = scr_traced\n"), std::string::npos) << log;
 }
 
 }  // namespace

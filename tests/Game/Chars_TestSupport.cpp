@@ -46,6 +46,8 @@ CObjInstance* CharsTest::Block(double x, double y, double w, double h, bool thro
   Var(b, vxv_image_xscale) = w / 32;
   Var(b, vxv_image_yscale) = h / 32;
   Slot(b, instance::ThroughFloor) = through ? 1 : 0;
+  Slot(b, instance::PosX) = x;  // a stage block keeps to its base position
+  Slot(b, instance::PosY) = y;
   return b;
 }
 

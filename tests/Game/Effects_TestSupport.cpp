@@ -15,7 +15,7 @@ using namespace cvx;
 void EffectsTest::StartGame() {
   ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable())) << errors;
   std::vector<CObjInstance*> asleep;
-  for (int32_t obj = 0; obj < 60; ++obj)
+  for (int32_t obj = 0; obj < 1000; ++obj)  // every object index the game may have
     for (CObjInstance* inst : Instances(obj)) asleep.push_back(inst);
   for (CObjInstance* inst : asleep) Instance_Deactivate(inst);
   cvx::Global(game::global::TimeSpeed) = 1;

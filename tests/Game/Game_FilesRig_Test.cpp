@@ -366,10 +366,15 @@ TEST_F(GameFilesRigTest, RigFolderLoadsInOrder) {
   EXPECT_EQ(Num(Run(cvx_Script_createDollData, "../R")), -4);
   EXPECT_NE(errors.find("refused rig name \"../R\""), std::string::npos) << debug << errors;
   WriteBytes("data/Doll/R/chrbase.dat", {0, 0, 0, 2, 255});
-  WriteBytes("data/Doll/R/chrpart.dat", {0, 0, 0, 1, 0, 255});
+  WriteBytes("data/Doll/R/chrpart.dat", {0, 0, 2, 0, 1, 0, 1, 0, 255});
   WriteText("data/Doll/R/motion.dat", "idle\r\n");
   WriteBytes("data/Doll/R/idle.motbase", {0, 0, 0, 2, 0, 5, 255});
   WriteBytes("data/Doll/R/idle.motpart", {0, 0, 255});
+  // A template of one pose: part 1 at x 50.
+  WriteText("data/Doll/R/template.dat", "pose0\r\n");
+  WriteBytes("data/Doll/R/pose0.motbase", {0, 0, 255});
+  WriteBytes("data/Doll/R/pose0.motpart", {0, 0, 0, 1, 0, 0x08, 0x31, 255});
+  const size_t holders = Instances(object::objDollData).size();
   Local id = Run(cvx_Script_createDollData, "R");
   CObjInstance* rig = Instance_Find(int32_t(Num(id)));
   ASSERT_NE(rig, nullptr);
@@ -380,6 +385,10 @@ TEST_F(GameFilesRigTest, RigFolderLoadsInOrder) {
   EXPECT_EQ(ListSize(cvx::Slot(rig, instance::SpriteData)), 0);
   EXPECT_EQ(Num(Call(vxf_array_length_2d, Local(cvx::Slot(rig, instance::mot_step)), 0)), 3);
   EXPECT_EQ(Elem(Part(rig, 1), instance::mot_order, 0, 2), 1);
+  // The template's pose on part 1 at every key; the template's holders are gone.
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(Elem(Part(rig, 1), instance::mot_posx, 0, k), 50) << k;
+  EXPECT_EQ(Elem(Part(rig, 0), instance::mot_posx, 0, 0), 0);
+  EXPECT_EQ(Instances(object::objDollData).size(), holders + 3);
   EXPECT_NE(errors.find("objDollData:createDollData(R)"), std::string::npos);
   EXPECT_NE(debug.find("画像情報データがみつかりません。"), std::string::npos);
 }

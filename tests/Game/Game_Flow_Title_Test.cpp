@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Game/Game_Golden.h"
 #include "Game/Game_RunFixture.h"
 #include "Game_Names.h"
 #include "Room/Room_Main.h"
@@ -83,6 +84,19 @@ TEST_F(GameTitleTest, TheTitleFadesInAndAKeyStartsTheStageSetUp) {
   // The service instances went with the game.
   EXPECT_NE(First(game::object::objDollCache), nullptr);
   EXPECT_EQ(First(game::object::objInit), nullptr);
+}
+
+// The title once the fade is over: background strip, title, press start
+// and its glow, the version line (tests/Game/data/title.png).
+TEST_F(GameTitleTest, TheTitleMatchesItsGoldenImage) {
+  ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
+  ASSERT_TRUE(Step(41));
+  const int x0 = 0, y0 = 0, width = 1280, height = 720;
+  const std::vector<uint8_t> rgba = ScreenRgba(x0, y0, width, height);
+  const std::string golden = VX_TEST_SOURCE_DIR "/Game/data/title.png";
+  const int off = GoldenChannelsOff(golden, rgba, width, height);
+  ASSERT_GE(off, 0);
+  EXPECT_LE(off, 200) << "pixels differ from " << golden;
 }
 
 }  // namespace

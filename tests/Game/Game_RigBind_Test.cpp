@@ -134,6 +134,18 @@ TEST_F(RigFrameTest, FramesUpdateFreeRigsAndCarryHeldOnes) {
   ASSERT_TRUE(Step(1)) << errors;
   EXPECT_EQ(N(holder, instance::Step), step);
   EXPECT_EQ(N(holder, instance::StepDone), 0);
+  // The End key shows the mass points, red at pivots and blue at tips.
+  KeyDown(35);
+  ASSERT_TRUE(Step(1)) << errors;
+  CObjInstance* part = Part(holder, 0);
+  CObjInstance* pivot = Rig(N(part, instance::RagDollPoint));
+  CObjInstance* tip = Rig(N(part, instance::RagDollPointTip));
+  EXPECT_TRUE(pivot->visible && tip->visible);
+  EXPECT_EQ(N(pivot, instance::Color), 255);
+  EXPECT_EQ(N(tip, instance::Color), 16711680);
+  KeyUp(35);
+  ASSERT_TRUE(Step(1)) << errors;
+  EXPECT_FALSE(pivot->visible);
 }
 
 }  // namespace

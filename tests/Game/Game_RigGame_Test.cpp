@@ -89,6 +89,10 @@ TEST_F(RigGameTest, DovInThreePosesMatchesItsGoldenImage) {
     Run(cvx_Script_applyDiffValue, rig, rig->id, 0);
     Run(cvx_Script_finalizePartPosition, rig, rig->id);
     Run(cvx_Script_setupPartsDrawOrder, rig);
+    // The middle one through the multi-texture shader: its white layers
+    // leave the picture as it is.
+    if (i == 1)
+      for (double id : List(Slot(rig, instance::PartsList))) Slot(Rig(id), instance::UseShader) = 1;
   }
   ASSERT_TRUE(Step(2)) << errors;
   const int width = 480, height = 240;

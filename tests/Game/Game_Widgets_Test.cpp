@@ -176,18 +176,14 @@ TEST_F(WidgetTest, TheTrackerMeasuresTheMouseInRoomAndViewUnits) {
   ASSERT_TRUE(Step());
   EXPECT_EQ(F(mouse, iv::move_x), 0);  // a still mouse
   EXPECT_EQ(F(mouse, iv::relative_move_y), 0);
-  // Holding W blows one gust a step, with the step's movement / 100.
+  // Holding W blows one gust a step (the step's movement / 100); a gust
+  // acts on the tiles near it in its own first step and goes.
   KeyDown('W');
   ASSERT_TRUE(Step(3));
   KeyUp('W');
   ASSERT_TRUE(Step());
-  std::vector<CObjInstance*> gusts = Instances(ob::objWind);
-  ASSERT_EQ(gusts.size(), 3u);
-  for (CObjInstance* g : gusts) {
-    EXPECT_EQ(Real(g, "WindX"), 0);
-    EXPECT_EQ(Real(g, "Radius"), 32);
-    EXPECT_EQ(Real(g, "x"), 103);
-  }
+  EXPECT_TRUE(Instances(ob::objWind).empty());
+  EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
 }
 
 // ---- hover -----------------------------------------------------------------

@@ -1,6 +1,6 @@
 // Five seconds of play with OpenAL Soft writing the mix to a wave file: the
-// stage music from the room's start, halved at 1 s by the game-over fade,
-// and a heavy punch at 2 s, heard at those times.
+// stage music from the room's start, halved at 2 s by the game-over fade,
+// and a heavy punch at 3.5 s, heard at those times.
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -28,33 +28,42 @@ using namespace game;
 class SoundCaptureTest : public EffectsTest {
  public:
   // The game's root folder holds the music; the music from the room start,
-  // its fade at 1 s (frame 30), the punch at 2 s (frame 60), five seconds
-  // at the room's pace.
+  // its fade at 2 s (frame 60), the punch at 3.5 s (frame 105), five seconds
+  // at the room's pace. The wave file starts when the game opens its device,
+  // somewhere in the game's start: each event's time in the file lies
+  // between its time after that start and its time after the call before
+  // it, printed for the checking process (in practice the writer's first
+  // samples come at the end of the start).
   void Play() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point before = Clock::now();
     StartGame();
+    const Clock::time_point after = Clock::now();
     std::filesystem::create_directories(folder + "/data/Sound");
     std::filesystem::copy_file(VX_FS_LIBRARY_DIR "/data/Sound/Test.ogg", folder + "/data/Sound/Test.ogg");
     LoadSave_SetGameFolder(folder.c_str());
     cvx::Global(global::rootDir) = folder.c_str();
     CObjInstance* manager = Instance_Find(int32_t(Create(0, 96, object::objSoundManager)));
     ASSERT_NE(manager, nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    {
-      CObjInstance* self = manager;
-      CObjInstance* other = manager;
-      cvx_Object_objSoundManager_Other_4(&self, &other);
-    }
+    std::string times = "capture-times";
+    auto mark = [&] {
+      const Clock::time_point now = Clock::now();
+      times += " " + std::to_string(std::chrono::duration<double>(now - after).count()) + " " +
+               std::to_string(std::chrono::duration<double>(now - before).count());
+    };
+    const Clock::time_point start = Clock::now();
+    CObjInstance* self = manager;
+    CObjInstance* other = manager;
+    mark();
+    cvx_Object_objSoundManager_Other_4(&self, &other);
     for (int frame = 1; frame <= 150; ++frame) {
       std::this_thread::sleep_until(start + std::chrono::microseconds(frame * 1000000 / 30));
-      if (frame == 30) {
-        CObjInstance* self = manager;
-        CObjInstance* other = manager;
-        EventUser(&self, &other, 0);
-      }
-      if (frame == 60) Run(cvx_Script_HeavyPunchSound);
+      if (frame == 60) mark(), EventUser(&self, &other, 0);
+      if (frame == 105) mark(), Run(cvx_Script_HeavyPunchSound);
       ASSERT_TRUE(Step()) << errors;
     }
     EXPECT_EQ(End(), 0);
+    std::printf("%s\n", times.c_str());
   }
 
  protected:
@@ -64,13 +73,11 @@ class SoundCaptureTest : public EffectsTest {
   }
 };
 
-void PlayFiveSeconds(SoundCaptureTest* t) { t->Play(); }
-
 // The play runs in a process of its own: OpenAL Soft reads its output
 // settings once per process, so the wave writer must be chosen before any
 // other test opens a device.
 TEST_F(SoundCaptureTest, MusicAndAnAttackSoundAtTheirTimes) {
-  if (std::getenv("VX_SOUND_CAPTURE_CHILD")) return PlayFiveSeconds(this);
+  if (std::getenv("VX_SOUND_CAPTURE_CHILD")) return Play();
   const std::string out = folder + "/out.wav";
   std::ofstream(folder + "/alsoft.conf") << "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
                                             "frequency = 22050\n[wave]\nfile = "
@@ -79,6 +86,12 @@ TEST_F(SoundCaptureTest, MusicAndAnAttackSoundAtTheirTimes) {
                                      "/alsoft.conf /proc/" + std::to_string(getpid()) +
                                      "/exe --gtest_filter=SoundCaptureTest.MusicAndAnAttackSoundAtTheirTimes");
   ASSERT_EQ(r.exitCode, 0) << r.output;
+  double music[2], fade[2], punch[2];
+  const size_t at = r.output.find("capture-times ");
+  ASSERT_NE(at, std::string::npos) << r.output;
+  ASSERT_EQ(std::sscanf(r.output.c_str() + at, "capture-times %lf %lf %lf %lf %lf %lf", &music[0], &music[1], &fade[0],
+                        &fade[1], &punch[0], &punch[1]),
+            6);
   Wave w;
   ASSERT_TRUE(ReadWave(out, &w));
   ASSERT_EQ(w.channels, 2);
@@ -92,23 +105,32 @@ TEST_F(SoundCaptureTest, MusicAndAnAttackSoundAtTheirTimes) {
     peak[f / window] = std::max({peak[f / window], std::abs(int(w.samples[2 * f])), std::abs(int(w.samples[2 * f + 1]))});
   auto loudest = [&](double from, double to) {
     int m = 0;
-    for (size_t k = size_t(from * 20); k < size_t(to * 20) && k < peak.size(); ++k) m = std::max(m, peak[k]);
+    for (size_t k = size_t(std::max(0.0, from) * 20); k < size_t(std::max(0.0, to) * 20) && k < peak.size(); ++k)
+      m = std::max(m, peak[k]);
     return m;
   };
-  // The music from the start (a streamed voice starts once its first buffers
-  // are decoded), and all along.
-  size_t onset = 0;
-  while (onset < frames && std::abs(int(w.samples[2 * onset])) < 300) ++onset;
-  EXPECT_LT(double(onset) / w.rate, 0.6);
-  const int full = loudest(0.2, 1.0), half = loudest(1.3, 1.95);
+  // The music from its start (a streamed voice starts once its first buffers
+  // are decoded), at full gain until the fade, at half after it.
+  size_t first = 0;
+  while (first < frames && std::abs(int(w.samples[2 * first])) < 300) ++first;
+  const double onset = double(first) / w.rate;
+  const std::string facts = r.output.substr(at, r.output.find('\n', at) - at) + ", " +
+                            std::to_string(double(frames) / w.rate) + " s written, sound from " + std::to_string(onset);
+  SCOPED_TRACE(facts);
+  EXPECT_GE(onset, music[0] - 0.05);
+  EXPECT_LE(onset, music[1] + 0.8);
+  // The writer's first samples come at the end of the game's start, so the
+  // level windows go by the earlier bound.
+  const int full = loudest(onset + 0.1, fade[0]), half = loudest(fade[0] + 0.25, punch[0] - 0.05);
   EXPECT_GT(half, 1000) << "the music goes on";
-  EXPECT_LT(half, full * 0.75) << "halved after 1 s";
-  // The punch: far above the halved music, first at about 2 s.
-  size_t hit = size_t(1.3 * 20);
+  EXPECT_LT(half, full * 0.75) << "halved at the fade";
+  // The punch, far above the halved music, when it was played.
+  size_t hit = size_t((fade[0] + 0.25) * 20);
   while (hit < peak.size() && peak[hit] < 2 * half) ++hit;
-  const double at = double(hit) / 20;
-  EXPECT_NEAR(at, 2.0, 0.2) << "the punch";
-  EXPECT_LT(loudest(2.6, 4.5), 2 * half) << "one punch only";
+  const double heard = double(hit) / 20;
+  EXPECT_GE(heard, punch[0] - 0.15) << "the punch";
+  EXPECT_LE(heard, punch[1] + 0.3) << "the punch";
+  EXPECT_LT(loudest(heard + 0.6, 5), loudest(heard, heard + 0.3) / 2) << "one punch only";
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ TEST_F(ParticleUpdate, SelfDeathAndSpawnCyclesStayBounded) {
     ParticleSystem_Update(s);
     EXPECT_EQ(ParticleSystem_Count(s), 1 << step);
   }
-  // Two types that make each other every step grow by at most the cap.
+  // Two types that make each other every step: each update makes at most
+  // the cap, however many would be made.
   const int32_t u = ParticleType_Create();
   ParticleType_Life(t, 1000, 1000);
   ParticleType_Death(t, 0, 0);
@@ -83,14 +84,11 @@ TEST_F(ParticleUpdate, SelfDeathAndSpawnCyclesStayBounded) {
   ParticleType_Step(u, 50, t);
   ParticleType_Life(u, 1000, 1000);
   ParticleSystem_ClearParticles(s);
-  ParticleSystem_CreateParticles(s, 0, 0, t, 1);
-  int32_t before = 1;
-  for (int step = 0; step < 6; ++step) {
-    ParticleSystem_Update(s);
-    EXPECT_LE(ParticleSystem_Count(s) - before, PARTICLE_SPAWN_MAX_PER_UPDATE);
-    before = ParticleSystem_Count(s);
-  }
-  EXPECT_GE(before, 3 * PARTICLE_SPAWN_MAX_PER_UPDATE);
+  ParticleSystem_CreateParticles(s, 0, 0, t, 2500);
+  ParticleSystem_Update(s);
+  EXPECT_EQ(ParticleSystem_Count(s), 2500 + PARTICLE_SPAWN_MAX_PER_UPDATE);
+  ParticleSystem_Update(s);
+  EXPECT_EQ(ParticleSystem_Count(s), 2500 + 2 * PARTICLE_SPAWN_MAX_PER_UPDATE);
 }
 
 TEST_F(ParticleUpdate, CompactionKeepsTheOrderOfTheLiving) {
