@@ -63,6 +63,12 @@ CVX_SCRIPT(cleanCache) {
     Builtin(self, other, vxf_ds_map_delete, map, key);
     bool freed = false;
     if (kind == 2 && Truth(Builtin(self, other, vxf_sprite_exists, value))) {
+      // Stage elements still drawn with the sprite take the "not found"
+      // picture first, so that none is left on a deleted sprite.
+      for (With w(self, other, object::objBlockBase); w; w.Next()) {
+        if (Eq(Var(*self, vxv_sprite_index), value)) Var(*self, vxv_sprite_index) = sprite::sprNotFound;
+        if (Eq(Var(*self, vxv_mask_index), value)) Var(*self, vxv_mask_index) = sprite::sprNotFound;
+      }
       Builtin(self, other, vxf_sprite_delete, value);
       freed = true;
     } else if (kind == 1 && Exists(self, other, value)) {

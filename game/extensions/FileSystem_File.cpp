@@ -87,6 +87,13 @@ FS_EXPORT double set_working_directory(const char* folder) {
 
 FS_EXPORT double file_exists(const char* path) { return fs::IsFile(PathOf(path)) ? 1 : 0; }
 FS_EXPORT double directory_exists(const char* path) { return fs::IsFolder(PathOf(path)) ? 1 : 0; }
+// Moves a file over another in one step (the target is replaced whole or
+// not at all), so that a save never leaves a half-written file behind.
+FS_EXPORT double file_rename(const char* from, const char* to) {
+  std::string a = PathOf(from), b = PathOf(to);
+  return fs::IsFile(a) && std::rename(a.c_str(), b.c_str()) == 0 ? 1 : 0;
+}
+
 FS_EXPORT double file_delete(const char* path) {
   std::string file = PathOf(path);
   return fs::IsFile(file) && unlink(file.c_str()) == 0 ? 1 : 0;

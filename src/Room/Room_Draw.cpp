@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "Graphics/Graphics_View.h"
 #include "Graphics/Graphics_ViewDraw.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Target.h"
+#include "Platform/Console.h"
 #include "Room/Room_Main.h"
 #include "Sprite/Sprite_Draw.h"
 #include "Sprite/Sprite_Main.h"
@@ -57,8 +59,16 @@ bool PerformDraw(CObjInstance* inst, int number) {
   Event_Perform(inst, inst, EVENT_DRAW, number);
   return true;
 }
+// An instance whose sprite was deleted under it draws nothing; the debug
+// console says so once per sprite index.
 void DrawSelf(CObjInstance* inst) {
-  if (!Sprite_Exists(inst->spriteIndex)) return;
+  if (!Sprite_Exists(inst->spriteIndex)) {
+    static std::set<int32_t> s_told;
+    if (inst->spriteIndex >= 0 && s_told.insert(inst->spriteIndex).second)
+      dbg_csol.Output("instance %d draws with sprite %d, which does not exist: nothing is drawn\n", inst->id,
+                      inst->spriteIndex);
+    return;
+  }
   SpriteDraw(Sprite_Data(inst->spriteIndex), int(std::floor(inst->imageIndex)), inst->x, inst->y, inst->imageXscale,
              inst->imageYscale, inst->imageAngle, inst->imageBlend, inst->imageAlpha);
 }

@@ -106,15 +106,15 @@ TEST_F(CharsPlaybackTest, FirstCharacterFightsATestEnemy) {
     }
   }
   KeyUp(90);
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 60 && !shotC; ++i) {
     Run(1);
-    if (!shotC && !Instances(object::objNemLaser).empty()) {
+    if (!Instances(object::objNemLaser).empty()) {
       Run(1);
       Shot("chars_laser.png", &failures);
       shotC = true;
     }
   }
-  Run(40);
+  Run(24);  // the laser fades; the attack returns to standing
   EXPECT_TRUE(shotA && shotB && shotC);
   EXPECT_TRUE(failures.empty()) << failures.front();
 

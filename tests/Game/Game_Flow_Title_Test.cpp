@@ -57,6 +57,11 @@ TEST_F(GameTitleTest, StartUpGivesTheGlobalsTheirFirstValues) {
 
 TEST_F(GameTitleTest, TheTitleFadesInAndAKeyStartsTheStageSetUp) {
   ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
+  // The set-up room loads the stage from the game's root folder, its
+  // pictures unscrambled through the test's folder.
+  cvx::Global(game::global::rootDir) = VX_GAME_ROOT_DIR;
+  cvx::Global(game::global::tempDir) = folder.c_str();
+  AnswerDialogs({"yes"});  // the play set-up's choice of character
   CObjInstance* title = First(game::object::objVarnuTitle);
   ASSERT_NE(title, nullptr);
   ASSERT_TRUE(Step(10));
@@ -80,7 +85,9 @@ TEST_F(GameTitleTest, TheTitleFadesInAndAKeyStartsTheStageSetUp) {
   ASSERT_TRUE(Step(1));
   EXPECT_EQ(GlobalText("LoadMapData"), "TestStage/Area01.dat");
   ASSERT_TRUE(Step(1));
-  EXPECT_EQ(Run_RoomIndex, game::room::rmStageSetup);
+  // The set-up room took the stage's size and went on to the play room.
+  EXPECT_EQ(Run_RoomIndex, game::room::rmStageMain);
+  EXPECT_NE(errors.find("objMapData:TileNum: 0"), std::string::npos) << errors;
   // The service instances went with the game.
   EXPECT_NE(First(game::object::objDollCache), nullptr);
   EXPECT_EQ(First(game::object::objInit), nullptr);

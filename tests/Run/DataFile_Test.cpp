@@ -49,7 +49,8 @@ TEST(DataFile, BuilderOutputRoundTripsEveryChunk) {
   EXPECT_EQ(f.img.S32(h + 120), 4321);
   EXPECT_EQ(f.img.U32(h + GEN8_OPTION_FLAGS), OPTION_XINPUT | OPTION_ROAMING_SAVES);
   EXPECT_EQ(f.img.U32(h + GEN8_ROOM_ORDER), 1u);
-  EXPECT_EQ(f.img.S32(h + GEN8_NEXT_INSTANCE_ID), 100006);
+  // The first id after every placed one (100005 given, 100006 counted).
+  EXPECT_EQ(f.img.S32(h + GEN8_NEXT_INSTANCE_ID), 100007);
 
   // Options.
   uint32_t o = f.C(TAG_OPTN).body;

@@ -147,6 +147,23 @@ bool Writer::Images() {
   return true;
 }
 
+// The ids of the rooms' placed instances: an instance's own id, or else the
+// next of one count from 100000 across every room in order, so that no two
+// rooms share an id (a persistent instance keeps its id into the next room,
+// where another instance with the same id would not be created).
+static std::vector<std::vector<int32_t>> PlacedIds(const GameDef& game) {
+  std::vector<std::vector<int32_t>> out(game.rooms.size());
+  int32_t next = 100000;
+  for (const auto& r : game.rooms)
+    if (r)
+      for (const RoomInstanceDef& in : r->instances) next = std::max(next, in.id + 1);
+  for (size_t i = 0; i < game.rooms.size(); ++i) {
+    if (!game.rooms[i]) continue;
+    for (const RoomInstanceDef& in : game.rooms[i]->instances) out[i].push_back(in.id ? in.id : next++);
+  }
+  return out;
+}
+
 Blob Writer::Header() {
   const HeaderDef& h = game.header;
   Blob b;
@@ -165,9 +182,10 @@ Blob Writer::Header() {
   int32_t nextId = h.nextInstanceId, nextTile = h.nextTileId;
   if (!nextId || !nextTile) {
     int32_t maxId = 100000, maxTile = 10000000;
+    for (const auto& ids : PlacedIds(game))
+      for (int32_t id : ids) maxId = std::max(maxId, id + 1);
     for (const auto& r : game.rooms) {
       if (!r) continue;
-      for (const auto& in : r->instances) maxId = std::max(maxId, in.id + 1);
       for (const auto& t : r->tiles) maxTile = std::max(maxTile, t.id + 1);
     }
     if (!nextId) nextId = maxId;
@@ -470,7 +488,8 @@ Blob Writer::Objects() {
 }
 
 Blob Writer::Rooms() {
-  return Table(game.rooms, [&](Blob& b, const RoomDef& r, int) {
+  const std::vector<std::vector<int32_t>> placedIds = PlacedIds(game);
+  return Table(game.rooms, [&](Blob& b, const RoomDef& r, int index) {
     Str(b, r.name);
     Str(b, r.caption);
     b.S32(r.width);
@@ -519,16 +538,16 @@ Blob Writer::Rooms() {
       for (int32_t x : {v.xport, v.yport, v.wport, v.hport, v.hborder, v.vborder, v.hspeed, v.vspeed, v.object})
         b.S32(x);
     }
-    int32_t nextId = 100000;
     if (!r.instances.empty()) {
       b.SetLocalRef(instAt, b.Size());
       b.U32(uint32_t(r.instances.size()));
-      for (const RoomInstanceDef& in : r.instances) {
+      const std::vector<int32_t>& ids = placedIds[size_t(index)];
+      for (size_t k = 0; k < r.instances.size(); ++k) {
+        const RoomInstanceDef& in = r.instances[k];
         b.S32(in.x);
         b.S32(in.y);
         b.S32(in.object);
-        b.S32(in.id ? in.id : nextId);
-        nextId = std::max(nextId, (in.id ? in.id : nextId) + 1);
+        b.S32(ids[k]);
         b.S32(in.code);
       }
     }

@@ -21,6 +21,7 @@
 #include "Content/Content_Pictures.h"
 #include "Content/Content_Rigs.h"
 #include "Content/Content_Sound.h"
+#include "Content/Content_StageFile.h"
 
 namespace content {
 
@@ -85,11 +86,49 @@ bool WriteSheet(const std::vector<std::pair<std::string, std::vector<std::unique
   return sheet.WritePng(path);
 }
 
+}  // namespace
+
+bool Picture_Read(json_object* d, const std::string& in, const PaintContext& ctx, Picture* p, std::string* error) {
+  p->name = Str(d, "name");
+  p->painter = Str(d, "painter");
+  json_object* size = Get(d, "size");
+  if (Len(size) != 2) return *error = p->name + ": needs a size [width, height]", false;
+  p->width = json_object_get_int(At(size, 0)), p->height = json_object_get_int(At(size, 1));
+  p->frames = int(Num(d, "frames", 1));
+  if (p->width <= 0 || p->height <= 0 || p->width > 4096 || p->height > 4096 || p->frames < 1 || p->frames > 256)
+    return *error = p->name + ": size or frame count out of range", false;
+  json_object_object_foreach(d, key, value) {
+    std::string k = key;
+    if (k == "name" || k == "painter" || k == "size" || k == "frames") continue;
+    if (k == "lines") {
+      for (size_t l = 0; l < Len(value); l++) p->lines.push_back(json_object_get_string(At(value, l)));
+    } else if (k == "linesFile") {
+      std::ifstream f(in + "/" + json_object_get_string(value));
+      if (!f) return *error = p->name + ": cannot read " + json_object_get_string(value), false;
+      for (std::string line; std::getline(f, line);) p->lines.push_back(line);
+    } else if (json_object_is_type(value, json_type_double) || json_object_is_type(value, json_type_int)) {
+      p->number[k] = json_object_get_double(value);
+    } else if (k == "colours") {
+      json_object_object_foreach(value, role, cv) {
+        Colour c;
+        if (!ColourOf(cv, ctx.palette, &c)) return *error = p->name + ": bad colour for " + role, false;
+        p->colour[role] = c;
+      }
+    } else {
+      p->text[k] = json_object_get_string(value);
+    }
+  }
+  return true;
+}
+
+namespace {
+
 bool MakePictures(const std::string& in, const std::string& out, const std::string& sheetPath, Fonts* fonts,
-                  std::vector<std::string>* written, std::string* error) {
+                  PaintContext* ctxOut, std::vector<std::string>* written, std::string* error) {
   json_object* root;
   if (!ReadJson(in + "/pictures.json", &root, error)) return false;
-  PaintContext ctx{fonts, {}, "", "", "", ""};
+  PaintContext& ctx = *ctxOut;
+  ctx = PaintContext{fonts, {}, "", "", "", ""};
   json_object* fontsDesc = Get(root, "fonts");
   ctx.sansFont = Str(fontsDesc, "sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
   ctx.sansBoldFont = Str(fontsDesc, "sansBold", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
@@ -108,35 +147,7 @@ bool MakePictures(const std::string& in, const std::string& out, const std::stri
   for (size_t i = 0; ok && i < Len(list); i++) {
     json_object* d = At(list, i);
     Picture p;
-    p.name = Str(d, "name");
-    p.painter = Str(d, "painter");
-    json_object* size = Get(d, "size");
-    if (Len(size) != 2) return *error = p.name + ": needs a size [width, height]", false;
-    p.width = json_object_get_int(At(size, 0)), p.height = json_object_get_int(At(size, 1));
-    p.frames = int(Num(d, "frames", 1));
-    if (p.width <= 0 || p.height <= 0 || p.width > 4096 || p.height > 4096 || p.frames < 1 || p.frames > 256)
-      return *error = p.name + ": size or frame count out of range", false;
-    json_object_object_foreach(d, key, value) {
-      std::string k = key;
-      if (k == "name" || k == "painter" || k == "size" || k == "frames") continue;
-      if (k == "lines") {
-        for (size_t l = 0; l < Len(value); l++) p.lines.push_back(json_object_get_string(At(value, l)));
-      } else if (k == "linesFile") {
-        std::ifstream f(in + "/" + json_object_get_string(value));
-        if (!f) return *error = p.name + ": cannot read " + json_object_get_string(value), false;
-        for (std::string line; std::getline(f, line);) p.lines.push_back(line);
-      } else if (json_object_is_type(value, json_type_double) || json_object_is_type(value, json_type_int)) {
-        p.number[k] = json_object_get_double(value);
-      } else if (k == "colours") {
-        json_object_object_foreach(value, role, cv) {
-          Colour c;
-          if (!ColourOf(cv, ctx.palette, &c)) return *error = p.name + ": bad colour for " + role, false;
-          p.colour[role] = c;
-        }
-      } else {
-        p.text[k] = json_object_get_string(value);
-      }
-    }
+    if (!Picture_Read(d, in, ctx, &p, error)) return false;
     all.emplace_back(p.name, std::vector<std::unique_ptr<Canvas>>());
     for (int f = 0; f < p.frames; f++) {
       auto canvas = std::make_unique<Canvas>(p.width, p.height);
@@ -259,7 +270,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> written;
   std::string error;
   content::Fonts fonts;
-  if (!content::MakeDirs(out) || !content::MakePictures(in, out, sheet, &fonts, &written, &error) ||
+  content::PaintContext ctx{&fonts, {}, "", "", "", ""};
+  if (!content::MakeDirs(out) || !content::MakePictures(in, out, sheet, &fonts, &ctx, &written, &error) ||
+      !content::Stage_Make(in, out, ctx, &written, &error) ||
       !content::MakeSounds(in, out, &written, &error) || !content::MakeMusic(in, out, shortMusic, &written, &error) ||
       !content::MakeRigs(in, out, rigSheet, &written, &error)) {
     std::fprintf(stderr, "vx_content: %s\n", error.empty() ? ("cannot write into " + out).c_str() : error.c_str());

@@ -1,5 +1,7 @@
 #pragma once
 // The painters behind Picture_Paint, one function per kind of picture.
+#include <vector>
+
 #include "Content/Content_Pictures.h"
 
 namespace content {
@@ -44,6 +46,14 @@ bool Paint_Shadow(const Brush& b);
 bool Paint_Capsule(const Brush& b);
 bool Paint_Grass(const Brush& b);
 bool Paint_Gradation(const Brush& b);
+// Stage scenery (Content_Scenery.cpp).
+bool Paint_Mask(const Brush& b);
+bool Paint_Ground(const Brush& b);
+bool Paint_Rock(const Brush& b);
+bool Paint_Step(const Brush& b);
+bool Paint_Wood(const Brush& b);
+bool Paint_Sky(const Brush& b);
+bool Paint_Range(const Brush& b);
 // Effects (Content_Effects.cpp).
 bool Paint_Glow(const Brush& b);
 bool Paint_Ring(const Brush& b);

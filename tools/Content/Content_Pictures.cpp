@@ -55,6 +55,9 @@ bool Picture_Paint(const Picture& p, int frame, const PaintContext& ctx, Canvas*
       {"glow", Paint_Glow},         {"ring", Paint_Ring},             {"smoke", Paint_Smoke},
       {"slash", Paint_Slash},       {"droplet", Paint_Droplet},       {"magicCircle", Paint_MagicCircle},
       {"magicLine", Paint_MagicLine}, {"laser", Paint_Laser},         {"beam", Paint_Beam},
+      {"mask", Paint_Mask},         {"ground", Paint_Ground},         {"rock", Paint_Rock},
+      {"step", Paint_Step},         {"wood", Paint_Wood},             {"sky", Paint_Sky},
+      {"range", Paint_Range},
   };
   for (const auto& entry : kPainters) {
     if (p.painter != entry.name) continue;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <json-c/json.h>
+
 #include "Content/Content_Paint.h"
 
 namespace content {
@@ -23,6 +25,11 @@ struct PaintContext {
   std::map<std::string, Colour> palette;
   std::string sansFont, sansBoldFont, serifBoldFont, cjkFont;
 };
+
+// Reads a picture's description (name, painter, size, frames, colours,
+// numbers, texts; linesFile relative to in). False with *error when it is
+// malformed.
+bool Picture_Read(json_object* d, const std::string& in, const PaintContext& ctx, Picture* p, std::string* error);
 
 // Draws frame of the picture onto canvas (already picture-sized and clear).
 // False with *error for an unknown painter or a missing font.

@@ -1,0 +1,98 @@
+// The stage scripts' shared pieces: trace lines, the codec on an open file,
+// the optional loading bar and the tile property table.
+#include "Stage/Stage_Common.h"
+
+#include "Script/Script_Main.h"
+
+namespace stage {
+
+using namespace game;
+
+void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text) {
+  Call(cvx_Script_outputDebugMessage, self, other, text);
+}
+void Trace(CObjInstance** self, CObjInstance** other, const char* text) { Trace(self, other, Literal(text)); }
+
+Local MapPath(const ScriptValue& relative) { return Add(Add(Global(global::rootDir), "/data/Map/"), relative); }
+
+double ReadValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, int selector) {
+  return Num(Call(cvx_Script_readBinaryValue, self, other, file, selector));
+}
+
+void WriteValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, double value, int selector) {
+  Call(cvx_Script_writeBinaryValue, self, other, file, value, selector);
+}
+
+namespace {
+
+// A script of the game looked up by name once; -1 when the game has none.
+int32_t ScriptNamed(const char* name, int32_t* cache) {
+  if (*cache == -2) *cache = Script_Find(name);
+  return *cache;
+}
+
+int32_t g_startLoad = -2, g_incrementLoadJob = -2;
+
+}  // namespace
+
+void StartLoad(CObjInstance** self, CObjInstance** other, double total) {
+  const int32_t s = ScriptNamed("startLoad", &g_startLoad);
+  if (s >= 0) Script(self, other, s, total);
+}
+
+void IncrementLoadJob(CObjInstance** self, CObjInstance** other, double n) {
+  const int32_t s = ScriptNamed("incrementLoadJob", &g_incrementLoadJob);
+  if (s >= 0) Script(self, other, s, n);
+}
+
+const TileProperty kTileProperties[35] = {
+    {instance::SpdH, -1, 100, 0},
+    {instance::SpdV, -1, 100, 0},
+    {instance::RepeatH, -1, 1, 0},
+    {instance::RepeatV, -1, 1, 0},
+    {instance::ScrollX, -1, 100, 0},
+    {instance::ScrollY, -1, 100, 5},
+    {-1, -1, 1000, 1},  // image_speed, a built-in
+    {instance::SlowRate, -1, 1000, 5},
+#define STAGE_CORNER(j)                          \
+  {instance::WindTransAnimRate, j, 1000, 3},     \
+      {instance::WindTransAnimRest, j, 1000, 3}, \
+      {instance::WindTransAnimDump, j, 1000, 3}, \
+      {instance::WindTransAnimRand, j, 1000, 4}
+    STAGE_CORNER(0),
+    STAGE_CORNER(1),
+    STAGE_CORNER(2),
+    STAGE_CORNER(3),
+#undef STAGE_CORNER
+    {instance::WindRotAnimRate, -1, 1000, 4},
+    {instance::WindRotAnimRest, -1, 1000, 4},
+    {instance::WindRotAnimDump, -1, 1000, 4},
+    {instance::WindRotAnimRand, -1, 1000, 4},
+    {instance::IsGlobalWind, -1, 1, 4},
+    {instance::IsLocalWind, -1, 1, 4},
+    {instance::ParentBlockListIndex, -1, 1, 6},
+    {instance::ParentBlockDir, -1, 1, 6},
+    {instance::ParentBlockDis, -1, 1, 6},
+    {instance::ParentBendRate, -1, 1000, 7},
+    {instance::BlendMode, -1, 1, 8},
+};
+
+int TilePropertiesOf(int version, const TileProperty** out) {
+  int n = 0;
+  for (const TileProperty& p : kTileProperties)
+    if (p.since <= version) out[n++] = &p;
+  return n;
+}
+
+int TilePropertyCount(int version) {
+  const TileProperty* all[35];
+  return TilePropertiesOf(version, all);
+}
+
+std::string Text(const ScriptValue& v) {
+  if (v.Kind() == VALUE_STRING) return v.str ? v.str : "";
+  Local s = Str(v);
+  return s.Value().str ? s.Value().str : "";
+}
+
+}  // namespace stage

@@ -1,0 +1,59 @@
+#pragma once
+// What the stage scripts share: the trace line, the codec calls on an open
+// stage file, the optional loading-bar calls, and the layout of a stage
+// file that reader and writer agree on.
+#include <string>
+
+#include "Game_Names.h"
+#include "Run/Run_GameCode.h"
+
+namespace stage {
+
+using namespace cvx;
+
+// The codec's selectors the stage file uses.
+enum Sel { kU8 = 0, kU16 = 1, kB16 = 4, kB32 = 5 };
+
+// Section and record codes.
+enum Code { kBlock = 0, kTile = 1, kBack = 2, kSize = 100, kStart = 101, kScroll = 102, kWind = 103, kEnd = 255 };
+
+// The newest version, which the writer writes.
+constexpr int kVersion = 8;
+
+// outputDebugMessage(text).
+void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text);
+void Trace(CObjInstance** self, CObjInstance** other, const char* text);
+
+// rootDir + "/data/Map/" + relative.
+Local MapPath(const ScriptValue& relative);
+
+// readBinaryValue / writeBinaryValue on an open stage file.
+double ReadValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, int selector);
+void WriteValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, double value, int selector);
+
+// The loading bar's scripts, when the game has them.
+void StartLoad(CObjInstance** self, CObjInstance** other, double total);
+void IncrementLoadJob(CObjInstance** self, CObjInstance** other, double n);
+
+// The number of bytes a field of the selector takes.
+inline int Width(int selector) { return selector == kU8 ? 1 : selector == kB32 ? 4 : 2; }
+
+// One tile property: the field it sets (an element of an array of four when
+// corner >= 0), the factor it is stored with, and the first version that
+// carries it.
+struct TileProperty {
+  int32_t slot;
+  int corner;
+  double scale;
+  int since;
+};
+// The 35 tile properties in file order.
+extern const TileProperty kTileProperties[35];
+// How many of them a file version carries (5 in version 0 ... 35 in 8).
+int TilePropertyCount(int version);
+// The properties of a version in file order (out has room for 35).
+int TilePropertiesOf(int version, const TileProperty** out);
+
+std::string Text(const ScriptValue& v);
+
+}  // namespace stage

@@ -1,0 +1,76 @@
+// Loading a stage by name: a new stage data record, its three sprite lists
+// (the stage's own, else the folder's shared ones) and then the stage file.
+// The set-up room and the play room each load the stage named by
+// LoadMapData through the record placed in them.
+#include "Stage/Stage_Common.h"
+
+using namespace cvx;
+using namespace game;
+using namespace stage;
+
+VX_USE_EXTENSION(FS_file_exists);
+
+// The stage data record: its six lists, the default size, start and limits.
+CVX_EVENT(objMapData, Create, 0) {
+  CObjInstance* me = *self;
+  Slot(me, instance::MaskSpriteData) = Builtin(self, other, vxf_ds_list_create);
+  Slot(me, instance::TileSpriteData) = Builtin(self, other, vxf_ds_list_create);
+  Slot(me, instance::BackSpriteData) = Builtin(self, other, vxf_ds_list_create);
+  Slot(me, instance::MaskSpriteFileNameData) = Builtin(self, other, vxf_ds_list_create);
+  Slot(me, instance::TileSpriteFileNameData) = Builtin(self, other, vxf_ds_list_create);
+  Slot(me, instance::BackSpriteFileNameData) = Builtin(self, other, vxf_ds_list_create);
+  Slot(me, instance::StageWidth) = 640;
+  Slot(me, instance::StageHeight) = 480;
+  Slot(me, instance::StartPositionX) = 0;
+  Slot(me, instance::StartPositionY) = 0;
+  Slot(me, instance::ScrollLimitXMin) = -1;
+  Slot(me, instance::ScrollLimitXMax) = -1;
+  Slot(me, instance::ScrollLimitYMin) = -1;
+  Slot(me, instance::ScrollLimitYMax) = -1;
+}
+
+// loadMapData(name): the new record's id, whatever the stage file holds.
+CVX_SCRIPT(loadMapData) {
+  const ScriptValue& name = Argument(argc, args, 0);
+  // 1.
+  const double id = Create(0, 0, object::objMapData);
+  // 2-9 on the new record.
+  for (With w(self, other, id); w; w.Next()) {
+    CObjInstance* me = *self;
+    Slot(me, instance::FileDir) = Builtin(self, other, vxf_filename_dir, name);
+    Slot(me, instance::FullFileDir) = Add(Add(Global(global::rootDir), "/data/Map/"), Slot(me, instance::FileDir));
+    Slot(me, instance::BaseName) =
+        Builtin(self, other, vxf_string_replace, Builtin(self, other, vxf_filename_name, name), ".dat", "");
+    static const char* const kEndings[] = {"_mask.sprlist", "_tile.sprlist", "_back.sprlist"};
+    static const char* const kShared[] = {"mask.sprlist", "tile.sprlist", "back.sprlist"};
+    static const ScriptFunction kReaders[] = {cvx_Script_setupMapMaskSpriteList, cvx_Script_setupMapTileSpriteList,
+                                              cvx_Script_setupMapBackSpriteList};
+    Local lists[3];
+    for (int k = 0; k < 3; ++k) {
+      lists[k] = Add(Slot(me, instance::BaseName), kEndings[k]);
+      Local own = Add(Add(Slot(me, instance::FullFileDir), "/"), lists[k]);
+      if (!Gt(Ext(self, other, vxe_FS_file_exists, own), 0.5)) lists[k] = kShared[k];
+    }
+    for (int k = 0; k < 3; ++k) Call(kReaders[k], self, other, Add(Add(Slot(me, instance::FileDir), "/"), lists[k]));
+    Call(cvx_Script_readMapData, self, other, name);
+  }
+  // 10.
+  return Return(res, id);
+}
+
+// The records placed in the set-up room and the play room load the stage.
+CVX_ROOMCC_CREATE(rmStageSetup, 0) { Call(cvx_Script_loadMapData, self, other, Global(global::LoadMapData)); }
+CVX_ROOMCC_CREATE(rmStageMain, 2) { Call(cvx_Script_loadMapData, self, other, Global(global::LoadMapData)); }
+
+// layer_to_depth(layer): 100000 away from 0 on the layer's side (layer 0 on
+// the positive side), plus the layer.
+CVX_SCRIPT(layer_to_depth) {
+  const double layer = Num(Argument(argc, args, 0));
+  return Return(res, (layer < 0 ? -1 : 1) * 100000.0 + layer);
+}
+
+// depth_to_layer(depth): the inverse.
+CVX_SCRIPT(depth_to_layer) {
+  const double depth = Num(Argument(argc, args, 0));
+  return Return(res, depth - (depth < 0 ? -1 : 1) * 100000.0);
+}
