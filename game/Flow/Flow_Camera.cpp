@@ -2,6 +2,8 @@
 // its target with a lead and easing, shakes, keeps inside the room and the
 // stage's scroll limits, places the background layers for parallax and
 // fades the view. Quake, Slow and ChangeZoom are its scripts.
+#include <utility>
+
 #include "Game_Names.h"
 #include "Run/Run_GameCode.h"
 
@@ -204,4 +206,38 @@ CVX_SCRIPT(ChangeZoom) {
     }
   }
   return res;
+}
+
+// Draw GUI: while Delete is held, the counters and the caches' contents in
+// the top-left corner.
+CVX_EVENT(objCamera, Draw, 64) {
+  if (!Eq(Builtin(self, other, vxf_keyboard_check, 46), 1)) return;
+  CObjInstance* me = *self;
+  Builtin(self, other, vxf_draw_set_font, font::EditorUI);
+  Local air = 0;
+  for (With w(self, other, Global(global::PlayerDoll)); w; w.Next()) air = Slot(*self, instance::isAir);
+  // Column one.
+  Tgt mouse = object::objMouse;
+  Local column[] = {Var(me, vxv_fps), VarOf(mouse, vxv_x), VarOf(mouse, vxv_y),
+                    Builtin(self, other, vxf_instance_number, object::objDollData),
+                    Builtin(self, other, vxf_instance_number, object::objDoll),
+                    Builtin(self, other, vxf_instance_number, object::objParts),
+                    Builtin(self, other, vxf_instance_number, object::objBlock),
+                    Builtin(self, other, vxf_instance_number, object::objTile), air};
+  for (int i = 0; i < 9; ++i) Builtin(self, other, vxf_draw_text, 0, 20 * i, column[i]);
+  // Column two: the rig cache's keys.
+  Builtin(self, other, vxf_draw_text, 50, 0, "[DollCache]");
+  Local keys = SlotOf(Tgt(Global(global::DollCache)), instance::DollKey);
+  for (int i = 0; i < ToInt(Builtin(self, other, vxf_ds_list_size, keys)); ++i)
+    Builtin(self, other, vxf_draw_text, 50, 20 + 20 * i, Builtin(self, other, vxf_ds_list_find_value, keys, i));
+  // Column three: the stage sprite caches' keys.
+  Tgt cache = Global(global::MapCacheObject);
+  double y = 0;
+  for (auto [title, slot] : {std::pair{"[MapMaskCache]", instance::MaskSpriteKey}, std::pair{"[MapTileCache]", instance::TileSpriteKey}}) {
+    Builtin(self, other, vxf_draw_text, 128, y, title);
+    y += 20;
+    Local list = SlotOf(cache, slot);
+    for (int i = 0; i < ToInt(Builtin(self, other, vxf_ds_list_size, list)); ++i, y += 20)
+      Builtin(self, other, vxf_draw_text, 128, y, Builtin(self, other, vxf_ds_list_find_value, list, i));
+  }
 }

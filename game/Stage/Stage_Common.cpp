@@ -1,8 +1,6 @@
 // The stage scripts' shared pieces: trace lines, the codec on an open file,
-// the optional loading bar and the tile property table.
+// the loading bar and the tile property table.
 #include "Stage/Stage_Common.h"
-
-#include "Script/Script_Main.h"
 
 namespace stage {
 
@@ -23,26 +21,12 @@ void WriteValue(CObjInstance** self, CObjInstance** other, const ScriptValue& fi
   Call(cvx_Script_writeBinaryValue, self, other, file, value, selector);
 }
 
-namespace {
-
-// A script of the game looked up by name once; -1 when the game has none.
-int32_t ScriptNamed(const char* name, int32_t* cache) {
-  if (*cache == -2) *cache = Script_Find(name);
-  return *cache;
-}
-
-int32_t g_startLoad = -2, g_incrementLoadJob = -2;
-
-}  // namespace
-
 void StartLoad(CObjInstance** self, CObjInstance** other, double total) {
-  const int32_t s = ScriptNamed("startLoad", &g_startLoad);
-  if (s >= 0) Script(self, other, s, total);
+  Call(cvx_Script_startLoad, self, other, total);
 }
 
 void IncrementLoadJob(CObjInstance** self, CObjInstance** other, double n) {
-  const int32_t s = ScriptNamed("incrementLoadJob", &g_incrementLoadJob);
-  if (s >= 0) Script(self, other, s, n);
+  Call(cvx_Script_incrementLoadJob, self, other, n);
 }
 
 const TileProperty kTileProperties[35] = {

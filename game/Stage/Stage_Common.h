@@ -1,7 +1,7 @@
 #pragma once
 // What the stage scripts share: the trace line, the codec calls on an open
-// stage file, the optional loading-bar calls, and the layout of a stage
-// file that reader and writer agree on.
+// stage file, the loading-bar calls, and the layout of a stage file that
+// reader and writer agree on.
 #include <string>
 
 #include "Game_Names.h"
@@ -31,7 +31,7 @@ Local MapPath(const ScriptValue& relative);
 double ReadValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, int selector);
 void WriteValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, double value, int selector);
 
-// The loading bar's scripts, when the game has them.
+// The loading bar's scripts.
 void StartLoad(CObjInstance** self, CObjInstance** other, double total);
 void IncrementLoadJob(CObjInstance** self, CObjInstance** other, double n);
 

@@ -139,3 +139,33 @@ TEST_F(CharsPlaybackTest, FirstCharacterFightsATestEnemy) {
 }
 
 }  // namespace
+
+namespace {
+
+class CharsFirstEnemyTest : public CharsPlayTest {};
+
+TEST_F(CharsFirstEnemyTest, SixTestEnemiesAndTheTrapBoundToItsRig) {
+  BeginWithRigs();
+  Run(cvx_Script_setFirstEnemy, nullptr);
+  EXPECT_EQ(Instances(object::objTestEnemy).size(), 6u);
+  CObjInstance* trap = Instance_Find(ToInt(Slot(caller, instance::SokushiWana)));
+  ASSERT_NE(trap, nullptr) << errors;
+  EXPECT_EQ(trap->objectIndex, object::objDoll);
+  EXPECT_EQ(trap->x, 5135);
+  EXPECT_EQ(N(trap, instance::Team), 0);
+  CObjInstance* c = Instance_Find(ToInt(Slot(trap, instance::Controller)));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->objectIndex, object::objSokusiWana);
+  EXPECT_EQ(N(c, instance::CtrlTarget), trap->id);
+  EXPECT_EQ(N(c, instance::IsOperation), 0);
+  // Not operated: it reads no keys and, its rig not on the player's team,
+  // never opens the game-over screen.
+  cvx::Global(global::ForceGameOver) = 1;
+  Fn(vxf_instance_activate_object, trap->id);
+  KeyDown(37);
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(N(c, instance::left), 0);
+  EXPECT_TRUE(Instances(object::objGameOver).empty());
+}
+
+}  // namespace

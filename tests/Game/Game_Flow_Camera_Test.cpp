@@ -59,4 +59,17 @@ TEST_F(GameCameraTest, TheFirstFrameIsAlmostBlackAndTheCoverGoesIn20Steps) {
   EXPECT_NEAR(Num(Slot(camera, instance::Fade)), 0, 1e-9);
 }
 
+// Delete held: the debug overlay prints its columns (no player rig: the
+// last counter is 0) without disturbing the frame.
+TEST_F(GameCameraTest, TheDebugOverlayDrawsWhileDeleteIsHeld) {
+  CObjInstance* camera = StartWithCamera();
+  ASSERT_NE(camera, nullptr);
+  Instance_Destroy(First(object::objVarnuTitle));  // any key would start the game
+  KeyDown(46);
+  EXPECT_TRUE(Step(3)) << errors;
+  KeyUp(46);
+  EXPECT_TRUE(Step(1));
+  EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
+}
+
 }  // namespace

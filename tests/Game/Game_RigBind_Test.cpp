@@ -114,8 +114,7 @@ class RigFrameTest : public RigTest {};
 // clock after the placement.
 TEST_F(RigFrameTest, FramesUpdateFreeRigsAndCarryHeldOnes) {
   Begin();
-  // The title would take the End key below as the start of a stage.
-  for (CObjInstance* t : Instances(object::objVarnuTitle)) Instance_Destroy(t);
+  ClearRoom();  // the title would take the End key below as the start of a stage
   MakeRig("one", {{-4, double(sprite::sprMask)}}, {{0, 4}});
   CObjInstance* holder = Rig(CreateRig(100, 200, "one"));
   CObjInstance* held = Rig(CreateRig(500, 500, "one"));

@@ -19,6 +19,14 @@ void RigTest::Begin() {
   RigBuild_Globals();
 }
 
+void RigTest::ClearRoom() {
+  std::vector<CObjInstance*> others;
+  Instance_ForEach([&](CObjInstance* inst) {
+    if (!inst->removed && inst != m_any && inst->objectIndex != object::objDollCache) others.push_back(inst);
+  });
+  for (CObjInstance* inst : others) Instance_Destroy(inst);
+}
+
 CObjInstance* RigTest::MakeRig(const std::string& name, const std::vector<PartDef>& parts,
                                const std::vector<std::vector<double>>& keyTimes) {
   return RigBuild_Make(m_any, name, parts, keyTimes);

@@ -24,6 +24,9 @@ class RigTest : public GameRunTest {
   // empty rig-id pool and a rig data cache).
   // A fatal runtime error reports and returns, so that a test can read it.
   void Begin();
+  // Destroys every instance but the stand-in and the rig data cache (the
+  // title of the first room, which a key press would leave).
+  void ClearRoom();
   void TearDown() override;
   // A rig-level record with the parts; every motion gets the key times
   // given (motion m: keyTimes[m]) with draw-update interval 1 and the key

@@ -20,13 +20,7 @@ class RigGameTest : public RigTest {
     cvx::Global(global::rootDir) = VX_GAME_CONTENT_DIR;
     cvx::Global(global::tempDir) = (folder + "/tmp").c_str();  // the pictures' unscrambled copies
     std::system(("mkdir -p '" + folder + "/tmp'").c_str());
-    // Only the rigs are drawn.
-    std::vector<CObjInstance*> others;
-    Instance_ForEach([&](CObjInstance* inst) {
-      if (!inst->removed && inst->objectIndex != object::objRadar && inst->objectIndex != object::objDollCache)
-        others.push_back(inst);
-    });
-    for (CObjInstance* inst : others) Instance_Destroy(inst);
+    ClearRoom();  // only the rigs are drawn
   }
   double Motions(CObjInstance* rig) {
     Local steps = SlotOf(Slot(rig, instance::Data), instance::mot_step);

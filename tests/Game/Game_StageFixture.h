@@ -100,6 +100,23 @@ class GameStageTest : public GameRunTest {
     for (char& c : png) c = char(c ^ files::kScrambleKey);
     std::ofstream(MapFile(relative), std::ios::binary) << png;
   }
+  // The stage folder T with a mask, a tile strip and a background picture
+  // and the three lists of the stage T/A naming them with these lines.
+  void MakeStageFolder(const std::string& maskLine, const std::string& tileLine) {
+    Mkdir("data/Map/T");
+    WritePicture("T/m.spr", 32, 32, [](int, int) { return 0xFFFF0000u; });
+    WritePicture("T/t.spr", 64, 16, [](int, int) { return 0xFF0000FFu; });
+    WritePicture("T/b.spr", 16, 16, [](int, int) { return 0xFF808080u; });
+    WriteMapText("T/A_mask.sprlist", maskLine + ",T/m.spr\r\n");
+    WriteMapText("T/A_tile.sprlist", tileLine + ",T/t.spr\r\n");
+    WriteMapText("T/A_back.sprlist", "T/b.spr\r\n");
+  }
+  // Loads the stage T/A with these bytes in the current room: the new record.
+  CObjInstance* LoadStage(const std::vector<uint8_t>& bytes) {
+    WriteMap("T/A.dat", bytes);
+    return Instance_Find(int32_t(Num(Run(cvx_Script_loadMapData, me, "T/A.dat"))));
+  }
+
   static std::vector<uint8_t> ReadBytes(const std::string& full) {
     std::ifstream f(full, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});

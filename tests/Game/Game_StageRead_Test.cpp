@@ -10,25 +10,14 @@ using namespace game;
 namespace {
 
 uint32_t Red(int, int) { return 0xFFFF0000u; }
-uint32_t Blue(int, int) { return 0xFF0000FFu; }
 
 class GameStageReadTest : public GameStageTest {
  protected:
   void SetUp() override {
     GameStageTest::SetUp();
-    Mkdir("data/Map/T");
-    WritePicture("T/m.spr", 32, 32, Red);
-    WritePicture("T/t.spr", 64, 16, Blue);
-    WritePicture("T/b.spr", 16, 16, Blue);
-    WriteMapText("T/A_mask.sprlist", "0,0,T/m.spr\r\n");
-    WriteMapText("T/A_tile.sprlist", "2,4,8,T/t.spr\r\n");
-    WriteMapText("T/A_back.sprlist", "T/b.spr\r\n");
+    MakeStageFolder("0,0", "2,4,8");
   }
-  // The stage T/A.dat with these bytes, loaded in the current room.
-  CObjInstance* Load(const StageBytes& s) {
-    WriteMap("T/A.dat", s.b);
-    return Instance_Find(int32_t(Num(Run(cvx_Script_loadMapData, me, "T/A.dat"))));
-  }
+  CObjInstance* Load(const StageBytes& s) { return LoadStage(s.b); }
   static StageBytes Head(int version) { return std::move(StageBytes().U16(version)); }
 };
 
@@ -63,19 +52,24 @@ TEST_F(GameStageReadTest, NamesTheListsBesideTheStageAndFallsBackToTheFoldersSha
 }
 
 TEST_F(GameStageReadTest, TileListLinesWithAndWithoutFramesAndWithoutCommas) {
-  WritePicture("T/u.spr", 30, 10, Red);
+  WritePicture("T/u.spr", 30, 10, Red);  // t.spr is 64 wide: four frames of 16
   WritePicture("T/v.spr", 8, 8, Red);
-  WriteMapText("T/A_tile.sprlist", "3,10,20,T/t.spr\r\n5,6,T/u.spr\r\nT/v.spr\r\n\r\nT/never.spr\r\n");
+  WriteMapText("T/A_tile.sprlist", "4,10,20,T/t.spr\r\n10,20,T/u.spr\r\nT/v.spr\r\n\r\nT/never.spr\r\n");
+  cvx::Create(0, 0, object::objLoadProgress);
   CObjInstance* rec = Load(Head(8).U8(255));
+  // The loading bar: one job per line and one for the line that ends the
+  // list, against the fixed total of 10.
+  EXPECT_NE(Log().find("objLoadProgress:4/10"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("objLoadProgress:5/10"), std::string::npos);
   const ScriptValue& list = cvx::Slot(rec, instance::TileSpriteData);
   ASSERT_EQ(ListSize(list), 3);  // the empty line ends the list
   const double t = ListAt(list, 0), u = ListAt(list, 1), v = ListAt(list, 2);
-  EXPECT_EQ(Num(Call(vxf_sprite_get_number, t)), 3);
+  EXPECT_EQ(Num(Call(vxf_sprite_get_number, t)), 4);
   EXPECT_EQ(Num(Call(vxf_sprite_get_xoffset, t)), 10);
   EXPECT_EQ(Num(Call(vxf_sprite_get_yoffset, t)), 20);
   EXPECT_EQ(Num(Call(vxf_sprite_get_number, u)), 1);
-  EXPECT_EQ(Num(Call(vxf_sprite_get_xoffset, u)), 5);
-  EXPECT_EQ(Num(Call(vxf_sprite_get_yoffset, u)), 6);
+  EXPECT_EQ(Num(Call(vxf_sprite_get_xoffset, u)), 10);
+  EXPECT_EQ(Num(Call(vxf_sprite_get_yoffset, u)), 20);
   // A line of the name alone: both origin fields read 0.
   EXPECT_EQ(Num(Call(vxf_sprite_get_xoffset, v)), 0);
   EXPECT_EQ(ValueText(Call(vxf_ds_list_find_value, cvx::Slot(rec, instance::TileSpriteFileNameData), 2)), "T/v.spr");

@@ -7,25 +7,16 @@ using namespace game;
 
 namespace {
 
-uint32_t Grey(int, int) { return 0xFF808080u; }
-
 class GameStageSaveTest : public GameStageTest {
  protected:
   void SetUp() override {
     GameStageTest::SetUp();
-    Mkdir("data/Map/T");
+    MakeStageFolder("16,32", "4,0,8");
     Mkdir("out");
-    WritePicture("T/m.spr", 32, 32, Grey);
-    WritePicture("T/t.spr", 64, 16, Grey);
-    WritePicture("T/b.spr", 16, 16, Grey);
-    WriteMapText("T/A_mask.sprlist", "16,32,T/m.spr\r\n");
-    WriteMapText("T/A_tile.sprlist", "4,0,8,T/t.spr\r\n");
-    WriteMapText("T/A_back.sprlist", "T/b.spr\r\n");
   }
   // The stage T/A.dat with these bytes, loaded, and an editor on it.
   CObjInstance* Open(const StageBytes& s) {
-    WriteMap("T/A.dat", s.b);
-    record = Instance_Find(int32_t(Num(Run(cvx_Script_loadMapData, me, "T/A.dat"))));
+    record = LoadStage(s.b);
     editor = Instance_Find(int32_t(cvx::Create(0, 0, object::objMapEditor)));
     cvx::Slot(editor, instance::EditTarget) = Real(record, "id");
     cvx::Slot(editor, instance::SaveFlag) = 1;
