@@ -18,4 +18,12 @@ bool MoveKey(CObjInstance* ctrl);
 // The rig has just entered key k: KeyNum equals k and KeyFrame is at least 1.
 bool KeyTrigger(CObjInstance* rig, double key);
 
+// The movement steps both characters share. The brake keeps a quarter of a
+// real xspeed; steering by left (first) or right sets Frip and xspeed to the
+// speed, else brakes; a jump on up pushed, in the air only below two jumps,
+// lifts the rig a pixel and sets yspeed.
+void Brake(CObjInstance* rig);
+void Steer(CObjInstance* rig, CObjInstance* ctrl, double speed);
+void Jump(CObjInstance* rig, CObjInstance* ctrl, double yspeed);
+
 }  // namespace chars

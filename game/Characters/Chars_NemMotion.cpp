@@ -55,6 +55,10 @@ struct Ctx {
   }
 };
 
+}  // namespace
+
+namespace chars {
+
 // The slow-down: a quarter of the speed remains.
 void Brake(CObjInstance* rig) {
   const ScriptValue& v = Slot(rig, instance::xspeed);
@@ -80,6 +84,10 @@ void Jump(CObjInstance* rig, CObjInstance* ctrl, double v) {
   Var(rig, vxv_y) = Num(Var(rig, vxv_y)) - 1;
   Slot(rig, instance::yspeed) = v;
 }
+
+}  // namespace chars
+
+namespace {
 
 void Movement(CObjInstance* rig, CObjInstance* ctrl) {
   using namespace instance;

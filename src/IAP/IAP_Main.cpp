@@ -1,3 +1,131 @@
 #include "IAP/IAP_Main.h"
 
-void IAP_ProcessEvents() {}
+#include <deque>
+#include <memory>
+
+#include "IAP/IAP_Internal.h"
+#include "Platform/Console.h"
+#include "Platform/Platform_Mutex.h"
+#include "Support/Support_Data_Structures_Map.h"
+#include "Variable/Variable_Builtin.h"
+
+namespace {
+
+int32_t g_state = -2;
+std::deque<IAPRequest> g_deferred;
+// Posted events; the store layer may post from any thread.
+std::deque<IAPPostedEvent> g_events;
+std::unique_ptr<Mutex> g_eventLock;
+void (*g_dispatch)(int) = nullptr;
+
+constexpr int kPurchaseEvent = 66;
+
+// The store layer of this platform: activation fails at once, the rest do
+// nothing.
+void IAP_StoreActivate() { IAP_PostActivationResult(-1); }
+void IAP_StorePurchase(const std::string&, const std::string&, int32_t) {}
+void IAP_StoreConsume(const std::string&) {}
+void IAP_StoreQueryProduct(const std::string&) {}
+void IAP_StoreRestore() {}
+
+void ReadyStep() {
+  g_state = 1;
+  if (g_deferred.empty()) return;
+  IAPRequest request = std::move(g_deferred.front());
+  g_deferred.pop_front();
+  rel_csol.Output("BILLING: Executing deferred request=%d\n", request.type);
+  IAP_ExecuteRequest(request);
+}
+
+// Writes the keys the scripts see and moves the state.
+void HandleEvent(const IAPPostedEvent& event) {
+  switch (event.type) {
+    case 0:
+      if (event.status != 0) {
+        g_state = -1;
+        return;
+      }
+      ReadyStep();
+      return;
+    case 4: ReadyStep(); return;
+    default: return;
+  }
+}
+
+}  // namespace
+
+void IAP_EnsureLock() {
+  if (!g_eventLock) g_eventLock = std::make_unique<Mutex>("comsiapevents");
+}
+
+int32_t IAP_StoreState() { return g_state; }
+
+void IAP_ExecuteRequest(const IAPRequest& request) {
+  switch (request.type) {
+    case 0: g_state = 0; IAP_StoreActivate(); break;
+    case 1: g_state = 2; IAP_StorePurchase(request.product, request.payload, request.purchaseIndex); break;
+    case 2: g_state = 2; IAP_StoreConsume(request.product); break;
+    case 3: g_state = 2; IAP_StoreQueryProduct(request.product); break;
+    case 4: g_state = 3; IAP_StoreRestore(); break;
+    default: g_state = 1; break;
+  }
+}
+
+void IAP_DispatchRequest(IAPRequest request, bool activation) {
+  switch (g_state) {
+    case -2:
+    case -1:
+      if (activation) return IAP_ExecuteRequest(request);
+      rel_csol.Output("BILLING: Request ignored; Store is not available\n");
+      return;
+    case 0:
+    case 2:
+      rel_csol.Output("BILLING: Request deferred, store isn't available right now\n");
+      g_deferred.push_back(std::move(request));
+      return;
+    case 1:
+      if (activation) {
+        rel_csol.Output("BILLING: Activate request ignored; Store has already loaded\n");
+        return;
+      }
+      return IAP_ExecuteRequest(request);
+    default: return;  // restoring: dropped without a message
+  }
+}
+
+void IAP_PostActivationResult(int32_t status) {
+  IAP_EnsureLock();
+  g_eventLock->Lock();
+  g_events.push_back({0, status});
+  g_eventLock->Unlock();
+}
+
+void IAP_SetEventDispatcher(void (*dispatch)(int)) { g_dispatch = dispatch; }
+
+void IAP_ProcessEvents() {
+  std::deque<IAPPostedEvent> taken;
+  if (g_eventLock) {
+    g_eventLock->Lock();
+    taken.swap(g_events);
+    g_eventLock->Unlock();
+  }
+  for (const IAPPostedEvent& event : taken) {
+    const int32_t map = DsMap_Create();
+    DsMap_AddReal(map, "type", event.type);
+    if (event.type == 0) DsMap_AddReal(map, "status", event.status);
+    HandleEvent(event);
+    IAP_DataIndex = map;
+    if (g_dispatch) g_dispatch(kPurchaseEvent);
+    DsMap_Destroy(map);
+  }
+}
+
+void IAP_ResetForTests() {
+  g_state = -2;
+  g_deferred.clear();
+  if (g_eventLock) g_eventLock->Lock();
+  g_events.clear();
+  if (g_eventLock) g_eventLock->Unlock();
+  IAP_ResetTables();
+  IAP_DataIndex = -1;
+}

@@ -46,6 +46,8 @@
 #include "Run/Run_SaveLoad.h"
 #include "Run/Run_Step.h"
 #include "Sound/Sound_Main.h"
+#include "Steam/Steam_Main.h"
+#include "IAP/IAP_Main.h"
 #include "Support/Support_Data_Structures.h"
 #include "Object/Object_Variables.h"
 #include "Platform/Console.h"
@@ -98,9 +100,11 @@ const Family kFamilies[] = {
     {nullptr, Vexa_Functions_Register},
     {nullptr, Function_Win8_Register},
     {nullptr, InitPushFunctions},
+    {nullptr, Function_Steam_Register},
     {nullptr, Function_Sound_Register},
     {nullptr, Function_Particle_Register},
     {nullptr, Function_Misc_Register},
+    {nullptr, Function_IAP_Register},
     {"Gamepad..", Function_Gamepad_Register},
 };
 
@@ -145,4 +149,5 @@ void Run_InstallServices() {
   Surface_InstallBufferAccess();
   Motion_Install();
   Sound_InstallServices();
+  IAP_SetEventDispatcher([](int event) { Event_PerformAll(EVENT_OTHER, event); });
 }

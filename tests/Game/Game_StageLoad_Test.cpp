@@ -69,6 +69,18 @@ TEST_F(GameStageLoadTest, TheStageLoadsThroughTheSetUpRoomIntoThePlayRoom) {
   EXPECT_EQ(Failures(), "");
 }
 
+// For editing, the set-up room sizes the editor room and goes there.
+TEST_F(GameStageLoadTest, WithTheEditFlagTheSetUpRoomSizesTheEditorRoom) {
+  UseGameRoot();
+  cvx::Global(global::LoadMapData) = "TestStage/Area01.dat";
+  cvx::Global(global::EditFlag) = 1;
+  Call(vxf_room_goto, room::rmStageSetup);
+  for (int i = 0; i < 4 && Room() != room::rmStageEditor; ++i) Step();
+  EXPECT_EQ(Room(), room::rmStageEditor) << Log();
+  EXPECT_EQ(Real(First(object::objMapCache), "room_width"), 7680);
+  EXPECT_EQ(Real(First(object::objMapCache), "room_height"), 3200);
+}
+
 // A floor under every place where the game puts a character, a generator
 // or the trap: the first block straight below each point is solid ground.
 TEST_F(GameStageLoadTest, EveryFixedPointStandsOverAFloor) {

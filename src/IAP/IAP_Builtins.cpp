@@ -1,0 +1,289 @@
+// The "iap_" built-ins over the product and purchase tables.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Code/Code_Args.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
+#include "Function/Function_Json.h"
+#include "IAP/IAP_Internal.h"
+#include "IAP/IAP_Main.h"
+#include "Platform/Console.h"
+#include "Support/Support_Data_Structures.h"
+#include "Support/Support_Data_Structures_List.h"
+#include "Support/Support_Data_Structures_Map.h"
+
+namespace {
+
+using Text = std::optional<std::string>;
+
+struct IAPProduct {
+  Text id, title, description, price, type;
+  bool verified = false;
+};
+
+struct IAPPurchase {
+  Text order, product, receipt, token, payload;
+  int32_t response = 0;
+  int32_t time = 0;
+  int32_t state = -2;  // 0 purchased
+};
+
+std::vector<IAPProduct> g_products;
+std::vector<std::unique_ptr<IAPPurchase>> g_purchases;  // null: an emptied slot
+
+bool CountIs(int argc, int want) {
+  if (argc == want) return true;
+  Code_Error_Report("Illegal argument count", false);
+  return false;
+}
+
+int32_t RoundArg(const ScriptValue& v) { return static_cast<int32_t>(DS_RoundToInt(v.real)); }
+
+// A product by number (a real, rounded) or by id (a string, first match).
+int32_t FindProduct(const ScriptValue& arg) {
+  if (arg.Kind() == VALUE_REAL) {
+    const int32_t i = RoundArg(arg);
+    return i >= 0 && i < static_cast<int32_t>(g_products.size()) ? i : -1;
+  }
+  if (arg.Kind() != VALUE_STRING || !arg.str) return -1;
+  for (size_t i = 0; i < g_products.size(); ++i)
+    if (g_products[i].id && *g_products[i].id == arg.str) return static_cast<int32_t>(i);
+  return -1;
+}
+
+int32_t FindPurchase(const ScriptValue& arg) {
+  if (arg.Kind() == VALUE_REAL) {
+    const int32_t i = RoundArg(arg);
+    return i >= 0 && i < static_cast<int32_t>(g_purchases.size()) && g_purchases[i] ? i : -1;
+  }
+  if (arg.Kind() != VALUE_STRING || !arg.str) return -1;
+  for (size_t i = 0; i < g_purchases.size(); ++i)
+    if (g_purchases[i] && g_purchases[i]->order && *g_purchases[i]->order == arg.str)
+      return static_cast<int32_t>(i);
+  return -1;
+}
+
+const char* TextOf(const ScriptValue& v) { return v.Kind() == VALUE_STRING && v.str ? v.str : ""; }
+
+// The text of a map's key when its value is a string.
+Text MapText(CDS_Map* map, const char* key) {
+  ScriptValue k{};
+  Value_SetString(&k, key);
+  const DsMapEntry* e = map->Find(&k);
+  FreeValue(&k);
+  if (!e || e->value.Kind() != VALUE_STRING || !e->value.str) return std::nullopt;
+  return std::string(e->value.str);
+}
+
+void FillProduct(IAPProduct& p, int32_t mapIndex) {
+  CDS_Map* map = DsMap_Get(mapIndex);
+  if (!map) return;
+  p.id = MapText(map, "id");
+  p.title = MapText(map, "title");
+  p.description = MapText(map, "description");
+  p.type = MapText(map, "type");
+  if (!p.type) p.type = MapText(map, "itemType");
+  ScriptValue k{};
+  Value_SetString(&k, "price");
+  const DsMapEntry* e = map->Find(&k);
+  FreeValue(&k);
+  if (e && e->value.Kind() == VALUE_STRING && e->value.str) {
+    p.price = std::string(e->value.str);
+  } else if (e && e->value.Kind() == VALUE_REAL) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", e->value.real);
+    p.price = std::string(buf);
+  }
+}
+
+void AppendProductList(const ScriptValue& arg) {
+  if (arg.Kind() == VALUE_REAL) {
+    CDS_List* list = DsList_Get(RoundArg(arg));
+    if (!list) return;
+    for (int32_t i = 0; i < list->Size(); ++i) {
+      const ScriptValue* v = list->Get(i);
+      if (!v || v->Kind() != VALUE_REAL || !(v->real >= 0)) continue;
+      g_products.emplace_back();
+      FillProduct(g_products.back(), static_cast<int32_t>(v->real));
+    }
+    return;
+  }
+  if (arg.Kind() != VALUE_STRING || !arg.str) return;
+  const int32_t top = JSON_DecodeIntoMap(arg.str, -1);
+  CDS_Map* map = top >= 0 ? DsMap_Get(top) : nullptr;
+  if (!map) return;
+  for (DsMapNode* n = map->FirstNode(); n; n = map->NextNode(n)) {
+    IAPProduct p;
+    if (n->entry.key.Kind() == VALUE_STRING && n->entry.key.str) p.id = std::string(n->entry.key.str);
+    const ScriptValue& v = n->entry.value;
+    if (v.Kind() == VALUE_REAL && DS_RoundToInt(v.real) >= 0)
+      FillProduct(p, static_cast<int32_t>(DS_RoundToInt(v.real)));
+    g_products.push_back(std::move(p));
+  }
+  DsMap_Clear(top);
+  DsMap_Destroy(top);
+}
+
+void F_IapActivate(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  if (!CountIs(argc, 1)) return;
+  AppendProductList(args[0]);
+  IAP_DispatchRequest(IAPRequest{0, "", "", -1}, true);
+}
+
+void F_IapStatus(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue*) {
+  if (!CountIs(argc, 0)) return;
+  Value_SetReal(result, IAP_StoreState());
+}
+
+void F_IapAcquire(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  if (!CountIs(argc, 2)) return;
+  if (args[0].Kind() == VALUE_REAL) {
+    Code_Error_Report("Illegal argument to iap_acquire() - product_id must be a string", false);
+    return;
+  }
+  const int32_t found = FindProduct(args[0]);
+  if (found < 0) {
+    rel_csol.Output("BILLING(R): Error, product %s does not exist\n", TextOf(args[0]));
+    Value_SetReal(result, -1);
+    return;
+  }
+  auto purchase = std::make_unique<IAPPurchase>();
+  purchase->product = g_products[found].id;
+  size_t slot = 0;
+  while (slot < g_purchases.size() && g_purchases[slot]) ++slot;
+  if (slot == g_purchases.size()) g_purchases.emplace_back();
+  g_purchases[slot] = std::move(purchase);
+  IAP_DispatchRequest(IAPRequest{1, g_products[found].id.value_or(""), TextOf(args[1]), static_cast<int32_t>(slot)},
+                      false);
+  Value_SetReal(result, static_cast<double>(slot));
+}
+
+void F_IapConsume(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  if (!CountIs(argc, 1)) return;
+  if (args[0].Kind() == VALUE_REAL) {
+    Code_Error_Report("Illegal argument to iap_consume() - product_id must be a string", false);
+    return;
+  }
+  Value_SetReal(result, 0);
+  const int32_t found = FindProduct(args[0]);
+  if (found < 0) {
+    rel_csol.Output("BILLING(R): Error, product %s does not exist\n", TextOf(args[0]));
+    return;
+  }
+  IAP_DispatchRequest(IAPRequest{2, g_products[found].id.value_or(""), "", -1}, false);
+}
+
+void F_IapIsPurchased(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  if (!CountIs(argc, 1)) return;
+  const std::string id = TextOf(args[0]);
+  bool purchased = false;
+  for (const auto& p : g_purchases)
+    if (p && p->product && *p->product == id && p->state == 0) purchased = true;
+  Value_SetReal(result, purchased ? 1 : 0);
+}
+
+void F_IapEnumerateProducts(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  if (!CountIs(argc, 1)) return;
+  CDS_List* list = DsList_GetOrReport(DS_HandleRound(&args[0]));
+  if (!list) return;
+  for (const IAPProduct& p : g_products) {
+    ScriptValue v{};
+    Value_SetString(&v, p.id ? p.id->c_str() : "");
+    list->Add(&v);
+    FreeValue(&v);
+  }
+}
+
+void F_IapRestoreAll(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue*) {
+  if (!CountIs(argc, 0)) return;
+  IAP_DispatchRequest(IAPRequest{4, "", "", -1}, false);
+}
+
+// Each step reports a missing map on its own, as the clearing and every key do.
+void MapClear(int32_t map) {
+  if (DsMap_GetOrReport(map)) DsMap_Clear(map);
+}
+void MapString(int32_t map, const char* key, const char* text) {
+  if (DsMap_GetOrReport(map)) DsMap_AddString(map, key, text);
+}
+void MapReal(int32_t map, const char* key, double value) {
+  if (DsMap_GetOrReport(map)) DsMap_AddReal(map, key, value);
+}
+
+void F_IapProductDetails(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  if (!CountIs(argc, 2)) return;
+  const int32_t found = FindProduct(args[0]);
+  if (found < 0) {
+    Value_SetReal(result, 0);
+    return;
+  }
+  if (!g_products[found].verified)
+    IAP_DispatchRequest(IAPRequest{3, g_products[found].id.value_or(""), "", -1}, false);
+  const IAPProduct& p = g_products[found];
+  const int32_t map = DS_HandleRound(&args[1]);
+  MapClear(map);
+  MapString(map, "id", p.id ? p.id->c_str() : "");
+  if (p.title) MapString(map, "title", p.title->c_str());
+  if (p.description) MapString(map, "description", p.description->c_str());
+  if (p.price) MapString(map, "price", p.price->c_str());
+  if (p.type) MapString(map, "type", p.type->c_str());
+  MapReal(map, "verified", p.verified ? 1 : 0);
+  Value_SetReal(result, 1);
+}
+
+void F_IapPurchaseDetails(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  if (!CountIs(argc, 2)) return;
+  const int32_t found = FindPurchase(args[0]);
+  if (found < 0) {
+    Value_SetReal(result, 0);
+    return;
+  }
+  const IAPPurchase& p = *g_purchases[found];
+  const int32_t map = DS_HandleRound(&args[1]);
+  auto text = [](const Text& t) { return t ? t->c_str() : ""; };
+  MapClear(map);
+  MapString(map, "product", text(p.product));
+  MapString(map, "order", text(p.order));
+  MapString(map, "receipt", text(p.receipt));
+  MapString(map, "payload", text(p.payload));
+  MapString(map, "token", text(p.token));
+  MapReal(map, "status", p.state);
+  MapReal(map, "time", p.time);
+  MapReal(map, "response", p.response);
+  Value_SetReal(result, 1);
+}
+
+void F_IapDeprecated(ScriptValue*, CObjInstance*, CObjInstance*, int, ScriptValue*) {
+  Code_Error_Show("IAP routine has been deprecated", true);
+}
+
+}  // namespace
+
+void IAP_ResetTables() {
+  g_products.clear();
+  g_purchases.clear();
+}
+
+void Function_IAP_Register() {
+  IAP_EnsureLock();
+  Code_Function_Add("iap_activate", F_IapActivate, 1);
+  Code_Function_Add("iap_status", F_IapStatus, 0);
+  Code_Function_Add("iap_acquire", F_IapAcquire, 2);
+  Code_Function_Add("iap_consume", F_IapConsume, 1);
+  Code_Function_Add("iap_is_purchased", F_IapIsPurchased, 1);
+  Code_Function_Add("iap_enumerate_products", F_IapEnumerateProducts, 1);
+  Code_Function_Add("iap_restore_all", F_IapRestoreAll, 0);
+  Code_Function_Add("iap_product_details", F_IapProductDetails, 2);
+  Code_Function_Add("iap_purchase_details", F_IapPurchaseDetails, 2);
+  Code_Function_Add("iap_store_status", F_IapStatus, 0);
+  Code_Function_Add("iap_event_queue", F_IapDeprecated, 0);
+  Code_Function_Add("iap_product_status", F_IapDeprecated, 1);
+  Code_Function_Add("iap_is_downloaded", F_IapDeprecated, 1);
+  Code_Function_Add("iap_product_files", F_IapDeprecated, 2);
+  Code_Function_Add("iap_files_purchased", F_IapDeprecated, 0);
+}
