@@ -110,9 +110,8 @@ TEST_F(GameStageLoadTest, EveryFixedPointStandsOverAFloor) {
 
 TEST_F(GameStageLoadTest, TheGameReadsAndWritesItsStageByteForByte) {
   UseGameRoot();
-  CObjInstance* rec = Instance_Find(int32_t(Num(Run(cvx_Script_loadMapData, me, "TestStage/Area01.dat"))));
-  CObjInstance* editor = Instance_Find(int32_t(cvx::Create(0, 0, object::objMapEditor)));
-  cvx::Slot(editor, instance::EditTarget) = Real(rec, "id");
+  cvx::Global(game::global::LoadMapData) = "TestStage/Area01.dat";
+  CObjInstance* editor = Instance_Find(int32_t(cvx::Create(0, 0, object::objMapEditor)));  // opens the stage
   AnswerDialogs({Path("Area01.dat")});
   ASSERT_EQ(Num(Run(cvx_Script_saveStageData, editor)), 1);
   const std::string made = std::string(VX_GAME_ROOT_DIR) + "/data/Map/TestStage/Area01";

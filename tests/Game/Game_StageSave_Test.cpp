@@ -14,12 +14,12 @@ class GameStageSaveTest : public GameStageTest {
     MakeStageFolder("16,32", "4,0,8");
     Mkdir("out");
   }
-  // The stage T/A.dat with these bytes, loaded, and an editor on it.
+  // The stage T/A.dat with these bytes, opened in the editor.
   CObjInstance* Open(const StageBytes& s) {
-    record = LoadStage(s.b);
+    WriteMap("T/A.dat", s.b);
+    cvx::Global(game::global::LoadMapData) = "T/A.dat";
     editor = Instance_Find(int32_t(cvx::Create(0, 0, object::objMapEditor)));
-    cvx::Slot(editor, instance::EditTarget) = Real(record, "id");
-    cvx::Slot(editor, instance::SaveFlag) = 1;
+    record = Instance_Find(int32_t(Num(cvx::Slot(editor, instance::EditTarget))));
     return record;
   }
   // saveStageData as the editor, the dialog answered with the path.
