@@ -11,6 +11,10 @@ constexpr int kNemMotionCount = 22;
 // The rig fields of the motion numbers, in the order of the rig data's motion list.
 extern const int32_t kNemMotions[kNemMotionCount];
 
+// The motion fields of the enemies' rigs (the test enemy's and the trap's), counted from 0.
+constexpr int kEnemyMotionCount = 8;
+extern const int32_t kEnemyMotions[kEnemyMotionCount];
+
 // The motion value matches one of the rig's motion fields (a switch case).
 bool Is(const ScriptValue& mot, CObjInstance* rig, std::initializer_list<int32_t> motions);
 // left or right is in any state but up.

@@ -8,10 +8,14 @@ using namespace cvx;
 using namespace game;
 using namespace chars;
 
-namespace {
+namespace chars {
 
-const int32_t kEnemyMotions[] = {instance::_WAIT,   instance::_WALK,   instance::_TURN,  instance::_DAMAGE,
-                                 instance::_DEAD,   instance::_ATTACK, instance::_PRESS, instance::_ZUTUKI};
+const int32_t kEnemyMotions[kEnemyMotionCount] = {instance::_WAIT, instance::_WALK,   instance::_TURN,  instance::_DAMAGE,
+                                                  instance::_DEAD, instance::_ATTACK, instance::_PRESS, instance::_ZUTUKI};
+
+}  // namespace chars
+
+namespace {
 
 struct Step {
   CObjInstance** self;   // the enemy's rig

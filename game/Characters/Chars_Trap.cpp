@@ -2,19 +2,11 @@
 // comes within its box while nobody holds it, grabs it and ends the game in
 // the same step; it then holds it, now and then with a heavy hit and a
 // shake.
-#include "Characters/Chars_Common.h"
+#include "Characters/Chars_Nem.h"
 
 using namespace cvx;
 using namespace game;
 using namespace chars;
-
-namespace {
-
-// The trap's and the test enemy's rigs share these motion fields, counted from 0.
-const int32_t kTrapMotions[] = {instance::_WAIT,   instance::_WALK,   instance::_TURN,  instance::_DAMAGE,
-                                instance::_DEAD,   instance::_ATTACK, instance::_PRESS, instance::_ZUTUKI};
-
-}  // namespace
 
 CVX_EVENT(objSokusiWana, Create, 0) { Inherited(self, other); }
 
@@ -22,7 +14,7 @@ CVX_EVENT(objSokusiWana, Create, 0) { Inherited(self, other); }
 CVX_EVENT(objSokusiWana, Other, 25) {
   double counter = 0;
   for (With w(self, other, Slot(*self, instance::CtrlTarget)); w; w.Next())
-    for (int32_t m : kTrapMotions) Slot(*self, m) = counter++;
+    for (int32_t m : kEnemyMotions) Slot(*self, m) = counter++;
 }
 
 // Every step: stand still; wait for the player's rig in the box, then grab
