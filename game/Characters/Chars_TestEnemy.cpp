@@ -78,6 +78,16 @@ void Emit(CObjInstance** self, CObjInstance** other, double x, double y, const B
     for (With w(self, other, e); w; w.Next()) Var(*self, vxv_depth) = depth;
 }
 
+// A key that a rig's motion has: the rigs differ in how many keys their held
+// motions have, and a key past a motion's last is fatal to the rig's update.
+double KeyOf(CObjInstance** self, CObjInstance** other, CObjInstance* rig, const ScriptValue& motion, double key) {
+  const ScriptValue& m = Eq(motion, kNull) ? Slot(rig, instance::MotNum) : motion;
+  const Local steps = SlotOf(Tgt(Slot(rig, instance::Data)), instance::mot_step);
+  if (steps.Value().Kind() != VALUE_ARRAY) return key;
+  const double count = Num(Builtin(self, other, vxf_array_length_2d, steps, m));
+  return count >= 1 && key > count - 1 ? count - 1 : key;
+}
+
 double DarkRed(CObjInstance** self, CObjInstance** other) {
   return Num(Builtin(self, other, vxf_make_colour_rgb, 159, 4, 0));
 }
@@ -117,7 +127,7 @@ void Step::Press() const {
         const double n = Num(Builtin(self, other, vxf_irandom, 2)) + 7;
         Reserve(self, other, Value_MakeReal(kNull), n, 10);
         for (With p(self, other, Slot(rig, instance::BindChild)); p; p.Next())
-          Reserve(self, other, Value_MakeReal(kNull), n, 10);
+          Reserve(self, other, Value_MakeReal(kNull), KeyOf(self, other, *self, Value_MakeReal(kNull), n), 10);
       }
     } else {
       Release(0);
@@ -129,6 +139,9 @@ void Step::Press() const {
     if (Truth(CallNamed(self, other, "BindStart", Player(), 30, Slot(rig, instance::_PRESS), pressed,
                         Slot(rig, instance::KeyNum), 0, 5, 60, 55, -1)))
       for (With p(self, other, Player()); p; p.Next()) {
+        const double k = Num(Slot(rig, instance::KeyNum));
+        if (KeyOf(self, other, *self, pressed, k) != k)
+          CallNamed(self, other, "forceChangeMotion", pressed, KeyOf(self, other, *self, pressed, k), 0);
         CallNamed(self, other, "HeavyPunchSound");
         CallNamed(self, other, "Quake", 2, 2);
         Var(*self, vxv_depth) = Num(Var(*other, vxv_depth));

@@ -61,17 +61,20 @@ CVX_SCRIPT(readDollData) {
 }
 
 // saveDollData(), in the scope of the rig editor: the base file where the
-// user chooses, the part file and the image list beside it.
+// user chooses, the part file and the image list beside it; 1 when saved,
+// 0 for a cancelled dialog or a failed write.
 CVX_SCRIPT(saveDollData) {
   // 1.
   if (!Exists(self, other, object::objDollEditor)) return Return(res, 0);
   // 3. The file name; an empty answer writes nothing.
   Local chosen = files::SaveFileName(self, other, "Doll Base File|chrbase.dat", "chrbase.dat");
-  if (Eq(chosen, "")) return Return(res, 1);
-  // 2, 4-6.
-  files::WriteDoll(self, other, chosen, Slot(*self, instance::EditTarget));
+  if (Eq(chosen, "")) return Return(res, 0);
+  // 2, 4-6, through a temporary folder: a failed save replaces nothing.
+  Local target = Slot(*self, instance::EditTarget);
+  const bool saved = files::SaveThroughTemporary(self, other, chosen, {"chrpart.dat", "image.dat"},
+                                                 [&](const ScriptValue& temp) { files::WriteDoll(self, other, temp, target); });
   // 7.
-  return Return(res, 1);
+  return Return(res, saved ? 1 : 0);
 }
 
 namespace files {

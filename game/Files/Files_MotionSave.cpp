@@ -38,11 +38,16 @@ CVX_SCRIPT(saveMotionData) {
   const double m = Num(Read(SlotOf(editor, instance::EditMotNum), Num(SlotOf(editor, instance::EditTargetIndex))));
   // 3. The file name; an empty answer writes nothing.
   Local path = files::SaveFileName(self, other, "Motion Base File|*.motbase", "");
-  if (Eq(path, "")) return Return(res, 1);
-  // 4-6.
-  files::WriteMotion(self, other, path, m, SlotOf(editor, instance::EditTarget));
+  if (Eq(path, "")) return Return(res, 0);
+  // 4-6, through a temporary folder: a failed save replaces nothing.
+  Local target = SlotOf(editor, instance::EditTarget);
+  const std::string part = files::Text(Builtin(self, other, vxf_filename_change_ext,
+                                               Builtin(self, other, vxf_filename_name, path), ".motpart"));
+  const bool saved = files::SaveThroughTemporary(self, other, path, {part}, [&](const ScriptValue& temp) {
+    files::WriteMotion(self, other, temp, m, target);
+  });
   // 7.
-  return Return(res, 1);
+  return Return(res, saved ? 1 : 0);
 }
 
 namespace files {

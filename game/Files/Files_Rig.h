@@ -1,7 +1,10 @@
 #pragma once
 // The rig data holder's file steps that the rig load and the rig editor's
 // save share, and the motion value slots by value key.
+#include <functional>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "Files/Files_Common.h"
 #include "Object/Object_InstanceLife.h"
@@ -34,6 +37,15 @@ void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue
 void WriteDoll(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, const ScriptValue& editTarget);
 void WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, double m,
                  const ScriptValue& editTarget);
+
+// A save of the rig editor made in a fresh folder beside the chosen file:
+// write gets the chosen name inside that folder; once the chosen file and
+// every file named in besides are there, all the files written move beside
+// the chosen name. Otherwise nothing is replaced, a message names the file
+// that failed and the result is false.
+bool SaveThroughTemporary(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen,
+                          const std::vector<std::string>& besides,
+                          const std::function<void(const ScriptValue& temporaryChosen)>& write);
 
 // A rig's template, read into a temporary holder, applied and dropped
 // (in the scope of the rig data holder, after its motions).

@@ -83,7 +83,10 @@ CVX_SCRIPT(applyTemplateDataImpl) {
   const double poses = Num(Builtin(self, other, vxf_array_height_2d, Local(Slot(tp, instance::mot_posx))));
   if (!root || poses <= 0) return Return(res, 0);
   Local ind = ElementOr0(Slot(root, instance::mot_animInd), m, k);
-  const double t = std::trunc(ind.Value().Kind() == VALUE_REAL ? Mod(ind.Value().real, poses) : 0);
+  // A negative index counts back from the last pose.
+  double t = std::trunc(ind.Value().Kind() == VALUE_REAL ? Mod(ind.Value().real, poses) : 0);
+  if (t < 0) t += poses;
+  if (!(t >= 0 && t < poses)) t = 0;
   // 4. Every value of the pose (the angle when asked).
   const bool angle = Num(Argument(argc, args, 5)) > 0.5;
   for (int key : kPoseKeys) {

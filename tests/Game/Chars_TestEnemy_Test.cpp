@@ -301,6 +301,7 @@ TEST_F(CharsEnemyTest, PressGrabsAtKeyThreeAndHolds) {
   for (double seed = 1; seed <= 60; ++seed) {
     Put(rig, 500, 300, 1, 6, 9, 0);
     Slot(rig, instance::MotionEnd) = 1;
+    Slot(player, instance::MotNum) = N(player, instance::_BINDED_PRESSED);
     Fn(vxf_random_set_seed, seed);
     Log want;
     if (Num(Fn(vxf_irandom, 100)) <= 2) {
@@ -308,7 +309,10 @@ TEST_F(CharsEnemyTest, PressGrabsAtKeyThreeAndHolds) {
       ++zutuki;
     } else {
       const double n = Num(Fn(vxf_irandom, 2)) + 7;
-      want = {Req(-99999, n, 10), Req(-99999, n, 10)};
+      // The held rig's key stays within its held motion.
+      CObjInstance* data = Instance_Find(ToInt(Slot(player, instance::Data)));
+      const double keys = Num(Fn(vxf_array_length_2d, Slot(data, instance::mot_step), N(player, instance::_BINDED_PRESSED)));
+      want = {Req(-99999, n, 10), Req(-99999, std::min(n, keys - 1), 10)};
       ++loops;
     }
     Fn(vxf_random_set_seed, seed);

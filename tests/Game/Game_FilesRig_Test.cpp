@@ -399,7 +399,8 @@ TEST_F(GameFilesRigTest, EditorSavesWriteBesideTheChosenName) {
   EXPECT_EQ(Num(Run(cvx_Script_saveDollData)), 0);
   EXPECT_EQ(Num(Run(cvx_Script_saveMotionData)), 0);
   Mkdir("out");
-  Answer({"<cancel>", Path("out/chrbase.dat"), Path("out/walk.motbase")});
+  // The editor's own prompts for its rigs come first, answered empty.
+  Answer({"", "", "<cancel>", Path("out/chrbase.dat"), Path("out/walk.motbase")});
   CObjInstance* rig = NewRig(2);
   Set(rig, instance::HPMax, 100);
   Set(rig, instance::DollScale, 1);
@@ -415,7 +416,7 @@ TEST_F(GameFilesRigTest, EditorSavesWriteBesideTheChosenName) {
   cvx::Slot(editor, instance::EditTarget) = doll->id;
   cvx::Slot(editor, instance::EditTargetIndex) = 0;
   cvx::Elem(cvx::Slot(editor, instance::EditMotNum), 0) = 0;
-  EXPECT_EQ(Num(Run(cvx_Script_saveDollData, editor)), 1);
+  EXPECT_EQ(Num(Run(cvx_Script_saveDollData, editor)), 0);  // cancelled
   EXPECT_FALSE(FileThere(Path("out/chrbase.dat")));
   EXPECT_EQ(Num(Run(cvx_Script_saveDollData, editor)), 1);
   EXPECT_EQ(ReadBytes(Path("out/chrpart.dat")), (std::vector<uint8_t>{0, 0, 0, 1, 0, 255}));

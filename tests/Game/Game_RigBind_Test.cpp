@@ -128,6 +128,7 @@ TEST_F(RigFrameTest, FramesUpdateFreeRigsAndCarryHeldOnes) {
   EXPECT_EQ(held->x, 240);
   EXPECT_EQ(Part(held, 0)->x, 240);  // its parts placed in the same frame
   // The rig editor paused: parts placed, the clock held, StepDone left 0.
+  AnswerDialogs({"", ""});  // the editor's rig prompts, answered empty
   CObjInstance* editor = Instance_Find(Instance_Create(0, 0, object::objDollEditor));
   Slot(editor, instance::isPlay) = 0;
   const double step = N(holder, instance::Step);

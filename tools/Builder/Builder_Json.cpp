@@ -2,6 +2,7 @@
 
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -155,6 +156,9 @@ class Reader {
 
   std::string m_folder, m_assets;
   GameDef* m_game;
+  // Room instances without an id of their own are numbered across all
+  // rooms: an instance made at run time never takes a later room's id.
+  int32_t m_nextInstanceId = 100000;
   std::vector<std::string>* m_inputs;
   std::string* m_error;
   std::map<std::string, int32_t> m_sprites, m_backgrounds, m_objects, m_rooms, m_paths, m_timelines;
@@ -334,6 +338,8 @@ bool Reader::Rooms(json_object* list) {
       id.x = Int(in, "x");
       id.y = Int(in, "y");
       id.id = Int(in, "id");
+      if (!id.id) id.id = m_nextInstanceId;
+      m_nextInstanceId = std::max(m_nextInstanceId, id.id + 1);
       if (!Ref(in, "object", m_objects, &id.object, where)) return false;
       if (id.object < 0) return Fail(where + ": instance " + std::to_string(k) + " has no object");
       if (json_object* cc = Get(in, "creationCode"))

@@ -1,0 +1,198 @@
+// The parts list panel (objPartsList): one row per part of the edited rig,
+// built by createPartsInfoButton, kept in step with the part every step and
+// writing edits back to the part holder and the part instance; its add
+// button and the Up and Down keys that move the selected part.
+#include "Files/Files_Common.h"
+#include "RigEditor/RigEditor.h"
+
+using namespace cvx;
+using namespace game;
+using namespace rigeditor;
+
+// createPartsInfoButton(parent), as the panel: a row under parent at the
+// offset of the next row of PartInfoButton (the caller appends it).
+CVX_SCRIPT(createPartsInfoButton) {
+  CObjInstance* panel = *self;
+  const double parent = Num(Argument(argc, args, 0));
+  const double n = ListSize(self, other, Slot(panel, instance::PartInfoButton));
+  const double row = Make(self, other, object::objButton, parent, 0, 56 * n + 20, Num(Slot(panel, instance::Width)), 52);
+  double cursor = 2;
+  const double del = Make(self, other, object::objButton, row, 222, cursor, 12, 12);
+  SlotOf(row, instance::DeleteButton) = del;
+  SlotOf(row, instance::DeleteLabel) = Caption(self, other, del, 3, 1, "x");
+  const double frame = Make(self, other, object::objButton, row, 2, cursor, 48, 48);
+  SlotOf(row, instance::ImageButton) = frame;
+  SlotOf(row, instance::Image) = Make(self, other, object::objImage, frame, 0, 0);
+  SlotOf(row, instance::NumberLabel) = Caption(self, other, row, 55, cursor, "No. --");
+  Caption(self, other, row, 100, cursor, "相対レート:");
+  SlotOf(row, instance::OffsetRateBox) = Make(self, other, object::objInputBox, row, 160, cursor, 50);
+  cursor += 16;
+  Caption(self, other, row, 55, cursor, "親No. :");
+  SlotOf(row, instance::ParentNumBox) = Make(self, other, object::objInputBox, row, 100, cursor, 20);
+  Caption(self, other, row, 130, cursor, "表示:");
+  SlotOf(row, instance::IsVisibleBox) = Make(self, other, object::objCheckBox, row, 160, cursor);
+  Caption(self, other, row, 178, cursor, "スケール:");
+  SlotOf(row, instance::IsApplyParentScaleBox) = Make(self, other, object::objCheckBox, row, 220, cursor);
+  cursor += 16;
+  Caption(self, other, row, 55, cursor, "画像No. :");
+  SlotOf(row, instance::SpriteNumBox) = Make(self, other, object::objInputBox, row, 100, cursor, 20);
+  Caption(self, other, row, 130, cursor, "素体:");
+  SlotOf(row, instance::IsBaseDollBox) = Make(self, other, object::objCheckBox, row, 160, cursor);
+  return Return(res, row);
+}
+
+CVX_EVENT(objPartsList, Create, 0) {
+  ListPanelCreate(self, other, instance::PartsAddButton, instance::PartInfoButton);
+}
+
+// User event 14: one row per part of the edited rig.
+CVX_EVENT(objPartsList, Other, 24) {
+  CObjInstance* me = *self;
+  CObjInstance* data = EditedData(Editor(self, other));
+  if (!data) return;
+  const double n = ListSize(self, other, Slot(data, instance::PartsList));
+  for (double i = 0; i < n; ++i) {
+    Local row = Call(cvx_Script_createPartsInfoButton, self, other, static_cast<double>(me->id));
+    Builtin(self, other, vxf_ds_list_add, Local(Slot(me, instance::PartInfoButton)), row);
+  }
+}
+
+// User event 15: every row (with its widgets) destroyed.
+CVX_EVENT(objPartsList, Other, 25) { ListPanelRelease(self, other, instance::PartInfoButton); }
+
+namespace {
+
+// Row i kept in step with part i; edits go to the holder and the part.
+// Gives the group visibility a Shift-click on the visibility box asks for.
+void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, CObjInstance* editor, double* groupVisible,
+             Local* groupBody) {
+  CObjInstance* doll = EditedRig(editor);
+  CObjInstance* data = EditedData(editor);
+  if (!doll || !data) return;
+  Local rows = Slot(panel, instance::PartInfoButton);
+  Local parts = Slot(doll, instance::PartsList);
+  for (double i = 0; i < ListSize(self, other, parts) && i < ListSize(self, other, rows); ++i) {
+    CObjInstance* part = Live(ListAt(self, other, parts, i));
+    CObjInstance* holder = PartHolder(self, other, data, i);
+    Tgt row = ListAt(self, other, rows, i);
+    if (!part || !holder) continue;
+    // Thumbnail; sprNULL for a part without an image.
+    const double s = Num(Slot(holder, instance::Sprite));
+    Call(cvx_Script_setImageThumb, self, other, Local(SlotOf(row, instance::Image)), s >= 0 ? s : 0, 48);
+    // A click on the row selects its part.
+    if (Gt(SlotOf(row, instance::isClicked), 0.5)) {
+      Elem(Slot(editor, instance::EditPartNum), Num(Slot(editor, instance::EditTargetIndex))) = i;
+      for (With d(self, other, static_cast<double>(data->id)); d; d.Next()) Call(cvx_Script_outputDebugMessage, self, other, i);
+    }
+    SlotOf(Tgt(SlotOf(row, instance::NumberLabel)), instance::Text) = Add(Literal("No. "), Str(i));
+    // Parent number: a committed number, unless it would close a cycle.
+    Tgt box = SlotOf(row, instance::ParentNumBox);
+    if (Gt(SlotOf(box, instance::Decide), 0.5) && !Eq(SlotOf(box, instance::Value), "--")) {
+      const double v = Num(Builtin(self, other, vxf_real, Local(SlotOf(box, instance::Value))));
+      if (ParentKeepsTree(self, other, data, i, v)) {
+        Slot(holder, instance::Parent) = v;
+        Slot(part, instance::Parent) = v;
+        RebuildProcessOrder(self, other, doll);
+      } else {
+        files::ShowMessage(self, other, "親No.の指定が親子関係を循環させるため、変更しませんでした。");
+      }
+    }
+    if (!Gt(SlotOf(box, instance::isFocus), 0.5))
+      SlotOf(box, instance::Value) = Lt(Slot(holder, instance::Parent), 0) ? Local("--") : Str(Slot(holder, instance::Parent));
+    // Image number: only a position of the image list.
+    Local sprites = Slot(data, instance::SpriteData);
+    box = SlotOf(row, instance::SpriteNumBox);
+    if (Gt(SlotOf(box, instance::Decide), 0.5) && !Eq(SlotOf(box, instance::Value), "--")) {
+      const double k = Num(Builtin(self, other, vxf_real, Local(SlotOf(box, instance::Value))));
+      if (k >= 0 && k < ListSize(self, other, sprites)) {
+        Local sprite = ListAt(self, other, sprites, k);
+        Slot(holder, instance::Sprite) = sprite;
+        Slot(part, instance::Sprite) = sprite;
+      }
+    }
+    if (!Gt(SlotOf(box, instance::isFocus), 0.5)) {
+      const double k = Num(Builtin(self, other, vxf_ds_list_find_index, sprites, Local(Slot(holder, instance::Sprite))));
+      SlotOf(box, instance::Value) = k < 0 ? Local("--") : Str(k);
+    }
+    // Base body, relative rate, apply-parent-scale, visibility.
+    box = SlotOf(row, instance::IsBaseDollBox);
+    if (Gt(SlotOf(box, instance::isFocus), 0.5)) Slot(holder, instance::IsBaseDoll) = Num(SlotOf(box, instance::Value));
+    else SlotOf(box, instance::Value) = Slot(holder, instance::IsBaseDoll);
+    double rate;
+    if (widgets::BindNumberBox(self, other, Num(SlotOf(row, instance::OffsetRateBox)), Num(Slot(holder, instance::ParentOffsetRate)), 4,
+                               &rate)) {
+      Slot(part, instance::ParentOffsetRate) = rate;
+      Slot(holder, instance::ParentOffsetRate) = rate;
+    }
+    box = SlotOf(row, instance::IsApplyParentScaleBox);
+    if (Gt(SlotOf(box, instance::isFocus), 0.5)) {
+      Slot(part, instance::IsApplyParentScale) = Num(SlotOf(box, instance::Value));
+      Slot(holder, instance::IsApplyParentScale) = Num(SlotOf(box, instance::Value));
+    } else {
+      SlotOf(box, instance::Value) = Slot(holder, instance::IsApplyParentScale);
+    }
+    box = SlotOf(row, instance::IsVisibleBox);
+    if (Gt(SlotOf(box, instance::isFocus), 0.5)) Var(part, vxv_visible) = Num(SlotOf(box, instance::Value));
+    else SlotOf(box, instance::Value) = Var(part, vxv_visible);
+    if (Num(SlotOf(box, instance::isClicked)) >= 1 && Held(self, other, 16)) {
+      *groupVisible = Gt(SlotOf(box, instance::Value), 0.5) ? 0 : 1;
+      *groupBody = SlotOf(Tgt(SlotOf(row, instance::IsBaseDollBox)), instance::Value);
+    }
+    // The delete mark: a click turns it red, another white again.
+    Tgt del = SlotOf(row, instance::DeleteButton);
+    if (Gt(SlotOf(del, instance::isClicked), 0.5))
+      SlotOf(del, instance::BorderColor) = Eq(SlotOf(del, instance::BorderColor), widgets::kWhite) ? widgets::kRed : widgets::kWhite;
+  }
+}
+
+}  // namespace
+
+CVX_EVENT(objPartsList, Step, 0) {
+  Inherited(self, other);
+  CObjInstance* me = *self;
+  CObjInstance* editor = Editor(self, other);
+  // The add button: a part, its row and its root; the process order again.
+  if (Gt(SlotOf(Tgt(Slot(me, instance::PartsAddButton)), instance::isClicked), 0.5) && editor) {
+    Local result = Call(cvx_Script_addParts, self, other, Local(Slot(editor, instance::EditTarget)));
+    if (Gt(ElemOr(result, 0, -1), 0.5)) {
+      Local row = Call(cvx_Script_createPartsInfoButton, self, other, static_cast<double>(me->id));
+      Builtin(self, other, vxf_ds_list_add, Local(Slot(me, instance::PartInfoButton)), row);
+      SlotOf(Tgt(ElemOr(result, 0, -1)), instance::Root) = Slot(editor, instance::EditTarget);
+    }
+    RebuildProcessOrder(self, other, EditedRig(editor));
+  }
+  double groupVisible = -1;
+  Local groupBody = 0;
+  if (editor) RowPass(self, other, me, editor, &groupVisible, &groupBody);
+  if (groupVisible != -1) {
+    CObjInstance* doll = EditedRig(editor);
+    CObjInstance* data = EditedData(editor);
+    for (double j = 0; doll && data && j < ListSize(self, other, Slot(doll, instance::PartsList)); ++j) {
+      CObjInstance* holder = PartHolder(self, other, data, j);
+      CObjInstance* part = Live(ListAt(self, other, Slot(doll, instance::PartsList), j));
+      if (holder && part && Eq(Slot(holder, instance::IsBaseDoll), groupBody)) Var(part, vxv_visible) = groupVisible;
+    }
+  }
+  // Layout: rows 10 narrower than the panel, the window around the rows.
+  Local rows = Slot(me, instance::PartInfoButton);
+  const double n = ListSize(self, other, rows);
+  for (double i = 0; i < n; ++i) SlotOf(Tgt(ListAt(self, other, rows, i)), instance::Width) = Num(Slot(me, instance::Width)) - 10;
+  SlotOf(Tgt(Slot(me, instance::Parent)), instance::Height) = n * 56 + 20 + 48;
+}
+
+namespace {
+
+void MoveSelectedPart(CObjInstance** self, CObjInstance** other, double down) {
+  CObjInstance* editor = Editor(self, other);
+  if (!editor) return;
+  const double i = Num(Slot(editor, instance::EditTargetIndex));
+  const double k = Num(ElemOr(Slot(editor, instance::EditPartNum), i, -1));
+  if (k < 0) return;
+  if (Gt(Call(cvx_Script_replacePartsList, self, other, k, down), 0.5))
+    Elem(Slot(editor, instance::EditPartNum), i) = k + (down > 0.5 ? 1 : -1);
+}
+
+}  // namespace
+
+CVX_EVENT(objPartsList, KeyPress, 38) { MoveSelectedPart(self, other, 0); }
+CVX_EVENT(objPartsList, KeyPress, 40) { MoveSelectedPart(self, other, 1); }

@@ -1,0 +1,251 @@
+// The rig editor's step: one table of handlers run in order. The snapshot of
+// the selection taken at the start serves the wheel, the clipboard and the
+// drag; the navigation writes the selection and the last handler reads it
+// again. While playback runs the step ends after the wheel.
+#include <algorithm>
+#include <cmath>
+
+#include "RigEditor/RigEditor.h"
+
+using namespace cvx;
+using namespace game;
+using namespace rigeditor;
+
+namespace {
+
+// The values the step keeps for one run.
+struct StepState {
+  double editorId = -4;
+  Selection at;
+};
+StepState g_step;
+
+void Toggle(CObjInstance* me, int32_t slot) { Slot(me, slot) = Gt(Slot(me, slot), 0.5) ? 0 : 1; }
+
+// 1. The snapshot; the edited rig stands still under the runner's motion.
+bool SetUp(CObjInstance** self, CObjInstance** other) {
+  CObjInstance* me = *self;
+  g_step.editorId = me->id;
+  g_step.at = Current(me);
+  if (CObjInstance* rig = EditedRig(me)) {
+    Var(rig, vxv_gravity) = 0;
+    Var(rig, vxv_speed) = 0;
+  }
+  Slot(me, instance::isRec) = Held(self, other, 17) && Num(Slot(me, instance::isPlay)) >= 1 ? 1 : 0;
+  return true;
+}
+
+// 2-4. Display toggles and playback.
+bool ToggleOutlines(CObjInstance** self, CObjInstance** other) {
+  if (Pressed(self, other, 79)) Toggle(*self, instance::isDisplayBoundary);
+  return true;
+}
+bool ToggleInterpolation(CObjInstance** self, CObjInstance** other) {
+  if (Pressed(self, other, 73)) Toggle(*self, instance::IsInterpolation);
+  return true;
+}
+bool TogglePlay(CObjInstance** self, CObjInstance** other) {
+  if (Pressed(self, other, 32)) Toggle(*self, instance::isPlay);
+  return true;
+}
+
+// 5. The edited rig's interpolation, and the wheel on the selected part's
+// image index (never part 0, never below 0).
+bool InterpolationAndWheel(CObjInstance** self, CObjInstance** other) {
+  CObjInstance* me = *self;
+  CObjInstance* rig = EditedRig(me);
+  if (!rig) return true;
+  Slot(rig, instance::DrawInterpolation) = Slot(me, instance::IsInterpolation);
+  const Selection& at = g_step.at;
+  if (!(at.part > 0) || !at.Valid()) return true;
+  CObjInstance* part = PartHolder(self, other, EditedData(me), at.part);
+  if (!part || !Has(Slot(part, instance::mot_animInd), at.motion, at.key)) return true;
+  double v = Num(Read(Slot(part, instance::mot_animInd), at.motion, at.key));
+  if (Truth(Builtin(self, other, vxf_mouse_wheel_up))) v += 1;
+  if (Truth(Builtin(self, other, vxf_mouse_wheel_down))) v -= 1;
+  Elem(Slot(part, instance::mot_animInd), at.motion, at.key) = std::max(0.0, v);
+  return true;
+}
+
+// 6. Playback ends the step here.
+bool PlaybackGate(CObjInstance** self, CObjInstance**) { return !Gt(Slot(*self, instance::isPlay), 0.5); }
+
+// 7. Control: save, copy, paste, each tested on its own.
+bool ControlCommands(CObjInstance** self, CObjInstance** other) {
+  if (!Held(self, other, 17)) return true;
+  if (Pressed(self, other, 83)) {
+    if (Held(self, other, 16)) Call(cvx_Script_saveDollData, self, other);
+    else Call(cvx_Script_saveMotionData, self, other);
+  }
+  if (Pressed(self, other, 67)) CopyKeyValues(self, other, g_step.at);
+  if (Pressed(self, other, 86)) PasteKeyValues(self, other, g_step.at);
+  return true;
+}
+
+// 8. Alt and the left button over no widget: turn the selected part, or
+// with Control move it, by the pointer's movement.
+bool Drag(CObjInstance** self, CObjInstance** other) {
+  if (!Held(self, other, 18) || !Truth(Builtin(self, other, vxf_mouse_check_button, 1))) return true;
+  bool free = true;
+  for (With w(self, other, object::objUIElement); w; w.Next())
+    if (Gt(Slot(*self, instance::isMouseOver), 0.5)) free = false;
+  const Selection& at = g_step.at;
+  if (!free || !at.Valid()) return true;
+  CObjInstance* part = PartHolder(self, other, EditedData(*self), at.part);
+  if (!part) return true;
+  const double dx = Num(SlotOf(object::objMouse, instance::move_x));
+  const double dy = Num(SlotOf(object::objMouse, instance::move_y));
+  if (Held(self, other, 17)) {
+    AddAssign(Elem(Slot(part, instance::mot_posx), at.motion, at.key), dx);
+    AddAssign(Elem(Slot(part, instance::mot_posy), at.motion, at.key), dy);
+  } else {
+    AddAssign(Elem(Slot(part, instance::mot_angle), at.motion, at.key), dy);
+  }
+  return true;
+}
+
+// 9. D: the next rig of the list; both list panels rebuild their rows.
+bool SwitchRig(CObjInstance** self, CObjInstance** other) {
+  CObjInstance* me = *self;
+  if (!Pressed(self, other, 68)) return true;
+  const double n = ListSize(self, other, Slot(me, instance::EditTargetList));
+  if (n < 1) return true;
+  double i = Num(Slot(me, instance::EditTargetIndex)) + 1;
+  if (i > n - 1) i = 0;
+  Slot(me, instance::EditTargetIndex) = i;
+  Slot(me, instance::EditTarget) = ListAt(self, other, Slot(me, instance::EditTargetList), i);
+  for (int32_t panel : {object::objPartsList, object::objDollSpriteList}) {
+    for (With w(self, other, panel); w; w.Next()) {
+      EventUser(self, other, ToInt(Slot(*self, instance::RELEASE_EVENT)));
+      EventUser(self, other, ToInt(Slot(*self, instance::LOAD_EVENT)));
+    }
+  }
+  return true;
+}
+
+// clamp(v, 0, count - 1) with the upper bound last: -1 for an empty range.
+double ClampRange(double v, double count) { return std::min(std::max(v, 0.0), count - 1); }
+
+// 10. Q/W, A/S, Z/X on the edited rig, each kept in its range.
+bool Navigate(CObjInstance** self, CObjInstance** other) {
+  CObjInstance* me = *self;
+  CObjInstance* rig = EditedRig(me);
+  if (!rig) return true;
+  CObjInstance* data = Live(Slot(rig, instance::Data));
+  if (!data) {
+    Builtin(self, other, vxf_show_error, "Data not found.", 1);
+    return true;
+  }
+  const double i = Num(Slot(me, instance::EditTargetIndex));
+  Local steps = Slot(data, instance::mot_step);
+  const double motions = Num(Builtin(self, other, vxf_array_height_2d, steps));
+  double m = Num(ElemOr(Slot(me, instance::EditMotNum), i, 0));
+  if (Pressed(self, other, 81)) m -= 1;
+  if (Pressed(self, other, 87)) m += 1;
+  m = ClampRange(m, motions);
+  Elem(Slot(me, instance::EditMotNum), i) = m;
+  const double keys = m >= 0 ? Num(Builtin(self, other, vxf_array_length_2d, steps, m)) : 0;
+  double k = Num(ElemOr(Slot(me, instance::EditKeyNum), i, 0));
+  if (Pressed(self, other, 65)) k -= 1;
+  if (Pressed(self, other, 83)) k += 1;
+  Elem(Slot(me, instance::EditKeyNum), i) = ClampRange(k, keys);
+  double p = Num(ElemOr(Slot(me, instance::EditPartNum), i, 0));
+  if (Pressed(self, other, 90)) p -= 1;
+  if (Pressed(self, other, 88)) p += 1;
+  Elem(Slot(me, instance::EditPartNum), i) = ClampRange(p, Num(Slot(data, instance::PartsNum)));
+  return true;
+}
+
+// 11. Every rig held on its own selected key frame.
+bool PoseWalk(CObjInstance** self, CObjInstance** other) {
+  CObjInstance* me = *self;
+  for (double i = 0; i < ListSize(self, other, Slot(me, instance::EditTargetList)); ++i) {
+    CObjInstance* rig = Live(ListAt(self, other, Slot(me, instance::EditTargetList), i));
+    if (!rig) continue;
+    const Selection at = SelectionOf(me, i);
+    CObjInstance* data = Live(Slot(rig, instance::Data));
+    if (!data || !Has(Slot(data, instance::mot_step), at.motion, at.key)) continue;
+    Slot(rig, instance::Step) = Read(Slot(data, instance::mot_step), at.motion, at.key);
+    for (With w(self, other, static_cast<double>(rig->id)); w; w.Next()) {
+      Call(cvx_Script_changeMotion, self, other, at.motion, at.key, 1);
+      Slot(*self, instance::MotionSkipFrameCounter) = 0;
+      Slot(*self, instance::IsUpdateDrawParam) = 1;
+    }
+  }
+  return true;
+}
+
+// One key-frame box: shows the stored value while it has no focus; an Enter
+// in it (Decide with the focus kept) gives the typed number.
+double KeyBox(CObjInstance** self, CObjInstance** other, double box, double shown) {
+  if (!Gt(SlotOf(box, instance::isFocus), 0.5)) SlotOf(box, instance::Value) = Builtin(self, other, vxf_string, shown);
+  if (Gt(SlotOf(box, instance::Decide), 0.5) && Gt(SlotOf(box, instance::isFocus), 0.5))
+    return Num(Builtin(self, other, vxf_real, Local(SlotOf(box, instance::Value))));
+  return -1;
+}
+
+// 12. The labels, the key frame's step and skip boxes, the add button and
+// the write-back of a committed step or skip.
+bool KeyFields(CObjInstance** self, CObjInstance** other) {
+  CObjInstance* me = *self;
+  g_step.editorId = me->id;
+  g_step.at = Current(me);
+  const double m = g_step.at.motion, k = g_step.at.key;
+  SlotOf(Slot(me, instance::MotionNumValLabel), instance::Text) = m;
+  SlotOf(Slot(me, instance::KeyFrameValLabel), instance::Text) = k;
+  CObjInstance* data = EditedData(me);
+  double step = -1, skip = -1;
+  if (data && Has(Slot(data, instance::mot_step), m, k)) {
+    step = Num(Read(Slot(data, instance::mot_step), m, k));
+    skip = Num(ElemOr(Slot(data, instance::mot_skip), m, k, -1));
+  }
+  const double newStep = KeyBox(self, other, Num(Slot(me, instance::Input)), step);
+  const double newSkip = KeyBox(self, other, Num(Slot(me, instance::InputSkipFrame)), skip);
+  // The add button appends to the current motion (motion 0 of a rig without
+  // motions) and leaves the selection where it is.
+  if (data && Gt(SlotOf(Slot(me, instance::AddFrameButton), instance::isClicked), 0.5)) {
+    const double am = std::max(m, 0.0);
+    const double n = Num(Builtin(self, other, vxf_array_length_2d, Local(Slot(data, instance::mot_step)), am));
+    Elem(Slot(data, instance::mot_step), am, n) = n != 0 ? Num(Read(Slot(data, instance::mot_step), am, n - 1)) + 1 : 0;
+    Elem(Slot(data, instance::mot_skip), am, n) = 1;
+    for (double i = 0; i < ListSize(self, other, Slot(data, instance::PartsList)); ++i)
+      for (With w(self, other, ListAt(self, other, Slot(data, instance::PartsList), i)); w; w.Next())
+        Call(cvx_Script_setDefPartMotionDataValue, self, other, am, n, i);
+  }
+  if (data && m >= 0 && k >= 0) {
+    if (newStep >= -1e-10) Elem(Slot(data, instance::mot_step), m, k) = newStep;
+    if (newSkip >= -1e-10) Elem(Slot(data, instance::mot_skip), m, k) = newSkip;
+  }
+  return true;
+}
+
+const StepHandler kHandlers[] = {
+    {"set-up", SetUp},
+    {"O: outlines", ToggleOutlines},
+    {"I: interpolation", ToggleInterpolation},
+    {"Space: playback", TogglePlay},
+    {"interpolation copy and wheel", InterpolationAndWheel},
+    {"playback gate", PlaybackGate},
+    {"Control: save, copy, paste", ControlCommands},
+    {"Alt: drag", Drag},
+    {"D: next rig", SwitchRig},
+    {"Q/W, A/S, Z/X: navigation", Navigate},
+    {"pose walk", PoseWalk},
+    {"labels, key fields, add key frame", KeyFields},
+};
+
+}  // namespace
+
+namespace rigeditor {
+
+const StepHandler* StepHandlers(int* count) {
+  *count = static_cast<int>(sizeof kHandlers / sizeof kHandlers[0]);
+  return kHandlers;
+}
+
+}  // namespace rigeditor
+
+CVX_EVENT(objDollEditor, Step, 0) {
+  for (const StepHandler& h : kHandlers)
+    if (!h.run(self, other)) return;
+}
