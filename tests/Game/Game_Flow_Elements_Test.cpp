@@ -62,4 +62,20 @@ TEST_F(GameElementsTest, TheMeterMeasuresCalculationThenDrawing) {
   EXPECT_LE(end, Num(Slot(meter, instance::DrawEndTime)));
 }
 
+// Layers lie 100000 away from depth 0 on their own side; the conversions
+// are inverse only on the depths layer_to_depth gives.
+TEST_F(GameElementsTest, LayersAndDepthsConvertBothWays) {
+  ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
+  CObjInstance* self = First(object::objInit);
+  CObjInstance* other = self;
+  const struct {
+    double layer, depth;
+  } toDepth[] = {{0, 100000}, {5, 100005}, {-3, -100003}, {2.5, 100002.5}, {-99950, -199950}};
+  for (const auto& c : toDepth) EXPECT_EQ(Num(Call(cvx_Script_layer_to_depth, &self, &other, c.layer)), c.depth) << c.layer;
+  const struct {
+    double depth, layer;
+  } toLayer[] = {{100000, 0}, {-100003, -3}, {0, -100000}, {50, -99950}};
+  for (const auto& c : toLayer) EXPECT_EQ(Num(Call(cvx_Script_depth_to_layer, &self, &other, c.depth)), c.layer) << c.depth;
+}
+
 }  // namespace
