@@ -41,17 +41,5 @@ CObjInstance* Active(double id) {
   return inst && !inst->deactivated ? inst : nullptr;
 }
 
-double LenX(CObjInstance** self, CObjInstance** other, double len, double dir) {
-  return Num(Builtin(self, other, vxf_lengthdir_x, len, dir));
-}
-double LenY(CObjInstance** self, CObjInstance** other, double len, double dir) {
-  return Num(Builtin(self, other, vxf_lengthdir_y, len, dir));
-}
-double PointDistance(CObjInstance** self, CObjInstance** other, double x1, double y1, double x2, double y2) {
-  return Num(Builtin(self, other, vxf_point_distance, x1, y1, x2, y2));
-}
-double PointDirection(CObjInstance** self, CObjInstance** other, double x1, double y1, double x2, double y2) {
-  return Num(Builtin(self, other, vxf_point_direction, x1, y1, x2, y2));
-}
 
 }  // namespace chars

@@ -14,6 +14,8 @@
 #include "Run/Run_GameCode.h"
 #include "Script/Script_Main.h"
 
+#include "Rig/Rig_Common.h"
+
 namespace chars {
 
 using namespace cvx;
@@ -86,9 +88,10 @@ inline double Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 inline bool AtLeastOne(const ScriptValue& v) { return ToInt(v) > 0; }
 
 // The math built-ins in single precision, as the runtime computes them.
-double LenX(CObjInstance** self, CObjInstance** other, double len, double dir);
-double LenY(CObjInstance** self, CObjInstance** other, double len, double dir);
-double PointDistance(CObjInstance** self, CObjInstance** other, double x1, double y1, double x2, double y2);
-double PointDirection(CObjInstance** self, CObjInstance** other, double x1, double y1, double x2, double y2);
+// The geometry wrappers are the rig area's.
+using rig::LenX;
+using rig::LenY;
+using rig::PointDistance;
+using rig::PointDirection;
 
 }  // namespace chars

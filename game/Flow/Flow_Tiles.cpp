@@ -6,11 +6,13 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "Flow/Flow_Wind.h"
 #include "Game_Names.h"
 #include "Run/Run_GameCode.h"
 
 using namespace cvx;
 using namespace game;
+using flow::Corner;
 
 namespace {
 
@@ -23,8 +25,6 @@ double AngleDiff(CObjInstance** self, CObjInstance** other, double a, double b) 
 }
 
 double Random2(CObjInstance** self, CObjInstance** other) { return Num(Builtin(self, other, vxf_random, 2)); }
-
-auto Corner(CObjInstance* me, int32_t slot, int i) { return Elem(Slot(me, slot), i); }
 
 // Step A-D of the wind response.
 void WindResponse(CObjInstance** self, CObjInstance** other) {
@@ -45,25 +45,7 @@ void WindResponse(CObjInstance** self, CObjInstance** other) {
     const double gx = Num(Slot(me, instance::CurrentGlobalWindX)), gy = Num(Slot(me, instance::CurrentGlobalWindY));
     const double wdir = Num(Builtin(self, other, vxf_point_direction, 0, 0, gx, gy));
     const double wdis = Num(Builtin(self, other, vxf_point_distance, 0, 0, gx, gy));
-    for (int i = 0; i < 4; ++i) {
-      if (Gt(Corner(me, instance::WindTransAnimRate, i), 0)) {
-        const double rand = Num(Corner(me, instance::WindTransAnimRand, i));
-        const double rx = (Random2(self, other) - 1) * rand;
-        const double ry = (Random2(self, other) - 1) * rand;
-        const double k = slow * Num(Corner(me, instance::WindTransAnimRate, i));
-        AddAssign(Corner(me, instance::WindTransAnimSpdX, i), k * (gx + gx * rx));
-        AddAssign(Corner(me, instance::WindTransAnimSpdY, i), k * (gy + gy * ry));
-      }
-      if (Gt(Slot(me, instance::WindRotAnimRate), 0)) {
-        const double c = Num(Builtin(self, other, vxf_point_direction, Var(me, vxv_x), Var(me, vxv_y),
-                                     Corner(me, instance::CornerPosX, i), Corner(me, instance::CornerPosY, i))) -
-                         90;
-        const double a = AngleDiff(self, other, wdir, c);
-        const double f = wdis * std::cos(a * M_PI / 180);
-        const double rr = (Random2(self, other) - 1) * Num(Slot(me, instance::WindRotAnimRand));
-        AddAssign(Slot(me, instance::WindRotAnimSpd), slow * Num(Slot(me, instance::WindRotAnimRate)) * (f + f * rr));
-      }
-    }
+    for (int i = 0; i < 4; ++i) flow::PushCorner(self, other, me, i, gx, gy, wdir, wdis);
   }
   // B. The corners' springs: speed, then offset.
   for (int i = 0; i < 4; ++i) {
@@ -228,3 +210,29 @@ CVX_EVENT(objWindManager, Step, 0) {
   if (Gt(Slot(me, instance::CurrentGlobalWindOffset), Num(Var(me, vxv_view_xview, 0)) + Num(Var(me, vxv_view_wview, 0))))
     Slot(me, instance::CurrentGlobalWindOffset) = Var(me, vxv_view_xview, 0);
 }
+
+namespace flow {
+
+void PushCorner(CObjInstance** self, CObjInstance** other, CObjInstance* t, int j, double wx, double wy, double dir,
+                double pow) {
+  const double slow = Num(Slot(t, instance::SlowRate));
+  if (Gt(Corner(t, instance::WindTransAnimRate, j), 0)) {
+    const double rand = Num(Corner(t, instance::WindTransAnimRand, j));
+    const double rx = (Random2(self, other) - 1) * rand;
+    const double ry = (Random2(self, other) - 1) * rand;
+    const double k = slow * Num(Corner(t, instance::WindTransAnimRate, j));
+    AddAssign(Corner(t, instance::WindTransAnimSpdX, j), k * (wx + wx * rx));
+    AddAssign(Corner(t, instance::WindTransAnimSpdY, j), k * (wy + wy * ry));
+  }
+  if (Gt(Slot(t, instance::WindRotAnimRate), 0)) {
+    // At right angles to the line from the tile's origin to the corner.
+    const double c = Num(Builtin(self, other, vxf_point_direction, Var(t, vxv_x), Var(t, vxv_y),
+                                 Corner(t, instance::CornerPosX, j), Corner(t, instance::CornerPosY, j))) - 90;
+    const double a = AngleDiff(self, other, dir, c);
+    const double f = pow * std::cos(a * M_PI / 180);
+    const double rr = (Random2(self, other) - 1) * Num(Slot(t, instance::WindRotAnimRand));
+    AddAssign(Slot(t, instance::WindRotAnimSpd), slow * Num(Slot(t, instance::WindRotAnimRate)) * (f + f * rr));
+  }
+}
+
+}  // namespace flow

@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Flow/Flow_Wind.h"
 #include "Game_Names.h"
 #include "Run/Run_GameCode.h"
 
 using namespace cvx;
 using namespace game;
-
-namespace {
-
-auto Corner(CObjInstance* t, int32_t slot, int j) { return Elem(Slot(t, slot), j); }
-double Random2(CObjInstance** self, CObjInstance** other) { return Num(Builtin(self, other, vxf_random, 2)); }
-
-}  // namespace
+using flow::Corner;
 
 CVX_EVENT(objWind, Create, 0) {
   Slot(*self, instance::Radius) = 0;
@@ -41,7 +36,6 @@ CVX_EVENT(objWind, Step, 0) {
         cx += Num(Corner(t, instance::CornerPosX, j)) / 4;
         cy += Num(Corner(t, instance::CornerPosY, j)) / 4;
       }
-      const double slow = Num(Slot(t, instance::SlowRate));
       for (int j = 0; j < 4; ++j) {
         const double hx = Num(Corner(t, instance::CurrentLocalWindX, j)), hy = Num(Corner(t, instance::CurrentLocalWindY, j));
         Corner(t, instance::CurrentLocalWindX, j) = wx > 1e-10 ? std::max(hx, wx) : std::min(hx, wx);
@@ -49,25 +43,10 @@ CVX_EVENT(objWind, Step, 0) {
         const double lx = Num(Corner(t, instance::CurrentLocalWindX, j)), ly = Num(Corner(t, instance::CurrentLocalWindY, j));
         const double dir = Num(Builtin(self, other, vxf_point_direction, 0, 0, lx, ly));
         const double pow = Num(Builtin(self, other, vxf_point_distance, 0, 0, lx, ly));
-        const bool trans = Gt(Corner(t, instance::WindTransAnimRate, j), 0);
-        const bool rot = Gt(Slot(t, instance::WindRotAnimRate), 0);
-        if (!trans && !rot) continue;
+        if (!Gt(Corner(t, instance::WindTransAnimRate, j), 0) && !Gt(Slot(t, instance::WindRotAnimRate), 0)) continue;
         const double px = Num(Corner(t, instance::CornerPosX, j)), py = Num(Corner(t, instance::CornerPosY, j));
         if (Lt(Builtin(self, other, vxf_collision_rectangle, cx, cy, px, py, puff->id, 1, 0), 0)) continue;
-        if (trans) {
-          const double rand = Num(Corner(t, instance::WindTransAnimRand, j));
-          const double rx = (Random2(self, other) - 1) * rand, ry = (Random2(self, other) - 1) * rand;
-          const double k = slow * Num(Corner(t, instance::WindTransAnimRate, j));
-          AddAssign(Corner(t, instance::WindTransAnimSpdX, j), k * (lx + lx * rx));
-          AddAssign(Corner(t, instance::WindTransAnimSpdY, j), k * (ly + ly * ry));
-        }
-        if (rot) {
-          const double c = Num(Builtin(self, other, vxf_point_direction, Var(t, vxv_x), Var(t, vxv_y), px, py)) - 90;
-          const double a = Num(Call(cvx_Script_angle_diff, self, other, dir, c));
-          const double f = pow * std::cos(a * M_PI / 180);
-          const double rr = (Random2(self, other) - 1) * Num(Slot(t, instance::WindRotAnimRand));
-          AddAssign(Slot(t, instance::WindRotAnimSpd), slow * Num(Slot(t, instance::WindRotAnimRate)) * (f + f * rr));
-        }
+        flow::PushCorner(self, other, t, j, lx, ly, dir, pow);
       }
     }
   }
