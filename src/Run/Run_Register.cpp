@@ -28,6 +28,7 @@
 #include "Function/Function_String.h"
 #include "Function/Function_Surface.h"
 #include "Function/Function_Tile.h"
+#include "Function/Function_Vertex.h"
 #include "Buffer/Buffer_Error.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
@@ -93,6 +94,7 @@ const Family kFamilies[] = {
     {nullptr, Function_Display_Register},
     {nullptr, Function_Graphics_Register},
     {nullptr, Function_Shader_Register},
+    {nullptr, Function_Vertex_Register},
     {nullptr, Function_Surface_Register},
     {nullptr, Function_Tile_Register},
     {nullptr, Function_Matrix_Register},
