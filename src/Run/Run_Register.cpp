@@ -1,5 +1,6 @@
 #include "Run/Run_Register.h"
 
+#include "Function/Function_3D.h"
 #include "Function/Function_Action.h"
 #include "Function/Function_Shader.h"
 #include "Function/Function_Array.h"
@@ -28,6 +29,7 @@
 #include "Function/Function_String.h"
 #include "Function/Function_Surface.h"
 #include "Function/Function_Tile.h"
+#include "Function/Function_Vertex.h"
 #include "Buffer/Buffer_Error.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
@@ -94,10 +96,11 @@ const Family kFamilies[] = {
     {nullptr, Function_Graphics_Register},
     {nullptr, Function_Skeleton_Register},
     {nullptr, Function_Shader_Register},
+    {nullptr, Function_Vertex_Register},
     {nullptr, Function_Surface_Register},
     {nullptr, Function_Tile_Register},
     {nullptr, Function_Matrix_Register},
-    {nullptr, Function_Graphics_RegisterWith3D},  // until the 3D family registers them itself
+    {nullptr, Function_3D_Register},
     {nullptr, Function_Resource_Register},
     {nullptr, Vexa_Functions_Register},
     {nullptr, Function_Win8_Register},
