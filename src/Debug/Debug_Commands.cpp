@@ -162,7 +162,7 @@ bool ReadWatch(DebugReader* r, Watch* watch) {
   }
   if (r->Failed()) return false;
   char error[256];
-  if (watch->ok && !VM_Validate(&watch->code, error, sizeof error)) fail(error);
+  if (watch->ok && !VM_CheckStack(&watch->code, error, sizeof error)) fail(error);
   return true;
 }
 
