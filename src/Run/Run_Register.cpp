@@ -1,5 +1,6 @@
 #include "Run/Run_Register.h"
 
+#include "Function/Function_3D.h"
 #include "Function/Function_Action.h"
 #include "Function/Function_Shader.h"
 #include "Function/Function_Array.h"
@@ -95,7 +96,7 @@ const Family kFamilies[] = {
     {nullptr, Function_Surface_Register},
     {nullptr, Function_Tile_Register},
     {nullptr, Function_Matrix_Register},
-    {nullptr, Function_Graphics_RegisterWith3D},  // until the 3D family registers them itself
+    {nullptr, Function_3D_Register},
     {nullptr, Function_Resource_Register},
     {nullptr, Vexa_Functions_Register},
     {nullptr, Function_Win8_Register},
