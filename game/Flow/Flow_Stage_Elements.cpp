@@ -40,12 +40,14 @@ CVX_EVENT(objBlock, Draw, 0) {
 
 // ---- the start position ------------------------------------------------------------
 
-// A marker placed in a room after the stage was loaded there (the play
-// room places one after its stage holder) takes the loaded stage's start,
-// as the loader does with the markers it finds.
+// The play room places its marker after its stage record has loaded the
+// stage, so the loader never moved it: it takes the loaded stage's start,
+// as the loader does with the markers it finds. (The editor places markers
+// where the designer clicks.)
 CVX_EVENT(objStartPosition, Create, 0) {
   CObjInstance* me = *self;
   Slot(me, instance::Initialized) = 0;
+  if (Ne(Var(me, vxv_room), room::rmStageMain)) return;
   for (With w(self, other, object::objMapData); w; w.Next()) {
     if (!stage::IsLoadedStage(*self)) continue;
     Var(me, vxv_x) = Slot(*self, instance::StartPositionX);
