@@ -83,12 +83,12 @@ TEST_F(GameRoadTest, EachAnswerGivesItsCharacter) {
   }
 }
 
-// The stage as it opens, with the HP meter; HP 0 gives one game-over
+// (The stage as it opens, with the HP meter, is the stage loader's golden.)
+// HP 0 gives one game-over
 // screen, faded in over 20 steps; R fades the camera out and, ten steps
 // later, the player stands again at the start with full HP.
 TEST_F(GameRoadTest, PlayGameOverAndRestart) {
   Play("yes");
-  Golden("play_start.png");
   // The player starts where the stage file says (the room's own marker
   // moved there too).
   const std::vector<CObjInstance*> records = Instances(game::object::objMapData);
