@@ -13,6 +13,7 @@
 #include "Graphics/Graphics_Colour.h"
 #include "Graphics_API/Graphics_API_3D.h"
 #include "Graphics_API/Graphics_API_Light.h"
+#include "Graphics_API/Graphics_API_VertexBuffer.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 
@@ -435,5 +436,6 @@ void Function_3D_Register() {
 
 void Function_3D_Shutdown() {
   Model3D_FreeAll();
+  VertexBuffer_FreeAll();
   D3D_LightsReset();
 }

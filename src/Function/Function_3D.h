@@ -5,5 +5,6 @@
 // the 3D family (Function_Graphics_RegisterWith3D).
 
 void Function_3D_Register();
-// Frees every model and puts the lights back (the end of a run).
+// Frees every model, vertex buffer and vertex format and puts the lights
+// back (the end of a run).
 void Function_3D_Shutdown();

@@ -23,11 +23,13 @@
 #include "Function/Function_Particle.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_Room.h"
+#include "Function/Function_Skeleton.h"
 #include "Function/Function_Service.h"
 #include "Function/Function_Sound.h"
 #include "Function/Function_String.h"
 #include "Function/Function_Surface.h"
 #include "Function/Function_Tile.h"
+#include "Function/Function_Vertex.h"
 #include "Buffer/Buffer_Error.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
@@ -92,7 +94,9 @@ const Family kFamilies[] = {
     {"Interaction..", Function_Interaction_Register},
     {nullptr, Function_Display_Register},
     {nullptr, Function_Graphics_Register},
+    {nullptr, Function_Skeleton_Register},
     {nullptr, Function_Shader_Register},
+    {nullptr, Function_Vertex_Register},
     {nullptr, Function_Surface_Register},
     {nullptr, Function_Tile_Register},
     {nullptr, Function_Matrix_Register},
