@@ -16,68 +16,6 @@
 GLDeviceState g_gl;
 
 namespace {
-const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 a_Position;
-layout(location = 1) in vec4 a_Colour;
-layout(location = 2) in vec2 a_UV;
-uniform mat4 u_Matrix;     // world x view x projection, row vectors
-uniform mat4 u_WorldView;
-uniform vec2 u_Shift;      // clip-space nudge for points and lines
-uniform float u_FlipY;     // -1 while drawing into a texture
-out vec4 v_Colour;
-out vec2 v_UV;
-out float v_Depth;
-void main() {
-  vec4 p = u_Matrix * vec4(a_Position, 1.0);
-  p.xy += u_Shift * p.w;
-  p.y *= u_FlipY;
-  p.z = p.z * 2.0 - p.w;  // depth 0..1 to GL's -1..1
-  gl_Position = p;
-  v_Colour = a_Colour;
-  v_UV = a_UV;
-  v_Depth = (u_WorldView * vec4(a_Position, 1.0)).z;
-}
-)";
-
-const char* kFragmentShader = R"(#version 330 core
-in vec4 v_Colour;
-in vec2 v_UV;
-in float v_Depth;
-uniform sampler2D u_Texture;
-uniform int u_Textured;
-uniform int u_Modulate;
-uniform int u_AlphaFunc;  // 0 off, else 1 never .. 8 always
-uniform float u_AlphaRef;
-uniform int u_Fog;
-uniform vec3 u_FogColour;
-uniform vec2 u_FogRange;
-out vec4 o_Colour;
-void main() {
-  vec4 c = v_Colour;
-  if (u_Textured != 0) {
-    vec4 t = texture(u_Texture, v_UV);
-    c = u_Modulate != 0 ? t * v_Colour : t;
-  }
-  if (u_AlphaFunc != 0) {
-    float a = floor(c.a * 255.0 + 0.5);
-    bool pass = true;
-    if (u_AlphaFunc == 1) pass = false;
-    else if (u_AlphaFunc == 2) pass = a < u_AlphaRef;
-    else if (u_AlphaFunc == 3) pass = a == u_AlphaRef;
-    else if (u_AlphaFunc == 4) pass = a <= u_AlphaRef;
-    else if (u_AlphaFunc == 5) pass = a > u_AlphaRef;
-    else if (u_AlphaFunc == 6) pass = a != u_AlphaRef;
-    else if (u_AlphaFunc == 7) pass = a >= u_AlphaRef;
-    if (!pass) discard;
-  }
-  if (u_Fog != 0) {
-    float f = clamp((u_FogRange.y - v_Depth) / max(u_FogRange.y - u_FogRange.x, 1e-6), 0.0, 1.0);
-    c.rgb = mix(u_FogColour, c.rgb, f);
-  }
-  o_Colour = c;
-}
-)";
-
 // The streaming buffer: vertices go in one after another; when the end is
 // reached the buffer is orphaned and filling starts again at 0.
 constexpr GLsizeiptr kStreamBytes = 8 * 1024 * 1024;
@@ -125,30 +63,6 @@ GLuint GLDevice_LinkProgram(const char* vertexSource, const char* fragmentSource
 }
 
 namespace {
-
-bool BuildProgram() {
-  GLuint p = GLDevice_LinkProgram(kVertexShader, kFragmentShader);
-  if (!p) return false;
-  g_gl.program = p;
-  auto& u = g_gl.uniforms;
-  u.matrix = glGetUniformLocation(p, "u_Matrix");
-  u.worldView = glGetUniformLocation(p, "u_WorldView");
-  u.shift = glGetUniformLocation(p, "u_Shift");
-  u.flipY = glGetUniformLocation(p, "u_FlipY");
-  u.texture = glGetUniformLocation(p, "u_Texture");
-  u.textured = glGetUniformLocation(p, "u_Textured");
-  u.modulate = glGetUniformLocation(p, "u_Modulate");
-  u.alphaFunc = glGetUniformLocation(p, "u_AlphaFunc");
-  u.alphaRef = glGetUniformLocation(p, "u_AlphaRef");
-  u.fog = glGetUniformLocation(p, "u_Fog");
-  u.fogColour = glGetUniformLocation(p, "u_FogColour");
-  u.fogRange = glGetUniformLocation(p, "u_FogRange");
-  glUseProgram(p);
-  glUniform1i(u.texture, 0);
-  glUniform1f(u.flipY, 1.0f);
-  glUniform1i(u.modulate, 1);
-  return true;
-}
 
 void BuildVertexArrays() {
   glGenBuffers(1, &g_gl.vbo);
@@ -249,7 +163,7 @@ void SetPrimitiveShift(int kind) {
     sy = 1.0f / static_cast<float>(g_gl.viewportHeight);
   }
   if (sx != g_gl.shiftX || sy != g_gl.shiftY) {
-    glUniform2f(g_gl.uniforms.shift, sx, sy);
+    GLDefault_SetShift(sx, sy);
     g_gl.shiftX = sx;
     g_gl.shiftY = sy;
   }
@@ -301,7 +215,7 @@ bool GLDevice_Create(SDL_Window* window) {
     GLDevice_Destroy();
     return false;
   }
-  if (!BuildProgram()) {
+  if (!GLDefault_Build()) {
     GLDevice_Destroy();
     return false;
   }
@@ -325,7 +239,7 @@ bool GLDevice_Create(SDL_Window* window) {
 
 void GLDevice_Destroy() {
   if (!g_gl.context) return;
-  if (g_gl.program) glDeleteProgram(g_gl.program);
+  GLDefault_Destroy();
   if (g_gl.vbo) glDeleteBuffers(1, &g_gl.vbo);
   if (g_gl.vao[0]) glDeleteVertexArrays(3, g_gl.vao);
   if (g_gl.samplers[0]) glDeleteSamplers(GLDeviceState::kStages, g_gl.samplers);
@@ -355,10 +269,8 @@ void GLDevice_DrawableSize(SDL_Window* window, int* width, int* height) {
 
 void GLDevice_SetTransform(const Matrix& combined, const Matrix& worldView) {
   if (!g_gl.context) return;
-  // Row-major data read as column-major is the transpose GLSL wants.
-  glUniformMatrix4fv(g_gl.uniforms.matrix, 1, GL_FALSE, &combined.m[0][0]);
   g_gl.combined = combined;
-  glUniformMatrix4fv(g_gl.uniforms.worldView, 1, GL_FALSE, &worldView.m[0][0]);
+  GLDefault_SetTransform(combined, worldView);
 }
 
 void GLDevice_ApplyStates(const uint32_t* s, uint32_t dirty) {
@@ -382,16 +294,15 @@ void GLDevice_ApplyStates(const uint32_t* s, uint32_t dirty) {
     GLDevice_ApplyCull();
   }
   if (changed(RS_ALPHATEST) || changed(RS_ALPHAFUNC))
-    glUniform1i(g_gl.uniforms.alphaFunc, s[RS_ALPHATEST] ? static_cast<GLint>(s[RS_ALPHAFUNC] >= 1 && s[RS_ALPHAFUNC] <= 7 ? s[RS_ALPHAFUNC] : 8) : 0);
-  if (changed(RS_ALPHAREF)) glUniform1f(g_gl.uniforms.alphaRef, static_cast<float>(s[RS_ALPHAREF] & 0xFF));
-  if (changed(RS_TEXTUREBLEND)) glUniform1i(g_gl.uniforms.modulate, s[RS_TEXTUREBLEND] ? 1 : 0);
-  if (changed(RS_FOG)) glUniform1i(g_gl.uniforms.fog, s[RS_FOG] ? 1 : 0);
+    GLDefault_SetAlphaFunc(s[RS_ALPHATEST] ? static_cast<int>(s[RS_ALPHAFUNC] >= 1 && s[RS_ALPHAFUNC] <= 7 ? s[RS_ALPHAFUNC] : 8) : 0);
+  if (changed(RS_ALPHAREF)) GLDefault_SetAlphaRef(static_cast<float>(s[RS_ALPHAREF] & 0xFF));
+  if (changed(RS_TEXTUREBLEND)) GLDefault_SetModulate(s[RS_TEXTUREBLEND] != 0);
+  if (changed(RS_FOG)) GLDefault_SetFog(s[RS_FOG] != 0);
   if (changed(RS_FOGCOLOUR)) {
     const uint32_t c = s[RS_FOGCOLOUR];
-    glUniform3f(g_gl.uniforms.fogColour, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f);
+    GLDefault_SetFogColour(((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f);
   }
-  if (changed(RS_FOGSTART) || changed(RS_FOGEND))
-    glUniform2f(g_gl.uniforms.fogRange, FloatBits(s[RS_FOGSTART]), FloatBits(s[RS_FOGEND]));
+  if (changed(RS_FOGSTART) || changed(RS_FOGEND)) GLDefault_SetFogRange(FloatBits(s[RS_FOGSTART]), FloatBits(s[RS_FOGEND]));
   if (changed(RS_COLOURWRITE)) {
     const uint32_t m = s[RS_COLOURWRITE];
     glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
@@ -455,16 +366,9 @@ void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* v
   g_gl.streamOffset = offset + bytes;
 
   const int stage = Graphics_BaseTextureStage;
-  const int textured = texture ? 1 : 0;
-  if (textured != g_gl.textured) {
-    glUniform1i(g_gl.uniforms.textured, textured);
-    g_gl.textured = textured;
-  }
-  if (stage != g_gl.textureUnit) {
-    glUniform1i(g_gl.uniforms.texture, stage);
-    g_gl.textureUnit = stage;
-  }
+  GLDefault_SetTextureUnit(stage);
   SetPrimitiveShift(kind);
+  if (!GLDefault_Use(texture != nullptr)) return;
   glBindVertexArray(g_gl.vao[vaoIndex]);
   if (GLShaderProgram* shader = g_gl.shader) {
     // A game shader gets the clip-space fixes of the default vertex shader
