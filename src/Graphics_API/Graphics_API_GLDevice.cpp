@@ -91,6 +91,20 @@ void BuildVertexArrays() {
     }
   }
   glVertexAttrib2f(2, 0.0f, 0.0f);
+  // One index list serves every quad batch: quad q is (4q, 4q+1, 4q+2) and
+  // (4q+2, 4q+3, 4q), drawn from the batch's first vertex.
+  static_assert(Graphics_BatchMaxQuads * 4 <= 65536, "quad indices are 16-bit");
+  static uint16_t indices[Graphics_BatchMaxQuads * 6];
+  for (int q = 0; q < Graphics_BatchMaxQuads; ++q) {
+    static constexpr int kCorner[6] = {0, 1, 2, 2, 3, 0};
+    for (int k = 0; k < 6; ++k) indices[q * 6 + k] = static_cast<uint16_t>(q * 4 + kCorner[k]);
+  }
+  glGenBuffers(1, &g_gl.quadIndices);
+  for (int i = 0; i < 3; ++i) {
+    glBindVertexArray(g_gl.vao[i]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_gl.quadIndices);
+  }
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
 }
 
 GLenum BlendFactor(uint32_t f) {
@@ -241,6 +255,7 @@ void GLDevice_Destroy() {
   if (!g_gl.context) return;
   GLDefault_Destroy();
   if (g_gl.vbo) glDeleteBuffers(1, &g_gl.vbo);
+  if (g_gl.quadIndices) glDeleteBuffers(1, &g_gl.quadIndices);
   if (g_gl.vao[0]) glDeleteVertexArrays(3, g_gl.vao);
   if (g_gl.samplers[0]) glDeleteSamplers(GLDeviceState::kStages, g_gl.samplers);
   if (g_gl.targetFbo) glDeleteFramebuffers(1, &g_gl.targetFbo);
@@ -345,9 +360,10 @@ void GLDevice_BindTexture(int stage, GraphicsTexture* texture) {
 
 void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* vertices, int count) {
   if (!g_gl.context || count <= 0) return;
-  static const GLenum modes[7] = {GL_POINTS, GL_POINTS, GL_LINES, GL_LINE_STRIP,
-                                  GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
-  if (kind < 1 || kind > 6) return;
+  static const GLenum modes[8] = {GL_POINTS,         GL_POINTS,        GL_LINES,    GL_LINE_STRIP,
+                                  GL_TRIANGLES,      GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_TRIANGLES};
+  if (kind < 1 || kind > PRIM_QUADLIST) return;
+  if (kind == PRIM_QUADLIST && count > Graphics_BatchMaxQuads * 4) return;
   const int vaoIndex = stride == 16 ? 0 : stride == 24 ? 1 : 2;
   const GLsizeiptr bytes = static_cast<GLsizeiptr>(stride) * count;
   if (bytes > kStreamBytes) return;
@@ -370,6 +386,13 @@ void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* v
   SetPrimitiveShift(kind);
   if (!GLDefault_Use(texture != nullptr)) return;
   glBindVertexArray(g_gl.vao[vaoIndex]);
+  const GLint first = static_cast<GLint>(offset / stride);
+  auto draw = [&] {
+    if (kind == PRIM_QUADLIST)
+      glDrawElementsBaseVertex(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_SHORT, nullptr, first);
+    else
+      glDrawArrays(modes[kind], first, count);
+  };
   if (GLShaderProgram* shader = g_gl.shader) {
     // A game shader gets the clip-space fixes of the default vertex shader
     // folded into its matrix; the default program stays the current one
@@ -382,10 +405,10 @@ void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* v
       glUniformMatrix4fv(shader->worldViewProjection, 1, GL_FALSE, &m.m[0][0]);
     }
     if (shader->baseTexture >= 0) glUniform1i(shader->baseTexture, stage);
-    glDrawArrays(modes[kind], static_cast<GLint>(offset / stride), count);
+    draw();
     glUseProgram(g_gl.program);
   } else {
-    glDrawArrays(modes[kind], static_cast<GLint>(offset / stride), count);
+    draw();
   }
   ++Graphics_DrawCalls;
 }

@@ -30,6 +30,7 @@ struct GLDeviceState {
   SDL_Window* window = nullptr;
   GLuint program = 0;  // the default program's variant now in use (Graphics_API_GLDefault)
   GLuint vbo = 0;
+  GLuint quadIndices = 0;  // the index list of quad batches
   GLuint vao[3] = {0, 0, 0};  // strides 16, 24, 36
   GLintptr streamOffset = 0;
   GLuint samplers[kStages] = {};
