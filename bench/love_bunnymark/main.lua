@@ -1,6 +1,8 @@
 -- The bunnymark in LOVE, the same work as bench/bunnymark/bunnymark.json:
 -- N sprites at random places, each moving by a random speed in -3..3 on
--- both axes and bouncing off the window's edges, drawn one draw call each
+-- both axes and turning back at the window's edges (the runner's sprites
+-- move by their built-in speeds and turn back in their event for crossing
+-- the room's boundary), drawn one draw call each
 -- (the framework batches them). After 30 warm-up frames, FRAMES frames of
 -- update, clear, draw and present are timed; prints the mean milliseconds.
 --   love bench/love_bunnymark N SIZE FRAMES MODE
@@ -39,10 +41,11 @@ function love.run()
     love.event.pump()
     for i = 1, n do
       local x, y = xs[i], ys[i]
-      if x < 0 or x > right then hs[i] = -hs[i] end
-      if y < 0 or y > bottom then vs[i] = -vs[i] end
-      xs[i] = x + hs[i]
-      ys[i] = y + vs[i]
+      local h, v = hs[i], vs[i]
+      if (x < 0 and h < 0) or (x > right and h > 0) then h = -h; hs[i] = h end
+      if (y < 0 and v < 0) or (y > bottom and v > 0) then v = -v; vs[i] = v end
+      xs[i] = x + h
+      ys[i] = y + v
     end
     love.graphics.origin()
     love.graphics.clear(0, 0, 0, 1)
