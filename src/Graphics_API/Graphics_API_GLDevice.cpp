@@ -89,6 +89,11 @@ void BuildVertexArrays() {
     } else {
       glDisableVertexAttribArray(2);
     }
+    // The normal feeds the lit program only.
+    if (normal) {
+      glEnableVertexAttribArray(3);
+      glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+    }
   }
   glVertexAttrib2f(2, 0.0f, 0.0f);
   // One index list serves every quad batch: quad q is (4q, 4q+1, 4q+2) and
@@ -257,6 +262,8 @@ void GLDevice_Destroy() {
   if (g_gl.vbo) glDeleteBuffers(1, &g_gl.vbo);
   if (g_gl.quadIndices) glDeleteBuffers(1, &g_gl.quadIndices);
   if (g_gl.vao[0]) glDeleteVertexArrays(3, g_gl.vao);
+  GLLit_Destroy();
+  GLBuffer_DestroyAll();
   if (g_gl.samplers[0]) glDeleteSamplers(GLDeviceState::kStages, g_gl.samplers);
   if (g_gl.targetFbo) glDeleteFramebuffers(1, &g_gl.targetFbo);
   if (g_gl.readFbo) glDeleteFramebuffers(1, &g_gl.readFbo);
@@ -318,6 +325,8 @@ void GLDevice_ApplyStates(const uint32_t* s, uint32_t dirty) {
     GLDefault_SetFogColour(((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f);
   }
   if (changed(RS_FOGSTART) || changed(RS_FOGEND)) GLDefault_SetFogRange(FloatBits(s[RS_FOGSTART]), FloatBits(s[RS_FOGEND]));
+  if (changed(RS_LIGHTING)) g_gl.lighting = s[RS_LIGHTING] != 0;
+  if (changed(RS_SHADEMODE)) g_gl.flatShading = s[RS_SHADEMODE] == 1;
   if (changed(RS_COLOURWRITE)) {
     const uint32_t m = s[RS_COLOURWRITE];
     glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
@@ -360,8 +369,6 @@ void GLDevice_BindTexture(int stage, GraphicsTexture* texture) {
 
 void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* vertices, int count) {
   if (!g_gl.context || count <= 0) return;
-  static const GLenum modes[8] = {GL_POINTS,         GL_POINTS,        GL_LINES,    GL_LINE_STRIP,
-                                  GL_TRIANGLES,      GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_TRIANGLES};
   if (kind < 1 || kind > PRIM_QUADLIST) return;
   if (kind == PRIM_QUADLIST && count > Graphics_BatchMaxQuads * 4) return;
   const int vaoIndex = stride == 16 ? 0 : stride == 24 ? 1 : 2;
@@ -380,23 +387,31 @@ void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* v
   std::memcpy(dst, vertices, static_cast<size_t>(bytes));
   glUnmapBuffer(GL_ARRAY_BUFFER);
   g_gl.streamOffset = offset + bytes;
+  GLDevice_DrawArrays(kind, texture, g_gl.vao[vaoIndex], static_cast<GLint>(offset / stride), count);
+}
 
+void GLDevice_Submit(int kind, GLint first, GLsizei count) {
+  static const GLenum modes[7] = {GL_POINTS, GL_POINTS, GL_LINES, GL_LINE_STRIP,
+                                  GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+  if (kind == PRIM_QUADLIST)
+    glDrawElementsBaseVertex(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_SHORT, nullptr, first);
+  else if (kind >= 1 && kind <= 6)
+    glDrawArrays(modes[kind], first, count);
+}
+
+void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint first, GLsizei count) {
+  if (kind < 1 || kind > PRIM_QUADLIST) return;
   const int stage = Graphics_BaseTextureStage;
+  g_gl.textured = texture ? 1 : 0;
+  g_gl.textureUnit = stage;
   GLDefault_SetTextureUnit(stage);
   SetPrimitiveShift(kind);
   if (!GLDefault_Use(texture != nullptr)) return;
-  glBindVertexArray(g_gl.vao[vaoIndex]);
-  const GLint first = static_cast<GLint>(offset / stride);
-  auto draw = [&] {
-    if (kind == PRIM_QUADLIST)
-      glDrawElementsBaseVertex(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_SHORT, nullptr, first);
-    else
-      glDrawArrays(modes[kind], first, count);
-  };
+  glBindVertexArray(vao);
   if (GLShaderProgram* shader = g_gl.shader) {
     // A game shader gets the clip-space fixes of the default vertex shader
-    // folded into its matrix; the default program stays the current one
-    // between draws so that the state calls keep reaching it.
+    // folded into its matrix; the default program's variant is made the
+    // current one again after the draw.
     glUseProgram(shader->program);
     if (shader->worldViewProjection >= 0) {
       const Matrix fix = ClipFix();
@@ -405,10 +420,10 @@ void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* v
       glUniformMatrix4fv(shader->worldViewProjection, 1, GL_FALSE, &m.m[0][0]);
     }
     if (shader->baseTexture >= 0) glUniform1i(shader->baseTexture, stage);
-    draw();
+    GLDevice_Submit(kind, first, count);
     glUseProgram(g_gl.program);
-  } else {
-    draw();
+  } else if (!(g_gl.lighting && GLLit_Draw(kind, first, count))) {
+    GLDevice_Submit(kind, first, count);
   }
   ++Graphics_DrawCalls;
 }

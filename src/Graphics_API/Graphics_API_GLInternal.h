@@ -7,6 +7,7 @@
 #include "Graphics_API/Graphics_API_Matrix.h"
 
 struct SDL_Window;
+struct GraphicsTexture;
 
 // A linked program of a game shader with what the device needs of it.
 struct GLShaderUniform {
@@ -49,6 +50,10 @@ struct GLDeviceState {
   Matrix combined{};                  // world x view x projection as last set
   uint32_t cullMode = 0;
   uint32_t colourMask = 15;
+  int textured = 0;      // the draw going on has a texture
+  int textureUnit = 0;   // and samples it from this stage
+  bool lighting = false;     // the lit program draws
+  bool flatShading = false;  // colours of the first vertex of each primitive
 };
 extern GLDeviceState g_gl;
 
@@ -76,3 +81,20 @@ void GLDefault_SetModulate(bool on);
 void GLDefault_SetFog(bool on);
 void GLDefault_SetFogColour(float r, float g, float b);
 void GLDefault_SetFogRange(float start, float end);
+
+// Draws count vertices from first of the vertex array with the program the
+// state asks for (a game shader, the lit program or the default one) and the
+// texture on the base stage (its uniforms; the caller binds it).
+void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint first, GLsizei count);
+
+// Issues the GL draw of count vertices from first of the bound vertex array
+// (a quad batch through the quad index list) with the current program.
+void GLDevice_Submit(int kind, GLint first, GLsizei count);
+
+// The lit variant of the default program: the device lights, the ambient
+// colour, flat or smooth shading, fog. Draws from the bound vertex array;
+// false when the program cannot be made (the caller draws unlit).
+bool GLLit_Draw(int kind, GLint first, GLsizei count);
+void GLLit_Destroy();
+// Static vertex buffers of the device (Graphics_API_GLBuffer.cpp).
+void GLBuffer_DestroyAll();
