@@ -63,6 +63,7 @@ class OggSyncGroup {
 
  private:
   void Destroy();
+  void Request(bool OggSyncGroup::*request);
   void Restart(int count);
   void Refill(int count);
   void Load(ALuint buffer, int half);

@@ -11,19 +11,10 @@
 #include "Run/Run_ChunkDispatch.h"
 #include "Run/Run_Data.h"
 #include "Sound/Audio_Group.h"
+#include "Sound_GameSupport.h"
 #include "Sound_TestSupport.h"
 
 namespace {
-
-vxbuilder::SoundDef Sound(const char* name, int32_t kind, int32_t audio, int32_t group) {
-  vxbuilder::SoundDef s;
-  s.name = name;
-  s.kind = kind;
-  s.audio = audio;
-  s.group = group;
-  s.file = std::string(name) + ".wav";
-  return s;
-}
 
 // A group file: FORM, its size, the first chunk's tag and size, then the
 // AUDO body (count, offsets from the file's start, length-prefixed images).
