@@ -189,25 +189,50 @@ bool OggSyncGroup::UsesBytes(const uint8_t* begin, const uint8_t* end) {
   return false;
 }
 
-void OggSyncGroup::DebugLines(std::vector<std::string>* lines) {
+int32_t OggSyncGroup::DebugQueued(float* marker) {
+  ALint queued = 0, offset = 0;
+  alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
+  alGetSourcei(m_source, AL_SAMPLE_OFFSET, &offset);
+  const int32_t channels = added > 0 && size_t(index) < g_memberInfo.size() && !g_memberInfo[size_t(index)].empty()
+                               ? g_memberInfo[size_t(index)][0].channels
+                               : 1;
+  *marker = float(double(offset) * 100.0 * 2.0 * channels / 65536.0);
+  return queued;
+}
+
+void OggSyncGroup::DebugLines(std::vector<std::string>* lines, std::vector<uint32_t>* colours) {
   char text[1200];
+  auto add = [&](uint32_t colour) {
+    lines->push_back(text);
+    if (colours) colours->push_back(colour);
+  };
   std::snprintf(text, sizeof text, "Audio Sync Debug %d, %d channels, %d fails", index, added, fails.load());
-  lines->push_back(text);
+  add(0xffffffffu);
   ALint queued = 0, state = AL_INITIAL;
   alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
   alGetSourcei(m_source, AL_SOURCE_STATE, &state);
   std::snprintf(text, sizeof text, "%d buffers queued", queued);
-  lines->push_back(text);
+  add(0xffffffffu);
   const auto& info = size_t(index) < g_memberInfo.size() ? g_memberInfo[size_t(index)] : std::vector<MemberInfo>{};
   const int32_t n = added < memberCount ? added : memberCount;
   const int64_t at = position.load(std::memory_order_relaxed);
   for (int32_t i = 0; i < n && size_t(i) < info.size(); ++i) {
     const MemberInfo& m = info[size_t(i)];
-    const int64_t frames = state == AL_INITIAL ? 0 : m.frames;
+    const AudioSound* s = m_handles[size_t(i)] >= 0 ? Audio_GetSound(m_handles[size_t(i)]) : nullptr;
+    const uint32_t byGain = s && s->gain > 0.01f ? 0xff00ff00u : 0xff0000ffu;
+    uint32_t colour = byGain;
+    int64_t frames = 0;
+    switch (state) {
+      case AL_INITIAL: colour = 0xff00ffffu; break;
+      case AL_PLAYING: frames = m.frames; break;
+      case AL_PAUSED: colour = 0xffff0000u, frames = m.frames; break;
+      case AL_STOPPED: colour = 0xffff00ffu, frames = m.frames; break;
+      default: break;
+    }
     const int64_t total = m.frames > 0 ? m.frames : INT64_MAX;
     std::snprintf(text, sizeof text, "Channel %d : %s : %" PRId64 " bytes %d channels %d hz synclen %" PRId64 " (%" PRId64 ")",
                   i, m.name.c_str(), frames, m.channels, m.rate, m.frames, at % total);
-    lines->push_back(text);
+    add(colour);
   }
 }
 
