@@ -50,9 +50,7 @@ class AudioGroupTest : public ::testing::Test {
     m_dir = dir;
     LoadSave_SetGameFolder(m_dir.c_str());
     vxbuilder::GameDef g;
-    // The data-file check wants every audio index to name an entry of the
-    // game's own table too.
-    g.audio = {MakeWav(50), MakeWav(10), MakeWav(10), MakeWav(10)};
+    g.audio = {MakeWav(50)};  // group 1's images come with its own file
     g.audioGroups = {"audiogroup_default", "music"};
     g.sounds.push_back(Sound("sndA", 101, 0, 0));
     for (int i = 0; i < 4; ++i) g.sounds.push_back(Sound(("sndM" + std::to_string(i)).c_str(), 101, i, 1));
