@@ -8,11 +8,17 @@
 #include "Game/Game_Golden.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
+#include "Room/Room_Draw.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Link.h"
 
 using namespace cvx;
 using namespace game;
+
+void CharsStageTest::TearDown() {
+  DrawFlag = true;  // the next run in this process draws
+  GameRunTest::TearDown();
+}
 
 bool CharsStageTest::Enter(bool first, double seed) {
   AnswerDialogs({first ? "yes" : "no"});
@@ -21,6 +27,13 @@ bool CharsStageTest::Enter(bool first, double seed) {
   // unscrambled copies into the test's own.
   cvx::Global(global::rootDir) = VX_GAME_ROOT_DIR;
   cvx::Global(global::tempDir) = folder.c_str();
+  // Seeded before the play room makes its enemies (their sizes are drawn).
+  CObjInstance* title = First(object::objVarnuTitle);
+  if (!title) {
+    ADD_FAILURE() << "no title";
+    return false;
+  }
+  Builtin(&title, &title, vxf_random_set_seed, seed);
   Tap(13);
   for (int i = 0; i < 5 && Run_RoomIndex != room::rmStageMain; ++i) Step();
   player = Alive(Num(cvx::Global(global::PlayerDoll)));
@@ -29,7 +42,6 @@ bool CharsStageTest::Enter(bool first, double seed) {
     return false;
   }
   ctrl = Alive(Num(Slot(player, instance::Controller)));
-  Builtin(&player, &player, vxf_random_set_seed, seed);
   m_motions.clear();
   return ctrl != nullptr;
 }

@@ -13,8 +13,9 @@
 
 class CharsStageTest : public GameRunTest {
  protected:
+  void TearDown() override;
   // Starts the game, answers the character question (the first character
-  // when first), presses a key on the title and seeds the random numbers;
+  // when first), seeds the random numbers and presses a key on the title;
   // true once the play room runs with the player's rig and its controller.
   bool Enter(bool first, double seed);
   // The draw events on or off (off, a step costs a fraction: for the
