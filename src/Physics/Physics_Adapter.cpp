@@ -205,8 +205,6 @@ bool ValidJoint(const b2JointDef& d) {
           return Physics_Refuse("m_typeA == e_revoluteJoint || m_typeA == e_prismaticJoint");
       if (j.bodyA->GetType() != b2_dynamicBody || j.bodyB->GetType() != b2_dynamicBody)
         return Physics_Refuse("bodyA and bodyB are dynamic");
-      // The gear joins the coupled joints' second bodies.
-      if (j.joint1->GetBodyB() == j.joint2->GetBodyB()) return Physics_Refuse("def->bodyA != def->bodyB");
       return ValidAmounts({j.ratio}) && (j.ratio != 0 || Physics_Refuse("ratio != 0"));
     }
     default:
