@@ -2,6 +2,7 @@
 // and the contacts of the sub-steps raised as collision events.
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Debug/Debug_Profiler.h"
 #include "Object/Object_Event.h"
@@ -35,8 +36,34 @@ void PhysicsContactStack::Init() {
 
 void PhysicsContactStack::Free() {
   if (entries) MemoryManager_Free(entries);
+  if (slots) MemoryManager_Free(slots);
   entries = nullptr;
+  slots = nullptr;
   count = capacity = 0;
+  slotMask = 0;
+}
+
+// The slot of a pair (either order): its entry's index, or -1 where a new
+// entry would go.
+int32_t* PhysicsContactStack::Slot(const b2Fixture* a, const b2Fixture* b) {
+  if (a > b) std::swap(a, b);
+  uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(a)) * 0x9E3779B97F4A7C15ull ^
+               uint64_t(reinterpret_cast<uintptr_t>(b)) * 0xC2B2AE3D27D4EB4Full;
+  for (uint32_t i = uint32_t(h >> 32) & slotMask;; i = (i + 1) & slotMask) {
+    int32_t& s = slots[i];
+    if (s < 0) return &s;
+    const PhysicsContact& e = entries[s];
+    if ((e.fixtureA == a && e.fixtureB == b) || (e.fixtureA == b && e.fixtureB == a)) return &s;
+  }
+}
+
+void PhysicsContactStack::Reindex(uint32_t slotCount) {
+  if (slots) MemoryManager_Free(slots);
+  slots = static_cast<int32_t*>(MEM_ALLOC_NOCLEAR(sizeof(int32_t) * slotCount));
+  std::memset(slots, 0xFF, sizeof(int32_t) * slotCount);
+  slotMask = slotCount - 1;
+  for (int32_t i = 0; i < count; ++i)
+    if (entries[i].fixtureA && entries[i].fixtureB) *Slot(entries[i].fixtureA, entries[i].fixtureB) = i;
 }
 
 void PhysicsContactStack::Push(b2Contact* contact) {
@@ -44,19 +71,23 @@ void PhysicsContactStack::Push(b2Contact* contact) {
   contact->GetWorldManifold(&wm);
   b2Fixture* a = contact->GetFixtureA();
   b2Fixture* b = contact->GetFixtureB();
-  for (int32_t i = 0; i < count; ++i) {
-    PhysicsContact& e = entries[i];
-    if ((e.fixtureA == a && e.fixtureB == b) || (e.fixtureA == b && e.fixtureB == a)) {
-      AddManifold(&e, *contact->GetManifold(), wm);
-      return;
-    }
+  if (!slots || uint32_t(count + 1) * 2 > slotMask + 1) Reindex(slots ? (slotMask + 1) * 2 : 64);
+  int32_t* slot = Slot(a, b);
+  indexed = true;
+  if (*slot >= 0) {
+    AddManifold(&entries[*slot], *contact->GetManifold(), wm);
+    return;
   }
+  *slot = count;
   if (count == capacity) {
-    auto* grown = static_cast<PhysicsContact*>(MEM_ALLOC(sizeof(PhysicsContact) * size_t(capacity + kStackGrowth)));
+    // Grown by half (at least 10 entries): a pile of thousands of bodies
+    // would otherwise copy the block again every ten contacts.
+    const int32_t grow = capacity / 2 > kStackGrowth ? capacity / 2 : kStackGrowth;
+    auto* grown = static_cast<PhysicsContact*>(MEM_ALLOC_NOCLEAR(sizeof(PhysicsContact) * size_t(capacity + grow)));
     std::memcpy(grown, entries, sizeof(PhysicsContact) * size_t(capacity));
     MemoryManager_Free(entries);
     entries = grown;
-    capacity += kStackGrowth;
+    capacity += grow;
   }
   PhysicsContact& e = entries[count++];
   e.manifoldCount = 1;
@@ -76,7 +107,13 @@ void PhysicsContactStack::AddManifold(PhysicsContact* e, const b2Manifold& m, co
   ++e->manifoldCount;
 }
 
-PhysicsContact* PhysicsContactStack::Pop() { return count > 0 ? &entries[--count] : nullptr; }
+PhysicsContact* PhysicsContactStack::Pop() {
+  if (count <= 0) return nullptr;
+  // The index is emptied with the first pop; the stack only shrinks now.
+  if (indexed) std::memset(slots, 0xFF, sizeof(int32_t) * (slotMask + 1));
+  indexed = false;
+  return &entries[--count];
+}
 
 void PhysicsContactStack::ForgetFixture(b2Fixture* f) {
   for (int32_t i = 0; i < count; ++i) {

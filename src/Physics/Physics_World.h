@@ -41,6 +41,11 @@ struct PhysicsContactStack {
   PhysicsContact* entries = nullptr;  // managed
   int32_t count = 0;
   int32_t capacity = 0;
+  // An index of the entries by fixture pair (open addressing, -1 empty):
+  // a push finds its entry at once however many pairs touch.
+  int32_t* slots = nullptr;  // managed
+  uint32_t slotMask = 0;
+  bool indexed = false;  // the index holds entries (emptied at the first pop)
 
   void Init();
   void Free();
@@ -48,6 +53,10 @@ struct PhysicsContactStack {
   void AddManifold(PhysicsContact* entry, const b2Manifold& manifold, const b2WorldManifold& world);
   PhysicsContact* Pop();
   void ForgetFixture(b2Fixture* fixture);
+
+ private:
+  int32_t* Slot(const b2Fixture* a, const b2Fixture* b);
+  void Reindex(uint32_t slotCount);
 };
 
 class CRunnerContactListener : public b2ContactListener {
