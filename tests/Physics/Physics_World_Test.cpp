@@ -2,6 +2,7 @@
 // sub-steps seen as free-fall speed, collision events from the contacts,
 // the collision categories and the scale and sub-step guards.
 #include <cmath>
+#include <cstdio>
 
 #include "Physics/Physics_TestSupport.h"
 
@@ -14,7 +15,19 @@ CVX_EVENT_IN(s_w, objBox, Collision, 1) {
   LogEvent(Tag("Box", *self) + ">" + std::to_string((*other)->id));
   if (s_destroyMate) Instance_Destroy(*other);
 }
-CVX_EVENT_IN(s_w, objMate, Collision, 0) { LogEvent(Tag("Mate", *self) + ">" + std::to_string((*other)->id)); }
+CVX_EVENT_IN(s_w, objMate, Collision, 0) {
+  LogEvent(Tag("Mate", *self) + ">" + std::to_string((*other)->id));
+  // The contact's data as the phy_collision_ variables read it.
+  CPhysicsWorld* w = Run_Room->m_world;
+  int32_t n = -1;
+  float x = 0, y = 0, nx = 0, ny = 0;
+  w->GetCollisionPointCount(*self, &n);
+  const bool point = w->GetCollisionPoint(*self, 0, &x, &y) && w->GetCollisionNormal(*self, 0, &nx, &ny);
+  const bool past = w->GetCollisionPoint(*self, n, &x, &y);
+  char text[128];
+  std::snprintf(text, sizeof text, "points %d at %.0f,%.0f normal %.0f,%.0f past %d", n, x, y, nx, ny, past);
+  if (point) LogEvent(text);
+}
 
 class PhysicsWorldTest : public PhysicsFixture {
  protected:
@@ -75,9 +88,15 @@ TEST_F(PhysicsWorldTest, TouchingBoxesRaiseOnePairOfEventsAStepInOrder) {
   CObjInstance* mate = Make(PHY_OBJ_MATE, 100, 115);  // overlapping by a pixel
   World()->updateSpeed = 120;                          // four sub-steps
   Step();
-  const std::vector<std::string> pair = {Tag("Box", box) + ">" + std::to_string(mate->id),
-                                         Tag("Mate", mate) + ">" + std::to_string(box->id)};
-  EXPECT_EQ(EventLog(), pair);
+  ASSERT_EQ(EventLog().size(), 3u);
+  EXPECT_EQ(EventLog()[0], Tag("Box", box) + ">" + std::to_string(mate->id));
+  EXPECT_EQ(EventLog()[1], Tag("Mate", mate) + ">" + std::to_string(box->id));
+  // Four sub-steps of two points each, in pixels about the touching edge.
+  EXPECT_EQ(EventLog()[2].substr(0, 10), "points 8 a") << EventLog()[2];
+  EXPECT_NE(EventLog()[2].find("normal 0,1 past 0"), std::string::npos) << EventLog()[2];
+  int32_t n = -1;
+  World()->GetCollisionPointCount(box, &n);
+  EXPECT_EQ(n, 0) << "no contact outside the events";
   EXPECT_EQ(World()->contacts.count, 0);
 }
 
@@ -91,7 +110,7 @@ TEST_F(PhysicsWorldTest, MoreThanEightManifoldsAreDroppedWithAWarning) {
   size_t n = 0;
   for (size_t at = 0; (at = debug.find("WARNING: Too many manifolds in collision\n", at)) != std::string::npos; ++at) ++n;
   EXPECT_EQ(n, 2u) << debug;
-  EXPECT_EQ(EventLog().size(), 2u);
+  EXPECT_EQ(EventLog().size(), 3u);
 }
 
 TEST_F(PhysicsWorldTest, AnInstanceDestroyedByTheFirstEventGetsNoEvent) {
@@ -133,7 +152,7 @@ TEST_F(PhysicsWorldTest, CategoriesAboveSixteenStillCollide) {
   EXPECT_EQ(PhysicsFilter_Category(BodyOf(box)->GetFixtureList()), 1u << 20);
   EXPECT_EQ(PhysicsFilter_Mask(BodyOf(box)->GetFixtureList()), 1u << 21);
   Step();
-  EXPECT_EQ(EventLog().size(), 2u);
+  EXPECT_EQ(EventLog().size(), 3u);
 }
 
 TEST_F(PhysicsWorldTest, ASharedGroupDecidesBeforeTheCategories) {
