@@ -144,6 +144,7 @@ void Runner(benchmark::State& state) {
 }  // namespace
 
 static void BM_PhysicsBoxesBare(benchmark::State& state) { Bare(state); }
-BENCHMARK(BM_PhysicsBoxesBare)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// One fresh scene per run (the 5,000-box scene takes seconds to step).
+BENCHMARK(BM_PhysicsBoxesBare)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 static void BM_PhysicsBoxesRunner(benchmark::State& state) { Runner(state); }
-BENCHMARK(BM_PhysicsBoxesRunner)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PhysicsBoxesRunner)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
