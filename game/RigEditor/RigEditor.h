@@ -61,8 +61,8 @@ CObjInstance* PartHolder(CObjInstance** self, CObjInstance** other, CObjInstance
 CObjInstance* Editor(CObjInstance** self, CObjInstance** other);
 
 // keyboard_check / keyboard_check_pressed.
-bool Held(CObjInstance** self, CObjInstance** other, int key);
-bool Pressed(CObjInstance** self, CObjInstance** other, int key);
+using widgets::Held;
+using widgets::Pressed;
 
 // The handlers of the editor's step, in the order they run; each returns
 // false to end the step (playback). Tests read the order.

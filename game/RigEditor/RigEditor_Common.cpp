@@ -99,14 +99,6 @@ CObjInstance* Editor(CObjInstance** self, CObjInstance** other) {
   return found;
 }
 
-bool Held(CObjInstance** self, CObjInstance** other, int key) {
-  return Truth(Builtin(self, other, vxf_keyboard_check, key));
-}
-
-bool Pressed(CObjInstance** self, CObjInstance** other, int key) {
-  return Truth(Builtin(self, other, vxf_keyboard_check_pressed, key));
-}
-
 bool ParentKeepsTree(CObjInstance** self, CObjInstance** other, CObjInstance* data, double part, double parent) {
   if (!data) return false;
   const double n = ListSize(self, other, Slot(data, instance::PartsList));

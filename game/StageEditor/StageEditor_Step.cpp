@@ -8,14 +8,9 @@ using namespace game;
 
 namespace {
 
-constexpr double kSpace = 32, kControl = 17, kKeyH = 72, kKeyM = 77, kKeyS = 83;
-
-bool Held(CObjInstance** self, CObjInstance** other, double key) {
-  return Truth(Builtin(self, other, vxf_keyboard_check, key));
-}
-bool Pressed(CObjInstance** self, CObjInstance** other, double key) {
-  return Truth(Builtin(self, other, vxf_keyboard_check_pressed, key));
-}
+constexpr int kSpace = 32, kControl = 17, kKeyH = 72, kKeyM = 77, kKeyS = 83;
+using widgets::Held;
+using widgets::Pressed;
 
 // Control+M with the left button: every block (mask mode) or every tile
 // (tile mode) follows the view-relative mouse movement.
@@ -176,10 +171,20 @@ bool stageeditor::Pan(CObjInstance** self, CObjInstance** other) {
 }
 
 CVX_EVENT(objMapEditor, Step, 0) {
-  stageeditor::StepFacts facts;
-  if (!stageeditor::StepFirstSections(self, other, &facts)) return;
+  using namespace stageeditor;
+  StepFacts facts;
+  if (!StepFirstSections(self, other, &facts)) return;
   // Over a widget the element commands, panning, selection, dragging and
   // handles wait for a step with the mouse on the stage.
-  if (facts.overWidget) return;
-  if (stageeditor::Pan(self, other)) return;
+  if (!facts.overWidget) {
+    Commands(self, other, facts.under);
+    if (!Pan(self, other)) {
+      const double first = FirstSelected(self, other);
+      Handles(self, other, first);
+      Click(self, other, facts.under, first);
+      Drag(self, other);
+      PlaceHandles(self, other, first);
+    }
+  }
+  Launcher(self, other);
 }

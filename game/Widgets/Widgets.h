@@ -26,6 +26,14 @@ double CreateUIElement(CObjInstance** self, CObjInstance** other, int32_t object
 bool BindNumberBox(CObjInstance** self, CObjInstance** other, double box, double current, int decimals,
                    double* value);
 
+// keyboard_check / keyboard_check_pressed, as the editors test their keys.
+inline bool Held(CObjInstance** self, CObjInstance** other, int key) {
+  return cvx::Truth(cvx::Builtin(self, other, vxf_keyboard_check, key));
+}
+inline bool Pressed(CObjInstance** self, CObjInstance** other, int key) {
+  return cvx::Truth(cvx::Builtin(self, other, vxf_keyboard_check_pressed, key));
+}
+
 // Script colours of the editors' palette.
 constexpr double kWhite = 16777215, kGrey = 4210752, kBlack = 0, kRed = 255;
 

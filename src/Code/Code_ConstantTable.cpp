@@ -107,6 +107,14 @@ const BuiltinConstant CONSTANTS[] = {
     {"pr_pointlist", 1}, {"pr_linelist", 2}, {"pr_linestrip", 3}, {"pr_trianglelist", 4},
     {"pr_trianglestrip", 5}, {"pr_trianglefan", 6},
 
+    // Vertex formats: element types and usages.
+    {"vertex_type_float1", 1}, {"vertex_type_float2", 2}, {"vertex_type_float3", 3}, {"vertex_type_float4", 4},
+    {"vertex_type_colour", 5}, {"vertex_type_color", 5}, {"vertex_type_ubyte4", 6},
+    {"vertex_usage_position", 1}, {"vertex_usage_colour", 2}, {"vertex_usage_color", 2}, {"vertex_usage_normal", 3},
+    {"vertex_usage_textcoord", 4}, {"vertex_usage_texcoord", 4}, {"vertex_usage_blendweight", 5},
+    {"vertex_usage_blendindices", 6}, {"vertex_usage_depth", 7}, {"vertex_usage_tangent", 8},
+    {"vertex_usage_binormal", 9}, {"vertex_usage_fog", 10}, {"vertex_usage_sample", 11},
+
     // Data structures, dates and external calls.
     {"ds_type_map", 1}, {"ds_type_list", 2}, {"ds_type_stack", 3}, {"ds_type_queue", 4}, {"ds_type_grid", 5},
     {"ds_type_priority", 6},

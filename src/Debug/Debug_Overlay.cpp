@@ -1,26 +1,168 @@
+// The overlay's frame pass, its timing markers, the frame-rate statistics
+// and the render-state save. The font and the menu are in
+// Debug_OverlayText.cpp.
 #include "Debug/Debug_Overlay.h"
 
+#include <climits>
+#include <cstdio>
+
+#include "Debug/Debug_Internal.h"
 #include "Debug/Debug_Profiler.h"
+#include "Debug/Debug_Remote.h"
+#include "Debug/Debug_Wire.h"
+#include "Graphics/Graphics_Text.h"
+#include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Matrix.h"
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_Texture.h"
+#include "Platform/Console.h"
+#include "Variable/Variable_Builtin.h"
+
+int32_t DebugOverlay_FrameCount = 0;
+int32_t DebugOverlay_TextureSwitches = 0, DebugOverlay_DrawCalls = 0;
+DebugOverlayAudioHooks DebugOverlay_Audio;
 
 namespace {
+
+constexpr int32_t kMaxMarkers = 1024, kMaxDepth = 20;
+constexpr float kFullScale = 66666.664f;
+constexpr uint32_t kTotalColour = 0xFF000080u;  // opaque dark red, script order
+
+struct Markers {
+  DebugOverlayMarker items[kMaxMarkers];
+  int32_t count = 0;
+  DebugOverlayMarker* stack[kMaxDepth] = {};
+  int32_t depth = 0;
+  int64_t frameStart = 0;
+  bool frameBegun = false;
+  // The device's running counters when the frame began.
+  int64_t drawCallsAtStart = 0, switchesAtStart = 0;
+};
+Markers g_m;
+
+constexpr int32_t kStatsStart[3] = {INT32_MAX, INT32_MIN, 30};
+int32_t g_min = kStatsStart[0], g_max = kStatsStart[1], g_average = kStatsStart[2];
+
 struct SavedState {
   Matrix projection, view;
   ProjectionStateRecord projectionState;
   uint32_t depthTest = 0, cullMode = 0, lighting = 0, fog = 0, alphaBlend = 1;
 };
 SavedState g_saved;
+
+// The bars of the frame's markers, full scale one fifteenth of a second
+// across the base width, and the quarter marks.
+void DrawMarkerBars() {
+  if (Debug_Paused) return;
+  const float wb = float(Display_GetBaseWidth());
+  if (g_m.count > 0) {
+    auto* v = static_cast<Vertex24*>(Graphics_AllocVerts(PRIM_TRIANGLELIST, nullptr, 24, 6 * g_m.count));
+    if (v) {
+      for (int32_t i = 0; i < g_m.count; ++i) {
+        const DebugOverlayMarker& m = g_m.items[i];
+        const float x0 = float(m.start - g_m.frameStart) / kFullScale * wb;
+        const float x1 = float(m.end - g_m.frameStart) / kFullScale * wb;
+        const uint32_t c = DebugOverlay_ToARGB(m.colour);
+        const float xy[6][2] = {{x0, 10}, {x1, 10}, {x1, 20}, {x1, 20}, {x0, 20}, {x0, 10}};
+        for (const auto& p : xy) *v++ = Vertex24{p[0], p[1], 0.5f, c, 0, 0};
+      }
+    }
+  }
+  auto* l = static_cast<Vertex24*>(Graphics_AllocVerts(PRIM_LINELIST, nullptr, 24, 10));
+  if (!l) return;
+  const int32_t q = int32_t(wb) / 4;
+  for (int32_t k = 0; k < 5; ++k) {
+    const float x = float(k * q);
+    *l++ = Vertex24{x, 8, 0.4f, 0xFFFFFFFFu, 0, 0};
+    *l++ = Vertex24{x, 20, 0.4f, 0xFFFFFFFFu, 0, 0};
+  }
+}
+
 }  // namespace
 
-// The overlay's start-up, marker list and pass come with the overlay itself.
-void DebugOverlay_Init() {}
-void DebugOverlay_ResetMarkers() {}
-void DebugOverlay_PushMarker(uint32_t, const char*) {}
-void DebugOverlay_PopMarker() {}
-void DebugOverlay_Draw() {}
+void DebugOverlay_Init() {
+  g_m.depth = 0;
+  DebugOverlay_EnsureFont();
+  DebugOverlay_LineHeight = float(DebugOverlay_Glyph('@')[3]) + 2.0f;
+  g_m.frameBegun = false;
+}
+
+void DebugOverlay_ResetMarkers() {
+  g_m.frameBegun = true;
+  g_m.depth = 0;
+  g_m.frameStart = Debug_Now();
+  g_m.count = 0;
+  g_m.drawCallsAtStart = Graphics_DrawCalls;
+  g_m.switchesAtStart = Graphics_TextureSwitches;
+  DebugOverlay_DrawCalls = DebugOverlay_TextureSwitches = 0;
+  DebugOverlay_PushMarker(kTotalColour, "Total");
+}
+
+void DebugOverlay_PushMarker(uint32_t colour, const char* label) {
+  if (!g_m.frameBegun) DebugOverlay_ResetMarkers();
+  // Past either limit the push is dropped; its pop then closes the
+  // enclosing marker early.
+  if (g_m.count >= kMaxMarkers || g_m.depth >= kMaxDepth) return;
+  DebugOverlayMarker* m = &g_m.items[g_m.count++];
+  g_m.stack[g_m.depth++] = m;
+  m->start = Debug_Now();
+  m->end = m->start;
+  m->colour = colour;
+  m->label = label;
+}
+
+void DebugOverlay_PopMarker() {
+  if (g_m.depth <= 0) return;
+  g_m.stack[--g_m.depth]->end = Debug_Now();
+}
+
+void DebugOverlay_Draw() {
+  if (!g_m.frameBegun) DebugOverlay_ResetMarkers();
+  if (g_m.depth > 0) {
+    // Every marker still open ends here; balanced pushes leave "Total" alone.
+    const int64_t now = Debug_Now();
+    while (g_m.depth > 0) g_m.stack[--g_m.depth]->end = now;
+  }
+  DebugOverlay_DrawCalls = int32_t(Graphics_DrawCalls - g_m.drawCallsAtStart);
+  DebugOverlay_TextureSwitches = int32_t(Graphics_TextureSwitches - g_m.switchesAtStart);
+  const int64_t t = g_m.items[0].end - g_m.items[0].start + Graphics_LastPresentTime;
+  // A frame measured as no time at all reports 0, not a division by zero.
+  const float rate = t > 0 ? 1000000.0f / float(t) : 0.0f;
+  const int32_t r = int32_t(rate);
+  if (DebugOverlay_FrameCount > 100) {
+    if (r < g_min) g_min = r;
+    if (r > g_max) g_max = r;
+    g_average = int32_t((int64_t(g_average) + r) / 2);
+  }
+  ++DebugOverlay_FrameCount;
+  DebugOverlay_HandleTaps();
+
+  DebugOverlay_SaveState();
+  DebugOverlay_Fps = rate;
+  if (DebugOverlay_Flags & OVERLAY_READOUT) {
+    DrawMarkerBars();
+    DebugOverlay_PrintOutlined(0, 0, 0xFF000000u, 0xFFFFFFFFu, "%dfps\t\t(%d)(%d)", r, DebugOverlay_TextureSwitches,
+                               DebugOverlay_DrawCalls);
+  }
+  if (DebugOverlay_Flags & OVERLAY_SHOWN) DebugOverlay_DrawMenu();
+  if ((DebugOverlay_Flags & OVERLAY_AUDIO) && DebugOverlay_Audio.drawDebug) DebugOverlay_Audio.drawDebug();
+  if ((DebugOverlay_Flags & OVERLAY_AUDIO_SYNC) && DebugOverlay_Audio.drawSyncDebug) DebugOverlay_Audio.drawSyncDebug();
+  DebugOverlay_RestoreState();
+  g_m.frameBegun = false;
+}
+
+int32_t DebugOverlay_MarkerCount() { return g_m.count; }
+const DebugOverlayMarker* DebugOverlay_Marker(int32_t index) {
+  return index >= 0 && index < g_m.count ? &g_m.items[index] : nullptr;
+}
+DebugOverlayStats DebugOverlay_Stats() { return DebugOverlayStats{g_min, g_max, g_average}; }
+void DebugOverlay_ResetStats() {
+  g_min = kStatsStart[0];
+  g_max = kStatsStart[1];
+  g_average = kStatsStart[2];
+  DebugOverlay_FrameCount = 0;
+}
 
 void DebugOverlay_SaveState() {
   g_saved.depthTest = Graphics_LastAppliedState(RS_DEPTHTEST);
@@ -73,6 +215,16 @@ void Debug_InstallGraphicsHooks() {
   if (!h.profilerEnd) h.profilerEnd = [](int) { Profiler_EndSection(); };
   if (!h.sceneBegun) h.sceneBegun = DebugOverlay_ResetMarkers;
   if (!h.sceneEnding) h.sceneEnding = DebugOverlay_Draw;
+  if (!Text_Markers.push) {
+    Text_Markers.push = [](const char* label, uint32_t colour) { DebugOverlay_PushMarker(colour, label); };
+    Text_Markers.pop = DebugOverlay_PopMarker;
+  }
 }
 
-void DebugOverlay_PrintFpsStats() {}
+void DebugOverlay_PrintFpsStats() {
+  static const char kRule[] = "---------------------------------------------------------------";
+  dbg_csol.Output("%s\n", kRule);
+  dbg_csol.Output("minFPS, maxFPS, avgFPS\n");
+  dbg_csol.Output("%d, %d, %d\n", g_min, g_max, g_average);
+  dbg_csol.Output("%s\n", kRule);
+}

@@ -1,20 +1,43 @@
 #pragma once
-// The debug overlay's entry points, called by the frame: the marker list
-// (reset at the begin of scene, pushed and popped around the step's phases
-// and text drawing), the overlay's pass at the end of the outermost scene,
-// and the render-state save around 2D drawing in back-buffer pixels, which
-// the copy of the application surface into the window also uses.
-//
-// The markers and the pass draw nothing yet; the overlay fills them in.
+// The debug overlay, drawn over each frame at the end of the outermost
+// scene: the frame-rate readout with a bar graph of the frame's timing
+// markers, a small menu opened by two hidden tap sequences, and the audio
+// debug displays; its bitmap font (built-in image 15) serves the runner's
+// own debug displays. It also owns the render-state save around 2D drawing
+// in back-buffer pixels, which the copy of the application surface uses.
 #include <cstdint>
 
-// Bit 2 shows the frame-rate readout; 16 and 32 the audio displays. The
-// command line sets it at the start of a run (Run/Run_CommandLine.cpp).
+// 1 overlay shown, 2 readout and bar graph, 8 menu open, 16 audio debug
+// display, 32 audio sync-group display. The command line sets it at the
+// start of a run (Run/Run_CommandLine.cpp).
 extern int32_t DebugOverlay_Flags;
+enum : int32_t {
+  OVERLAY_SHOWN = 1,
+  OVERLAY_READOUT = 2,
+  OVERLAY_MENU = 8,
+  OVERLAY_AUDIO = 16,
+  OVERLAY_AUDIO_SYNC = 32,
+};
+// Overlay passes over the whole process (the glyph cache stamps with it).
+extern int32_t DebugOverlay_FrameCount;
+// Texture switches and draw calls of the current frame.
+extern int32_t DebugOverlay_TextureSwitches, DebugOverlay_DrawCalls;
+// Glyph height of the at sign + 2: the step of the debug displays' lines.
+extern float DebugOverlay_LineHeight;
+// The last frame rate is DebugOverlay_Fps (Variable/Variable_Builtin.h):
+// fps_real reads it.
+
+// The audio area's displays, drawn with the font operations below; unset
+// hooks draw nothing.
+struct DebugOverlayAudioHooks {
+  void (*drawDebug)() = nullptr;
+  void (*drawSyncDebug)() = nullptr;
+};
+extern DebugOverlayAudioHooks DebugOverlay_Audio;
 
 void DebugOverlay_Init();
 void DebugOverlay_ResetMarkers();
-// colour: script colour with alpha on top; label: constant text.
+// colour: script colour with alpha on top (0xAABBGGRR); label: constant text.
 void DebugOverlay_PushMarker(uint32_t colour, const char* label);
 void DebugOverlay_PopMarker();
 void DebugOverlay_Draw();
@@ -27,9 +50,47 @@ void DebugOverlay_SaveState();
 // Puts back what SaveState saved and applies the whole render-state cache.
 void DebugOverlay_RestoreState();
 
+// The font. Colours are script colours with alpha on top, except FillRect's
+// (device ARGB). Text is one line; bytes 1-31 (but tab) and above 136 draw
+// nothing and advance like a space. Each returns the advance in texels.
+int DebugOverlay_DrawText(float x, float y, float sx, float sy, uint32_t colour, const char* text, int32_t limit);
+int DebugOverlay_Print(float x, float y, uint32_t colour, const char* format, ...) __attribute__((format(printf, 4, 5)));
+int DebugOverlay_PrintOutlined(float x, float y, uint32_t outline, uint32_t colour, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+int DebugOverlay_PrintCentred(float y, float width, uint32_t colour, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+int DebugOverlay_TextWidth(const char* text, int32_t limit);
+void DebugOverlay_FillRect(float x, float y, float w, float h, uint32_t argb);
+// The glyph of a byte: x, y, width, height on the image; null for bytes
+// without one.
+const uint8_t* DebugOverlay_Glyph(uint8_t code);
+
+// One tap at (tx, ty) in reference pixels, as the frame's pass handles a
+// left-button release: the hidden sequences, "CLOSE", "FPS" and "AUDIO".
+void DebugOverlay_Tap(int32_t tx, int32_t ty);
+// How far the current tap sequence has come.
+int32_t DebugOverlay_TapProgress();
+
+// Read-only view of the frame's markers (tests).
+struct DebugOverlayMarker {
+  int64_t start, end;
+  uint32_t colour;
+  const char* label;
+};
+int32_t DebugOverlay_MarkerCount();
+const DebugOverlayMarker* DebugOverlay_Marker(int32_t index);
+struct DebugOverlayStats {
+  int32_t minimum, maximum, average;
+};
+DebugOverlayStats DebugOverlay_Stats();
+// Tests only: the statistics and the frame count as at process start.
+void DebugOverlay_ResetStats();
+
 // Fills the device layer's profiler and scene hooks that are still empty with
 // the profiler sections and the overlay's marker reset and pass.
 void Debug_InstallGraphicsHooks();
+// The text system's reset forgets the font texture; the next Init makes it.
+void DebugOverlay_ForgetFont();
 
-// At shutdown: the frame-rate statistics of the run.
+// At shutdown: the frame-rate statistics, on the debug console.
 void DebugOverlay_PrintFpsStats();

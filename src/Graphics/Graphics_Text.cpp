@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Debug/Debug_Overlay.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_TextInternal.h"
@@ -153,6 +154,7 @@ void Text_Reset() {
     delete g_text.defaultFont;
   }
   g_text = TextState{};
+  DebugOverlay_ForgetFont();
 }
 
 int32_t Text_Width(const char* text, float, float wrapWidth) {

@@ -2,6 +2,7 @@
 // The OpenGL 3.3 core half of the device. Only the Graphics_API files call
 // it; everything else goes through the device-neutral operations.
 #include <cstdint>
+#include <cstddef>
 
 struct SDL_Window;
 struct GraphicsTexture;
@@ -61,3 +62,21 @@ int GLShader_UniformLocation(const GLShaderProgram* program, const char* name);
 bool GLShader_SetUniformFloats(GLShaderProgram* program, int location, const float* values, int count);
 // The program the batch draws with from now on; null: the default one.
 void GLDevice_UseShader(GLShaderProgram* program);
+
+// Static vertex buffers: vertices kept on the device and drawn whole or in
+// part. A name stays good until the device goes (GLBuffer_Generation then
+// changes and the owners make theirs again).
+struct GLVertexLayout {
+  int stride;
+  int positionOffset;
+  int positionSize;  // 2 or 3 floats
+  int colourOffset;  // a device colour word; -1: white
+  int uvOffset;      // two floats; -1: none
+  int normalOffset;  // three floats; -1: none
+};
+uint32_t GLBuffer_Create(const void* data, size_t bytes);  // 0 when it cannot be made
+void GLBuffer_Delete(uint32_t name);
+uint32_t GLBuffer_Generation();
+// Draws count vertices from first with the current states and program.
+void GLBuffer_Draw(int kind, GraphicsTexture* texture, uint32_t name, const GLVertexLayout& layout, int first,
+                   int count);

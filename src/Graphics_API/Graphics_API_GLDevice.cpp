@@ -175,6 +175,11 @@ void BuildVertexArrays() {
     } else {
       glDisableVertexAttribArray(2);
     }
+    // The normal feeds the lit program only.
+    if (normal) {
+      glEnableVertexAttribArray(3);
+      glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+    }
   }
   glVertexAttrib2f(2, 0.0f, 0.0f);
 }
@@ -328,6 +333,8 @@ void GLDevice_Destroy() {
   if (g_gl.program) glDeleteProgram(g_gl.program);
   if (g_gl.vbo) glDeleteBuffers(1, &g_gl.vbo);
   if (g_gl.vao[0]) glDeleteVertexArrays(3, g_gl.vao);
+  GLLit_Destroy();
+  GLBuffer_DestroyAll();
   if (g_gl.samplers[0]) glDeleteSamplers(GLDeviceState::kStages, g_gl.samplers);
   if (g_gl.targetFbo) glDeleteFramebuffers(1, &g_gl.targetFbo);
   if (g_gl.readFbo) glDeleteFramebuffers(1, &g_gl.readFbo);
@@ -392,6 +399,8 @@ void GLDevice_ApplyStates(const uint32_t* s, uint32_t dirty) {
   }
   if (changed(RS_FOGSTART) || changed(RS_FOGEND))
     glUniform2f(g_gl.uniforms.fogRange, FloatBits(s[RS_FOGSTART]), FloatBits(s[RS_FOGEND]));
+  if (changed(RS_LIGHTING)) g_gl.lighting = s[RS_LIGHTING] != 0;
+  if (changed(RS_SHADEMODE)) g_gl.flatShading = s[RS_SHADEMODE] == 1;
   if (changed(RS_COLOURWRITE)) {
     const uint32_t m = s[RS_COLOURWRITE];
     glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
@@ -434,8 +443,6 @@ void GLDevice_BindTexture(int stage, GraphicsTexture* texture) {
 
 void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* vertices, int count) {
   if (!g_gl.context || count <= 0) return;
-  static const GLenum modes[7] = {GL_POINTS, GL_POINTS, GL_LINES, GL_LINE_STRIP,
-                                  GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
   if (kind < 1 || kind > 6) return;
   const int vaoIndex = stride == 16 ? 0 : stride == 24 ? 1 : 2;
   const GLsizeiptr bytes = static_cast<GLsizeiptr>(stride) * count;
@@ -453,7 +460,13 @@ void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* v
   std::memcpy(dst, vertices, static_cast<size_t>(bytes));
   glUnmapBuffer(GL_ARRAY_BUFFER);
   g_gl.streamOffset = offset + bytes;
+  GLDevice_DrawArrays(kind, texture, g_gl.vao[vaoIndex], static_cast<GLint>(offset / stride), count);
+}
 
+void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint first, GLsizei count) {
+  static const GLenum modes[7] = {GL_POINTS, GL_POINTS, GL_LINES, GL_LINE_STRIP,
+                                  GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+  if (kind < 1 || kind > 6) return;
   const int stage = Graphics_BaseTextureStage;
   const int textured = texture ? 1 : 0;
   if (textured != g_gl.textured) {
@@ -465,7 +478,7 @@ void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* v
     g_gl.textureUnit = stage;
   }
   SetPrimitiveShift(kind);
-  glBindVertexArray(g_gl.vao[vaoIndex]);
+  glBindVertexArray(vao);
   if (GLShaderProgram* shader = g_gl.shader) {
     // A game shader gets the clip-space fixes of the default vertex shader
     // folded into its matrix; the default program stays the current one
@@ -478,10 +491,10 @@ void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* v
       glUniformMatrix4fv(shader->worldViewProjection, 1, GL_FALSE, &m.m[0][0]);
     }
     if (shader->baseTexture >= 0) glUniform1i(shader->baseTexture, stage);
-    glDrawArrays(modes[kind], static_cast<GLint>(offset / stride), count);
+    glDrawArrays(modes[kind], first, count);
     glUseProgram(g_gl.program);
-  } else {
-    glDrawArrays(modes[kind], static_cast<GLint>(offset / stride), count);
+  } else if (!(g_gl.lighting && GLLit_Draw(modes[kind], first, count))) {
+    glDrawArrays(modes[kind], first, count);
   }
   ++Graphics_DrawCalls;
 }

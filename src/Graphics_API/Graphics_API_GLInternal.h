@@ -7,6 +7,7 @@
 #include "Graphics_API/Graphics_API_Matrix.h"
 
 struct SDL_Window;
+struct GraphicsTexture;
 
 // A linked program of a game shader with what the device needs of it.
 struct GLShaderUniform {
@@ -50,6 +51,8 @@ struct GLDeviceState {
   int textureUnit = 0;
   uint32_t cullMode = 0;
   uint32_t colourMask = 15;
+  bool lighting = false;     // the lit program draws
+  bool flatShading = false;  // colours of the first vertex of each primitive
   struct {
     GLint matrix, worldView, shift, flipY, texture, textured, modulate, alphaFunc, alphaRef, fog, fogColour,
         fogRange;
@@ -63,3 +66,16 @@ GLuint GLDevice_LinkProgram(const char* vertexSource, const char* fragmentSource
 
 // Sets GL's face culling from the cull mode and the target's orientation.
 void GLDevice_ApplyCull();
+
+// Draws count vertices from first of the vertex array with the program the
+// state asks for (a game shader, the lit program or the default one) and the
+// texture on the base stage (its uniforms; the caller binds it).
+void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint first, GLsizei count);
+
+// The lit variant of the default program: the device lights, the ambient
+// colour, flat or smooth shading, fog. Draws from the bound vertex array;
+// false when the program cannot be made (the caller draws unlit).
+bool GLLit_Draw(GLenum mode, GLint first, GLsizei count);
+void GLLit_Destroy();
+// Static vertex buffers of the device (Graphics_API_GLBuffer.cpp).
+void GLBuffer_DestroyAll();

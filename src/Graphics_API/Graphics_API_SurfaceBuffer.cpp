@@ -1,6 +1,5 @@
 // Gives the buffer built-ins (buffer_get_surface and the like) access to
-// surface pixels. Vertex buffers do not exist in the device yet, so none is
-// ever found.
+// surface pixels and to the bytes of vertex buffers.
 #include "Graphics_API/Graphics_API_SurfaceBuffer.h"
 
 #include <cstring>
@@ -8,6 +7,7 @@
 #include "Buffer/Buffer_Device.h"
 #include "Graphics/Graphics_Bitmap.h"
 #include "Graphics_API/Graphics_API_Surface.h"
+#include "Graphics_API/Graphics_API_VertexBuffer.h"
 
 namespace {
 
@@ -29,9 +29,19 @@ bool SurfaceRead(int surface, uint32_t* pixels) {
   return true;
 }
 
-bool NoVertexBuffer(int, BufferVertexSource*) { return false; }
+// A frozen buffer's bytes count as gone (they live on the device).
+bool VertexSource(int index, BufferVertexSource* out) {
+  const VertexBuffer* vb = VertexBuffer_Get(index);
+  if (!vb) return false;
+  const VertexFormat* f = VertexFormat_Get(vb->format);
+  out->frozen = vb->frozen;
+  out->data = vb->frozen ? nullptr : vb->data;
+  out->vertexCount = vb->writing ? 0 : vb->vertexCount;
+  out->stride = f ? f->stride : 0;
+  return true;
+}
 
-const BufferDeviceAccess kAccess = {SurfaceSize, SurfaceRead, NoVertexBuffer};
+const BufferDeviceAccess kAccess = {SurfaceSize, SurfaceRead, VertexSource};
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include "Code/Code_ValueRules.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
 #include "Variable/Variable_Names.h"
 
 double Variable_NumberOf(const ScriptValue* v) {
@@ -52,6 +54,15 @@ VX_GET(image_blend, inst->imageBlend)
 VX_GET(sprite_index, inst->spriteIndex)
 VX_GET(mask_index, inst->maskIndex)
 #undef VX_GET
+
+// The sprite's size and origin scaled by the instance; 0 when the sprite
+// index names no sprite. Products in single precision, as the instance
+// holds its scales.
+template <int32_t CSprite::*field, float CObjInstance::*scale>
+bool GetSpriteScaled(CObjInstance* inst, int32_t, ScriptValue* out) {
+  const CSprite* s = Sprite_Data(inst->spriteIndex);
+  return Real(out, s ? double(float(s->*field) * inst->*scale) : 0.0);
+}
 
 // Setters read the value as a number (undefined and other kinds give 0).
 bool Set_depth(CObjInstance* inst, int32_t, const ScriptValue* v) {
@@ -141,4 +152,8 @@ void Object_Variables_Register() {
   Variable_BuiltIn_Add("image_blend", Get_image_blend, Set_image_blend);
   Variable_BuiltIn_Add("sprite_index", Get_sprite_index, Set_sprite_index);
   Variable_BuiltIn_Add("mask_index", Get_mask_index, Set_mask_index);
+  Variable_BuiltIn_Add("sprite_width", GetSpriteScaled<&CSprite::m_width, &CObjInstance::imageXscale>, nullptr);
+  Variable_BuiltIn_Add("sprite_height", GetSpriteScaled<&CSprite::m_height, &CObjInstance::imageYscale>, nullptr);
+  Variable_BuiltIn_Add("sprite_xoffset", GetSpriteScaled<&CSprite::m_originX, &CObjInstance::imageXscale>, nullptr);
+  Variable_BuiltIn_Add("sprite_yoffset", GetSpriteScaled<&CSprite::m_originY, &CObjInstance::imageYscale>, nullptr);
 }

@@ -6,6 +6,7 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Record.h"
+#include "Debug/Debug_Profiler.h"
 #include "Extension/Extension_Main.h"
 #include "Function/Function_Service.h"
 #include "Object/Object_Event.h"
@@ -16,6 +17,7 @@
 #include "Platform/Platform_Window.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_ChunkDispatch.h"
+#include "Run/Run_CommandLine.h"
 #include "Run/Run_Data.h"
 #include "Run/Run_Header.h"
 #include "Run/Run_Link.h"
@@ -79,7 +81,11 @@ bool Run_DoTheWork(const GameLink* link) {
   return Run_Start();
 }
 
-bool Run_Start() { return StartGame(); }
+bool Run_Start() {
+  // "-profiledump FILE SECONDS": the profiler records from the first frame.
+  if (Run_Args.profileDumpFile) Profiler_Init(Run_Args.profileDumpFile, Run_Args.profileDumpSeconds);
+  return StartGame();
+}
 
 bool StartGame() {
   dbg_csol.Output("StartGame()\n");

@@ -94,8 +94,11 @@ void Mainloop_Process() {
   Profiler_FrameStart();
   if (GameChange_Pending()) New_Room = ROOM_ABORT;
   if (Loop_FrameWait) {
-    int64_t wait = g_haveLastFrame ? Loop_FrameInterval() - (Loop_Clock.now() - g_lastFrame) : 0;
+    // The profiler's own cost of the last frame is not the game's.
+    const int64_t overhead = Profiler_Sampling ? Profiler_LastOverhead : 0;
+    int64_t wait = g_haveLastFrame ? Loop_FrameInterval() - (Loop_Clock.now() - g_lastFrame - overhead) : 0;
     if (wait > MICROS_PER_SECOND) wait = MICROS_PER_SECOND;
+    ProfilerScope sync(PROFILER_ROOM_SPEED_SYNC);
     if (wait > 0) Loop_Clock.sleep(wait);
   }
   g_lastFrame = Loop_Clock.now();

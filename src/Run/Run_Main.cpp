@@ -23,6 +23,7 @@
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Text.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
+#include "Function/Function_3D.h"
 #include "Function/Function_File.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_Service.h"
@@ -147,6 +148,7 @@ void Shutdown() {
          Profiler_Shutdown();
          DebugOverlay_PrintFpsStats();
        }},
+      {"Function_3D_Shutdown", Function_3D_Shutdown},
       {"Graphics_Shutdown", Graphics_Shutdown},
       {"Window_Destroy", Window_Destroy},
   };

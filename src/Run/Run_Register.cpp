@@ -1,5 +1,6 @@
 #include "Run/Run_Register.h"
 
+#include "Function/Function_3D.h"
 #include "Function/Function_Action.h"
 #include "Function/Function_Shader.h"
 #include "Function/Function_Array.h"
@@ -23,11 +24,13 @@
 #include "Function/Function_Physics.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_Room.h"
+#include "Function/Function_Skeleton.h"
 #include "Function/Function_Service.h"
 #include "Function/Function_Sound.h"
 #include "Function/Function_String.h"
 #include "Function/Function_Surface.h"
 #include "Function/Function_Tile.h"
+#include "Function/Function_Vertex.h"
 #include "Buffer/Buffer_Error.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
@@ -93,11 +96,13 @@ const Family kFamilies[] = {
     {"Interaction..", Function_Interaction_Register},
     {nullptr, Function_Display_Register},
     {nullptr, Function_Graphics_Register},
+    {nullptr, Function_Skeleton_Register},
     {nullptr, Function_Shader_Register},
+    {nullptr, Function_Vertex_Register},
     {nullptr, Function_Surface_Register},
     {nullptr, Function_Tile_Register},
     {nullptr, Function_Matrix_Register},
-    {nullptr, Function_Graphics_RegisterWith3D},  // until the 3D family registers them itself
+    {nullptr, Function_3D_Register},
     {nullptr, Function_Resource_Register},
     {nullptr, Vexa_Functions_Register},
     {nullptr, Function_Win8_Register},

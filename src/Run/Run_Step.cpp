@@ -1,5 +1,7 @@
 #include "Run/Run_Step.h"
 
+#include "Debug/Debug_Overlay.h"
+#include "Debug/Debug_Profiler.h"
 #include "Function/Function_Service.h"
 #include "Graphics/Graphics_ViewDraw.h"
 #include "Room/Room_Draw.h"
@@ -167,55 +169,92 @@ void HandleAsync() {
   Services_LocalNotificationsStep();
 }
 
+namespace {
+// One of the step's phases as a timing marker of the overlay (closed on
+// every way out of the phase).
+class PhaseMarker {
+ public:
+  PhaseMarker(uint32_t colour, const char* label) { DebugOverlay_PushMarker(colour, label); }
+  ~PhaseMarker() { DebugOverlay_PopMarker(); }
+  PhaseMarker(const PhaseMarker&) = delete;
+  PhaseMarker& operator=(const PhaseMarker&) = delete;
+};
+
+// The pending-work pass as a timed section.
+bool TimedUpdateActiveLists() {
+  ProfilerScope section(PROFILER_UPDATE_ACTIVE_LISTS);
+  return UpdateActiveLists();
+}
+template <class Pass>
+auto Timed(int section, Pass pass) {
+  ProfilerScope timed(section);
+  return pass();
+}
+
+// Input, then the update passes; false when a pending room change ended the
+// step.
+bool UpdatePhase() {
+  PhaseMarker marker(0xFF0000FFu, "Update");
+  bool anyPath = Step_AdvanceInstances();
+  if (TimedUpdateActiveLists()) return false;
+  Timed(PROFILER_HANDLE_STEP, [] { HandleStep(STEP_BEGIN); });
+  if (TimedUpdateActiveLists()) return false;
+  Network_Poll();
+  Steam_Tick();
+  HandleTimelines();
+  if (TimedUpdateActiveLists()) return false;
+  Timed(PROFILER_HANDLE_ALARM, [] { HandleAlarm(); });
+  if (TimedUpdateActiveLists()) return false;
+  HandleKeyboard();
+  if (TimedUpdateActiveLists()) return false;
+  HandleJoystick();
+  if (TimedUpdateActiveLists()) return false;
+  Timed(PROFILER_HANDLE_MOUSE, [] { HandleMouse(); });
+  if (TimedUpdateActiveLists()) return false;
+  Timed(PROFILER_HANDLE_STEP, [] { HandleStep(STEP_NORMAL); });
+  if (TimedUpdateActiveLists()) return false;
+  bool physicsMoved = Timed(PROFILER_HANDLE_INSTANCE_MOVEMENT, [&] { return HandleInstanceMovement(anyPath); });
+  if (TimedUpdateActiveLists()) return false;
+  Timed(PROFILER_HANDLE_OTHER, [] { HandleOther(); });
+  if (TimedUpdateActiveLists()) return false;
+  HandleAsync();
+  if (TimedUpdateActiveLists()) return false;
+  if (!physicsMoved && !(Run_Room && Run_Room->m_world)) {
+    Timed(PROFILER_HANDLE_COLLISION, [] { HandleCollision(); });
+    if (TimedUpdateActiveLists()) return false;
+  }
+  Timed(PROFILER_HANDLE_STEP, [] { HandleStep(STEP_END); });
+  if (TimedUpdateActiveLists()) return false;
+  ParticleSystem_UpdateAll();
+  return true;
+}
+}  // namespace
+
 void DoAStep() {
   const int64_t now = Loop_Clock.now();
   Step_DeltaTime = g_lastStep ? now - g_lastStep : 0;
   g_lastStep = now;
 
-  // Input.
-  IO_StartFrame();
-  Services_Step();
+  {
+    PhaseMarker marker(0xFF00FF00u, "IO&Vexa");
+    IO_StartFrame();
+    Services_Step();
+  }
   if (Step_NeedsActiveWindow && Window_Exists() && !Window_HasFocus()) return;
 
   // Update. After every pass the pending-work pass; a pending room change
   // ends the step there.
-  bool anyPath = Step_AdvanceInstances();
-  if (UpdateActiveLists()) return;
-  HandleStep(STEP_BEGIN);
-  if (UpdateActiveLists()) return;
-  Network_Poll();
-  Steam_Tick();
-  HandleTimelines();
-  if (UpdateActiveLists()) return;
-  HandleAlarm();
-  if (UpdateActiveLists()) return;
-  HandleKeyboard();
-  if (UpdateActiveLists()) return;
-  HandleJoystick();
-  if (UpdateActiveLists()) return;
-  HandleMouse();
-  if (UpdateActiveLists()) return;
-  HandleStep(STEP_NORMAL);
-  if (UpdateActiveLists()) return;
-  bool physicsMoved = HandleInstanceMovement(anyPath);
-  if (UpdateActiveLists()) return;
-  HandleOther();
-  if (UpdateActiveLists()) return;
-  HandleAsync();
-  if (UpdateActiveLists()) return;
-  if (!physicsMoved && !(Run_Room && Run_Room->m_world)) {
-    HandleCollision();
-    if (UpdateActiveLists()) return;
-  }
-  HandleStep(STEP_END);
-  if (UpdateActiveLists()) return;
-  ParticleSystem_UpdateAll();
+  if (!UpdatePhase()) return;
 
   // Draw: removed instances are gone first.
-  Room_FreeRemovedInstances();
-  if (DrawFlag) Draw_Room();
+  {
+    PhaseMarker marker(0xFF00FFFFu, "Draw");
+    Room_FreeRemovedInstances();
+    if (DrawFlag) Draw_Room();
+  }
 
   // Scroll.
+  PhaseMarker marker(0xFF008080u, "Scroll");
   Room_Scroll();
 }
 

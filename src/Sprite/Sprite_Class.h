@@ -18,7 +18,7 @@
 class CBitmap32;
 struct TBitmap;
 struct TPageEntry;
-struct CSkeletonSprite;  // skeleton sprites: none yet
+struct CSkeletonSprite;  // Sprite_Skeleton.h
 struct VectorItem;       // vector sprites: none yet
 struct VectorShapes;
 
@@ -230,6 +230,8 @@ class CSprite {
 
  private:
   TPageEntry* m_localEntryBlock;  // the local entries the frame entries point at
+  // The skeleton header and data at that data-file offset (Sprite_Skeleton.h).
+  void LoadSkeletonFromChunk(uint32_t at);
   void FreeLocalEntries();
   void FreeBitmaps();
   void ClearKeepingName();

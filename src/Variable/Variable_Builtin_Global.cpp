@@ -7,6 +7,8 @@
 #include "Code/Code_ValueRules.h"
 #include "IO/IO_InputState.h"
 #include "Object/Object_Variables.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Platform_Files.h"
 #include "Run/Run_Header.h"
 #include "Run/Run_Load.h"
 #include "Variable/Variable_Builtin.h"
@@ -88,6 +90,13 @@ bool GetWorkingDirectory(CObjInstance*, int32_t, ScriptValue* out) {
   Value_SetString(out, WorkingDirectory ? WorkingDirectory : "");
   return true;
 }
+// The run's temporary folder; "" when it could not be made.
+bool GetTempDirectory(CObjInstance*, int32_t, ScriptValue* out) {
+  char* folder = File_GetTempFolder();
+  Value_SetString(out, folder ? folder : "");
+  MemoryManager_Free(folder);
+  return true;
+}
 // The folder of the program, without a trailing separator.
 bool GetProgramDirectory(CObjInstance*, int32_t, ScriptValue* out) {
   std::string folder = GetExecutablePath() ? GetExecutablePath() : "";
@@ -115,6 +124,7 @@ void Variable_Builtin_RegisterGlobal() {
   Variable_BuiltIn_Add("iap_data", GetIapData, nullptr);
   Variable_BuiltIn_Add("working_directory", GetWorkingDirectory, nullptr);
   Variable_BuiltIn_Add("program_directory", GetProgramDirectory, nullptr);
+  Variable_BuiltIn_Add("temp_directory", GetTempDirectory, nullptr);
   Variable_BuiltIn_Add("game_project_name", GetProjectName, nullptr);
 }
 

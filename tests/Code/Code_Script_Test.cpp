@@ -243,8 +243,10 @@ TEST_F(ScriptInRunner, OptionalFormsConstantsAndFamiliesReachAGame) {
       "show_debug_message(string(ev_step) + \",\" + string(ev_user3) + \",\" + string(ev_draw_post) + \",\" + "
       "string(ev_system_event) + \",\" + string(buffer_text))\n"
       "show_debug_message(is_real(push_get_first_local_notification(ds_map_create())))\n"
-      "show_debug_message(" + chain + ")\n");
-  c.expected = {"7", "1", "1", "1", "Az", "10", "65", "3,13,77,75,13", "1", "1500"};
+      "show_debug_message(" + chain + ")\n"
+      "show_debug_message(string(sprite_width) + \",\" + string(sprite_yoffset))\n"
+      "show_debug_message(string_pos(\"cv_ttt_\", temp_directory) > 0)\n");
+  c.expected = {"7", "1", "1", "1", "Az", "10", "65", "3,13,77,75,13", "1", "1500", "0,0", "1"};
   RunnerResult r = RunRunner(m_dir, BuildGame(c), c.expected);
   EXPECT_EQ(ScriptCase_Match(c.expected, r.output), "") << "output:\n" << r.output << "\nconsole:\n" << r.console;
 }

@@ -4,46 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "Game/Game_WidgetFixture.h"
-#include "Object/Object_Instance.h"
-#include "Object/Object_InstanceLife.h"
+#include "Game/Game_StageEditorFixture.h"
 
 namespace {
 
 using namespace cvx;
 using namespace game;
-
-class StageEditorTest : public WidgetTest {
- protected:
-  // The editor on a stage that is not there: the loader says so in a
-  // message and still gives a stage record.
-  bool StartEditor() {
-    if (!StartWidgets()) return false;
-    cvx::Global(global::rootDir) = folder.c_str();
-    cvx::Global(global::LoadMapData) = "none/none.dat";
-    AnswerDialogs({"ok", "ok", "ok", "ok"});  // three lists and the stage
-    editor = Create(0, 0, object::objMapEditor);
-    return Alive(editor);
-  }
-  // The image list panel in a mode (0 blocks, 1 tiles, 2 background).
-  void SetMode(double mode) {
-    const double panel = F(editor, instance::MapSpriteList);
-    Set(panel, instance::MASK_SPRITE, 0);
-    Set(panel, instance::TILE_SPRITE, 1);
-    Set(panel, instance::BACK_SPRITE, 2);
-    Set(panel, instance::Mode, mode);
-  }
-  // The blocks tinted red after one step (the tint is reset before it).
-  std::vector<double> RedAfterStep(const std::vector<double>& blocks) {
-    for (double b : blocks) SetB(b, "image_blend", 16777215);
-    EXPECT_TRUE(Step(1)) << errors;
-    std::vector<double> red;
-    for (double b : blocks)
-      if (B(b, "image_blend") == 255) red.push_back(b);
-    return red;
-  }
-  double editor = 0;
-};
 
 TEST_F(StageEditorTest, SetUpGivesTheStartStateAndTheLauncher) {
   ASSERT_TRUE(StartEditor()) << errors;

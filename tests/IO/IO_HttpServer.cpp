@@ -96,6 +96,14 @@ void HttpTestServer::Accept() {
 }
 
 void HttpTestServer::Serve(int fd) {
+  // The connection stops counting as open just before its last bytes go
+  // out: once the client has them it may start its next transfer, maybe
+  // before this thread gets to close the socket.
+  bool counted = true;
+  auto uncount = [&] {
+    if (counted) --open;
+    counted = false;
+  };
   const int now = ++open;
   for (int seen = maxOpen; now > seen && !maxOpen.compare_exchange_weak(seen, now);) {
   }
@@ -150,18 +158,21 @@ void HttpTestServer::Serve(int fd) {
         out += "Content-Length: " + std::to_string(total) + "\r\n";
       }
       out += "Connection: close\r\n\r\n" + reply.body;
+      if (reply.pieces.empty()) uncount();
       SendAll(fd, out);
-      for (const auto& piece : reply.pieces) {
+      for (size_t i = 0; i < reply.pieces.size(); ++i) {
+        const auto& piece = reply.pieces[i];
         std::unique_lock<std::mutex> wait(m_mutex);
         if (m_wake.wait_for(wait, std::chrono::milliseconds(piece.first), [this] { return m_stop.load(); })) break;
         wait.unlock();
+        if (i + 1 == reply.pieces.size()) uncount();
         SendAll(fd, piece.second);
       }
     }
   }
+  uncount();
   shutdown(fd, SHUT_RDWR);
   close(fd);
-  --open;
 }
 
 int HttpTest_ClosedPort() {

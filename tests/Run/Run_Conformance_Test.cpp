@@ -126,3 +126,44 @@ TEST(ConstantTable, EveryListedConstantWithItsValue) {
 }
 
 }  // namespace
+
+// The built-in variable table of a started runner against the list of every
+// built-in variable the runner is meant to have (tests/Run/Builtin_Variables.txt):
+// name, whether scripts may write it, family, required or to-come.
+#include <cstdlib>
+
+#include "Variable/Variable_Names.h"
+
+namespace {
+
+TEST(VariableTable, EveryListedVariableAndNoOther) {
+  Variable_Names_Free();
+  Run_RegisterVariables();
+  std::map<std::string, bool> registered;  // name -> writable
+  for (int32_t id = 0; id < Variable_BuiltIn_Count(); ++id) {
+    const BuiltinVariable* v = Variable_BuiltIn_Get(id);
+    if (v && v->name) registered[v->name] = v->set != nullptr;
+  }
+  if (std::getenv("VX_DUMP_VARIABLES"))
+    for (const auto& [name, writable] : registered) std::printf("%s %s\n", name.c_str(), writable ? "rw" : "ro");
+
+  std::ifstream f(std::string(VX_TEST_SOURCE_DIR) + "/Run/Builtin_Variables.txt");
+  std::string line;
+  std::set<std::string> listed;
+  while (std::getline(f, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    std::string name, access, family, status;
+    in >> name >> access >> family >> status;
+    listed.insert(name);
+    const auto it = registered.find(name);
+    if (status == "required") EXPECT_TRUE(it != registered.end()) << "missing built-in variable " << name << " (" << family << ")";
+    if (it != registered.end()) EXPECT_EQ(it->second, access == "rw") << name << " should be " << (access == "rw" ? "writable" : "read-only");
+  }
+  EXPECT_GT(listed.size(), 150u);
+  for (const auto& [name, writable] : registered)
+    EXPECT_TRUE(listed.count(name)) << "unexpected built-in variable " << name;
+  Variable_Names_Free();
+}
+
+}  // namespace

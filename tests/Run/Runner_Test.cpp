@@ -137,6 +137,25 @@ TEST_F(RunnerTest, GameEndEndsTheRunCleanly) {
   EXPECT_NE(r.output.find("Shutdown: Window_Destroy"), std::string::npos) << r.output;
 }
 
+TEST_F(RunnerTest, ProfileDumpIsWrittenIntoTheSaveAreaAtTheEnd) {
+  std::string path = Write("game.win", SourceGame("show_debug_message(\"bye\"); game_end();"));
+  Result r = RunProgram("XDG_DATA_HOME=" + m_dir + "/data " + std::string(VX_RUNNER_PATH) + " -game " + path +
+                        " -profiledump prof.txt 0");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const size_t at = r.output.find("Dumping profile data to " + m_dir + "/data/");
+  ASSERT_NE(at, std::string::npos) << r.output;
+  const size_t end = r.output.find('\n', at);
+  const std::string file = r.output.substr(at + 24, end - at - 24);
+  EXPECT_EQ(file.substr(file.size() - 9), "/prof.txt");
+  std::ifstream in(file);
+  std::string first, blank, count;
+  std::getline(in, first);
+  std::getline(in, blank);
+  std::getline(in, count);
+  EXPECT_NE(first.find(" (Win32)"), std::string::npos) << first << r.output;
+  EXPECT_EQ(count.rfind("Frame Count:", 0), 0u) << count;
+}
+
 TEST_F(RunnerTest, RunnerRefusesDamagedFilesWithAMessage) {
   std::vector<uint8_t> good = SourceGame();
   std::vector<uint8_t> truncated(good.begin(), good.begin() + long(good.size() / 3));

@@ -156,6 +156,17 @@ const RowSpec kRows[] = {{32, 47, 2, 13},  {48, 63, 17, 13},  {64, 79, 32, 13}, 
 // The symbols drawn for codes 127..136.
 const uint32_t kExtraGlyphs[] = {0x2302, 0x25C0, 0x25B6, 0x25B2, 0x25BC, 0x25A0, 0x25CF, 0x2605, 0x2665, 0x266A};
 
+int FixedWidth(int code) {
+  if (code >= '0' && code <= '9') return 11;
+  switch (code) {
+    case '@': return 13;
+    case 'W': return 15;
+    case 'i': return 5;
+    case 132: return 18;
+    default: return 0;
+  }
+}
+
 bool RenderFont(const char* fontPath, Image* img, uint8_t glyphs[105][4]) {
   FT_Library lib;
   if (FT_Init_FreeType(&lib)) return false;
@@ -180,6 +191,12 @@ bool RenderFont(const char* fontPath, Image* img, uint8_t glyphs[105][4]) {
       const FT_GlyphSlot slot = face->glyph;
       int advance = static_cast<int>((slot->advance.x + 63) >> 6);
       advance = std::clamp(advance, 4, 18);
+      // Cells of a fixed width: the digits line up in the frame-rate
+      // readout, and these widths are the ones the overlay's layout is made
+      // for. The glyph is centred in its cell.
+      const int fixed = FixedWidth(code);
+      const int shift = fixed ? (fixed - advance) / 2 : 0;
+      if (fixed) advance = fixed;
       if (code == 32) {
         // The space is never drawn; it only advances.
         g[0] = 255;
@@ -198,7 +215,7 @@ bool RenderFont(const char* fontPath, Image* img, uint8_t glyphs[105][4]) {
         const int py = row.top + ascent - slot->bitmap_top + static_cast<int>(by);
         if (py < row.top || py >= row.top + row.height) continue;
         for (unsigned bx = 0; bx < bm.width; ++bx) {
-          const int px = x + slot->bitmap_left + static_cast<int>(bx);
+          const int px = x + shift + slot->bitmap_left + static_cast<int>(bx);
           if (px < x || px >= x + advance) continue;
           const uint8_t v = bm.buffer[by * bm.pitch + bx];
           img->A(px, py) = std::max(img->A(px, py), v);

@@ -1,0 +1,214 @@
+#include "Graphics_API/Graphics_API_VertexBuffer.h"
+
+#include <cstring>
+#include <new>
+
+#include "Graphics_API/Graphics_API_Batch.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+// A buffer holds at most 1 GB.
+constexpr int64_t kMaxBytes = int64_t{1} << 30;
+
+// Lowest free slot first; slots are never shrunk.
+template <typename T>
+struct Table {
+  T** slots = nullptr;  // managed block
+  int count = 0;
+
+  int Add(T* item) {
+    int i = 0;
+    while (i < count && slots[i]) ++i;
+    if (i == count) {
+      const size_t bytes = sizeof(T*) * static_cast<size_t>(count + 16);
+      slots = static_cast<T**>(slots ? MEM_REALLOC(slots, bytes) : MEM_ALLOC(bytes));
+      count += 16;
+    }
+    slots[i] = item;
+    return i;
+  }
+  T* Get(int i) const { return i >= 0 && i < count ? slots[i] : nullptr; }
+  void Clear() {
+    MEM_FREE(slots);
+    slots = nullptr;
+    count = 0;
+  }
+};
+
+Table<VertexFormat> g_formats;
+Table<VertexBuffer> g_buffers;
+VertexFormat* g_building = nullptr;
+
+void DestroyBuffer(VertexBuffer* vb) {
+  Graphics_ReleaseStatic(&vb->device);
+  MEM_FREE(vb->data);
+  vb->~VertexBuffer();
+  MEM_FREE(vb);
+}
+
+bool Reserve(VertexBuffer* vb, int64_t size) {
+  if (size <= vb->capacity) return true;
+  if (size > kMaxBytes) return false;
+  int64_t cap = vb->capacity > 0 ? vb->capacity : 1024;
+  while (cap < size) cap *= 2;
+  if (cap > kMaxBytes) cap = kMaxBytes;
+  vb->data = static_cast<uint8_t*>(vb->data ? MEM_REALLOC(vb->data, static_cast<size_t>(cap))
+                                            : MEM_ALLOC(static_cast<size_t>(cap)));
+  vb->capacity = cap;
+  return true;
+}
+}  // namespace
+
+int VertexElement_Size(int type) {
+  switch (type) {
+    case VERTEX_TYPE_FLOAT1: return 4;
+    case VERTEX_TYPE_FLOAT2: return 8;
+    case VERTEX_TYPE_FLOAT3: return 12;
+    case VERTEX_TYPE_FLOAT4: return 16;
+    case VERTEX_TYPE_COLOUR:
+    case VERTEX_TYPE_UBYTE4: return 4;
+    default: return 0;
+  }
+}
+
+bool VertexFormat_Begin() {
+  if (g_building) return false;
+  g_building = new (MEM_ALLOC(sizeof(VertexFormat))) VertexFormat;
+  return true;
+}
+
+bool VertexFormat_Add(int type, int usage) {
+  VertexFormat* f = g_building;
+  const int size = VertexElement_Size(type);
+  if (!f || size == 0 || usage < 1 || usage > VERTEX_USAGE_LAST || f->elementCount >= VERTEX_FORMAT_MAX_ELEMENTS)
+    return false;
+  f->elements[f->elementCount++] = VertexElement{type, usage, f->stride};
+  f->stride += size;
+  return true;
+}
+
+int VertexFormat_End() {
+  VertexFormat* f = g_building;
+  if (!f) return -1;
+  g_building = nullptr;
+  GLVertexLayout& l = f->layout;
+  l = GLVertexLayout{f->stride, -1, 0, -1, -1, -1};
+  for (int i = 0; i < f->elementCount; ++i) {
+    const VertexElement& e = f->elements[i];
+    if (e.usage == VERTEX_USAGE_POSITION && l.positionOffset < 0 && e.type >= VERTEX_TYPE_FLOAT2 &&
+        e.type <= VERTEX_TYPE_FLOAT4) {
+      l.positionOffset = e.offset;
+      l.positionSize = e.type == VERTEX_TYPE_FLOAT2 ? 2 : 3;
+    } else if (e.usage == VERTEX_USAGE_COLOUR && l.colourOffset < 0 &&
+               (e.type == VERTEX_TYPE_COLOUR || e.type == VERTEX_TYPE_UBYTE4)) {
+      l.colourOffset = e.offset;
+    } else if (e.usage == VERTEX_USAGE_TEXCOORD && l.uvOffset < 0 && e.type == VERTEX_TYPE_FLOAT2) {
+      l.uvOffset = e.offset;
+    } else if (e.usage == VERTEX_USAGE_NORMAL && l.normalOffset < 0 && e.type == VERTEX_TYPE_FLOAT3) {
+      l.normalOffset = e.offset;
+    }
+  }
+  if (l.positionOffset < 0) {
+    MEM_FREE(f);
+    return -1;
+  }
+  return g_formats.Add(f);
+}
+
+const VertexFormat* VertexFormat_Get(int id) { return g_formats.Get(id); }
+
+bool VertexFormat_Delete(int id) {
+  VertexFormat* f = g_formats.Get(id);
+  if (!f) return false;
+  MEM_FREE(f);
+  g_formats.slots[id] = nullptr;
+  return true;
+}
+
+int VertexBuffer_Create(int64_t capacity) {
+  auto* vb = new (MEM_ALLOC(sizeof(VertexBuffer))) VertexBuffer;
+  if (capacity > 0) Reserve(vb, capacity < kMaxBytes ? capacity : kMaxBytes);
+  return g_buffers.Add(vb);
+}
+
+VertexBuffer* VertexBuffer_Get(int id) { return g_buffers.Get(id); }
+
+bool VertexBuffer_Delete(int id) {
+  VertexBuffer* vb = g_buffers.Get(id);
+  if (!vb) return false;
+  DestroyBuffer(vb);
+  g_buffers.slots[id] = nullptr;
+  return true;
+}
+
+bool VertexBuffer_Begin(VertexBuffer* vb, int format) {
+  if (!vb || vb->frozen || !VertexFormat_Get(format)) return false;
+  vb->format = format;
+  vb->size = 0;
+  vb->vertexCount = 0;
+  vb->element = 0;
+  vb->writing = true;
+  Graphics_ReleaseStatic(&vb->device);
+  return true;
+}
+
+int VertexBuffer_NextType(const VertexBuffer* vb) {
+  const VertexFormat* f = vb && vb->writing ? VertexFormat_Get(vb->format) : nullptr;
+  return f && f->elementCount > 0 ? f->elements[vb->element % f->elementCount].type : 0;
+}
+
+bool VertexBuffer_Write(VertexBuffer* vb, const void* bytes, int count) {
+  const VertexFormat* f = vb && vb->writing ? VertexFormat_Get(vb->format) : nullptr;
+  if (!f || count <= 0 || !Reserve(vb, vb->size + count)) return false;
+  std::memcpy(vb->data + vb->size, bytes, static_cast<size_t>(count));
+  vb->size += count;
+  vb->element = f->elementCount > 0 ? (vb->element + 1) % f->elementCount : 0;
+  return true;
+}
+
+bool VertexBuffer_End(VertexBuffer* vb) {
+  if (!vb || !vb->writing) return false;
+  vb->writing = false;
+  const VertexFormat* f = VertexFormat_Get(vb->format);
+  const int64_t count = f && f->stride > 0 ? vb->size / f->stride : 0;
+  vb->vertexCount = count > INT32_MAX ? INT32_MAX : static_cast<int32_t>(count);
+  return true;
+}
+
+int VertexBuffer_CreateFromBytes(const uint8_t* bytes, int64_t size, int format) {
+  const VertexFormat* f = VertexFormat_Get(format);
+  if (!f || size < 0 || size > kMaxBytes || (size > 0 && !bytes)) return -1;
+  const int id = VertexBuffer_Create(size);
+  VertexBuffer* vb = VertexBuffer_Get(id);
+  VertexBuffer_Begin(vb, format);
+  if (size > 0) {
+    std::memcpy(vb->data, bytes, static_cast<size_t>(size));
+    vb->size = size;
+  }
+  VertexBuffer_End(vb);
+  return id;
+}
+
+bool VertexBuffer_Freeze(VertexBuffer* vb) {
+  if (!vb || vb->frozen || vb->writing) return false;
+  vb->frozen = true;
+  return true;
+}
+
+bool VertexBuffer_Submit(VertexBuffer* vb, int kind, GraphicsTexture* texture) {
+  const VertexFormat* f = vb && !vb->writing ? VertexFormat_Get(vb->format) : nullptr;
+  if (!f || vb->vertexCount <= 0 || kind < PRIM_POINTLIST || kind > PRIM_TRIANGLEFAN) return false;
+  Graphics_DrawStatic(kind, texture, &vb->device, vb->data, static_cast<int64_t>(vb->vertexCount) * f->stride,
+                      f->layout, 0, vb->vertexCount);
+  return true;
+}
+
+void VertexBuffer_FreeAll() {
+  for (int i = 0; i < g_buffers.count; ++i)
+    if (g_buffers.slots[i]) DestroyBuffer(g_buffers.slots[i]);
+  g_buffers.Clear();
+  for (int i = 0; i < g_formats.count; ++i) MEM_FREE(g_formats.slots[i]);
+  g_formats.Clear();
+  MEM_FREE(g_building);
+  g_building = nullptr;
+}

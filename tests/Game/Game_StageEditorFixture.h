@@ -1,0 +1,95 @@
+#pragma once
+// The stage editor's controller made in an empty room (no camera unless a
+// test makes one) on a stage that is not there: its lists are empty, its
+// image list shows backgrounds (so clicks on the stage place nothing) until
+// a test picks a mode. The Launcher covers (16, 16) to (176, 112) of the
+// window: tests work on the stage below and right of it. Helpers make elements and sprites, press keys for a
+// frame and read the selection.
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "Game/Game_WidgetFixture.h"
+#include "Object/Object_Instance.h"
+#include "Object/Object_InstanceLife.h"
+
+class StageEditorTest : public WidgetTest {
+ protected:
+  void TearDown() override {
+    // Nothing here is to be saved: leaving asks no question.
+    if (editor && Alive(editor)) Set(editor, game::instance::SaveFlag, 0);
+    WidgetTest::TearDown();
+  }
+  bool StartEditor() {
+    if (!StartWidgets()) return false;
+    cvx::Global(game::global::rootDir) = folder.c_str();
+    cvx::Global(game::global::LoadMapData) = "none/none.dat";
+    AnswerDialogs({"ok", "ok", "ok", "ok"});  // three lists and the stage
+    editor = cvx::Create(0, 0, game::object::objMapEditor);
+    SetMode(2);
+    return Alive(editor);
+  }
+  // The image list panel in a mode (0 blocks, 1 tiles, 2 background).
+  void SetMode(double mode) {
+    const double panel = F(editor, game::instance::MapSpriteList);
+    Set(panel, game::instance::MASK_SPRITE, 0);
+    Set(panel, game::instance::TILE_SPRITE, 1);
+    Set(panel, game::instance::BACK_SPRITE, 2);
+    Set(panel, game::instance::Mode, mode);
+  }
+  // The blocks tinted red after one step (the tint is reset before it).
+  std::vector<double> RedAfterStep(const std::vector<double>& blocks) {
+    for (double b : blocks) SetB(b, "image_blend", 16777215);
+    EXPECT_TRUE(Step(1)) << errors;
+    std::vector<double> red;
+    for (double b : blocks)
+      if (B(b, "image_blend") == 255) red.push_back(b);
+    return red;
+  }
+  // A tile at (x, y) drawn with sprite.
+  double Tile(double x, double y, double sprite) {
+    const double t = cvx::Create(x, y, game::object::objTile);
+    SetB(t, "sprite_index", sprite);
+    SetB(t, "mask_index", sprite);
+    return t;
+  }
+  // The mouse moved over the point (lx, ly) of an element's own frame (its
+  // turned picture), the view at the room's corner, and one frame run.
+  void MouseOver(double id, double lx = 8, double ly = 8) {
+    const double a = B(id, "image_angle") * M_PI / 180, x = B(id, "x"), y = B(id, "y");
+    MoveAndStep(int32_t(std::lround(x + lx * std::cos(a) + ly * std::sin(a))),
+                int32_t(std::lround(y - lx * std::sin(a) + ly * std::cos(a))));
+  }
+  // A sprite of w x h pixels with its origin at (xo, yo).
+  double Sprite(int w, int h, double xo = 0, double yo = 0) {
+    cvx::Local s = Fn(vxf_surface_create, w, h);
+    const double sprite = cvx::Num(Fn(vxf_sprite_create_from_surface, s, 0, 0, w, h, 0, 0, xo, yo));
+    Fn(vxf_surface_free, s);
+    return sprite;
+  }
+  template <class... A>
+  cvx::Local Fn(int index, A&&... args) {
+    return cvx::Builtin(&tracker, &trackerOther, index, std::forward<A>(args)...);
+  }
+  // The selection, in order.
+  std::vector<double> Selection() {
+    std::vector<double> ids;
+    const cvx::Local list = cvx::SlotOf(editor, game::instance::SelectedObject);
+    const double n = cvx::Num(Fn(vxf_ds_list_size, list));
+    for (double i = 0; i < n; ++i) ids.push_back(cvx::Num(Fn(vxf_ds_list_find_value, list, i)));
+    return ids;
+  }
+  void Select(std::initializer_list<double> ids) {
+    const cvx::Local list = cvx::SlotOf(editor, game::instance::SelectedObject);
+    Fn(vxf_ds_list_clear, list);
+    for (double id : ids) Fn(vxf_ds_list_add, list, id);
+  }
+  // Keys held for one frame (pressed and released around it).
+  void Chord(std::initializer_list<int32_t> keys) {
+    for (int32_t k : keys) KeyDown(k);
+    EXPECT_TRUE(Step(1)) << errors;
+    for (int32_t k : keys) KeyUp(k);
+  }
+  double editor = 0;
+};
