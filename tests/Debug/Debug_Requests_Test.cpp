@@ -464,6 +464,10 @@ TEST_F(WatchTest, VariablesAreFoundOrAddedAndEmptyCodeGivesZero) {
   Reply zero = Watch({}, {}, {}, {}, {});
   EXPECT_EQ(zero.U32(), uint32_t(VALUE_REAL));
   EXPECT_EQ(zero.F64(), 0.0);
+  // An instruction whose operand bit carries no operand, last in the code:
+  // the check reads nothing past the code.
+  Reply last = Watch({VM_Word(OP_PUSH, VT_E, 0, 1)}, {}, {}, {}, {});
+  EXPECT_EQ(last.U32(), uint32_t(VALUE_REAL));
 }
 
 TEST_F(WatchTest, FailingAndHostileWatchesAnswerUnableToEvaluate) {
