@@ -4,6 +4,7 @@
 
 #include <AL/alc.h>
 
+#include "Debug/Debug_Overlay.h"
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
@@ -80,6 +81,7 @@ void Audio_CreateSources(int32_t n) {
 
 void Audio_Init(SoundHardware* hardware) {
   g_hardware = hardware;
+  DebugOverlay_Audio.drawDebug = Audio_DrawDebug;
   if (Audio_NoAudio) {
     Audio_NewSystem = false;
     return;
