@@ -57,11 +57,7 @@ void CSprite::FreeBitmaps() {
 }
 
 void CSprite::Clear() {
-  // Vector data and skeletons belong to their own code, which does not exist
-  // yet; a sprite never holds them until then.
-  m_vectorItems = nullptr;
-  m_vectorItemCount = 0;
-  m_vectorShapes = nullptr;
+  FreeVector();
   m_vectorFromDataFile = false;
   m_skeleton = nullptr;
   FreeLocalEntries();
@@ -127,8 +123,8 @@ void CSprite::LoadFromChunk(uint32_t e) {
     m_type = DataFile_S32(e + SPRT_TYPE);
     m_frameCount = 0;
     if (m_type == SPRITE_TYPE_VECTOR) {
-      // The vector data after byte 72 is read by the vector sprite code.
       m_vectorFromDataFile = true;
+      if (LoadVectorFromEntry(e)) return;
     } else if (m_type == SPRITE_TYPE_SKELETON) {
       // The skeleton header and data after byte 72 are read by the skeleton
       // sprite code.
