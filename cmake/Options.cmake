@@ -9,6 +9,11 @@ if(VX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(VX_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(VX_FUZZ)
   # Coverage for libFuzzer in everything; the fuzz programs add the driver.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer

@@ -1,6 +1,9 @@
 // The game-over screen and the restart of the stage in place; and the
 // loading progress bar with its two scripts.
+#include <algorithm>
+
 #include "Game_Names.h"
+#include "Stage/Stage_Common.h"
 #include "Run/Run_GameCode.h"
 
 using namespace cvx;
@@ -35,8 +38,11 @@ CVX_EVENT(objGameOver, Draw, 64) {
   Builtin(self, other, vxf_draw_sprite_ext, sprite::sprGradation, 0, 0, 0, vw * 0.25, -1, 0, 0, alpha);
   Builtin(self, other, vxf_draw_sprite_ext, sprite::sprGradation, 0, 0, vh, vw * 0.25, 1, 0, 0, alpha);
   Builtin(self, other, vxf_draw_set_font, font::SystemFont);
-  Builtin(self, other, vxf_draw_text_colour, vw - 256, vh - 48, "[R] Key ... Restart", 16777215, 16777215, 16777215,
-          16777215, alpha);
+  // 256 from the right edge, or further left when the font's line is wider
+  // than that (it stays whole on the screen).
+  const char* line = "[R] Key ... Restart";
+  const double x = std::min(vw - 256, vw - Num(Builtin(self, other, vxf_string_width, line)) - 16);
+  Builtin(self, other, vxf_draw_text_colour, x, vh - 48, line, 16777215, 16777215, 16777215, 16777215, alpha);
 }
 
 // The restart: the stage back in its starting state.
@@ -52,8 +58,7 @@ CVX_EVENT(objGameOver, Alarm, 0) {
   // stage may start at x 0).
   double startX = -1, startY = -1;
   for (With w(self, other, object::objMapData); w; w.Next()) {
-    const ScriptValue& folder = Slot(*self, instance::FullFileDir);
-    if (folder.Kind() == VALUE_STRING && folder.str && folder.str[0]) {
+    if (stage::IsLoadedStage(*self)) {
       startX = Num(Slot(*self, instance::StartPositionX));
       startY = Num(Slot(*self, instance::StartPositionY));
     }

@@ -1,6 +1,7 @@
 // The stage's collision blocks, the start position marker and the
 // frame-time meter.
 #include "Game_Names.h"
+#include "Stage/Stage_Common.h"
 #include "Run/Run_GameCode.h"
 
 using namespace cvx;
@@ -39,7 +40,20 @@ CVX_EVENT(objBlock, Draw, 0) {
 
 // ---- the start position ------------------------------------------------------------
 
-CVX_EVENT(objStartPosition, Create, 0) { Slot(*self, instance::Initialized) = 0; }
+// The play room places its marker after its stage record has loaded the
+// stage, so the loader never moved it: it takes the loaded stage's start,
+// as the loader does with the markers it finds. (The editor places markers
+// where the designer clicks.)
+CVX_EVENT(objStartPosition, Create, 0) {
+  CObjInstance* me = *self;
+  Slot(me, instance::Initialized) = 0;
+  if (Ne(Var(me, vxv_room), room::rmStageMain)) return;
+  for (With w(self, other, object::objMapData); w; w.Next()) {
+    if (!stage::IsLoadedStage(*self)) continue;
+    Var(me, vxv_x) = Slot(*self, instance::StartPositionX);
+    Var(me, vxv_y) = Slot(*self, instance::StartPositionY);
+  }
+}
 
 // On its first step: the player's rig onto the marker, facing right, the
 // cameras centred on it; then the marker goes (it stays in the editor).

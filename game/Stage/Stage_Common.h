@@ -56,4 +56,11 @@ int TilePropertiesOf(int version, const TileProperty** out);
 
 std::string Text(const ScriptValue& v);
 
+// True for the stage data record that loaded a stage (the one loadMapData
+// made, known by its folder), not a record merely placed in a room.
+inline bool IsLoadedStage(CObjInstance* record) {
+  const ScriptValue& folder = Slot(record, game::instance::FullFileDir);
+  return folder.Kind() == VALUE_STRING && folder.str && folder.str[0];
+}
+
 }  // namespace stage

@@ -68,8 +68,8 @@ double LayerOf(CObjInstance** self, CObjInstance** other, CObjInstance* el) {
 void PutPlacement(Writer& w, CObjInstance* el, int code, double index) {
   w.Put(code, kU8, "record code");
   w.Put(index, kU16, "list index");
-  w.Put(Num(Slot(el, instance::PosX)), kU16, "x");
-  w.Put(Num(Slot(el, instance::PosY)), kU16, "y");
+  w.Put(Rounded(Num(Slot(el, instance::PosX))), kU16, "x");
+  w.Put(Rounded(Num(Slot(el, instance::PosY))), kU16, "y");
   w.Put(LayerOf(w.self, w.other, el), kB16, "layer");
   w.Put(Rounded(Num(Slot(el, instance::Angle)) * 100), kB32, "angle");
   w.Put(Rounded(Num(Var(el, vxv_image_xscale)) * 100), kB32, "x scale");
@@ -127,7 +127,7 @@ void PutStage(CObjInstance** self, CObjInstance** other, Writer& w) {
         double v = p.slot < 0 ? Num(Var(el, vxv_image_speed))
                    : p.corner >= 0 ? Num(Read(Slot(el, p.slot), p.corner))
                                    : Num(Slot(el, p.slot));
-        if (p.scale != 1) v = Rounded(v * p.scale);
+        v = Rounded(v * p.scale);
         w.Put(v, kB16, "tile property");
       }
     }

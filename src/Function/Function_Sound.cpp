@@ -295,5 +295,6 @@ void Function_Sound_Register() {
       {"audio_music_gain", F_AudioMusicGain, 2},
   };
   Sound_AddAll(entries);
+  Function_Sound_RegisterRuntime();
   Function_Sound_RegisterLegacy();
 }

@@ -3,3 +3,4 @@
 // streams) and the older system's, with CD audio and media commands.
 void Function_Sound_Register();
 void Function_Sound_RegisterLegacy();
+void Function_Sound_RegisterRuntime();

@@ -117,5 +117,7 @@ struct InstanceHooks {
   bool (*followPath)(CObjInstance* inst) = nullptr;
   CSkeletonInstance* (*makeSkeleton)(CObjInstance* inst) = nullptr;
   void (*freeSkeleton)(CObjInstance* inst) = nullptr;
+  // A copied instance's pose, made from the source's.
+  CSkeletonInstance* (*copySkeleton)(const CSkeletonInstance* source) = nullptr;
 };
 extern InstanceHooks Instance_Hooks;

@@ -23,6 +23,7 @@
 #include "Function/Function_Particle.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_Room.h"
+#include "Function/Function_Skeleton.h"
 #include "Function/Function_Service.h"
 #include "Function/Function_Sound.h"
 #include "Function/Function_String.h"
@@ -93,6 +94,7 @@ const Family kFamilies[] = {
     {"Interaction..", Function_Interaction_Register},
     {nullptr, Function_Display_Register},
     {nullptr, Function_Graphics_Register},
+    {nullptr, Function_Skeleton_Register},
     {nullptr, Function_Shader_Register},
     {nullptr, Function_Vertex_Register},
     {nullptr, Function_Surface_Register},

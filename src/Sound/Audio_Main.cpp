@@ -7,6 +7,7 @@
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
+#include "Sound/Audio_Buffer.h"
 #include "Sound/Audio_Emitter.h"
 #include "Sound/Audio_Group.h"
 #include "Sound/Audio_Ogg.h"
@@ -97,6 +98,7 @@ void Audio_Quit() {
   if (!Audio_On()) return;
   Audio_StopAll(1);
   OggAudio.Shutdown();
+  Audio_FreeRecorders();
   AudioGroup_Free();
   Audio_ClearEmitterVoices();
   FreeSources();
@@ -105,8 +107,7 @@ void Audio_Quit() {
   Audio_Sounds.Clear();
   Audio_Voices.Clear();
   Audio_SoundNames.Clear();
-  Audio_BufferSounds.Clear();
-  Audio_PlayQueues.Clear();
+  Audio_FreeRuntimeSounds();
   Audio_Streams.Clear();
 }
 

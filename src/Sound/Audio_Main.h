@@ -61,8 +61,6 @@ struct AudioSound {
   int32_t queueBufferType = 0, queueLayout = 0;
   struct AudioVoice* queueVoice = nullptr;
   bool playQueue = false;
-  // The whole decoded stream, made by the Ogg player at the first play.
-  ALuint streamBuffer = 0;
 };
 
 struct AudioVoice {

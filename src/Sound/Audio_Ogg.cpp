@@ -1,53 +1,87 @@
-// Ogg Vorbis decoding (the integer decoder) and the player of streamed sounds.
+// Ogg Vorbis decoding (the integer decoder), the memory data source, the
+// stream record of a channel and the main-thread side of the player.
 #include "Sound/Audio_Ogg.h"
-
-#include <tremor/ivorbisfile.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "Base/Base_String.h"
+#include "IO/LoadSave.h"
 #include "Platform/Console.h"
-#include "Platform/Platform_Thread.h"
+#include "Platform/MemoryManager.h"
 #include "Sound/Audio_Main.h"
+#include "Sound/Audio_OggSync.h"
 #include "Sound/Audio_Voice.h"
 
 COggAudio& OggAudio = *new COggAudio;
+std::atomic<bool> Ogg_HoldWorkers{false};
 
-namespace {
+const ov_callbacks OggMem_Callbacks = {OggMem_Read, OggMem_Seek, OggMem_Close, OggMem_Tell};
 
-struct MemorySource {
-  const uint8_t* bytes;
-  size_t size, pos;
-};
+// ---- The memory data source ---------------------------------------------------------
 
-size_t MemRead(void* out, size_t size, size_t count, void* source) {
-  auto* m = static_cast<MemorySource*>(source);
-  if (size == 0) return 0;
-  size_t n = (m->size - m->pos) / size;
-  if (n > count) n = count;
-  std::memcpy(out, m->bytes + m->pos, n * size);
-  m->pos += n * size;
+size_t OggMem_Read(void* out, size_t size, size_t count, void* source) {
+  auto* m = static_cast<OggMemSource*>(source);
+  const size_t left = m->pos < m->size ? m->size - m->pos : 0;
+  size_t n = size * count;
+  if (count && n / count != size) n = left;  // overflow: as much as there is
+  if (n > left) n = left;
+  if (n) std::memcpy(out, m->bytes + m->pos, n);
+  m->pos += uint32_t(n);
   return n;
 }
 
-int MemSeek(void* source, ogg_int64_t offset, int whence) {
-  auto* m = static_cast<MemorySource*>(source);
-  ogg_int64_t at = whence == SEEK_SET ? offset : whence == SEEK_CUR ? ogg_int64_t(m->pos) + offset : ogg_int64_t(m->size) + offset;
-  if (at < 0 || at > ogg_int64_t(m->size)) return -1;
-  m->pos = size_t(at);
+int OggMem_Seek(void* source, ogg_int64_t offset, int origin) {
+  auto* m = static_cast<OggMemSource*>(source);
+  ogg_int64_t at;
+  switch (origin) {
+    case SEEK_SET: at = offset; break;
+    case SEEK_CUR: at = ogg_int64_t(m->pos) + offset; break;
+    case SEEK_END: at = ogg_int64_t(m->size) + offset; break;
+    default: return -1;
+  }
+  if (at < 0 || at > ogg_int64_t(m->size)) {
+    m->pos = m->size;
+    return -1;
+  }
+  m->pos = uint32_t(at);
   return 0;
 }
 
-int MemClose(void*) { return 0; }
-long MemTell(void* source) { return long(static_cast<MemorySource*>(source)->pos); }
+int OggMem_Close(void*) { return 0; }
+long OggMem_Tell(void* source) { return long(static_cast<OggMemSource*>(source)->pos); }
 
-const ov_callbacks kMemoryCallbacks = {MemRead, MemSeek, MemClose, MemTell};
+namespace {
+
+// Opens a decoder over a file or bytes; false with the decoder's code (0
+// for a file that cannot be opened).
+bool OpenDecoder(const OggSourceDesc& d, OggVorbis_File* vf, OggMemSource* mem, int* error) {
+  *error = 0;
+  if (d.path[0]) {
+    FILE* f = std::fopen(d.path, "rb");
+    if (!f) return false;
+    const int r = ov_open(f, vf, nullptr, 0);
+    if (r < 0) {
+      std::fclose(f);
+      *error = r;
+      return false;
+    }
+    return true;
+  }
+  *mem = OggMemSource{d.bytes, d.bytes ? d.size : 0, 0};
+  const int r = ov_open_callbacks(mem, vf, nullptr, 0, OggMem_Callbacks);
+  if (r < 0) {
+    *error = r;
+    return false;
+  }
+  return true;
+}
 
 // An opened stream over bytes in memory; closed with the object.
 class OggReader {
  public:
-  OggReader(const uint8_t* bytes, size_t size) : m_src{bytes, size, 0} {
-    m_open = bytes && size && ov_open_callbacks(&m_src, &m_file, nullptr, 0, kMemoryCallbacks) == 0;
+  OggReader(const uint8_t* bytes, size_t size) : m_src{bytes, uint32_t(size), 0} {
+    m_open = bytes && size && size <= UINT32_MAX && ov_open_callbacks(&m_src, &m_file, nullptr, 0, OggMem_Callbacks) == 0;
   }
   ~OggReader() {
     if (m_open) ov_clear(&m_file);
@@ -56,32 +90,10 @@ class OggReader {
   OggVorbis_File* File() { return &m_file; }
 
  private:
-  MemorySource m_src;
+  OggMemSource m_src;
   OggVorbis_File m_file{};
   bool m_open = false;
 };
-
-// The bytes of a streamed sound: its in-memory Ogg image or its file.
-bool SoundBytes(const AudioSound* s, std::vector<uint8_t>* file, const uint8_t** bytes, size_t* size) {
-  if (s->compressed && !s->streamedFromFile) {
-    *bytes = s->oggBytes, *size = s->oggSize;
-    return s->oggBytes && s->oggSize;
-  }
-  const char* path = s->resolvedPath ? s->resolvedPath : s->fileName;
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
-  if (!f) return false;
-  std::fseek(f, 0, SEEK_END);
-  const long n = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
-  bool ok = n > 0 && size_t(n) <= OGG_MAX_DECODED_BYTES;
-  if (ok) {
-    file->resize(size_t(n));
-    ok = std::fread(file->data(), 1, file->size(), f) == file->size();
-  }
-  std::fclose(f);
-  *bytes = file->data(), *size = file->size();
-  return ok;
-}
 
 ALuint MakeBuffer(const OggPcm& pcm) {
   ALuint buffer = 0;
@@ -90,7 +102,7 @@ ALuint MakeBuffer(const OggPcm& pcm) {
   alBufferData(buffer, pcm.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.samples.data(),
                ALsizei(pcm.samples.size() * sizeof(int16_t)), pcm.rate);
   if (ALenum e = Audio_TakeError(); e != AL_NO_ERROR) {
-    dbg_csol.Output("OpenAL error: %d (DecompressOgg)\n", e);
+    dbg_csol.Output("OpenAL error: %d (DecompressOgg: alBufferData)\n", e);
     if (alIsBuffer(buffer)) alDeleteBuffers(1, &buffer);
     return 0;
   }
@@ -99,21 +111,7 @@ ALuint MakeBuffer(const OggPcm& pcm) {
 
 }  // namespace
 
-// One whole-stream decode on a worker thread. The worker only touches the
-// job; the main thread reads the result once the thread has ended.
-struct OggDecodeJob {
-  std::vector<uint8_t> file;  // the bytes when they came from a file
-  const uint8_t* bytes = nullptr;
-  size_t size = 0;
-  OggPcm pcm;
-  bool ok = false;
-  CThread thread;
-};
-
-static void DecodeRoutine(CThread* thread) {
-  auto* job = static_cast<OggDecodeJob*>(thread->Data());
-  job->ok = Ogg_Decode(job->bytes, job->size, &job->pcm);
-}
+// ---- Whole-stream decoding ----------------------------------------------------------
 
 bool Ogg_ReadInfo(const uint8_t* bytes, size_t size, int32_t* rate, int32_t* channels, int64_t* samples) {
   OggReader r(bytes, size);
@@ -163,167 +161,278 @@ ALuint DecompressOgg(const uint8_t* bytes, size_t size) {
   return MakeBuffer(pcm);
 }
 
-// ---- The player ---------------------------------------------------------------
+// ---- The stream record --------------------------------------------------------------
 
-void COggAudio::Init(int, int channels) { m_channels.assign(size_t(channels > 0 ? channels : 0), OggChannel{}); }
-
-void COggAudio::Shutdown() {
-  for (size_t i = 0; i < m_channels.size(); ++i)
-    if (m_channels[i].inUse) StopSound(int(i));
-  m_channels.clear();
-  for (auto& [sound, job] : m_jobs) job->thread.Join();
-  m_jobs.clear();
+void OggSourceDesc::From(const AudioSound* s) {
+  path[0] = 0;
+  bytes = nullptr, size = 0;
+  if (!s) return;
+  if (s->streamedFromFile) {
+    const char* p = s->resolvedPath ? s->resolvedPath : "";
+    std::snprintf(path, sizeof path, "%s", p);
+  } else {
+    bytes = s->oggBytes, size = s->oggSize;
+  }
 }
 
-OggChannel* COggAudio::FindChannel(int source) {
-  return source >= 0 && size_t(source) < m_channels.size() ? &m_channels[size_t(source)] : nullptr;
+SOggChannel::SOggChannel() = default;
+SOggChannel::~SOggChannel() { Destroy(); }
+
+void SOggChannel::Init(ALuint src, int32_t channelIndex) {
+  source = src;
+  index = channelIndex;
+  Audio_CheckError("SOggChannel before alGenBuffers");
+  alGenBuffers(2, buffers);
+  Audio_CheckError("SOggChannel alGenBuffers");
+  buffersMade = true;
+  own = static_cast<uint8_t*>(MEM_ALLOC(2 * OGG_HALF_BYTES));
+  ownHalf[0] = own, ownHalf[1] = own + OGG_HALF_BYTES;
+  ownCurrent = 0;
 }
 
-bool COggAudio::ReadSoundInfo(AudioSound* s) {
-  std::vector<uint8_t> file;
-  const uint8_t* bytes = nullptr;
-  size_t size = 0;
-  if (!s || !SoundBytes(s, &file, &bytes, &size)) return false;
-  int32_t rate = 0, channels = 0;
-  int64_t samples = 0;
-  if (!Ogg_ReadInfo(bytes, size, &rate, &channels, &samples)) return false;
-  s->sampleRate = rate, s->channels = channels, s->samples = samples;
-  s->length = float(double(samples) / double(rate));
+void SOggChannel::Destroy() {
+  if (state != OGG_CLOSED) {
+    ov_clear(&vf);
+    state = OGG_CLOSED;
+  }
+  if (buffersMade) {
+    alDeleteBuffers(2, buffers);
+    buffersMade = false;
+  }
+  MemoryManager_Free(own);
+  own = nullptr;
+  ownHalf[0] = ownHalf[1] = nullptr;
+}
+
+bool SOggChannel::Open(int* error) {
+  if (!OpenDecoder(current, &vf, &mem, error)) return false;
+  info = ov_info(&vf, -1);
+  if (!info || info->channels < 1 || info->rate < 1) {
+    ov_clear(&vf);
+    *error = OV_EBADHEADER;
+    return false;
+  }
   return true;
 }
 
-bool COggAudio::PlaySound(int source, AudioSound* s, bool loop, float offset, int) {
-  OggChannel* ch = FindChannel(source);
-  if (!ch || !s || !Audio_Sources) return false;
-  if (!s->streamBuffer && !Decoding(s)) {
-    auto job = std::make_unique<OggDecodeJob>();
-    if (!SoundBytes(s, &job->file, &job->bytes, &job->size)) {
-      dbg_csol.Output("Ogg: cannot read \"%s\"\n", s->fileName ? s->fileName : "");
-      return false;
+void SOggChannel::CloseStream() {
+  if (state == OGG_CLOSED) return;
+  if (source) {
+    alSourceStop(source);
+    ALint queued = 0;
+    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    for (ALint i = 0; i < queued; ++i) {
+      ALuint b;
+      alSourceUnqueueBuffers(source, 1, &b);
     }
-    if (!job->thread.Start(DecodeRoutine, job.get())) DecodeRoutine(&job->thread);  // no thread: decode here
-    m_jobs[s] = std::move(job);
   }
-  alSourceStop(Audio_Sources[source]);
-  ch->inUse = true, ch->loop = loop, ch->sound = s, ch->startTime = offset;
-  ch->waiting = true, ch->paused = false;
-  FinishJobs();
-  if (ch->waiting && s->streamBuffer) Start(source);
-  return ch->inUse;
+  ov_clear(&vf);
+  info = nullptr;
+  state = OGG_CLOSED;
+  bufferCounter.store(0, std::memory_order_relaxed);
 }
 
-void COggAudio::Start(int source) {
-  OggChannel* ch = FindChannel(source);
-  const ALuint src = Audio_Sources[source];
-  ch->waiting = false;
-  alSourcei(src, AL_BUFFER, ALint(ch->sound->streamBuffer));
-  alSourcei(src, AL_LOOPING, ch->loop ? 1 : 0);
-  if (ch->startTime > 0) alSourcef(src, AL_SEC_OFFSET, ch->startTime);
-  alSourcePlay(src);
-  if (ch->paused) alSourcePause(src);
-}
-
-// Takes the results of the workers that have ended: the buffer goes to the
-// sound, the channels waiting for it start (or close when it failed).
-void COggAudio::FinishJobs() {
-  for (auto it = m_jobs.begin(); it != m_jobs.end();) {
-    OggDecodeJob& job = *it->second;
-    if (job.thread.IsRunning()) {
-      ++it;
-      continue;
-    }
-    job.thread.Join();
-    auto* s = const_cast<AudioSound*>(it->first);
-    if (job.ok) s->streamBuffer = MakeBuffer(job.pcm);
-    if (s->streamBuffer) {
-      s->sampleRate = job.pcm.rate, s->channels = job.pcm.channels;
-      s->samples = int64_t(job.pcm.samples.size() / size_t(job.pcm.channels));
-      s->length = float(double(s->samples) / double(job.pcm.rate));
-    } else {
-      dbg_csol.Output("Ogg: cannot decode \"%s\"\n", s->fileName ? s->fileName : "");
-    }
-    for (size_t i = 0; i < m_channels.size(); ++i) {
-      OggChannel& ch = m_channels[i];
-      if (!ch.inUse || !ch.waiting || ch.sound != s) continue;
-      if (s->streamBuffer)
-        Start(int(i));
-      else
-        ch = OggChannel{};
-    }
-    it = m_jobs.erase(it);
+long SOggChannel::Read(uint8_t* out, int n) {
+  int section = 0;
+  const int channels = info ? info->channels : 1;
+  if (channels <= 2) return ov_read(&vf, reinterpret_cast<char*>(out), n, &section);
+  // More than two channels: decode whole frames and keep the first two.
+  int16_t wide[4096];
+  const int frameBytes = 2 * channels;
+  int want = (n / 4) * frameBytes;
+  if (want > int(sizeof wide)) want = int(sizeof wide) / frameBytes * frameBytes;
+  if (want < frameBytes) return 0;
+  const long got = ov_read(&vf, reinterpret_cast<char*>(wide), want, &section);
+  if (got <= 0) return got;
+  const long frames = got / frameBytes;
+  auto* dst = reinterpret_cast<int16_t*>(out);
+  for (long f = 0; f < frames; ++f) {
+    std::memcpy(dst + 2 * f, wide + f * channels, 4);
   }
+  return frames * 4;
 }
 
-void COggAudio::ForgetSound(AudioSound* s) {
-  auto it = m_jobs.find(s);
-  if (it != m_jobs.end()) {
-    it->second->thread.Join();
-    m_jobs.erase(it);
+// ---- The player (main thread) -------------------------------------------------------
+
+void COggAudio::Init(int threads, int sources) {
+  Shutdown();
+  m_threads = threads > 0 ? threads : 1;
+  m_channels = (sources + m_threads - 1) / m_threads * m_threads;
+  m_groups = std::make_unique<OggChannelGroup[]>(size_t(m_threads));
+}
+
+void COggAudio::Shutdown() {
+  for (int g = 0; g < m_threads; ++g) m_groups[g].Shutdown();
+  m_groups.reset();
+  for (auto& s : m_sync)
+    if (s) s->Shutdown();
+  m_sync.clear();
+  m_threads = 0;
+  m_channels = 0;
+  m_syncDebug = -1;
+}
+
+OggChannelGroup* COggAudio::GroupOf(int channel) {
+  if (!m_groups || channel < 0 || channel >= m_channels) return nullptr;
+  return &m_groups[channel % m_threads];
+}
+
+OggChannelGroup* COggAudio::GetChannelGroup(int channel, int* slot) {
+  OggChannelGroup* g = GroupOf(channel);
+  if (!g) return nullptr;
+  if (!g->active && !g->Create(channel % m_threads, m_threads, m_channels / m_threads)) return nullptr;
+  *slot = channel / m_threads;
+  return g;
+}
+
+SOggChannel* COggAudio::FindChannel(int channel, int syncGroup) {
+  if (syncGroup != -1) {
+    OggSyncGroup* s = SyncGroup(syncGroup);
+    if (!s) return nullptr;
+    for (int i = 0; i < s->memberCount; ++i)
+      if (s->members[i].index == channel) return &s->members[i];
+    return nullptr;
   }
-  for (OggChannel& ch : m_channels)
-    if (ch.sound == s) ch = OggChannel{};
+  OggChannelGroup* g = GroupOf(channel);
+  return g && g->active ? &g->channels[channel / m_threads] : nullptr;
 }
 
-void COggAudio::StopSound(int source) {
-  OggChannel* ch = FindChannel(source);
-  if (!ch || !Audio_Sources) return;
-  alSourceStop(Audio_Sources[source]);
-  alSourcei(Audio_Sources[source], AL_BUFFER, 0);
-  *ch = OggChannel{};
+bool COggAudio::PlaySound(int channel, AudioSound* s, bool loop, float start, int syncGroup) {
+  if (!s) return false;
+  if (s->streamedFromFile && !s->resolvedPath) {
+    dbg_csol.Output("COggAudio::PlaySound- could not find audio file for sound %s\n", s->fileName ? s->fileName : "");
+    return false;
+  }
+  if (syncGroup != -1) {
+    OggSyncGroup* g = SyncGroup(syncGroup);
+    if (g) g->AddSound(-1, s);
+    return true;
+  }
+  int slot = 0;
+  OggChannelGroup* g = GetChannelGroup(channel, &slot);
+  if (!g) return false;
+  g->PostPlay(slot, s, loop, start);
+  return true;
 }
 
-void COggAudio::PauseSound(int source) {
-  OggChannel* ch = FindChannel(source);
-  if (!ch || !Audio_Sources) return;
-  if (ch->waiting) {
-    ch->paused = true;
+void COggAudio::StopSound(int channel) {
+  int slot = 0;
+  if (OggChannelGroup* g = GetChannelGroup(channel, &slot)) g->PostStop(slot);
+}
+
+void COggAudio::SetTrackPosition(int channel, float seconds) {
+  int slot = 0;
+  if (OggChannelGroup* g = GetChannelGroup(channel, &slot)) g->PostSeek(slot, seconds);
+}
+
+namespace {
+
+ALint SourceState(int channel) {
+  ALint state = AL_INITIAL;
+  if (Audio_Sources && channel >= 0 && channel < Audio_ChannelCount)
+    alGetSourcei(Audio_Sources[channel], AL_SOURCE_STATE, &state);
+  return state;
+}
+
+}  // namespace
+
+void COggAudio::PauseSound(int channel) {
+  const ALint state = SourceState(channel);
+  if (state == AL_PLAYING) {
+    alSourcePause(Audio_Sources[channel]);
     return;
   }
-  alSourcePause(Audio_Sources[source]);
+  if (state == AL_PAUSED) return;
+  int slot = 0;
+  if (OggChannelGroup* g = GetChannelGroup(channel, &slot)) g->MarkPaused(slot, true);
 }
 
-void COggAudio::ResumeSound(int source) {
-  OggChannel* ch = FindChannel(source);
-  if (!ch || !Audio_Sources) return;
-  if (ch->waiting) {
-    ch->paused = false;
+void COggAudio::ResumeSound(int channel) {
+  const ALint state = SourceState(channel);
+  if (state == AL_PAUSED) {
+    alSourcePlay(Audio_Sources[channel]);
     return;
   }
-  ALint state = 0;
-  alGetSourcei(Audio_Sources[source], AL_SOURCE_STATE, &state);
-  if (state == AL_PAUSED) alSourcePlay(Audio_Sources[source]);
+  if (state == AL_PLAYING) return;
+  int slot = 0;
+  if (OggChannelGroup* g = GetChannelGroup(channel, &slot)) g->MarkPaused(slot, false);
 }
 
-void COggAudio::SetTrackPosition(int source, float seconds) {
-  OggChannel* ch = FindChannel(source);
-  if (!ch || !ch->inUse || !Audio_Sources) return;
-  if (ch->waiting) {
-    ch->startTime = seconds;
-    return;
-  }
-  alSourcef(Audio_Sources[source], AL_SEC_OFFSET, seconds);
-}
-
-float COggAudio::GetPosition(int source) {
-  OggChannel* ch = FindChannel(source);
-  if (!ch || !ch->inUse || !Audio_Sources) return 0.0f;
-  if (ch->waiting) return ch->startTime;
-  ALfloat at = 0;
-  alGetSourcef(Audio_Sources[source], AL_SEC_OFFSET, &at);
-  return at;
+bool COggAudio::ChannelInUse(int channel) {
+  OggChannelGroup* g = GroupOf(channel);
+  if (!g || !g->active) return false;
+  g->lock->Lock();
+  const bool inUse = g->channels[channel / m_threads].inUse;
+  g->lock->Unlock();
+  return inUse;
 }
 
 void COggAudio::Update() {
-  FinishJobs();
-  for (int i = 0; i < Audio_Voices.GetLength(); ++i) {
+  for (int g = 0; g < m_threads; ++g)
+    if (m_groups[g].active) m_groups[g].FlushLog();
+  // A streamed voice whose channel closed (or whose group never ran) is let go.
+  const int count = Audio_Voices.GetLength();
+  for (int i = 0; i < count && i < m_channels; ++i) {
     AudioVoice* v = Audio_Voices.Get(i);
-    if (!v || !v->active || !v->streamed) continue;
-    OggChannel* ch = FindChannel(v->source);
-    if (ch && ch->inUse && !ch->loop && !ch->waiting) {
-      ALint state = AL_STOPPED;
-      alGetSourcei(Audio_Sources[v->source], AL_SOURCE_STATE, &state);
-      if (state == AL_STOPPED) StopSound(v->source);
-    }
-    if (!ch || !ch->inUse) AudioVoice_Release(v);
+    if (v && v->active && v->streamed && !ChannelInUse(i)) AudioVoice_Release(v);
   }
+  for (auto& s : m_sync)
+    if (s) s->PublishGains();
+}
+
+float COggAudio::GetPosition(int channel, int soundChannels, int rate) {
+  OggChannelGroup* g = GroupOf(channel);
+  if (!g || !g->active || rate < 1 || !Audio_Sources) return 0.0f;
+  const SOggChannel& c = g->channels[channel / m_threads];
+  ALint offset = 0;
+  alGetSourcei(Audio_Sources[channel], AL_SAMPLE_OFFSET, &offset);
+  const int64_t perBuffer = OGG_HALF_BYTES / ((soundChannels == 1 ? 1 : 2) * 2);
+  const int64_t frames = perBuffer * c.bufferCounter.load(std::memory_order_relaxed) + offset;
+  return float(double(frames) / double(rate) + double(c.startTime));
+}
+
+bool COggAudio::UsesBytes(const uint8_t* begin, const uint8_t* end) {
+  auto inside = [&](const uint8_t* p) { return p && p >= begin && p < end; };
+  for (int g = 0; g < m_threads; ++g) {
+    OggChannelGroup& grp = m_groups[g];
+    if (!grp.active) continue;
+    grp.lock->Lock();
+    bool used = false;
+    for (int i = 0; i < grp.count && !used; ++i) {
+      const SOggChannel& c = grp.channels[i];
+      used = (c.inUse && inside(c.posted.bytes)) || inside(c.current.bytes);
+    }
+    grp.lock->Unlock();
+    if (used) return true;
+  }
+  for (auto& s : m_sync)
+    if (s && s->UsesBytes(begin, end)) return true;
+  return false;
+}
+
+bool COggAudio::ReadSoundInfo(AudioSound* s) {
+  if (!s) return false;
+  if (s->streamedFromFile && !s->resolvedPath && s->fileName) {
+    char path[OGG_PATH_BYTES];
+    if (LoadSave_BundlePath(path, sizeof path, s->fileName) && LoadSave_BundleFileExists(s->fileName))
+      s->resolvedPath = String_Duplicate(path);
+  }
+  OggSourceDesc d;
+  d.From(s);
+  if (!d.path[0] && !d.bytes) return false;
+  OggVorbis_File vf{};
+  OggMemSource mem;
+  int error = 0;
+  if (!OpenDecoder(d, &vf, &mem, &error)) return false;
+  const vorbis_info* info = ov_info(&vf, -1);
+  const bool ok = info && info->channels > 0 && info->rate > 0;
+  if (ok) {
+    const ogg_int64_t total = ov_pcm_total(&vf, -1);
+    s->sampleRate = int32_t(info->rate);
+    s->channels = info->channels;
+    s->samples = total > 0 ? total : 0;
+    s->length = total > 0 ? float(double(total) / double(info->rate)) : 0.0f;
+  }
+  ov_clear(&vf);
+  return ok;
 }

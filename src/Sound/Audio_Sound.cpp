@@ -9,6 +9,7 @@
 #include "Base/Base_String.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
+#include "Platform/Platform_Mutex.h"
 #include "Run/Run_Data.h"
 #include "Sound/Audio_Group.h"
 #include "Sound/Audio_Main.h"
@@ -80,11 +81,9 @@ void AudioSound::FreeBuffer() {
 }
 
 void AudioSound::Free() {
-  OggAudio.ForgetSound(this);
   SetText(&fileName, nullptr);
   SetText(&resolvedPath, nullptr);
   if (alBuffer > 0) FreeBuffer();
-  DeleteBuffer(&streamBuffer);
   queueVoice = nullptr;
 }
 
@@ -109,10 +108,15 @@ void AudioSound::Prepare(int32_t forGroup) {
     oggBytes = image, oggSize = n;
     return;
   }
+  // Loader threads of two groups may prepare at once; freealut keeps its
+  // error in one global.
+  static Mutex alutLock("alut");
+  alutLock.Lock();
   alutGetError();
   const ALuint buffer = alutCreateBufferFromFileImage(image, ALsizei(n));
-  if (alutGetError() != ALUT_ERROR_NO_ERROR) return;
-  if (alGetError() == AL_NO_ERROR) alBuffer = int32_t(buffer);
+  const bool made = alutGetError() == ALUT_ERROR_NO_ERROR;
+  alutLock.Unlock();
+  if (made && alGetError() == AL_NO_ERROR) alBuffer = int32_t(buffer);
 }
 
 // ---- Chunks ----------------------------------------------------------------------
@@ -156,6 +160,7 @@ bool Audio_LoadWaves(const uint8_t* body, uint32_t size) {
 
 void Audio_PrepareSounds() {
   if (!Audio_On()) return;
+  AudioGroup_AssignSounds();
   for (int i = 0; i < Audio_Sounds.GetLength(); ++i)
     if (AudioSound* s = Audio_Sounds.Get(i)) s->Prepare(0);
 }

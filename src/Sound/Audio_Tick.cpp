@@ -5,6 +5,7 @@
 
 #include "Debug/Debug_Overlay.h"
 #include "Platform/Console.h"
+#include "Sound/Audio_Buffer.h"
 #include "Sound/Audio_Emitter.h"
 #include "Sound/Audio_Group.h"
 #include "Sound/Audio_Ogg.h"
@@ -88,9 +89,9 @@ float Audio_GetTrackPos(int32_t handle) {
     return at;
   }
   if (v->stopRequested) return 0.0f;
-  if (s->sampleRate == 0) OggAudio.ReadSoundInfo(s);
-  if (!OggAudio.FindChannel(v->source) || s->sampleRate == 0) return 0.0f;
-  float at = OggAudio.GetPosition(v->source);
+  if (s->sampleRate < 1) OggAudio.ReadSoundInfo(s);
+  if (!OggAudio.FindChannel(v->source) || s->sampleRate < 1) return 0.0f;
+  float at = OggAudio.GetPosition(v->source, s->channels, s->sampleRate);
   Audio_CheckError("Audio_GetTrackPos");
   if (s->length > 0 && at > s->length) at = v->loop ? std::fmod(at, s->length) : s->length;
   return at;
@@ -130,6 +131,8 @@ void Audio_Tick() {
     alSourcef(src, AL_GAIN, float(double(v->gain) * soundGain * emitterGain));
   }
   Audio_UpdateEmitters();
+  Audio_TickRecorders();
+  Audio_TickQueues();
   Audio_CheckError("Audio_Tick End");
 }
 

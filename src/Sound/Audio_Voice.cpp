@@ -6,6 +6,7 @@
 #include "Base/Base_String.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
+#include "Sound/Audio_Buffer.h"
 #include "Sound/Audio_Emitter.h"
 #include "Sound/Audio_Group.h"
 #include "Sound/Audio_Ogg.h"
@@ -199,6 +200,7 @@ void AudioVoice_Release(AudioVoice* v) {
   v->stopCounter = 0;
   v->stopRequested = false;
   if (v->emitter) v->emitter->RemoveVoice(v);
+  Audio_ProcessQueueBuffers(v, v->sound, true);
   if (const ALuint src = Audio_SourceOf(v)) alSourcei(src, AL_BUFFER, 0);
 }
 

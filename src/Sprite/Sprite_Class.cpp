@@ -13,6 +13,8 @@
 #include "Platform/MemoryManager.h"
 #include "Run/Run_ChunkFormat.h"
 #include "Run/Run_Data.h"
+#include "Sprite/Sprite_Skeleton.h"
+#include "Platform/Console.h"
 
 using namespace datafile;
 
@@ -59,6 +61,7 @@ void CSprite::FreeBitmaps() {
 void CSprite::Clear() {
   FreeVector();
   m_vectorFromDataFile = false;
+  delete m_skeleton;
   m_skeleton = nullptr;
   FreeLocalEntries();
   FreeBitmaps();
@@ -103,6 +106,29 @@ void CSprite::ComputeMaxRadius() {
   m_maxRadius = best >= 2147483647.0f ? INT32_MAX : static_cast<int32_t>(best);
 }
 
+void CSprite::LoadSkeletonFromChunk(uint32_t at) {
+  // Five words (JSON, atlas and texture lengths, page width and height),
+  // then the bytes; all must lie inside the data file. A skeleton that does
+  // not read leaves a skeleton sprite without a skeleton: it draws nothing.
+  const uint64_t header = uint64_t(at) + 20;
+  if (header > DataFileSize) {
+    dbg_csol.Output("Skeleton sprite: the entry is cut short\n");
+    return;
+  }
+  const uint32_t json = DataFile_U32(at), atlas = DataFile_U32(at + 4), texture = DataFile_U32(at + 8);
+  if (header + json + atlas + texture > DataFileSize) {
+    dbg_csol.Output("Skeleton sprite: the entry is cut short\n");
+    return;
+  }
+  auto* skeleton = new CSkeletonSprite;
+  if (!skeleton->CreateFromData(DataFileBase + header, json, atlas, texture, DataFile_S32(at + 12),
+                                DataFile_S32(at + 16))) {
+    delete skeleton;
+    return;
+  }
+  m_skeleton = skeleton;
+}
+
 void CSprite::LoadFromChunk(uint32_t e) {
   Clear();
   m_width = DataFile_S32(e + SPRT_WIDTH);
@@ -126,9 +152,8 @@ void CSprite::LoadFromChunk(uint32_t e) {
       m_vectorFromDataFile = true;
       if (LoadVectorFromEntry(e)) return;
     } else if (m_type == SPRITE_TYPE_SKELETON) {
-      // The skeleton header and data after byte 72 are read by the skeleton
-      // sprite code.
       m_frameCount = SPRITE_SKELETON_FRAMES;
+      LoadSkeletonFromChunk(e + SPRT_TYPED_DATA);
     } else {
       m_type = SPRITE_TYPE_BITMAP;  // an unknown type leaves an empty bitmap sprite
     }

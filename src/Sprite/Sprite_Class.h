@@ -18,8 +18,8 @@
 class CBitmap32;
 struct TBitmap;
 struct TPageEntry;
-struct CSkeletonSprite;  // skeleton sprites: none yet
-struct VectorItem;  // vector sprites: Sprite_Vector.h
+struct CSkeletonSprite;  // Sprite_Skeleton.h
+struct VectorItem;       // Sprite_Vector.h
 struct VectorShapes;
 
 // What a run-time load makes of an image: a strip of frames (below 1 counts
@@ -248,6 +248,8 @@ class CSprite {
 
  private:
   TPageEntry* m_localEntryBlock;  // the local entries the frame entries point at
+  // The skeleton header and data at that data-file offset (Sprite_Skeleton.h).
+  void LoadSkeletonFromChunk(uint32_t at);
   void FreeLocalEntries();
   void FreeBitmaps();
   void ClearKeepingName();

@@ -7,6 +7,7 @@
 #include "Graphics_API/Graphics_API_TPage.h"
 #include "Platform/Console.h"
 #include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Skeleton.h"
 
 namespace {
 constexpr double kPi = 3.1415927410125732;
@@ -63,7 +64,8 @@ void SpriteDraw(const CSprite* s, int frame, float x, float y, float xscale, flo
                     angle, colour, alpha);
       return;
     case SPRITE_TYPE_SKELETON:
-      return;  // skeleton sprites draw through their own code (none yet)
+      if (s->m_skeleton) s->m_skeleton->DrawFrame(frame, x, y, xscale, yscale, angle, colour, alpha);
+      return;
     default:
       break;
   }
@@ -90,6 +92,7 @@ void SpriteDrawSimple(const CSprite* s, int frame, float x, float y) {
                     0xFFFFFFFFu, 1.0f);
       return;
     case SPRITE_TYPE_SKELETON:
+      if (s->m_skeleton) s->m_skeleton->DrawFrame(frame, x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu, 1.0f);
       return;
     default:
       break;

@@ -12,6 +12,9 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Skeleton.h"
+
+#include <strings.h>
 
 bool CSprite::FramesHaveBitmaps() const {
   if (m_frameCount > 0 && (!m_bitmaps || m_bitmapCount < m_frameCount)) return false;
@@ -74,8 +77,21 @@ bool CSprite::LoadFromData(const uint8_t* bytes, size_t count, const SpriteLoadO
 }
 
 bool CSprite::LoadFromFile(const char* path, const SpriteLoadOptions& o) {
-  // Skeleton files (".json") are tried as images: this runner has no
-  // skeleton sprites.
+  // A ".json" file is a skeleton with its atlas beside it; when it does not
+  // load whole, the file is tried as an image.
+  const size_t length = path ? std::strlen(path) : 0;
+  if (length > 4 && strcasecmp(path + length - 5, ".json") == 0) {
+    auto* skeleton = new CSkeletonSprite;
+    if (skeleton->CreateFromFile(path) && skeleton->Complete()) {
+      ClearKeepingName();
+      m_type = SPRITE_TYPE_SKELETON;
+      m_frameCount = SPRITE_SKELETON_FRAMES;
+      m_skeleton = skeleton;
+      ComputeMaxRadius();
+      return true;
+    }
+    delete skeleton;
+  }
   size_t size = 0;
   uint8_t* bytes = LoadSave_ReadPath(path, &size);
   if (!bytes) return false;

@@ -16,6 +16,7 @@
 #include "Run/Run_ChunkFormat.h"
 #include "Run/Run_Data.h"
 #include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Skeleton.h"
 
 using namespace datafile;
 
@@ -106,6 +107,7 @@ void Sprite_Init() {
 bool Sprite_Load(const uint8_t* body, uint32_t /*size*/) {
   Sprite_Init();
   Code_Constant_SetResourceFinder(RESOURCE_SPRITE, Sprite_Find);
+  Skeleton_InstallHooks();
   uint32_t n;
   std::memcpy(&n, body, 4);
   if (n == 0) return true;

@@ -67,6 +67,54 @@ TEST_F(AudioBuiltins, StrictArgumentsAreChecked) {
   ReleaseValue(&missing);
 }
 
+TEST_F(AudioBuiltins, StrictRowsOfGroupsBuffersQueuesRecordingAndSyncGroups) {
+  const struct {
+    const char* name;
+    int argc;
+    bool minusOne;  // the result is -1 before the check
+  } rows[] = {
+      {"audio_create_buffer_sound", 6, true}, {"audio_create_play_queue", 3, true},
+      {"audio_free_play_queue", 1, false},    {"audio_queue_sound", 4, false},
+      {"audio_start_recording", 1, false},    {"audio_stop_recording", 1, false},
+      {"audio_get_recorder_info", 1, false},  {"audio_create_sync_group", 1, false},
+      {"audio_destroy_sync_group", 1, false}, {"audio_play_in_sync_group", 2, false},
+      {"audio_start_sync_group", 1, false},   {"audio_stop_sync_group", 1, false},
+      {"audio_pause_sync_group", 1, false},   {"audio_resume_sync_group", 1, false},
+      {"audio_sync_group_get_track_pos", 1, false}, {"audio_sync_group_is_playing", 1, false},
+      {"audio_sync_group_debug", 1, false},   {"audio_group_set_gain", 3, false},
+  };
+  for (const auto& r : rows) {
+    ClearErrors();
+    std::vector<ScriptValue> few(size_t(r.argc - 1), Value_MakeReal(0));
+    int index = -1;
+    ASSERT_TRUE(Code_Function_Find(r.name, &index)) << r.name;
+    std::vector<ScriptValue*> ptrs;
+    for (ScriptValue& v : few) ptrs.push_back(&v);
+    VM_CallBuiltin(nullptr, nullptr, &m_result, int(ptrs.size()), index, ptrs.data());
+    EXPECT_TRUE(LogHas(log, "Illegal argument count")) << r.name << log;
+    if (r.minusOne) EXPECT_EQ(m_result.real, -1.0) << r.name;
+    ClearErrors();
+    std::vector<ScriptValue> typed(size_t(r.argc), Value_MakeReal(0));
+    typed[0] = MakeString("x");
+    ptrs.clear();
+    for (ScriptValue& v : typed) ptrs.push_back(&v);
+    VM_CallBuiltin(nullptr, nullptr, &m_result, int(ptrs.size()), index, ptrs.data());
+    EXPECT_TRUE(LogHas(log, "Illegal argument type")) << r.name << log;
+    if (r.minusOne) EXPECT_EQ(m_result.real, -1.0) << r.name;
+    ReleaseValue(&typed[0]);
+  }
+  ClearErrors();
+  EXPECT_EQ(Real("audio_group_load_progress", {0}), 100.0);
+  EXPECT_EQ(Real("audio_group_is_loaded", {0.4}), 1.0) << "0.4 is group 0";
+  EXPECT_EQ(Real("audio_group_load", {0}), 0.0);
+  EXPECT_STREQ(Call("audio_group_name", {Value_MakeReal(9)}).str, "<undefined>");
+  EXPECT_EQ(Real("audio_get_recorder_count", {}), 0.0);
+  EXPECT_EQ(Real("audio_create_sync_group", {1}), 0.0);
+  EXPECT_EQ(Real("audio_sync_group_is_playing", {0}), 0.0);
+  EXPECT_EQ(Real("audio_sync_group_get_track_pos", {0}), 0.0);
+  EXPECT_EQ(Real("audio_sync_group_get_track_pos", {3}), -1.0);
+}
+
 TEST_F(AudioBuiltins, IdsRoundHalvesToEven) {
   for (int i = 0; i < 4; ++i) Real("audio_emitter_create", {});
   Act("audio_emitter_gain", {2.5, 0.5});  // emitter 2

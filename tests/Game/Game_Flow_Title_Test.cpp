@@ -9,7 +9,13 @@
 #include "Game/Game_RunFixture.h"
 #include "Game_Names.h"
 #include "Room/Room_Main.h"
+#include "Platform/MemoryManager.h"
+#include "Run/Run_GameCode.h"
 #include "Run/Run_Link.h"
+#include "Run/Run_Load.h"
+#include "Base/Base_String.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -104,6 +110,117 @@ TEST_F(GameTitleTest, TheTitleMatchesItsGoldenImage) {
   const int off = GoldenChannelsOff(golden, rgba, width, height);
   ASSERT_GE(off, 0);
   EXPECT_LE(off, 200) << "pixels differ from " << golden;
+}
+
+// The folders and develop mode for each combination of the user's
+// application-data variables, the working folder and the develop marker.
+TEST_F(GameTitleTest, RootFolderAndDevelopModeForEachSetting) {
+  ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
+  CObjInstance* init = First(game::object::objInit);
+  ASSERT_NE(init, nullptr);
+  const std::string program = GlobalText("rootDir");  // program_directory, as started
+  const std::string local = folder + "/local", roaming = folder + "/roaming", xdg = folder + "/xdg";
+  const std::string devWork = folder + "/AppData/Local/Temp/Varnu";
+  for (const std::string& d : {local + "/Varnu", roaming + "/Varnu", xdg + "/Varnu", devWork})
+    std::filesystem::create_directories(d);
+  setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+  char* const startWork = WorkingDirectory;
+  struct Row {
+    const char* localAppData;  // null: unset
+    const char* appData;
+    bool developWork;  // the working folder lies below "AppData"
+    bool marker;       // the project folder holds "_develop"
+    const char* project;
+    bool develop;
+  };
+  const Row rows[] = {
+      {"L", nullptr, false, false, "L", false},  {"L", nullptr, false, true, "L", false},
+      {"L", nullptr, true, false, "L", false},   {"L", nullptr, true, true, "L", true},
+      {nullptr, "R", true, true, "X", true},  // unset: the user data folder, never APPDATA     {"L", "R", true, false, "L", false},
+      {nullptr, nullptr, false, false, "X", false},
+  };
+  auto path = [&](const char* which) { return which[0] == 'L' ? local : which[0] == 'R' ? roaming : xdg; };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.localAppData ? r.localAppData : "-") + (r.appData ? r.appData : "-") +
+                 (r.developWork ? " work" : "") + (r.marker ? " marker" : ""));
+    r.localAppData ? setenv("LOCALAPPDATA", local.c_str(), 1) : unsetenv("LOCALAPPDATA");
+    r.appData ? setenv("APPDATA", roaming.c_str(), 1) : unsetenv("APPDATA");
+    const std::string project = path(r.project) + "\\Varnu";
+    const std::string marker = path(r.project) + "/Varnu/_develop";
+    if (r.marker) std::fclose(std::fopen(marker.c_str(), "w"));
+    const std::string work = r.developWork ? devWork : std::string(startWork ? startWork : "");
+    WorkingDirectory = String_Duplicate(work.c_str());
+    debug.clear();
+    errors.clear();
+    CObjInstance* s = init;
+    CObjInstance* o = init;
+    cvx::Call(cvx_Script_setRootDir, &s, &o);
+    MemoryManager_Free(WorkingDirectory);
+    WorkingDirectory = startWork;
+    std::remove(marker.c_str());
+
+    EXPECT_EQ(GlobalReal("DevelopMode"), r.develop ? 1 : 0);
+    EXPECT_EQ(GlobalText("rootDir"), r.develop ? project : program);
+    EXPECT_EQ(GlobalText("tempDir"), r.develop ? work : work + "/data");
+    EXPECT_TRUE(cvx::Eq(Value(init, "ProjectName"), "Varnu"));
+    const std::string log = debug + errors;
+    const std::string expected = "objInit:setRootDir()\n"
+                                 "objInit:プロジェクトディレクトリ ： " + project + "\n" +
+                                 (r.develop ? "objInit:[Develop Mode]\n" : "") +
+                                 "objInit:一時ディレクトリ ： " + GlobalText("tempDir") + "\n" +
+                                 "objInit:ルートディレクトリ ： " + GlobalText("rootDir") + "\n";
+    EXPECT_NE(log.find(expected), std::string::npos) << log;
+  }
+  unsetenv("APPDATA");
+  unsetenv("XDG_DATA_HOME");
+}
+
+// In develop mode Page Down opens the rig editor, and Home asks for a stage
+// file: its "\\" become "/", the stage folder's prefix goes, and the stage
+// opens in the stage editor. Outside develop mode the keys do nothing.
+TEST_F(GameTitleTest, DeveloperKeysOpenTheEditors) {
+  ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
+  cvx::Global(game::global::rootDir) = VX_GAME_ROOT_DIR;
+  cvx::Global(game::global::tempDir) = folder.c_str();
+  auto press = [&](int key) {
+    KeyDown(key);
+    const bool ok = Step(1);
+    KeyUp(key);
+    return ok && Step(1);
+  };
+  ASSERT_TRUE(press(34));
+  EXPECT_EQ(Run_RoomIndex, game::room::rmInit);
+  // Home with a cancelled file dialog changes nothing.
+  cvx::Global(game::global::DevelopMode) = 1;
+  AnswerDialogs({"<cancel>"});
+  ASSERT_TRUE(press(36));
+  EXPECT_EQ(Run_RoomIndex, game::room::rmInit);
+  EXPECT_EQ(GlobalReal("EditFlag"), 0);
+  // A Windows-style path below the stage folder.
+  std::string chosen = std::string(VX_GAME_ROOT_DIR) + "/data/Map/TestStage/Area01.dat";
+  for (char& c : chosen)
+    if (c == '/') c = '\\';
+  AnswerDialogs({chosen});
+  KeyDown(36);
+  ASSERT_TRUE(Step(1));
+  KeyUp(36);
+  EXPECT_EQ(GlobalText("LoadMapData"), "TestStage/Area01.dat");
+  EXPECT_EQ(GlobalReal("EditFlag"), 1);
+  ASSERT_TRUE(Step(3));
+  EXPECT_EQ(Run_RoomIndex, game::room::rmStageEditor);
+}
+
+// Page Down in develop mode: the rig editor's room.
+TEST_F(GameTitleTest, PageDownOpensTheRigEditorInDevelopMode) {
+  ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
+  cvx::Global(game::global::rootDir) = VX_GAME_ROOT_DIR;
+  cvx::Global(game::global::tempDir) = folder.c_str();
+  cvx::Global(game::global::DevelopMode) = 1;
+  AnswerDialogs({"Dov", ""});  // the editor's rig names
+  KeyDown(34);
+  ASSERT_TRUE(Step(2)) << errors << debug.substr(debug.size() > 2000 ? debug.size() - 2000 : 0);
+  EXPECT_EQ(Run_RoomIndex, game::room::rmDollEditor);
+  EXPECT_NE(First(game::object::objDollEditor), nullptr);
 }
 
 }  // namespace

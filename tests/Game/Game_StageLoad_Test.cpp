@@ -124,17 +124,15 @@ TEST_F(GameStageLoadTest, TheGameReadsAndWritesItsStageByteForByte) {
 TEST_F(GameStageLoadTest, TheStartOfTheStageLooksRight) {
   EnterStage();
   ASSERT_TRUE(Step(24));  // the camera's fade-in is over
+  // The frame-time meter's figures change with the machine's speed: hidden.
+  for (CObjInstance* m : Instances(game::object::objProcessMeter)) m->visible = false;
+  ASSERT_TRUE(Step(1));
   int w = 1280, h = 720;
   uint32_t* px = Graphics_ReadScreenPixels(1280, 720, 0, 0, &w, &h);
   ASSERT_NE(px, nullptr);
   std::vector<uint32_t> screen(px, px + size_t(w) * size_t(h));
   MemoryManager_Free(px);
   ASSERT_EQ(w, 1280);
-  // The frame-time meter's text (top left) and bars (bottom) change with the
-  // machine's speed: they are left out.
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if ((y < 48 && x < 256) || y >= h - 24) screen[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u;
   ExpectMatchesGolden("stage_start", screen, w, h, 8, "Game/golden");
 }
 

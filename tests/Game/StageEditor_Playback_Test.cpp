@@ -3,6 +3,8 @@
 // and saving without an edit writes the same bytes; a scripted edit gives
 // exactly the expected records; the saved stage loads and plays; and the
 // editor on the stage matches its golden image.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -58,7 +60,7 @@ class StageEditorPlaybackTest : public GameStageTest {
     setenv("LOCALAPPDATA", "/home/player/.local/share", 1);
     GameRunTest::SetUp();
     std::system(("mkdir -p '" + folder + "/data/Map' '" + folder + "/out' && cp -r '" VX_GAME_ROOT_DIR
-                 "/data/Map/TestStage' '" + folder + "/data/Map/'")
+                 "/data/Map/TestStage' '" + folder + "/data/Map/' && cp -r '" VX_GAME_ROOT_DIR "/data/Doll' '" + folder + "/data/'")
                     .c_str());
   }
   void TearDown() override {
@@ -82,11 +84,34 @@ class StageEditorPlaybackTest : public GameStageTest {
   }
   // Steps until the editor's first frame has run (Home is at step 2).
   CObjInstance* Editor() {
-    for (int i = 0; i < 40 && !First(object::objMapEditor); ++i) EXPECT_TRUE(Step()) << Log();
+    for (int i = 0; i < 40 && !First(object::objMapEditor); ++i) {
+      EXPECT_TRUE(Step()) << Log();
+      ++steps;
+    }
     return First(object::objMapEditor);
   }
-  void Run(int steps) {
-    for (int i = 0; i < steps; ++i) ASSERT_TRUE(Step()) << Log();
+  void Run(int n) {
+    for (int i = 0; i < n; ++i, ++steps) ASSERT_TRUE(Step()) << Log();
+  }
+  // Runs up to (not including) step n of the recording.
+  void RunTo(int n) { Run(n - steps); }
+  // The image list in a mode with its first image chosen (the panel's own
+  // controls are not there yet).
+  void Mode(double mode) {
+    CObjInstance* panel = Instance_Find(cvx::ToInt(cvx::Slot(First(object::objMapEditor), instance::MapSpriteList)));
+    cvx::Slot(panel, instance::MASK_SPRITE) = 0;
+    cvx::Slot(panel, instance::TILE_SPRITE) = 1;
+    cvx::Slot(panel, instance::BACK_SPRITE) = 2;
+    cvx::Slot(panel, instance::Mode) = mode;
+    cvx::Slot(panel, instance::SelectedIndex) = 0;
+  }
+  int steps = 0;
+  std::vector<double> Selection() {
+    CObjInstance* e = First(object::objMapEditor);
+    std::vector<double> ids;
+    const cvx::Local list = cvx::Slot(e, instance::SelectedObject);
+    for (double i = 0; i < ListSize(list); ++i) ids.push_back(ListAt(list, i));
+    return ids;
   }
   std::string Original(const char* ending) { return folder + "/data/Map/TestStage/Area01" + ending; }
   std::string Saved(const char* ending) { return folder + "/out/Edited" + ending; }
@@ -112,7 +137,7 @@ step 35
   CObjInstance* editor = Editor();
   ASSERT_NE(editor, nullptr) << Log();
   EXPECT_EQ(Real(First(object::objMapCache), "room"), room::rmStageEditor);
-  Run(35 - 0);
+  RunTo(35);
   EXPECT_EQ(Real(editor, "SaveFlag"), 0) << Log();
   for (const char* ending : {".dat", "_mask.sprlist", "_tile.sprlist", "_back.sprlist"}) {
     const std::vector<uint8_t> saved = ReadBytes(Saved(ending));
@@ -120,6 +145,143 @@ step 35
     EXPECT_TRUE(saved == ReadBytes(Original(ending))) << ending;
   }
   EXPECT_EQ(Failures(), "");
+}
+
+// In block mode a click on the sky places a block; in tile mode a click
+// selects a tile, a drag moves it by (40, 20) and Control+E over another
+// tile links it there; Control+S saves beside the stage. The saved file
+// differs from the original only by these records; then it loads and plays.
+TEST_F(StageEditorPlaybackTest, AScriptedEditGivesTheExpectedFileAndThePlayableStage) {
+  Play(std::string(kEnter) + R"(
+step 30
+  mouse move 700 150
+step 32
+  mouse down left
+step 33
+  mouse up left
+step 36
+  mouse move 300 220
+step 38
+  mouse down left
+step 40
+  mouse move 320 230
+step 42
+  mouse move 340 240
+step 44
+  mouse up left
+step 46
+  mouse move 700 350
+step 48
+  key down lcontrol
+  key down e
+step 49
+  key up e
+  key up lcontrol
+step 52
+  key down lcontrol
+  key down s
+step 53
+  key up s
+  key up lcontrol
+step 56
+)");
+  const std::string edited = folder + "/data/Map/TestStage/Edited.dat";
+  AnswerDialogs({Original(".dat"), edited});
+  CObjInstance* editor = Editor();
+  ASSERT_NE(editor, nullptr) << Log();
+  RunTo(29);
+  Mode(0);
+  RunTo(35);
+  Mode(1);
+  RunTo(56);
+  ASSERT_EQ(Real(editor, "SaveFlag"), 0) << Log();
+  EXPECT_EQ(Failures(), "");
+
+  const std::vector<Record> before = Records(ReadBytes(Original(".dat")));
+  const std::vector<Record> after = Records(ReadBytes(edited));
+  std::vector<Record> blocksBefore, blocksAfter, tilesBefore, tilesAfter, restBefore, restAfter;
+  for (const Record& r : before) (r.code == 0 ? blocksBefore : r.code == 1 ? tilesBefore : restBefore).push_back(r);
+  for (const Record& r : after) (r.code == 0 ? blocksAfter : r.code == 1 ? tilesAfter : restAfter).push_back(r);
+  EXPECT_TRUE(restBefore == restAfter);
+  // One block more, at the click, on layer 1, with the first mask image.
+  ASSERT_EQ(blocksAfter.size(), blocksBefore.size() + 1);
+  EXPECT_TRUE(std::equal(blocksBefore.begin(), blocksBefore.end(), blocksAfter.begin()));
+  const Record& added = blocksAfter.back();
+  EXPECT_EQ(U16(added, 1), 0);
+  EXPECT_EQ(U16(added, 3), 700);
+  EXPECT_EQ(U16(added, 5), 150);
+  EXPECT_EQ(B16(added, 7), 1);
+  // One tile changed: moved by (40, 20) and linked to another tile.
+  ASSERT_EQ(tilesAfter.size(), tilesBefore.size());
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < tilesBefore.size(); ++i)
+    if (!(tilesBefore[i] == tilesAfter[i])) changed.push_back(i);
+  ASSERT_EQ(changed.size(), 1u);
+  const Record& was = tilesBefore[changed[0]];
+  const Record& now = tilesAfter[changed[0]];
+  EXPECT_EQ(U16(now, 3), U16(was, 3) + 40);
+  EXPECT_EQ(U16(now, 5), U16(was, 5) + 20);
+  const double parent = B16(now, 22 + 2 * kParentProperty);
+  ASSERT_GE(parent, 0);
+  ASSERT_LT(parent, double(tilesAfter.size()));
+  EXPECT_NE(size_t(parent), changed[0]);
+  const Record& p = tilesAfter[size_t(parent)];
+  // Distance and direction from the parent, as whole numbers.
+  const double dx = U16(now, 3) - U16(p, 3), dy = U16(now, 5) - U16(p, 5);
+  EXPECT_NEAR(B16(now, 22 + 2 * (kParentProperty + 2)), std::hypot(dx, dy), 1.01);
+  for (size_t i = 0; i < now.bytes.size(); ++i) {
+    const bool placement = i >= 3 && i < 7, angle = i >= 9 && i < 13;
+    const bool link = i >= 22 + 2 * kParentProperty && i < 22 + 2 * (kParentProperty + 3);
+    if (!placement && !angle && !link) EXPECT_EQ(now.bytes[i], was.bytes[i]) << "byte " << i;
+  }
+  for (const char* ending : {"_mask.sprlist", "_tile.sprlist", "_back.sprlist"})
+    EXPECT_TRUE(ReadBytes(folder + "/data/Map/TestStage/Edited" + ending) == ReadBytes(Original(ending))) << ending;
+
+  // The saved stage plays.
+  cvx::Global(global::LoadMapData) = "TestStage/Edited.dat";
+  cvx::Global(global::EditFlag) = 0;
+  cvx::Slot(editor, instance::SaveFlag) = 0;
+  AnswerDialogs({"yes"});  // the play set-up's choice of character
+  CObjInstance* any = First(object::objMapCache);
+  cvx::Builtin(&any, &any, vxf_room_goto, room::rmStageSetup);
+  for (int i = 0; i < 8 && Real(First(object::objMapCache), "room") != room::rmStageMain; ++i) Run(1);
+  ASSERT_EQ(Real(First(object::objMapCache), "room"), room::rmStageMain) << Log();
+  Run(30);
+  EXPECT_EQ(Instances(object::objBlock).size(), blocksAfter.size());
+  EXPECT_EQ(Instances(object::objTile).size(), tilesAfter.size());
+  int linked = 0;
+  for (CObjInstance* t : Instances(object::objTile)) linked += cvx::Num(cvx::Slot(t, instance::ParentBlock)) > 0.5;
+  EXPECT_GE(linked, 1);
+  EXPECT_NE(First(object::objVarnuMainPrepare), nullptr);
+  EXPECT_EQ(Failures(), "");
+}
+
+// The editor on the game's stage with a tile selected: the stage, the
+// selection's outline and handles, the zoom label, the Launcher.
+TEST_F(StageEditorPlaybackTest, TheEditorOnTheGamesStageMatchesItsGoldenImage) {
+  Play(std::string(kEnter) + R"(
+step 30
+  mouse move 300 220
+step 32
+  mouse click left
+step 34
+  mouse move 1000 650
+step 40
+)");
+  AnswerDialogs({Original(".dat")});
+  CObjInstance* any = First(object::objMapCache);
+  cvx::Builtin(&any, &any, vxf_random_set_seed, 1);  // the wind's gusts the same in every run
+  ASSERT_NE(Editor(), nullptr) << Log();
+  // The frame-time meter shows this machine's timing: not part of the picture.
+  for (CObjInstance* m : Instances(object::objProcessMeter)) cvx::Var(m, vxv_visible) = 0;
+  RunTo(29);
+  Mode(1);
+  RunTo(40);
+  ASSERT_EQ(Selection().size(), 1u);
+  const int off = GoldenChannelsOff(VX_TEST_SOURCE_DIR "/Game/golden/stage_editor.png", ScreenRgba(0, 0, 1280, 720),
+                                    1280, 720);
+  EXPECT_GE(off, 0);
+  EXPECT_LE(off, 400) << "channels differ from the golden image";
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ std::vector<uint8_t> CaptureGame() {
                          string(audio_is_playing(sndBeep)) + " " + string(audio_sound_get_gain(k)));
     }
     if (t == 55) audio_stop_all();
-    if (t == 57) {
+    // A streamed voice is let go once its thread has closed the stream.
+    if (t >= 57 && (!audio_is_playing(m) || t == 600)) {
       show_debug_message("stopped " + string(audio_is_playing(m)));
       game_end();
     }

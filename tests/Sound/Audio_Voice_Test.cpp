@@ -294,38 +294,6 @@ TEST_F(AudioVoiceTest, TheVoiceOverlayListsPlayingSources) {
   EXPECT_EQ(DebugOverlay_Flags, 0);
 }
 
-TEST_F(AudioVoiceTest, StreamedSoundsDecodeAwayFromTheFrame) {
-  const int32_t music = AddStreamedSound(ReadTestFile("tone_stereo.ogg"));
-  std::vector<uint8_t> junk(400, 'x');
-  const int32_t broken = AddStreamedSound(junk);
-  const int32_t id = Audio_PlaySound(music, 1, true);
-  const int32_t early = Audio_PlaySound(music, 1, true);
-  const int32_t bad = Audio_PlaySound(broken, 1, false);
-  AudioVoice* v = Audio_FindVoice(id);
-  AudioVoice* b = Audio_FindVoice(bad);
-  ASSERT_TRUE(v && b);
-  EXPECT_TRUE(Audio_IsPlaying(id)) << "a streamed voice plays from the start";
-  AudioVoice_Stop(Audio_FindVoice(early), true);  // stopped before its samples exist
-  ConsoleCapture log;
-  for (int i = 0; i < 200 && (OggAudio.Decoding(Audio_GetSound(music)) || OggAudio.Decoding(Audio_GetSound(broken)));
-       ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    Audio_Tick();
-  }
-  Audio_Tick();
-  ALint state = 0;
-  alGetSourcei(Audio_SourceOf(v), AL_SOURCE_STATE, &state);
-  EXPECT_EQ(state, AL_PLAYING);
-  EXPECT_GT(Audio_GetSound(music)->streamBuffer, 0u);
-  EXPECT_EQ(Audio_Voices.Get(1)->active, false) << "the early stop let its voice go";
-  EXPECT_FALSE(b->active);
-  EXPECT_TRUE(log.Has("Ogg: cannot decode")) << log.Text();
-  // A later play of the same sound starts at once.
-  const int32_t again = Audio_PlaySound(music, 1, false);
-  alGetSourcei(Audio_SourceOf(Audio_FindVoice(again)), AL_SOURCE_STATE, &state);
-  EXPECT_EQ(state, AL_PLAYING);
-}
-
 TEST(AudioNoAudio, EverythingIsOff) {
   Run_Args.noAudio = true;
   Run_NewAudio = true;

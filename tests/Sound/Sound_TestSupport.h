@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <map>
+
 #include "Base/Base_String.h"
+#include "Buffer/Buffer_Table.h"
+#include "IO/IO_Async.h"
+#include "Support/Support_Data_Structures_Map.h"
 #include "Platform/Console.h"
 #include "Run/Run_CommandLine.h"
 #include "Run/Run_Header.h"
@@ -134,3 +139,52 @@ inline std::vector<uint8_t> ReadTestFile(const std::string& name) {
   std::fclose(f);
   return bytes;
 }
+
+// The asynchronous events delivered while the object lives, with the values
+// of the audio keys of their maps and the bytes of a recording's buffer.
+struct AsyncRecord {
+  int event = 0;
+  std::map<std::string, double> reals;
+  std::map<std::string, std::string> texts;
+  std::vector<uint8_t> bytes;
+};
+class AsyncCapture {
+ public:
+  AsyncCapture() {
+    Records().clear();
+    Async_SetDispatcher(Dispatch);
+  }
+  ~AsyncCapture() { Async_SetDispatcher(nullptr); }
+  static std::vector<AsyncRecord>& Records() {
+    static std::vector<AsyncRecord> r;
+    return r;
+  }
+  // Delivers what is waiting; the records so far.
+  const std::vector<AsyncRecord>& Deliver() {
+    Async_ProcessRequests();
+    return Records();
+  }
+
+ private:
+  static void Dispatch(int event) {
+    AsyncRecord r;
+    r.event = event;
+    if (CDS_Map* map = DsMap_Get(AsyncLoadIndex)) {
+      ScriptValue key = Value_MakeUndefined();
+      for (const char* name : {"type", "group_id", "queue_id", "buffer_id", "queue_shutdown", "channel_index",
+                               "data_len", "name", "index", "sample_rate", "data_format", "channels"}) {
+        Value_SetString(&key, name);
+        if (const DsMapEntry* e = map->Find(&key)) {
+          if (e->value.Kind() == VALUE_STRING)
+            r.texts[name] = e->value.str ? e->value.str : "";
+          else
+            r.reals[name] = e->value.real;
+        }
+      }
+      ReleaseValue(&key);
+      if (event == 73 && r.reals.count("buffer_id"))
+        if (IBuffer* b = Buffer_Get(int(r.reals["buffer_id"]))) r.bytes.assign(b->Data(), b->Data() + b->UsedSize());
+    }
+    Records().push_back(r);
+  }
+};

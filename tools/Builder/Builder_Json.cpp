@@ -1,4 +1,5 @@
 #include "Builder/Builder_Json.h"
+#include "Builder/Builder_Skeleton.h"
 
 #include <json-c/json.h>
 
@@ -233,6 +234,17 @@ bool Reader::Sprites(json_object* list) {
       Image im;
       if (!LoadImage(file, &im)) return false;
       d.frames.push_back(std::move(im));
+    }
+    // "skeleton": {"json", "atlas", "image"}: a skeleton sprite from those files.
+    if (json_object* skeleton = Get(s, "skeleton")) {
+      std::vector<uint8_t> json, atlas, png;
+      std::string why;
+      if (!LoadBytes(Str(skeleton, "json"), &json) || !LoadBytes(Str(skeleton, "atlas"), &atlas) ||
+          !LoadBytes(Str(skeleton, "image"), &png))
+        return false;
+      if (!files.empty()) return Fail("sprite " + d.name + ": a skeleton sprite has no frames");
+      if (!Skeleton_TypedData(json, atlas, png, &d.typedData, &why)) return Fail("sprite " + d.name + ": " + why);
+      d.typeWord = 2;
     }
     json_object* origin = Get(s, "origin");
     IntPair(origin, &d.originX, &d.originY);

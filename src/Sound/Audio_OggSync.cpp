@@ -1,0 +1,565 @@
+// Sync groups: members decoded on one thread, mixed into one source.
+#include "Sound/Audio_OggSync.h"
+
+#include <pthread.h>
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Debug/Debug_Overlay.h"
+#include "IO/LoadSave.h"
+#include "Base/Base_String.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Timing.h"
+#include "Sound/Audio_Group.h"
+#include "Sound/Audio_Main.h"
+#include "Sound/Audio_Sound.h"
+
+namespace {
+
+struct Locked {
+  explicit Locked(Mutex& m) : m_lock(m) { m_lock.Lock(); }
+  ~Locked() { m_lock.Unlock(); }
+  Mutex& m_lock;
+};
+
+void SyncThread(CThread* thread) {
+  pthread_setname_np(pthread_self(), "vx ogg sync");
+  static_cast<OggSyncGroup*>(thread->Data())->Run();
+}
+
+constexpr float SILENT_GAIN = 0.01f;
+
+// Main-thread facts of a member for the overlay, taken when it was added.
+struct MemberInfo {
+  std::string name;
+  int32_t channels = 1, rate = 44100;
+  int64_t frames = 0;
+};
+std::vector<std::vector<MemberInfo>> g_memberInfo;  // by sync-group index
+
+}  // namespace
+
+void OggSync_MixSamples(int16_t* mix, const int16_t* samples, int bytes, float from, float to) {
+  const int n = bytes / 2;
+  for (int i = 0; i < n; ++i) {
+    const float gain = float(double(from) + (double(to) - double(from)) * double(i) / double(n));
+    const float sum = gain * float(samples[i]) + float(mix[i]);
+    int32_t v = int32_t(sum);  // toward zero
+    if (v > 32767) v = 32767;
+    if (v < -32767) v = -32767;
+    mix[i] = int16_t(v);
+  }
+}
+
+OggSyncGroup::OggSyncGroup() = default;
+OggSyncGroup::~OggSyncGroup() { Shutdown(); }
+
+bool OggSyncGroup::Create(int32_t groupIndex, int32_t n, bool loop) {
+  members = std::make_unique<SOggChannel[]>(size_t(n));
+  memberCount = n;
+  index = groupIndex;
+  m_loop = loop;
+  m_handles.assign(size_t(n), -1);
+  m_rates.assign(size_t(n), 44100);
+  m_gains.assign(size_t(n), 1.0f);
+  m_mix = static_cast<uint8_t*>(MEM_ALLOC(2 * OGG_HALF_BYTES));
+  m_mixHalf[0] = m_mix, m_mixHalf[1] = m_mix + OGG_HALF_BYTES;
+  alGenSources(1, &m_source);
+  alSourcef(m_source, AL_GAIN, 0.0f);
+  alGenBuffers(2, m_buffers);
+  m_currentMix = 0;
+  for (int32_t i = 0; i < n; ++i) members[i].Init(0, -1);
+  m_lock = std::make_unique<Mutex>("OggMutex");
+  m_active = true;
+  if (!m_thread.Start(SyncThread, this)) {
+    dbg_csol.Output("Error %d creating ogg thread\n", int(m_thread.LastError()));
+    Destroy();
+    return false;
+  }
+  return true;
+}
+
+void OggSyncGroup::Destroy() {
+  m_lock.reset();
+  members.reset();
+  memberCount = 0;
+  MemoryManager_Free(m_mix);
+  m_mix = nullptr;
+  if (m_source) {
+    alSourceStop(m_source);
+    alDeleteSources(1, &m_source);
+  }
+  alDeleteBuffers(2, m_buffers);
+  m_source = 0;
+  m_buffers[0] = m_buffers[1] = 0;
+  m_active = false;
+  m_playing = false;
+}
+
+void OggSyncGroup::Shutdown() {
+  if (!m_active) return;
+  {
+    Locked l(*m_lock);
+    m_quit = true;
+  }
+  m_thread.Join();
+  {
+    Locked l(*m_lock);
+    if (m_logPending) dbg_csol.Output("%s", m_log);
+    m_log[0] = 0;
+    m_logPending = false;
+  }
+  Destroy();
+}
+
+void OggSyncGroup::Log(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  Locked l(*m_lock);
+  m_logPending = true;
+  const size_t used = std::strlen(m_log);
+  if (used + 1 < sizeof m_log) std::snprintf(m_log + used, sizeof m_log - used, "%s", text);
+}
+
+// ---- Main thread ------------------------------------------------------------------------
+
+void OggSyncGroup::AddSound(int32_t handle, const AudioSound* sound) {
+  if (!m_active || !sound) return;
+  const int32_t m = added++;
+  if (m >= memberCount) {
+    dbg_csol.Output("Too many sounds added to sync group, not adding this one.\n");
+    return;
+  }
+  auto* s = const_cast<AudioSound*>(sound);
+  if (s->sampleRate < 1) OggAudio.ReadSoundInfo(s);
+  m_handles[size_t(m)] = handle;
+  m_rates[size_t(m)] = s->sampleRate > 0 ? s->sampleRate : 44100;
+  if (size_t(index) >= g_memberInfo.size()) g_memberInfo.resize(size_t(index) + 1);
+  auto& info = g_memberInfo[size_t(index)];
+  if (info.size() < size_t(memberCount)) info.resize(size_t(memberCount));
+  info[size_t(m)] = MemberInfo{s->fileName ? s->fileName : "NULL", s->channels, m_rates[size_t(m)], s->samples};
+  Locked l(*m_lock);
+  SOggChannel& c = members[m];
+  c.posted.From(s);
+  c.postedSound = s;
+  c.inUse = true;
+  c.bufferCounter.store(0, std::memory_order_relaxed);
+  c.command = OGG_PLAY;
+  c.postedTime = 0.0f;
+  c.gain = s->gain;
+}
+
+void OggSyncGroup::Play() {
+  if (!m_active) return;
+  Locked l(*m_lock);
+  if (added > 0) {
+    m_playRequest = true;
+    m_playing = true;
+  }
+}
+
+void OggSyncGroup::Stop() {
+  if (!m_active) return;
+  Locked l(*m_lock);
+  m_stopRequest = true;
+  m_playing = false;
+}
+
+void OggSyncGroup::Pause() {
+  if (!m_active) return;
+  Locked l(*m_lock);
+  m_pauseRequest = true;
+}
+
+void OggSyncGroup::Resume() {
+  if (!m_active) return;
+  Locked l(*m_lock);
+  m_resumeRequest = true;
+}
+
+void OggSyncGroup::PublishGains() {
+  if (!m_active) return;
+  const int32_t n = added < memberCount ? added : memberCount;
+  Locked l(*m_lock);
+  for (int32_t i = 0; i < n; ++i)
+    if (const AudioSound* s = m_handles[size_t(i)] >= 0 ? Audio_GetSound(m_handles[size_t(i)]) : nullptr)
+      members[i].gain = s->gain;
+}
+
+float OggSyncGroup::TrackPos() {
+  if (!m_active) return -1.0f;
+  ALint offset = 0;
+  alGetSourcei(m_source, AL_SAMPLE_OFFSET, &offset);
+  const int32_t rate = added > 0 ? m_rates[0] : 44100;
+  return float(double(published.load(std::memory_order_acquire) + offset) / double(rate));
+}
+
+bool OggSyncGroup::UsesBytes(const uint8_t* begin, const uint8_t* end) {
+  if (!m_active) return false;
+  auto inside = [&](const uint8_t* p) { return p && p >= begin && p < end; };
+  Locked l(*m_lock);
+  for (int32_t i = 0; i < memberCount; ++i)
+    if (inside(members[i].posted.bytes) || inside(members[i].current.bytes)) return true;
+  return false;
+}
+
+void OggSyncGroup::DebugLines(std::vector<std::string>* lines) {
+  char text[1200];
+  std::snprintf(text, sizeof text, "Audio Sync Debug %d, %d channels, %d fails", index, added, fails.load());
+  lines->push_back(text);
+  ALint queued = 0, state = AL_INITIAL;
+  alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
+  alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+  std::snprintf(text, sizeof text, "%d buffers queued", queued);
+  lines->push_back(text);
+  const auto& info = size_t(index) < g_memberInfo.size() ? g_memberInfo[size_t(index)] : std::vector<MemberInfo>{};
+  const int32_t n = added < memberCount ? added : memberCount;
+  const int64_t at = position.load(std::memory_order_relaxed);
+  for (int32_t i = 0; i < n && size_t(i) < info.size(); ++i) {
+    const MemberInfo& m = info[size_t(i)];
+    const int64_t frames = state == AL_INITIAL ? 0 : m.frames;
+    const int64_t total = m.frames > 0 ? m.frames : INT64_MAX;
+    std::snprintf(text, sizeof text, "Channel %d : %s : %" PRId64 " bytes %d channels %d hz synclen %" PRId64 " (%" PRId64 ")",
+                  i, m.name.c_str(), frames, m.channels, m.rate, m.frames, at % total);
+    lines->push_back(text);
+  }
+}
+
+// ---- The thread ---------------------------------------------------------------------------
+
+void OggSyncGroup::DropMember(SOggChannel& m) {
+  if (m.state != OGG_CLOSED) ov_clear(&m.vf);
+  m.state = OGG_CLOSED;
+  m.info = nullptr;
+  m.bufferCounter.store(0, std::memory_order_relaxed);
+  Locked l(*m_lock);
+  m.inUse = false;
+}
+
+long OggSyncGroup::MixChunk(SOggChannel& m, float gain, bool loop) {
+  uint8_t* half = m.ownHalf[m.ownCurrent];
+  long decoded = 0;
+  bool rewound = false;
+  while (decoded < OGG_HALF_BYTES) {
+    const long got = m.Read(half + decoded, int(OGG_HALF_BYTES - decoded));
+    if (got > 0) {
+      decoded += got;
+      rewound = false;
+      continue;
+    }
+    if (got < 0) {
+      Log("ov_read error: %d\n", int(got));
+      m.ownCurrent ^= 1;
+      return 0;
+    }
+    if (!loop || rewound) break;  // one fruitless rewind ends the chunk
+    if (const int r = ov_raw_seek(&m.vf, 0); r != 0) {
+      Log("ov_raw_seek error %d\n", r);
+      break;
+    }
+    rewound = true;
+  }
+  if (decoded == 0) {
+    m.ownCurrent ^= 1;
+    return 0;
+  }
+  OggSync_MixSamples(reinterpret_cast<int16_t*>(m_mixHalf[m_currentMix]), reinterpret_cast<const int16_t*>(half),
+                     int(decoded), m.mixedGain, gain);
+  m.mixedGain = gain;
+  m.ownCurrent ^= 1;
+  return decoded;
+}
+
+void OggSyncGroup::OpenStreams(int count, bool loop, int32_t startMs) {
+  for (int i = 0; i < count; ++i) {
+    SOggChannel& m = members[i];
+    const float gain = m_gains[size_t(i)];
+    m.mixedGain = gain;
+    int error = 0;
+    if (!m.current.path[0] && !m.current.bytes) continue;
+    if (!m.Open(&error)) continue;
+    m.state = loop ? OGG_LOOPING : OGG_OPEN;
+    m.bufferCounter.store(0, std::memory_order_relaxed);
+    m.totalFrames = ov_pcm_total(&m.vf, -1);
+    if (gain < SILENT_GAIN) {
+      m.ownCurrent = 0;
+      continue;
+    }
+    if (startMs > 0) ov_time_seek(&m.vf, startMs);
+    m.ownCurrent = 0;
+    if (MixChunk(m, gain, loop) == 0) DropMember(m);
+  }
+}
+
+void OggSyncGroup::UpdateStreams(int count, int chunks, bool loop) {
+  const int64_t at = position.load(std::memory_order_relaxed);
+  for (int i = 0; i < count; ++i) {
+    SOggChannel& m = members[i];
+    bool inUse;
+    {
+      Locked l(*m_lock);
+      inUse = m.inUse;
+    }
+    if (m_gains[size_t(i)] < SILENT_GAIN || !inUse) continue;
+    if (m.state == OGG_CLOSED) {
+      // Added but never opened: the decoder has nothing to read.
+      Log("ov_read error: %d\n", OV_EINVAL);
+      DropMember(m);
+      continue;
+    }
+    // A stream of unknown or zero length cannot be placed by the position.
+    const int64_t expected = m.totalFrames > 0 ? at % m.totalFrames : -1;
+    for (int c = 0; c < chunks; ++c) {
+      m.bufferCounter.fetch_add(1, std::memory_order_relaxed);
+      if (expected >= 0 && ov_pcm_tell(&m.vf) != expected) ov_pcm_seek(&m.vf, expected);
+      if (MixChunk(m, m_gains[size_t(i)], loop) == 0) m.state = OGG_EXHAUSTED;
+    }
+    if (m.state == OGG_EXHAUSTED) DropMember(m);
+  }
+}
+
+void OggSyncGroup::Load(ALuint buffer, int half) {
+  alBufferData(buffer, m_channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, m_mixHalf[half], OGG_HALF_BYTES,
+               m_rate);
+}
+
+// A start: every member from frame 0. A start while playing first takes back
+// the buffers still queued, so none is queued twice.
+void OggSyncGroup::Restart(int count) {
+  alSourceStop(m_source);
+  ALint queued = 0;
+  alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
+  for (ALint i = 0; i < queued; ++i) {
+    ALuint b;
+    alSourceUnqueueBuffers(m_source, 1, &b);
+  }
+  std::memset(m_mix, 0, 2 * OGG_HALF_BYTES);
+  position.store(0, std::memory_order_relaxed);
+  published.store(0, std::memory_order_release);
+  for (int32_t i = 0; i < memberCount; ++i)
+    if (members[i].state != OGG_CLOSED) {
+      ov_clear(&members[i].vf);
+      members[i].state = OGG_CLOSED;
+      members[i].info = nullptr;
+    }
+  m_currentMix = 0;
+  OpenStreams(count, true, 0);
+  const SOggChannel* format = nullptr;
+  for (int i = 0; i < count && !format; ++i)
+    if (members[i].info) format = &members[i];
+  if (!format) {
+    Log("sync group %d: no member could be opened\n", index);
+    return;
+  }
+  m_channels = format->info->channels == 1 ? 1 : 2;
+  m_rate = int32_t(format->info->rate);
+  m_chunkFrames = OGG_HALF_BYTES / (2 * m_channels);
+  Load(m_buffers[0], 0);
+  m_currentMix = 1;
+  position.fetch_add(m_chunkFrames, std::memory_order_relaxed);
+  published.store(position.load(std::memory_order_relaxed), std::memory_order_release);
+  UpdateStreams(count, 1, m_loop);
+  Load(m_buffers[1], 1);
+  position.fetch_add(m_chunkFrames, std::memory_order_relaxed);
+  alSourceQueueBuffers(m_source, 2, m_buffers);
+  published.store(position.load(std::memory_order_relaxed), std::memory_order_release);
+  alSourcePlay(m_source);
+  alSourcef(m_source, AL_GAIN, 1.0f);
+  m_currentMix = 0;
+}
+
+void OggSyncGroup::Refill(int count) {
+  ALint processed = 0;
+  alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
+  for (ALint i = 0; i < processed; ++i) {
+    ALuint b = 0;
+    alSourceUnqueueBuffers(m_source, 1, &b);
+    const int64_t next = position.load(std::memory_order_relaxed) + m_chunkFrames;
+    published.store(next, std::memory_order_release);
+    std::memset(m_mixHalf[m_currentMix], 0, OGG_HALF_BYTES);
+    UpdateStreams(count, 1, m_loop);
+    Load(b, m_currentMix);
+    m_currentMix ^= 1;
+    position.store(next, std::memory_order_relaxed);
+    alSourceQueueBuffers(m_source, 1, &b);
+  }
+}
+
+void OggSyncGroup::Run() {
+  int inPlay = 0;
+  for (;;) {
+    const int64_t start = Timing_Time();
+    bool quit, play, stop, pause, resume;
+    if (Ogg_HoldWorkers.load(std::memory_order_acquire)) {
+      {
+        Locked l(*m_lock);
+        quit = m_quit;
+      }
+      if (quit) break;
+      CThread::Sleep(1);
+      continue;
+    }
+    {
+      Locked l(*m_lock);
+      quit = m_quit;
+      play = m_playRequest, stop = m_stopRequest, pause = m_pauseRequest, resume = m_resumeRequest;
+      m_playRequest = m_stopRequest = m_pauseRequest = m_resumeRequest = false;
+      for (int32_t i = 0; i < memberCount; ++i) {
+        SOggChannel& m = members[i];
+        if (m.currentSound != m.postedSound) {
+          m.current = m.posted;
+          m.currentSound = m.postedSound;
+        }
+        m.command = 0;
+        m_gains[size_t(i)] = m.gain;
+      }
+    }
+    if (quit) break;
+    ALint state = AL_INITIAL;
+    if (play) {
+      int count = 0;
+      for (int32_t i = 0; i < memberCount; ++i)
+        if (members[i].currentSound) count = i + 1;
+      Restart(count);
+      inPlay = count;
+    }
+    alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+    bool restart = false;
+    if (stop) {
+      alSourceStop(m_source);
+      ALint queued = 0;
+      alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
+      for (ALint i = 0; i < queued; ++i) {
+        ALuint b;
+        alSourceUnqueueBuffers(m_source, 1, &b);
+      }
+      inPlay = 0;
+    } else if (inPlay > 0 && state == AL_STOPPED) {
+      restart = true;  // the source ran dry
+    }
+    if (state == AL_PLAYING || restart) Refill(inPlay);
+    if (restart) {
+      alSourcePlay(m_source);
+      fails.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (pause && state == AL_PLAYING) alSourcePause(m_source);
+    if (resume && state == AL_PAUSED) alSourcePlay(m_source);
+    turns.fetch_add(1, std::memory_order_release);
+    const int elapsed = int(double(Timing_Time() - start) * 0.001);
+    if (OGG_TURN_MS - elapsed > 0) CThread::Sleep(OGG_TURN_MS - elapsed);
+  }
+  alSourceStop(m_source);
+  for (int32_t i = 0; i < memberCount; ++i)
+    if (members[i].state != OGG_CLOSED) {
+      ov_clear(&members[i].vf);
+      members[i].state = OGG_CLOSED;
+      members[i].bufferCounter.store(0, std::memory_order_relaxed);
+    }
+  Locked l(*m_lock);
+  for (int32_t i = 0; i < memberCount; ++i) members[i].inUse = false;
+}
+
+// ---- The player's list of sync groups ------------------------------------------------------
+
+int COggAudio::CreateSyncGroup(bool loop) {
+  size_t slot = 0;
+  while (slot < m_sync.size() && m_sync[slot]) ++slot;
+  if (slot == m_sync.size()) m_sync.emplace_back();
+  m_sync[slot] = std::make_unique<OggSyncGroup>();
+  const int per = m_threads > 0 ? m_channels / m_threads : 32;
+  m_sync[slot]->Create(int32_t(slot), per > 0 ? per : 32, loop);
+  if (slot < g_memberInfo.size()) g_memberInfo[slot].clear();
+  return int(slot);
+}
+
+OggSyncGroup* COggAudio::SyncGroup(int index) {
+  return index >= 0 && size_t(index) < m_sync.size() ? m_sync[size_t(index)].get() : nullptr;
+}
+
+void COggAudio::DestroySyncGroup(int index) {
+  OggSyncGroup* g = SyncGroup(index);
+  if (!g) return;
+  g->Shutdown();
+  m_sync[size_t(index)].reset();
+  if (size_t(index) < g_memberInfo.size()) g_memberInfo[size_t(index)].clear();
+}
+
+bool COggAudio::SyncGroupIsPlaying(int index) {
+  OggSyncGroup* g = SyncGroup(index);
+  return g && g->Playing();
+}
+
+float COggAudio::GetSyncGroupTrackPos(int index) {
+  OggSyncGroup* g = SyncGroup(index);
+  return g ? g->TrackPos() : -1.0f;
+}
+
+// ---- The audio system's operations -----------------------------------------------------------
+
+int32_t Audio_CreateSyncGroup(bool looping) {
+  const int32_t index = OggAudio.CreateSyncGroup(looping);
+  Audio_CheckError("Audio_CreateSyncGroup");
+  return index;
+}
+
+void Audio_DestroySyncGroup(int32_t index) { OggAudio.DestroySyncGroup(index); }
+
+int32_t Audio_PlayInSyncGroup(int32_t index, int32_t handle) {
+  if (!Audio_On()) return -1;
+  AudioSound* s = Audio_GetSound(handle);
+  if (!s) {
+    dbg_csol.Output("Error: no sound exists for soundid %d\n", handle);
+    return -1;
+  }
+  if (!s->Streamed()) {
+    dbg_csol.Output("Error: cannot play uncompressed sounds in a sync group\n");
+    return -1;
+  }
+  if (!AudioGroup_IsLoaded(s->group)) {
+    dbg_csol.Output("%s: Audio Group %d is not loaded\n", Audio_GetName(handle), s->group);
+    return -1;
+  }
+  if (s->streamedFromFile && !s->resolvedPath && s->fileName) {
+    char path[OGG_PATH_BYTES];
+    if (LoadSave_BundlePath(path, sizeof path, s->fileName) && LoadSave_BundleFileExists(s->fileName))
+      s->resolvedPath = String_Duplicate(path);
+  }
+  if (s->streamedFromFile && !s->resolvedPath) {
+    dbg_csol.Output("COggAudio::PlaySound- could not find audio file for sound %s\n", s->fileName ? s->fileName : "");
+    return 0;
+  }
+  if (OggSyncGroup* g = OggAudio.SyncGroup(index)) g->AddSound(handle, s);
+  return 0;
+}
+
+void Audio_StartSyncGroup(int32_t index) {
+  if (OggSyncGroup* g = OggAudio.SyncGroup(index)) g->Play();
+}
+void Audio_StopSyncGroup(int32_t index) {
+  if (OggSyncGroup* g = OggAudio.SyncGroup(index)) g->Stop();
+}
+void Audio_PauseSyncGroup(int32_t index) {
+  if (OggSyncGroup* g = OggAudio.SyncGroup(index)) g->Pause();
+}
+void Audio_ResumeSyncGroup(int32_t index) {
+  if (OggSyncGroup* g = OggAudio.SyncGroup(index)) g->Resume();
+}
+float Audio_GetSyncGroupTrackPos(int32_t index) { return OggAudio.GetSyncGroupTrackPos(index); }
+bool Audio_SyncGroupIsPlaying(int32_t index) { return Audio_On() && OggAudio.SyncGroupIsPlaying(index); }
+
+void Audio_SetSyncGroupDebug(int32_t index) {
+  DebugOverlay_Flags = index == -1 ? 0 : 32;
+  OggAudio.SetSyncDebugGroup(index);
+}
+
+void Audio_SyncDebugLines(std::vector<std::string>* lines) {
+  lines->clear();
+  if (OggSyncGroup* g = OggAudio.SyncGroup(OggAudio.SyncDebugGroup())) g->DebugLines(lines);
+}

@@ -1,0 +1,120 @@
+// The road of a game from the title to the stage and back after a game
+// over: the character question with both answers, the play screen as it
+// opens, the game-over screen and the restart with R.
+#include <string>
+#include <vector>
+
+#include "Game/Game_Golden.h"
+#include "Game/Game_RunFixture.h"
+#include "Game_Names.h"
+#include "Object/Object_Instance.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_GameCode.h"
+#include "Run/Run_Link.h"
+
+namespace {
+
+class GameRoadTest : public GameRunTest {
+ protected:
+  // From the title into the stage with the given answer to the character
+  // question ("yes" the first character); runs until the camera has
+  // cleared.
+  void Play(const std::string& answer) {
+    ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
+    cvx::Global(game::global::rootDir) = VX_GAME_ROOT_DIR;
+    cvx::Global(game::global::tempDir) = folder.c_str();
+    AnswerDialogs({answer});
+    ASSERT_TRUE(Step(41));  // the title's fade
+    KeyDown(32);
+    ASSERT_TRUE(Step(1));
+    KeyUp(32);
+    for (int i = 0; i < 10 && Run_RoomIndex != game::room::rmStageMain; ++i) ASSERT_TRUE(Step(1));
+    ASSERT_EQ(Run_RoomIndex, game::room::rmStageMain) << errors;
+    ASSERT_TRUE(Step(30)) << errors;
+    player = Tgt(GlobalReal("PlayerDoll"));
+    ASSERT_NE(player, nullptr);
+  }
+  CObjInstance* Tgt(double id) {
+    for (CObjInstance* d : Instances(game::object::objDoll))
+      if (Real(d, "id") == id) return d;
+    return nullptr;
+  }
+  // The frame-time meter shows measured times: hidden for the goldens.
+  void Golden(const char* name) {
+    for (CObjInstance* m : Instances(game::object::objProcessMeter)) m->visible = false;
+    ASSERT_TRUE(Step(1));
+    const std::vector<uint8_t> rgba = ScreenRgba(0, 0, 1280, 720);
+    const std::string golden = std::string(VX_TEST_SOURCE_DIR "/Game/data/") + name;
+    const int off = GoldenChannelsOff(golden, rgba, 1280, 720);
+    ASSERT_GE(off, 0);
+    EXPECT_LE(off, 400) << "pixels differ from " << golden;
+  }
+  CObjInstance* player = nullptr;
+};
+
+struct Answer {
+  const char* answer;
+  const char* rig;
+  int32_t controller;
+};
+
+// Either answer gives its rig, operated by its controller, on team 1, the
+// cameras following it.
+TEST_F(GameRoadTest, EachAnswerGivesItsCharacter) {
+  for (const Answer& a : {Answer{"yes", "Dov", game::object::objNemController},
+                          Answer{"no", "Diruvad", game::object::objDiruvadController}}) {
+    SCOPED_TRACE(a.answer);
+    Play(a.answer);
+    EXPECT_NE(debug.find("Dialog answer for question \"Yes...[Dov]  No...[Vevazave]\""), std::string::npos);
+    CObjInstance* data = nullptr;
+    for (CObjInstance* d : Instances(game::object::objDollData))
+      if (Real(d, "id") == Real(player, "Data")) data = d;
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(cvx::Eq(Value(data, "DollName"), a.rig));
+    EXPECT_EQ(Real(player, "Team"), 1);
+    const std::vector<CObjInstance*> controllers = Instances(a.controller);
+    ASSERT_FALSE(controllers.empty());
+    bool operated = false;
+    for (CObjInstance* c : controllers)
+      operated |= Real(c, "CtrlTarget") == Real(player, "id") && Real(c, "IsOperation") == 1;
+    EXPECT_TRUE(operated);
+    for (CObjInstance* cam : Instances(game::object::objCamera)) EXPECT_EQ(Real(cam, "TARGET"), Real(player, "id"));
+    End();
+  }
+}
+
+// (The stage as it opens, with the HP meter, is the stage loader's golden.)
+// HP 0 gives one game-over
+// screen, faded in over 20 steps; R fades the camera out and, ten steps
+// later, the player stands again at the start with full HP.
+TEST_F(GameRoadTest, PlayGameOverAndRestart) {
+  Play("yes");
+  // The player starts where the stage file says (the room's own marker
+  // moved there too).
+  const std::vector<CObjInstance*> records = Instances(game::object::objMapData);
+  ASSERT_EQ(records.size(), 2u);
+  const double startX = Real(records[1], "StartPositionX"), startY = Real(records[1], "StartPositionY");
+  EXPECT_EQ(Real(player, "x"), startX);
+  EXPECT_NEAR(Real(player, "y"), startY, 40);
+  const double hpMax = Real(player, "HP");
+  cvx::Slot(player, game::instance::HP) = 0;
+  for (int i = 0; i < 60 && Instances(game::object::objGameOver).empty(); ++i) ASSERT_TRUE(Step(1)) << errors;
+  ASSERT_EQ(Instances(game::object::objGameOver).size(), 1u);
+  ASSERT_TRUE(Step(25));
+  EXPECT_EQ(Instances(game::object::objGameOver).size(), 1u);
+  EXPECT_EQ(Real(First(game::object::objGameOver), "image_alpha"), 1);
+  Golden("game_over.png");
+  KeyDown(82);
+  ASSERT_TRUE(Step(1));
+  KeyUp(82);
+  ASSERT_TRUE(Step(11));
+  EXPECT_TRUE(Instances(game::object::objGameOver).empty());
+  ASSERT_EQ(Tgt(GlobalReal("PlayerDoll")), player);
+  EXPECT_EQ(Real(player, "HP"), hpMax);
+  // Back at the stage's start.
+  EXPECT_EQ(Real(player, "x"), startX);
+  EXPECT_NEAR(Real(player, "y"), startY, 40);
+  EXPECT_EQ(Run_RoomIndex, game::room::rmStageMain);
+}
+
+}  // namespace
