@@ -46,13 +46,12 @@ Matrix ToMatrix(const float v[6]) {
 
 Point Apply(const Affine& t, float x, float y) { return {t.a * x + t.c * y + t.tx, t.b * x + t.d * y + t.ty}; }
 
-int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+int Clamp255(int64_t v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(v); }
 
 // Per channel (value x multiply >> 8) + add; channels red, green, blue, alpha.
 uint32_t Transform(const int c[4], const int32_t multiply[4], const int32_t add[4]) {
   int out[4];
-  for (int i = 0; i < 4; ++i)
-    out[i] = Clamp255(static_cast<int>((static_cast<int64_t>(c[i]) * multiply[i]) >> 8) + add[i]);
+  for (int i = 0; i < 4; ++i) out[i] = Clamp255(((static_cast<int64_t>(c[i]) * multiply[i]) >> 8) + add[i]);
   return (static_cast<uint32_t>(out[3]) << 24) | (static_cast<uint32_t>(out[0]) << 16) |
          (static_cast<uint32_t>(out[1]) << 8) | static_cast<uint32_t>(out[2]);
 }

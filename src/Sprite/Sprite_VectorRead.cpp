@@ -265,6 +265,7 @@ bool ReadFill(Reader& r, VectorFill* f, const VectorItem* items, int itemsRead) 
 
 bool ReadSubshape(Reader& r, VectorSubshape* s, int version, int fillCount, int lineCount) {
   int32_t unused, pairs = 0;
+  uint32_t skipped;
   if (!r.S32(&unused, "a subshape") || !r.S32(&s->fillStyle, "a subshape's fill style") ||
       !r.S32(&s->lineStyle, "a subshape's line style"))
     return false;
@@ -295,8 +296,8 @@ bool ReadSubshape(Reader& r, VectorSubshape* s, int version, int fillCount, int 
   const uint32_t fills = static_cast<uint32_t>(s->fillVertexCount), lines = static_cast<uint32_t>(s->lineVertexCount);
   s->fillVertices = r.Array<float>(2 * int64_t{s->fillVertexCount});
   if (!r.Floats(s->fillVertices, 2 * int64_t{s->fillVertexCount}, "the fill vertices")) return false;
-  uint16_t* pairIndices = r.Array<uint16_t>(2 * int64_t{pairs});
-  if (!r.Indices(pairIndices, 2 * int64_t{pairs}, 0xFFFFFFFFu, "an index pair")) return false;
+  for (int64_t i = 0; i < 2 * int64_t{pairs}; ++i)  // index pairs: not used in drawing
+    if (!r.U32(&skipped, "an index pair")) return false;
   s->fillTriangles = r.Array<uint16_t>(3 * int64_t{s->fillTriangleCount});
   if (!r.Indices(s->fillTriangles, 3 * int64_t{s->fillTriangleCount}, fills, "a fill triangle")) return false;
   s->lineVertices = r.Array<float>(2 * int64_t{s->lineVertexCount});
