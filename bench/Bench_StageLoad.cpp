@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Builder/Builder_Json.h"
+#include "Bench_Game.h"
 #include "Game_Builtins.h"
 #include "Game_Names.h"
 #include "Object/Object_InstanceLife.h"
@@ -23,35 +23,6 @@
 #include "Run/Run_Main.h"
 
 namespace {
-
-struct Game {
-  std::vector<uint8_t> data;
-  std::vector<std::string> globals, instances;
-  std::vector<const char*> globalPtrs, instancePtrs;
-  GameLink link{};
-  bool running = false;
-
-  bool Start() {
-    vxbuilder::GameDef game;
-    std::vector<std::string> inputs;
-    std::string error;
-    if (!vxbuilder::Builder_ReadJson(VX_GAME_DESCRIPTION, &game, &inputs, &error, VX_GAME_CONTENT_DIR) ||
-        !vxbuilder::Builder_Write(game, &data, &error))
-      return false;
-    LinkTable& table = Game_LinkTable();
-    if (!table.shared) table.shared = &Game_BuiltinNames();
-    globals = game.globalSlots;
-    instances = game.instanceSlots;
-    for (const std::string& n : globals) globalPtrs.push_back(n.c_str());
-    for (const std::string& n : instances) instancePtrs.push_back(n.c_str());
-    link = GameLink{data.data(), data.size(), int32_t(globals.size()), int32_t(instances.size()), globalPtrs.data(),
-                    instancePtrs.data(), &table};
-    static const char* const kTokens[] = {"vx_bench", "-noerrors"};
-    CommandLine_SetTokens(2, kTokens);
-    Loop_FrameWait = false;
-    return running = Run_TurnStart(&link);
-  }
-};
 
 void Prepare(CObjInstance** self) {
   CObjInstance* o = *self;
@@ -82,7 +53,7 @@ void Clear(CObjInstance** self) {
 }
 
 void StageLoad(benchmark::State& state, bool cold) {
-  static Game g;
+  static BenchGame g;
   dbg_csol.SetEchoToStdout(std::getenv("VX_BENCH_TRACE") != nullptr);
   if (!g.running && !g.Start()) {
     state.SkipWithError("the game does not start");
