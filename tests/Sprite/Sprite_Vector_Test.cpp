@@ -14,6 +14,7 @@
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_TestSupport.h"
+#include "Function/Function_Graphics.h"
 #include "Platform/Console.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_VectorTestData.h"
@@ -359,6 +360,64 @@ TEST(VectorRead, FuzzSeedsAreAccepted) {
     EXPECT_NE(s, nullptr) << name << ": " << error;
     Vector_Free(s);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A version 5 square whose four edges carry fringes: with anti-aliasing on,
+// each edge adds two triangles whose outer points fade out.
+TEST(VectorDrawFringes, AntiAliasingAddsFringeTriangles) {
+  VectorWriter w;
+  w.Header(5);
+  w.S(1);
+  w.S(1);
+  w.S(7);
+  for (int i = 0; i < 4; ++i) w.F(0);
+  w.S(1);
+  w.S(1);
+  w.S(0);
+  w.S(1);
+  w.S(1);
+  w.Colour(0, 0, 255);
+  // Subshape with 4 vertices, 2 triangles, 4 fringe edges and 4 offsets.
+  w.U(0);
+  w.S(0);
+  w.S(-1);
+  for (int c : {4, 0, 2, 0, 0, 4, 4}) w.S(c);
+  for (float v : {0.f, 0.f, 400.f, 0.f, 400.f, 400.f, 0.f, 400.f}) w.F(v);
+  for (int i : {0, 1, 2, 0, 2, 3}) w.U(i);
+  for (int i : {0, 1, 1, 2, 2, 3, 3, 0}) w.U(i);
+  for (float v : {-1.f, -1.f, 1.f, -1.f, 1.f, 1.f, -1.f, 1.f}) w.F(v);
+  w.ShapeList(1, 0, 400, 0, 400);
+  w.FrameHead(1, 0, 400, 0, 400);
+  w.Instance(0, 1, 0);
+
+  CSprite s;
+  ASSERT_TRUE(s.LoadVector(w.bytes.data(), w.bytes.size(), 0, 0, true));
+  static std::vector<uint32_t> colours;
+  colours.clear();
+  Graphics_Hooks.batchDrawn = [](int, const GraphicsTexture*, int stride, const void* vertices, int count) {
+    for (int i = 0; i < count; ++i) {
+      uint32_t c;
+      std::memcpy(&c, static_cast<const uint8_t*>(vertices) + i * stride + 12, 4);
+      colours.push_back(c);
+    }
+  };
+  for (bool aa : {false, true}) {
+    colours.clear();
+    Draw_VectorAntiAlias = aa;
+    s.DrawVector(0, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+    GraphicsFlush();
+    ASSERT_EQ(colours.size(), aa ? 3u * (2 + 8) : 3u * 2) << aa;
+  }
+  Draw_VectorAntiAlias = false;
+  Graphics_Hooks = GraphicsHooks{};
+  // Fringe triangles first: inner points opaque blue, outer points clear.
+  // Blue times white is (c x d) >> 8 = 254 in blue and alpha.
+  EXPECT_EQ(colours[0], 0xFE0000FEu);
+  EXPECT_EQ(colours[2], 0x000000FEu);
 }
 
 }  // namespace
