@@ -59,15 +59,8 @@ CVX_EVENT(objCamera, Step, 1) {
   auto vw = [me] { return Num(Var(me, vxv_view_wview, 0)); };
   auto vh = [me] { return Num(Var(me, vxv_view_hview, 0)); };
   const double rw = Num(Var(me, vxv_room_width)), rh = Num(Var(me, vxv_room_height));
-  // 1. Out-of-view deactivation, outside the stage editor. In the step
-  // whose alarm pass restarts the stage after a game over everything is
-  // switched on instead, so the restart clears the whole stage (the rigs
-  // far away too: the first enemies are made anew).
-  bool restartDue = false;
-  for (With w(self, other, object::objGameOver); w; w.Next()) restartDue |= Eq(Var(*self, vxv_alarm, 0), 1);
-  if (restartDue) {
-    Builtin(self, other, vxf_instance_activate_object, object::objDeactevatedOutView);
-  } else if (Ne(Var(me, vxv_room), room::rmStageEditor)) {
+  // 1. Out-of-view deactivation, outside the stage editor.
+  if (Ne(Var(me, vxv_room), room::rmStageEditor)) {
     Builtin(self, other, vxf_instance_deactivate_object, object::objDeactevatedOutView);
     Builtin(self, other, vxf_instance_activate_region, Num(Var(me, vxv_view_xview, 0)) - 250,
             Num(Var(me, vxv_view_yview, 0)) - 250, vw() + 500, vh() + 500, 1);

@@ -109,7 +109,7 @@ bool CCode::Compile(CCode* code, const char* name) {
   // Unless "-oldexec" is given, the tree becomes bytecode; an empty program
   // or a constant has none.
   if (!Code_OldExec && code->m_kind != CODE_CONSTANT)
-    code->m_bytecode = Code_Gen_Compile(code->m_root, code->m_kind == CODE_PROGRAM);
+    code->m_bytecode = Code_Gen_Compile(code->m_root, code->m_kind == CODE_PROGRAM, &code->m_debugInfo);
   return true;
 }
 

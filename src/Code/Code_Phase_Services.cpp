@@ -104,6 +104,7 @@ int32_t RunnerScriptBytecode(int32_t script, VMCode* out) {
   out->debugInfo = c ? c->m_debugInfo : nullptr;
   out->source = c ? c->m_source : nullptr;
   out->name = c ? c->m_name : s->m_name;
+  out->codeIndex = c ? c->m_index : -1;
   return 1;
 }
 bool RunnerCallExtension(int32_t index, CObjInstance* self, CObjInstance* other, int32_t argc, ScriptValue* args,

@@ -89,7 +89,13 @@ bool Code_Execute(CObjInstance* self, CObjInstance* other, CCode* code, ScriptVa
   }
   // A machine error is reported (and fatal) where it happens.
   if (code->m_bytecode) {
-    VM_Exec(code->m_name, self, other, code->m_bytecode, res, code->m_debugInfo, code->m_source);
+    if (VM_Sampling()) {
+      VM_Profiler.begin(1, code->m_index);
+      VM_Exec(code->m_name, self, other, code->m_bytecode, res, code->m_debugInfo, code->m_source);
+      if (VM_Sampling()) VM_Profiler.end();
+    } else {
+      VM_Exec(code->m_name, self, other, code->m_bytecode, res, code->m_debugInfo, code->m_source);
+    }
     return true;
   }
   if (Code_OldExec && (code->m_kind == CODE_PROGRAM || code->m_kind == CODE_EXPRESSION))

@@ -33,6 +33,11 @@ VMFrame* VM_CurrentFrame = nullptr;
 bool VM_Trace = false;
 bool VM_Listing = false;
 uint32_t VM_BranchCount = 0;
+bool VM_DebugActive = false;
+void (*VM_DebugHook)(VMFrame* frame) = nullptr;
+bool VM_WatchMode = false;
+VMProfilerHooks VM_Profiler;
+bool VM_ErrorOccurred = false;
 
 namespace {
 
@@ -97,6 +102,7 @@ void SetCode(VMFrame* f, const VMBuffer* code) {
 // record's end, where the caller finds the result.
 uint8_t* LeaveCall(VMFrame* f) {
   VMCallRecord* record = reinterpret_cast<VMCallRecord*>(f->frameBase);
+  if (VM_Sampling()) VM_Profiler.end();  // the script's section
   --f->callDepth;
   if (f->locals) VM_LocalsFree(f->locals);
   f->locals = record->locals;
@@ -172,6 +178,10 @@ uint8_t* CallOutside(VMFrame* f, uint8_t* top, int32_t n, int32_t index, bool sc
   } else if (script) {
     if (VM_Trace) dbg_csol.Output("script call = %d\n", index);
     ok = s->callScript(index, f->self, f->other, n, &result, args);
+  } else if (VM_Sampling()) {
+    VM_Profiler.begin(0, index);
+    s->callBuiltin(index, &result, f->self, f->other, n, args);
+    if (VM_Sampling()) VM_Profiler.end();
   } else {
     s->callBuiltin(index, &result, f->self, f->other, n, args);
   }
@@ -226,6 +236,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f)
     return top;
   }
   if (VM_Trace) dbg_csol.Output("script call = %s\n", callee.name ? callee.name : "");
+  if (VM_Sampling()) VM_Profiler.begin(1, callee.codeIndex);  // closed by the return
   // The arguments move into the slots, the caller's slots into the call
   // record, which ends where the arguments end (and covers them).
   ScriptValue args[SCRIPT_ARGUMENT_SLOTS];
@@ -513,6 +524,10 @@ next:
   if (top < stackLimit) {
     VM_CHECK(GrowStack(f, top));
     stackLimit = f->stackBase + VM_STACK_MARGIN;
+  }
+  if (VM_DebugActive && VM_DebugHook) {
+    f->pc = f->instrOffset = pc;
+    VM_DebugHook(f);
   }
   instr = pc;
   word = VM_Load<uint32_t>(code + pc);
@@ -806,7 +821,11 @@ uint8_t* VM_Error(VMFrame* frame, const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   if (frame) frame->failed = true;
-  g_errorHandler(text);
+  // A watch that fails says so in its answer; the game knows nothing of it.
+  if (VM_WatchMode)
+    VM_ErrorOccurred = true;
+  else
+    g_errorHandler(text);
   if (frame) VM_CurrentFrame = frame;
   return nullptr;
 }
@@ -814,8 +833,24 @@ uint8_t* VM_Error(VMFrame* frame, const char* format, ...) {
 void VM_SetErrorHandler(VMErrorHandler handler) { g_errorHandler = handler ? handler : DefaultErrorHandler; }
 void VM_SetMessagePump(void (*pump)()) { g_pump = pump; }
 
+namespace {
+bool Run(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code, ScriptValue* result,
+         const VMBuffer* debugInfo, const char* source, void** borrowedLocals);
+}
+
 bool VM_Exec(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code, ScriptValue* result,
              const VMBuffer* debugInfo, const char* source) {
+  return Run(name, self, other, code, result, debugInfo, source, nullptr);
+}
+
+bool VM_ExecWithLocals(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code,
+                       ScriptValue* result, void** locals) {
+  return Run(name, self, other, code, result, nullptr, nullptr, locals);
+}
+
+namespace {
+bool Run(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code, ScriptValue* result,
+         const VMBuffer* debugInfo, const char* source, void** borrowedLocals) {
   if (VM_Trace) dbg_csol.Output("script = %s\n", name ? name : "");
   if (VM_Listing && code) {
     std::string listing;
@@ -841,6 +876,7 @@ bool VM_Exec(const char* name, CObjInstance* self, CObjInstance* other, const VM
   frame.stackSize = VM_STACK_START;
   frame.frameBase = frame.stackBase + VM_STACK_START - 16;
   frame.argCountAtEntry = Script_ArgumentCount;
+  if (borrowedLocals) frame.locals = *borrowedLocals;
   VM_RefreshArgumentIds();
   // What the slots hold at entry is not known: every one counts as used.
   const int32_t outerSlotHigh = VM_ArgumentSlotHigh;
@@ -851,7 +887,10 @@ bool VM_Exec(const char* name, CObjInstance* self, CObjInstance* other, const VM
   --g_nesting;
   VM_ArgumentSlotHigh = outerSlotHigh;
   Script_ArgumentCount = frame.argCountAtEntry;
-  VM_LocalsFree(frame.locals);
+  if (borrowedLocals)
+    *borrowedLocals = frame.locals;
+  else
+    VM_LocalsFree(frame.locals);
   for (OldBlock* old = static_cast<OldBlock*>(frame.oldBlocks); old;) {
     OldBlock* next = old->next;
     MemoryManager_Free(old);
@@ -860,6 +899,35 @@ bool VM_Exec(const char* name, CObjInstance* self, CObjInstance* other, const VM
   MemoryManager_Free(frame.stackBase - sizeof(OldBlock));
   VM_CurrentFrame = outer;
   return ok;
+}
+}  // namespace
+
+int32_t VM_CallerCount(const VMFrame* f) {
+  int32_t n = 0;
+  VMCaller c;
+  while (VM_GetCaller(f, n, &c)) ++n;
+  return n;
+}
+
+bool VM_GetCaller(const VMFrame* f, int32_t index, VMCaller* out) {
+  if (!f || index < 0 || index >= f->callDepth) return false;
+  const uint8_t* frameBase = f->frameBase;
+  const VMCallRecord* record = nullptr;
+  for (int32_t k = 0; k <= index; ++k) {
+    record = reinterpret_cast<const VMCallRecord*>(frameBase);
+    if (!record->codeBuffer) return false;
+    frameBase = f->stackBase + f->stackSize - record->frameDistance;
+  }
+  *out = VMCaller{record->codeBuffer, record->pc, record->self, record->other, record->argCount,
+                  record->slots, record->slotHigh, record->locals};
+  return true;
+}
+
+void VM_ForEachLocal(const void* locals, void (*fn)(void* context, int32_t id, const ScriptValue* value),
+                     void* context) {
+  const VMLocals* l = static_cast<const VMLocals*>(locals);
+  if (!l) return;
+  for (int32_t i = 0; i < l->count; ++i) fn(context, l->ids[i], &l->values[i]);
 }
 
 void VM_DescribeStack(char* out, size_t size) {

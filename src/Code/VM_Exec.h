@@ -22,6 +22,7 @@ struct VMCode {
   const VMBuffer* debugInfo;
   const char* source;
   const char* name;
+  int32_t codeIndex = -1;  // the profiler's id
 };
 
 struct VMFrame {
@@ -84,6 +85,51 @@ extern bool VM_Trace;
 extern bool VM_Listing;
 // Branches executed over the whole process.
 extern uint32_t VM_BranchCount;
+
+// ---- What the remote debugger asks of the machine -------------------------------
+// While set, the loop calls VM_DebugHook before every instruction, with the
+// frame's pc and instrOffset at that instruction; the hook may hold the game
+// (a break) and may change the code's words (breakpoints lifted), which the
+// loop then reads afresh.
+extern bool VM_DebugActive;
+extern void (*VM_DebugHook)(VMFrame* frame);
+// The profiler's sections around the built-ins bytecode calls (group 0, by
+// function index) and around script calls and runs (group 1, by code index);
+// opened and closed only while *VM_ProfilerSampling is set. Unset: none.
+struct VMProfilerHooks {
+  const bool* sampling = nullptr;
+  void (*begin)(int group, int id) = nullptr;
+  void (*end)() = nullptr;
+};
+extern VMProfilerHooks VM_Profiler;
+inline bool VM_Sampling() { return VM_Profiler.sampling && *VM_Profiler.sampling; }
+
+// Watch mode: an error does not reach the error handler; the run stops and
+// VM_ErrorOccurred is set.
+extern bool VM_WatchMode;
+extern bool VM_ErrorOccurred;
+// Runs code as VM_Exec does, with the running code's locals taken from (and
+// left in) *locals: a watch sees and keeps the locals of the code it looks at.
+bool VM_ExecWithLocals(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code,
+                       ScriptValue* result, void** locals);
+
+// One calling frame of the running code, innermost first.
+struct VMCaller {
+  const VMBuffer* code;
+  int32_t pc;  // where the caller resumes
+  CObjInstance* self;
+  CObjInstance* other;
+  int32_t argCount;
+  const ScriptValue* args;  // the caller's argument slots; argSlots of them are kept
+  int32_t argSlots;
+  void* locals;
+};
+// The number of calling frames (at most the frame's call depth).
+int32_t VM_CallerCount(const VMFrame* frame);
+bool VM_GetCaller(const VMFrame* frame, int32_t index, VMCaller* out);
+// Calls fn(id, value) for each local of a locals table (null: none).
+void VM_ForEachLocal(const void* locals, void (*fn)(void* context, int32_t id, const ScriptValue* value),
+                     void* context);
 
 // Appends the machine's call stack (the running code and every caller, with
 // their lines when known) to out.

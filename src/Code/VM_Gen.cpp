@@ -101,7 +101,9 @@ class CodeGenerator {
     if (root->kind != NODE_BLOCK) return;
     for (int32_t i = 0; i < root->childCount; ++i) Statement(&root->children[i]);
   }
+  const std::vector<VMDebugEntry>& DebugEntries() const { return m_debug; }
   void Expression(const CodeNode* root) {
+    m_debug.push_back(VMDebugEntry{0, root->position});
     Value(root);
     ConvertTop(VT_V);
     Pop();
@@ -113,6 +115,7 @@ class CodeGenerator {
   CodeLabel* m_continue = nullptr;
   CodeLabel* m_break = nullptr;
   std::vector<Construct> m_constructs;
+  std::vector<VMDebugEntry> m_debug;
 
   // ---- the type stack ----
   void Push(uint32_t t) { m_types.push_back(t); }
@@ -364,6 +367,10 @@ class CodeGenerator {
 
   // ---- statements ----
   void Statement(const CodeNode* node) {
+    // Each statement's first instruction leads back to its source position
+    // (the first statement at an offset wins).
+    if (node->kind != NODE_BLOCK && (m_debug.empty() || m_debug.back().codeOffset < m_code->Written()))
+      m_debug.push_back(VMDebugEntry{m_code->Written(), node->position});
     switch (node->kind) {
       case NODE_BLOCK:
         for (int32_t i = 0; i < node->childCount; ++i) Statement(&node->children[i]);
@@ -644,7 +651,8 @@ class CodeGenerator {
 
 }  // namespace
 
-VMBuffer* Code_Gen_Compile(const CodeNode* root, bool program) {
+VMBuffer* Code_Gen_Compile(const CodeNode* root, bool program, VMBuffer** debugInfo) {
+  if (debugInfo) *debugInfo = nullptr;
   VMWriteBuffer* code = new VMWriteBuffer(16);
   CodeGenerator generator(code);
   if (program) generator.Program(root);
@@ -653,6 +661,13 @@ VMBuffer* Code_Gen_Compile(const CodeNode* root, bool program) {
   if (code->length == 0) {
     delete code;
     return nullptr;
+  }
+  const std::vector<VMDebugEntry>& entries = generator.DebugEntries();
+  if (debugInfo && !entries.empty()) {
+    const size_t bytes = entries.size() * sizeof(VMDebugEntry);
+    auto* block = static_cast<uint8_t*>(MemoryManager_Alloc(bytes, __FILE__, __LINE__, false));
+    std::memcpy(block, entries.data(), bytes);
+    *debugInfo = new VMBuffer(block, static_cast<int32_t>(bytes));
   }
   return code;
 }

@@ -30,8 +30,9 @@ struct VMWriteBuffer : VMBuffer {
 
 // Compiles a program (kind 1) or an expression (kind 2) tree into bytecode.
 // Returns the code buffer, or null when the code is empty (an empty
-// program); the caller owns it.
-VMBuffer* Code_Gen_Compile(const CodeNode* root, bool program);
+// program); the caller owns it. *debugInfo (when asked) receives the
+// debug-info entries, one per statement, or null.
+VMBuffer* Code_Gen_Compile(const CodeNode* root, bool program, VMBuffer** debugInfo = nullptr);
 
 // The hidden local a return inside a repeat, switch or with-block parks
 // its value in while the statement's stack items are dropped.

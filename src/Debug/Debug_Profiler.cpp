@@ -12,6 +12,7 @@
 #include "Base/Base_String.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Record.h"
+#include "Code/VM_Exec.h"
 #include "Debug/Debug_Wire.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
@@ -172,6 +173,7 @@ void Profiler_Init(const char* dumpFile, int32_t intervalSeconds) {
   g_p.nodeCapacity = kNodeStart;
   g_p.nodes = static_cast<ProfileNode*>(MEM_ALLOC(sizeof(ProfileNode) * kNodeStart));
   Profiler_Sampling = false;
+  VM_Profiler = VMProfilerHooks{&Profiler_Sampling, Profiler_Begin, Profiler_End};
   AddRoot();
   if (g_p.history) {
     g_p.historyCapacity = kHistoryStart;

@@ -1,6 +1,413 @@
+// The remote debugger's connection, packet dispatch, pause, resume and
+// stepping, breakpoints, the per-frame poll, the wait while the game is held,
+// the service thread of modal dialogs, the output capture and the error
+// hand-off.
 #include "Debug/Debug_Remote.h"
 
-bool Debug_IsConnected() { return false; }
+#include <SDL.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "Base/Base_String.h"
+#include "Buffer/Buffer_Class.h"
+#include "Code/Code_Error.h"
+#include "Code/VM_Exec.h"
+#include "Debug/Debug_Internal.h"
+#include "Debug/Debug_Profiler.h"
+#include "Debug/Debug_VM.h"
+#include "Debug/Debug_Wire.h"
+#include "Graphics/Graphics_View.h"
+#include "Networking/Networking_Server.h"
+#include "Networking/Networking_Wire.h"
+#include "Object/Object_Instance.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Platform_Thread.h"
+#include "Platform/Platform_Window.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Loop.h"
+#include "Run/Run_State.h"
+#include "Variable/Variable_Builtin.h"
 
 bool Debug_Paused = false;
-void Debug_Poll() {}
+DebugStepState Debug_Step;
+float Debug_FpsSum = 0;
+int32_t Debug_FpsCount = 0;
+
+namespace {
+
+constexpr int32_t kCaptureSize = 32768;
+
+vxServer* g_server = nullptr;
+bool g_connected = false;
+bool g_polling = false;
+bool g_waitForDebugger = false;  // nothing sets it
+int64_t g_lastPoll = 0;
+int32_t g_picked = -1;
+bool g_leftButton = false;
+char* g_capture = nullptr;
+int32_t g_captureLength = 0, g_captureSize = 0;
+char* g_pendingError = nullptr;
+int32_t g_pingSlot = -1;  // nothing opens a ping socket
+bool g_ping = false;
+CThread* g_serviceThread = nullptr;
+thread_local bool t_onServiceThread = false;
+std::atomic<bool> g_raisePending{false};
+
+class SocketConnection : public DebugConnection {
+ public:
+  explicit SocketConnection(vxSocket* socket) : m_socket(socket) {}
+  void Send(const uint8_t* bytes, int32_t length) override {
+    if (m_socket) m_socket->WriteAll(bytes, length);  // a failed send is not retried
+  }
+
+ private:
+  vxSocket* m_socket;
+};
+
+void NetworkPacket(vxSocket* client, IBuffer* reply, const uint8_t* bytes, int32_t length) {
+  SocketConnection connection(client);
+  ProcessDebugPacket(&connection, reply, bytes, length);
+}
+
+const NetworkDebuggerHooks kHooks = {NetworkPacket, Debug_SetConnected, Debug_ClearBreakpoints, Debug_SetPaused,
+                                     DebuggerDestroyIPSocket};
+
+// The window is raised on the main thread only.
+void RaiseWindow() {
+  if (!Debug_OnMainThread()) {
+    g_raisePending = true;
+    return;
+  }
+  g_raisePending = false;
+  if (Window_Exists()) Window_BringToFront();
+}
+
+void ServerPoll() {
+  if (!g_server || g_polling) return;
+  g_polling = true;
+  g_server->Poll();
+  g_polling = false;
+}
+
+// An error while a debugger is connected holds the game for the debugger
+// instead of showing the form; the user did not choose to abort.
+bool HoldOnError(const char* text) {
+  if (!g_connected) return false;
+  Debug_SetPendingError(text);
+  Debug_WaitWhilePaused();
+  Debug_SetPendingError(nullptr);
+  return true;
+}
+
+void ServiceThreadMain(CThread* thread) {
+  t_onServiceThread = true;
+  for (;;) {
+    ServerPoll();
+    if (thread->StopRequested()) return;
+    CThread::Sleep(16);
+  }
+}
+
+}  // namespace
+
+// Reply header; the body follows; FinishReply patches the length and sends.
+void Debug_BeginReply(IBuffer* reply, uint32_t type) {
+  DebugWriter w(reply);
+  reply->Seek(0, 0);
+  w.U32(NET_DEBUG_TAG);
+  w.U32(0);
+  w.U32(type);
+}
+
+void Debug_FinishReply(DebugConnection* connection, IBuffer* reply) {
+  DebugWriter w(reply);
+  const int32_t n = w.Tell();
+  w.PatchU32(4, uint32_t(n));
+  if (connection) connection->Send(reply->Data(), n);
+}
+
+namespace {
+
+void ProcessRequest(DebugConnection* connection, IBuffer* reply, DebugReader* reader, uint32_t type) {
+  Debug_BeginReply(reply, type);
+  DebugWriter w(reply);
+  if (type != DEBUG_PACKET_BATCH) {
+    Debug_ReadCommand(int32_t(type), reply, reader);
+  } else {
+    const int32_t count = reader->S32();
+    w.U32(uint32_t(reader->Failed() ? 0 : count));
+    // Each entry takes at least its kind word: a count past the packet ends
+    // where the packet does.
+    for (int32_t i = 0; i < count && !reader->Failed() && reader->Remaining() >= 4; ++i) {
+      const int32_t kind = reader->S32();
+      w.U32(uint32_t(kind));
+      Debug_ReadCommand(kind, reply, reader);
+    }
+  }
+  Debug_FinishReply(connection, reply);
+}
+
+void SetBreakpoints(DebugReader* reader) {
+  const uint32_t count = reader->U32();
+  for (uint32_t i = 0; i < count && reader->Remaining() >= 12; ++i) {
+    const uint64_t address = reader->U64();
+    const uint32_t set = reader->U32();
+    if (set)
+      VM_AddBreakpoint(address);
+    else
+      VM_DeleteBreakpoint(address);
+  }
+}
+
+}  // namespace
+
+bool Debug_IsConnected() { return g_connected; }
+void Debug_InitRemoteInterface() {}
+bool Debug_ServerExists() { return g_server != nullptr; }
+bool Debug_OnMainThread() { return !t_onServiceThread; }
+
+int32_t Debug_StartServer(int32_t port) {
+  if (g_server) return g_server->Port();
+  auto* server = new vxServer(false);
+  const int result = server->Start(NET_TYPE_TCP, port, 1, true);
+  if (result < 0) {
+    delete server;
+    return result;
+  }
+  g_server = server;
+  Network_SetDebuggerHooks(&kHooks);
+  Code_Error_SetDebugger(HoldOnError);
+  VM_SetDebugging(true);
+  return server->Port();
+}
+
+void Debug_StopServer() {
+  if (!g_server) return;
+  Debug_StopServiceThread();
+  vxServer* server = g_server;
+  g_server = nullptr;
+  VM_SetDebugging(false);
+  // The connection goes with its server; the game is let go first.
+  if (g_connected) {
+    Debug_SetPaused(false);
+    Debug_SetConnected(false);
+  }
+  Net_Release(server);
+  Network_SetDebuggerHooks(nullptr);
+  Code_Error_SetDebugger(nullptr);
+  Debug_Step = DebugStepState{};
+  Debug_Paused = false;
+}
+
+void ProcessDebugPacket(DebugConnection* connection, IBuffer* reply, const uint8_t* packet, int32_t length) {
+  if (!packet || length < DEBUG_REQUEST_HEADER || !reply) {
+    dbg_csol.Output("ProcessDebugPacket: packet of %d bytes ignored\n", length);
+    return;
+  }
+  DebugReader reader(packet, length);
+  reader.Skip(12);
+  const uint32_t type = reader.U32();
+  switch (type) {
+    case 1: case 7: case 9: case 10: case 11: case 12: case 15: case 16: case 17: case DEBUG_PACKET_BATCH:
+      ProcessRequest(connection, reply, &reader, type);
+      break;
+    case DEBUG_PACKET_STRUCTURE: Debug_SendGameStructure(connection, reply); break;
+    case DEBUG_PACKET_PAUSE:
+      Profiler_SetPaused(true);
+      Debug_Step.source = nullptr;
+      Debug_Paused = true;
+      Debug_Step.line = -1;
+      break;
+    case DEBUG_PACKET_RESUME:
+      Profiler_SetPaused(false);
+      Debug_Paused = false;
+      Debug_Step.source = nullptr;
+      Debug_Step.line = -1;
+      RaiseWindow();
+      break;
+    case DEBUG_PACKET_STEP: {
+      const uint32_t mode = reader.U32();
+      if (!reader.Failed()) Debug_SetStep(int32_t(mode));
+      break;
+    }
+    case DEBUG_PACKET_BREAKPOINTS: SetBreakpoints(&reader); break;
+    case DEBUG_PACKET_RESTART: Game_RequestRestart(); break;
+    case DEBUG_PACKET_PICKED:
+      Debug_BeginReply(reply, DEBUG_PACKET_PICKED);
+      DebugWriter(reply).U32(uint32_t(g_picked));
+      Debug_FinishReply(connection, reply);
+      break;
+    default: rel_csol.Output("ProcessDebugPacket called with unknown command %d\n", int(type)); break;
+  }
+}
+
+void Debug_SetStep(int32_t mode) {
+  if (const VMFrame* f = VM_CurrentFrame) {
+    Debug_Step.line = VM_FrameLine(f);
+    Debug_Step.source = f->source;
+    Debug_Step.depth = f->callDepth;
+  } else {
+    Debug_Step.source = nullptr;
+    Debug_Step.depth = 0;
+    Debug_Step.line = -1;
+  }
+  Debug_Paused = false;
+  Debug_Step.mode = mode;
+}
+
+void Debug_SetPaused(bool paused) {
+  Profiler_SetPaused(paused);
+  Debug_Paused = paused;
+  Debug_Step.line = -1;
+  Debug_Step.source = nullptr;
+  if (!paused) RaiseWindow();
+}
+
+void Debug_SetConnected(bool connected) {
+  g_connected = connected;
+  if (connected) {
+    rel_csol.Output("Debugger connected\n");
+    return;
+  }
+  rel_csol.Output("Debugger disconnected\n");
+  Loop_FrameWait = true;
+  Profiler_SetEnabled(false);
+  Debug_ForgetArrays();
+}
+
+void Debug_ClearBreakpoints() { VM_ClearBreakpoints(); }
+
+void DebuggerDestroyIPSocket() {
+  if (g_pingSlot >= 0) {
+    rel_csol.Output("DebuggerDestroyIPSocket %d\n", g_pingSlot);
+    g_pingSlot = -1;
+  }
+  g_ping = false;
+}
+
+void Debug_Poll() {
+  if (!g_server) return;
+  if (g_raisePending && Debug_OnMainThread()) RaiseWindow();
+  g_lastPoll = Debug_Now();
+  VM_RemoveBreakpoints();
+  ServerPoll();
+  VM_InsertBreakpoints();
+  if (!g_server) return;  // a request may close it
+  if (g_waitForDebugger && !Debug_Paused) {
+    g_waitForDebugger = false;
+    StartRoom(Room_First(), true);
+    Debug_Paused = false;
+  }
+  if (Debug_Paused) {
+    Debug_PickInstance();
+    return;
+  }
+  Debug_FpsCount += 1;
+  Debug_FpsSum += float(DebugOverlay_Fps);
+}
+
+bool Debug_WaitWhilePaused() {
+  Debug_Step.breakRequest = false;
+  Debug_Paused = true;
+  for (;;) {
+    Debug_PickInstance();
+    g_lastPoll = Debug_Now();
+    // A closed window lets the game go rather than hold it for ever.
+    if (Debug_OnMainThread() && Window_Exists() && !Window_ProcessMessages()) {
+      Debug_SetPaused(false);
+      return false;
+    }
+    ServerPoll();
+    if (Debug_Step.mode >= 0) return true;
+    if (!Debug_Paused || !g_server) {
+      Debug_Paused = false;
+      return false;
+    }
+    if (!g_connected) SDL_Delay(1);
+  }
+}
+
+int32_t Debug_PickedInstance() { return g_picked; }
+
+void Debug_PickInstance() {
+  if (!Debug_OnMainThread() || !Window_Exists()) return;
+  int x = 0, y = 0;
+  const bool down = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
+  if (down == g_leftButton) return;
+  g_leftButton = down;
+  if (!down) return;
+  g_picked = -1;
+  Window_GetMousePosition(&x, &y);
+  float rx = 0, ry = 0;
+  View_WindowToRoom(float(x), float(y), &rx, &ry);
+  if (!Run_Room) return;
+  for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next) {
+    if (i->removed || i->deactivated) continue;
+    if (i->CollisionPoint(rx, ry, true)) {
+      g_picked = i->id;
+      return;
+    }
+  }
+}
+
+void Debug_StartServiceThread() {
+  Profiler_SetPaused(true);
+  if (g_serviceThread) return;
+  Debug_Step.breakRequest = false;
+  g_serviceThread = new CThread();
+  if (!g_serviceThread->Start(ServiceThreadMain, nullptr)) {
+    delete g_serviceThread;
+    g_serviceThread = nullptr;
+  }
+}
+
+void Debug_StopServiceThread() {
+  Profiler_SetPaused(false);
+  if (!g_serviceThread) return;
+  g_serviceThread->RequestStop();
+  g_serviceThread->Join();
+  delete g_serviceThread;
+  g_serviceThread = nullptr;
+  if (g_raisePending) RaiseWindow();
+}
+
+void Debug_AddOutput(const char* text) {
+  if (!text) return;
+  if (!g_capture) {
+    g_capture = static_cast<char*>(MEM_ALLOC(kCaptureSize));
+    g_captureLength = 0;
+    g_captureSize = kCaptureSize;
+  }
+  const size_t n = std::strlen(text);
+  if (size_t(g_captureLength) + n > size_t(kCaptureSize - 2)) return;  // dropped whole
+  std::memcpy(g_capture + g_captureLength, text, n + 1);
+  g_captureLength += int32_t(n);
+}
+
+void Debug_WriteOutput(IBuffer* reply) {
+  DebugWriter w(reply);
+  if (!g_capture) {
+    w.String("");
+    return;
+  }
+  w.U32(uint32_t(g_captureLength + 1));
+  g_capture[g_captureLength] = '\0';
+  w.Bytes(g_capture, g_captureLength + 1);
+  g_captureLength = 0;
+}
+
+void Debug_SetPendingError(const char* text) {
+  MEM_FREE(g_pendingError);
+  g_pendingError = text ? String_Duplicate(text) : nullptr;
+}
+
+void Debug_WriteLastError(IBuffer* reply) {
+  DebugWriter(reply).String(g_pendingError ? g_pendingError : "");
+  Debug_SetPendingError(nullptr);
+}
+
+int64_t Debug_OwnBufferBytes(IBuffer* reply) {
+  return int64_t(reply ? reply->Size() : 0) + g_captureSize + (g_server ? NET_SERVER_RECEIVE : 0);
+}

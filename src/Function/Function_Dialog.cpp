@@ -12,6 +12,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_ValueRules.h"
+#include "Debug/Debug_Remote.h"
 #include "IO/IO_Dialog.h"
 #include "IO/IO_DialogAnswers.h"
 #include "IO/IO_Input.h"
@@ -84,18 +85,40 @@ const char* Str(const ScriptValue& v) { return v.str ? v.str : ""; }
 
 // ---- Modal --------------------------------------------------------------------------
 
+// While a modal dialog holds the main thread, a connected debugger is served
+// from a thread of its own.
+class DebuggerServed {
+ public:
+  DebuggerServed() : m_on(Debug_IsConnected()) {
+    if (m_on) Debug_StartServiceThread();
+  }
+  ~DebuggerServed() {
+    if (m_on) Debug_StopServiceThread();
+  }
+  DebuggerServed(const DebuggerServed&) = delete;
+  DebuggerServed& operator=(const DebuggerServed&) = delete;
+
+ private:
+  bool m_on;
+};
+
 ROUTINE(F_ShowMessage) {
   Value_SetReal(result, 1);
   std::string text;
-  if (argc >= 1 && TextOf(args[0], nullptr, &text)) Dialog_ShowMessage(Breaks(text).c_str());
+  if (argc >= 1 && TextOf(args[0], nullptr, &text)) {
+    DebuggerServed served;
+    Dialog_ShowMessage(Breaks(text).c_str());
+  }
   IO_Clear();
 }
 
 ROUTINE(F_ShowQuestion) {
   Value_SetReal(result, 0);
   std::string text;
-  if (argc >= 1 && TextOf(args[0], nullptr, &text))
+  if (argc >= 1 && TextOf(args[0], nullptr, &text)) {
+    DebuggerServed served;
     Value_SetReal(result, Dialog_ShowQuestion(Dialog_Caption(), Breaks(text).c_str()) ? 1 : 0);
+  }
   IO_Clear();
 }
 
@@ -104,7 +127,12 @@ ROUTINE(F_GetString) {
   std::string message, def;
   if (argc < 2 || !TextOf(args[0], nullptr, &message) || !TextOf(args[1], "%.2f", &def)) return;
   char* text = nullptr;
-  if (Dialog_GetString(Dialog_Caption(), Breaks(message).c_str(), Breaks(def).c_str(), &text))
+  bool answered;
+  {
+    DebuggerServed served;
+    answered = Dialog_GetString(Dialog_Caption(), Breaks(message).c_str(), Breaks(def).c_str(), &text);
+  }
+  if (answered)
     Value_SetString(result, text ? text : "");
   MemoryManager_Free(text);
   IO_Clear();
@@ -115,7 +143,12 @@ ROUTINE(F_GetInteger) {
   std::string message, def;
   if (argc < 2 || !TextOf(args[0], nullptr, &message) || !RoundedTextOf(args[1], &def)) return;
   char* text = nullptr;
-  if (Dialog_GetString(Dialog_Caption(), message.c_str(), def.c_str(), &text)) {
+  bool answered;
+  {
+    DebuggerServed served;
+    answered = Dialog_GetString(Dialog_Caption(), message.c_str(), def.c_str(), &text);
+  }
+  if (answered) {
     Value_SetReal(result, std::strtod(text ? text : "", nullptr));
   } else if (IsNumber(args[1])) {
     Value_SetReal(result, Real_RoundToInt32(NumberOf(args[1])));

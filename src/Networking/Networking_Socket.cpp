@@ -324,6 +324,12 @@ int vxSocket::Write(const void* bytes, int32_t length) {
   return static_cast<int>(send(m_handle, bytes, static_cast<size_t>(length), MSG_NOSIGNAL | m_sendFlags));
 }
 
+int vxSocket::WriteAll(const void* bytes, int32_t length) {
+  if (m_handle == NET_NO_HANDLE || length < 0) return -1;
+  if (Net_DebugDump) Net_HexDump("WRI : ", static_cast<const uint8_t*>(bytes), length);
+  return static_cast<int>(SendAll(static_cast<const uint8_t*>(bytes), length, nullptr, 0));
+}
+
 int vxSocket::WritePacket(const void* payload, int32_t length) {
   if (m_handle == NET_NO_HANDLE || length < 0 || length > NET_MAX_MESSAGE - NET_HEADER_SIZE) return -1;
   if (Net_DebugDump) Net_HexDump("WRI : ", static_cast<const uint8_t*>(payload), length);

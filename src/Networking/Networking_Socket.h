@@ -104,6 +104,9 @@ class vxSocket : public NetObject {
 
   // One send call; its result.
   int Write(const void* bytes, int32_t length);
+  // Raw bytes, all of them: waits out a full send buffer up to the send
+  // time-out (the debugger's replies). Bytes sent, or -1 when nothing went.
+  int WriteAll(const void* bytes, int32_t length);
   // The header and payload; waits out a full send buffer up to the send
   // time-out so a packet is never cut. Bytes sent including the header, or
   // -1 when nothing went.

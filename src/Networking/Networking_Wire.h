@@ -89,7 +89,9 @@ inline NetHeader Net_ClassifyHeader(const uint8_t* p, int32_t n, int32_t* total)
     *total = int32_t(word) + NET_HEADER_SIZE;
     return NetHeader::Framed;
   }
-  if (word < uint32_t(NET_DEBUG_HEADER_SIZE) || word > uint32_t(NET_MAX_MESSAGE)) return NetHeader::Bad;
+  // The debugger's requests are as short as their 16-byte header: any
+  // length that covers the 12 bytes read here is gathered.
+  if (word < uint32_t(NET_HEADER_SIZE) || word > uint32_t(NET_MAX_MESSAGE)) return NetHeader::Bad;
   *total = int32_t(word);
   return NetHeader::Framed;
 }

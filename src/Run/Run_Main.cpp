@@ -206,6 +206,7 @@ bool StartUp(const GameLink* link, int* exitCode) {
   Step("Part Create Textures");
   Particle_Init();
   Step("Debug Init Remote Interface");
+  Debug_InitRemoteInterface();
   Step("VM Init");
   VM_Init();
   Step("Create Score Form");

@@ -45,7 +45,7 @@ TEST_F(NetHostile, OversizedAndOutOfRangeHeadersDropTheConnection) {
   const std::string bad[] = {
       Word(NET_FRAME_TAG) + Word(12) + Word(0xFFFFFFF0u),                        // ~4 GB
       Word(NET_FRAME_TAG) + Word(12) + Word(uint32_t(NET_MAX_MESSAGE)),          // just over the cap
-      Word(NET_DEBUG_TAG) + Word(44) + Word(20),                                 // shorter than its header
+      Word(NET_DEBUG_TAG) + Word(44) + Word(11),                                 // shorter than its header
       Word(NET_DEBUG_TAG) + Word(44) + Word(uint32_t(NET_MAX_MESSAGE) + 1),
   };
   for (const std::string& header : bad) {

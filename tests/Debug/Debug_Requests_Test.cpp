@@ -1,0 +1,550 @@
+// The debugger's packets and request kinds driven through the packet
+// handler directly: framing, batches, control, the status, data-structure,
+// buffer, array and edit requests byte for byte, watches and their checks,
+// and a hostile client's packets.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Buffer/Buffer_Table.h"
+#include "Code/Code_Array.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Tree.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_Record.h"
+#include "Code/VM_Exec.h"
+#include "Debug/Debug_Data.h"
+#include "Debug/Debug_Internal.h"
+#include "Debug/Debug_Profiler.h"
+#include "Debug/Debug_TestSupport.h"
+#include "Debug/Debug_VM.h"
+#include "Platform/Console.h"
+#include "Run/Run_Loop.h"
+#include "Support/Support_Data_Structures.h"
+#include "Support/Support_Data_Structures_Grid.h"
+#include "Support/Support_Data_Structures_List.h"
+#include "Support/Support_Data_Structures_Map.h"
+#include "Support/Support_Data_Structures_Priority.h"
+#include "Support/Support_Data_Structures_Stack.h"
+#include "Variable/Variable_Global.h"
+#include "Variable/Variable_Names.h"
+
+namespace {
+
+class RequestTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dbg_csol.SetCapture(&debug);
+    rel_csol.SetCapture(&output);
+  }
+  void TearDown() override {
+    dbg_csol.SetCapture(nullptr);
+    rel_csol.SetCapture(nullptr);
+    Debug_ForgetArrays();
+    DS_FreeAll();
+    Buffer_FreeAll();
+    Profiler_Shutdown();
+    Loop_FrameWait = true;
+    Debug_FpsSum = 0;
+    Debug_FpsCount = 0;
+    Debug_Step = DebugStepState{};
+    Debug_Paused = false;
+  }
+  // A list of reals 0 .. n-1.
+  static int32_t ListOf(int n) {
+    const int32_t h = DsList_Create();
+    for (int i = 0; i < n; ++i) {
+      ScriptValue v = Value_MakeReal(i);
+      DsList_Get(h)->Add(&v);
+    }
+    return h;
+  }
+  static Packet DsRequest(uint32_t kind, int32_t index, int32_t start) {
+    Packet p(12);
+    p.U32(1).U32(kind).S32(index).S32(start);
+    return p;
+  }
+  std::string debug, output;
+};
+
+// One data-structure reply: the echoed words checked, then the rest.
+Reply DsReply(uint32_t kind, int32_t index, int32_t start) {
+  Packet p(12);
+  p.U32(1).U32(kind).S32(index).S32(start);
+  Reply r = Exchange(p);
+  EXPECT_EQ(r.U32(), 1u);
+  EXPECT_EQ(r.U32(), kind);
+  EXPECT_EQ(r.U32(), uint32_t(index));
+  EXPECT_EQ(r.U32(), uint32_t(start < 0 ? 0 : start));
+  return r;
+}
+
+TEST_F(RequestTest, BatchesEchoTheirKindsAndReadOnPastUnknownOnes) {
+  uint32_t type = 0;
+  Reply empty = Exchange(Packet(18).S32(0), &type);
+  EXPECT_EQ(type, 18u);
+  EXPECT_EQ(empty.Size(), 4u);  // a 16-byte reply: the header and u32 0
+  EXPECT_EQ(empty.U32(), 0u);
+
+  const int32_t list = ListOf(1);
+  Reply r = Exchange(Packet(18).S32(2).S32(99).S32(12).U32(1).U32(0).S32(list).S32(-1));
+  EXPECT_EQ(r.U32(), 2u);
+  EXPECT_EQ(r.U32(), 99u);  // nothing follows the unknown kind's word
+  EXPECT_EQ(r.U32(), 12u);
+  EXPECT_EQ(r.U32(), 1u);
+  EXPECT_EQ(r.U32(), 0u);
+  EXPECT_EQ(r.U32(), uint32_t(list));
+  EXPECT_EQ(r.U32(), 0u);
+  EXPECT_EQ(r.U32(), 1u);  // size
+  EXPECT_EQ(r.U32(), 1u);  // count
+  EXPECT_EQ(r.U32(), uint32_t(VALUE_REAL));
+  EXPECT_EQ(r.F64(), 0.0);
+  EXPECT_EQ(r.Left(), 0u);
+  EXPECT_NE(debug.find("Debug_ReadCommand: unknown command 99\n"), std::string::npos);
+
+  // A count far past the packet ends where the packet does.
+  Reply huge = Exchange(Packet(18).S32(0x7FFFFFFF).S32(12).U32(0));
+  EXPECT_EQ(huge.U32(), 0x7FFFFFFFu);
+  EXPECT_EQ(huge.U32(), 12u);
+  EXPECT_EQ(huge.U32(), 0u);
+  EXPECT_EQ(huge.Left(), 0u);
+}
+
+TEST_F(RequestTest, ControlPacketsAndUnknownTypes) {
+  EXPECT_EQ(Exchange(Packet(5)).Size(), 0u);  // no reply
+  EXPECT_NE(output.find("ProcessDebugPacket called with unknown command 5\n"), std::string::npos);
+  Reply picked = Exchange(Packet(14));
+  EXPECT_EQ(picked.Size(), 4u);
+  EXPECT_EQ(picked.S32(), -1);
+
+  Exchange(Packet(3));  // pause
+  EXPECT_TRUE(Debug_Paused);
+  Exchange(Packet(6).U32(1));  // step over with no bytecode running
+  EXPECT_FALSE(Debug_Paused);
+  EXPECT_EQ(Debug_Step.mode, 1);
+  EXPECT_EQ(Debug_Step.source, nullptr);
+  EXPECT_EQ(Debug_Step.line, -1);
+  EXPECT_EQ(Debug_Step.depth, 0);
+  Exchange(Packet(3));
+  Exchange(Packet(4));  // resume keeps a pending step
+  EXPECT_FALSE(Debug_Paused);
+  EXPECT_EQ(Debug_Step.mode, 1);
+  Exchange(Packet(6));  // a step without its mode word is ignored
+  EXPECT_EQ(Debug_Step.mode, 1);
+}
+
+TEST_F(RequestTest, StatusReportsTheAverageFrameRateAndSwitchesProfilerAndPacing) {
+  Debug_FpsSum = 61.0f + 60.0f;
+  Debug_FpsCount = 2;
+  Reply r = Exchange(Packet(1).U32(0xABCD1234u).S32(3));
+  EXPECT_EQ(r.U32(), 0u);  // running
+  EXPECT_EQ(r.U32(), 0xABCD1234u);
+  EXPECT_EQ(r.S32(), 60);
+  r.U32();                 // memory figure
+  EXPECT_EQ(r.U64(), 0u);  // reserved
+  EXPECT_EQ(r.Str(), "");
+  EXPECT_EQ(r.S32(), 0);  // nothing profiled yet
+  EXPECT_EQ(r.Left(), 0u);
+  EXPECT_TRUE(Profiler_View().enabled);  // set up on first need
+  EXPECT_FALSE(Loop_FrameWait);
+  // No poll since: 0, not a division by zero.
+  Reply again = Exchange(Packet(1).U32(1).S32(0));
+  again.U32(), again.U32();
+  EXPECT_EQ(again.S32(), 0);
+  EXPECT_FALSE(Profiler_View().enabled);
+  EXPECT_TRUE(Loop_FrameWait);
+}
+
+TEST_F(RequestTest, ListRangesByStart) {
+  const int32_t three = ListOf(3), sixty = ListOf(60);
+  struct Case {
+    int32_t list, start;
+    uint32_t size, count;
+    int first;
+  } cases[] = {{three, -1, 3, 3, 0},  {sixty, -1, 60, 0, 0}, {sixty, 20, 60, 40, 20}, {sixty, 5, 60, 50, 5},
+               {sixty, 60, 60, 0, 0}, {three, 5, 3, 0xFFFFFFFEu, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    Reply r = DsReply(0, c.list, c.start);
+    EXPECT_EQ(r.U32(), c.size);
+    EXPECT_EQ(r.U32(), c.count);
+    const int n = c.count > 1000 ? 0 : int(c.count);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(r.U32(), uint32_t(VALUE_REAL));
+      EXPECT_EQ(r.F64(), double(c.first + i));
+    }
+    EXPECT_EQ(r.Left(), 0u);
+  }
+  // A handle outside the table or freed: the single 0xFFFFFFFF.
+  for (int32_t bad : {-1, 99, 1 << 30}) {
+    Reply r = DsReply(0, bad, 0);
+    EXPECT_EQ(r.U32(), 0xFFFFFFFFu);
+    EXPECT_EQ(r.Left(), 0u);
+  }
+  DsList_Destroy(three);
+  EXPECT_EQ(DsReply(0, three, 0).U32(), 0xFFFFFFFFu);
+  // Kind 6 echoes its three words and adds nothing.
+  Reply other = DsReply(6, 0, 0);
+  EXPECT_EQ(other.Left(), 0u);
+}
+
+TEST_F(RequestTest, StackQueuePriorityMapAndGridReplies) {
+  const int32_t stack = DsStack_Create(), queue = DsQueue_Create(), priority = DsPriority_Create();
+  for (int i = 0; i < 3; ++i) {
+    ScriptValue v = Value_MakeReal(i), p = Value_MakeReal(10 - i);
+    DsStack_Get(stack)->Push(&v);
+    DsQueue_Get(queue)->Enqueue(&v);
+    DsPriority_Get(priority)->Add(&v, &p);
+  }
+  Reply s = DsReply(2, stack, 0);
+  EXPECT_EQ(s.U32(), 3u);
+  EXPECT_EQ(s.U32(), 3u);
+  s.U32();
+  EXPECT_EQ(s.F64(), 2.0);  // the top first
+  Reply q = DsReply(3, queue, 1);
+  EXPECT_EQ(q.U32(), 3u);
+  EXPECT_EQ(q.U32(), 2u);
+  q.U32();
+  EXPECT_EQ(q.F64(), 1.0);  // head + 1
+  Reply p = DsReply(4, priority, -1);
+  p.U32(), p.U32();
+  p.U32();
+  EXPECT_EQ(p.F64(), 0.0);
+  EXPECT_EQ(p.F64(), 10.0);  // the priority follows each value
+
+  const int32_t map = DsMap_CreateWithValues(2, "a", 1.0, nullptr, "b", 0.0, "text");
+  Reply m = DsReply(1, map, -1);
+  EXPECT_EQ(m.U32(), 2u);
+  EXPECT_EQ(m.U32(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(m.U32(), uint32_t(VALUE_STRING));
+    const std::string key = m.Str();
+    const uint32_t kind = m.U32();
+    if (key == "a") {
+      EXPECT_EQ(kind, uint32_t(VALUE_REAL));
+      EXPECT_EQ(m.F64(), 1.0);
+    } else {
+      EXPECT_EQ(key, "b");
+      EXPECT_EQ(m.Str(), "text");
+    }
+  }
+  EXPECT_EQ(m.Left(), 0u);
+
+  const int32_t grid20 = DsGrid_Create(20, 20), grid21 = DsGrid_Create(21, 20);
+  Reply g = DsReply(5, grid20, -1);
+  EXPECT_EQ(g.U32(), 20u);
+  EXPECT_EQ(g.U32(), 20u);
+  EXPECT_EQ(g.U32(), 20u);
+  EXPECT_EQ(g.Left(), 400u * 12);
+  Reply wide = DsReply(5, grid21, -1);
+  wide.U32(), wide.U32();
+  EXPECT_EQ(wide.U32(), 0u);
+  Reply column = DsReply(5, grid21, 3);
+  column.U32(), column.U32();
+  EXPECT_EQ(column.U32(), 1u);
+  EXPECT_EQ(column.Left(), 20u * 12);
+  Reply past = DsReply(5, grid21, 21);  // a column past the grid has no cells
+  past.U32(), past.U32();
+  EXPECT_EQ(past.U32(), 0u);
+  EXPECT_EQ(past.Left(), 0u);
+}
+
+TEST_F(RequestTest, EditsReplaceOneElementOrRefuse) {
+  const int32_t list = ListOf(3), queue = DsQueue_Create(), grid = DsGrid_Create(2, 2);
+  const int32_t map = DsMap_CreateWithValues(1, "k", 1.0, nullptr);
+  ScriptValue one = Value_MakeReal(1);
+  DsQueue_Get(queue)->Enqueue(&one);
+  auto edit = [](uint32_t kind, int32_t index, int32_t key, int32_t key2, const char* text, double real) {
+    Packet p(16);
+    p.U32(kind).S32(index).S32(key).S32(key2);
+    if (text)
+      p.U32(1).Str(text);
+    else
+      p.U32(0).F64(real);
+    return Exchange(p).U32();
+  };
+  EXPECT_EQ(edit(0, list, 1, 0, "new", 0), 1u);
+  EXPECT_STREQ(DsList_Get(list)->Get(1)->str, "new");
+  EXPECT_EQ(edit(0, list, 3, 0, nullptr, 5), 0u);
+  EXPECT_EQ(edit(0, list, -1, 0, nullptr, 5), 0u);
+  EXPECT_EQ(edit(1, map, 0, 0, nullptr, 7), 1u);
+  EXPECT_EQ(edit(1, map, 1, 0, nullptr, 7), 0u);  // entry number == size
+  EXPECT_EQ(edit(3, queue, 1, 0, nullptr, 7), 0u);  // position == length
+  EXPECT_EQ(edit(5, grid, 1, 1, nullptr, 9), 1u);
+  EXPECT_EQ(DsGrid_Get(grid)->Cell(1, 1)->real, 9.0);
+  EXPECT_EQ(edit(5, grid, 2, 0, nullptr, 9), 0u);
+  EXPECT_EQ(edit(7, list, 0, 0, nullptr, 9), 0u);
+  EXPECT_EQ(edit(0, 99, 0, 0, nullptr, 9), 0u);
+  // A string whose count runs past the packet edits nothing.
+  Packet cut(16);
+  cut.U32(0).S32(list).S32(0).S32(0).U32(1).U32(1000).Raw("ab", 2);
+  EXPECT_EQ(Exchange(cut).U32(), 0u);
+  EXPECT_EQ(DsList_Get(list)->Get(0)->real, 0.0);
+}
+
+TEST_F(RequestTest, BufferWindowsOfAKilobyte) {
+  const int32_t big = Buffer_Create(2500, BUFFER_GROW, 4), empty = Buffer_Create(0, BUFFER_GROW, 1);
+  Buffer_Get(big)->Data()[2048] = 0x5A;
+  struct Case {
+    int32_t index;
+    uint32_t block, offset, length;
+  } cases[] = {{big, 2, 2048, 452}, {big, 7, 2048, 452}, {big, 0, 0, 1024}, {empty, 0, 0, 0}};
+  for (const Case& c : cases) {
+    Reply r = Exchange(Packet(15).S32(1).S32(c.index).U32(c.block));
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), uint32_t(c.index));
+    EXPECT_EQ(r.U32(), c.index == big ? 2500u : 0u);
+    EXPECT_EQ(r.U32(), uint32_t(BUFFER_GROW));
+    EXPECT_EQ(r.U32(), c.index == big ? 4u : 1u);
+    r.U32();
+    EXPECT_EQ(r.U32(), c.offset);
+    EXPECT_EQ(r.U32(), c.length);
+    EXPECT_EQ(r.Left(), c.length);
+    if (c.offset == 2048) EXPECT_EQ(r.Bytes()[r.At()], 0x5A);
+  }
+  Reply missing = Exchange(Packet(15).S32(1).S32(77).U32(0));
+  missing.U32(), missing.U32();
+  EXPECT_EQ(missing.U32(), 0xFFFFFFFFu);
+}
+
+TEST_F(RequestTest, ArraysAreNamedOnlyByAddressesRepliesReported) {
+  // A list holding an array of 25 rows of one element each.
+  ScriptValue array = Value_MakeReal(0);
+  for (int row = 0; row < 25; ++row) {
+    ScriptValue* cell = Value_GetArrayElementForWrite(&array, row * ARRAY_ROW_STRIDE);
+    Value_SetReal(cell, row);
+  }
+  const int32_t list = DsList_Create();
+  DsList_Get(list)->Add(&array);
+  Reply value = DsReply(0, list, 0);
+  value.U32(), value.U32();
+  EXPECT_EQ(value.U32(), uint32_t(VALUE_ARRAY));
+  const uint64_t address = value.U64();
+  ReleaseValue(&array);
+
+  auto rows = [&](uint64_t at, int32_t first) {
+    Reply r = Exchange(Packet(11).U32(1).U64(at).S32(first));
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U64(), at);
+    return r;
+  };
+  Reply from20 = rows(address, 20);
+  EXPECT_EQ(from20.U32(), 25u);
+  EXPECT_EQ(from20.U32(), 20u);
+  EXPECT_EQ(from20.U32(), 5u);
+  EXPECT_EQ(from20.U32(), 1u);
+  EXPECT_EQ(from20.U32(), uint32_t(VALUE_REAL));
+  EXPECT_EQ(from20.F64(), 20.0);
+  Reply from30 = rows(address, 30);
+  from30.U32(), from30.U32();
+  EXPECT_EQ(from30.U32(), 0u);
+  // An address no reply named (or that names something else) is not read.
+  for (uint64_t bad : {uint64_t(0), uint64_t(0xDEADBEEF), address + 8, reinterpret_cast<uintptr_t>(&array)}) {
+    Reply r = rows(bad, 0);
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_EQ(r.U32(), 0u);
+  }
+  // The registry keeps the array alive after the list lets it go.
+  DsList_Get(list)->Clear();
+  Reply kept = rows(address, 24);
+  EXPECT_EQ(kept.U32(), 25u);
+}
+
+TEST_F(RequestTest, ValuesEncodeTheirKinds) {
+  Buffer_Standard b(16, BUFFER_GROW, 1);
+  ScriptValue text = Value_MakeUndefined();
+  text.kind = VALUE_STRING;
+  text.str = nullptr;
+  VM_WriteValue(&text, &b);
+  ScriptValue i32 = Value_MakeUndefined();
+  Value_SetInt32(&i32, -5);
+  VM_WriteValue(&i32, &b);
+  ScriptValue i64 = Value_MakeUndefined();
+  Value_SetInt64(&i64, int64_t(1) << 40);
+  VM_WriteValue(&i64, &b);
+  ScriptValue undef = Value_MakeUndefined();
+  VM_WriteValue(&undef, &b);
+  Reply r(std::vector<uint8_t>(b.Data(), b.Data() + b.Cursor()));
+  EXPECT_EQ(r.U32(), uint32_t(VALUE_STRING));
+  EXPECT_EQ(r.U32(), 7u);
+  r.Skip(7);
+  EXPECT_EQ(r.U32(), uint32_t(VALUE_INT32));
+  EXPECT_EQ(r.S32(), -5);
+  EXPECT_EQ(r.U32(), uint32_t(VALUE_INT64));
+  EXPECT_EQ(r.U64(), uint64_t(1) << 40);
+  EXPECT_EQ(r.U32(), uint32_t(VALUE_UNDEFINED));
+  EXPECT_EQ(r.Left(), 0u);
+}
+
+// ---- Watches -----------------------------------------------------------------
+
+void TwiceRoutine(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  Value_SetReal(result, argc > 0 && args[0].Kind() == VALUE_REAL ? args[0].real * 2 : -1);
+}
+
+class WatchTest : public RequestTest {
+ protected:
+  void SetUp() override {
+    RequestTest::SetUp();
+    m_double = Code_Function_Add("probe_double", TwiceRoutine, 1) - 1;
+  }
+  void TearDown() override {
+    Code_Function_Free();
+    Variable_Global_Free();
+    RequestTest::TearDown();
+  }
+  struct Fixup {
+    std::string name;
+    std::vector<uint32_t> offsets;
+  };
+  // One watch; its value as the reply gives it.
+  Reply Watch(const std::vector<uint32_t>& words, const std::vector<Fixup>& vars, const std::vector<Fixup>& funcs,
+              const std::vector<std::string>& strings, const std::vector<uint32_t>& pushes) {
+    Packet p(9);
+    p.U32(1).U32(77).Str("the text").U32(uint32_t(words.size() * 4)).Raw(words.data(), words.size() * 4);
+    for (const auto* groups : {&vars, &funcs}) {
+      p.U32(uint32_t(groups->size()));
+      for (const Fixup& f : *groups) {
+        p.Str(f.name).U32(uint32_t(f.offsets.size()));
+        for (uint32_t o : f.offsets) p.U32(o);
+      }
+    }
+    p.U32(uint32_t(strings.size()));
+    for (const std::string& s : strings) p.Str(s);
+    p.U32(uint32_t(pushes.size()));
+    for (uint32_t o : pushes) p.U32(o);
+    Reply r = Exchange(p);
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), 77u);
+    return r;
+  }
+  static std::vector<uint32_t> Double(double d) {
+    uint32_t w[2];
+    std::memcpy(w, &d, 8);
+    return {w[0], w[1]};
+  }
+  int32_t m_double = 0;
+};
+
+TEST_F(WatchTest, StringsAndFunctionsArePatchedIn) {
+  // push (string 0, patched), conv.s.v
+  Reply s = Watch({VM_Word(OP_PUSH, VT_WATCH, 0, 0), 0, VM_Word(OP_CONV, VT_S, VT_V, 0)}, {}, {}, {"hello"}, {4});
+  EXPECT_EQ(s.U32(), uint32_t(VALUE_STRING));
+  EXPECT_EQ(s.Str(), "hello");
+
+  // push.d 21, conv.d.v, call (patched) with one argument
+  std::vector<uint32_t> code = {VM_Word(OP_PUSH, VT_D, 0, 0)};
+  for (uint32_t w : Double(21)) code.push_back(w);
+  code.push_back(VM_Word(OP_CONV, VT_D, VT_V, 0));
+  code.push_back(VM_Word(OP_CALL, VT_I, 0, 1));
+  code.push_back(0xFFFFu);
+  Reply d = Watch(code, {}, {{"probe_double", {16}}}, {}, {});
+  EXPECT_EQ(d.U32(), uint32_t(VALUE_REAL));
+  EXPECT_EQ(d.F64(), 42.0);
+
+  // An unknown function is reported, never called through index -1.
+  Reply unknown = Watch(code, {}, {{"no_such_function", {16}}}, {}, {});
+  EXPECT_EQ(unknown.U32(), uint32_t(VALUE_STRING));
+  EXPECT_EQ(unknown.Str(), "Unable to evaluate");
+}
+
+TEST_F(WatchTest, VariablesAreFoundOrAddedAndEmptyCodeGivesZero) {
+  const int32_t id = Code_Variable_FindOrAdd("watched");
+  ScriptValue seven = Value_MakeReal(7);
+  Variable_SetGlobal(id, ARRAY_INDEX_NONE, &seven);
+  // push.v global.<patched>
+  const uint32_t ref = VM_REF_NOINDEX | VM_REF_TARGET_WORD;
+  Reply v = Watch({VM_Word(OP_PUSH, VT_V, 0, uint32_t(TARGET_GLOBAL) & 0xFFFFu), ref | 0x1234}, {{"watched", {0}}}, {},
+                  {}, {});
+  EXPECT_EQ(v.U32(), uint32_t(VALUE_REAL));
+  EXPECT_EQ(v.F64(), 7.0);
+  Reply zero = Watch({}, {}, {}, {}, {});
+  EXPECT_EQ(zero.U32(), uint32_t(VALUE_REAL));
+  EXPECT_EQ(zero.F64(), 0.0);
+}
+
+TEST_F(WatchTest, FailingAndHostileWatchesAnswerUnableToEvaluate) {
+  int reported = 0;
+  VM_SetErrorHandler([](const char*) { ADD_FAILURE() << "a watch's error reached the game"; });
+  const std::vector<uint32_t> dbl = Double(1);
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> code;
+    std::vector<Fixup> funcs;
+    std::vector<std::string> strings;
+    std::vector<uint32_t> pushes;
+  } cases[] = {
+      {"a run-time error", {VM_Word(OP_PUSH, VT_I, 0, 0), 1, VM_Word(OP_PUSH, VT_I, 0, 0), 0,
+                            VM_Word(OP_DIV, VT_I, VT_I, 0), VM_Word(OP_CONV, VT_I, VT_V, 0)}, {}, {}, {}},
+      {"a string outside the tables", {VM_Word(OP_PUSH, VT_S, 0, 0), 0x7FFFFFFF}, {}, {}, {}},
+      {"a pop below the stack", {VM_Word(OP_POPZ, VT_V, 0, 0)}, {}, {}, {}},
+      {"a number read as a text", {VM_Word(OP_PUSH, VT_D, 0, 0), dbl[0], dbl[1], VM_Word(OP_CONV, VT_S, VT_V, 0)},
+       {}, {}, {}},
+      {"a huge dup", {VM_Word(OP_PUSH, VT_I, 0, 0), 1, VM_Word(OP_DUP, VT_I, 0, 0xFFFF)}, {}, {}, {}},
+      {"a with-block", {VM_Word(OP_PUSHENV, 0, 0, 1)}, {}, {}, {}},
+      {"a fix-up past the code", {VM_Word(OP_CALL, VT_I, 0, 0), 0}, {{"probe_double", {4, 1000}}}, {}, {}},
+      {"a string push at offset 0", {VM_Word(OP_PUSH, VT_WATCH, 0, 0), 0}, {}, {"x"}, {0}},
+      {"a string index past the strings", {VM_Word(OP_PUSH, VT_WATCH, 0, 0), 5}, {}, {"x"}, {4}},
+      {"an unknown opcode", {0x1F000000u}, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reply r = Watch(c.code, {}, c.funcs, c.strings, c.pushes);
+    EXPECT_EQ(r.U32(), uint32_t(VALUE_STRING));
+    EXPECT_EQ(r.Str(), "Unable to evaluate");
+    EXPECT_EQ(r.Left(), 0u);
+    ++reported;
+  }
+  VM_SetErrorHandler(nullptr);
+  EXPECT_FALSE(VM_WatchMode);
+  EXPECT_EQ(reported, 10);
+}
+
+// ---- A hostile client ----------------------------------------------------------
+
+TEST_F(RequestTest, RandomPacketsOversizedCountsAndBadAddressesAreHarmless) {
+  const int32_t list = ListOf(5);
+  Buffer_Create(100, BUFFER_GROW, 1);
+  CCode code(CODE_PROGRAM, "a = 1; b = a + 1;", "hostile");
+  ASSERT_TRUE(CCode::Compile(&code, "hostile"));
+  code.m_index = 0;
+  code.m_next = nullptr;
+  CCode* savedList = Code_List;
+  Code_List = &code;
+  const std::vector<uint8_t> before(code.m_bytecode->data, code.m_bytecode->data + code.m_bytecode->length);
+
+  std::mt19937 random(47);
+  const uint32_t types[] = {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 99};
+  for (int round = 0; round < 3000; ++round) {
+    Packet p(types[random() % (sizeof types / 4)]);
+    const int words = int(random() % 24);
+    for (int w = 0; w < words; ++w) {
+      switch (random() % 5) {
+        case 0: p.U32(random()); break;
+        case 1: p.U32(random() % 4); break;
+        case 2: p.U32(0xFFFFFFFFu - random() % 3); break;
+        case 3: p.S32(list); break;
+        default: p.U64(reinterpret_cast<uintptr_t>(code.m_bytecode->data) + random() % 64); break;
+      }
+    }
+    Exchange(p);
+  }
+  // Breakpoints at bad addresses are refused; good ones are lifted whole.
+  EXPECT_FALSE(VM_AddBreakpoint(0));
+  EXPECT_FALSE(VM_AddBreakpoint(reinterpret_cast<uintptr_t>(code.m_bytecode->data) + 1));
+  VM_ClearBreakpoints();
+  EXPECT_EQ(std::vector<uint8_t>(code.m_bytecode->data, code.m_bytecode->data + code.m_bytecode->length), before);
+  // A packet shorter than its header, and one whose length word lies.
+  Buffer_Standard reply(16, BUFFER_GROW, 1);
+  Recorder r;
+  const uint8_t shortPacket[12] = {};
+  ProcessDebugPacket(&r, &reply, shortPacket, 12);
+  ProcessDebugPacket(&r, &reply, nullptr, 100);
+  EXPECT_TRUE(r.sent.empty());
+  Code_List = savedList;
+}
+
+}  // namespace
