@@ -41,8 +41,11 @@ class OggSyncGroup {
   float TrackPos();
   void PublishGains();
   bool UsesBytes(const uint8_t* begin, const uint8_t* end);
-  // The lines of the sync overlay's text, top down.
-  void DebugLines(std::vector<std::string>* lines);
+  // The lines of the sync overlay's text, top down, with their device
+  // colours when asked for; the source's queued buffers and their play
+  // position (0..100 of the first) for the boxes.
+  void DebugLines(std::vector<std::string>* lines, std::vector<uint32_t>* colours = nullptr);
+  int32_t DebugQueued(float* marker);
 
   // The thread's steps.
   void Run();
@@ -63,6 +66,7 @@ class OggSyncGroup {
 
  private:
   void Destroy();
+  void Request(bool OggSyncGroup::*request);
   void Restart(int count);
   void Refill(int count);
   void Load(ALuint buffer, int half);
@@ -104,3 +108,6 @@ bool Audio_SyncGroupIsPlaying(int32_t index);
 // Mode 32 of the debug overlay for a group, 0 for -1.
 void Audio_SetSyncGroupDebug(int32_t index);
 void Audio_SyncDebugLines(std::vector<std::string>* lines);
+// The overlays of mode 16 (voices) and 32 (the selected sync group).
+void Audio_DrawDebug();
+void Audio_DrawSyncDebug();
