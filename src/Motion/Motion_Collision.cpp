@@ -5,6 +5,7 @@
 
 #include "Object/Object_InstanceLife.h"
 #include "Sprite/Sprite_Main.h"
+#include "Sprite/Sprite_Skeleton.h"
 
 namespace {
 
@@ -24,6 +25,12 @@ const CSprite* CollisionSprite(const CObjInstance* inst) {
 
 bool HasMasks(const CSprite* s) { return s->m_masksPresent && s->m_maskCount > 0 && s->m_masks; }
 
+// The pose whose bounding polygons decide for a skeleton sprite (null for
+// other sprites and skeletons without polygons).
+CSkeletonInstance* Collision_Pose(CObjInstance* inst, const CollisionShape& s) {
+  return s.sprite->m_type == SPRITE_TYPE_SKELETON ? Skeleton_CollisionPose(inst) : nullptr;
+}
+
 bool BoxesMeet(const SpriteRect& a, const SpriteRect& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
@@ -32,7 +39,8 @@ bool BoxesMeet(const SpriteRect& a, const SpriteRect& b) {
 
 bool Collision_Shape(CObjInstance* inst, CollisionShape* out) {
   const CSprite* s = CollisionSprite(inst);
-  if (inst->bboxDirty) Compute_BoundingBox(inst);
+  // A skeleton's box follows its animation, which no mark records.
+  if (inst->bboxDirty || (s && s->m_type == SPRITE_TYPE_SKELETON)) Compute_BoundingBox(inst);
   if (!s) return false;
   out->sprite = s;
   out->frame = Pixel(inst->imageIndex);
@@ -55,6 +63,18 @@ bool Collision_Instances(CObjInstance* a, CObjInstance* b) {
   CollisionShape sa, sb;
   if (!Collision_Shape(a, &sa) || !Collision_Shape(b, &sb)) return false;
   if (!BoxesMeet(sa.box, sb.box)) return false;
+  // Skeletons meet through their bounding polygons.
+  CSkeletonInstance* pa = Collision_Pose(a, sa);
+  CSkeletonInstance* pb = Collision_Pose(b, sb);
+  if (pa && pb)
+    return pa->SkeletonCollision(pa->frame, a->x, a->y, a->imageXscale, a->imageYscale, a->imageAngle, pb, pb->frame,
+                                 b->x, b->y, b->imageXscale, b->imageYscale, b->imageAngle);
+  if (pa)
+    return pa->SpriteCollision(pa->frame, a->x, a->y, a->imageXscale, a->imageYscale, a->imageAngle, sb.sprite,
+                               sb.frame, sb.box, float(sb.x), float(sb.y), sb.xscale, sb.yscale, sb.angle);
+  if (pb)
+    return pb->SpriteCollision(pb->frame, b->x, b->y, b->imageXscale, b->imageYscale, b->imageAngle, sa.sprite,
+                               sa.frame, sa.box, float(sa.x), float(sa.y), sa.xscale, sa.yscale, sa.angle);
   if (!HasMasks(sa.sprite) && !HasMasks(sb.sprite)) return true;
   return sa.sprite->PreciseCollision(sa.frame, sa.box, sa.x, sa.y, sa.xscale, sa.yscale, sa.angle, sb.sprite,
                                      sb.frame, sb.box, sb.x, sb.y, sb.xscale, sb.yscale, sb.angle);
@@ -66,6 +86,8 @@ bool Collision_Point(CObjInstance* inst, float px, float py, bool precise) {
   const int ix = Pixel(px), iy = Pixel(py);
   if (ix < s.box.left || ix > s.box.right || iy < s.box.top || iy > s.box.bottom) return false;
   if (!precise) return true;
+  if (CSkeletonInstance* p = Collision_Pose(inst, s))
+    return p->PointCollision(p->frame, inst->x, inst->y, inst->imageXscale, inst->imageYscale, inst->imageAngle, px, py);
   return s.sprite->CollisionPoint(s.frame, s.box, s.x, s.y, s.xscale, s.yscale, s.angle, ix, iy);
 }
 
@@ -76,6 +98,13 @@ bool Collision_Rectangle(CObjInstance* inst, float x1, float y1, float x2, float
                         Pixel(std::max(y1, y2))};
   if (!BoxesMeet(s.box, rect)) return false;
   if (!precise) return true;
+  if (CSkeletonInstance* p = Collision_Pose(inst, s)) {
+    // Polygons wholly inside the rectangle cross none of its lines.
+    if (s.box.left >= rect.left && s.box.right <= rect.right && s.box.top >= rect.top && s.box.bottom <= rect.bottom)
+      return true;
+    return p->RectangleCollision(p->frame, inst->x, inst->y, inst->imageXscale, inst->imageYscale, inst->imageAngle,
+                                 std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+  }
   return s.sprite->CollisionRectangle(s.frame, s.box, s.x, s.y, s.xscale, s.yscale, s.angle, rect);
 }
 
@@ -92,6 +121,9 @@ bool Collision_Circle(CObjInstance* inst, float x, float y, float radius, bool p
   }
   const SpriteRect square{Pixel(x - r), Pixel(y - r), Pixel(x + r), Pixel(y + r)};
   if (!BoxesMeet(s.box, square)) return false;
+  if (CSkeletonInstance* p = Collision_Pose(inst, s))
+    return p->EllipseCollision(p->frame, inst->x, inst->y, inst->imageXscale, inst->imageYscale, inst->imageAngle,
+                               float(square.left), float(square.top), float(square.right), float(square.bottom));
   return s.sprite->CollisionEllipse(s.frame, s.box, s.x, s.y, s.xscale, s.yscale, s.angle, square);
 }
 
@@ -118,6 +150,9 @@ bool Collision_Line(CObjInstance* inst, float x1, float y1, float x2, float y2, 
     if (t0 > t1) return false;
   }
   if (!precise) return true;
+  if (CSkeletonInstance* p = Collision_Pose(inst, s))
+    return p->LineCollision(p->frame, inst->x, inst->y, inst->imageXscale, inst->imageYscale, inst->imageAngle, x1, y1,
+                            x2, y2);
   return s.sprite->CollisionLine(s.frame, s.box, s.x, s.y, s.xscale, s.yscale, s.angle, Pixel(x1), Pixel(y1),
                                  Pixel(x2), Pixel(y2));
 }

@@ -73,6 +73,12 @@ void Compute_BoundingBox(CObjInstance* inst) {
     inst->bboxTop = inst->bboxBottom = Real_RoundToInt32(inst->y);
     return;
   }
+  SpriteRect polygons;
+  if (s->m_type == SPRITE_TYPE_SKELETON && Instance_Hooks.skeletonBox && Instance_Hooks.skeletonBox(inst, &polygons)) {
+    inst->bboxLeft = polygons.left, inst->bboxTop = polygons.top;
+    inst->bboxRight = polygons.right, inst->bboxBottom = polygons.bottom;
+    return;
+  }
   // The sprite's box (inclusive pixels) relative to its origin, scaled,
   // turned by the angle (counter-clockwise, y down), then placed.
   const double l = (s->m_bboxLeft - s->m_originX) * double(inst->imageXscale);

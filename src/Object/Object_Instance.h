@@ -21,6 +21,7 @@ class CGameObject;
 class CGameRoom;
 struct CPhysicsObject;     // owned by the physics area
 struct CSkeletonInstance;  // owned by the skeleton sprites
+struct SpriteRect;
 
 constexpr int32_t INSTANCE_ID_FIRST = 100000;
 constexpr int32_t TILE_ID_FIRST = 10000000;
@@ -119,5 +120,8 @@ struct InstanceHooks {
   void (*freeSkeleton)(CObjInstance* inst) = nullptr;
   // A copied instance's pose, made from the source's.
   CSkeletonInstance* (*copySkeleton)(const CSkeletonInstance* source) = nullptr;
+  // The box of a skeleton sprite's bounding polygons as the instance stands;
+  // false leaves the sprite's own box.
+  bool (*skeletonBox)(CObjInstance* inst, SpriteRect* out) = nullptr;
 };
 extern InstanceHooks Instance_Hooks;

@@ -10,6 +10,7 @@
 #include "Variable/Variable_Names.h"
 
 uint64_t Instance_PassCounter = 1;
+bool Instance_AnyRemoved = true;
 int32_t Instance_LastId = INSTANCE_ID_FIRST - 1;
 
 Hash<CObjInstance>& Instance_Table() {
@@ -60,6 +61,7 @@ void Instance_Destroy(CObjInstance* inst) {
   inst->destroyBegun = true;
   Event_Perform(inst, inst, EVENT_DESTROY, 0);
   inst->removed = true;
+  Instance_AnyRemoved = true;
 }
 
 bool Instance_Exists(CObjInstance* self, CObjInstance* other, int32_t target) {

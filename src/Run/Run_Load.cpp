@@ -14,6 +14,7 @@
 #include "Base/Base_String.h"
 #include "Base/IniFile.h"
 #include "Code/VM_Exec.h"
+#include "Physics/Physics_Adapter.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Fatal.h"
@@ -148,6 +149,8 @@ bool RunnerLoadGame(const GameLink* link, int* exitCode) {
   WorkingDirectory = String_Duplicate(GetGameFileFolder());
   dbg_csol.Output("Loaded game data %s (%u bytes)\n", DataFilePath, DataFileSize);
   ReadOptionsIni();
+  // Broken physics rules are reported in debug mode.
+  if (DebugOverlay_Flags & 2) Physics_InstallAssertHook();
   return true;
 }
 

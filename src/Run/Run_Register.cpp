@@ -21,6 +21,7 @@
 #include "Function/Function_Misc.h"
 #include "Function/Function_Motion.h"
 #include "Function/Function_Particle.h"
+#include "Function/Function_Physics.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_Room.h"
 #include "Function/Function_Skeleton.h"
@@ -44,6 +45,7 @@
 #include "Room/Room_Draw.h"
 #include "Graphics_API/Graphics_API_SurfaceBuffer.h"
 #include "Motion/Motion_Main.h"
+#include "Physics/Physics_World.h"
 #include "Networking/Networking_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_SaveLoad.h"
@@ -110,6 +112,7 @@ const Family kFamilies[] = {
     {nullptr, Function_Particle_Register},
     {nullptr, Function_Misc_Register},
     {nullptr, Function_IAP_Register},
+    {"Physics..", Function_Physics_Register},
     {"Gamepad..", Function_Gamepad_Register},
 };
 
@@ -153,6 +156,7 @@ void Run_InstallServices() {
   Room_InstallDrawHooks();
   Surface_InstallBufferAccess();
   Motion_Install();
+  Physics_Install();
   Sound_InstallServices();
   IAP_SetEventDispatcher([](int event) { Event_PerformAll(EVENT_OTHER, event); });
 }

@@ -12,6 +12,7 @@
 #include "Sound/Audio_Emitter.h"
 #include "Sound/Audio_Group.h"
 #include "Sound/Audio_Ogg.h"
+#include "Sound/Audio_OggSync.h"
 #include "Sound/Audio_Voice.h"
 
 bool Audio_NewSystem = false;
@@ -88,6 +89,8 @@ void Audio_Init(SoundHardware* hardware) {
   }
   if (!Audio_NewSystem) return;
   Audio_CreateListener();
+  DebugOverlay_Audio.drawDebug = Audio_DrawDebug;
+  DebugOverlay_Audio.drawSyncDebug = Audio_DrawSyncDebug;
   Audio_CreateSources(Audio_VoiceLimit + 1);
   alDistanceModel(AL_INVERSE_DISTANCE);
   alListener3f(AL_POSITION, 0, 0, 0);

@@ -142,6 +142,13 @@ struct CSkeletonInstance {
 // on first use, remade when the instance shows another skeleton); null
 // otherwise.
 CSkeletonInstance* Skeleton_PoseOf(CObjInstance* instance);
+// The pose that decides an instance's collisions: its skeleton sprite's
+// pose placed as the instance stands (frame floor(image_index)), when the
+// instance collides through that sprite and the pose shows bounding
+// polygons; else null.
+CSkeletonInstance* Skeleton_CollisionPose(CObjInstance* instance);
+// floor(image_index), pinned to the 32-bit range.
+int Skeleton_InstanceFrame(const CObjInstance* instance);
 // Frames per loop of an animation at the running room's speed (30 without
 // a room).
 int Skeleton_FramesPerLoop(float duration);

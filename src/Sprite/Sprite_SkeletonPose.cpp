@@ -1,6 +1,7 @@
 // The pose an instance owns: animation tracks, skin, attachments (also ones
 // made from sprite frames), advancing with the frame, drawing.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "Graphics/Graphics_Draw.h"
@@ -328,7 +329,27 @@ CSkeletonInstance* Skeleton_PoseOf(CObjInstance* inst) {
   return pose && pose->Ok() ? pose : nullptr;
 }
 
+CSkeletonInstance* Skeleton_CollisionPose(CObjInstance* inst) {
+  if (!inst || (inst->maskIndex >= 0 && inst->maskIndex != inst->spriteIndex)) return nullptr;
+  CSkeletonInstance* pose = Skeleton_PoseOf(inst);
+  if (!pose) return nullptr;
+  pose->Pose(Skeleton_InstanceFrame(inst), inst->x, inst->y, inst->imageXscale, inst->imageYscale, inst->imageAngle,
+             nullptr);
+  return pose->bounds->polygons.empty() ? nullptr : pose;
+}
+
+int Skeleton_InstanceFrame(const CObjInstance* inst) {
+  const double f = std::floor(static_cast<double>(inst->imageIndex));
+  if (!(f >= -2147483648.0)) return INT32_MIN;
+  return f > 2147483647.0 ? INT32_MAX : static_cast<int>(f);
+}
+
 void Skeleton_InstallHooks() {
+  Instance_Hooks.skeletonBox = [](CObjInstance* inst, SpriteRect* out) {
+    CSkeletonInstance* pose = Skeleton_CollisionPose(inst);
+    return pose && pose->GetBoundingBox(out, pose->frame, inst->x, inst->y, inst->imageXscale, inst->imageYscale,
+                                        inst->imageAngle);
+  };
   Instance_Hooks.makeSkeleton = [](CObjInstance* inst) -> CSkeletonInstance* {
     const CSkeletonSprite* shown = ShownSkeleton(inst);
     return shown ? new CSkeletonInstance(shown) : nullptr;

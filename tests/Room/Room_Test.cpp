@@ -2,6 +2,8 @@
 // start and end, and the persistent instances carried between rooms.
 #include <gtest/gtest.h>
 
+#include "Physics/Physics_Main.h"
+
 #include <algorithm>
 
 #include "Object/Object_GameFixture.h"
@@ -96,7 +98,8 @@ TEST_F(RoomTest, TheReaderKeepsTheDefinition) {
   EXPECT_TRUE(d->m_hasPhysics);
   EXPECT_EQ(d->m_gravityX, 1);   // kept as whole numbers, truncated
   EXPECT_EQ(d->m_gravityY, -9);
-  EXPECT_EQ(d->m_world, nullptr);  // no physics area: no world
+  ASSERT_NE(d->m_world, nullptr);  // the physics area made the room's world
+  EXPECT_EQ(PhysicsWorld_Scale(d->m_world), d->m_metresPerPixel);
   EXPECT_EQ(Room_Find("rmTwo"), 1);
   EXPECT_STREQ(Room_Name(5), "<undefined>");
   EXPECT_EQ(Room_First(), 0);

@@ -10,6 +10,7 @@
 #include "Skeleton/Skeleton_TestSupport.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Draw.h"
+#include "Motion/Motion_Collision.h"
 #include "Sprite/Sprite_Skeleton.h"
 
 namespace {
@@ -199,4 +200,39 @@ TEST_F(SkeletonSprite, AJsonFileLoadsWithTheAtlasBesideIt) {
     EXPECT_NE(debug.find(line), std::string::npos) << line << debug;
   // A ".json" that is no skeleton is tried as an image, and fails as one.
   EXPECT_EQ(Sprite_Add((std::string(VX_TEST_SOURCE_DIR) + "/Sprite/data/missing.json").c_str(), o), -1);
+}
+
+TEST_F(SkeletonSprite, InstancesCollideThroughTheBoundingPolygons) {
+  // At (50, 100) the hit box covers x 42..58 and y 68..92, and so does the
+  // instance's box.
+  const SpriteRect box = Collision_Box(puppet);
+  EXPECT_EQ(box.left, 42);
+  EXPECT_EQ(box.bottom, 92);
+  EXPECT_TRUE(Collision_Point(puppet, 50, 80, true));
+  EXPECT_FALSE(Collision_Point(puppet, 50, 95, true));
+  EXPECT_TRUE(Collision_Line(puppet, 0, 80, 100, 80, true));
+  EXPECT_TRUE(Collision_Rectangle(puppet, 0, 0, 200, 200, true));  // wholly inside
+  EXPECT_TRUE(Collision_Circle(puppet, 50, 80, 3, true));
+  CObjInstance* other = Make(0, 60, 100);
+  other->spriteIndex = SPR_STICKMAN;
+  EXPECT_TRUE(Collision_Instances(puppet, other));
+  other->x = 75;
+  other->bboxDirty = true;
+  EXPECT_FALSE(Collision_Instances(puppet, other));
+  // Turned, the polygon leaves the corners of its box empty.
+  puppet->imageAngle = 45;
+  puppet->bboxDirty = true;
+  const SpriteRect turned = Collision_Box(puppet);
+  CObjInstance* dot = Make(0, float(turned.left), float(turned.top));
+  dot->spriteIndex = SPR_DOT;
+  EXPECT_FALSE(Collision_Instances(puppet, dot));
+  EXPECT_FALSE(Collision_Instances(dot, puppet));
+  dot->x = 50 - 20, dot->y = 100 - 20;  // on the turned body
+  dot->bboxDirty = true;
+  EXPECT_TRUE(Collision_Instances(dot, puppet));
+  // Frames move the box with the animation: the walk turns the hip.
+  puppet->imageAngle = 0;
+  Skeleton_PoseOf(puppet)->SetAnimation("walk");
+  puppet->imageIndex = 60;  // one second in: 20 degrees
+  EXPECT_NE(Collision_Box(puppet).left, box.left);
 }
