@@ -360,6 +360,32 @@ TEST_F(AudioSyncTest, StartPlaysFromTwoBuffersAhead) {
   EXPECT_EQ(Audio_CreateSyncGroup(false), g) << "the slot is reused";
 }
 
+TEST_F(AudioSyncTest, AStartAfterAStopBeginsAgainAtFrameZero) {
+  const int32_t a = AddStreamedSound(ReadTestFile("tone_stereo.ogg"));
+  const int32_t g = Audio_CreateSyncGroup(true);
+  ASSERT_EQ(Audio_PlayInSyncGroup(g, a), 0);
+  const int64_t twoChunks = 2 * 16384;
+  float marker = 0;
+  for (int round = 0; round < 2; ++round) {
+    // Started and paused in one turn: the two first chunks are handed over
+    // and nothing more.
+    Ogg_HoldWorkers = true;
+    Audio_StartSyncGroup(g);
+    Audio_PauseSyncGroup(g);
+    Ogg_HoldWorkers = false;
+    ASSERT_TRUE(WaitSyncTurns(g, 3));
+    EXPECT_EQ(Group(g)->published.load(), twoChunks) << round;
+    EXPECT_EQ(Group(g)->DebugQueued(&marker), 2) << round;
+    EXPECT_GE(Audio_GetSyncGroupTrackPos(g), float(twoChunks) / 22050.0f) << round;
+    Audio_ResumeSyncGroup(g);
+    ASSERT_TRUE(WaitSyncTurns(g, 3));
+    Audio_StopSyncGroup(g);
+    ASSERT_TRUE(WaitSyncTurns(g, 2));
+    EXPECT_EQ(Group(g)->DebugQueued(&marker), 0) << "a stop takes the buffers back";
+    EXPECT_EQ(Group(g)->fails.load(), 0);
+  }
+}
+
 TEST_F(AudioSyncTest, TooManySoundsAreRefused) {
   const int32_t a = AddStreamedSound(ReadTestFile("tone_mono.ogg"));
   const int32_t g = Audio_CreateSyncGroup(false);
