@@ -266,6 +266,36 @@ TEST_F(AudioStreamTest, StreamsFromFilesAndTheirPosition) {
   LoadSave_Reset();
 }
 
+TEST_F(AudioStreamTest, CommandsInAnyOrderEndWithEveryVoiceReleased) {
+  const int32_t sounds[2] = {AddStreamedSound(ReadTestFile("tone_stereo.ogg")),
+                             AddStreamedSound(ReadTestFile("tone_mono.ogg"))};
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  std::vector<int32_t> ids;
+  for (int i = 0; i < 400; ++i) {
+    const int32_t id = ids.empty() ? -1 : ids[next() % ids.size()];
+    switch (next() % 7) {
+      case 0:
+      case 1: ids.push_back(Audio_PlaySound(sounds[next() % 2], 1, next() % 2)); break;
+      case 2: Audio_StopSound(id); break;
+      case 3: AudioVoice_Stop(Audio_FindVoice(id), true); break;
+      case 4: Audio_SetTrackPos(id, double(next() % 60) / 100.0); break;
+      case 5: Audio_PauseSound(id); break;
+      case 6: Audio_ResumeSound(id); break;
+    }
+    Audio_Tick();
+    if (i % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  Audio_StopAll(1);
+  EXPECT_TRUE(WaitFor([] {
+    Audio_Tick();
+    for (int i = 0; i < Audio_Voices.GetLength(); ++i)
+      if (Audio_Voices.Get(i)->active) return false;
+    return true;
+  }));
+  for (int i = 0; i < Audio_Voices.GetLength(); ++i) EXPECT_FALSE(OggAudio.ChannelInUse(i)) << i;
+}
+
 TEST_F(AudioStreamTest, ShutdownWithStreamsPlayingLeavesNoThread) {
   const int32_t music = AddStreamedSound(ReadTestFile("tone_stereo.ogg"));
   for (int i = 0; i < 8; ++i) ASSERT_NE(Play(music, true), nullptr);
