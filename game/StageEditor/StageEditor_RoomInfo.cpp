@@ -75,19 +75,20 @@ void ImageNumber(CObjInstance** self, CObjInstance** other, CObjInstance* me, CO
   if (!stageeditor::Live(Num(Local(Read(Slot(me, instance::ImageBox), i))))) return;
   const Local backs = data ? Local(Slot(data, instance::BackSpriteData)) : Local(-1.0);
   const double n = data ? stageeditor::ListSize(self, other, backs) : 0;
+  const double boxId = Num(Local(Read(Slot(me, instance::ImageBox), i)));
+  const double v = RealOf(self, other, box);
+  const bool valid = n > 0 && v >= 0 && v < n;
+  // A committed number outside the list (Enter, or the focus leaving) is
+  // said once; the layer keeps its image.
+  if (!valid && widgets::BoxCommitted(boxId))
+    Builtin(self, other, vxf_show_message, Add(Add("画像番号は 0 から ", Str(n - 1)), " までです。"));
   if (Focused(box)) {
-    if (!Truth(SlotOf(box, instance::Edited))) return;
-    const double v = RealOf(self, other, box);
-    if (n > 0 && v >= 0 && v < n) {
-      const double at = std::trunc(v);
-      if (at < stageeditor::ListSize(self, other, thumbs))
-        Call(cvx_Script_setImageThumb, self, other, image, stageeditor::ListAt(self, other, thumbs, at), widgets::kNull);
-      Var(me, vxv_background_index, i) = stageeditor::ListAt(self, other, backs, at);
-      Var(me, vxv_background_visible, i) = 1;
-    } else if (widgets::BoxCommitted(Num(Local(Read(Slot(me, instance::ImageBox), i))))) {
-      Builtin(self, other, vxf_show_message,
-              Add(Add("画像番号は 0 から ", Str(n - 1)), " までです。"));
-    }
+    if (!Truth(SlotOf(box, instance::Edited)) || !valid) return;
+    const double at = std::trunc(v);
+    if (at < stageeditor::ListSize(self, other, thumbs))
+      Call(cvx_Script_setImageThumb, self, other, image, stageeditor::ListAt(self, other, thumbs, at), widgets::kNull);
+    Var(me, vxv_background_index, i) = stageeditor::ListAt(self, other, backs, at);
+    Var(me, vxv_background_visible, i) = 1;
     return;
   }
   const double k = n > 0 ? Num(Builtin(self, other, vxf_ds_list_find_index, backs, Var(me, vxv_background_index, i))) : -1;
