@@ -177,10 +177,7 @@ void Run(CObjInstance** self, CObjInstance** other, CObjInstance* panel, CObjIns
   }
 }
 
-double Make(CObjInstance** self, CObjInstance** other, int32_t object, double parent, double x, double y,
-            double w = widgets::kNull, double h = widgets::kNull) {
-  return widgets::CreateUIElement(self, other, object, parent, x, y, w, h);
-}
+using widgets::CreateUIElement;
 
 // A captioned row: the label at (x, y) in the panel; its boxes follow.
 struct Field {
@@ -190,9 +187,8 @@ struct Field {
 };
 void RowOf(CObjInstance** self, CObjInstance** other, CObjInstance* panel, double x, double y, const char* caption,
            std::initializer_list<Field> fields) {
-  const double label = Make(self, other, object::objLabel, panel->id, x, y);
-  SlotOf(label, instance::Text) = caption;
-  for (const Field& f : fields) Slot(panel, f.slot) = Make(self, other, f.object, label, f.x, 0, f.width);
+  const double label = widgets::CreateLabel(self, other, panel->id, x, y, caption);
+  for (const Field& f : fields) Slot(panel, f.slot) = CreateUIElement(self, other, f.object, label, f.x, 0, f.width);
 }
 
 }  // namespace
@@ -208,8 +204,8 @@ CVX_EVENT(objMapDetailWindow, Create, 0) {
   Slot(me, iv::Width) = 0;
   Slot(me, iv::Height) = 0;
   double x = 8, y = 6;
-  Slot(me, iv::ImageButton) = Make(self, other, object::objButton, me->id, x, y, 160, 120);
-  Slot(me, iv::Image) = Make(self, other, object::objImage, Num(Slot(me, iv::ImageButton)), 0, 0);
+  Slot(me, iv::ImageButton) = CreateUIElement(self, other, object::objButton, me->id, x, y, 160, 120);
+  Slot(me, iv::Image) = CreateUIElement(self, other, object::objImage, Num(Slot(me, iv::ImageButton)), 0, 0);
   y += 130;
   RowOf(self, other, me, x, y, "回転基準位置(共通)", {{iv::RotPosXBox, kBox, 108, 24}, {iv::RotPosYBox, kBox, 136, 24}});
   y += 24;
@@ -249,12 +245,11 @@ CVX_EVENT(objMapDetailWindow, Create, 0) {
   static const char* const kHeads[] = {"割合", "復元", "減衰", "散乱"};
   const int32_t columns[] = {iv::WindRateBox, iv::WindRestBox, iv::WindDumpBox, iv::WindRandBox};
   for (int i = 0; i < 4; ++i) {
-    const double label = Make(self, other, object::objLabel, me->id, x, y);
-    SlotOf(label, iv::Text) = kCorners[i];
-    for (int c = 0; c < 4; ++c) Elem(Slot(me, columns[c]), i) = Make(self, other, kBox, label, 48 + 32 * c, 0, 28);
+    const double label = widgets::CreateLabel(self, other, me->id, x, y, kCorners[i]);
+    for (int c = 0; c < 4; ++c) Elem(Slot(me, columns[c]), i) = CreateUIElement(self, other, kBox, label, 48 + 32 * c, 0, 28);
     if (i == 0)
       for (int c = 0; c < 4; ++c)
-        SlotOf(Make(self, other, object::objLabel, Num(Read(Slot(me, columns[c]), 0)), 0, -16), iv::Text) = kHeads[c];
+        widgets::CreateLabel(self, other, Num(Read(Slot(me, columns[c]), 0)), 0, -16, kHeads[c]);
     y += 20;
   }
   RowOf(self, other, me, x, y, "風回転",

@@ -13,15 +13,10 @@ namespace {
 constexpr int kLayers = 8;
 constexpr double kRowTop = 26, kRowPitch = 52;
 
-double Make(CObjInstance** self, CObjInstance** other, int32_t object, double parent, double x, double y,
-            double w = widgets::kNull, double h = widgets::kNull) {
-  return widgets::CreateUIElement(self, other, object, parent, x, y, w, h);
-}
+using widgets::CreateUIElement;
 double Label(CObjInstance** self, CObjInstance** other, double parent, double x, double y, double w,
              const char* text) {
-  const double l = Make(self, other, object::objLabel, parent, x, y, w, 14);
-  SlotOf(l, instance::Text) = text;
-  return l;
+  return widgets::CreateLabel(self, other, parent, x, y, text, w, 14);
 }
 
 bool Focused(const Tgt& box) { return Gt(SlotOf(box, instance::isFocus), 0.5); }
@@ -109,46 +104,45 @@ CVX_EVENT(objMapRoomInfo, Create, 0) {
   Slot(me, iv::Width) = 0;
   Slot(me, iv::Height) = 0;
   const double size = Label(self, other, id, 4, 6, 80, "ステージサイズ");
-  Slot(me, iv::RoomSizeXBox) = Make(self, other, kBox, size, 75, 0, 36);
-  Slot(me, iv::RoomSizeYBox) = Make(self, other, kBox, size, 115, 0, 36);
+  Slot(me, iv::RoomSizeXBox) = CreateUIElement(self, other, kBox, size, 75, 0, 36);
+  Slot(me, iv::RoomSizeYBox) = CreateUIElement(self, other, kBox, size, 115, 0, 36);
   const double limits = Label(self, other, Num(Slot(me, iv::RoomSizeYBox)), 50, 0, 80, "スクロール制限");
   const double lx = Label(self, other, limits, 75, 0, 80, "X");
-  Slot(me, iv::ScrollLimitXMinBox) = Make(self, other, kBox, lx, 16, 0, 36);
-  Slot(me, iv::ScrollLimitXMaxBox) = Make(self, other, kBox, lx, 56, 0, 36);
+  Slot(me, iv::ScrollLimitXMinBox) = CreateUIElement(self, other, kBox, lx, 16, 0, 36);
+  Slot(me, iv::ScrollLimitXMaxBox) = CreateUIElement(self, other, kBox, lx, 56, 0, 36);
   const double ly = Label(self, other, Num(Slot(me, iv::ScrollLimitXMaxBox)), 45, 0, 80, "Y");
-  Slot(me, iv::ScrollLimitYMinBox) = Make(self, other, kBox, ly, 16, 0, 36);
-  Slot(me, iv::ScrollLimitYMaxBox) = Make(self, other, kBox, ly, 56, 0, 36);
+  Slot(me, iv::ScrollLimitYMinBox) = CreateUIElement(self, other, kBox, ly, 16, 0, 36);
+  Slot(me, iv::ScrollLimitYMaxBox) = CreateUIElement(self, other, kBox, ly, 56, 0, 36);
   for (int i = 0; i < kLayers; ++i) {
     const double y = kRowTop + kRowPitch * i;
-    const double base = Make(self, other, object::objButton, id, 4, y, 430, 48);
+    const double base = CreateUIElement(self, other, object::objButton, id, 4, y, 430, 48);
     Elem(Slot(me, iv::BaseButton), i) = base;
-    const double frame = Make(self, other, object::objButton, base, 4, 4, 40, 40);
+    const double frame = CreateUIElement(self, other, object::objButton, base, 4, 4, 40, 40);
     Elem(Slot(me, iv::ImageButton), i) = frame;
-    Elem(Slot(me, iv::Image), i) = Make(self, other, object::objImage, frame, 0, 0, 40, 40);
+    Elem(Slot(me, iv::Image), i) = CreateUIElement(self, other, object::objImage, frame, 0, 0, 40, 40);
     double l = Label(self, other, base, 52, 6, 24, "画像No");
-    Elem(Slot(me, iv::ImageBox), i) = Make(self, other, kBox, l, 42, 0, 10);
+    Elem(Slot(me, iv::ImageBox), i) = CreateUIElement(self, other, kBox, l, 42, 0, 10);
     l = Label(self, other, base, 114, 6, 64, "スクロール率");
-    Elem(Slot(me, iv::ScrollXBox), i) = Make(self, other, kBox, l, 65, 0, 28);
-    Elem(Slot(me, iv::ScrollYBox), i) = Make(self, other, kBox, l, 97, 0, 28);
+    Elem(Slot(me, iv::ScrollXBox), i) = CreateUIElement(self, other, kBox, l, 65, 0, 28);
+    Elem(Slot(me, iv::ScrollYBox), i) = CreateUIElement(self, other, kBox, l, 97, 0, 28);
     l = Label(self, other, base, 250, 6, 24, "反復");
-    Elem(Slot(me, iv::WrapXBox), i) = Make(self, other, kCheck, l, 30, 0);
-    Elem(Slot(me, iv::WrapYBox), i) = Make(self, other, kCheck, l, 46, 0);
+    Elem(Slot(me, iv::WrapXBox), i) = CreateUIElement(self, other, kCheck, l, 30, 0);
+    Elem(Slot(me, iv::WrapYBox), i) = CreateUIElement(self, other, kCheck, l, 46, 0);
     l = Label(self, other, base, 320, 6, 24, "前面");
-    Elem(Slot(me, iv::ForeBox), i) = Make(self, other, kCheck, l, 30, 0);
+    Elem(Slot(me, iv::ForeBox), i) = CreateUIElement(self, other, kCheck, l, 30, 0);
     l = Label(self, other, base, 380, 6, 26, "使用");
-    Elem(Slot(me, iv::VisBox), i) = Make(self, other, kCheck, l, 30, 0);
+    Elem(Slot(me, iv::VisBox), i) = CreateUIElement(self, other, kCheck, l, 30, 0);
     l = Label(self, other, base, 52, 26, 24, "位置");
-    Elem(Slot(me, iv::PosXBox), i) = Make(self, other, kBox, l, 30, 0, 32);
-    Elem(Slot(me, iv::PosYBox), i) = Make(self, other, kBox, l, 66, 0, 32);
+    Elem(Slot(me, iv::PosXBox), i) = CreateUIElement(self, other, kBox, l, 30, 0, 32);
+    Elem(Slot(me, iv::PosYBox), i) = CreateUIElement(self, other, kBox, l, 66, 0, 32);
     l = Label(self, other, base, 156, 26, 26, "速度");
-    Elem(Slot(me, iv::SpdXBox), i) = Make(self, other, kBox, l, 30, 0, 24);
-    Elem(Slot(me, iv::SpdYBox), i) = Make(self, other, kBox, l, 60, 0, 24);
-    const double reset = Make(self, other, object::objButton, l, 90, 0, 48);
-    SlotOf(reset, iv::Value) = "元に戻す";
-    Elem(Slot(me, iv::SpdResetButton), i) = reset;
+    Elem(Slot(me, iv::SpdXBox), i) = CreateUIElement(self, other, kBox, l, 30, 0, 24);
+    Elem(Slot(me, iv::SpdYBox), i) = CreateUIElement(self, other, kBox, l, 60, 0, 24);
+    Elem(Slot(me, iv::SpdResetButton), i) =
+        widgets::CreateCaptioned(self, other, object::objButton, l, 90, 0, 48, widgets::kNull, "元に戻す");
     l = Label(self, other, base, 300, 26, 26, "拡大率");
-    Elem(Slot(me, iv::ScaleXBox), i) = Make(self, other, kBox, l, 40, 0, 24);
-    Elem(Slot(me, iv::ScaleYBox), i) = Make(self, other, kBox, l, 70, 0, 24);
+    Elem(Slot(me, iv::ScaleXBox), i) = CreateUIElement(self, other, kBox, l, 40, 0, 24);
+    Elem(Slot(me, iv::ScaleYBox), i) = CreateUIElement(self, other, kBox, l, 70, 0, 24);
   }
 }
 
