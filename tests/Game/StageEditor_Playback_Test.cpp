@@ -55,6 +55,13 @@ double B32(const Record& r, size_t at) {
 // 22 + 2i (the parent's list position is property 30).
 constexpr int kParentProperty = 30;
 
+constexpr const char* kEnterSteps = R"(
+step 2
+  key down home
+step 3
+  key up home
+)";
+
 class StageEditorPlaybackTest : public GameStageTest {
  protected:
   void SetUp() override {
@@ -106,6 +113,25 @@ class StageEditorPlaybackTest : public GameStageTest {
     cvx::Slot(panel, instance::Mode) = mode;
     cvx::Slot(panel, instance::SelectedIndex) = 0;
   }
+  // For a picture: the editor entered by the recording, which clicks a tile
+  // in tile mode at step 32 and then moves the mouse to (x, y); the wind's
+  // gusts the same in every run, the frame-time meter (this machine's
+  // timing) hidden. Returns at step 30, or null.
+  CObjInstance* EnterWithATileSelected(int x, int y, int lastStep) {
+    Play(std::string(kEnterSteps) + "step 30\n mouse move 300 220\nstep 32\n mouse click left\nstep 34\n mouse move " +
+         std::to_string(x) + " " + std::to_string(y) + "\nstep " + std::to_string(lastStep) + "\n");
+    AnswerDialogs({Original(".dat")});
+    CObjInstance* any = First(object::objMapCache);
+    if (!any) return nullptr;
+    cvx::Builtin(&any, &any, vxf_random_set_seed, 1);
+    CObjInstance* editor = Editor();
+    if (!editor) return nullptr;
+    for (CObjInstance* m : Instances(object::objProcessMeter)) cvx::Var(m, vxv_visible) = 0;
+    RunTo(29);
+    Mode(1);
+    RunTo(30);
+    return editor;
+  }
   int steps = 0;
   std::vector<double> Selection() {
     CObjInstance* e = First(object::objMapEditor);
@@ -118,15 +144,10 @@ class StageEditorPlaybackTest : public GameStageTest {
   std::string Saved(const char* ending) { return folder + "/out/Edited" + ending; }
 };
 
-constexpr const char* kEnter = R"(
-step 2
-  key down home
-step 3
-  key up home
-)";
+
 
 TEST_F(StageEditorPlaybackTest, OpeningAndSavingWithoutAnEditWritesTheSameBytes) {
-  Play(std::string(kEnter) + R"(
+  Play(std::string(kEnterSteps) + R"(
 step 30
   key down lcontrol
   key tap s
@@ -153,7 +174,7 @@ step 35
 // tile links it there; Control+S saves beside the stage. The saved file
 // differs from the original only by these records; then it loads and plays.
 TEST_F(StageEditorPlaybackTest, AScriptedEditGivesTheExpectedFileAndThePlayableStage) {
-  Play(std::string(kEnter) + R"(
+  Play(std::string(kEnterSteps) + R"(
 step 30
   mouse move 700 150
 step 32
@@ -260,23 +281,7 @@ step 56
 // The editor on the game's stage with a tile selected: the stage, the
 // selection's outline and handles, the zoom label, the Launcher.
 TEST_F(StageEditorPlaybackTest, TheEditorOnTheGamesStageMatchesItsGoldenImage) {
-  Play(std::string(kEnter) + R"(
-step 30
-  mouse move 300 220
-step 32
-  mouse click left
-step 34
-  mouse move 1000 650
-step 40
-)");
-  AnswerDialogs({Original(".dat")});
-  CObjInstance* any = First(object::objMapCache);
-  cvx::Builtin(&any, &any, vxf_random_set_seed, 1);  // the wind's gusts the same in every run
-  ASSERT_NE(Editor(), nullptr) << Log();
-  // The frame-time meter shows this machine's timing: not part of the picture.
-  for (CObjInstance* m : Instances(object::objProcessMeter)) cvx::Var(m, vxv_visible) = 0;
-  RunTo(29);
-  Mode(1);
+  ASSERT_NE(EnterWithATileSelected(1000, 650, 40), nullptr);
   RunTo(40);
   ASSERT_EQ(Selection().size(), 1u);
   const int off = GoldenChannelsOff(VX_TEST_SOURCE_DIR "/Game/golden/stage_editor.png", ScreenRgba(0, 0, 1280, 720),
@@ -290,7 +295,7 @@ step 40
 // the detail panel's boxes put it on layer 2 at 45 degrees, Control+S
 // saves; the saved stage opens again in the editor with that tile.
 TEST_F(StageEditorPlaybackTest, AnAddedImagePlacedAndEditedIsSavedAndOpensAgain) {
-  Play(std::string(kEnter) + R"(
+  Play(std::string(kEnterSteps) + R"(
 step 30
   mouse move 102 44
 step 31
@@ -390,23 +395,8 @@ step 85
 // The three tool windows open beside each other on the game's stage, a
 // tile selected: the image list, the detail panel and the room information.
 TEST_F(StageEditorPlaybackTest, ThePanelsMatchTheirGoldenImage) {
-  Play(std::string(kEnter) + R"(
-step 30
-  mouse move 300 220
-step 32
-  mouse click left
-step 34
-  mouse move 1270 710
-step 50
-)");
-  AnswerDialogs({Original(".dat")});
-  CObjInstance* any = First(object::objMapCache);
-  cvx::Builtin(&any, &any, vxf_random_set_seed, 1);
-  CObjInstance* editor = Editor();
-  ASSERT_NE(editor, nullptr) << Log();
-  for (CObjInstance* m : Instances(object::objProcessMeter)) cvx::Var(m, vxv_visible) = 0;
-  RunTo(29);
-  Mode(1);
+  CObjInstance* editor = EnterWithATileSelected(1270, 710, 50);
+  ASSERT_NE(editor, nullptr);
   RunTo(36);
   struct Place { int32_t window; double x, y; };
   for (const Place& p : {Place{instance::MapSpriteListWindow, 990, 20}, Place{instance::MapPartsInfoWindow, 600, 380},
