@@ -50,7 +50,7 @@ bool PhysicsParticleSystem::SetMaxCount(int32_t n) {
 int32_t PhysicsParticleSystem::CreateParticle(const PhysicsParticleDef& d) {
   if ((m_maxCount > 0 && Count() >= m_maxCount) || Count() >= PHYSICS_PARTICLE_HARD_LIMIT) return -1;
   if (!Physics_ValidPoint(d.position) || !Physics_ValidPoint(d.velocity)) return -1;
-  m_flags.push_back(d.flags & ~uint32_t(PARTICLE_ZOMBIE));
+  m_flags.push_back(d.flags);
   m_position.push_back(d.position);
   m_velocity.push_back(d.velocity);
   m_colour.push_back(d.colour);
