@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Game_Names.h"
+#include "Rig/Rig_Common.h"
 #include "Stage/Stage_Common.h"
 #include "Run/Run_GameCode.h"
 
@@ -63,12 +64,26 @@ CVX_EVENT(objGameOver, Alarm, 0) {
       startY = Num(Slot(*self, instance::StartPositionY));
     }
   }
-  // 4. Every active rig lets go of what it holds; all but the player's go.
-  for (With w(self, other, object::objDoll); w; w.Next()) {
-    CObjInstance* doll = *self;
-    if (Gt(Slot(doll, instance::BindChild), 0.5))
-      Call(cvx_Script_BindEnd, self, other, Slot(doll, instance::BindChild), 0, 0, 1, 0, 0, 1);
-    if (Ne(Var(doll, vxv_id), Global(global::PlayerDoll))) Destroy(self);
+  // 4. Every rig lets go of what it holds; all but the player's go. The
+  // rigs the camera switched off far from the view go too (woken first, so
+  // that their events run), or they would outlive the restart beside the
+  // first enemies made anew.
+  const std::vector<double> rigs = rig::EveryRig();
+  Builtin(self, other, vxf_instance_activate_object, object::objDoll);
+  Builtin(self, other, vxf_instance_activate_object, object::objParts);
+  for (double id : rigs) {
+    for (With w(self, other, id); w; w.Next()) {
+      CObjInstance* doll = *self;
+      if (Gt(Slot(doll, instance::BindChild), 0.5))
+        Call(cvx_Script_BindEnd, self, other, Slot(doll, instance::BindChild), 0, 0, 1, 0, 0, 1);
+      if (Eq(Var(doll, vxv_id), Global(global::PlayerDoll))) continue;
+      // The enemy or trap that drove the rig goes with it.
+      for (With c(self, other, Slot(doll, instance::Controller)); c; c.Next())
+        if (Ne(Slot(*self, instance::CtrlTarget), Global(global::PlayerDoll)) &&
+            Ne(Slot(*self, instance::MyDoll), Global(global::PlayerDoll)))
+          Destroy(self);
+      Destroy(self);
+    }
   }
   // 5. The player's rig, whole again, standing at the start point.
   for (With w(self, other, Global(global::PlayerDoll)); w; w.Next()) {

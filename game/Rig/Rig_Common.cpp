@@ -1,7 +1,11 @@
 // The rig scripts' shared helpers.
 #include "Rig/Rig_Common.h"
 
+#include "Object/Object_Class.h"
 #include "Object/Object_InstanceLife.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 
 namespace rig {
 
@@ -15,6 +19,23 @@ CObjInstance* Live(const ScriptValue& id) {
   const auto k = id.Kind();
   if (k != VALUE_REAL && k != VALUE_INT32 && k != VALUE_INT64) return nullptr;
   return Live(Num(id));
+}
+
+std::vector<double> EveryRig() {
+  std::vector<double> ids;
+  CGameObject* o = Object_Get(game::object::objDoll);
+  if (!o) return ids;
+  for (int32_t k = 0; k < o->m_instancesRecursive.Count(); ++k)
+    if (CObjInstance* i = o->m_instancesRecursive.At(k); !i->removed) ids.push_back(i->id);
+  // Switched off in an earlier pass: out of the object's lists, in the room's.
+  if (Run_Room)
+    for (int32_t k = 0; k < Run_Room->m_deactivated.Count(); ++k) {
+      CObjInstance* i = Run_Room->m_deactivated.At(k);
+      if (!i->removed && !i->listedObject && i->object &&
+          (i->objectIndex == game::object::objDoll || i->object->IsChildOf(game::object::objDoll)))
+        ids.push_back(i->id);
+    }
+  return ids;
 }
 
 void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text) {

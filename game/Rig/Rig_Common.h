@@ -24,6 +24,11 @@ inline bool IsNull(const ScriptValue& v) { return Eq(v, kNull); }
 CObjInstance* Live(const ScriptValue& id);
 CObjInstance* Live(double id);
 
+// The ids of every rig of the room that is not removed, those the camera
+// switched off far from the view too (instance_number and with-blocks see
+// only the active ones).
+std::vector<double> EveryRig();
+
 // outputDebugMessage(text).
 void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text);
 inline void Trace(CObjInstance** self, CObjInstance** other, const char* text) { Trace(self, other, Literal(text)); }

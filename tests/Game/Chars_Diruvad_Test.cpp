@@ -11,47 +11,12 @@ using namespace game;
 
 namespace {
 
-using Log = std::vector<std::string>;
-
-class CharsDiruvadTest : public CharsTest {
+class CharsDiruvadTest : public CharsControllerTest {
  protected:
   void SetUp() override {
-    CharsTest::SetUp();
-    Begin();
-    rig = Make(500, 300, object::objRadar);
-    ctrl = Make(500, 300, object::objDiruvadController);
-    Slot(ctrl, instance::CtrlTarget) = rig->id;
-    Slot(ctrl, instance::IsOperation) = 1;
-    User(ctrl, 15);
+    CharsControllerTest::SetUp();
+    Bind(object::objDiruvadController);
   }
-  void User(CObjInstance* inst, int n) {
-    CObjInstance* s = inst;
-    CObjInstance* o = inst;
-    EventUser(&s, &o, n);
-  }
-  void Reset(double motion, double key = 0) {
-    Slot(rig, instance::MotNum) = motion;
-    Slot(rig, instance::KeyNum) = key;
-    Slot(rig, instance::KeyFrame) = 0;
-    Slot(rig, instance::MotionEnd) = 0;
-    Slot(rig, instance::ChangeMotCount) = -1;
-    Slot(rig, instance::isAir) = 0;
-    Slot(rig, instance::Frip) = 1;
-    Slot(rig, instance::xspeed) = 0;
-    Slot(rig, instance::yspeed) = 0;
-    for (int32_t k : {instance::left, instance::right, instance::up}) Slot(ctrl, k) = 0;
-    Slot(ctrl, instance::JumpCounter) = 0;
-    Var(rig, vxv_y) = 300;
-  }
-  Log Motion() {
-    Listen();
-    User(ctrl, 1);
-    Log out = s_log;
-    chars::g_trace = nullptr;
-    return out;
-  }
-  CObjInstance* rig = nullptr;
-  CObjInstance* ctrl = nullptr;
 };
 
 TEST_F(CharsDiruvadTest, SetUpNumbersTwentyOneMotionsWithoutADashAttack) {
@@ -87,7 +52,7 @@ TEST_F(CharsDiruvadTest, MovementByMotion) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    Reset(r.motion);
+    Put(r.motion);
     Slot(rig, instance::ChangeMotCount) = 1;  // movement only
     Slot(ctrl, instance::left) = r.left;
     Slot(ctrl, instance::right) = r.right;
@@ -135,7 +100,7 @@ TEST_F(CharsDiruvadTest, MotionHandOvers) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    Reset(r.motion, r.key);
+    Put(r.motion, r.key);
     Slot(rig, instance::MotionEnd) = r.end;
     Slot(rig, instance::isAir) = r.air;
     Slot(rig, instance::Frip) = r.frip;
@@ -145,7 +110,7 @@ TEST_F(CharsDiruvadTest, MotionHandOvers) {
     EXPECT_EQ(N(rig, instance::xspeed), r.xsAfter);
   }
   // While a change blends no case runs.
-  Reset(2);
+  Put(2);
   Slot(rig, instance::isAir) = 1;
   Slot(rig, instance::ChangeMotCount) = 0;
   EXPECT_TRUE(Motion().empty());
@@ -184,7 +149,7 @@ TEST_F(CharsDiruvadTest, AttackStrikesOnceAtItsKey) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    Reset(r.motion, r.key);
+    Put(r.motion, r.key);
     Slot(rig, instance::KeyFrame) = r.keyFrame;
     Slot(rig, instance::Frip) = r.frip;
     Slot(ctrl, instance::left) = r.left;
@@ -203,7 +168,7 @@ TEST_F(CharsDiruvadTest, AttackStrikesOnceAtItsKey) {
   }
   for (CObjInstance* v : victims) EXPECT_EQ(N(v, instance::HP), 50);
   // The end hands back to standing.
-  Reset(11, 5);
+  Put(11, 5);
   Slot(rig, instance::MotionEnd) = 1;
   EXPECT_EQ(Motion(), Log{"reserveChangeMotion(0, 0, 1)"});
 }
@@ -244,7 +209,7 @@ TEST_F(CharsDiruvadTest, KeyOperationChoosesTheNextMotion) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    Reset(r.motion, r.key);
+    Put(r.motion, r.key);
     Slot(rig, instance::KeyFrame) = r.keyFrame;
     Slot(ctrl, instance::left) = r.left;
     Slot(ctrl, instance::up) = r.up;
@@ -262,7 +227,7 @@ TEST_F(CharsDiruvadTest, KeyOperationChoosesTheNextMotion) {
   }
   // Combo: cleared where a blend runs out, set by a push in the same step;
   // IsThrough only while down is held.
-  Reset(0);
+  Put(0);
   Slot(rig, instance::ChangeMotCount) = 0;
   Slot(rig, instance::Combo) = 1;
   Slot(ctrl, instance::b1) = 0;

@@ -10,63 +10,17 @@ using namespace game;
 
 namespace {
 
-using Log = std::vector<std::string>;
-
-class CharsNemTest : public CharsTest {
+class CharsNemTest : public CharsControllerTest {
  protected:
   void SetUp() override {
-    CharsTest::SetUp();
-    Begin();
-    rig = Make(500, 300, object::objRadar);
-    ctrl = Make(500, 300, object::objNemController);
-    Slot(ctrl, instance::CtrlTarget) = rig->id;
-    Slot(ctrl, instance::IsOperation) = 1;
-    User(ctrl, 15);
+    CharsControllerTest::SetUp();
+    Bind(object::objNemController);
     Reset();
   }
-  void User(CObjInstance* inst, int n) {
-    CObjInstance* s = inst;
-    CObjInstance* o = inst;
-    EventUser(&s, &o, n);
-  }
-  // A rig at rest in a motion: no change under way, no request pending.
+  // Put with the motion named by its field of the rig.
   void Reset(int32_t motion = instance::_STAND0, double key = 0, double keyFrame = 0) {
-    Slot(rig, instance::MotNum) = N(rig, motion);
-    Slot(rig, instance::KeyNum) = key;
-    Slot(rig, instance::KeyFrame) = keyFrame;
-    Slot(rig, instance::MotionEnd) = 0;
-    Slot(rig, instance::ChangeMotCount) = -1;
-    Slot(rig, instance::isAir) = 0;
-    Slot(rig, instance::Frip) = 1;
-    Slot(rig, instance::xspeed) = 0;
-    Slot(rig, instance::yspeed) = 0;
-    Slot(rig, instance::Combo) = 0;
-    for (int32_t r : {instance::ReservedMotNum, instance::ReservedKeyNum, instance::ReservedKeyDiff})
-      Slot(rig, r) = chars::kNull;
-    for (int32_t k : {instance::left, instance::right, instance::up, instance::down, instance::b1})
-      Slot(ctrl, k) = 0;
-    Slot(ctrl, instance::DoubleLeft) = 0;
-    Slot(ctrl, instance::DoubleRight) = 0;
-    Slot(ctrl, instance::JumpCounter) = 0;
-    Var(rig, vxv_x) = 500;
-    Var(rig, vxv_y) = 300;
+    Put(N(rig, motion), key, keyFrame);
   }
-  Log Motion() {
-    Listen();
-    User(ctrl, 1);
-    Log out = s_log;
-    chars::g_trace = nullptr;
-    return out;
-  }
-  Log KeyOperation() {
-    Listen();
-    User(ctrl, 0);
-    Log out = s_log;
-    chars::g_trace = nullptr;
-    return out;
-  }
-  CObjInstance* rig = nullptr;
-  CObjInstance* ctrl = nullptr;
 };
 
 TEST_F(CharsNemTest, SetUpNumbersTheRigsMotions) {

@@ -40,22 +40,9 @@ class CharsEnemyTest : public CharsPlayTest {
     ASSERT_NE(player, nullptr);
     rig = Instance_Find(ToInt(Slot(enemy, instance::MyDoll)));
     ASSERT_NE(rig, nullptr) << errors;
-    Put(rig, 500, 300, 1, 0);
-    Put(player, 2000, 300, 1, 1);  // far away
+    AtRest(rig, 500, 300, 1, 0);
+    AtRest(player, 2000, 300, 1, 1);  // far away
     Slot(player, instance::HP) = 100;
-  }
-  // A rig at rest: placed, facing, in a motion at a key, no change blending.
-  void Put(CObjInstance* r, double x, double y, double frip, double motion, double key = 0, double keyFrame = 0) {
-    Var(r, vxv_x) = x;
-    Var(r, vxv_y) = y;
-    Slot(r, instance::Frip) = frip;
-    Slot(r, instance::MotNum) = motion;
-    Slot(r, instance::KeyNum) = key;
-    Slot(r, instance::KeyFrame) = keyFrame;
-    Slot(r, instance::MotionEnd) = 0;
-    Slot(r, instance::ChangeMotCount) = -1;
-    Slot(r, instance::isAir) = 0;
-    Slot(r, instance::xspeed) = 0;
   }
   void Hold(CObjInstance* r, bool held) {
     Slot(r, instance::Binded) = held ? 1 : 0;
@@ -145,7 +132,7 @@ TEST_F(CharsEnemyTest, WaitAndWalkFollowTheDrawOrder) {
   for (const Row& r : rows)
     for (double seed = 1; seed <= 25; ++seed) {
       SCOPED_TRACE(std::string(r.what) + " seed " + chars::Fmt(seed));
-      Put(rig, 500, 300, r.frip, r.motion, r.key);
+      AtRest(rig, 500, 300, r.frip, r.motion, r.key);
       Slot(rig, instance::isAir) = r.air;
       Slot(rig, instance::xspeed) = 2;
       Var(player, vxv_x) = r.playerX;
@@ -193,8 +180,8 @@ TEST_F(CharsEnemyTest, PunchTurnRecoverAndDeath) {
                       {"back, killed", 1, 5, _DOWN_BACK}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    Put(rig, 500, 300, 1, 5, 5, 1);
-    Put(player, 440, 300, r.playerFrip, 0);
+    AtRest(rig, 500, 300, 1, 5, 5, 1);
+    AtRest(player, 440, 300, r.playerFrip, 0);
     Slot(player, HP) = r.hp;
     Hold(player, false);
     const Log log = StepEnemy();
@@ -204,23 +191,23 @@ TEST_F(CharsEnemyTest, PunchTurnRecoverAndDeath) {
     EXPECT_EQ(N(player, HP), r.hp - 12);
   }
   // The lunge at key 3; the end of the punch.
-  Put(rig, 500, 300, -1, 5, 3, 1);
+  AtRest(rig, 500, 300, -1, 5, 3, 1);
   StepEnemy();
   EXPECT_EQ(N(rig, xspeed), 10);
-  Put(rig, 500, 300, 1, 5, 4, 0);
+  AtRest(rig, 500, 300, 1, 5, 4, 0);
   Slot(rig, MotionEnd) = 1;
   EXPECT_EQ(Requests(StepEnemy()), Log{Req(0, 0, 1)});
   // The turn flips once, at the start of its last key.
-  Put(rig, 500, 300, 1, 2);
+  AtRest(rig, 500, 300, 1, 2);
   const double last = KeyCount() - 1;
-  Put(rig, 500, 300, 1, 2, last, 0);
+  AtRest(rig, 500, 300, 1, 2, last, 0);
   EXPECT_TRUE(Requests(StepEnemy()).empty());
-  Put(rig, 500, 300, 1, 2, last, 1);
+  AtRest(rig, 500, 300, 1, 2, last, 1);
   EXPECT_EQ(Requests(StepEnemy()), Log{Req(0, 0, 5)});
   EXPECT_EQ(N(rig, Frip), -1);
   // Death: at key count - 2, one quake, two sounds, three bursts, both gone.
-  Put(rig, 500, 300, 1, 4);
-  Put(rig, 500, 300, 1, 4, KeyCount() - 2, 0);
+  AtRest(rig, 500, 300, 1, 4);
+  AtRest(rig, 500, 300, 1, 4, KeyCount() - 2, 0);
   // A sound still playing is not started again.
   const int idle = !Truth(Fn(vxf_audio_is_playing, sound::sndHeavyPunch02)) + !Truth(Fn(vxf_audio_is_playing, sound::sndFluidCrash));
   const Log log = StepEnemy();
@@ -247,10 +234,10 @@ TEST_F(CharsEnemyTest, HeadButtStrikesAtItsKeysAndReleases) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    Put(rig, 500, 300, 1, 7, r.key, r.keyFrame);
+    AtRest(rig, 500, 300, 1, 7, r.key, r.keyFrame);
     Slot(rig, instance::xspeed) = 4;
     Slot(rig, instance::BindChild) = player->id;
-    Put(player, 200, 400, -1, N(player, instance::_BINDED_PRESSED));
+    AtRest(player, 200, 400, -1, N(player, instance::_BINDED_PRESSED));
     Hold(player, r.held);
     const Log log = StepEnemy();
     EXPECT_EQ(Count(log, "collision_attack_rect(436, 268, 64, 64, 12, 3, -99999)"), r.strikes);
@@ -273,7 +260,7 @@ TEST_F(CharsEnemyTest, HeadButtStrikesAtItsKeysAndReleases) {
     }
   }
   // Facing the other way the box lies on the right.
-  Put(rig, 500, 300, -1, 7, 3, 1);
+  AtRest(rig, 500, 300, -1, 7, 3, 1);
   Hold(player, true);
   EXPECT_EQ(Count(StepEnemy(), "collision_attack_rect(564, 268,"), 1);
   // The emitters stand in front of the player's rig.
@@ -283,11 +270,11 @@ TEST_F(CharsEnemyTest, HeadButtStrikesAtItsKeysAndReleases) {
 }
 
 TEST_F(CharsEnemyTest, PressGrabsAtKeyThreeAndHolds) {
-  Put(rig, 500, 300, 1, 6, 2, 1);
+  AtRest(rig, 500, 300, 1, 6, 2, 1);
   StepEnemy();
   EXPECT_EQ(N(rig, instance::xspeed), -10);  // the lunge
-  Put(rig, 500, 300, 1, 6, 3, 1);
-  Put(player, 440, 300, -1, 0);
+  AtRest(rig, 500, 300, 1, 6, 3, 1);
+  AtRest(player, 440, 300, -1, 0);
   Hold(player, false);
   const Log log = StepEnemy();
   EXPECT_EQ(Count(log, "BindStart("), 1);
@@ -299,7 +286,7 @@ TEST_F(CharsEnemyTest, PressGrabsAtKeyThreeAndHolds) {
   // Holding: the head-butt in 3 of 101, else at the end a loop key 7 to 9.
   int zutuki = 0, loops = 0;
   for (double seed = 1; seed <= 60; ++seed) {
-    Put(rig, 500, 300, 1, 6, 9, 0);
+    AtRest(rig, 500, 300, 1, 6, 9, 0);
     Slot(rig, instance::MotionEnd) = 1;
     Slot(player, instance::MotNum) = N(player, instance::_BINDED_PRESSED);
     Fn(vxf_random_set_seed, seed);
@@ -322,7 +309,7 @@ TEST_F(CharsEnemyTest, PressGrabsAtKeyThreeAndHolds) {
   // Broken free: both back, the player with 0 steps.
   Hold(player, false);
   Slot(player, instance::Binded) = 1;
-  Put(rig, 500, 300, 1, 6, 8, 0);
+  AtRest(rig, 500, 300, 1, 6, 8, 0);
   EXPECT_EQ(Count(StepEnemy(), "BindEnd("), 1);
   EXPECT_EQ(N(player, instance::ReservedKeyDiff), 0);
   EXPECT_EQ(N(rig, instance::BindChild), -4);
@@ -335,7 +322,7 @@ class CharsTrapTest : public CharsEnemyTest {
     CharsEnemyTest::SetUp();
     trap = Rig(1000, 0);
     ASSERT_NE(trap, nullptr);
-    Put(trap, 1000, 300, 1, 0);
+    AtRest(trap, 1000, 300, 1, 0);
     ctrl = Make(1000, 300, object::objSokusiWana);
     Slot(trap, instance::Controller) = ctrl->id;
     Slot(ctrl, instance::CtrlTarget) = trap->id;
@@ -380,7 +367,7 @@ TEST_F(CharsTrapTest, GrabsAndKillsInOneStepThenHolds) {
     SCOPED_TRACE(r.what);
     cvx::Global(global::ForceGameOver) = 0;
     Slot(trap, instance::BindChild) = -4;
-    Put(player, r.px, r.py, 1, 0);
+    AtRest(player, r.px, r.py, 1, 0);
     Slot(player, instance::HP) = 100;
     Slot(player, instance::Team) = r.team;
     Slot(player, instance::IsActiveCollision) = r.active;
@@ -401,7 +388,7 @@ TEST_F(CharsTrapTest, GrabsAndKillsInOneStepThenHolds) {
     }
   }
   // Holding: the shake (4, 4) in the steps whose draw is below 6, no box test.
-  Put(player, 1100, 320, 1, 0);
+  AtRest(player, 1100, 320, 1, 0);
   Slot(player, instance::Team) = 1;
   Slot(player, instance::IsActiveCollision) = 1;
   Hold(player, false);
@@ -424,6 +411,32 @@ TEST_F(CharsTrapTest, GrabsAndKillsInOneStepThenHolds) {
   EXPECT_EQ(got, want);
   EXPECT_GT(got, 5);
   EXPECT_LT(got, 40);
+}
+
+class CharsFirstEnemyTest : public CharsPlayTest {};
+
+TEST_F(CharsFirstEnemyTest, SixTestEnemiesAndTheTrapBoundToItsRig) {
+  BeginWithRigs();
+  Run(cvx_Script_setFirstEnemy, nullptr);
+  EXPECT_EQ(Instances(object::objTestEnemy).size(), 6u);
+  CObjInstance* trap = Instance_Find(ToInt(Slot(caller, instance::SokushiWana)));
+  ASSERT_NE(trap, nullptr) << errors;
+  EXPECT_EQ(trap->objectIndex, object::objDoll);
+  EXPECT_EQ(trap->x, 5135);
+  EXPECT_EQ(N(trap, instance::Team), 0);
+  CObjInstance* c = Instance_Find(ToInt(Slot(trap, instance::Controller)));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->objectIndex, object::objSokusiWana);
+  EXPECT_EQ(N(c, instance::CtrlTarget), trap->id);
+  EXPECT_EQ(N(c, instance::IsOperation), 0);
+  // Not operated: it reads no keys and, its rig not on the player's team,
+  // never opens the game-over screen.
+  cvx::Global(global::ForceGameOver) = 1;
+  Fn(vxf_instance_activate_object, trap->id);
+  KeyDown(37);
+  ASSERT_TRUE(Step());
+  EXPECT_EQ(N(c, instance::left), 0);
+  EXPECT_TRUE(Instances(object::objGameOver).empty());
 }
 
 }  // namespace

@@ -51,7 +51,56 @@ CObjInstance* CharsTest::Block(double x, double y, double w, double h, bool thro
   return b;
 }
 
+void CharsTest::AtRest(CObjInstance* r, double x, double y, double frip, double motion, double key, double keyFrame) {
+  Var(r, vxv_x) = x;
+  Var(r, vxv_y) = y;
+  Slot(r, instance::Frip) = frip;
+  Slot(r, instance::MotNum) = motion;
+  Slot(r, instance::KeyNum) = key;
+  Slot(r, instance::KeyFrame) = keyFrame;
+  Slot(r, instance::MotionEnd) = 0;
+  Slot(r, instance::ChangeMotCount) = -1;
+  Slot(r, instance::isAir) = 0;
+  Slot(r, instance::xspeed) = 0;
+  Slot(r, instance::yspeed) = 0;
+}
+
 void CharsTest::Listen() {
   s_log.clear();
   chars::g_trace = [](const std::string& line) { s_log.push_back(line); };
 }
+
+void CharsControllerTest::Bind(int32_t controller) {
+  Begin();
+  rig = Make(500, 300, object::objRadar);
+  ctrl = Make(500, 300, controller);
+  Slot(ctrl, instance::CtrlTarget) = rig->id;
+  Slot(ctrl, instance::IsOperation) = 1;
+  User(ctrl, 15);
+}
+
+void CharsControllerTest::User(CObjInstance* inst, int n) {
+  CObjInstance* s = inst;
+  CObjInstance* o = inst;
+  EventUser(&s, &o, n);
+}
+
+void CharsControllerTest::Put(double motion, double key, double keyFrame) {
+  AtRest(rig, 500, 300, 1, motion, key, keyFrame);
+  Slot(rig, instance::Combo) = 0;
+  for (int32_t r : {instance::ReservedMotNum, instance::ReservedKeyNum, instance::ReservedKeyDiff})
+    Slot(rig, r) = chars::kNull;
+  for (int32_t k : {instance::left, instance::right, instance::up, instance::down, instance::b1}) Slot(ctrl, k) = 0;
+  Slot(ctrl, instance::DoubleLeft) = 0;
+  Slot(ctrl, instance::DoubleRight) = 0;
+  Slot(ctrl, instance::JumpCounter) = 0;
+}
+
+CharsControllerTest::Log CharsControllerTest::Traced(int event) {
+  Listen();
+  User(ctrl, event);
+  Log out = s_log;
+  chars::g_trace = nullptr;
+  return out;
+}
+

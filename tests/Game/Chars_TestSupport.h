@@ -35,9 +35,38 @@ class CharsTest : public GameRunTest {
     return cvx::Builtin(&s, &o, builtin, std::forward<A>(args)...);
   }
   double N(CObjInstance* inst, int32_t slot) { return cvx::Num(cvx::Slot(inst, slot)); }
+  // A rig at rest: placed, facing, in a motion (its number) at a key, no
+  // change blending, on the ground, still.
+  static void AtRest(CObjInstance* r, double x, double y, double frip, double motion, double key = 0,
+                     double keyFrame = 0);
   // Starts collecting the trace of the character actions (cleared).
   void Listen();
   static std::vector<std::string> s_log;
 
   CObjInstance* caller = nullptr;
 };
+
+// A character controller on a stand-in rig: an objRadar at (500, 300) (an
+// object without events) that carries the rig's fields, bound to an
+// operated controller of the given object and set up by its user event 15.
+class CharsControllerTest : public CharsTest {
+ protected:
+  using Log = std::vector<std::string>;
+  void Bind(int32_t controller);
+  void User(CObjInstance* inst, int n);
+  // The rig at rest in a motion (its number) at a key: no change blending,
+  // no request pending, on the ground at (500, 300) facing left, still; the
+  // controller's keys up and no jump counted.
+  void Put(double motion, double key = 0, double keyFrame = 0);
+  // The trace of the controller's motion event (user event 1) and of its
+  // key operation (user event 0).
+  Log Motion() { return Traced(1); }
+  Log KeyOperation() { return Traced(0); }
+
+  CObjInstance* rig = nullptr;
+  CObjInstance* ctrl = nullptr;
+
+ private:
+  Log Traced(int event);
+};
+

@@ -82,7 +82,9 @@ TEST_F(GameStageLoadTest, WithTheEditFlagTheSetUpRoomSizesTheEditorRoom) {
 }
 
 // A floor under every place where the game puts a character, a generator
-// or the trap: the first block straight below each point is solid ground.
+// or the trap: the first block straight below each point is solid ground,
+// below the feet of a rig standing there (its mask reaches 32 pixels below
+// its origin), so that no rig starts inside the ground.
 TEST_F(GameStageLoadTest, EveryFixedPointStandsOverAFloor) {
   EnterStage();
   struct Point {
@@ -95,8 +97,8 @@ TEST_F(GameStageLoadTest, EveryFixedPointStandsOverAFloor) {
       const double bx = Real(b, "x"), by = Real(b, "y"), bw = 32 * Real(b, "image_xscale"), bh = 32 * Real(b, "image_yscale");
       if (p.x >= bx && p.x < bx + bw && by >= p.y && by < best && by + bh > by) best = by;
     }
-    EXPECT_LT(best - p.y, 40) << "no floor close under (" << p.x << ", " << p.y << ")";
-    EXPECT_GE(best - p.y, 0);
+    EXPECT_LT(best - p.y, 72) << "no floor close under (" << p.x << ", " << p.y << ")";
+    EXPECT_GE(best - p.y, 32) << "a rig at (" << p.x << ", " << p.y << ") starts inside the ground";
   }
   // The border is closed: walls at both sides, a floor and a ceiling.
   int border = 0;

@@ -1,0 +1,132 @@
+#include "Game/Chars_Stage.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "Game/Game_Golden.h"
+#include "Object/Object_Instance.h"
+#include "Object/Object_InstanceLife.h"
+#include "Room/Room_Draw.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Link.h"
+
+using namespace cvx;
+using namespace game;
+
+void CharsStageTest::TearDown() {
+  DrawFlag = true;  // the next run in this process draws
+  GameRunTest::TearDown();
+}
+
+bool CharsStageTest::Enter(bool first, double seed) {
+  AnswerDialogs({first ? "yes" : "no"});
+  if (!StartFile(VX_GAME_DESCRIPTION, Game_LinkTable())) return false;
+  // The stage and the rigs from the built game's folder; the pictures'
+  // unscrambled copies into the test's own.
+  cvx::Global(global::rootDir) = VX_GAME_ROOT_DIR;
+  cvx::Global(global::tempDir) = folder.c_str();
+  // Seeded before the play room makes its enemies (their sizes are drawn).
+  CObjInstance* title = First(object::objVarnuTitle);
+  if (!title) {
+    ADD_FAILURE() << "no title";
+    return false;
+  }
+  Builtin(&title, &title, vxf_random_set_seed, seed);
+  Tap(13);
+  for (int i = 0; i < 5 && Run_RoomIndex != room::rmStageMain; ++i) Step();
+  player = Alive(Num(cvx::Global(global::PlayerDoll)));
+  if (Run_RoomIndex != room::rmStageMain || !player) {
+    ADD_FAILURE() << "the play room did not start with a player\n" << errors;
+    return false;
+  }
+  ctrl = Alive(Num(Slot(player, instance::Controller)));
+  m_motions.clear();
+  return ctrl != nullptr;
+}
+
+void CharsStageTest::Drawing(bool on) { Builtin(&player, &player, vxf_draw_enable_drawevent, on ? 1 : 0); }
+
+bool CharsStageTest::Run(int steps) {
+  for (int i = 0; i < steps; ++i) {
+    if (!Step()) {
+      ADD_FAILURE() << "the run stopped\n" << errors;
+      return false;
+    }
+    if (!player || player->removed) continue;
+    const int m = int(N(player, instance::MotNum));
+    if (m_motions.empty() || m_motions.back() != m) m_motions.push_back(m);
+  }
+  return true;
+}
+
+void CharsStageTest::Tap(int32_t key, int after) {
+  KeyDown(key);
+  Run();
+  KeyUp(key);
+  Run(after);
+}
+
+CObjInstance* CharsStageTest::Alive(double id) {
+  CObjInstance* i = Instance_Find(ToInt(id));
+  return i && !i->removed ? i : nullptr;
+}
+
+void CharsStageTest::Travel(double x, double y) {
+  CObjInstance** me = &player;
+  Builtin(me, me, vxf_instance_activate_all);
+  // The parts go along, or the camera would switch them off where they were.
+  const double dx = x - player->x, dy = y - player->y;
+  const Local parts = Slot(player, instance::PartsList);
+  const double n = Num(Builtin(me, me, vxf_ds_list_size, parts));
+  for (double i = 0; i < n; ++i)
+    if (CObjInstance* part = Alive(Num(Builtin(me, me, vxf_ds_list_find_value, parts, i)))) {
+      Var(part, vxv_x) = part->x + dx;
+      Var(part, vxv_y) = part->y + dy;
+    }
+  Var(player, vxv_x) = x;
+  Var(player, vxv_y) = y;
+  Slot(player, instance::xspeed) = 0;
+  Slot(player, instance::yspeed) = 0;
+  for (CObjInstance* cam : Instances(object::objCamera)) {
+    CObjInstance* s = cam;
+    CObjInstance* o = cam;
+    EventUser(&s, &o, 0);
+  }
+}
+
+int CharsStageTest::Made(int32_t object) {
+  for (CObjInstance* i : Instances(object))
+    if (std::find(m_seen.begin(), m_seen.end(), std::make_pair(object, i->id)) == m_seen.end())
+      m_seen.emplace_back(object, i->id);
+  return int(std::count_if(m_seen.begin(), m_seen.end(), [&](auto& s) { return s.first == object; }));
+}
+
+void CharsStageTest::Shot(const char* name) {
+  // Clear of the process meter along the bottom edge, whose bars follow
+  // the real time a step took.
+  const int w = 640, h = 320;
+  CObjInstance* cam = First(object::objCamera);
+  const double vx = cam ? Num(Var(cam, vxv_view_xview, 0)) : 0, vy = cam ? Num(Var(cam, vxv_view_yview, 0)) : 0;
+  const int x0 = std::clamp(int(player->x - vx) - w / 2, 0, 1280 - w);
+  const int y0 = std::clamp(int(player->y - vy) - h / 2 - 40, 0, 720 - 16 - h);
+  const std::string golden = std::string(VX_TEST_SOURCE_DIR "/Game/data/") + name;
+  const int off = GoldenChannelsOff(golden, ScreenRgba(x0, y0, w, h), w, h);
+  if (off < 0 || off > 200) failures.push_back(golden + " differs in " + std::to_string(off) + " channels");
+}
+
+void CharsStageTest::ExpectDump(const char* name, const std::string& text) {
+  const std::string path = std::string(VX_TEST_SOURCE_DIR "/Game/data/") + name;
+  if (std::getenv("VX_WRITE_GOLDEN")) std::ofstream(path) << text;
+  std::ifstream in(path);
+  std::stringstream want;
+  want << in.rdbuf();
+  EXPECT_EQ(text, want.str()) << path;
+}
+
+std::string CharsStageTest::Motions() const {
+  std::string s = "motions";
+  for (int m : m_motions) s += " " + std::to_string(m);
+  return s;
+}
