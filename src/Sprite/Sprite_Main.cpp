@@ -220,8 +220,12 @@ int32_t Sprite_Add(const char* name, const SpriteLoadOptions& options) {
   char path[LOADSAVE_PATH_SIZE];
   if (!LoadSave_FindReadFile(path, sizeof path, name)) return -1;
   if (EndsWithNoCase(path, ".vxs")) {
-    dbg_csol.Output("Vector sprite files are not supported: %s\n", name);
-    return -1;
+    CSprite* vector = NewSprite();
+    if (!vector->LoadVectorFile(path, options.originX, options.originY)) {
+      DestroySprite(vector);
+      return -1;
+    }
+    return AddLoaded(vector);
   }
   CSprite* s = NewSprite();
   if (!s->LoadFromFile(path, options)) {
