@@ -4,11 +4,14 @@
 // (scripts/test builds them alone into build-tsan).
 #include <dirent.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
 
+#include "Debug/Debug_Overlay.h"
 #include "IO/LoadSave.h"
+#include "Platform/Timing.h"
 #include "Sound/Audio_Ogg.h"
 #include "Sound/Audio_OggSync.h"
 #include "Sound_TestSupport.h"
@@ -339,6 +342,16 @@ TEST_F(AudioSyncTest, StartPlaysFromTwoBuffersAhead) {
   EXPECT_EQ(lines[0].rfind("Audio Sync Debug 0, 2 channels, ", 0), 0u) << lines[0];
   std::sscanf(lines[1].c_str(), "%d buffers queued", &queued);
   EXPECT_EQ(queued, 2);
+  // While the overlay shows the group, its thread's turns are timed.
+  ASSERT_TRUE(WaitSyncTurns(g, 3));
+  const std::vector<OggTimingRecord> timed = OggTiming_Prune(Timing_Time());
+  ASSERT_FALSE(timed.empty());
+  EXPECT_TRUE(std::any_of(timed.begin(), timed.end(), [](const OggTimingRecord& r) { return r.colour == 0xff7f004fu; }))
+      << "the sleeps";
+  for (const OggTimingRecord& r : timed) EXPECT_LE(r.start, r.end);
+  Audio_SetSyncGroupDebug(-1);
+  EXPECT_EQ(DebugOverlay_Flags, 0);
+  EXPECT_TRUE(OggTiming_Prune(Timing_Time()).empty());
   Audio_StopSyncGroup(g);
   EXPECT_FALSE(Audio_SyncGroupIsPlaying(g));
   Audio_DestroySyncGroup(g);
