@@ -121,8 +121,9 @@ struct InstanceHooks {
   bool (*followPath)(CObjInstance* inst) = nullptr;
   CSkeletonInstance* (*makeSkeleton)(CObjInstance* inst) = nullptr;
   void (*freeSkeleton)(CObjInstance* inst) = nullptr;
-  // A copied instance's pose, made from the source's.
-  CSkeletonInstance* (*copySkeleton)(const CSkeletonInstance* source) = nullptr;
+  // A copied instance's pose, made from the source instance's (null when
+  // it has none that still fits its sprite).
+  CSkeletonInstance* (*copySkeleton)(CObjInstance* source) = nullptr;
   // The box of a skeleton sprite's bounding polygons as the instance stands;
   // false leaves the sprite's own box.
   bool (*skeletonBox)(CObjInstance* inst, SpriteRect* out) = nullptr;

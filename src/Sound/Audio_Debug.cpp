@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Debug/Debug_Overlay.h"
+#include "Graphics_API/Graphics_API_Device.h"
+#include "Platform/Timing.h"
 #include "Sound/Audio_OggSync.h"
 #include "Sound/Audio_Voice.h"
 
@@ -67,4 +69,11 @@ void Audio_DrawSyncDebug() {
   float at = y + 2 * kLine;
   for (size_t i = 2; i < lines.size(); ++i, at += kLine)
     DebugOverlay_PrintOutlined(10.0f, at, black, Script(colours[i]), "%s", lines[i].c_str());
+  // The last two seconds of the sync threads' work across the window's width.
+  const int64_t now = Timing_Time();
+  const float w = float(Graphics_BackBufferWidth), h = float(Graphics_BackBufferHeight), scale = w / 1000.0f;
+  for (const OggTimingRecord& r : OggTiming_Prune(now)) {
+    const float x = w - 10.0f - scale * float((now - r.start) / 2000);
+    DebugOverlay_FillRect(x, h - 50.0f, scale * float((r.end - r.start) / 2000), kLine, r.colour);
+  }
 }

@@ -82,6 +82,7 @@ void Audio_CreateSources(int32_t n) {
 
 void Audio_Init(SoundHardware* hardware) {
   g_hardware = hardware;
+  DebugOverlay_Audio.drawDebug = Audio_DrawDebug;
   if (Audio_NoAudio) {
     Audio_NewSystem = false;
     return;

@@ -35,7 +35,46 @@ struct MemberInfo {
 };
 std::vector<std::vector<MemberInfo>> g_memberInfo;  // by sync-group index
 
+constexpr int64_t TIMING_SPAN_US = 2000000;
+Mutex& TimingLock() {
+  static Mutex m("OggTiming");
+  return m;
+}
+std::vector<OggTimingRecord> g_timing;  // oldest first, under TimingLock
+std::atomic<bool> g_timingOn{false};
+
+// Times a step of a sync thread into a record of that colour.
+class Timed {
+ public:
+  explicit Timed(uint32_t colour) : m_colour(colour), m_start(g_timingOn.load(std::memory_order_relaxed) ? Timing_Time() : 0) {}
+  ~Timed() {
+    if (m_start) OggTiming_Add(m_colour, m_start, Timing_Time());
+  }
+
+ private:
+  uint32_t m_colour;
+  int64_t m_start;
+};
+
 }  // namespace
+
+void OggTiming_Add(uint32_t colour, int64_t start, int64_t end) {
+  if (!g_timingOn.load(std::memory_order_relaxed)) return;
+  OggLock l(TimingLock());
+  // Old records go as new ones come, so the list stays small without a reader.
+  size_t old = 0;
+  while (old < g_timing.size() && g_timing[old].end < end - TIMING_SPAN_US) ++old;
+  g_timing.erase(g_timing.begin(), g_timing.begin() + long(old));
+  g_timing.push_back({colour, start, end});
+}
+
+std::vector<OggTimingRecord> OggTiming_Prune(int64_t now) {
+  OggLock l(TimingLock());
+  size_t old = 0;
+  while (old < g_timing.size() && g_timing[old].end < now - TIMING_SPAN_US) ++old;
+  g_timing.erase(g_timing.begin(), g_timing.begin() + long(old));
+  return std::vector<OggTimingRecord>(g_timing.rbegin(), g_timing.rend());
+}
 
 void OggSync_MixSamples(int16_t* mix, const int16_t* samples, int bytes, float from, float to) {
   const int n = bytes / 2;
@@ -269,6 +308,7 @@ long OggSyncGroup::MixChunk(SOggChannel& m, float gain, bool loop) {
 }
 
 void OggSyncGroup::OpenStreams(int count, bool loop, int32_t startMs) {
+  Timed t(0xffff0000u);
   for (int i = 0; i < count; ++i) {
     SOggChannel& m = members[i];
     const float gain = m_gains[size_t(i)];
@@ -309,7 +349,11 @@ void OggSyncGroup::UpdateStreams(int count, int chunks, bool loop) {
     const int64_t expected = m.totalFrames > 0 ? at % m.totalFrames : -1;
     for (int c = 0; c < chunks; ++c) {
       m.bufferCounter.fetch_add(1, std::memory_order_relaxed);
-      if (expected >= 0 && ov_pcm_tell(&m.vf) != expected) ov_pcm_seek(&m.vf, expected);
+      if (expected >= 0 && ov_pcm_tell(&m.vf) != expected) {
+        Timed t(0xff0000ffu);
+        ov_pcm_seek(&m.vf, expected);
+      }
+      Timed t(0xff00ff00u);
       if (MixChunk(m, m_gains[size_t(i)], loop) == 0) m.state = OGG_EXHAUSTED;
     }
     if (m.state == OGG_EXHAUSTED) DropMember(m);
@@ -434,7 +478,10 @@ void OggSyncGroup::Run() {
     if (resume && state == AL_PAUSED) alSourcePlay(m_source);
     turns.fetch_add(1, std::memory_order_release);
     const int elapsed = int(double(Timing_Time() - start) * 0.001);
-    if (OGG_TURN_MS - elapsed > 0) CThread::Sleep(OGG_TURN_MS - elapsed);
+    if (OGG_TURN_MS - elapsed > 0) {
+      Timed t(0xff7f004fu);
+      CThread::Sleep(OGG_TURN_MS - elapsed);
+    }
   }
   alSourceStop(m_source);
   for (int32_t i = 0; i < memberCount; ++i)
@@ -538,6 +585,8 @@ bool Audio_SyncGroupIsPlaying(int32_t index) { return Audio_On() && OggAudio.Syn
 void Audio_SetSyncGroupDebug(int32_t index) {
   DebugOverlay_Flags = index == -1 ? 0 : 32;
   OggAudio.SetSyncDebugGroup(index);
+  g_timingOn = index != -1;
+  if (index == -1) OggTiming_Prune(INT64_MAX);
 }
 
 void Audio_SyncDebugLines(std::vector<std::string>* lines) {

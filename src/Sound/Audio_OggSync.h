@@ -95,6 +95,18 @@ class OggSyncGroup {
   int64_t m_chunkFrames = OGG_HALF_BYTES / 4;
 };
 
+// Timing records of the sync threads for the overlay: what a turn spent on
+// opening, seeking, mixing and sleeping. Kept (for the last two seconds)
+// only while the sync overlay shows a group.
+struct OggTimingRecord {
+  uint32_t colour;
+  int64_t start, end;  // microseconds
+};
+void OggTiming_Add(uint32_t colour, int64_t start, int64_t end);
+// Drops the records that ended more than two seconds before now; the rest,
+// newest first.
+std::vector<OggTimingRecord> OggTiming_Prune(int64_t now);
+
 // The audio system's sync-group operations.
 int32_t Audio_CreateSyncGroup(bool looping);
 void Audio_DestroySyncGroup(int32_t index);

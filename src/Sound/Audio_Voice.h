@@ -63,3 +63,6 @@ struct AudioDebugRow {
   float marker;  // 0..100: the play position within the current buffer
 };
 void Audio_DebugRows(std::vector<AudioDebugRow>* rows);
+// Draws those rows with the debug overlay's font (the overlay calls it while
+// bit 16 of its flags is set).
+void Audio_DrawDebug();
