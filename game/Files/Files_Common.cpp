@@ -38,6 +38,24 @@ bool StoredPictureName(const std::string& name) {
   return name.size() > 1 && (name[0] == '/' || name[0] == '\\') && PlainName(name.substr(1));
 }
 
+std::string BelowFolder(const std::string& path, const std::string& folder) {
+  if (folder.empty()) return "";
+  const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+  if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return "";
+  return path.substr(prefix.size());
+}
+
+bool RelativeInside(const std::string& name) {
+  if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos) return false;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = name.find_first_of("/\\", start);
+    if (name.substr(start, end == std::string::npos ? std::string::npos : end - start) == "..") return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
 bool ByteField(CObjInstance** self, CObjInstance** other, double value, const char* what, double* out) {
   if (value == -1) {
     Trace(self, other, Add(Add(Literal("left out: "), what), " not found"));

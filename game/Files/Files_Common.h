@@ -42,6 +42,13 @@ inline Local RootPath(const char* relative) { return RootPath(Literal(relative))
 bool PlainName(const std::string& name);
 bool StoredPictureName(const std::string& name);
 std::string Text(const ScriptValue& v);
+// The part of path below folder: path must start with folder followed by
+// "/" (folder may end with it), so "Hero2/x.png" is not below "Hero"; ""
+// when it is not below. Both are compared with "/" separators.
+std::string BelowFolder(const std::string& path, const std::string& folder);
+// A name relative to a game folder that stays inside it: not empty, not
+// absolute (no leading separator, no drive), no ".." part.
+bool RelativeInside(const std::string& name);
 
 // A value the rig writers store in one byte (selector 0): -1 (a failed find)
 // leaves the element out (false); anything else outside 0..255 keeps its

@@ -76,7 +76,13 @@ CVX_EVENT(objGameOver, Alarm, 0) {
       CObjInstance* doll = *self;
       if (Gt(Slot(doll, instance::BindChild), 0.5))
         Call(cvx_Script_BindEnd, self, other, Slot(doll, instance::BindChild), 0, 0, 1, 0, 0, 1);
-      if (Ne(Var(doll, vxv_id), Global(global::PlayerDoll))) Destroy(self);
+      if (Eq(Var(doll, vxv_id), Global(global::PlayerDoll))) continue;
+      // The enemy or trap that drove the rig goes with it.
+      for (With c(self, other, Slot(doll, instance::Controller)); c; c.Next())
+        if (Ne(Slot(*self, instance::CtrlTarget), Global(global::PlayerDoll)) &&
+            Ne(Slot(*self, instance::MyDoll), Global(global::PlayerDoll)))
+          Destroy(self);
+      Destroy(self);
     }
   }
   // 5. The player's rig, whole again, standing at the start point.

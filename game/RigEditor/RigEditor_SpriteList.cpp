@@ -82,8 +82,10 @@ void AddImage(CObjInstance** self, CObjInstance** other, CObjInstance* panel, CO
   for (With d(self, other, static_cast<double>(data->id)); d; d.Next()) {
     Call(cvx_Script_outputDebugMessage, self, other, path);
     Call(cvx_Script_outputDebugMessage, self, other, Local(Slot(*self, instance::DollDirectory)));
-    if (Num(Builtin(self, other, vxf_string_pos, Local(Slot(*self, instance::DollDirectory)), path)) >= 1)
-      rel = Builtin(self, other, vxf_string_replace, path, Local(Slot(*self, instance::DollDirectory)), "");
+    // Below the rig's folder ("Hero2/x.png" is not below "Hero"), stored
+    // with its leading "/".
+    const std::string below = files::BelowFolder(files::Text(path), files::Text(Slot(*self, instance::DollDirectory)));
+    if (!below.empty()) rel = ("/" + below).c_str();
   }
   if (Eq(rel, "")) {
     files::ShowMessage(self, other, "chrbase.datのあるディレクトリ以下から選択してください。");

@@ -4,6 +4,7 @@
 // every byte went out, so a failed save leaves the old files whole; the
 // editor's modified flag is cleared only by a save that succeeded.
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "Stage/Stage_Common.h"
@@ -211,6 +212,22 @@ bool WriteList(CObjInstance** self, CObjInstance** other, Kind kind, const Local
   return Finish(self, other, temp, path, ok);
 }
 
+// The stage file a stage record was loaded from (rootDir/data/Map/FileDir/
+// BaseName.dat).
+std::string LoadedFile(double target) {
+  CObjInstance* rec = Instance_Find(ToInt(target));
+  if (!rec) return "";
+  return Text(Global(global::rootDir)) + "/data/Map/" + Text(Slot(rec, instance::FileDir)) + "/" +
+         Text(Slot(rec, instance::BaseName)) + ".dat";
+}
+
+bool SameFile(const ScriptValue& chosen, const std::string& loaded) {
+  std::error_code e1, e2;
+  const std::filesystem::path a = std::filesystem::weakly_canonical(Text(chosen), e1);
+  const std::filesystem::path b = std::filesystem::weakly_canonical(loaded, e2);
+  return !e1 && !e2 && !loaded.empty() && a == b;
+}
+
 }  // namespace
 
 // saveStageData(): 1 when the stage and its lists were written, 0 when the
@@ -230,6 +247,9 @@ CVX_SCRIPT(saveStageData) {
     if (saved) Slot(editor, instance::SaveFlag) = 0;
     else Builtin(self, other, vxf_show_message, Add("ステージデータを保存できませんでした。 ", path));
   }
-  for (With p(self, other, object::objMapSpriteList); p; p.Next()) Slot(*self, instance::IsChangeImageList) = 0;
+  // The image lists on disk match the panel's again only when the stage
+  // was written over the file it was loaded from (a reload reads those).
+  if (saved && SameFile(path, LoadedFile(Num(Slot(editor, instance::EditTarget)))))
+    for (With p(self, other, object::objMapSpriteList); p; p.Next()) Slot(*self, instance::IsChangeImageList) = 0;
   return Return(res, saved ? 1 : 0);
 }

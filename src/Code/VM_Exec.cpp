@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Code/Code_Error.h"
@@ -90,6 +91,27 @@ uint8_t* GrowStack(VMFrame* f, uint8_t* top) {
   f->frameBase += shift;
   return top + shift;
 }
+
+// Stacks of the starting size are kept for the next run: an event run on
+// every instance every step would otherwise allocate and free one each time.
+// They come from the C heap, outside the memory manager's counts.
+struct StackPool {
+  static constexpr int kKept = 16;
+  uint8_t* blocks[kKept] = {};
+  int count = 0;
+  ~StackPool() {
+    for (int i = 0; i < count; ++i) std::free(blocks[i]);
+  }
+  uint8_t* Take() {
+    if (count > 0) return blocks[--count];
+    return static_cast<uint8_t*>(std::malloc(VM_STACK_START + sizeof(OldBlock)));
+  }
+  void Give(uint8_t* block) {
+    if (count < kKept) blocks[count++] = block;
+    else std::free(block);
+  }
+};
+thread_local StackPool t_stacks;
 
 void SetCode(VMFrame* f, const VMBuffer* code) {
   f->codeBuffer = code;
@@ -871,7 +893,12 @@ bool Run(const char* name, CObjInstance* self, CObjInstance* other, const VMBuff
     VM_CurrentFrame = outer;
     return false;
   }
-  uint8_t* block = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(VM_STACK_START + sizeof(OldBlock)));
+  uint8_t* const block = t_stacks.Take();
+  if (!block) {
+    VM_Error(&frame, "Out of memory for the stack of %s", name ? name : "<code>");
+    VM_CurrentFrame = outer;
+    return false;
+  }
   frame.stackBase = block + sizeof(OldBlock);
   frame.stackSize = VM_STACK_START;
   frame.frameBase = frame.stackBase + VM_STACK_START - 16;
@@ -891,12 +918,15 @@ bool Run(const char* name, CObjInstance* self, CObjInstance* other, const VMBuff
     *borrowedLocals = frame.locals;
   else
     VM_LocalsFree(frame.locals);
+  // The first block is the pool's; the blocks growth made are the manager's.
   for (OldBlock* old = static_cast<OldBlock*>(frame.oldBlocks); old;) {
     OldBlock* next = old->next;
-    MemoryManager_Free(old);
+    if (reinterpret_cast<uint8_t*>(old) == block) t_stacks.Give(block);
+    else MemoryManager_Free(old);
     old = next;
   }
-  MemoryManager_Free(frame.stackBase - sizeof(OldBlock));
+  if (frame.stackBase - sizeof(OldBlock) == block) t_stacks.Give(block);
+  else MemoryManager_Free(frame.stackBase - sizeof(OldBlock));
   VM_CurrentFrame = outer;
   return ok;
 }

@@ -288,7 +288,8 @@ bool VM_Validate(const VMBuffer* code, char* error, size_t size) {
     const uint32_t op = VM_Op(word), t1 = VM_T1(word), t2 = VM_T2(word);
     const uint8_t* operand = code->data + offset + 4;
     int32_t value = 0;
-    if (op & VM_OPBIT_OPERAND) std::memcpy(&value, operand, 4);
+    // Only an operand that is there (push.e carries its value in the word).
+    if ((op & VM_OPBIT_OPERAND) && VM_OperandSize[t1] >= 4) std::memcpy(&value, operand, 4);
     switch (op) {
       case OP_B: case OP_BT: case OP_BF: case OP_PUSHENV: case OP_POPENV: {
         if (word == VM_POPENV_EARLY) break;

@@ -66,10 +66,9 @@ void CmdStatus(IBuffer* reply, DebugReader* r) {
 void CmdInstances(IBuffer* reply, DebugReader* r) {
   const uint32_t n = r->U32();
   DebugWriter w(reply);
-  const int32_t at = w.Tell();
-  w.U32(0);
-  uint32_t written = 0;
-  for (uint32_t k = 0; k < n && r->Remaining() >= 4; ++k, ++written) {
+  DebugCount written(reply);
+  for (uint32_t k = 0; k < n && r->Remaining() >= 4; ++k) {
+    written.Add();
     const int32_t id = r->S32();
     w.U32(uint32_t(id));
     CObjInstance* inst = id >= 0 ? Instance_Find(id) : nullptr;
@@ -80,7 +79,7 @@ void CmdInstances(IBuffer* reply, DebugReader* r) {
     w.U32(1);
     VM_WriteInstance(reply, inst);
   }
-  w.PatchU32(at, written);
+  written.Done();
 }
 
 // One watch record read, its fix-ups applied inside its code and its code
@@ -169,9 +168,7 @@ bool ReadWatch(DebugReader* r, Watch* watch) {
 void CmdWatches(IBuffer* reply, DebugReader* r) {
   const uint32_t n = r->U32();
   DebugWriter w(reply);
-  const int32_t at = w.Tell();
-  w.U32(0);
-  uint32_t written = 0;
+  DebugCount written(reply);
   for (uint32_t k = 0; k < n && !r->Failed(); ++k) {
     Watch watch;
     if (!ReadWatch(r, &watch)) break;
@@ -183,9 +180,9 @@ void CmdWatches(IBuffer* reply, DebugReader* r) {
     w.U32(watch.id);
     VM_WriteValue(&value, reply);
     ReleaseValue(&value);
-    ++written;
+    written.Add();
   }
-  w.PatchU32(at, written);
+  written.Done();
 }
 
 void CmdState(IBuffer* reply, DebugReader* r) {
@@ -204,10 +201,9 @@ void CmdState(IBuffer* reply, DebugReader* r) {
 void CmdArrays(IBuffer* reply, DebugReader* r) {
   const uint32_t n = r->U32();
   DebugWriter w(reply);
-  const int32_t at = w.Tell();
-  w.U32(0);
-  uint32_t written = 0;
-  for (uint32_t k = 0; k < n && r->Remaining() >= 12; ++k, ++written) {
+  DebugCount written(reply);
+  for (uint32_t k = 0; k < n && r->Remaining() >= 12; ++k) {
+    written.Add();
     const uint64_t address = r->U64();
     int32_t first = r->S32();
     w.U64(address);
@@ -230,16 +226,15 @@ void CmdArrays(IBuffer* reply, DebugReader* r) {
       for (int32_t c = 0; c < count; ++c) VM_WriteValue(&row.values[c], reply);
     }
   }
-  w.PatchU32(at, written);
+  written.Done();
 }
 
 void CmdDataStructures(IBuffer* reply, DebugReader* r) {
   const uint32_t n = r->U32();
   DebugWriter w(reply);
-  const int32_t at = w.Tell();
-  w.U32(0);
-  uint32_t written = 0;
-  for (uint32_t k = 0; k < n && r->Remaining() >= 12; ++k, ++written) {
+  DebugCount written(reply);
+  for (uint32_t k = 0; k < n && r->Remaining() >= 12; ++k) {
+    written.Add();
     const uint32_t kind = r->U32();
     const int32_t index = r->S32();
     const int32_t start = r->S32();
@@ -256,16 +251,15 @@ void CmdDataStructures(IBuffer* reply, DebugReader* r) {
       default: break;
     }
   }
-  w.PatchU32(at, written);
+  written.Done();
 }
 
 void CmdBuffers(IBuffer* reply, DebugReader* r) {
   const int32_t n = r->S32();
   DebugWriter w(reply);
-  const int32_t at = w.Tell();
-  w.U32(0);
-  uint32_t written = 0;
-  for (int32_t k = 0; k < n && r->Remaining() >= 8; ++k, ++written) {
+  DebugCount written(reply);
+  for (int32_t k = 0; k < n && r->Remaining() >= 8; ++k) {
+    written.Add();
     const int32_t index = r->S32();
     const uint32_t block = r->U32();
     w.U32(uint32_t(index));
@@ -286,7 +280,7 @@ void CmdBuffers(IBuffer* reply, DebugReader* r) {
     w.U32(uint32_t(length));
     w.Bytes(b->Data() + offset, length);
   }
-  w.PatchU32(at, written);
+  written.Done();
 }
 
 void CmdEditDataStructure(IBuffer* reply, DebugReader* r) {
@@ -321,10 +315,9 @@ void CmdEditDataStructure(IBuffer* reply, DebugReader* r) {
 void CmdImages(IBuffer* reply, DebugReader* r) {
   const int32_t n = r->S32();
   DebugWriter w(reply);
-  const int32_t at = w.Tell();
-  w.U32(0);
-  uint32_t written = 0;
-  for (int32_t k = 0; k < n && r->Remaining() >= 8; ++k, ++written) {
+  DebugCount written(reply);
+  for (int32_t k = 0; k < n && r->Remaining() >= 8; ++k) {
+    written.Add();
     const int32_t id = r->S32();
     const uint32_t textureFlag = r->U32();
     int32_t texture = id, surface = -1;
@@ -356,7 +349,7 @@ void CmdImages(IBuffer* reply, DebugReader* r) {
     w.Bytes(pixels, bytes);
     MEM_FREE(pixels);
   }
-  w.PatchU32(at, written);
+  written.Done();
 }
 
 }  // namespace
@@ -383,11 +376,12 @@ void Debug_WriteSurfaceList(IBuffer* reply, bool wanted) {
   w.S32(textures);
   if (textures <= 0) return;
   w.S32(AppSurface_Flags.id);
-  const int32_t at = w.Tell();
-  w.U32(0);
-  uint32_t m = 0;
-  for (SurfaceEntry* s = Surface_First(); s; s = Surface_Next(), ++m) w.U32(uint32_t(s->id));
-  w.PatchU32(at, m);
+  DebugCount m(reply);
+  for (SurfaceEntry* s = Surface_First(); s; s = Surface_Next()) {
+    w.U32(uint32_t(s->id));
+    m.Add();
+  }
+  m.Done();
 }
 
 void Debug_RememberArray(ScriptArray* array) {

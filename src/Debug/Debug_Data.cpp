@@ -33,20 +33,7 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-// A count known only after the walk: a 0 now, the count patched in later.
-class CountFirst {
- public:
-  explicit CountFirst(IBuffer* b) : m_w(b), m_at(m_w.Tell()) { m_w.U32(0); }
-  void Add() { ++m_n; }
-  void Done() { m_w.PatchU32(m_at, m_n); }
-
- private:
-  DebugWriter m_w;
-  int32_t m_at;
-  uint32_t m_n = 0;
-};
-
-void WriteVariable(IBuffer* b, CountFirst* count, int32_t id, const ScriptValue* v) {
+void WriteVariable(IBuffer* b, DebugCount* count, int32_t id, const ScriptValue* v) {
   DebugWriter(b).U32(uint32_t(id));
   VM_WriteValue(v, b);
   count->Add();
@@ -56,7 +43,7 @@ void WriteVariable(IBuffer* b, CountFirst* count, int32_t id, const ScriptValue*
 // the list's own.
 template <class SlotOf, class SlotValue>
 void WriteSlotsAndList(IBuffer* b, const CVariableList* list, SlotOf slotOf, SlotValue slotValue) {
-  CountFirst count(b);
+  DebugCount count(b);
   const int32_t users = Code_Variable_UserCount();
   for (int32_t k = 0; k < users; ++k) {
     const int32_t id = 100000 + k;
@@ -204,7 +191,7 @@ void VM_WriteDSCounts(IBuffer* b) {
 
 void VM_WriteVariables(IBuffer* b, const CVariableList* list, bool enabled) {
   if (!enabled) return DebugWriter(b).U32(0);
-  CountFirst count(b);
+  DebugCount count(b);
   if (list) list->ForEach([&](int32_t id, const ScriptValue* v) { WriteVariable(b, &count, id, v); });
   count.Done();
 }
@@ -220,9 +207,9 @@ void VM_WriteLocals(IBuffer* b, const void* locals, bool enabled) {
   if (!enabled) return DebugWriter(b).U32(0);
   struct Context {
     IBuffer* b;
-    CountFirst* count;
+    DebugCount* count;
   };
-  CountFirst count(b);
+  DebugCount count(b);
   Context c{b, &count};
   VM_ForEachLocal(
       locals,
@@ -236,7 +223,7 @@ void VM_WriteLocals(IBuffer* b, const void* locals, bool enabled) {
 
 void VM_WriteInstanceList(IBuffer* b, bool enabled) {
   if (!enabled) return DebugWriter(b).U32(0);
-  CountFirst count(b);
+  DebugCount count(b);
   DebugWriter w(b);
   if (Run_Room)
     for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next) {
@@ -328,7 +315,7 @@ void VM_WriteCallStack(IBuffer* b, const VMFrame* f, bool enabled) {
   const int32_t n = Script_ArgumentCount < 0 ? 0 : std::min(Script_ArgumentCount, 16);
   w.U32(uint32_t(n));
   for (int32_t i = 0; i < n; ++i) VM_WriteValue(&Script_Arguments[i], b);
-  CountFirst count(b);
+  DebugCount count(b);
   VMCaller c;
   for (int32_t k = 0; VM_GetCaller(f, k, &c); ++k) {
     w.Address(c.code ? c.code->data : nullptr);

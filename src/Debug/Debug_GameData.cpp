@@ -32,25 +32,21 @@ const void* CodeAddress(const CCode* c) { return c && c->m_bytecode ? c->m_bytec
 
 void WriteCode(DebugWriter& w) {
   w.U32(kCode);
-  const int32_t at = w.Tell();
-  w.U32(0);
-  uint32_t n = 0;
+  DebugCount n(w.Buffer());
   for (const CCode* c = Code_List; c; c = c->m_next) {
     if (c->m_index < 0) continue;
     w.U32(uint32_t(c->m_index));
     w.String(c->m_name);
     const VMBuffer* b = c->m_bytecode;
     w.Block(b ? b->data : nullptr, b ? b->length : 0);
-    ++n;
+    n.Add();
   }
-  w.PatchU32(at, n);
+  n.Done();
 }
 
 void WriteObjects(DebugWriter& w) {
   w.U32(kObj);
-  const int32_t at = w.Tell();
-  w.U32(0);
-  uint32_t n = 0;
+  DebugCount n(w.Buffer());
   const int32_t count = Object_Count();
   for (int32_t i = 0; i < count; ++i) {
     const CGameObject* o = Object_Get(i);
@@ -64,9 +60,7 @@ void WriteObjects(DebugWriter& w) {
     w.String(o->m_name);
     for (int type = 0; type < kEventTypes; ++type) {
       const EventSlot& slot = o->m_events[type];
-      const int32_t typeAt = w.Tell();
-      w.U32(0);
-      uint32_t events = 0;
+      DebugCount events(w.Buffer());
       for (int32_t number = 0; number < slot.count; ++number) {
         const CEvent* e = slot.events ? slot.events[number] : nullptr;
         if (!e) continue;
@@ -74,29 +68,27 @@ void WriteObjects(DebugWriter& w) {
         w.U32(uint32_t(e->m_codeIndex));
         w.Address(CodeAddress(e->m_code));
         w.String(e->m_code ? e->m_code->m_name : nullptr);
-        ++events;
+        events.Add();
       }
-      w.PatchU32(typeAt, events);
+      events.Done();
     }
-    ++n;
+    n.Add();
   }
-  w.PatchU32(at, n);
+  n.Done();
 }
 
 void WriteScripts(DebugWriter& w) {
   w.U32(kScrt);
-  const int32_t at = w.Tell();
-  w.U32(0);
-  uint32_t n = 0;
+  DebugCount n(w.Buffer());
   for (int32_t i = 0; i < Script_Count(); ++i) {
     const CScript* s = Script_Data(i);
     if (!s || s->m_codeIndex < 0) continue;
     w.U32(uint32_t(s->m_codeIndex));
     w.Address(CodeAddress(s->GetCode()));
     w.String(s->m_name);
-    ++n;
+    n.Add();
   }
-  w.PatchU32(at, n);
+  n.Done();
 }
 
 void WriteNames(DebugWriter& w) {
@@ -135,9 +127,7 @@ void WriteRoomCode(DebugWriter& w) {
     } else {
       w.U32(0xFFFFFFFFu);
     }
-    const int32_t at = w.Tell();
-    w.U32(0);
-    uint32_t n = 0;
+    DebugCount n(w.Buffer());
     for (int32_t k = 0; room && k < room->m_instanceEntryCount; ++k) {
       const RoomInstanceEntry& e = room->m_instanceEntries[k];
       const CCode* code = e.object >= 0 ? Code_Get(e.code) : nullptr;
@@ -146,9 +136,9 @@ void WriteRoomCode(DebugWriter& w) {
       w.Address(CodeAddress(code));
       w.String(nullptr);  // no debug-information file: no instance-code text
       w.U32(uint32_t(e.object));
-      ++n;
+      n.Add();
     }
-    w.PatchU32(at, n);
+    n.Done();
   }
 }
 

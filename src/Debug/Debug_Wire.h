@@ -39,6 +39,20 @@ class DebugWriter {
   IBuffer* m_buffer;
 };
 
+// A count known only after the entries are written: a 0 now, the count
+// patched in by Done.
+class DebugCount {
+ public:
+  explicit DebugCount(IBuffer* buffer) : m_w(buffer), m_at(m_w.Tell()) { m_w.U32(0); }
+  void Add() { ++m_n; }
+  void Done() { m_w.PatchU32(m_at, m_n); }
+
+ private:
+  DebugWriter m_w;
+  int32_t m_at;
+  uint32_t m_n = 0;
+};
+
 class DebugReader {
  public:
   DebugReader(const uint8_t* bytes, int32_t length) : m_bytes(bytes), m_length(length < 0 ? 0 : length) {}

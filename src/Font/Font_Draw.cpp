@@ -31,11 +31,11 @@ struct Corner {
   float x, y;
 };
 
-// Two triangles: top-left, top-right, bottom-right, bottom-right,
-// bottom-left, top-left. False when the batch has no room.
+// One quad: top-left, top-right, bottom-right, bottom-left. False when the
+// batch has no room.
 bool WriteGlyph(GraphicsTexture* texture, const Corner p[4], float u0, float v0, float u1, float v1,
                 uint32_t colour) {
-  auto* v = static_cast<Vertex24*>(Graphics_AllocVerts(PRIM_TRIANGLELIST, texture, 24, 6));
+  auto* v = static_cast<Vertex24*>(Graphics_AllocQuads(texture, 24, 1));
   if (!v) return false;
   uint32_t c[4] = {colour, colour, colour, colour};
   if (Graphics_CornerIdEnabled) {
@@ -52,9 +52,7 @@ bool WriteGlyph(GraphicsTexture* texture, const Corner p[4], float u0, float v0,
   v[0] = corners[0];
   v[1] = corners[1];
   v[2] = corners[2];
-  v[3] = corners[2];
-  v[4] = corners[3];
-  v[5] = corners[0];
+  v[3] = corners[3];
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_RenderState.h"
+#include "Graphics_API/Graphics_API_Shader.h"
 #include "Graphics_API/Graphics_API_Surface.h"
 #include "Platform/Platform_Window.h"
 
@@ -111,8 +112,14 @@ void AppSurface_DrawToWindow() {
   AppSurface_WindowSize(&w, &h);
   Graphics_SetViewport(0, 0, w, h);
   DebugOverlay_SaveState();
-  Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 1);  // the bars
   Window_GetAppSurfaceRect(&left, &top, &right, &bottom);
+  // The bars, unless the image covers the window and replaces every pixel
+  // of it: no channel masked, no pixel dropped by a test or a game shader.
+  const bool covers = left <= 0 && top <= 0 && right >= w && bottom >= h &&
+                      Graphics_States.GetState(RS_COLOURWRITE) == 15 && !Graphics_States.GetState(RS_ALPHATEST) &&
+                      !Graphics_States.GetState(RS_STENCIL) && Shader_Current() < 0;
+  if (!covers) Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 1);
+  else Graphics_ResetPositionOffsets();  // as the clear would
   // The image replaces what is under it, alpha and all.
   Graphics_ApplyRenderState(RS_ALPHABLEND, 0);
   Surface_DrawStretched(AppSurface_Flags.id, static_cast<float>(left), static_cast<float>(top),

@@ -127,6 +127,7 @@ void DrawByDepth(const Area& area) {
 void Draw_RaiseEvent(int number) {
   const RoomDrawHooks& h = RoomDraw_Hooks;
   if (!h.instanceFirst || !h.instanceNext || !h.performDrawEvent) return;
+  if (h.mayHaveDrawEvent && !h.mayHaveDrawEvent(number)) return;
   for (CObjInstance* inst = h.instanceFirst(); inst; inst = h.instanceNext(inst))
     if (!h.instanceVisible || h.instanceVisible(inst)) h.performDrawEvent(inst, number);
 }

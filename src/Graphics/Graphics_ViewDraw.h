@@ -59,6 +59,9 @@ struct RoomDrawHooks {
   // Performs draw event number on the instance (its object's or an
   // ancestor's); false when it has none.
   bool (*performDrawEvent)(CObjInstance* instance, int number) = nullptr;
+  // False when no instance can have draw event number, so that its pass
+  // over the instances is skipped; null: always walk.
+  bool (*mayHaveDrawEvent)(int number) = nullptr;
   // Draws the instance's sprite as it stands (nothing without a sprite).
   void (*drawSelf)(CObjInstance* instance) = nullptr;
   // The automatically drawn particle systems by depth.

@@ -5,6 +5,8 @@
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/MemoryManager.h"
 
+#include <cstring>
+
 void Graphics_PrepareDraw();                                        // Graphics_API_Device.cpp
 void Texture_BindForBatch(int stage, GraphicsTexture* texture);  // Graphics_API_Texture.cpp
 
@@ -21,6 +23,25 @@ struct Batch {
   int count = 0;
 };
 Batch g_batch;
+// Quads turned into a triangle list for batch observers.
+Vertex24* g_expanded = nullptr;
+int g_expandedCapacity = 0;
+
+// An observer sees a quad batch as the triangle list it draws.
+void ShowQuadsAsTriangles(const Batch& b) {
+  const int quads = b.count / 4;
+  const size_t bytes = static_cast<size_t>(quads) * 6 * b.stride;
+  if (static_cast<int>(bytes) > g_expandedCapacity) {
+    MEM_SETLENGTH(&g_expanded, bytes);
+    g_expandedCapacity = static_cast<int>(bytes);
+  }
+  auto* out = reinterpret_cast<uint8_t*>(g_expanded);
+  static constexpr int kCorner[6] = {0, 1, 2, 2, 3, 0};
+  for (int q = 0; q < quads; ++q)
+    for (int k = 0; k < 6; ++k, out += b.stride)
+      std::memcpy(out, b.data + (static_cast<size_t>(q) * 4 + kCorner[k]) * b.stride, b.stride);
+  Graphics_Hooks.batchDrawn(PRIM_TRIANGLELIST, b.texture, b.stride, g_expanded, quads * 6);
+}
 
 bool IsStrip(int kind) { return kind == PRIM_LINESTRIP || kind == PRIM_TRIANGLESTRIP || kind == PRIM_TRIANGLEFAN; }
 }  // namespace
@@ -33,6 +54,9 @@ void Graphics_BatchInit() {
 
 void Graphics_BatchShutdown() {
   MEM_FREE(g_batch.data);
+  MEM_FREE(g_expanded);
+  g_expanded = nullptr;
+  g_expandedCapacity = 0;
   g_batch = Batch{};
 }
 
@@ -60,6 +84,26 @@ void* Graphics_AllocVerts(int kind, GraphicsTexture* texture, int stride, int co
   return at;
 }
 
+void* Graphics_AllocQuads(GraphicsTexture* texture, int stride, int quads) {
+  if (stride != 16 && stride != 24) return nullptr;
+  if (quads <= 0 || quads > Graphics_BatchMaxQuads) return nullptr;
+  if (!g_batch.data) Graphics_BatchInit();
+  const int count = quads * 4;
+  if (g_batch.open && (g_batch.kind != PRIM_QUADLIST || texture != g_batch.texture || stride != g_batch.stride ||
+                       g_batch.count + count > Graphics_BatchMaxQuads * 4))
+    GraphicsFlush();
+  if (!g_batch.open) {
+    g_batch.open = true;
+    g_batch.kind = PRIM_QUADLIST;
+    g_batch.texture = texture;
+    g_batch.stride = stride;
+    g_batch.count = 0;
+  }
+  void* at = g_batch.data + static_cast<size_t>(g_batch.count) * stride;
+  g_batch.count += count;
+  return at;
+}
+
 void Graphics_ReturnVerts(int count) {
   if (!g_batch.open || count <= 0) return;
   g_batch.count = count >= g_batch.count ? 0 : g_batch.count - count;
@@ -70,7 +114,13 @@ void GraphicsFlush() {
   Batch b = g_batch;
   g_batch.open = false;  // closed first: drawing may flush again (state changes)
   if (b.count <= 0) return;
-  if (Graphics_Hooks.batchDrawn) Graphics_Hooks.batchDrawn(b.kind, b.texture, b.stride, b.data, b.count);
+  if (Graphics_Hooks.batchDrawn) {
+    if (b.kind == PRIM_QUADLIST) {
+      ShowQuadsAsTriangles(b);
+    } else {
+      Graphics_Hooks.batchDrawn(b.kind, b.texture, b.stride, b.data, b.count);
+    }
+  }
   if (!Graphics_DeviceExists) return;
   if (Graphics_Hooks.profilerBegin) Graphics_Hooks.profilerBegin(14);
   Graphics_PrepareDraw();

@@ -14,6 +14,11 @@ enum PrimitiveKind {
   PRIM_TRIANGLELIST = 4,
   PRIM_TRIANGLESTRIP = 5,
   PRIM_TRIANGLEFAN = 6,
+  // Four vertices a quad (top-left, top-right, bottom-right, bottom-left),
+  // drawn as the triangles (0, 1, 2) and (2, 3, 0) through one shared index
+  // list: two thirds of the vertices of a triangle list. Only through
+  // Graphics_AllocQuads; batch observers see the quads as a triangle list.
+  PRIM_QUADLIST = 7,
 };
 
 // x, y, z and a device colour (alpha on top, then red, green, blue).
@@ -40,6 +45,13 @@ struct Vertex36 {
 // Null for a bad kind or stride or more vertices than a batch holds. The
 // caller writes every field.
 void* Graphics_AllocVerts(int kind, GraphicsTexture* texture, int stride, int count);
+// Where to write quads x 4 vertices of quads (PRIM_QUADLIST) of the given
+// texture and stride (16 or 24). A quad batch holds at most
+// Graphics_BatchMaxQuads quads, so that a batch with a quad across the
+// target's edge stays cheap for the driver to clip; order is kept. Null for
+// a bad stride or count.
+void* Graphics_AllocQuads(GraphicsTexture* texture, int stride, int quads);
+constexpr int Graphics_BatchMaxQuads = 2048;
 // Takes back the last count vertices of the open batch.
 void Graphics_ReturnVerts(int count);
 // Draws the open batch now and closes it.

@@ -16,68 +16,6 @@
 GLDeviceState g_gl;
 
 namespace {
-const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 a_Position;
-layout(location = 1) in vec4 a_Colour;
-layout(location = 2) in vec2 a_UV;
-uniform mat4 u_Matrix;     // world x view x projection, row vectors
-uniform mat4 u_WorldView;
-uniform vec2 u_Shift;      // clip-space nudge for points and lines
-uniform float u_FlipY;     // -1 while drawing into a texture
-out vec4 v_Colour;
-out vec2 v_UV;
-out float v_Depth;
-void main() {
-  vec4 p = u_Matrix * vec4(a_Position, 1.0);
-  p.xy += u_Shift * p.w;
-  p.y *= u_FlipY;
-  p.z = p.z * 2.0 - p.w;  // depth 0..1 to GL's -1..1
-  gl_Position = p;
-  v_Colour = a_Colour;
-  v_UV = a_UV;
-  v_Depth = (u_WorldView * vec4(a_Position, 1.0)).z;
-}
-)";
-
-const char* kFragmentShader = R"(#version 330 core
-in vec4 v_Colour;
-in vec2 v_UV;
-in float v_Depth;
-uniform sampler2D u_Texture;
-uniform int u_Textured;
-uniform int u_Modulate;
-uniform int u_AlphaFunc;  // 0 off, else 1 never .. 8 always
-uniform float u_AlphaRef;
-uniform int u_Fog;
-uniform vec3 u_FogColour;
-uniform vec2 u_FogRange;
-out vec4 o_Colour;
-void main() {
-  vec4 c = v_Colour;
-  if (u_Textured != 0) {
-    vec4 t = texture(u_Texture, v_UV);
-    c = u_Modulate != 0 ? t * v_Colour : t;
-  }
-  if (u_AlphaFunc != 0) {
-    float a = floor(c.a * 255.0 + 0.5);
-    bool pass = true;
-    if (u_AlphaFunc == 1) pass = false;
-    else if (u_AlphaFunc == 2) pass = a < u_AlphaRef;
-    else if (u_AlphaFunc == 3) pass = a == u_AlphaRef;
-    else if (u_AlphaFunc == 4) pass = a <= u_AlphaRef;
-    else if (u_AlphaFunc == 5) pass = a > u_AlphaRef;
-    else if (u_AlphaFunc == 6) pass = a != u_AlphaRef;
-    else if (u_AlphaFunc == 7) pass = a >= u_AlphaRef;
-    if (!pass) discard;
-  }
-  if (u_Fog != 0) {
-    float f = clamp((u_FogRange.y - v_Depth) / max(u_FogRange.y - u_FogRange.x, 1e-6), 0.0, 1.0);
-    c.rgb = mix(u_FogColour, c.rgb, f);
-  }
-  o_Colour = c;
-}
-)";
-
 // The streaming buffer: vertices go in one after another; when the end is
 // reached the buffer is orphaned and filling starts again at 0.
 constexpr GLsizeiptr kStreamBytes = 8 * 1024 * 1024;
@@ -126,30 +64,6 @@ GLuint GLDevice_LinkProgram(const char* vertexSource, const char* fragmentSource
 
 namespace {
 
-bool BuildProgram() {
-  GLuint p = GLDevice_LinkProgram(kVertexShader, kFragmentShader);
-  if (!p) return false;
-  g_gl.program = p;
-  auto& u = g_gl.uniforms;
-  u.matrix = glGetUniformLocation(p, "u_Matrix");
-  u.worldView = glGetUniformLocation(p, "u_WorldView");
-  u.shift = glGetUniformLocation(p, "u_Shift");
-  u.flipY = glGetUniformLocation(p, "u_FlipY");
-  u.texture = glGetUniformLocation(p, "u_Texture");
-  u.textured = glGetUniformLocation(p, "u_Textured");
-  u.modulate = glGetUniformLocation(p, "u_Modulate");
-  u.alphaFunc = glGetUniformLocation(p, "u_AlphaFunc");
-  u.alphaRef = glGetUniformLocation(p, "u_AlphaRef");
-  u.fog = glGetUniformLocation(p, "u_Fog");
-  u.fogColour = glGetUniformLocation(p, "u_FogColour");
-  u.fogRange = glGetUniformLocation(p, "u_FogRange");
-  glUseProgram(p);
-  glUniform1i(u.texture, 0);
-  glUniform1f(u.flipY, 1.0f);
-  glUniform1i(u.modulate, 1);
-  return true;
-}
-
 void BuildVertexArrays() {
   glGenBuffers(1, &g_gl.vbo);
   glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
@@ -182,6 +96,20 @@ void BuildVertexArrays() {
     }
   }
   glVertexAttrib2f(2, 0.0f, 0.0f);
+  // One index list serves every quad batch: quad q is (4q, 4q+1, 4q+2) and
+  // (4q+2, 4q+3, 4q), drawn from the batch's first vertex.
+  static_assert(Graphics_BatchMaxQuads * 4 <= 65536, "quad indices are 16-bit");
+  static uint16_t indices[Graphics_BatchMaxQuads * 6];
+  for (int q = 0; q < Graphics_BatchMaxQuads; ++q) {
+    static constexpr int kCorner[6] = {0, 1, 2, 2, 3, 0};
+    for (int k = 0; k < 6; ++k) indices[q * 6 + k] = static_cast<uint16_t>(q * 4 + kCorner[k]);
+  }
+  glGenBuffers(1, &g_gl.quadIndices);
+  for (int i = 0; i < 3; ++i) {
+    glBindVertexArray(g_gl.vao[i]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_gl.quadIndices);
+  }
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
 }
 
 GLenum BlendFactor(uint32_t f) {
@@ -254,7 +182,7 @@ void SetPrimitiveShift(int kind) {
     sy = 1.0f / static_cast<float>(g_gl.viewportHeight);
   }
   if (sx != g_gl.shiftX || sy != g_gl.shiftY) {
-    glUniform2f(g_gl.uniforms.shift, sx, sy);
+    GLDefault_SetShift(sx, sy);
     g_gl.shiftX = sx;
     g_gl.shiftY = sy;
   }
@@ -306,7 +234,7 @@ bool GLDevice_Create(SDL_Window* window) {
     GLDevice_Destroy();
     return false;
   }
-  if (!BuildProgram()) {
+  if (!GLDefault_Build()) {
     GLDevice_Destroy();
     return false;
   }
@@ -330,8 +258,9 @@ bool GLDevice_Create(SDL_Window* window) {
 
 void GLDevice_Destroy() {
   if (!g_gl.context) return;
-  if (g_gl.program) glDeleteProgram(g_gl.program);
+  GLDefault_Destroy();
   if (g_gl.vbo) glDeleteBuffers(1, &g_gl.vbo);
+  if (g_gl.quadIndices) glDeleteBuffers(1, &g_gl.quadIndices);
   if (g_gl.vao[0]) glDeleteVertexArrays(3, g_gl.vao);
   GLLit_Destroy();
   GLBuffer_DestroyAll();
@@ -362,10 +291,8 @@ void GLDevice_DrawableSize(SDL_Window* window, int* width, int* height) {
 
 void GLDevice_SetTransform(const Matrix& combined, const Matrix& worldView) {
   if (!g_gl.context) return;
-  // Row-major data read as column-major is the transpose GLSL wants.
-  glUniformMatrix4fv(g_gl.uniforms.matrix, 1, GL_FALSE, &combined.m[0][0]);
   g_gl.combined = combined;
-  glUniformMatrix4fv(g_gl.uniforms.worldView, 1, GL_FALSE, &worldView.m[0][0]);
+  GLDefault_SetTransform(combined, worldView);
 }
 
 void GLDevice_ApplyStates(const uint32_t* s, uint32_t dirty) {
@@ -389,16 +316,15 @@ void GLDevice_ApplyStates(const uint32_t* s, uint32_t dirty) {
     GLDevice_ApplyCull();
   }
   if (changed(RS_ALPHATEST) || changed(RS_ALPHAFUNC))
-    glUniform1i(g_gl.uniforms.alphaFunc, s[RS_ALPHATEST] ? static_cast<GLint>(s[RS_ALPHAFUNC] >= 1 && s[RS_ALPHAFUNC] <= 7 ? s[RS_ALPHAFUNC] : 8) : 0);
-  if (changed(RS_ALPHAREF)) glUniform1f(g_gl.uniforms.alphaRef, static_cast<float>(s[RS_ALPHAREF] & 0xFF));
-  if (changed(RS_TEXTUREBLEND)) glUniform1i(g_gl.uniforms.modulate, s[RS_TEXTUREBLEND] ? 1 : 0);
-  if (changed(RS_FOG)) glUniform1i(g_gl.uniforms.fog, s[RS_FOG] ? 1 : 0);
+    GLDefault_SetAlphaFunc(s[RS_ALPHATEST] ? static_cast<int>(s[RS_ALPHAFUNC] >= 1 && s[RS_ALPHAFUNC] <= 7 ? s[RS_ALPHAFUNC] : 8) : 0);
+  if (changed(RS_ALPHAREF)) GLDefault_SetAlphaRef(static_cast<float>(s[RS_ALPHAREF] & 0xFF));
+  if (changed(RS_TEXTUREBLEND)) GLDefault_SetModulate(s[RS_TEXTUREBLEND] != 0);
+  if (changed(RS_FOG)) GLDefault_SetFog(s[RS_FOG] != 0);
   if (changed(RS_FOGCOLOUR)) {
     const uint32_t c = s[RS_FOGCOLOUR];
-    glUniform3f(g_gl.uniforms.fogColour, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f);
+    GLDefault_SetFogColour(((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f);
   }
-  if (changed(RS_FOGSTART) || changed(RS_FOGEND))
-    glUniform2f(g_gl.uniforms.fogRange, FloatBits(s[RS_FOGSTART]), FloatBits(s[RS_FOGEND]));
+  if (changed(RS_FOGSTART) || changed(RS_FOGEND)) GLDefault_SetFogRange(FloatBits(s[RS_FOGSTART]), FloatBits(s[RS_FOGEND]));
   if (changed(RS_LIGHTING)) g_gl.lighting = s[RS_LIGHTING] != 0;
   if (changed(RS_SHADEMODE)) g_gl.flatShading = s[RS_SHADEMODE] == 1;
   if (changed(RS_COLOURWRITE)) {
@@ -443,7 +369,8 @@ void GLDevice_BindTexture(int stage, GraphicsTexture* texture) {
 
 void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* vertices, int count) {
   if (!g_gl.context || count <= 0) return;
-  if (kind < 1 || kind > 6) return;
+  if (kind < 1 || kind > PRIM_QUADLIST) return;
+  if (kind == PRIM_QUADLIST && count > Graphics_BatchMaxQuads * 4) return;
   const int vaoIndex = stride == 16 ? 0 : stride == 24 ? 1 : 2;
   const GLsizeiptr bytes = static_cast<GLsizeiptr>(stride) * count;
   if (bytes > kStreamBytes) return;
@@ -463,26 +390,28 @@ void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* v
   GLDevice_DrawArrays(kind, texture, g_gl.vao[vaoIndex], static_cast<GLint>(offset / stride), count);
 }
 
-void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint first, GLsizei count) {
+void GLDevice_Submit(int kind, GLint first, GLsizei count) {
   static const GLenum modes[7] = {GL_POINTS, GL_POINTS, GL_LINES, GL_LINE_STRIP,
                                   GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
-  if (kind < 1 || kind > 6) return;
+  if (kind == PRIM_QUADLIST)
+    glDrawElementsBaseVertex(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_SHORT, nullptr, first);
+  else if (kind >= 1 && kind <= 6)
+    glDrawArrays(modes[kind], first, count);
+}
+
+void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint first, GLsizei count) {
+  if (kind < 1 || kind > PRIM_QUADLIST) return;
   const int stage = Graphics_BaseTextureStage;
-  const int textured = texture ? 1 : 0;
-  if (textured != g_gl.textured) {
-    glUniform1i(g_gl.uniforms.textured, textured);
-    g_gl.textured = textured;
-  }
-  if (stage != g_gl.textureUnit) {
-    glUniform1i(g_gl.uniforms.texture, stage);
-    g_gl.textureUnit = stage;
-  }
+  g_gl.textured = texture ? 1 : 0;
+  g_gl.textureUnit = stage;
+  GLDefault_SetTextureUnit(stage);
   SetPrimitiveShift(kind);
+  if (!GLDefault_Use(texture != nullptr)) return;
   glBindVertexArray(vao);
   if (GLShaderProgram* shader = g_gl.shader) {
     // A game shader gets the clip-space fixes of the default vertex shader
-    // folded into its matrix; the default program stays the current one
-    // between draws so that the state calls keep reaching it.
+    // folded into its matrix; the default program's variant is made the
+    // current one again after the draw.
     glUseProgram(shader->program);
     if (shader->worldViewProjection >= 0) {
       const Matrix fix = ClipFix();
@@ -491,10 +420,10 @@ void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint f
       glUniformMatrix4fv(shader->worldViewProjection, 1, GL_FALSE, &m.m[0][0]);
     }
     if (shader->baseTexture >= 0) glUniform1i(shader->baseTexture, stage);
-    glDrawArrays(modes[kind], first, count);
+    GLDevice_Submit(kind, first, count);
     glUseProgram(g_gl.program);
-  } else if (!(g_gl.lighting && GLLit_Draw(modes[kind], first, count))) {
-    glDrawArrays(modes[kind], first, count);
+  } else if (!(g_gl.lighting && GLLit_Draw(kind, first, count))) {
+    GLDevice_Submit(kind, first, count);
   }
   ++Graphics_DrawCalls;
 }

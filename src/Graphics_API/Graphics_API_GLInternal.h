@@ -18,7 +18,7 @@ struct GLShaderUniform {
   char name[64];
 };
 struct GLShaderProgram {
-  GLuint program = 0;
+  GLuint program = 0;  // the default program's variant now in use (Graphics_API_GLDefault)
   GLint worldViewProjection = -1;  // vx_WorldViewProjection
   GLint baseTexture = -1;          // vx_BaseTexture
   int uniformCount = 0;
@@ -29,8 +29,9 @@ struct GLDeviceState {
   static constexpr int kStages = 9;
   void* context = nullptr;
   SDL_Window* window = nullptr;
-  GLuint program = 0;
+  GLuint program = 0;  // the default program's variant now in use (Graphics_API_GLDefault)
   GLuint vbo = 0;
+  GLuint quadIndices = 0;  // the index list of quad batches
   GLuint vao[3] = {0, 0, 0};  // strides 16, 24, 36
   GLintptr streamOffset = 0;
   GLuint samplers[kStages] = {};
@@ -47,16 +48,12 @@ struct GLDeviceState {
   float shiftX = -2.0f, shiftY = -2.0f;
   GLShaderProgram* shader = nullptr;  // the game shader drawing now, null: the default
   Matrix combined{};                  // world x view x projection as last set
-  int textured = -1;
-  int textureUnit = 0;
   uint32_t cullMode = 0;
   uint32_t colourMask = 15;
+  int textured = 0;      // the draw going on has a texture
+  int textureUnit = 0;   // and samples it from this stage
   bool lighting = false;     // the lit program draws
   bool flatShading = false;  // colours of the first vertex of each primitive
-  struct {
-    GLint matrix, worldView, shift, flipY, texture, textured, modulate, alphaFunc, alphaRef, fog, fogColour,
-        fogRange;
-  } uniforms{};
 };
 extern GLDeviceState g_gl;
 
@@ -67,15 +64,37 @@ GLuint GLDevice_LinkProgram(const char* vertexSource, const char* fragmentSource
 // Sets GL's face culling from the cull mode and the target's orientation.
 void GLDevice_ApplyCull();
 
+// The default program's variants (Graphics_API_GLDefault.cpp). The setters
+// record the values the variants are given when they next draw.
+bool GLDefault_Build();
+void GLDefault_Destroy();
+// Makes the variant for the current states (and a texture or none) the
+// current program with every value up to date; false when it cannot be built.
+bool GLDefault_Use(bool textured);
+void GLDefault_SetTransform(const Matrix& combined, const Matrix& worldView);
+void GLDefault_SetShift(float x, float y);
+void GLDefault_SetFlipY(float flip);
+void GLDefault_SetTextureUnit(int unit);
+void GLDefault_SetAlphaFunc(int func);  // 0 off, else 1 never .. 8 always
+void GLDefault_SetAlphaRef(float ref);
+void GLDefault_SetModulate(bool on);
+void GLDefault_SetFog(bool on);
+void GLDefault_SetFogColour(float r, float g, float b);
+void GLDefault_SetFogRange(float start, float end);
+
 // Draws count vertices from first of the vertex array with the program the
 // state asks for (a game shader, the lit program or the default one) and the
 // texture on the base stage (its uniforms; the caller binds it).
 void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint first, GLsizei count);
 
+// Issues the GL draw of count vertices from first of the bound vertex array
+// (a quad batch through the quad index list) with the current program.
+void GLDevice_Submit(int kind, GLint first, GLsizei count);
+
 // The lit variant of the default program: the device lights, the ambient
 // colour, flat or smooth shading, fog. Draws from the bound vertex array;
 // false when the program cannot be made (the caller draws unlit).
-bool GLLit_Draw(GLenum mode, GLint first, GLsizei count);
+bool GLLit_Draw(int kind, GLint first, GLsizei count);
 void GLLit_Destroy();
 // Static vertex buffers of the device (Graphics_API_GLBuffer.cpp).
 void GLBuffer_DestroyAll();

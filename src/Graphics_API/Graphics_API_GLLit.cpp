@@ -189,7 +189,7 @@ void NormalMatrix(const Matrix& w, float out[9]) {
 }
 }  // namespace
 
-bool GLLit_Draw(GLenum mode, GLint first, GLsizei count) {
+bool GLLit_Draw(int kind, GLint first, GLsizei count) {
   if (!Build()) return false;
   const RenderStateCache& s = Graphics_States;
   glUseProgram(g_lit.program);
@@ -236,7 +236,7 @@ bool GLLit_Draw(GLenum mode, GLint first, GLsizei count) {
   glUniform2f(g_lit.fogRange, FloatBits(s.GetState(RS_FOGSTART)), FloatBits(s.GetState(RS_FOGEND)));
   // Flat shading takes the first vertex's colour, as the fixed pipeline does.
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-  glDrawArrays(mode, first, count);
+  GLDevice_Submit(kind, first, count);
   glProvokingVertex(GL_LAST_VERTEX_CONVENTION);
   glUseProgram(g_gl.program);
   return true;

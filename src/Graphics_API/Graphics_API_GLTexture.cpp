@@ -155,7 +155,7 @@ bool GLDevice_SetRenderTarget(int slot, GraphicsTexture* texture) {
   }
   if (toTexture != g_gl.targetFlipped) {
     g_gl.targetFlipped = toTexture;
-    glUniform1f(g_gl.uniforms.flipY, toTexture ? -1.0f : 1.0f);
+    GLDefault_SetFlipY(toTexture ? -1.0f : 1.0f);
     g_gl.shiftX = g_gl.shiftY = -2.0f;
     GLDevice_ApplyCull();
   }

@@ -41,11 +41,10 @@ struct Turn {
   }
 };
 
-// Two triangles: top-left, top-right, bottom-right and bottom-right,
-// bottom-left, top-left.
+// One quad: top-left, top-right, bottom-right, bottom-left.
 void WriteQuad(const TextureEntry* t, const Point p[4], float u0, float v0, float u1, float v1,
                const uint32_t colours[4]) {
-  auto* v = static_cast<Vertex24*>(Graphics_AllocVerts(PRIM_TRIANGLELIST, t->texture, 24, 6));
+  auto* v = static_cast<Vertex24*>(Graphics_AllocQuads(t->texture, 24, 1));
   if (!v) return;
   uint32_t c[4] = {colours[0], colours[1], colours[2], colours[3]};
   if (Graphics_CornerIdEnabled) {
@@ -63,9 +62,7 @@ void WriteQuad(const TextureEntry* t, const Point p[4], float u0, float v0, floa
   v[0] = corners[0];
   v[1] = corners[1];
   v[2] = corners[2];
-  v[3] = corners[2];
-  v[4] = corners[3];
-  v[5] = corners[0];
+  v[3] = corners[3];
 }
 
 // The entry's image placed by its corners relative to (x, y): left, top,

@@ -51,7 +51,10 @@ CEvent* CGameObject::GetEvent(int32_t type, int32_t number) {
   return EventAt(type, number);
 }
 
+uint32_t Object_EventsVersion = 0;
+
 void CGameObject::SetEvent(int32_t type, int32_t number, CEvent* event) {
+  ++Object_EventsVersion;
   if (type < 0 || type >= EVENT_TYPE_COUNT || number < 0) {
     delete event;
     return;

@@ -75,6 +75,10 @@ struct EventSlot {
   CEvent** events;  // managed; null where the object has no such event
 };
 
+// Counts changes of objects' events and parents; the per-event lists
+// remember the count they were built at.
+extern uint32_t Object_EventsVersion;
+
 class CGameObject {
  public:
   static void* operator new(size_t size);

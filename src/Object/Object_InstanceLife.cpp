@@ -10,6 +10,7 @@
 #include "Variable/Variable_Names.h"
 
 uint64_t Instance_PassCounter = 1;
+bool Instance_AnyRemoved = true;
 int32_t Instance_LastId = INSTANCE_ID_FIRST - 1;
 
 Hash<CObjInstance>& Instance_Table() {
@@ -60,6 +61,7 @@ void Instance_Destroy(CObjInstance* inst) {
   inst->destroyBegun = true;
   Event_Perform(inst, inst, EVENT_DESTROY, 0);
   inst->removed = true;
+  Instance_AnyRemoved = true;
 }
 
 bool Instance_Exists(CObjInstance* self, CObjInstance* other, int32_t target) {
@@ -185,7 +187,7 @@ int32_t Instance_Copy(CObjInstance* src, bool performEvent) {
   n->visible = src->visible;
   n->solid = src->solid;
   n->persistent = src->persistent;
-  if (src->skeleton && Instance_Hooks.copySkeleton) n->skeleton = Instance_Hooks.copySkeleton(src->skeleton);
+  if (src->skeleton && Instance_Hooks.copySkeleton) n->skeleton = Instance_Hooks.copySkeleton(src);
   if (src->head.slots && n->head.slots)
     for (int32_t s = 0; s < Variable_Instance_SlotCount; ++s) Value_Copy(&n->head.slots[s], &src->head.slots[s]);
   if (src->head.variables) {

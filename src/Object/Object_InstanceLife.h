@@ -15,6 +15,9 @@ inline bool Instance_MadeAfter(const CObjInstance* inst, uint64_t pass) { return
 // The last instance id handed out; the next is one more. Ids are never
 // given out twice in a run.
 extern int32_t Instance_LastId;
+// Set when an instance is removed (and at a room's start), cleared by the
+// pass that frees removed instances, which skips its walk while it is clear.
+extern bool Instance_AnyRemoved;
 // Starts the id counter from the header's next free id.
 void Instance_ResetIds(int32_t nextFreeId);
 

@@ -35,6 +35,7 @@ struct TypeLists {
   ListStore* lists;  // managed
 };
 TypeLists g_lists[EVENT_TYPE_COUNT] = {};
+uint32_t g_listsVersion = ~0u;
 
 // The event lists only hold numbers below this; larger ones (collision
 // events with object indices beyond it) are refused at load.
@@ -183,6 +184,7 @@ bool Object_Delete(int32_t index) {
 }
 
 void Object_LinkParents() {
+  ++Object_EventsVersion;
   for (int32_t i = 0; i < g_count; ++i)
     if (CGameObject* o = g_objects[i]) o->m_parentObject = Object_Get(o->m_parent);
   // A chain that returns to its start is cut at that object.
@@ -215,6 +217,7 @@ bool Object_Prepare() {
 
 void Object_BuildEventLists() {
   FreeEventLists();
+  g_listsVersion = Object_EventsVersion;
   for (int t = 0; t < EVENT_TYPE_COUNT; ++t) {
     int32_t numbers = 0;
     for (int32_t i = 0; i < g_count; ++i)
@@ -232,6 +235,8 @@ void Object_BuildEventLists() {
   }
   Object_BuildCollisionPairs();
 }
+
+bool Object_EventListsCurrent() { return g_listsVersion == Object_EventsVersion; }
 
 EventObjectList Object_EventList(int32_t type, int32_t number) {
   if (type < 0 || type >= EVENT_TYPE_COUNT || number < 0 || number >= g_lists[type].numbers) return {0, nullptr};

@@ -60,6 +60,9 @@ void Object_ForEachWithEvent(int32_t type, int32_t number, Fn fn) {
     if (CGameObject* o = Object_Get(copy[k])) fn(o);
   if (copy != local) MemoryManager_Free(copy);
 }
+// Whether the lists were built after the last change of events or parents
+// (a pass that only skips work by them must not trust stale lists).
+bool Object_EventListsCurrent();
 // The highest event number of a type that any list holds, or -1.
 int32_t Object_EventListMaxNumber(int32_t type);
 

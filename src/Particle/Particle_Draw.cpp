@@ -30,7 +30,7 @@ float DrawWiggle(int64_t phase) {
 }
 
 void PutShape(const Particle& p, const ParticleType& t, float ox, float oy, float angle, float size) {
-  Vertex24* v = static_cast<Vertex24*>(Graphics_AllocVerts(PRIM_TRIANGLELIST, g_shapeTextures[t.shape], 24, 6));
+  Vertex24* v = static_cast<Vertex24*>(Graphics_AllocQuads(g_shapeTextures[t.shape], 24, 1));
   if (!v) return;
   const float X = F(std::trunc(static_cast<double>(p.x) + ox));
   const float Y = F(std::trunc(static_cast<double>(p.y) + oy));
@@ -48,13 +48,9 @@ void PutShape(const Particle& p, const ParticleType& t, float ox, float oy, floa
       cy[k] = -S * dx + C * dy;
     }
   }
-  // Left top, right top, right bottom, right bottom, left bottom, left top.
-  static constexpr int kCorner[6] = {0, 1, 2, 2, 3, 0};
+  // Left top, right top, right bottom, left bottom.
   static constexpr float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
-  for (int k = 0; k < 6; ++k) {
-    const int n = kCorner[k];
-    v[k] = Vertex24{X + cx[n], Y + cy[n], z, c, kU[n], kV[n]};
-  }
+  for (int n = 0; n < 4; ++n) v[n] = Vertex24{X + cx[n], Y + cy[n], z, c, kU[n], kV[n]};
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "Graphics/Graphics_View.h"
 #include "Graphics/Graphics_ViewDraw.h"
 #include "Object/Object_Event.h"
+#include "Object/Object_Main.h"
 #include "Object/Object_Target.h"
 #include "Platform/Console.h"
 #include "Room/Room_Main.h"
@@ -54,6 +55,9 @@ CObjInstance* First() { return Run_Room ? Run_Room->m_activeTail : nullptr; }
 CObjInstance* Next(CObjInstance* inst) { return inst->prev; }
 bool Visible(CObjInstance* inst) { return inst->visible && inst->Live(); }
 float Depth(CObjInstance* inst) { return inst->depth; }
+bool MayHaveDraw(int number) {
+  return !Object_EventListsCurrent() || Object_EventList(EVENT_DRAW, number).count > 0;
+}
 bool PerformDraw(CObjInstance* inst, int number) {
   if (!Event_Has(inst, EVENT_DRAW, number)) return false;
   Event_Perform(inst, inst, EVENT_DRAW, number);
@@ -98,6 +102,7 @@ void Room_InstallDrawHooks() {
   RoomDraw_Hooks.instanceVisible = Visible;
   RoomDraw_Hooks.instanceDepth = Depth;
   RoomDraw_Hooks.performDrawEvent = PerformDraw;
+  RoomDraw_Hooks.mayHaveDrawEvent = MayHaveDraw;
   RoomDraw_Hooks.drawSelf = DrawSelf;
 }
 

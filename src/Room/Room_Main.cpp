@@ -243,6 +243,7 @@ bool Room_Prepare() {
 // ---- Room start and end -------------------------------------------------------
 
 void StartRoom(int32_t index, bool first) {
+  Instance_AnyRemoved = true;  // a persistent room may come back with removed instances
   New_Room = ROOM_NONE;
   IO_Clear();
   Effect_Clear();
@@ -399,5 +400,7 @@ bool UpdateActiveLists() {
 }
 
 void Room_FreeRemovedInstances() {
-  if (Run_Room) Room_ReleaseInstances(Run_Room, [](CObjInstance* i) { return i->removed; });
+  if (!Run_Room || !Instance_AnyRemoved) return;
+  Instance_AnyRemoved = false;
+  Room_ReleaseInstances(Run_Room, [](CObjInstance* i) { return i->removed; });
 }

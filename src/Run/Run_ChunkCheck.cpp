@@ -80,6 +80,7 @@ class Checker {
   uint32_t m_codeCount = 0;
   uint32_t m_textureCount = 0;
   uint32_t m_audioCount = 0;
+  uint32_t m_groupCount = 0;  // entries of the AGRP chunk
   bool m_haveAudio = false;
 };
 
@@ -466,6 +467,10 @@ bool Checker::Sounds(const DataChunk& c) {
         !Text(m_img.U32(off + SOND_FILE), "the sound's file name"))
       return false;
     int32_t audio = m_img.S32(off + SOND_AUDIO);
+    // A sound of an audio group other than the first finds its image in the
+    // group's own file (read and checked when the group loads).
+    const uint32_t group = m_img.U32(off + SOND_GROUP);
+    if (group > 0 && group < m_groupCount) return true;
     if (audio != -1 && (audio < 0 || uint32_t(audio) >= m_audioCount))
       return Fail("the audio index %d names no audio entry (%u entries)", audio, m_audioCount);
     return true;
@@ -519,6 +524,7 @@ bool Checker::Run() {
   // Texts, textures, pages and code first: the other chunks refer to them.
   if (!Strings() || !Textures() || !Pages() || !Codes()) return false;
   if (const DataChunk* audio = m_img.Find(TAG_AUDO); audio && !Audio(*audio)) return false;
+  if (const DataChunk* groups = m_img.Find(TAG_AGRP); groups && groups->size >= 4) m_groupCount = m_img.U32(groups->body);
   for (const DataChunk& c : m_img.Chunks()) {
     bool ok = true;
     switch (c.tag) {

@@ -29,6 +29,7 @@
 #include "Run/Run_Header.h"
 #include "Run/Run_SaveLoad_Stream.h"
 #include "Run/Run_State.h"
+#include "TimeLine/TimeLine_Main.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Instance.h"
@@ -384,6 +385,7 @@ void ReadInstance(SaveReader& r, SavedInstance* i) {
   for (bool* b : {&i->timelineRunning, &i->timelineLoop, &i->visible, &i->solid, &i->persistent, &i->deactivated,
                   &i->mouseOver})
     *b = r.Bool();
+  if (i->timelineRunning) TimeLine_AnyStarted = true;
   if (Variable_Instance_SlotCount > 0 && size_t(Variable_Instance_SlotCount) > r.Left()) r.Fail();
   i->slots.assign(r.Ok() ? size_t(std::max(Variable_Instance_SlotCount, 0)) : 0, Value_MakeUndefined());
   for (ScriptValue& v : i->slots) r.Value(&v);
@@ -534,6 +536,7 @@ void ApplyInstance(SavedInstance& s, CObjInstance* i) {
   i->timelinePosition = s.timelinePosition;
   i->timelineSpeed = s.timelineSpeed;
   i->timelineRunning = s.timelineRunning;
+  if (i->timelineRunning) TimeLine_AnyStarted = true;
   i->timelineLoop = s.timelineLoop;
   i->visible = s.visible;
   i->solid = s.solid;

@@ -191,13 +191,7 @@ int32_t Audio_QueueSound(int32_t queue, int32_t buffer, int32_t offset, int32_t 
     v->listenerMask = Audio_ListenerMask;
     v->loop = false;
     v->priority = 10.0f;
-    const ALuint src = Audio_SourceOf(v);
-    alSourcef(src, AL_MAX_DISTANCE, AUDIO_PLAIN_MAX_DISTANCE);
-    alSourcef(src, AL_GAIN, q->gain);
-    alSourcef(src, AL_PITCH, q->pitch);
-    alSourcei(src, AL_SOURCE_RELATIVE, 1);
-    alSource3f(src, AL_POSITION, 0, 0, 0);
-    alSource3f(src, AL_VELOCITY, 0, 0, 0);
+    AudioVoice_SetPlainSource(v, q->gain, q->pitch);
     q->queueVoice = v;
   }
   AudioVoice* v = q->queueVoice;

@@ -4,6 +4,7 @@
 
 #include <AL/alc.h>
 
+#include "Debug/Debug_Overlay.h"
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
@@ -11,6 +12,7 @@
 #include "Sound/Audio_Emitter.h"
 #include "Sound/Audio_Group.h"
 #include "Sound/Audio_Ogg.h"
+#include "Sound/Audio_OggSync.h"
 #include "Sound/Audio_Voice.h"
 
 bool Audio_NewSystem = false;
@@ -80,12 +82,15 @@ void Audio_CreateSources(int32_t n) {
 
 void Audio_Init(SoundHardware* hardware) {
   g_hardware = hardware;
+  DebugOverlay_Audio.drawDebug = Audio_DrawDebug;
   if (Audio_NoAudio) {
     Audio_NewSystem = false;
     return;
   }
   if (!Audio_NewSystem) return;
   Audio_CreateListener();
+  DebugOverlay_Audio.drawDebug = Audio_DrawDebug;
+  DebugOverlay_Audio.drawSyncDebug = Audio_DrawSyncDebug;
   Audio_CreateSources(Audio_VoiceLimit + 1);
   alDistanceModel(AL_INVERSE_DISTANCE);
   alListener3f(AL_POSITION, 0, 0, 0);

@@ -215,16 +215,53 @@ bool SOggChannel::Open(int* error) {
   return true;
 }
 
+void Ogg_UnqueueAll(ALuint source) {
+  ALint queued = 0;
+  alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+  for (ALint i = 0; i < queued; ++i) {
+    ALuint b;
+    alSourceUnqueueBuffers(source, 1, &b);
+  }
+}
+
+void Ogg_AppendLog(char (&log)[OGG_LOG_BYTES], bool* pending, Mutex& lock, const char* format, va_list args) {
+  char text[256];
+  std::vsnprintf(text, sizeof text, format, args);
+  OggLock l(lock);
+  *pending = true;
+  const size_t used = std::strlen(log);
+  if (used + 1 < sizeof log) std::snprintf(log + used, sizeof log - used, "%s", text);
+}
+
+long SOggChannel::DecodeHalf(uint8_t* half, bool loop, int* readError, int* seekError) {
+  long decoded = 0;
+  bool rewound = false;  // a rewind with nothing decoded since
+  while (decoded < OGG_HALF_BYTES) {
+    const long got = Read(half + decoded, int(OGG_HALF_BYTES - decoded));
+    if (got > 0) {
+      decoded += got;
+      rewound = false;
+      continue;
+    }
+    if (got < 0) {
+      *readError = int(got);
+      return -1;
+    }
+    if (!loop || rewound) break;
+    if (const int r = ov_raw_seek(&vf, 0); r != 0) {
+      *seekError = r;
+      break;
+    }
+    rewound = true;
+  }
+  return decoded;
+}
+
 void SOggChannel::CloseStream() {
   if (state == OGG_CLOSED) return;
   if (source) {
     alSourceStop(source);
-    ALint queued = 0;
-    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
-    for (ALint i = 0; i < queued; ++i) {
-      ALuint b;
-      alSourceUnqueueBuffers(source, 1, &b);
-    }
+    Ogg_UnqueueAll(source);
   }
   ov_clear(&vf);
   info = nullptr;

@@ -19,6 +19,7 @@
 #include <tremor/ivorbisfile.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -88,6 +89,21 @@ struct OggSourceDesc {
   void From(const AudioSound* sound);
 };
 
+// A scoped hold of a group's lock.
+struct OggLock {
+  explicit OggLock(Mutex& m) : m_lock(m) { m_lock.Lock(); }
+  ~OggLock() { m_lock.Unlock(); }
+  OggLock(const OggLock&) = delete;
+  OggLock& operator=(const OggLock&) = delete;
+  Mutex& m_lock;
+};
+
+// Appends a formatted message (at most 255 characters) to a thread's log
+// text under its lock, cutting what does not fit.
+void Ogg_AppendLog(char (&log)[OGG_LOG_BYTES], bool* pending, Mutex& lock, const char* format, va_list args);
+// Takes every buffer queued on the source off it.
+void Ogg_UnqueueAll(ALuint source);
+
 // The stream of one channel, or of one member of a sync group.
 struct SOggChannel {
   SOggChannel();
@@ -107,6 +123,12 @@ struct SOggChannel {
   // Decodes into out up to n bytes, mixing more than two channels down to
   // two; the decoder's result (bytes, 0 at the end, negative on error).
   long Read(uint8_t* out, int n);
+  // Decodes up to 64 KB into half; a looping stream goes on from byte 0 at
+  // its end, and a rewind that yields nothing ends the half (a stream
+  // without samples would loop for ever). The bytes decoded; -1 on a decoder
+  // error, with its code in *readError. A failed rewind's code goes to
+  // *seekError (the half ends there).
+  long DecodeHalf(uint8_t* half, bool loop, int* readError, int* seekError);
   // Bytes per sample frame as decoded (2 or 4).
   int FrameBytes() const { return info && info->channels == 1 ? 2 : 4; }
 
@@ -166,6 +188,9 @@ struct OggChannelGroup {
   void SeekStream(SOggChannel& c, int32_t ms);
   void ServiceStream(SOggChannel& c, bool loop);
   long FillBuffer(SOggChannel& c, ALuint buffer, bool loop);
+  // Fills and queues the first two buffers and plays; false (the stream
+  // ended) when the first yields nothing.
+  bool QueueFirstBuffers(SOggChannel& c, bool loop);
   void EndStream(SOggChannel& c);
   void CloseAll();
 

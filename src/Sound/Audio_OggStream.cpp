@@ -14,12 +14,6 @@
 
 namespace {
 
-struct Locked {
-  explicit Locked(Mutex& m) : m_lock(m) { m_lock.Lock(); }
-  ~Locked() { m_lock.Unlock(); }
-  Mutex& m_lock;
-};
-
 void GroupThread(CThread* thread) {
   pthread_setname_np(pthread_self(), "vx ogg group");
   static_cast<OggChannelGroup*>(thread->Data())->Run();
@@ -71,7 +65,7 @@ void OggChannelGroup::Destroy() {
 void OggChannelGroup::Shutdown() {
   if (!active) return;
   {
-    Locked l(*lock);
+    OggLock l(*lock);
     quit = true;
   }
   thread.Join();
@@ -80,20 +74,15 @@ void OggChannelGroup::Shutdown() {
 }
 
 void OggChannelGroup::Log(const char* format, ...) {
-  char text[256];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  Ogg_AppendLog(log, &logPending, *lock, format, args);
   va_end(args);
-  Locked l(*lock);
-  logPending = true;
-  const size_t used = std::strlen(log);
-  if (used + 1 < sizeof log) std::snprintf(log + used, sizeof log - used, "%s", text);
 }
 
 void OggChannelGroup::FlushLog() {
   if (!lock) return;
-  Locked l(*lock);
+  OggLock l(*lock);
   if (!logPending) return;
   dbg_csol.Output("(%d): ", first);
   dbg_csol.Output("%s", log);
@@ -105,7 +94,7 @@ void OggChannelGroup::FlushLog() {
 
 void OggChannelGroup::PostPlay(int32_t slot, const AudioSound* sound, bool loop, float start) {
   SOggChannel& c = channels[slot];
-  Locked l(*lock);
+  OggLock l(*lock);
   c.command = loop ? OGG_PLAY | OGG_LOOP : OGG_PLAY;
   if (start > 0) {
     c.command |= OGG_SEEK;
@@ -122,13 +111,13 @@ void OggChannelGroup::PostPlay(int32_t slot, const AudioSound* sound, bool loop,
 
 void OggChannelGroup::PostStop(int32_t slot) {
   SOggChannel& c = channels[slot];
-  Locked l(*lock);
+  OggLock l(*lock);
   c.command = OGG_STOP;
 }
 
 void OggChannelGroup::PostSeek(int32_t slot, float seconds) {
   SOggChannel& c = channels[slot];
-  Locked l(*lock);
+  OggLock l(*lock);
   if (c.command == OGG_STOP) return;  // the stop stands; a seek must not turn it into something else
   c.command |= OGG_SEEK;
   c.postedTime = seconds;
@@ -137,7 +126,7 @@ void OggChannelGroup::PostSeek(int32_t slot, float seconds) {
 
 void OggChannelGroup::MarkPaused(int32_t slot, bool paused) {
   SOggChannel& c = channels[slot];
-  Locked l(*lock);
+  OggLock l(*lock);
   if (!(c.command & OGG_PLAY)) return;
   if (paused)
     c.command |= OGG_PAUSED;
@@ -151,7 +140,7 @@ void OggChannelGroup::MarkPaused(int32_t slot, bool paused) {
 // play waits, is no longer in use.
 void OggChannelGroup::EndStream(SOggChannel& c) {
   c.CloseStream();
-  Locked l(*lock);
+  OggLock l(*lock);
   if (!(c.command & OGG_PLAY)) c.inUse = false;
   c.current.bytes = nullptr;
   c.current.size = 0;
@@ -164,7 +153,7 @@ void OggChannelGroup::Run() {
     bool leave;
     if (Ogg_HoldWorkers.load(std::memory_order_acquire)) {
       {
-        Locked l(*lock);
+        OggLock l(*lock);
         leave = quit;
       }
       if (leave) break;
@@ -172,7 +161,7 @@ void OggChannelGroup::Run() {
       continue;
     }
     {
-      Locked l(*lock);
+      OggLock l(*lock);
       leave = quit;
       for (int32_t s = 0; s < count; ++s) {
         SOggChannel& c = channels[s];
@@ -210,7 +199,7 @@ void OggChannelGroup::Run() {
 
 void OggChannelGroup::CloseAll() {
   for (int32_t s = 0; s < count; ++s) EndStream(channels[s]);
-  Locked l(*lock);
+  OggLock l(*lock);
   for (int32_t s = 0; s < count; ++s) channels[s].inUse = false;
 }
 
@@ -233,42 +222,31 @@ void OggChannelGroup::StartStream(SOggChannel& c, bool loop, int32_t startMs, bo
   alSourcei(c.source, AL_LOOPING, 0);
   if (ALenum e = Audio_TakeError(); e != AL_NO_ERROR) Log("AL Error %x set looping to false", e);
   if (startMs > 0) ov_time_seek(&c.vf, startMs);
+  if (!QueueFirstBuffers(c, loop)) return;
+  if (paused) alSourcePause(c.source);
+}
+
+bool OggChannelGroup::QueueFirstBuffers(SOggChannel& c, bool loop) {
   currentHalf = 0;
-  const long first = FillBuffer(c, c.buffers[0], loop);
-  if (first <= 0) {
+  if (FillBuffer(c, c.buffers[0], loop) <= 0) {
     EndStream(c);
-    return;
+    return false;
   }
   const long second = FillBuffer(c, c.buffers[1], loop);
   alSourceQueueBuffers(c.source, second > 0 ? 2 : 1, c.buffers);
   alSourcePlay(c.source);
-  if (paused) alSourcePause(c.source);
+  return true;
 }
 
 long OggChannelGroup::FillBuffer(SOggChannel& c, ALuint buffer, bool loop) {
   uint8_t* half = halves[currentHalf];
-  long decoded = 0;
-  bool rewound = false;  // a rewind with nothing decoded since
-  while (decoded < OGG_HALF_BYTES) {
-    const long got = c.Read(half + decoded, int(OGG_HALF_BYTES - decoded));
-    if (got > 0) {
-      decoded += got;
-      rewound = false;
-      continue;
-    }
-    if (got < 0) {
-      Log("ov_read error: %d\n", int(got));
-      currentHalf ^= 1;
-      return 0;
-    }
-    // A looping stream that yields nothing even from its start would loop
-    // here for ever: one fruitless rewind ends the fill.
-    if (!loop || rewound) break;
-    if (const int r = ov_raw_seek(&c.vf, 0); r != 0) {
-      Log("ov_raw_seek error %d\n", r);
-      break;
-    }
-    rewound = true;
+  int readError = 0, seekError = 0;
+  const long decoded = c.DecodeHalf(half, loop, &readError, &seekError);
+  if (seekError) Log("ov_raw_seek error %d\n", seekError);
+  if (decoded < 0) {
+    Log("ov_read error: %d\n", readError);
+    currentHalf ^= 1;
+    return 0;
   }
   if (decoded > 0) alBufferData(buffer, Format(c), half, ALsizei(decoded), ALsizei(c.info->rate));
   currentHalf ^= 1;
@@ -302,24 +280,10 @@ void OggChannelGroup::SeekStream(SOggChannel& c, int32_t ms) {
   alGetSourcei(c.source, AL_SOURCE_STATE, &state);
   const bool paused = state == AL_PAUSED;
   alSourceStop(c.source);
-  ALint queued = 0;
-  alGetSourcei(c.source, AL_BUFFERS_QUEUED, &queued);
-  for (ALint i = 0; i < queued; ++i) {
-    ALuint b;
-    alSourceUnqueueBuffers(c.source, 1, &b);
-  }
+  Ogg_UnqueueAll(c.source);
   c.bufferCounter.store(0, std::memory_order_relaxed);
   ov_time_seek(&c.vf, ms);
-  currentHalf = 0;
-  const bool loop = c.state == OGG_LOOPING;
-  const long first = FillBuffer(c, c.buffers[0], loop);
-  if (first <= 0) {
-    EndStream(c);
-    return;
-  }
-  const long second = FillBuffer(c, c.buffers[1], loop);
-  alSourceQueueBuffers(c.source, second > 0 ? 2 : 1, c.buffers);
-  alSourcePlay(c.source);
+  if (!QueueFirstBuffers(c, c.state == OGG_LOOPING)) return;
   alSourcef(c.source, AL_SAMPLE_OFFSET, 0.0f);
   if (paused) alSourcePause(c.source);
 }

@@ -20,12 +20,6 @@
 
 namespace {
 
-struct Locked {
-  explicit Locked(Mutex& m) : m_lock(m) { m_lock.Lock(); }
-  ~Locked() { m_lock.Unlock(); }
-  Mutex& m_lock;
-};
-
 void SyncThread(CThread* thread) {
   pthread_setname_np(pthread_self(), "vx ogg sync");
   static_cast<OggSyncGroup*>(thread->Data())->Run();
@@ -41,7 +35,46 @@ struct MemberInfo {
 };
 std::vector<std::vector<MemberInfo>> g_memberInfo;  // by sync-group index
 
+constexpr int64_t TIMING_SPAN_US = 2000000;
+Mutex& TimingLock() {
+  static Mutex m("OggTiming");
+  return m;
+}
+std::vector<OggTimingRecord> g_timing;  // oldest first, under TimingLock
+std::atomic<bool> g_timingOn{false};
+
+// Times a step of a sync thread into a record of that colour.
+class Timed {
+ public:
+  explicit Timed(uint32_t colour) : m_colour(colour), m_start(g_timingOn.load(std::memory_order_relaxed) ? Timing_Time() : 0) {}
+  ~Timed() {
+    if (m_start) OggTiming_Add(m_colour, m_start, Timing_Time());
+  }
+
+ private:
+  uint32_t m_colour;
+  int64_t m_start;
+};
+
 }  // namespace
+
+void OggTiming_Add(uint32_t colour, int64_t start, int64_t end) {
+  if (!g_timingOn.load(std::memory_order_relaxed)) return;
+  OggLock l(TimingLock());
+  // Old records go as new ones come, so the list stays small without a reader.
+  size_t old = 0;
+  while (old < g_timing.size() && g_timing[old].end < end - TIMING_SPAN_US) ++old;
+  g_timing.erase(g_timing.begin(), g_timing.begin() + long(old));
+  g_timing.push_back({colour, start, end});
+}
+
+std::vector<OggTimingRecord> OggTiming_Prune(int64_t now) {
+  OggLock l(TimingLock());
+  size_t old = 0;
+  while (old < g_timing.size() && g_timing[old].end < now - TIMING_SPAN_US) ++old;
+  g_timing.erase(g_timing.begin(), g_timing.begin() + long(old));
+  return std::vector<OggTimingRecord>(g_timing.rbegin(), g_timing.rend());
+}
 
 void OggSync_MixSamples(int16_t* mix, const int16_t* samples, int bytes, float from, float to) {
   const int n = bytes / 2;
@@ -103,12 +136,12 @@ void OggSyncGroup::Destroy() {
 void OggSyncGroup::Shutdown() {
   if (!m_active) return;
   {
-    Locked l(*m_lock);
+    OggLock l(*m_lock);
     m_quit = true;
   }
   m_thread.Join();
   {
-    Locked l(*m_lock);
+    OggLock l(*m_lock);
     if (m_logPending) dbg_csol.Output("%s", m_log);
     m_log[0] = 0;
     m_logPending = false;
@@ -117,15 +150,10 @@ void OggSyncGroup::Shutdown() {
 }
 
 void OggSyncGroup::Log(const char* format, ...) {
-  char text[256];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  Ogg_AppendLog(m_log, &m_logPending, *m_lock, format, args);
   va_end(args);
-  Locked l(*m_lock);
-  m_logPending = true;
-  const size_t used = std::strlen(m_log);
-  if (used + 1 < sizeof m_log) std::snprintf(m_log + used, sizeof m_log - used, "%s", text);
 }
 
 // ---- Main thread ------------------------------------------------------------------------
@@ -145,7 +173,7 @@ void OggSyncGroup::AddSound(int32_t handle, const AudioSound* sound) {
   auto& info = g_memberInfo[size_t(index)];
   if (info.size() < size_t(memberCount)) info.resize(size_t(memberCount));
   info[size_t(m)] = MemberInfo{s->fileName ? s->fileName : "NULL", s->channels, m_rates[size_t(m)], s->samples};
-  Locked l(*m_lock);
+  OggLock l(*m_lock);
   SOggChannel& c = members[m];
   c.posted.From(s);
   c.postedSound = s;
@@ -156,38 +184,28 @@ void OggSyncGroup::AddSound(int32_t handle, const AudioSound* sound) {
   c.gain = s->gain;
 }
 
-void OggSyncGroup::Play() {
+void OggSyncGroup::Request(bool OggSyncGroup::*request) {
   if (!m_active) return;
-  Locked l(*m_lock);
-  if (added > 0) {
-    m_playRequest = true;
-    m_playing = true;
-  }
+  OggLock l(*m_lock);
+  this->*request = true;
 }
 
+void OggSyncGroup::Play() {
+  if (added <= 0) return;
+  Request(&OggSyncGroup::m_playRequest);
+  m_playing = m_active;
+}
 void OggSyncGroup::Stop() {
-  if (!m_active) return;
-  Locked l(*m_lock);
-  m_stopRequest = true;
+  Request(&OggSyncGroup::m_stopRequest);
   m_playing = false;
 }
-
-void OggSyncGroup::Pause() {
-  if (!m_active) return;
-  Locked l(*m_lock);
-  m_pauseRequest = true;
-}
-
-void OggSyncGroup::Resume() {
-  if (!m_active) return;
-  Locked l(*m_lock);
-  m_resumeRequest = true;
-}
+void OggSyncGroup::Pause() { Request(&OggSyncGroup::m_pauseRequest); }
+void OggSyncGroup::Resume() { Request(&OggSyncGroup::m_resumeRequest); }
 
 void OggSyncGroup::PublishGains() {
   if (!m_active) return;
   const int32_t n = added < memberCount ? added : memberCount;
-  Locked l(*m_lock);
+  OggLock l(*m_lock);
   for (int32_t i = 0; i < n; ++i)
     if (const AudioSound* s = m_handles[size_t(i)] >= 0 ? Audio_GetSound(m_handles[size_t(i)]) : nullptr)
       members[i].gain = s->gain;
@@ -204,31 +222,56 @@ float OggSyncGroup::TrackPos() {
 bool OggSyncGroup::UsesBytes(const uint8_t* begin, const uint8_t* end) {
   if (!m_active) return false;
   auto inside = [&](const uint8_t* p) { return p && p >= begin && p < end; };
-  Locked l(*m_lock);
+  OggLock l(*m_lock);
   for (int32_t i = 0; i < memberCount; ++i)
     if (inside(members[i].posted.bytes) || inside(members[i].current.bytes)) return true;
   return false;
 }
 
-void OggSyncGroup::DebugLines(std::vector<std::string>* lines) {
+int32_t OggSyncGroup::DebugQueued(float* marker) {
+  ALint queued = 0, offset = 0;
+  alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
+  alGetSourcei(m_source, AL_SAMPLE_OFFSET, &offset);
+  const int32_t channels = added > 0 && size_t(index) < g_memberInfo.size() && !g_memberInfo[size_t(index)].empty()
+                               ? g_memberInfo[size_t(index)][0].channels
+                               : 1;
+  *marker = float(double(offset) * 100.0 * 2.0 * channels / 65536.0);
+  return queued;
+}
+
+void OggSyncGroup::DebugLines(std::vector<std::string>* lines, std::vector<uint32_t>* colours) {
   char text[1200];
+  auto add = [&](uint32_t colour) {
+    lines->push_back(text);
+    if (colours) colours->push_back(colour);
+  };
   std::snprintf(text, sizeof text, "Audio Sync Debug %d, %d channels, %d fails", index, added, fails.load());
-  lines->push_back(text);
+  add(0xffffffffu);
   ALint queued = 0, state = AL_INITIAL;
   alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
   alGetSourcei(m_source, AL_SOURCE_STATE, &state);
   std::snprintf(text, sizeof text, "%d buffers queued", queued);
-  lines->push_back(text);
+  add(0xffffffffu);
   const auto& info = size_t(index) < g_memberInfo.size() ? g_memberInfo[size_t(index)] : std::vector<MemberInfo>{};
   const int32_t n = added < memberCount ? added : memberCount;
   const int64_t at = position.load(std::memory_order_relaxed);
   for (int32_t i = 0; i < n && size_t(i) < info.size(); ++i) {
     const MemberInfo& m = info[size_t(i)];
-    const int64_t frames = state == AL_INITIAL ? 0 : m.frames;
+    const AudioSound* s = m_handles[size_t(i)] >= 0 ? Audio_GetSound(m_handles[size_t(i)]) : nullptr;
+    const uint32_t byGain = s && s->gain > 0.01f ? 0xff00ff00u : 0xff0000ffu;
+    uint32_t colour = byGain;
+    int64_t frames = 0;
+    switch (state) {
+      case AL_INITIAL: colour = 0xff00ffffu; break;
+      case AL_PLAYING: frames = m.frames; break;
+      case AL_PAUSED: colour = 0xffff0000u, frames = m.frames; break;
+      case AL_STOPPED: colour = 0xffff00ffu, frames = m.frames; break;
+      default: break;
+    }
     const int64_t total = m.frames > 0 ? m.frames : INT64_MAX;
     std::snprintf(text, sizeof text, "Channel %d : %s : %" PRId64 " bytes %d channels %d hz synclen %" PRId64 " (%" PRId64 ")",
                   i, m.name.c_str(), frames, m.channels, m.rate, m.frames, at % total);
-    lines->push_back(text);
+    add(colour);
   }
 }
 
@@ -239,32 +282,19 @@ void OggSyncGroup::DropMember(SOggChannel& m) {
   m.state = OGG_CLOSED;
   m.info = nullptr;
   m.bufferCounter.store(0, std::memory_order_relaxed);
-  Locked l(*m_lock);
+  OggLock l(*m_lock);
   m.inUse = false;
 }
 
 long OggSyncGroup::MixChunk(SOggChannel& m, float gain, bool loop) {
   uint8_t* half = m.ownHalf[m.ownCurrent];
-  long decoded = 0;
-  bool rewound = false;
-  while (decoded < OGG_HALF_BYTES) {
-    const long got = m.Read(half + decoded, int(OGG_HALF_BYTES - decoded));
-    if (got > 0) {
-      decoded += got;
-      rewound = false;
-      continue;
-    }
-    if (got < 0) {
-      Log("ov_read error: %d\n", int(got));
-      m.ownCurrent ^= 1;
-      return 0;
-    }
-    if (!loop || rewound) break;  // one fruitless rewind ends the chunk
-    if (const int r = ov_raw_seek(&m.vf, 0); r != 0) {
-      Log("ov_raw_seek error %d\n", r);
-      break;
-    }
-    rewound = true;
+  int readError = 0, seekError = 0;
+  const long decoded = m.DecodeHalf(half, loop, &readError, &seekError);
+  if (seekError) Log("ov_raw_seek error %d\n", seekError);
+  if (decoded < 0) {
+    Log("ov_read error: %d\n", readError);
+    m.ownCurrent ^= 1;
+    return 0;
   }
   if (decoded == 0) {
     m.ownCurrent ^= 1;
@@ -278,6 +308,7 @@ long OggSyncGroup::MixChunk(SOggChannel& m, float gain, bool loop) {
 }
 
 void OggSyncGroup::OpenStreams(int count, bool loop, int32_t startMs) {
+  Timed t(0xffff0000u);
   for (int i = 0; i < count; ++i) {
     SOggChannel& m = members[i];
     const float gain = m_gains[size_t(i)];
@@ -304,7 +335,7 @@ void OggSyncGroup::UpdateStreams(int count, int chunks, bool loop) {
     SOggChannel& m = members[i];
     bool inUse;
     {
-      Locked l(*m_lock);
+      OggLock l(*m_lock);
       inUse = m.inUse;
     }
     if (m_gains[size_t(i)] < SILENT_GAIN || !inUse) continue;
@@ -318,7 +349,11 @@ void OggSyncGroup::UpdateStreams(int count, int chunks, bool loop) {
     const int64_t expected = m.totalFrames > 0 ? at % m.totalFrames : -1;
     for (int c = 0; c < chunks; ++c) {
       m.bufferCounter.fetch_add(1, std::memory_order_relaxed);
-      if (expected >= 0 && ov_pcm_tell(&m.vf) != expected) ov_pcm_seek(&m.vf, expected);
+      if (expected >= 0 && ov_pcm_tell(&m.vf) != expected) {
+        Timed t(0xff0000ffu);
+        ov_pcm_seek(&m.vf, expected);
+      }
+      Timed t(0xff00ff00u);
       if (MixChunk(m, m_gains[size_t(i)], loop) == 0) m.state = OGG_EXHAUSTED;
     }
     if (m.state == OGG_EXHAUSTED) DropMember(m);
@@ -334,12 +369,7 @@ void OggSyncGroup::Load(ALuint buffer, int half) {
 // the buffers still queued, so none is queued twice.
 void OggSyncGroup::Restart(int count) {
   alSourceStop(m_source);
-  ALint queued = 0;
-  alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
-  for (ALint i = 0; i < queued; ++i) {
-    ALuint b;
-    alSourceUnqueueBuffers(m_source, 1, &b);
-  }
+  Ogg_UnqueueAll(m_source);
   std::memset(m_mix, 0, 2 * OGG_HALF_BYTES);
   position.store(0, std::memory_order_relaxed);
   published.store(0, std::memory_order_release);
@@ -399,7 +429,7 @@ void OggSyncGroup::Run() {
     bool quit, play, stop, pause, resume;
     if (Ogg_HoldWorkers.load(std::memory_order_acquire)) {
       {
-        Locked l(*m_lock);
+        OggLock l(*m_lock);
         quit = m_quit;
       }
       if (quit) break;
@@ -407,7 +437,7 @@ void OggSyncGroup::Run() {
       continue;
     }
     {
-      Locked l(*m_lock);
+      OggLock l(*m_lock);
       quit = m_quit;
       play = m_playRequest, stop = m_stopRequest, pause = m_pauseRequest, resume = m_resumeRequest;
       m_playRequest = m_stopRequest = m_pauseRequest = m_resumeRequest = false;
@@ -434,12 +464,7 @@ void OggSyncGroup::Run() {
     bool restart = false;
     if (stop) {
       alSourceStop(m_source);
-      ALint queued = 0;
-      alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
-      for (ALint i = 0; i < queued; ++i) {
-        ALuint b;
-        alSourceUnqueueBuffers(m_source, 1, &b);
-      }
+      Ogg_UnqueueAll(m_source);
       inPlay = 0;
     } else if (inPlay > 0 && state == AL_STOPPED) {
       restart = true;  // the source ran dry
@@ -453,7 +478,10 @@ void OggSyncGroup::Run() {
     if (resume && state == AL_PAUSED) alSourcePlay(m_source);
     turns.fetch_add(1, std::memory_order_release);
     const int elapsed = int(double(Timing_Time() - start) * 0.001);
-    if (OGG_TURN_MS - elapsed > 0) CThread::Sleep(OGG_TURN_MS - elapsed);
+    if (OGG_TURN_MS - elapsed > 0) {
+      Timed t(0xff7f004fu);
+      CThread::Sleep(OGG_TURN_MS - elapsed);
+    }
   }
   alSourceStop(m_source);
   for (int32_t i = 0; i < memberCount; ++i)
@@ -462,7 +490,7 @@ void OggSyncGroup::Run() {
       members[i].state = OGG_CLOSED;
       members[i].bufferCounter.store(0, std::memory_order_relaxed);
     }
-  Locked l(*m_lock);
+  OggLock l(*m_lock);
   for (int32_t i = 0; i < memberCount; ++i) members[i].inUse = false;
 }
 
@@ -557,6 +585,8 @@ bool Audio_SyncGroupIsPlaying(int32_t index) { return Audio_On() && OggAudio.Syn
 void Audio_SetSyncGroupDebug(int32_t index) {
   DebugOverlay_Flags = index == -1 ? 0 : 32;
   OggAudio.SetSyncDebugGroup(index);
+  g_timingOn = index != -1;
+  if (index == -1) OggTiming_Prune(INT64_MAX);
 }
 
 void Audio_SyncDebugLines(std::vector<std::string>* lines) {

@@ -41,8 +41,11 @@ class OggSyncGroup {
   float TrackPos();
   void PublishGains();
   bool UsesBytes(const uint8_t* begin, const uint8_t* end);
-  // The lines of the sync overlay's text, top down.
-  void DebugLines(std::vector<std::string>* lines);
+  // The lines of the sync overlay's text, top down, with their device
+  // colours when asked for; the source's queued buffers and their play
+  // position (0..100 of the first) for the boxes.
+  void DebugLines(std::vector<std::string>* lines, std::vector<uint32_t>* colours = nullptr);
+  int32_t DebugQueued(float* marker);
 
   // The thread's steps.
   void Run();
@@ -63,6 +66,7 @@ class OggSyncGroup {
 
  private:
   void Destroy();
+  void Request(bool OggSyncGroup::*request);
   void Restart(int count);
   void Refill(int count);
   void Load(ALuint buffer, int half);
@@ -91,6 +95,18 @@ class OggSyncGroup {
   int64_t m_chunkFrames = OGG_HALF_BYTES / 4;
 };
 
+// Timing records of the sync threads for the overlay: what a turn spent on
+// opening, seeking, mixing and sleeping. Kept (for the last two seconds)
+// only while the sync overlay shows a group.
+struct OggTimingRecord {
+  uint32_t colour;
+  int64_t start, end;  // microseconds
+};
+void OggTiming_Add(uint32_t colour, int64_t start, int64_t end);
+// Drops the records that ended more than two seconds before now; the rest,
+// newest first.
+std::vector<OggTimingRecord> OggTiming_Prune(int64_t now);
+
 // The audio system's sync-group operations.
 int32_t Audio_CreateSyncGroup(bool looping);
 void Audio_DestroySyncGroup(int32_t index);
@@ -104,3 +120,6 @@ bool Audio_SyncGroupIsPlaying(int32_t index);
 // Mode 32 of the debug overlay for a group, 0 for -1.
 void Audio_SetSyncGroupDebug(int32_t index);
 void Audio_SyncDebugLines(std::vector<std::string>* lines);
+// The overlays of mode 16 (voices) and 32 (the selected sync group).
+void Audio_DrawDebug();
+void Audio_DrawSyncDebug();

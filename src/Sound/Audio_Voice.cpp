@@ -91,13 +91,7 @@ int32_t Audio_PlaySound(int32_t handle, double priority, bool loop) {
   LogPending("Error before playing sample %d\n");
   FillVoice(v, handle, loop, priority);
   v->listenerMask = Audio_ListenerMask;
-  const ALuint src = Audio_SourceOf(v);
-  alSourcef(src, AL_MAX_DISTANCE, AUDIO_PLAIN_MAX_DISTANCE);
-  alSourcef(src, AL_GAIN, s->gain);
-  alSourcef(src, AL_PITCH, s->pitch);
-  alSourcei(src, AL_SOURCE_RELATIVE, 1);
-  alSource3f(src, AL_POSITION, 0, 0, 0);
-  alSource3f(src, AL_VELOCITY, 0, 0, 0);
+  AudioVoice_SetPlainSource(v, s->gain, s->pitch);
   Audio_StartVoice(s, v);
   LogPending("Error playing simple sound %d\n");
   return v->id;
@@ -158,6 +152,16 @@ int32_t Audio_PlaySoundOn(int32_t emitterIndex, int32_t handle, bool loop, doubl
   Audio_StartVoice(s, v);
   LogPending("Error playing sample %d\n");
   return v->id;
+}
+
+void AudioVoice_SetPlainSource(AudioVoice* v, float gain, float pitch) {
+  const ALuint src = Audio_SourceOf(v);
+  alSourcef(src, AL_MAX_DISTANCE, AUDIO_PLAIN_MAX_DISTANCE);
+  alSourcef(src, AL_GAIN, gain);
+  alSourcef(src, AL_PITCH, pitch);
+  alSourcei(src, AL_SOURCE_RELATIVE, 1);
+  alSource3f(src, AL_POSITION, 0, 0, 0);
+  alSource3f(src, AL_VELOCITY, 0, 0, 0);
 }
 
 bool Audio_StartVoice(AudioSound* s, AudioVoice* v) {

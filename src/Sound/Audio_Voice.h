@@ -16,6 +16,9 @@ int32_t Audio_PlaySoundAt(int32_t handle, double x, double y, double z, double r
 int32_t Audio_PlaySoundOn(int32_t emitter, int32_t handle, bool loop, double priority);
 
 bool Audio_StartVoice(AudioSound* sound, AudioVoice* voice);
+// The source settings of a voice without a position: relative, at the
+// listener, the plain maximum distance.
+void AudioVoice_SetPlainSource(AudioVoice* voice, float gain, float pitch);
 void AudioVoice_Stop(AudioVoice* voice, bool immediate);
 void AudioVoice_Release(AudioVoice* voice);
 void Audio_StopSound(int32_t handle);
@@ -60,3 +63,6 @@ struct AudioDebugRow {
   float marker;  // 0..100: the play position within the current buffer
 };
 void Audio_DebugRows(std::vector<AudioDebugRow>* rows);
+// Draws those rows with the debug overlay's font (the overlay calls it while
+// bit 16 of its flags is set).
+void Audio_DrawDebug();

@@ -59,11 +59,7 @@ void CSprite::FreeBitmaps() {
 }
 
 void CSprite::Clear() {
-  // Vector data belongs to its own code, which does not exist yet; a sprite
-  // never holds it until then.
-  m_vectorItems = nullptr;
-  m_vectorItemCount = 0;
-  m_vectorShapes = nullptr;
+  FreeVector();
   m_vectorFromDataFile = false;
   delete m_skeleton;
   m_skeleton = nullptr;
@@ -153,8 +149,8 @@ void CSprite::LoadFromChunk(uint32_t e) {
     m_type = DataFile_S32(e + SPRT_TYPE);
     m_frameCount = 0;
     if (m_type == SPRITE_TYPE_VECTOR) {
-      // The vector data after byte 72 is read by the vector sprite code.
       m_vectorFromDataFile = true;
+      if (LoadVectorFromEntry(e)) return;
     } else if (m_type == SPRITE_TYPE_SKELETON) {
       m_frameCount = SPRITE_SKELETON_FRAMES;
       LoadSkeletonFromChunk(e + SPRT_TYPED_DATA);

@@ -19,7 +19,7 @@ class CBitmap32;
 struct TBitmap;
 struct TPageEntry;
 struct CSkeletonSprite;  // Sprite_Skeleton.h
-struct VectorItem;       // vector sprites: none yet
+struct VectorItem;       // Sprite_Vector.h
 struct VectorShapes;
 
 // What a run-time load makes of an image: a strip of frames (below 1 counts
@@ -166,6 +166,23 @@ class CSprite {
   void BuildMask(const SpriteMask* base, SpriteMask* mask, const CBitmap32* bitmap, int kind, int tolerance) const;
   void FreeMasks();
 
+  // --- Vector data (Sprite_VectorLoad.cpp) -------------------------------------------
+  // Reads vector data (Sprite_Vector.h) into the sprite: its shapes, size,
+  // frame count, masks, and for a vector file (or precise data-file data)
+  // the box and origin. False, with a message on the user console and the
+  // sprite as it was, for data that is damaged.
+  bool LoadVector(const uint8_t* data, size_t size, int originX, int originY, bool fromFile);
+  // The typed data of the SPRT entry at that offset: from its byte 72 up to
+  // the next entry (or the end of the chunk). False without data.
+  bool LoadVectorFromEntry(uint32_t entryOffset);
+  // A whole ".vxs" file at a full path; the sprite becomes a vector sprite.
+  bool LoadVectorFile(const char* path, int originX, int originY);
+  // Masks of the sprite's size from run-length bytes, only for a precise
+  // sprite; the old masks go first.
+  void LoadVectorMasks(const uint8_t* const* data, const int32_t* lengths, int count);
+  // Frees the shapes with their textures.
+  void FreeVector();
+
   // --- Drawing (Sprite_Draw.cpp) ----------------------------------------------------
   // None culls; each draws nothing for a sprite without frames. Angles in
   // degrees, colours script colours, alpha 0..1. A drawer failing writes
@@ -190,7 +207,8 @@ class CSprite {
   // bottom-left); sprites with page entries only.
   void DrawQuad(int frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                 uint32_t colour, float alpha) const;
-  // Vector frames: drawn by the vector sprite code (none yet: nothing).
+  // Vector frames (Sprite_VectorDraw.cpp): the frame's instances, masks
+  // counted in the stencil buffer; nothing without shapes.
   void DrawVector(int frame, float originX, float originY, float x, float y, float xscale, float yscale, float angle,
                   uint32_t colour, float alpha) const;
   void DrawVectorTiled(int frame, float x, float y, float xscale, float yscale, float areaLeft, float areaTop,

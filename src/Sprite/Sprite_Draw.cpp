@@ -184,10 +184,6 @@ void CSprite::DrawQuad(int frame, float x1, float y1, float x2, float y2, float 
   if (!TPage_DrawQuad(EntryOf(*this, f), x1, y1, x2, y2, x3, y3, x4, y4, colour, alpha)) ReportDrawError();
 }
 
-void CSprite::DrawVector(int, float, float, float, float, float, float, float, uint32_t, float) const {
-  // Vector frames come with the vector sprite code; until then nothing shows.
-}
-
 void CSprite::DrawVectorTiled(int frame, float x, float y, float xscale, float yscale, float areaLeft, float areaTop,
                               float areaWidth, float areaHeight, uint32_t colour, float alpha) const {
   // Always tiled both ways, whatever the tile flags say.

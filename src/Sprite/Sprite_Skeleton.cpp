@@ -60,6 +60,8 @@ bool CreateAtlasTexture(skel::AtlasPage* page, void* context) {
   return true;
 }
 
+uint64_t g_serial = 0;
+
 void ReportIgnored(const std::vector<std::string>& ignored) {
   for (const std::string& what : ignored) dbg_csol.Output("Skeleton: %s are not supported and are ignored\n", what.c_str());
 }
@@ -104,6 +106,7 @@ bool CSkeletonSprite::CreateFromData(const uint8_t* json, uint32_t jsonLength, u
     return false;
   }
   ReportIgnored(ignored);
+  serial = ++g_serial;
   return true;
 }
 
@@ -161,6 +164,7 @@ bool CSkeletonSprite::CreateFromFiles(const std::string& base, const std::string
     return false;
   }
   ReportIgnored(ignored);
+  serial = ++g_serial;
   dbg_csol.Output("Default skin name: %s\n", data->defaultSkin ? data->defaultSkin->name.c_str() : "");
   return true;
 }

@@ -39,6 +39,7 @@ int Skeleton_FramesPerLoop(float duration) {
 CSkeletonInstance::CSkeletonInstance(const CSkeletonSprite* sprite) {
   data = sprite && sprite->Complete() ? sprite->data.get() : nullptr;
   if (!data) return;
+  serial = sprite->serial;
   Start();
 }
 
@@ -221,6 +222,7 @@ void CSkeletonInstance::CreateAttachment(const char* name, const CSprite* sprite
 void CSkeletonInstance::CopyFrom(const CSkeletonInstance& other) {
   *this = CSkeletonInstance(nullptr);
   data = other.data;
+  serial = other.serial;
   if (!data) return;
   Start();
   if (!Ok() || !other.Ok()) return;
@@ -323,7 +325,7 @@ CSkeletonInstance* Skeleton_PoseOf(CObjInstance* inst) {
   if (!inst) return nullptr;
   const CSkeletonSprite* shown = ShownSkeleton(inst);
   // A pose of another skeleton (the instance changed its sprite) is dropped.
-  if (inst->skeleton && (!shown || inst->skeleton->data != shown->data.get())) FreePose(inst);
+  if (inst->skeleton && (!shown || inst->skeleton->serial != shown->serial)) FreePose(inst);
   if (!shown) return nullptr;
   CSkeletonInstance* pose = inst->GetSkeleton();
   return pose && pose->Ok() ? pose : nullptr;
@@ -355,9 +357,11 @@ void Skeleton_InstallHooks() {
     return shown ? new CSkeletonInstance(shown) : nullptr;
   };
   Instance_Hooks.freeSkeleton = FreePose;
-  Instance_Hooks.copySkeleton = [](const CSkeletonInstance* source) -> CSkeletonInstance* {
+  Instance_Hooks.copySkeleton = [](CObjInstance* source) -> CSkeletonInstance* {
+    const CSkeletonInstance* pose = Skeleton_PoseOf(source);
+    if (!pose) return nullptr;
     auto* copy = new CSkeletonInstance(nullptr);
-    copy->CopyFrom(*source);
+    copy->CopyFrom(*pose);
     return copy;
   };
 }

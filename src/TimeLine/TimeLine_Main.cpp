@@ -136,8 +136,10 @@ void TimeLine_Step(CObjInstance* inst) {
   if (inst->timelineSpeed < 0 && to < 0) inst->timelinePosition = float(now->MaxTime());
 }
 
+bool TimeLine_AnyStarted = false;
+
 void HandleTimelines() {
-  if (!Run_Room) return;
+  if (!Run_Room || !TimeLine_AnyStarted || TimeLine_Count() == 0) return;
   const uint64_t pass = Instance_BeginPass();
   for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next) {
     if (!i->Live() || Instance_MadeAfter(i, pass)) continue;

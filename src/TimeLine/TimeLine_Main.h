@@ -32,3 +32,7 @@ void TimeLine_RunMoment(CObjInstance* inst, int32_t timeline, int32_t moment);
 // those in (new, old] from the last back). Looping: a position past the
 // last moment goes back to 0 (below 0, back to the last moment's step).
 void TimeLine_Step(CObjInstance* inst);
+// Whether any instance may have a running timeline: set whenever one is
+// started (or instances are loaded), so that the timeline pass skips its
+// walk over every instance in games that never start one.
+extern bool TimeLine_AnyStarted;

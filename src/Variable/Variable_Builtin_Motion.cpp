@@ -7,6 +7,7 @@
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_Variables.h"
 #include "Variable/Variable_Builtin.h"
+#include "TimeLine/TimeLine_Main.h"
 #include "Variable/Variable_Names.h"
 
 namespace {
@@ -63,6 +64,7 @@ bool SetTimelineIndex(CObjInstance* inst, int32_t, const ScriptValue* v) {
 bool GetTimelineRunning(CObjInstance* inst, int32_t, ScriptValue* out) { return Real(out, inst->timelineRunning); }
 bool SetTimelineRunning(CObjInstance* inst, int32_t, const ScriptValue* v) {
   inst->timelineRunning = Real_IsTrue(Number(v));
+  if (inst->timelineRunning) TimeLine_AnyStarted = true;
   return true;
 }
 bool GetTimelineLoop(CObjInstance* inst, int32_t, ScriptValue* out) { return Real(out, inst->timelineLoop); }

@@ -334,3 +334,38 @@ TEST_F(OverlayPassTest, GoldenOverlayOverARoom) {
 }
 
 }  // namespace
+
+// ---- The debugger's image request reads textures through the device ----------------
+
+#include "Debug/Debug_TestSupport.h"
+#include "Graphics_API/Graphics_API_Surface.h"
+
+namespace {
+
+using DebuggerImageTest = GraphicsDeviceTest;
+
+TEST_F(DebuggerImageTest, SurfacesAndTexturesAnswerTheirPixelsOrMinusOne) {
+  const int surface = Surface_Create(4, 2, -1);
+  ASSERT_GE(surface, 0);
+  const int texture = Surface_GetTexture(surface);
+  Reply r = Exchange(Packet(17).S32(3).U32(uint32_t(surface)).U32(0).U32(uint32_t(texture)).U32(1).U32(9999).U32(1));
+  EXPECT_EQ(r.U32(), 3u);
+  EXPECT_EQ(r.S32(), texture);
+  EXPECT_EQ(r.S32(), surface);
+  const uint32_t w = r.U32(), h = r.U32();
+  EXPECT_GE(w, 4u);
+  EXPECT_GE(h, 2u);
+  EXPECT_EQ(r.U32(), w * h * 4);
+  r.Skip(w * h * 4);
+  EXPECT_EQ(r.S32(), texture);
+  EXPECT_EQ(r.S32(), -1);  // asked as a texture
+  r.Skip(12 + w * h * 4);
+  EXPECT_EQ(r.S32(), -1);  // no such texture
+  EXPECT_EQ(r.Left(), 0u);
+  Surface_Free(surface, false);
+  Reply freed = Exchange(Packet(17).S32(1).U32(uint32_t(surface)).U32(0));
+  EXPECT_EQ(freed.U32(), 1u);
+  EXPECT_EQ(freed.S32(), -1);
+}
+
+}  // namespace

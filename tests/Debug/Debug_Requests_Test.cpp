@@ -20,6 +20,7 @@
 #include "Debug/Debug_Profiler.h"
 #include "Debug/Debug_TestSupport.h"
 #include "Debug/Debug_VM.h"
+#include "Object/Object_Instance.h"
 #include "Platform/Console.h"
 #include "Run/Run_Loop.h"
 #include "Support/Support_Data_Structures.h"
@@ -155,6 +156,32 @@ TEST_F(RequestTest, StatusReportsTheAverageFrameRateAndSwitchesProfilerAndPacing
   EXPECT_EQ(again.S32(), 0);
   EXPECT_FALSE(Profiler_View().enabled);
   EXPECT_TRUE(Loop_FrameWait);
+}
+
+TEST_F(RequestTest, InstancesAndStateWhileRunning) {
+  Reply r = Exchange(Packet(7).U32(3).S32(-1).S32(123456).S32(100000));
+  EXPECT_EQ(r.U32(), 3u);
+  for (uint32_t id : {0xFFFFFFFFu, 123456u, 100000u}) {
+    EXPECT_EQ(r.U32(), id);
+    EXPECT_EQ(r.U32(), 0u);  // no such instance
+  }
+  EXPECT_EQ(r.Left(), 0u);
+  // An id count past the packet answers the ids that are there.
+  Reply cut = Exchange(Packet(7).U32(1000000).S32(5));
+  EXPECT_EQ(cut.U32(), 1u);
+
+  ListOf(2);
+  Reply state = Exchange(Packet(10).S32(0x09));
+  EXPECT_EQ(state.U32(), 0u);  // running: the run state follows
+  state.U32();                 // globals (count)
+  EXPECT_TRUE(state.Ok());
+  Reply off = Exchange(Packet(10).S32(0));
+  EXPECT_EQ(off.U32(), 0u);
+  EXPECT_EQ(off.U32(), 0u);  // globals off
+  EXPECT_EQ(off.U32(), 1u);  // one list slot
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(off.U32(), 0u);
+  EXPECT_EQ(off.U32(), 0u);  // instance list off
+  EXPECT_EQ(off.Left(), 0u);
 }
 
 TEST_F(RequestTest, ListRangesByStart) {
@@ -464,6 +491,10 @@ TEST_F(WatchTest, VariablesAreFoundOrAddedAndEmptyCodeGivesZero) {
   Reply zero = Watch({}, {}, {}, {}, {});
   EXPECT_EQ(zero.U32(), uint32_t(VALUE_REAL));
   EXPECT_EQ(zero.F64(), 0.0);
+  // An instruction whose operand bit carries no operand, last in the code:
+  // the check reads nothing past the code.
+  Reply last = Watch({VM_Word(OP_PUSH, VT_E, 0, 1)}, {}, {}, {}, {});
+  EXPECT_EQ(last.U32(), uint32_t(VALUE_REAL));
 }
 
 TEST_F(WatchTest, FailingAndHostileWatchesAnswerUnableToEvaluate) {
@@ -545,6 +576,106 @@ TEST_F(RequestTest, RandomPacketsOversizedCountsAndBadAddressesAreHarmless) {
   ProcessDebugPacket(&r, &reply, nullptr, 100);
   EXPECT_TRUE(r.sent.empty());
   Code_List = savedList;
+}
+
+}  // namespace
+
+// ---- State blocks written while bytecode runs ------------------------------------
+
+namespace {
+
+Buffer_Standard* g_state = nullptr;
+int32_t g_stateFlags = 0;
+void ProbeState(ScriptValue* result, CObjInstance*, CObjInstance*, int, ScriptValue*) {
+  g_state->Seek(0, 0);
+  VM_WriteBreakState(g_state, g_stateFlags);
+  Value_SetReal(result, 0);
+}
+
+class StateTest : public RequestTest {
+ protected:
+  void SetUp() override {
+    RequestTest::SetUp();
+    Code_Function_Add("probe_state", ProbeState, 0);
+    g_state = &m_buffer;
+  }
+  void TearDown() override {
+    delete m_self;
+    Code_Function_Free();
+    Variable_Global_Free();
+    g_state = nullptr;
+    RequestTest::TearDown();
+  }
+  Reply RunWith(int32_t flags) {
+    g_stateFlags = flags;
+    CCode code(CODE_PROGRAM, "var loc; loc = 5; probe_state();", "state");
+    EXPECT_TRUE(CCode::Compile(&code, "state"));
+    m_address = reinterpret_cast<uintptr_t>(code.m_bytecode->data);
+    m_length = code.m_bytecode->length;
+    Code_Execute(m_self, m_self, &code, nullptr);
+    return Reply(std::vector<uint8_t>(m_buffer.Data(), m_buffer.Data() + m_buffer.Cursor()));
+  }
+  Buffer_Standard m_buffer{64, BUFFER_GROW, 1};
+  CObjInstance* m_self = new CObjInstance(12, 34, 100007, 3, false);
+  uint64_t m_address = 0;
+  int32_t m_length = 0;
+};
+
+TEST_F(StateTest, FlagsZeroGivesEveryBlockItsDisabledForm) {
+  Reply r = RunWith(0);
+  EXPECT_EQ(r.U64(), m_address);
+  const uint32_t pc = r.U32();
+  EXPECT_GT(pc, 0u);
+  EXPECT_LE(pc, uint32_t(m_length));
+  EXPECT_EQ(r.U32(), 100007u);  // self
+  EXPECT_EQ(r.U32(), 100007u);  // other
+  EXPECT_EQ(r.U32(), 0u);       // locals off
+  EXPECT_EQ(r.U32(), 0u);       // no self block
+  EXPECT_EQ(r.U32(), 0xFFFFFFFFu);  // call stack off
+  EXPECT_EQ(r.U32(), 0u);           // globals off
+  EXPECT_EQ(r.Str(), "");           // captured output
+  for (int k = 0; k < 6; ++k) r.U32();  // data-structure counts
+  EXPECT_EQ(r.U32(), 0u);               // instance list off
+  EXPECT_EQ(r.U32(), 0u);               // graphics off
+  EXPECT_EQ(r.U32(), 0u);               // surfaces off
+  EXPECT_EQ(r.Str(), "");               // no pending error
+  EXPECT_EQ(r.Left(), 0u);
+  // Without running bytecode: the all-ones word in place of the frame.
+  m_buffer.Seek(0, 0);
+  VM_WriteBreakState(&m_buffer, 0);
+  Reply idle(std::vector<uint8_t>(m_buffer.Data(), m_buffer.Data() + m_buffer.Cursor()));
+  EXPECT_EQ(idle.U64(), ~uint64_t(0));
+  EXPECT_EQ(idle.U32(), 0u);  // globals off
+}
+
+TEST_F(StateTest, LocalsSelfAndCallStackWhenAsked) {
+  m_self->hspeed = 2.5f;
+  m_self->alarms[3] = -1;
+  Reply r = RunWith(0x10 | 0x20 | 0x40 | 0x08);
+  r.U64(), r.U32(), r.U32(), r.U32();
+  EXPECT_EQ(r.U32(), 1u);  // one local
+  EXPECT_EQ(r.U32(), uint32_t(Code_Variable_FindOrAdd("loc")));
+  EXPECT_EQ(r.U32(), uint32_t(VALUE_REAL));
+  EXPECT_EQ(r.F64(), 5.0);
+  EXPECT_EQ(r.U32(), 1u);  // the self block follows
+  const size_t start = r.At();
+  EXPECT_EQ(r.U32(), 100007u);
+  EXPECT_EQ(r.U32(), 3u);
+  EXPECT_EQ(r.F32(), 12.0f);
+  EXPECT_EQ(r.F32(), 34.0f);
+  r.Skip(32 - 16);
+  EXPECT_EQ(r.F32(), 2.5f);  // hspeed at offset 32
+  r.Skip(88 - 36 + 12);
+  EXPECT_EQ(r.U32(), 0xFFFFFFFFu);  // alarm 3 at offset 100
+  r.Skip(224 - 104);
+  for (int k = 0; k < 18; ++k) EXPECT_EQ(r.U32(), 0u) << k;  // no physics body
+  r.Skip(316 - 296);
+  EXPECT_EQ(r.At() - start, 316u);
+  EXPECT_EQ(r.U32(), 0u);  // the instance's own variables: none
+  EXPECT_EQ(r.U32(), 0u);  // call stack: no arguments
+  EXPECT_EQ(r.U32(), 0u);  // and no calling frames
+  r.U32();                 // globals
+  EXPECT_TRUE(r.Ok());
 }
 
 }  // namespace

@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+#include <fstream>
+
+#include "Files/Files_Format.h"
 #include "Game/Game_WidgetFixture.h"
+#include "Sprite/Sprite_ImageFiles.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
 
@@ -21,14 +26,56 @@ class StageEditorTest : public WidgetTest {
     if (editor && Alive(editor)) Set(editor, game::instance::SaveFlag, 0);
     WidgetTest::TearDown();
   }
-  bool StartEditor() {
+  // What the start-up object gives the stage scripts: the map cache and the
+  // tile list.
+  bool StartWidgetsForStages() {
     if (!StartWidgets()) return false;
+    cvx::Global(game::global::MapCacheObject) = cvx::Create(0, 0, game::object::objMapCache);
+    cvx::Global(game::global::MapTileList) = Fn(vxf_ds_list_create);
+    return true;
+  }
+  bool StartEditor() {
+    if (!StartWidgetsForStages()) return false;
     cvx::Global(game::global::rootDir) = folder.c_str();
     cvx::Global(game::global::LoadMapData) = "none/none.dat";
     AnswerDialogs({"ok", "ok", "ok", "ok"});  // three lists and the stage
     editor = cvx::Create(0, 0, game::object::objMapEditor);
     SetMode(2);
-    return Alive(editor);
+    return Alive(editor) && Settle();
+  }
+  // A hidden window hides its subtree one level per step: after six steps
+  // no widget of the hidden tool windows takes the mouse.
+  bool Settle() { return Step(6); }
+  // The editor on the stage T/A (an empty stage file) whose three list
+  // files hold these lines; pictures are written with Picture first.
+  bool StartEditorOn(const std::string& masks, const std::string& tiles, const std::string& backs) {
+    if (!StartWidgetsForStages()) return false;
+    cvx::Global(game::global::rootDir) = folder.c_str();
+    cvx::Global(game::global::tempDir) = (folder + "/tmp").c_str();
+    Write("tmp/.keep", "");
+    Write("data/Map/T/A_mask.sprlist", masks);
+    Write("data/Map/T/A_tile.sprlist", tiles);
+    Write("data/Map/T/A_back.sprlist", backs);
+    // Version 8: the size record and the end.
+    Write("data/Map/T/A.dat", std::string("\x00\x08\x64\x02\x80\x01\xE0\xFF", 8));
+    cvx::Global(game::global::LoadMapData) = "T/A.dat";
+    editor = cvx::Create(0, 0, game::object::objMapEditor);
+    return Alive(editor) && Settle();
+  }
+  // A file below the test's folder (folders made as needed).
+  void Write(const std::string& relative, const std::string& bytes) {
+    const std::string path = folder + "/" + relative;
+    std::system(("mkdir -p '" + path.substr(0, path.rfind('/')) + "'").c_str());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  // A w x h picture in one colour (0xAARRGGBB), plain PNG or scrambled.
+  void Picture(const std::string& relative, int w, int h, uint32_t colour, bool scrambled) {
+    static uint32_t fill;
+    fill = colour;
+    std::string png = ImageFile_Png(w, h, [](int, int) { return fill; });
+    if (scrambled)
+      for (char& c : png) c = char(c ^ files::kScrambleKey);
+    Write(relative, png);
   }
   // The image list panel in a mode (0 blocks, 1 tiles, 2 background).
   void SetMode(double mode) {

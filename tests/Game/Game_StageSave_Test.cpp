@@ -116,12 +116,19 @@ TEST_F(GameStageSaveTest, ACancelledOrFailedSaveKeepsTheModifiedFlagAndTheOldFil
   cvx::Slot(panel, instance::IsChangeImageList) = 1;
   EXPECT_EQ(Save("<cancel>"), 0);
   EXPECT_EQ(Slot(editor, instance::SaveFlag), 1);
-  EXPECT_EQ(Slot(panel, instance::IsChangeImageList), 0);
+  EXPECT_EQ(Slot(panel, instance::IsChangeImageList), 1);  // the lists on disk are the old ones
   // A folder that is not there: nothing written, said in a message.
   AnswerDialogs({Path("none/s.dat"), "ok"});
   EXPECT_EQ(Num(Run(cvx_Script_saveStageData, editor)), 0);
   EXPECT_EQ(Slot(editor, instance::SaveFlag), 1);
   EXPECT_NE(Log().find("ステージデータを保存できませんでした。"), std::string::npos) << Log();
+  EXPECT_EQ(Slot(panel, instance::IsChangeImageList), 1);
+  // Another file leaves the image lists beside the loaded stage as they
+  // were; the loaded file itself brings them up to date.
+  EXPECT_EQ(Save(Path("out/s.dat")), 1);
+  EXPECT_EQ(Slot(panel, instance::IsChangeImageList), 1);
+  EXPECT_EQ(Save(MapFile("T/A.dat")), 1);
+  EXPECT_EQ(Slot(panel, instance::IsChangeImageList), 0);
   EXPECT_EQ(Failures(), "");
 }
 

@@ -26,11 +26,15 @@ void ExpectTextGolden(const std::string& name, const std::vector<uint32_t>& pixe
   ExpectMatchesGolden("../../Graphics/golden/" + name, pixels, w, h);
 }
 
-// The six vertices of the glyph written last into the open batch.
+// The six vertices of the two triangles of the glyph written last into the
+// open batch (a quad of four).
 const Vertex24* LastGlyph(GraphicsTexture* texture) {
-  auto* next = static_cast<Vertex24*>(Graphics_AllocVerts(PRIM_TRIANGLELIST, texture, 24, 1));
-  Graphics_ReturnVerts(1);
-  return next - 6;
+  auto* next = static_cast<Vertex24*>(Graphics_AllocQuads(texture, 24, 1));
+  Graphics_ReturnVerts(4);
+  static Vertex24 six[6];
+  static constexpr int kCorner[6] = {0, 1, 2, 2, 3, 0};
+  for (int k = 0; k < 6; ++k) six[k] = next[kCorner[k] - 4];
+  return six;
 }
 
 class TextDraw : public GraphicsDeviceTest {

@@ -132,6 +132,76 @@ TEST_F(BatchTest, DestroyingABatchedTextureDrawsItFirst) {
   EXPECT_EQ(Pixel(s, 4, 4), 0xFF00FF00u);
 }
 
+// Quads of four vertices draw exactly what the six-vertex triangle list drew,
+// corner colours and all; a batch holds Graphics_BatchMaxQuads of them and the
+// next one keeps the order; observers see the triangle list.
+TEST_F(BatchTest, IndexedQuadsDrawAsTheirTrianglesInCappedBatches) {
+  const uint32_t corner[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+  auto put = [&](Vertex24* v, float x, float y, float w, float h, const uint32_t* c) {
+    v[0] = {x, y, 0, c[0], 0, 0};
+    v[1] = {x + w, y, 0, c[1], 1, 0};
+    v[2] = {x + w, y + h, 0, c[2], 1, 1};
+    v[3] = {x, y + h, 0, c[3], 0, 1};
+  };
+  // The same shaded rectangle both ways, each in a frame of its own.
+  BeginBlackFrame();
+  put(static_cast<Vertex24*>(Graphics_AllocQuads(nullptr, 24, 1)), 0, 0, 13, 11, corner);
+  GraphicsFlush();
+  const std::vector<uint32_t> asQuad = ReadScreen();
+  Graphics_EndFrame(false);
+  BeginBlackFrame();
+  auto* t = static_cast<Vertex24*>(Graphics_AllocVerts(PRIM_TRIANGLELIST, nullptr, 24, 6));
+  Vertex24 q[4];
+  put(q, 0, 0, 13, 11, corner);
+  t[0] = q[0]; t[1] = q[1]; t[2] = q[2]; t[3] = q[2]; t[4] = q[3]; t[5] = q[0];
+  GraphicsFlush();
+  const std::vector<uint32_t> asTriangles = ReadScreen();
+  Graphics_EndFrame(false);
+  EXPECT_EQ(asQuad, asTriangles);
+  BeginBlackFrame();
+  GraphicsFlush();
+  // One more quad than a batch holds, the last one over the first.
+  const int64_t start = Graphics_DrawCalls;
+  const uint32_t red[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+  const uint32_t green[4] = {0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u};
+  for (int i = 0; i < Graphics_BatchMaxQuads; ++i)
+    put(static_cast<Vertex24*>(Graphics_AllocQuads(nullptr, 24, 1)), 0, 16, 8, 8, i == 0 ? green : red);
+  EXPECT_EQ(Graphics_DrawCalls, start);
+  put(static_cast<Vertex24*>(Graphics_AllocQuads(nullptr, 24, 1)), 0, 16, 4, 8, green);
+  EXPECT_EQ(Graphics_DrawCalls, start + 1);
+  GraphicsFlush();
+  EXPECT_EQ(Graphics_DrawCalls, start + 2);
+  std::vector<uint32_t> s = ReadScreen();
+  EXPECT_EQ(Pixel(s, 2, 20), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(s, 6, 20), 0xFFFF0000u);
+
+  // Observers see two triangles a quad.
+  static std::vector<Vertex24> seen;
+  static int seenKind = 0;
+  seen.clear();
+  Graphics_Hooks.batchDrawn = [](int kind, const GraphicsTexture*, int stride, const void* data, int count) {
+    seenKind = kind;
+    for (int i = 0; i < count; ++i) {
+      Vertex24 v;
+      std::memcpy(&v, static_cast<const uint8_t*>(data) + i * stride, sizeof v);
+      seen.push_back(v);
+    }
+  };
+  put(static_cast<Vertex24*>(Graphics_AllocQuads(nullptr, 24, 1)), 0, 0, 13, 11, corner);
+  GraphicsFlush();
+  Graphics_Hooks.batchDrawn = nullptr;
+  Graphics_EndFrame(false);
+  EXPECT_EQ(seenKind, PRIM_TRIANGLELIST);
+  ASSERT_EQ(seen.size(), 6u);
+  const int order[6] = {0, 1, 2, 2, 3, 0};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(std::memcmp(&seen[k], &q[order[k]], 12), 0) << k;  // x, y, z...
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(seen[k].colour, corner[order[k]]) << k;
+
+  EXPECT_EQ(Graphics_AllocQuads(nullptr, 36, 1), nullptr);
+  EXPECT_EQ(Graphics_AllocQuads(nullptr, 24, 0), nullptr);
+  EXPECT_EQ(Graphics_AllocQuads(nullptr, 24, Graphics_BatchMaxQuads + 1), nullptr);
+}
+
 TEST_F(BatchTest, CornerIdsMarkTheQuadCorners) {
   BeginBlackFrame();
   const int white = MakeTexture(1, 1, [](int, int) { return 0xFFFFFFFFu; });

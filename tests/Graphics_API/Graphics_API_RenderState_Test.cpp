@@ -152,6 +152,38 @@ TEST_F(RenderStateTest, AlphaTestTextureBlendingFilteringAndRepeat) {
   EXPECT_EQ(Pixel(s, 20, 41), 0xFFFFFFFFu);  // clamped: white on
 }
 
+// Fog mixes towards its colour by depth, with and without a texture and
+// together with the alpha test; turned off, the plain colours come back.
+TEST_F(RenderStateTest, FogMixesByDepthAloneAndWithTheAlphaTest) {
+  BeginBlackFrame();
+  const int white = MakeTexture(1, 1, [](int, int) { return 0xFFFFFFFFu; });
+  // Everything lies beyond a range that ends far in front: full fog.
+  D3D_SetFog(true, 0x0000FF, -100000.0f, -99999.0f);
+  Rect(0, 0, 8, 8, 0xFF00FF00u);
+  ASSERT_TRUE(Texture_DrawExt(white, 0, 0, 8, 0, 8, 8, 0, 0xFFFFFF, 1.0f));
+  GraphicsFlush();
+  Graphics_SetAlphaTest(true);
+  Graphics_SetAlphaTestRef(128);
+  ASSERT_TRUE(Texture_DrawExt(white, 0, 0, 16, 0, 8, 8, 0, 0xFFFFFF, 1.0f));
+  ASSERT_TRUE(Texture_DrawExt(white, 0, 0, 24, 0, 8, 8, 0, 0xFFFFFF, 0.25f));  // fails the test
+  GraphicsFlush();
+  Graphics_SetAlphaTest(false);
+  // Everything lies before a range that starts far behind: no fog.
+  D3D_SetFog(true, 0x0000FF, 99999.0f, 100000.0f);
+  Rect(0, 8, 8, 16, 0xFF00FF00u);
+  GraphicsFlush();
+  D3D_SetFog(false, 0, 0.0f, 1.0f);
+  ASSERT_TRUE(Texture_DrawExt(white, 0, 0, 8, 8, 8, 8, 0, 0x00FF00, 1.0f));
+  std::vector<uint32_t> s = ReadScreen();
+  Graphics_EndFrame(false);
+  EXPECT_EQ(Pixel(s, 4, 4), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(s, 12, 4), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(s, 20, 4), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(s, 28, 4), 0xFF000000u);
+  EXPECT_EQ(Pixel(s, 4, 12), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(s, 12, 12), 0xFF00FF00u);
+}
+
 TEST_F(RenderStateTest, CullModesDropClockwiseOrCounterClockwiseTriangles) {
   BeginBlackFrame();
   struct Case {

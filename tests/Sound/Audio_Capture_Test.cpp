@@ -124,3 +124,54 @@ TEST(AudioCapture, WithoutADeviceTheGameRunsSilently) {
 }
 
 }  // namespace
+
+namespace {
+
+// The two audio overlays drawn in a running game: the voices (audio_debug)
+// and a playing sync group (audio_sync_group_debug).
+TEST(AudioCapture, TheAudioOverlaysDraw) {
+  char dir[] = "/tmp/vx_overlay_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string folder = dir;
+  vxbuilder::GameDef g;
+  g.audio = {MakeWav(500, 22050, 1, 0.5), ReadTestFile("tone_stereo.ogg")};
+  vxbuilder::SoundDef beep;
+  beep.name = "sndBeep", beep.file = "beep.wav", beep.audio = 0;
+  vxbuilder::SoundDef music = beep;
+  music.name = "sndMusic", music.file = "music.ogg", music.audio = 1, music.kind = 102;
+  g.sounds = {beep, music};
+  vxbuilder::ObjectDef o;
+  o.name = "objOverlay";
+  o.events.push_back({0, 0, g.AddCode("Object_objOverlay_Create_0", std::string("t = 0; s = -1;"))});
+  o.events.push_back({3, 0, g.AddCode("Object_objOverlay_Step_0", std::string(R"(
+    t += 1;
+    if (t == 2) { audio_play_sound(sndBeep, 1, true); audio_debug(true); }
+    if (t == 6) {
+      s = audio_create_sync_group(true);
+      audio_play_in_sync_group(s, sndMusic);
+      audio_start_sync_group(s);
+      audio_sync_group_debug(s);
+    }
+    if (t == 20) {
+      show_debug_message("sync " + string(audio_sync_group_is_playing(s)));
+      game_end();
+    }
+  )"))});
+  g.objects.push_back(o);
+  vxbuilder::RoomDef r;
+  r.name = "rmOverlay";
+  r.speed = 60;
+  r.instances.push_back({0, 0, 0, 0, -1});
+  g.rooms.push_back(r);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(vxbuilder::Builder_Write(g, &bytes, &error)) << error;
+  std::ofstream(folder + "/game.win", std::ios::binary).write((const char*)bytes.data(), std::streamsize(bytes.size()));
+  const ProcessResult run = RunProgram("timeout 30 env ALSOFT_DRIVERS=null " + std::string(VX_RUNNER_PATH) + " -game " +
+                                       folder + "/game.win -oldexec");
+  std::system(("rm -rf " + folder).c_str());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("sync 1\n"), std::string::npos) << run.output;
+}
+
+}  // namespace

@@ -9,22 +9,12 @@
 #include "Run/Run_ChunkDispatch.h"
 #include "Run/Run_Data.h"
 #include "Sound/Audio_Group.h"
+#include "Sound_GameSupport.h"
 #include "Sound_TestSupport.h"
 
 namespace {
 
 using vxbuilder::SoundDef;
-
-SoundDef Sound(const char* name, int32_t kind, int32_t audio, int32_t group = 0, float volume = 1.0f) {
-  SoundDef s;
-  s.name = name;
-  s.kind = kind;
-  s.audio = audio;
-  s.group = group;
-  s.volume = volume;
-  s.file = std::string(name) + ".wav";
-  return s;
-}
 
 class AudioChunkTest : public ::testing::Test {
  protected:

@@ -11,19 +11,10 @@
 #include "Run/Run_ChunkDispatch.h"
 #include "Run/Run_Data.h"
 #include "Sound/Audio_Group.h"
+#include "Sound_GameSupport.h"
 #include "Sound_TestSupport.h"
 
 namespace {
-
-vxbuilder::SoundDef Sound(const char* name, int32_t kind, int32_t audio, int32_t group) {
-  vxbuilder::SoundDef s;
-  s.name = name;
-  s.kind = kind;
-  s.audio = audio;
-  s.group = group;
-  s.file = std::string(name) + ".wav";
-  return s;
-}
 
 // A group file: FORM, its size, the first chunk's tag and size, then the
 // AUDO body (count, offsets from the file's start, length-prefixed images).
@@ -59,9 +50,7 @@ class AudioGroupTest : public ::testing::Test {
     m_dir = dir;
     LoadSave_SetGameFolder(m_dir.c_str());
     vxbuilder::GameDef g;
-    // The data-file check wants every audio index to name an entry of the
-    // game's own table too.
-    g.audio = {MakeWav(50), MakeWav(10), MakeWav(10), MakeWav(10)};
+    g.audio = {MakeWav(50)};  // group 1's images come with its own file
     g.audioGroups = {"audiogroup_default", "music"};
     g.sounds.push_back(Sound("sndA", 101, 0, 0));
     for (int i = 0; i < 4; ++i) g.sounds.push_back(Sound(("sndM" + std::to_string(i)).c_str(), 101, i, 1));

@@ -4,11 +4,14 @@
 // (scripts/test builds them alone into build-tsan).
 #include <dirent.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
 
+#include "Debug/Debug_Overlay.h"
 #include "IO/LoadSave.h"
+#include "Platform/Timing.h"
 #include "Sound/Audio_Ogg.h"
 #include "Sound/Audio_OggSync.h"
 #include "Sound_TestSupport.h"
@@ -263,6 +266,36 @@ TEST_F(AudioStreamTest, StreamsFromFilesAndTheirPosition) {
   LoadSave_Reset();
 }
 
+TEST_F(AudioStreamTest, CommandsInAnyOrderEndWithEveryVoiceReleased) {
+  const int32_t sounds[2] = {AddStreamedSound(ReadTestFile("tone_stereo.ogg")),
+                             AddStreamedSound(ReadTestFile("tone_mono.ogg"))};
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  std::vector<int32_t> ids;
+  for (int i = 0; i < 400; ++i) {
+    const int32_t id = ids.empty() ? -1 : ids[next() % ids.size()];
+    switch (next() % 7) {
+      case 0:
+      case 1: ids.push_back(Audio_PlaySound(sounds[next() % 2], 1, next() % 2)); break;
+      case 2: Audio_StopSound(id); break;
+      case 3: AudioVoice_Stop(Audio_FindVoice(id), true); break;
+      case 4: Audio_SetTrackPos(id, double(next() % 60) / 100.0); break;
+      case 5: Audio_PauseSound(id); break;
+      case 6: Audio_ResumeSound(id); break;
+    }
+    Audio_Tick();
+    if (i % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  Audio_StopAll(1);
+  EXPECT_TRUE(WaitFor([] {
+    Audio_Tick();
+    for (int i = 0; i < Audio_Voices.GetLength(); ++i)
+      if (Audio_Voices.Get(i)->active) return false;
+    return true;
+  }));
+  for (int i = 0; i < Audio_Voices.GetLength(); ++i) EXPECT_FALSE(OggAudio.ChannelInUse(i)) << i;
+}
+
 TEST_F(AudioStreamTest, ShutdownWithStreamsPlayingLeavesNoThread) {
   const int32_t music = AddStreamedSound(ReadTestFile("tone_stereo.ogg"));
   for (int i = 0; i < 8; ++i) ASSERT_NE(Play(music, true), nullptr);
@@ -339,12 +372,48 @@ TEST_F(AudioSyncTest, StartPlaysFromTwoBuffersAhead) {
   EXPECT_EQ(lines[0].rfind("Audio Sync Debug 0, 2 channels, ", 0), 0u) << lines[0];
   std::sscanf(lines[1].c_str(), "%d buffers queued", &queued);
   EXPECT_EQ(queued, 2);
+  // While the overlay shows the group, its thread's turns are timed.
+  ASSERT_TRUE(WaitSyncTurns(g, 3));
+  const std::vector<OggTimingRecord> timed = OggTiming_Prune(Timing_Time());
+  ASSERT_FALSE(timed.empty());
+  EXPECT_TRUE(std::any_of(timed.begin(), timed.end(), [](const OggTimingRecord& r) { return r.colour == 0xff7f004fu; }))
+      << "the sleeps";
+  for (const OggTimingRecord& r : timed) EXPECT_LE(r.start, r.end);
+  Audio_SetSyncGroupDebug(-1);
+  EXPECT_EQ(DebugOverlay_Flags, 0);
+  EXPECT_TRUE(OggTiming_Prune(Timing_Time()).empty());
   Audio_StopSyncGroup(g);
   EXPECT_FALSE(Audio_SyncGroupIsPlaying(g));
   Audio_DestroySyncGroup(g);
   EXPECT_EQ(Group(g), nullptr);
   EXPECT_EQ(Audio_GetSyncGroupTrackPos(g), -1.0f);
   EXPECT_EQ(Audio_CreateSyncGroup(false), g) << "the slot is reused";
+}
+
+TEST_F(AudioSyncTest, AStartAfterAStopBeginsAgainAtFrameZero) {
+  const int32_t a = AddStreamedSound(ReadTestFile("tone_stereo.ogg"));
+  const int32_t g = Audio_CreateSyncGroup(true);
+  ASSERT_EQ(Audio_PlayInSyncGroup(g, a), 0);
+  const int64_t twoChunks = 2 * 16384;
+  float marker = 0;
+  for (int round = 0; round < 2; ++round) {
+    // Started and paused in one turn: the two first chunks are handed over
+    // and nothing more.
+    Ogg_HoldWorkers = true;
+    Audio_StartSyncGroup(g);
+    Audio_PauseSyncGroup(g);
+    Ogg_HoldWorkers = false;
+    ASSERT_TRUE(WaitSyncTurns(g, 3));
+    EXPECT_EQ(Group(g)->published.load(), twoChunks) << round;
+    EXPECT_EQ(Group(g)->DebugQueued(&marker), 2) << round;
+    EXPECT_GE(Audio_GetSyncGroupTrackPos(g), float(twoChunks) / 22050.0f) << round;
+    Audio_ResumeSyncGroup(g);
+    ASSERT_TRUE(WaitSyncTurns(g, 3));
+    Audio_StopSyncGroup(g);
+    ASSERT_TRUE(WaitSyncTurns(g, 2));
+    EXPECT_EQ(Group(g)->DebugQueued(&marker), 0) << "a stop takes the buffers back";
+    EXPECT_EQ(Group(g)->fails.load(), 0);
+  }
 }
 
 TEST_F(AudioSyncTest, TooManySoundsAreRefused) {

@@ -236,3 +236,19 @@ TEST_F(SkeletonSprite, InstancesCollideThroughTheBoundingPolygons) {
   puppet->imageIndex = 60;  // one second in: 20 degrees
   EXPECT_NE(Collision_Box(puppet).left, box.left);
 }
+
+TEST_F(SkeletonSprite, APoseNeverOutlivesItsSkeleton) {
+  ASSERT_NE(Pose(), nullptr);
+  Pose()->SetSkin("blue");
+  SpriteLoadOptions o;
+  const std::string path = std::string(VX_TEST_SOURCE_DIR) + "/Sprite/data/stickman.json";
+  ASSERT_TRUE(Sprite_Replace(SPR_STICKMAN, path.c_str(), o));
+  ASSERT_NE(Pose(), nullptr);
+  EXPECT_EQ(Pose()->GetSkinName(), "default");  // made anew on the new skeleton
+  ASSERT_TRUE(Sprite_Delete(SPR_STICKMAN));
+  CObjInstance* copy = Instance_Find(Instance_Copy(puppet, false));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->skeleton, nullptr);
+  EXPECT_EQ(puppet->skeleton, nullptr);
+  EXPECT_FALSE(Collision_Point(puppet, 50, 80, true));
+}

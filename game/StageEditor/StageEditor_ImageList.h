@@ -1,0 +1,25 @@
+#pragma once
+// The stage editor's image list panel (objMapSpriteList): what its create
+// event, its step and its file actions share.
+#include "StageEditor/StageEditor.h"
+
+namespace stageeditor {
+
+// The stage data's lists of a mode (0 collision, 1 tile, 2 background).
+struct ModeLists {
+  int32_t images, names;
+};
+ModeLists ListsOf(double mode);
+
+// The edited stage's data record (objMapEditor's EditTarget), or null.
+CObjInstance* EditedStage(CObjInstance** self, CObjInstance** other);
+// The panel's row list of a mode.
+cvx::Local RowsOf(CObjInstance* panel, double mode);
+
+// The panel's file actions, each run in the step with the panel as self:
+// the add button, the two reload buttons and the export button.
+void AddImage(CObjInstance** self, CObjInstance** other);
+void ReloadImages(CObjInstance** self, CObjInstance** other);
+void ExportImages(CObjInstance** self, CObjInstance** other, const ScriptValue& names);
+
+}  // namespace stageeditor

@@ -1,0 +1,266 @@
+// The device's default program as a family of variants, one per render-state
+// combination (textured, texture blending, alpha test, fog). The variant for
+// the current states is chosen at each draw, so the common case (a textured,
+// blended sprite without alpha test or fog) runs a shader with no branch and
+// no discard: a software rasteriser pays for both on every pixel. Each
+// variant computes exactly what the general shader computes for its states.
+#include <epoxy/gl.h>
+
+#include <cstring>
+
+#include "Graphics_API/Graphics_API_GLInternal.h"
+
+namespace {
+const char* kVertexBody = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec4 a_Colour;
+uniform mat4 u_Matrix;     // world x view x projection, row vectors
+uniform vec2 u_Shift;      // clip-space nudge for points and lines
+uniform float u_FlipY;     // -1 while drawing into a texture
+out vec4 v_Colour;
+#ifdef TEXTURED
+layout(location = 2) in vec2 a_UV;
+out vec2 v_UV;
+#endif
+#ifdef FOG
+uniform mat4 u_WorldView;
+out float v_Depth;
+#endif
+void main() {
+  vec4 p = u_Matrix * vec4(a_Position, 1.0);
+  p.xy += u_Shift * p.w;
+  p.y *= u_FlipY;
+  p.z = p.z * 2.0 - p.w;  // depth 0..1 to GL's -1..1
+  gl_Position = p;
+  v_Colour = a_Colour;
+#ifdef TEXTURED
+  v_UV = a_UV;
+#endif
+#ifdef FOG
+  v_Depth = (u_WorldView * vec4(a_Position, 1.0)).z;
+#endif
+}
+)";
+
+const char* kFragmentBody = R"(
+in vec4 v_Colour;
+out vec4 o_Colour;
+#ifdef TEXTURED
+in vec2 v_UV;
+uniform sampler2D u_Texture;
+#endif
+#ifdef ALPHATEST
+uniform int u_AlphaFunc;  // 1 never .. 8 always
+uniform float u_AlphaRef;
+#endif
+#ifdef FOG
+in float v_Depth;
+uniform vec3 u_FogColour;
+uniform vec2 u_FogRange;
+#endif
+void main() {
+#if defined(TEXTURED) && defined(MODULATE)
+  vec4 c = texture(u_Texture, v_UV) * v_Colour;
+#elif defined(TEXTURED)
+  vec4 c = texture(u_Texture, v_UV);
+#else
+  vec4 c = v_Colour;
+#endif
+#ifdef ALPHATEST
+  float a = floor(c.a * 255.0 + 0.5);
+  bool pass = true;
+  if (u_AlphaFunc == 1) pass = false;
+  else if (u_AlphaFunc == 2) pass = a < u_AlphaRef;
+  else if (u_AlphaFunc == 3) pass = a == u_AlphaRef;
+  else if (u_AlphaFunc == 4) pass = a <= u_AlphaRef;
+  else if (u_AlphaFunc == 5) pass = a > u_AlphaRef;
+  else if (u_AlphaFunc == 6) pass = a != u_AlphaRef;
+  else if (u_AlphaFunc == 7) pass = a >= u_AlphaRef;
+  if (!pass) discard;
+#endif
+#ifdef FOG
+  float f = clamp((u_FogRange.y - v_Depth) / max(u_FogRange.y - u_FogRange.x, 1e-6), 0.0, 1.0);
+  c.rgb = mix(u_FogColour, c.rgb, f);
+#endif
+  o_Colour = c;
+}
+)";
+
+enum VariantBit { V_TEXTURED = 1, V_MODULATE = 2, V_ALPHATEST = 4, V_FOG = 8, V_COUNT = 16 };
+
+// Which uniforms a variant has not been given since they last changed.
+enum StaleBit {
+  S_MATRIX = 1,
+  S_WORLDVIEW = 2,
+  S_SHIFT = 4,
+  S_FLIPY = 8,
+  S_TEXTURE = 16,
+  S_ALPHA = 32,
+  S_FOG = 64,
+  S_ALL = 127
+};
+
+struct Variant {
+  GLuint program = 0;
+  bool failed = false;
+  uint32_t stale = S_ALL;
+  GLint matrix = -1, worldView = -1, shift = -1, flipY = -1, texture = -1, alphaFunc = -1, alphaRef = -1,
+        fogColour = -1, fogRange = -1;
+};
+
+struct Defaults {
+  Variant variants[V_COUNT];
+  // The uniform values every variant is to see.
+  Matrix matrix{}, worldView{};
+  float shiftX = 0.0f, shiftY = 0.0f, flipY = 1.0f;
+  int textureUnit = 0;
+  int alphaFunc = 0;  // 0: alpha test off
+  float alphaRef = 0.0f;
+  bool modulate = true, fog = false;
+  float fogColour[3] = {0, 0, 0}, fogRange[2] = {0, 0};
+};
+Defaults g_defaults;
+
+void MarkStale(uint32_t bits) {
+  for (Variant& v : g_defaults.variants) v.stale |= bits;
+}
+
+bool Build(int key, Variant* v) {
+  char defines[160] = "#version 330 core\n";
+  if (key & V_TEXTURED) std::strcat(defines, "#define TEXTURED\n");
+  if (key & V_MODULATE) std::strcat(defines, "#define MODULATE\n");
+  if (key & V_ALPHATEST) std::strcat(defines, "#define ALPHATEST\n");
+  if (key & V_FOG) std::strcat(defines, "#define FOG\n");
+  const std::size_t n = std::strlen(defines);
+  char vertex[2048], fragment[3072];
+  std::memcpy(vertex, defines, n);
+  std::memcpy(fragment, defines, n);
+  std::strcpy(vertex + n, kVertexBody);
+  std::strcpy(fragment + n, kFragmentBody);
+  const GLuint p = GLDevice_LinkProgram(vertex, fragment);
+  if (!p) {
+    v->failed = true;
+    return false;
+  }
+  v->program = p;
+  v->matrix = glGetUniformLocation(p, "u_Matrix");
+  v->worldView = glGetUniformLocation(p, "u_WorldView");
+  v->shift = glGetUniformLocation(p, "u_Shift");
+  v->flipY = glGetUniformLocation(p, "u_FlipY");
+  v->texture = glGetUniformLocation(p, "u_Texture");
+  v->alphaFunc = glGetUniformLocation(p, "u_AlphaFunc");
+  v->alphaRef = glGetUniformLocation(p, "u_AlphaRef");
+  v->fogColour = glGetUniformLocation(p, "u_FogColour");
+  v->fogRange = glGetUniformLocation(p, "u_FogRange");
+  v->stale = S_ALL;
+  return true;
+}
+
+void Upload(Variant& v) {
+  const Defaults& d = g_defaults;
+  const uint32_t s = v.stale;
+  // Row-major data read as column-major is the transpose GLSL wants.
+  if ((s & S_MATRIX) && v.matrix >= 0) glUniformMatrix4fv(v.matrix, 1, GL_FALSE, &d.matrix.m[0][0]);
+  if ((s & S_WORLDVIEW) && v.worldView >= 0) glUniformMatrix4fv(v.worldView, 1, GL_FALSE, &d.worldView.m[0][0]);
+  if ((s & S_SHIFT) && v.shift >= 0) glUniform2f(v.shift, d.shiftX, d.shiftY);
+  if ((s & S_FLIPY) && v.flipY >= 0) glUniform1f(v.flipY, d.flipY);
+  if ((s & S_TEXTURE) && v.texture >= 0) glUniform1i(v.texture, d.textureUnit);
+  if (s & S_ALPHA) {
+    if (v.alphaFunc >= 0) glUniform1i(v.alphaFunc, d.alphaFunc);
+    if (v.alphaRef >= 0) glUniform1f(v.alphaRef, d.alphaRef);
+  }
+  if (s & S_FOG) {
+    if (v.fogColour >= 0) glUniform3f(v.fogColour, d.fogColour[0], d.fogColour[1], d.fogColour[2]);
+    if (v.fogRange >= 0) glUniform2f(v.fogRange, d.fogRange[0], d.fogRange[1]);
+  }
+  v.stale = 0;
+}
+}  // namespace
+
+bool GLDefault_Build() {
+  g_defaults = Defaults{};
+  Matrix_Identity(&g_defaults.matrix);
+  Matrix_Identity(&g_defaults.worldView);
+  // The common variant now, so that a device that cannot build it fails early.
+  const int common = V_TEXTURED | V_MODULATE;
+  if (!Build(common, &g_defaults.variants[common])) return false;
+  g_gl.program = g_defaults.variants[common].program;
+  glUseProgram(g_gl.program);
+  return true;
+}
+
+void GLDefault_Destroy() {
+  for (Variant& v : g_defaults.variants)
+    if (v.program) glDeleteProgram(v.program);
+  g_defaults = Defaults{};
+  g_gl.program = 0;
+}
+
+bool GLDefault_Use(bool textured) {
+  const Defaults& d = g_defaults;
+  int key = 0;
+  if (textured) key |= V_TEXTURED | (d.modulate ? V_MODULATE : 0);
+  if (d.alphaFunc != 0) key |= V_ALPHATEST;
+  if (d.fog) key |= V_FOG;
+  Variant& v = g_defaults.variants[key];
+  if (!v.program && (v.failed || !Build(key, &v))) return false;
+  if (g_gl.program != v.program) {
+    g_gl.program = v.program;
+    glUseProgram(v.program);
+  }
+  if (v.stale) Upload(v);
+  return true;
+}
+
+void GLDefault_SetTransform(const Matrix& combined, const Matrix& worldView) {
+  g_defaults.matrix = combined;
+  g_defaults.worldView = worldView;
+  MarkStale(S_MATRIX | S_WORLDVIEW);
+}
+
+void GLDefault_SetShift(float x, float y) {
+  g_defaults.shiftX = x;
+  g_defaults.shiftY = y;
+  MarkStale(S_SHIFT);
+}
+
+void GLDefault_SetFlipY(float flip) {
+  if (flip == g_defaults.flipY) return;
+  g_defaults.flipY = flip;
+  MarkStale(S_FLIPY);
+}
+
+void GLDefault_SetTextureUnit(int unit) {
+  if (unit == g_defaults.textureUnit) return;
+  g_defaults.textureUnit = unit;
+  MarkStale(S_TEXTURE);
+}
+
+void GLDefault_SetAlphaFunc(int func) {
+  if (func == g_defaults.alphaFunc) return;
+  g_defaults.alphaFunc = func;
+  MarkStale(S_ALPHA);
+}
+
+void GLDefault_SetAlphaRef(float ref) {
+  if (ref == g_defaults.alphaRef) return;
+  g_defaults.alphaRef = ref;
+  MarkStale(S_ALPHA);
+}
+
+void GLDefault_SetModulate(bool on) { g_defaults.modulate = on; }
+
+void GLDefault_SetFog(bool on) { g_defaults.fog = on; }
+
+void GLDefault_SetFogColour(float r, float g, float b) {
+  g_defaults.fogColour[0] = r;
+  g_defaults.fogColour[1] = g;
+  g_defaults.fogColour[2] = b;
+  MarkStale(S_FOG);
+}
+
+void GLDefault_SetFogRange(float start, float end) {
+  g_defaults.fogRange[0] = start;
+  g_defaults.fogRange[1] = end;
+  MarkStale(S_FOG);
+}
