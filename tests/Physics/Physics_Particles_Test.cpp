@@ -174,6 +174,15 @@ TEST_F(PhysicsParticleTest, ARigidGroupKeepsItsShapeAndWallsStayPut) {
   EXPECT_NE(PhysicsWorld_GetParticleGroup(world, 0, PGQ_ANGLE), 1000.0f);
 }
 
+TEST_F(PhysicsParticleTest, TensileParticlesPullTogether) {
+  world->SetGravity(0, 0);
+  const int32_t a = Add(0, 0, PARTICLE_TENSILE);
+  const int32_t b = Add(0.9f, 0, PARTICLE_TENSILE);
+  Step(1);
+  EXPECT_GT(Sys()->m_velocity[size_t(a)].x, 0) << "a lone pair draws in";
+  EXPECT_LT(Sys()->m_velocity[size_t(b)].x, 0);
+}
+
 TEST_F(PhysicsParticleTest, ColoursMixWhereMixingParticlesTouch) {
   world->SetGravity(0, 0);
   const int32_t a = Add(0, 0, PARTICLE_COLOUR_MIXING);
