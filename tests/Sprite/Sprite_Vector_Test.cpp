@@ -17,6 +17,7 @@
 #include "Function/Function_Graphics.h"
 #include "Platform/Console.h"
 #include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_VectorTestData.h"
 
 namespace {
@@ -228,6 +229,33 @@ TEST_F(VectorSpriteTest, AFileWithMasksIsPrecise) {
   RemoveFile(broken);
   EXPECT_NE(log.find("is damaged"), std::string::npos) << log;
   EXPECT_NE(s.m_vectorShapes, nullptr);
+}
+
+TEST_F(VectorSpriteTest, VectorFilesAddAndReplaceSprites) {
+  SpriteLoadOptions o;
+  o.originX = 5;
+  const std::string masked = WriteFile(SquareWithMask());
+  const int32_t index = Sprite_Add(masked.c_str(), o);
+  RemoveFile(masked);
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(Sprite_Data(index)->m_type, SPRITE_TYPE_VECTOR);
+  EXPECT_EQ(Sprite_Data(index)->m_frameCount, 2);
+  EXPECT_EQ(Sprite_Data(index)->m_originX, 5);
+
+  const std::string square = WriteFile(VectorSquare());
+  EXPECT_TRUE(Sprite_Replace(index, square.c_str(), o));
+  RemoveFile(square);
+  EXPECT_EQ(Sprite_Data(index)->m_frameCount, 1);
+  EXPECT_EQ(Sprite_Data(index)->m_width, 20);
+
+  std::vector<uint8_t> bad = VectorSquare();
+  bad[4] = 0xFF;  // an item count the data cannot hold
+  const std::string broken = WriteFile(bad);
+  EXPECT_FALSE(Sprite_Replace(index, broken.c_str(), o));
+  EXPECT_EQ(Sprite_Add(broken.c_str(), o), -1);
+  RemoveFile(broken);
+  EXPECT_EQ(Sprite_Data(index)->m_frameCount, 1);
+  Sprite_Free();
 }
 
 // ---- drawing ---------------------------------------------------------------------------
