@@ -148,3 +148,43 @@ static void BM_PhysicsBoxesBare(benchmark::State& state) { Bare(state); }
 BENCHMARK(BM_PhysicsBoxesBare)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 static void BM_PhysicsBoxesRunner(benchmark::State& state) { Runner(state); }
 BENCHMARK(BM_PhysicsBoxesRunner)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The particle layer: 10,000 and 50,000 water particles poured as one block
+// into a box, the solve alone timed over 60 steps of a fresh scene.
+#include "Physics/Physics_Adapter.h"
+#include "Physics/Physics_Particles.h"
+
+namespace {
+
+void Particles(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const float side = std::sqrt(float(n)) * 0.375f;  // half the block's side at stride 0.75
+  for (auto _ : state) {
+    state.PauseTiming();
+    CPhysicsWorld world(0.1f, 60);
+    b2BodyDef bd;
+    b2Body* box = world.world->CreateBody(&bd);
+    const float w = side * 2 + 4, h = side * 2 + 4;
+    for (b2Vec2 c : {b2Vec2(0, h), b2Vec2(-w, 0), b2Vec2(w, 0)}) {
+      b2PolygonShape s;
+      s.SetAsBox(c.y == 0 ? 1 : w, c.y == 0 ? h : 1, c, 0);
+      box->CreateFixture(&s, 0);
+    }
+    PhysicsParticleSystem* ps = PhysicsParticles_Of(&world);
+    b2PolygonShape block;
+    block.SetAsBox(side, side);
+    PhysicsParticleGroupDef gd;
+    gd.position.Set(0, h - side - 2);
+    ps->CreateGroup(gd, &block);
+    state.ResumeTiming();
+    for (int s = 0; s < 60; ++s) ps->Solve(1.0f / 60, b2Vec2(0, 10));
+    state.counters["particles"] = ps->Count();
+  }
+  state.counters["s/step"] = benchmark::Counter(60.0 * double(state.iterations()),
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+static void BM_PhysicsParticleSolve(benchmark::State& state) { Particles(state); }
+BENCHMARK(BM_PhysicsParticleSolve)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);

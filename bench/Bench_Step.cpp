@@ -1,5 +1,7 @@
 // The event passes over many instances: a step event dispatched to 10,000
-// instances (events per second), and a whole step of a room of 10,000.
+// instances (events per second), a whole step of a room of 10,000, and the
+// cost per instance of a whole step of moving instances from 10,000 to
+// 100,000 (which should stay flat as the room grows).
 #include <benchmark/benchmark.h>
 
 #include "Code/Code_Record.h"
@@ -31,7 +33,10 @@ struct StepWorld {
     }
     Object_BuildEventLists();
     Run_Room = new CGameRoom;
-    for (int i = 0; i < n; ++i) Instance_CreateWithId(float(i % 640), float(i / 640), object, 100000 + i);
+    for (int i = 0; i < n; ++i) {
+      CObjInstance* inst = Instance_CreateWithId(float(i % 640), float(i / 640), object, 100000 + i);
+      inst->hspeed = (i & 1) ? 0.5f : -0.5f;  // moved by the motion pass
+    }
   }
   ~StepWorld() {
     Room_FreeLive();
@@ -60,3 +65,13 @@ static void BM_WholeStepOf10000Instances(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_WholeStepOf10000Instances)->Unit(benchmark::kMicrosecond);
+
+static void BM_WholeStepPerInstance(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  StepWorld world(n);
+  for (auto _ : state) DoAStep();
+  benchmark::DoNotOptimize(s_counter);
+  state.counters["ns/instance"] =
+      benchmark::Counter(double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WholeStepPerInstance)->Arg(10000)->Arg(30000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -49,6 +49,10 @@ void Launcher(CObjInstance** self, CObjInstance** other);
 // an element that no longer exists and at a chain that already loops.
 bool LinkKeepsTree(double element, double parent);
 
+// The number of value bindings the detail panel runs every step (its boxes
+// and the four corner rules).
+int DetailBindingCount();
+
 // Key codes that type a digit, "-" or "." (top row and numeric pad).
 bool TypesNumber(double key);
 

@@ -11,22 +11,11 @@ namespace {
 constexpr int kDeleteKey = 46;
 constexpr double kPitch = 35, kGridTop = 96;
 
-double Make(CObjInstance** self, CObjInstance** other, int32_t object, double parent, double x, double y,
-            double w = widgets::kNull, double h = widgets::kNull) {
-  return widgets::CreateUIElement(self, other, object, parent, x, y, w, h);
-}
-
+using widgets::CreateLabel;
+using widgets::CreateUIElement;
 double Button(CObjInstance** self, CObjInstance** other, double parent, double x, double y, double w,
               const char* caption) {
-  const double b = Make(self, other, object::objButton, parent, x, y, w, 16);
-  SlotOf(b, instance::Value) = caption;
-  return b;
-}
-
-double Label(CObjInstance** self, CObjInstance** other, double parent, double x, const char* text) {
-  const double l = Make(self, other, object::objLabel, parent, x, 0);
-  SlotOf(l, instance::Text) = text;
-  return l;
+  return widgets::CreateCaptioned(self, other, object::objButton, parent, x, y, w, 16, caption);
 }
 
 // A row for a sprite, its thumbnail on the first frame.
@@ -127,17 +116,17 @@ CVX_EVENT(objMapSpriteList, Create, 0) {
   Slot(me, instance::Mode) = 0;
   static const char* const kModes[] = {"　衝突", "　タイル", "　背景"};
   for (int m = 0; m < 3; ++m)
-    Elem(Slot(me, instance::ModeSelectButton), m) = Make(self, other, object::objButton, id, 48 + 32 * m, 0, 28, 16);
+    Elem(Slot(me, instance::ModeSelectButton), m) = CreateUIElement(self, other, object::objButton, id, 48 + 32 * m, 0, 28, 16);
   for (int m = 0; m < 3; ++m) SlotOf(Read(Slot(me, instance::ModeSelectButton), m), instance::Value) = kModes[m];
-  const double blocks = Label(self, other, id, 152, "衝突");
-  Slot(me, instance::IsShowBlockBox) = Make(self, other, object::objCheckBox, blocks, 32, 0);
-  const double tiles = Label(self, other, Num(Slot(me, instance::IsShowBlockBox)), 24, "タイル");
-  Slot(me, instance::IsShowTileBox) = Make(self, other, object::objCheckBox, tiles, 32, 0);
+  const double blocks = CreateLabel(self, other, id, 152, 0, "衝突");
+  Slot(me, instance::IsShowBlockBox) = CreateUIElement(self, other, object::objCheckBox, blocks, 32, 0);
+  const double tiles = CreateLabel(self, other, Num(Slot(me, instance::IsShowBlockBox)), 24, 0, "タイル");
+  Slot(me, instance::IsShowTileBox) = CreateUIElement(self, other, object::objCheckBox, tiles, 32, 0);
   Slot(me, instance::ReloadSpriteButton) = Button(self, other, id, 148, 24, 40, "再読込");
   Slot(me, instance::AllReloadSpriteButton) =
       Button(self, other, Num(Slot(me, instance::ReloadSpriteButton)), 45, 0, 64, "すべて再読込");
   Slot(me, instance::ExportCryptSpriteButton) = Button(self, other, id, 148, 48, 96, "暗号化画像の出力");
-  Slot(me, instance::SpriteNameBox) = Make(self, other, object::objInputBox, id, 16, 72, 240, 16);
+  Slot(me, instance::SpriteNameBox) = CreateUIElement(self, other, object::objInputBox, id, 16, 72, 240, 16);
   for (int m = 0; m < 3; ++m) Elem(Slot(me, instance::SpriteInfoButton), m) = Builtin(self, other, vxf_ds_list_create);
   Slot(me, instance::SelectedIndex) = 0;
   Slot(me, instance::BackgroundAsSpriteList) = Builtin(self, other, vxf_ds_list_create);

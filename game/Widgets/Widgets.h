@@ -18,6 +18,13 @@ constexpr double kNoone = -4;
 double CreateUIElement(CObjInstance** self, CObjInstance** other, int32_t object, double parent, double x, double y,
                        double width = kNull, double height = kNull);
 
+// A label with its text (createUIElement, then Text), and a widget of
+// another kind whose caption is its Value (a button).
+double CreateLabel(CObjInstance** self, CObjInstance** other, double parent, double x, double y, const char* text,
+                   double width = kNull, double height = kNull);
+double CreateCaptioned(CObjInstance** self, CObjInstance** other, int32_t object, double parent, double x, double y,
+                       double width, double height, const char* caption);
+
 // Binds a numeric field to an input box for one step. While the box has the
 // focus and its text was edited since it got the focus, gives the text read
 // with real2 in *value and returns true (the owner writes the field); while

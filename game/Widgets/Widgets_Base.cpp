@@ -111,6 +111,20 @@ double widgets::CreateUIElement(CObjInstance** self, CObjInstance** other, int32
   return Num(Call(cvx_Script_createUIElement, self, other, object, parent, x, y, width, height));
 }
 
+double widgets::CreateLabel(CObjInstance** self, CObjInstance** other, double parent, double x, double y,
+                            const char* text, double width, double height) {
+  const double label = CreateUIElement(self, other, object::objLabel, parent, x, y, width, height);
+  SlotOf(label, instance::Text) = text;
+  return label;
+}
+
+double widgets::CreateCaptioned(CObjInstance** self, CObjInstance** other, int32_t object, double parent, double x,
+                                double y, double width, double height, const char* caption) {
+  const double w = CreateUIElement(self, other, object, parent, x, y, width, height);
+  SlotOf(w, instance::Value) = caption;
+  return w;
+}
+
 void widgets::DrawFace(CObjInstance** self, CObjInstance** other, double top, double bottom, double height) {
   CObjInstance* me = *self;
   const double x = Num(Var(me, vxv_x)), y = Num(Var(me, vxv_y));

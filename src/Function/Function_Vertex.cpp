@@ -84,22 +84,12 @@ GRAPHICS_ROUTINE(F_End) {
   GRAPHICS_NEED(1);
   if (VertexBuffer* vb = Buffer(args, 0)) VertexBuffer_End(vb);
 }
-GRAPHICS_ROUTINE(F_Position) {
-  GRAPHICS_NEED(3);
-  const float v[2] = {Float(args, 1), Float(args, 2)};
-  Put(args, VERTEX_TYPE_FLOAT2, v, sizeof v);
-}
-GRAPHICS_ROUTINE(F_Position3D) {
-  GRAPHICS_NEED(4);
-  const float v[3] = {Float(args, 1), Float(args, 2), Float(args, 3)};
-  Put(args, VERTEX_TYPE_FLOAT3, v, sizeof v);
-}
 GRAPHICS_ROUTINE(F_Colour) {
   GRAPHICS_NEED(3);
   const uint32_t c = Colour_MakeARGB(static_cast<uint32_t>(Int(args, 1)), Colour_AlphaToByte(Float(args, 2)));
   Put(args, VERTEX_TYPE_COLOUR, &c, 4);
 }
-// An ARGB word as the scripts write it: alpha on top, blue in the low byte.
+// Alpha on top of a script colour (red in the low byte), as one word.
 GRAPHICS_ROUTINE(F_Argb) {
   GRAPHICS_NEED(2);
   const int64_t whole = Real_ToInt64(Real(args, 1));
@@ -107,16 +97,8 @@ GRAPHICS_ROUTINE(F_Argb) {
   const uint32_t c = (v & 0xFF00FF00u) | ((v & 0xFF) << 16) | ((v >> 16) & 0xFF);
   Put(args, VERTEX_TYPE_COLOUR, &c, 4);
 }
-GRAPHICS_ROUTINE(F_Texcoord) {
-  GRAPHICS_NEED(3);
-  const float v[2] = {Float(args, 1), Float(args, 2)};
-  Put(args, VERTEX_TYPE_FLOAT2, v, sizeof v);
-}
-GRAPHICS_ROUTINE(F_Normal) {
-  GRAPHICS_NEED(4);
-  const float v[3] = {Float(args, 1), Float(args, 2), Float(args, 3)};
-  Put(args, VERTEX_TYPE_FLOAT3, v, sizeof v);
-}
+// float1..float4 elements; positions, texture coordinates and normals are
+// float2 or float3 ones.
 template <int kCount>
 GRAPHICS_ROUTINE(F_Floats) {
   GRAPHICS_NEED(kCount + 1);
@@ -210,13 +192,13 @@ void Function_Vertex_Register() {
       {"vertex_delete_buffer", Zeroed<F_DeleteBuffer>, 1},
       {"vertex_begin", Zeroed<F_Begin>, 2},
       {"vertex_end", Zeroed<F_End>, 1},
-      {"vertex_position", Zeroed<F_Position>, 3},
-      {"vertex_position_3d", Zeroed<F_Position3D>, 4},
+      {"vertex_position", Zeroed<F_Floats<2>>, 3},
+      {"vertex_position_3d", Zeroed<F_Floats<3>>, 4},
       {"vertex_colour", Zeroed<F_Colour>, 3},
       {"vertex_color", Zeroed<F_Colour>, 3},
       {"vertex_argb", Zeroed<F_Argb>, 2},
-      {"vertex_texcoord", Zeroed<F_Texcoord>, 3},
-      {"vertex_normal", Zeroed<F_Normal>, 4},
+      {"vertex_texcoord", Zeroed<F_Floats<2>>, 3},
+      {"vertex_normal", Zeroed<F_Floats<3>>, 4},
       {"vertex_float1", Zeroed<F_Floats<1>>, 2},
       {"vertex_float2", Zeroed<F_Floats<2>>, 3},
       {"vertex_float3", Zeroed<F_Floats<3>>, 4},

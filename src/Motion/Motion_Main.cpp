@@ -132,6 +132,7 @@ bool HandleInstanceMovement(bool anyPath) {
   // step; removed ones stay linked until the pending-work pass.
   const uint64_t pass = Instance_BeginPass();
   for (CObjInstance* i = room->FirstActive(); i; i = i->next) {
+    if (i->next) __builtin_prefetch(reinterpret_cast<const char*>(i->next) + 64);  // its motion fields
     if (!i->Live() || Instance_MadeAfter(i, pass)) continue;
     Motion_Step(i);
   }

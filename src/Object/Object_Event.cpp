@@ -37,7 +37,10 @@ CEvent* Lookup(CGameObject* start, int32_t type, int32_t number, CGameObject** o
   return nullptr;
 }
 
-void Run(CObjInstance* inst, CObjInstance* other, CGameObject* owner, CEvent* ev, int32_t type, int32_t number) {
+}  // namespace
+
+void Event_Run(CObjInstance* inst, CObjInstance* other, CGameObject* owner, CEvent* ev, int32_t type,
+               int32_t number) {
   if (Event_Depth >= EVENT_MAX_NESTING) {
     Code_Error_Report(kRecursionFailure, true);
     return;
@@ -47,25 +50,38 @@ void Run(CObjInstance* inst, CObjInstance* other, CGameObject* owner, CEvent* ev
   Event_CurrentType = type;
   Event_CurrentNumber = number;
   ++Event_Depth;
-  ScriptValue result = Value_MakeUndefined();
-  bool ok = Code_Execute(inst, other, ev->m_code, &result);
-  ReleaseValue(&result);
-  if (!ok) Code_Error_Report(Code_LastError ? Code_LastError : "", false);
+  CCode* code = ev->m_code;
+  if (code && code->m_nativeEvent) {
+    // A compiled event gives no result and reports its own errors.
+    Code_PendingError = false;
+    code->m_nativeEvent(&inst, &other);
+  } else {
+    ScriptValue result = Value_MakeUndefined();
+    bool ok = Code_Execute(inst, other, code, &result);
+    ReleaseValue(&result);
+    if (!ok) Code_Error_Report(Code_LastError ? Code_LastError : "", false);
+  }
   --Event_Depth;
   Event_CurrentObject = savedObject;
   Event_CurrentType = savedType;
   Event_CurrentNumber = savedNumber;
 }
 
-void Perform(CObjInstance* inst, CObjInstance* other, CGameObject* start, int32_t type, int32_t number) {
-  CGameObject* owner = nullptr;
-  if (CEvent* ev = Lookup(start, type, number, &owner)) Run(inst, other, owner, ev, type, number);
+CEvent* Event_Find(CGameObject* start, int32_t type, int32_t number, CGameObject** owner) {
+  return Lookup(start, type, number, owner);
 }
 
 // While a room change is pending only the create event of a persistent
 // instance runs.
-bool HeldBack(const CObjInstance* inst, int32_t type) {
+bool Event_HeldBack(const CObjInstance* inst, int32_t type) {
   return New_Room != ROOM_NONE && !(type == EVENT_CREATE && inst->persistent);
+}
+
+namespace {
+
+void Perform(CObjInstance* inst, CObjInstance* other, CGameObject* start, int32_t type, int32_t number) {
+  CGameObject* owner = nullptr;
+  if (CEvent* ev = Lookup(start, type, number, &owner)) Event_Run(inst, other, owner, ev, type, number);
 }
 
 bool ErrorContext_(ErrorContext* ctx) {
@@ -79,12 +95,12 @@ bool ErrorContext_(ErrorContext* ctx) {
 }  // namespace
 
 void Event_Perform(CObjInstance* inst, CObjInstance* other, int32_t type, int32_t number) {
-  if (!inst || HeldBack(inst, type)) return;
+  if (!inst || Event_HeldBack(inst, type)) return;
   Perform(inst, other, inst->object, type, number);
 }
 
 void Event_PerformObject(CObjInstance* inst, CObjInstance* other, int32_t object, int32_t type, int32_t number) {
-  if (!inst || HeldBack(inst, type)) return;
+  if (!inst || Event_HeldBack(inst, type)) return;
   Perform(inst, other, Object_Get(object), type, number);
 }
 

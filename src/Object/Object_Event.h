@@ -55,6 +55,17 @@ void Event_PerformAllInPass(int32_t type, int32_t number, uint64_t pass);
 template <class Pred>
 void Event_PerformAllIf(int32_t type, int32_t number, uint64_t pass, Pred pred);
 
+// The event (type, number) as found from object start up its parents, with
+// the object that has it in *owner; null when none has it.
+class CEvent;
+CEvent* Event_Find(CGameObject* start, int32_t type, int32_t number, CGameObject** owner);
+// Runs an event found by Event_Find as Event_Perform would (the room-change
+// hold is the caller's to check).
+void Event_Run(CObjInstance* inst, CObjInstance* other, CGameObject* owner, CEvent* ev, int32_t type,
+               int32_t number);
+// Whether a pending room change holds the event back from the instance.
+bool Event_HeldBack(const CObjInstance* inst, int32_t type);
+
 // Installs the event context of runtime error reports (object, event name,
 // action) into the error reporter.
 void Event_InstallErrorContext();
@@ -68,12 +79,27 @@ void Event_Reset();
 template <class Pred>
 void Event_PerformAllIf(int32_t type, int32_t number, uint64_t pass, Pred pred) {
   Object_ForEachWithEvent(type, number, [&](CGameObject* o) {
+    // The event is looked up once for the object, and again only when
+    // events or parents change during the pass.
+    CGameObject* owner = nullptr;
+    CEvent* ev = Event_Find(o, type, number, &owner);
+    uint32_t version = Object_EventsVersion;
     // The count is read afresh: instances made during the pass are appended
     // (and skipped by their serial).
     for (int32_t i = 0; i < o->m_instances.Count(); ++i) {
       CObjInstance* inst = o->m_instances.At(i);
+      // The instances lie apart in memory: ask early for one a few ahead.
+      if (i + 8 < o->m_instances.Count()) __builtin_prefetch(o->m_instances.At(i + 8));
       if (!inst->Live() || Instance_MadeAfter(inst, pass) || !pred(inst)) continue;
-      Event_Perform(inst, inst, type, number);
+      if (inst->object != o) {  // changed object during the pass
+        Event_Perform(inst, inst, type, number);
+        continue;
+      }
+      if (version != Object_EventsVersion) {
+        ev = Event_Find(o, type, number, &owner);
+        version = Object_EventsVersion;
+      }
+      if (ev && !Event_HeldBack(inst, type)) Event_Run(inst, inst, owner, ev, type, number);
     }
   });
 }

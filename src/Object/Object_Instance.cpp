@@ -20,7 +20,7 @@ void* CObjInstance::operator new(size_t size) { return MEM_ALLOC(size); }
 void CObjInstance::operator delete(void* block) { MemoryManager_Free(block); }
 
 CObjInstance::CObjInstance(float px, float py, int32_t newId, int32_t objIndex, bool add)
-    : x(px), y(py), xprevious(px), yprevious(py), xstart(px), ystart(py), id(newId), objectIndex(objIndex) {
+    : id(newId), objectIndex(objIndex), x(px), y(py), xprevious(px), yprevious(py), xstart(px), ystart(py) {
   head.slots = Variable_Instance_NewSlots();
   head.variables = nullptr;
   for (int32_t& a : alarms) a = -1;

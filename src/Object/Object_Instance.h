@@ -67,6 +67,17 @@ struct CObjInstance {
 
   InstanceHead head;  // must stay the first member
 
+  // What every pass reads of every instance comes first, in one cache line
+  // with the head: a pass over many instances touches little else.
+  int32_t id;
+  int32_t objectIndex;
+  CGameObject* object;  // null when the index names no object
+  bool visible = true, solid = false, persistent = false;
+  bool removed = false, deactivated = false, destroyBegun = false;
+  uint64_t serial = 0;  // Instance_PassCounter when it was made
+  CObjInstance* next = nullptr;  // next in the room's active list
+  CObjInstance* prev = nullptr;  // previous in the active list
+
   float x = 0, y = 0, xprevious = 0, yprevious = 0, xstart = 0, ystart = 0;
   float speed = 0, direction = 0, hspeed = 0, vspeed = 0, friction = 0, gravity = 0, gravityDirection = 270;
   float imageIndex = 0, imageSpeed = 1, imageXscale = 1, imageYscale = 1, imageAngle = 0, imageAlpha = 1;
@@ -85,18 +96,10 @@ struct CObjInstance {
   float timelinePosition = 0, timelineSpeed = 1;
   bool timelineRunning = false, timelineLoop = false;
 
-  int32_t id;
-  int32_t objectIndex;
-  CGameObject* object;  // null when the index names no object
-  bool visible = true, solid = false, persistent = false;
-  bool removed = false, deactivated = false, destroyBegun = false;
-  uint64_t serial = 0;  // Instance_PassCounter when it was made
   CPhysicsObject* physics = nullptr;
   CSkeletonInstance* skeleton = nullptr;
-  CObjInstance* next = nullptr;  // next in the room's active list
 
   // Bookkeeping of the lists (the room's and the objects').
-  CObjInstance* prev = nullptr;            // previous in the active list
   CGameRoom* room = nullptr;               // the room whose lists hold it
   CGameObject* listedObject = nullptr;     // whose instance lists hold it
   bool inActiveList = false, inDeactivatedList = false;
@@ -118,8 +121,9 @@ struct InstanceHooks {
   bool (*followPath)(CObjInstance* inst) = nullptr;
   CSkeletonInstance* (*makeSkeleton)(CObjInstance* inst) = nullptr;
   void (*freeSkeleton)(CObjInstance* inst) = nullptr;
-  // A copied instance's pose, made from the source's.
-  CSkeletonInstance* (*copySkeleton)(const CSkeletonInstance* source) = nullptr;
+  // A copied instance's pose, made from the source instance's (null when
+  // it has none that still fits its sprite).
+  CSkeletonInstance* (*copySkeleton)(CObjInstance* source) = nullptr;
   // The box of a skeleton sprite's bounding polygons as the instance stands;
   // false leaves the sprite's own box.
   bool (*skeletonBox)(CObjInstance* inst, SpriteRect* out) = nullptr;

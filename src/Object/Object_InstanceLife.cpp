@@ -187,7 +187,7 @@ int32_t Instance_Copy(CObjInstance* src, bool performEvent) {
   n->visible = src->visible;
   n->solid = src->solid;
   n->persistent = src->persistent;
-  if (src->skeleton && Instance_Hooks.copySkeleton) n->skeleton = Instance_Hooks.copySkeleton(src->skeleton);
+  if (src->skeleton && Instance_Hooks.copySkeleton) n->skeleton = Instance_Hooks.copySkeleton(src);
   if (src->head.slots && n->head.slots)
     for (int32_t s = 0; s < Variable_Instance_SlotCount; ++s) Value_Copy(&n->head.slots[s], &src->head.slots[s]);
   if (src->head.variables) {

@@ -60,6 +60,8 @@ bool CreateAtlasTexture(skel::AtlasPage* page, void* context) {
   return true;
 }
 
+uint64_t g_serial = 0;
+
 void ReportIgnored(const std::vector<std::string>& ignored) {
   for (const std::string& what : ignored) dbg_csol.Output("Skeleton: %s are not supported and are ignored\n", what.c_str());
 }
@@ -104,6 +106,7 @@ bool CSkeletonSprite::CreateFromData(const uint8_t* json, uint32_t jsonLength, u
     return false;
   }
   ReportIgnored(ignored);
+  serial = ++g_serial;
   return true;
 }
 
@@ -161,6 +164,7 @@ bool CSkeletonSprite::CreateFromFiles(const std::string& base, const std::string
     return false;
   }
   ReportIgnored(ignored);
+  serial = ++g_serial;
   dbg_csol.Output("Default skin name: %s\n", data->defaultSkin ? data->defaultSkin->name.c_str() : "");
   return true;
 }
@@ -231,7 +235,8 @@ int CSkeletonSprite::FrameAtTime(const char* animation, float seconds) const {
   if (data) a = animation && *animation ? data->FindAnimation(animation) : (data->animations.empty() ? nullptr : &data->animations[0]);
   if (!a || a->duration <= 0) return 0;
   const double frame = std::trunc(Skeleton_FramesPerLoop(a->duration) * static_cast<double>(seconds) / a->duration + 0.5);
-  return frame >= 2147483647.0 ? 2147483647 : frame <= -2147483648.0 ? INT32_MIN : static_cast<int>(frame);
+  if (!(frame > -2147483648.0)) return INT32_MIN;  // NaN too
+  return frame >= 2147483647.0 ? INT32_MAX : static_cast<int>(frame);
 }
 
 void CSkeletonSprite::DrawTime(const char* animation, const char* skin, float seconds, float x, float y,

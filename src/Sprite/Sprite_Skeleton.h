@@ -27,6 +27,10 @@ struct CSkeletonSprite {
   std::unique_ptr<skel::Atlas> atlas;
   std::unique_ptr<skel::SkeletonData> data;
   bool reader = false;  // the JSON text was handed to the reader
+  // Tells skeletons apart for the poses made from them: new for every
+  // skeleton read, so a pose never mistakes a later skeleton at the same
+  // address for its own.
+  uint64_t serial = 0;
 
   ~CSkeletonSprite() { Free(); }
   bool Complete() const { return atlas && reader && data; }
@@ -84,6 +88,7 @@ struct CSkeletonInstance {
   std::unique_ptr<skel::AnimationState> state;
   std::unique_ptr<skel::AnimationStateData> stateData;
   skel::SkeletonData* data = nullptr;  // the sprite's (not owned)
+  uint64_t serial = 0;                 // the sprite skeleton's serial
 
   explicit CSkeletonInstance(const CSkeletonSprite* sprite);
   // Builds on the other pose's data, animation, skin, attachments, mixes and

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "Code/Code_ValueRules.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
@@ -33,12 +34,13 @@ int Modulo(int a, int n) {
 int Skeleton_FramesPerLoop(float duration) {
   const double speed = Run_Room ? Run_Room->m_speed : 30;
   const double n = std::trunc(speed * static_cast<double>(duration) + 0.5);
-  return n > 2147483647.0 ? 2147483647 : static_cast<int>(n);
+  return n > 2147483647.0 ? 2147483647 : n < 0 ? 0 : static_cast<int>(n);
 }
 
 CSkeletonInstance::CSkeletonInstance(const CSkeletonSprite* sprite) {
   data = sprite && sprite->Complete() ? sprite->data.get() : nullptr;
   if (!data) return;
+  serial = sprite->serial;
   Start();
 }
 
@@ -99,10 +101,10 @@ bool CSkeletonInstance::GetBoundingBox(SpriteRect* out, int f, float x, float y,
   if (!Ok()) return false;
   Pose(f, x, y, xscale, yscale, angle, nullptr);
   if (bounds->polygons.empty()) return false;
-  out->left = static_cast<int32_t>(bounds->minX + 0.5f);
-  out->top = static_cast<int32_t>(bounds->minY + 0.5f);
-  out->right = static_cast<int32_t>(bounds->maxX + 0.5f);
-  out->bottom = static_cast<int32_t>(bounds->maxY + 0.5f);
+  out->left = Real_ToInt32(bounds->minX + 0.5f);
+  out->top = Real_ToInt32(bounds->minY + 0.5f);
+  out->right = Real_ToInt32(bounds->maxX + 0.5f);
+  out->bottom = Real_ToInt32(bounds->maxY + 0.5f);
   return true;
 }
 
@@ -221,6 +223,7 @@ void CSkeletonInstance::CreateAttachment(const char* name, const CSprite* sprite
 void CSkeletonInstance::CopyFrom(const CSkeletonInstance& other) {
   *this = CSkeletonInstance(nullptr);
   data = other.data;
+  serial = other.serial;
   if (!data) return;
   Start();
   if (!Ok() || !other.Ok()) return;
@@ -323,7 +326,7 @@ CSkeletonInstance* Skeleton_PoseOf(CObjInstance* inst) {
   if (!inst) return nullptr;
   const CSkeletonSprite* shown = ShownSkeleton(inst);
   // A pose of another skeleton (the instance changed its sprite) is dropped.
-  if (inst->skeleton && (!shown || inst->skeleton->data != shown->data.get())) FreePose(inst);
+  if (inst->skeleton && (!shown || inst->skeleton->serial != shown->serial)) FreePose(inst);
   if (!shown) return nullptr;
   CSkeletonInstance* pose = inst->GetSkeleton();
   return pose && pose->Ok() ? pose : nullptr;
@@ -355,9 +358,11 @@ void Skeleton_InstallHooks() {
     return shown ? new CSkeletonInstance(shown) : nullptr;
   };
   Instance_Hooks.freeSkeleton = FreePose;
-  Instance_Hooks.copySkeleton = [](const CSkeletonInstance* source) -> CSkeletonInstance* {
+  Instance_Hooks.copySkeleton = [](CObjInstance* source) -> CSkeletonInstance* {
+    const CSkeletonInstance* pose = Skeleton_PoseOf(source);
+    if (!pose) return nullptr;
     auto* copy = new CSkeletonInstance(nullptr);
-    copy->CopyFrom(*source);
+    copy->CopyFrom(*pose);
     return copy;
   };
 }

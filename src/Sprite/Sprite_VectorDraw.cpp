@@ -183,6 +183,23 @@ float AntiAliasFactor(const Matrix& t, float level) {
   return half > 0 ? level / half : level;
 }
 
+// A part in a solid colour: the colour times the draw colour (c x d >> 8),
+// then the instance's colour transform; the fringes' outer points with the
+// draw alpha taken as 0 and the outer add terms. While a shader is set the
+// vertices go textured on the white texture.
+int SendSolid(const Part& part, const Affine& t, uint32_t colour, const DrawContext& cx, const VectorInstance& in,
+              bool fringes, float f) {
+  int c[4], inner[4], outer[4];
+  Channels(colour, c);
+  for (int k = 0; k < 4; ++k) {
+    inner[k] = (c[k] * cx.draw[k]) >> 8;
+    outer[k] = k == 3 ? 0 : inner[k];
+  }
+  TransformPart(part, t, nullptr, fringes, f);
+  return SendPart(part, nullptr, Graphics_CurrentShader != nullptr, fringes, Transform(inner, in.multiply, in.add),
+                  Transform(outer, in.multiply, in.outerAdd));
+}
+
 int DrawShape(const DrawContext& cx, const VectorInstance& in, bool antiAlias) {
   const VectorShapes* s = cx.shapes;
   if (!in.drawn || in.item < 0 || in.item >= s->itemCount) return 0;
@@ -196,7 +213,6 @@ int DrawShape(const DrawContext& cx, const VectorInstance& in, bool antiAlias) {
   int drawOuter[4] = {cx.draw[0], cx.draw[1], cx.draw[2], 0};
   const uint32_t plainInner = Transform(cx.draw, in.multiply, in.add);
   const uint32_t plainOuter = Transform(drawOuter, in.multiply, in.outerAdd);
-  const bool shader = Graphics_CurrentShader != nullptr;
   int sent = 0;
   for (int si = 0; si < item.styleSetCount; ++si) {
     const VectorStyleSet& set = item.styleSets[si];
@@ -208,15 +224,7 @@ int DrawShape(const DrawContext& cx, const VectorInstance& in, bool antiAlias) {
                         sub.fringeEdgeCount, sub.fringeEdges, sub.fringeOffsets};
         const bool fringes = antiAlias && sub.fringeEdgeCount > 0;
         if (fill.kind == VECTOR_FILL_SOLID) {
-          int c[4], inner[4], outer[4];
-          Channels(fill.colour, c);
-          for (int k = 0; k < 4; ++k) {
-            inner[k] = (c[k] * cx.draw[k]) >> 8;
-            outer[k] = k == 3 ? 0 : inner[k];
-          }
-          TransformPart(part, T, nullptr, fringes, f);
-          sent += SendPart(part, nullptr, shader, fringes, Transform(inner, in.multiply, in.add),
-                           Transform(outer, in.multiply, in.outerAdd));
+          sent += SendSolid(part, T, fill.colour, cx, in, fringes, f);
         } else if (fill.kind == VECTOR_FILL_GRADIENT || fill.kind == VECTOR_FILL_BITMAP) {
           int texture = -1;
           Affine uv{};
@@ -251,15 +259,7 @@ int DrawShape(const DrawContext& cx, const VectorInstance& in, bool antiAlias) {
         const Part part{sub.lineVertexCount, sub.lineVertices, sub.lineTriangleCount, sub.lineTriangles,
                         sub.lineFringeEdgeCount, sub.lineFringeEdges, sub.lineFringeOffsets};
         const bool fringes = antiAlias && sub.lineFringeEdgeCount > 0;
-        int c[4], inner[4], outer[4];
-        Channels(set.lineColours[sub.lineStyle], c);
-        for (int k = 0; k < 4; ++k) {
-          inner[k] = (c[k] * cx.draw[k]) >> 8;
-          outer[k] = k == 3 ? 0 : inner[k];
-        }
-        TransformPart(part, T, nullptr, fringes, f);
-        sent += SendPart(part, nullptr, shader, fringes, Transform(inner, in.multiply, in.add),
-                         Transform(outer, in.multiply, in.outerAdd));
+        sent += SendSolid(part, T, set.lineColours[sub.lineStyle], cx, in, fringes, f);
       }
     }
   }

@@ -111,6 +111,10 @@ TEST_F(CharsEnemyTest, FrameDampsOnTheGroundAndMatchesCasesByKind) {
   EXPECT_TRUE(StepEnemy().empty());
   Elem(Slot(rig, instance::MotNum), 0) = 3;
   EXPECT_TRUE(StepEnemy().empty());
+  ScriptValue whole{};
+  Value_SetInt32(&whole, 3);  // a 32-bit integer 3 is not the real 3
+  Slot(rig, instance::MotNum) = whole;
+  EXPECT_TRUE(StepEnemy().empty());
   Slot(rig, instance::MotNum) = 8;
   EXPECT_TRUE(StepEnemy().empty());
   Slot(rig, instance::MotNum) = 3 + 5e-11;  // a real within the tolerance

@@ -41,8 +41,11 @@ class StageEditorTest : public WidgetTest {
     AnswerDialogs({"ok", "ok", "ok", "ok"});  // three lists and the stage
     editor = cvx::Create(0, 0, game::object::objMapEditor);
     SetMode(2);
-    return Alive(editor);
+    return Alive(editor) && Settle();
   }
+  // A hidden window hides its subtree one level per step: after six steps
+  // no widget of the hidden tool windows takes the mouse.
+  bool Settle() { return Step(6); }
   // The editor on the stage T/A (an empty stage file) whose three list
   // files hold these lines; pictures are written with Picture first.
   bool StartEditorOn(const std::string& masks, const std::string& tiles, const std::string& backs) {
@@ -57,7 +60,7 @@ class StageEditorTest : public WidgetTest {
     Write("data/Map/T/A.dat", std::string("\x00\x08\x64\x02\x80\x01\xE0\xFF", 8));
     cvx::Global(game::global::LoadMapData) = "T/A.dat";
     editor = cvx::Create(0, 0, game::object::objMapEditor);
-    return Alive(editor);
+    return Alive(editor) && Settle();
   }
   // A file below the test's folder (folders made as needed).
   void Write(const std::string& relative, const std::string& bytes) {

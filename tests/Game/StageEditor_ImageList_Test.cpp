@@ -27,7 +27,7 @@ class StageEditorImageListTest : public StageEditorTest {
     panel = F(editor, instance::MapSpriteList);
     Set(F(editor, instance::MapSpriteListWindow), instance::Available, 1);
     MoveAndStep(1000, 650);
-    return Step(2);
+    return Settle();  // the window's subtree shown level by level
   }
   double Rows(double mode) { return Num(Fn(vxf_ds_list_size, Read(SlotOf(panel, instance::SpriteInfoButton), mode))); }
   double Row(double mode, double i) {

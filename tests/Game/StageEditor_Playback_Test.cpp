@@ -14,6 +14,7 @@
 #include "Game/Game_Golden.h"
 #include "Game/Game_StageFixture.h"
 #include "InputScript/InputScript.h"
+#include "Sprite/Sprite_ImageFiles.h"
 
 using namespace game;
 
@@ -53,6 +54,13 @@ double B32(const Record& r, size_t at) {
 // Record fields: x at 3, y at 5, layer at 7, angle at 9; tile property i at
 // 22 + 2i (the parent's list position is property 30).
 constexpr int kParentProperty = 30;
+
+constexpr const char* kEnterSteps = R"(
+step 2
+  key down home
+step 3
+  key up home
+)";
 
 class StageEditorPlaybackTest : public GameStageTest {
  protected:
@@ -105,6 +113,25 @@ class StageEditorPlaybackTest : public GameStageTest {
     cvx::Slot(panel, instance::Mode) = mode;
     cvx::Slot(panel, instance::SelectedIndex) = 0;
   }
+  // For a picture: the editor entered by the recording, which clicks a tile
+  // in tile mode at step 32 and then moves the mouse to (x, y); the wind's
+  // gusts the same in every run, the frame-time meter (this machine's
+  // timing) hidden. Returns at step 30, or null.
+  CObjInstance* EnterWithATileSelected(int x, int y, int lastStep) {
+    Play(std::string(kEnterSteps) + "step 30\n mouse move 300 220\nstep 32\n mouse click left\nstep 34\n mouse move " +
+         std::to_string(x) + " " + std::to_string(y) + "\nstep " + std::to_string(lastStep) + "\n");
+    AnswerDialogs({Original(".dat")});
+    CObjInstance* any = First(object::objMapCache);
+    if (!any) return nullptr;
+    cvx::Builtin(&any, &any, vxf_random_set_seed, 1);
+    CObjInstance* editor = Editor();
+    if (!editor) return nullptr;
+    for (CObjInstance* m : Instances(object::objProcessMeter)) cvx::Var(m, vxv_visible) = 0;
+    RunTo(29);
+    Mode(1);
+    RunTo(30);
+    return editor;
+  }
   int steps = 0;
   std::vector<double> Selection() {
     CObjInstance* e = First(object::objMapEditor);
@@ -117,15 +144,10 @@ class StageEditorPlaybackTest : public GameStageTest {
   std::string Saved(const char* ending) { return folder + "/out/Edited" + ending; }
 };
 
-constexpr const char* kEnter = R"(
-step 2
-  key down home
-step 3
-  key up home
-)";
+
 
 TEST_F(StageEditorPlaybackTest, OpeningAndSavingWithoutAnEditWritesTheSameBytes) {
-  Play(std::string(kEnter) + R"(
+  Play(std::string(kEnterSteps) + R"(
 step 30
   key down lcontrol
   key tap s
@@ -152,7 +174,7 @@ step 35
 // tile links it there; Control+S saves beside the stage. The saved file
 // differs from the original only by these records; then it loads and plays.
 TEST_F(StageEditorPlaybackTest, AScriptedEditGivesTheExpectedFileAndThePlayableStage) {
-  Play(std::string(kEnter) + R"(
+  Play(std::string(kEnterSteps) + R"(
 step 30
   mouse move 700 150
 step 32
@@ -259,27 +281,135 @@ step 56
 // The editor on the game's stage with a tile selected: the stage, the
 // selection's outline and handles, the zoom label, the Launcher.
 TEST_F(StageEditorPlaybackTest, TheEditorOnTheGamesStageMatchesItsGoldenImage) {
-  Play(std::string(kEnter) + R"(
-step 30
-  mouse move 300 220
-step 32
-  mouse click left
-step 34
-  mouse move 1000 650
-step 40
-)");
-  AnswerDialogs({Original(".dat")});
-  CObjInstance* any = First(object::objMapCache);
-  cvx::Builtin(&any, &any, vxf_random_set_seed, 1);  // the wind's gusts the same in every run
-  ASSERT_NE(Editor(), nullptr) << Log();
-  // The frame-time meter shows this machine's timing: not part of the picture.
-  for (CObjInstance* m : Instances(object::objProcessMeter)) cvx::Var(m, vxv_visible) = 0;
-  RunTo(29);
-  Mode(1);
+  ASSERT_NE(EnterWithATileSelected(1000, 650, 40), nullptr);
   RunTo(40);
   ASSERT_EQ(Selection().size(), 1u);
   const int off = GoldenChannelsOff(VX_TEST_SOURCE_DIR "/Game/golden/stage_editor.png", ScreenRgba(0, 0, 1280, 720),
                                     1280, 720);
+  EXPECT_GE(off, 0);
+  EXPECT_LE(off, 400) << "channels differ from the golden image";
+}
+
+// With the panels: the image list's add button brings a new tile picture,
+// a click on its row chooses it, a click on the sky places a tile of it,
+// the detail panel's boxes put it on layer 2 at 45 degrees, Control+S
+// saves; the saved stage opens again in the editor with that tile.
+TEST_F(StageEditorPlaybackTest, AnAddedImagePlacedAndEditedIsSavedAndOpensAgain) {
+  Play(std::string(kEnterSteps) + R"(
+step 30
+  mouse move 102 44
+step 31
+  mouse click left
+step 40
+  mouse move 150 78
+step 41
+  mouse click left
+step 44
+  mouse move 66 75
+step 45
+  mouse click left
+step 48
+  mouse move 70 210
+step 49
+  mouse click left
+step 52
+  mouse move 700 150
+step 53
+  mouse click left
+step 56
+  mouse move 66 44
+step 57
+  mouse click left
+step 66
+  mouse move 345 152
+step 67
+  mouse click left
+step 72
+  mouse move 345 172
+step 73
+  mouse click left
+step 80
+  key down lcontrol
+  key down s
+step 81
+  key up s
+  key up lcontrol
+step 85
+)");
+  // A 24 x 12 picture beside the stage.
+  std::string png = ImageFile_Png(24, 12, [](int, int) { return 0xFF20C040u; });
+  std::ofstream(folder + "/data/Map/TestStage/new.png", std::ios::binary) << png;
+  const std::string saved = folder + "/data/Map/TestStage/Edited2.dat";
+  AnswerDialogs({Original(".dat"), folder + "/data/Map/TestStage/new.png", saved});
+  CObjInstance* editor = Editor();
+  ASSERT_NE(editor, nullptr) << Log();
+  const size_t tiles = Instances(object::objTile).size();
+  RunTo(68);
+  // The recording clicks the boxes; their text is put in as typed (the
+  // recording's digit keys do not reach the boxes' typing).
+  auto typeInto = [&](int32_t slot, const char* text) {
+    const double box = cvx::Num(cvx::Slot(First(object::objMapDetailWindow), slot));
+    cvx::SlotOf(box, instance::Value) = text;
+    cvx::SlotOf(box, instance::Edited) = 1;
+  };
+  RunTo(70);
+  typeInto(instance::DrawOrderBox, "2");
+  RunTo(76);
+  typeInto(instance::RotateBox, "45");
+  RunTo(85);
+  ASSERT_EQ(Real(editor, "SaveFlag"), 0) << Log();
+  EXPECT_TRUE(std::ifstream(folder + "/data/Map/TestStage/new.spr").good());
+  ASSERT_EQ(Instances(object::objTile).size(), tiles + 1);
+  CObjInstance* placed = Instances(object::objTile).back();
+  EXPECT_EQ(Real(placed, "PosX"), 700);
+  EXPECT_EQ(Real(placed, "Layer"), 2);
+  EXPECT_NEAR(Real(placed, "Angle"), 45, 1e-9);
+  EXPECT_EQ(Failures(), "");
+
+  // Opened again: the tile is there with its picture, layer and angle.
+  cvx::Global(global::LoadMapData) = "TestStage/Edited2.dat";
+  cvx::Global(global::EditFlag) = 1;
+  cvx::Slot(editor, instance::SaveFlag) = 0;
+  CObjInstance* any = First(object::objMapCache);
+  cvx::Builtin(&any, &any, vxf_room_goto, room::rmStageSetup);
+  for (int i = 0; i < 8 && Real(First(object::objMapCache), "room") != room::rmStageEditor; ++i) Run(1);
+  Run(2);
+  ASSERT_EQ(Real(First(object::objMapCache), "room"), room::rmStageEditor) << Log();
+  ASSERT_EQ(Instances(object::objTile).size(), tiles + 1);
+  int found = 0;
+  for (CObjInstance* t : Instances(object::objTile)) {
+    if (Real(t, "PosX") != 700 || Real(t, "PosY") != 150) continue;
+    ++found;
+    EXPECT_EQ(Real(t, "Layer"), 2);
+    EXPECT_NEAR(Real(t, "Angle"), 45, 1e-9);
+    CObjInstance* s = t;
+    EXPECT_EQ(cvx::Num(cvx::Builtin(&s, &s, vxf_sprite_get_width, cvx::Var(t, vxv_sprite_index))), 24);
+  }
+  EXPECT_EQ(found, 1);
+  EXPECT_NE(ReadBytes(folder + "/data/Map/TestStage/Edited2_tile.sprlist").size(), 0u);
+  const std::vector<uint8_t> list = ReadBytes(folder + "/data/Map/TestStage/Edited2_tile.sprlist");
+  EXPECT_NE(std::string(list.begin(), list.end()).find("TestStage/new.spr"), std::string::npos);
+  EXPECT_EQ(Failures(), "");
+}
+
+// The three tool windows open beside each other on the game's stage, a
+// tile selected: the image list, the detail panel and the room information.
+TEST_F(StageEditorPlaybackTest, ThePanelsMatchTheirGoldenImage) {
+  CObjInstance* editor = EnterWithATileSelected(1270, 710, 50);
+  ASSERT_NE(editor, nullptr);
+  RunTo(36);
+  struct Place { int32_t window; double x, y; };
+  for (const Place& p : {Place{instance::MapSpriteListWindow, 990, 20}, Place{instance::MapPartsInfoWindow, 600, 380},
+                         Place{instance::RoomInfoWindow, 8, 240}}) {
+    const double w = cvx::Num(cvx::Slot(editor, p.window));
+    cvx::SlotOf(w, instance::Available) = 1;
+    cvx::SlotOf(w, instance::PosX) = p.x;
+    cvx::SlotOf(w, instance::PosY) = p.y;
+  }
+  RunTo(50);
+  ASSERT_EQ(Selection().size(), 1u);
+  const int off = GoldenChannelsOff(VX_TEST_SOURCE_DIR "/Game/golden/stage_editor_panels.png",
+                                    ScreenRgba(0, 0, 1280, 720), 1280, 720);
   EXPECT_GE(off, 0);
   EXPECT_LE(off, 400) << "channels differ from the golden image";
 }

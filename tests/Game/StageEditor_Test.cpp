@@ -40,8 +40,8 @@ TEST_F(StageEditorTest, SetUpGivesTheStartStateAndTheLauncher) {
                                              {instance::MapSpriteListButton, 80, "画像"}}) {
     const double button = F(editor, b.slot);
     EXPECT_EQ(F(button, instance::Parent), launcher);
-    EXPECT_EQ(B(button, "x"), b.x);
-    EXPECT_EQ(B(button, "y"), 24);
+    EXPECT_EQ(F(button, instance::PosX), b.x);
+    EXPECT_EQ(F(button, instance::PosY), 24);
     EXPECT_EQ(F(button, instance::Width), 32);
     EXPECT_EQ(F(button, instance::Height), 24);
     int captions = 0;
@@ -49,35 +49,37 @@ TEST_F(StageEditorTest, SetUpGivesTheStartStateAndTheLauncher) {
       if (Num(Slot(label, instance::Parent)) != button) continue;
       ++captions;
       EXPECT_EQ(ValueText(Local(Slot(label, instance::Text))), b.caption);
-      EXPECT_EQ(Num(Var(label, vxv_x)), 4);
-      EXPECT_EQ(Num(Var(label, vxv_y)), 4);
+      EXPECT_EQ(Num(Slot(label, instance::PosX)), 4);
+      EXPECT_EQ(Num(Slot(label, instance::PosY)), 4);
     }
     EXPECT_EQ(captions, 1) << b.caption;
   }
   // The wind boxes on the wind row, the check box beside the camera label.
   const double windRow = F(F(editor, instance::GlobalWindXBox), instance::Parent);
   EXPECT_EQ(Text(windRow, instance::Text), "グローバル風");
-  EXPECT_EQ(B(windRow, "y"), 56);
+  EXPECT_EQ(F(windRow, instance::PosY), 56);
   EXPECT_EQ(F(F(editor, instance::GlobalWindYBox), instance::Parent), windRow);
-  EXPECT_EQ(B(F(editor, instance::GlobalWindXBox), "x"), 64);
-  EXPECT_EQ(B(F(editor, instance::GlobalWindYBox), "x"), 100);
+  EXPECT_EQ(F(F(editor, instance::GlobalWindXBox), instance::PosX), 64);
+  EXPECT_EQ(F(F(editor, instance::GlobalWindYBox), instance::PosX), 100);
   EXPECT_EQ(F(F(editor, instance::GlobalWindXBox), instance::Width), 32);
   const double cameraRow = F(F(editor, instance::IsGameCameraBox), instance::Parent);
   EXPECT_EQ(Text(cameraRow, instance::Text), "ゲームカメラ");
-  EXPECT_EQ(B(cameraRow, "y"), 76);
-  EXPECT_EQ(B(F(editor, instance::IsGameCameraBox), "x"), 72);
+  EXPECT_EQ(F(cameraRow, instance::PosY), 76);
+  EXPECT_EQ(F(F(editor, instance::IsGameCameraBox), instance::PosX), 72);
 
-  // The tool windows exist, hidden; the image list sits in its window.
+  // The tool windows exist, hidden; the image list sits in its window (its
+  // rows' grid sets its height: 164 without rows), the detail panel's rows
+  // make their window 322 high.
   struct Window { int32_t slot; double at, width, height; const char* title; };
-  for (const Window& w : std::vector<Window>{{instance::MapSpriteListWindow, 50, 282, 100, "画像リスト"},
-                                             {instance::MapPartsInfoWindow, 82, 380, 0, "MapParts Information"},
+  for (const Window& w : std::vector<Window>{{instance::MapSpriteListWindow, 50, 282, 164, "画像リスト"},
+                                             {instance::MapPartsInfoWindow, 82, 380, 322, "MapParts Information"},
                                              {instance::RoomInfoWindow, 114, 456, 464, "Room Information"}}) {
     const double window = F(editor, w.slot);
     EXPECT_EQ(Text(window, instance::Title), w.title);
     EXPECT_EQ(F(window, instance::Available), 0) << w.title;
     EXPECT_EQ(F(window, instance::Width), w.width);
     EXPECT_EQ(F(window, instance::Height), w.height);
-    EXPECT_EQ(B(window, "x"), w.at);
+    EXPECT_EQ(F(window, instance::PosX), w.at);
   }
   EXPECT_EQ(F(F(editor, instance::MapSpriteList), instance::Parent), F(editor, instance::MapSpriteListWindow));
   EXPECT_EQ(F(F(editor, instance::MapSpriteList), instance::Width), 265);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "Physics/Physics_Particles.h"
 #include "Physics/Physics_TestSupport.h"
 
 namespace {
@@ -52,6 +53,16 @@ TEST_F(PhysicsFuzzTest, RandomArgumentsNeverReachALibraryAssertion) {
     ScriptValue result = Value_MakeUndefined();
     f.routine(&result, self, insts[rng() % insts.size()], int(args.size()), args.data());
     ReleaseValue(&result);
+    // The particle maximum stays small so the run stays short.
+    if (World() && (World()->particles == nullptr || World()->particles->MaxCount() == 0 ||
+                    World()->particles->MaxCount() > 3000)) {
+      PhysicsParticleSystem* ps = PhysicsParticles_Of(World());
+      if (ps->Count() > 3000) {
+        for (int32_t i = 3000; i < ps->Count(); ++i) ps->DestroyParticle(i);
+        ps->Solve(1.0f / 30, b2Vec2(0, 0));
+      }
+      ps->SetMaxCount(3000);
+    }
     if (round % 50 == 0) {
       Code_Error_Reset();
       if (World()) {

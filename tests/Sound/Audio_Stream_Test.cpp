@@ -266,6 +266,36 @@ TEST_F(AudioStreamTest, StreamsFromFilesAndTheirPosition) {
   LoadSave_Reset();
 }
 
+TEST_F(AudioStreamTest, CommandsInAnyOrderEndWithEveryVoiceReleased) {
+  const int32_t sounds[2] = {AddStreamedSound(ReadTestFile("tone_stereo.ogg")),
+                             AddStreamedSound(ReadTestFile("tone_mono.ogg"))};
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  std::vector<int32_t> ids;
+  for (int i = 0; i < 400; ++i) {
+    const int32_t id = ids.empty() ? -1 : ids[next() % ids.size()];
+    switch (next() % 7) {
+      case 0:
+      case 1: ids.push_back(Audio_PlaySound(sounds[next() % 2], 1, next() % 2)); break;
+      case 2: Audio_StopSound(id); break;
+      case 3: AudioVoice_Stop(Audio_FindVoice(id), true); break;
+      case 4: Audio_SetTrackPos(id, double(next() % 60) / 100.0); break;
+      case 5: Audio_PauseSound(id); break;
+      case 6: Audio_ResumeSound(id); break;
+    }
+    Audio_Tick();
+    if (i % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  Audio_StopAll(1);
+  EXPECT_TRUE(WaitFor([] {
+    Audio_Tick();
+    for (int i = 0; i < Audio_Voices.GetLength(); ++i)
+      if (Audio_Voices.Get(i)->active) return false;
+    return true;
+  }));
+  for (int i = 0; i < Audio_Voices.GetLength(); ++i) EXPECT_FALSE(OggAudio.ChannelInUse(i)) << i;
+}
+
 TEST_F(AudioStreamTest, ShutdownWithStreamsPlayingLeavesNoThread) {
   const int32_t music = AddStreamedSound(ReadTestFile("tone_stereo.ogg"));
   for (int i = 0; i < 8; ++i) ASSERT_NE(Play(music, true), nullptr);
@@ -358,6 +388,32 @@ TEST_F(AudioSyncTest, StartPlaysFromTwoBuffersAhead) {
   EXPECT_EQ(Group(g), nullptr);
   EXPECT_EQ(Audio_GetSyncGroupTrackPos(g), -1.0f);
   EXPECT_EQ(Audio_CreateSyncGroup(false), g) << "the slot is reused";
+}
+
+TEST_F(AudioSyncTest, AStartAfterAStopBeginsAgainAtFrameZero) {
+  const int32_t a = AddStreamedSound(ReadTestFile("tone_stereo.ogg"));
+  const int32_t g = Audio_CreateSyncGroup(true);
+  ASSERT_EQ(Audio_PlayInSyncGroup(g, a), 0);
+  const int64_t twoChunks = 2 * 16384;
+  float marker = 0;
+  for (int round = 0; round < 2; ++round) {
+    // Started and paused in one turn: the two first chunks are handed over
+    // and nothing more.
+    Ogg_HoldWorkers = true;
+    Audio_StartSyncGroup(g);
+    Audio_PauseSyncGroup(g);
+    Ogg_HoldWorkers = false;
+    ASSERT_TRUE(WaitSyncTurns(g, 3));
+    EXPECT_EQ(Group(g)->published.load(), twoChunks) << round;
+    EXPECT_EQ(Group(g)->DebugQueued(&marker), 2) << round;
+    EXPECT_GE(Audio_GetSyncGroupTrackPos(g), float(twoChunks) / 22050.0f) << round;
+    Audio_ResumeSyncGroup(g);
+    ASSERT_TRUE(WaitSyncTurns(g, 3));
+    Audio_StopSyncGroup(g);
+    ASSERT_TRUE(WaitSyncTurns(g, 2));
+    EXPECT_EQ(Group(g)->DebugQueued(&marker), 0) << "a stop takes the buffers back";
+    EXPECT_EQ(Group(g)->fails.load(), 0);
+  }
 }
 
 TEST_F(AudioSyncTest, TooManySoundsAreRefused) {
