@@ -60,15 +60,20 @@ struct Mover {
   }
 
   // A character below the stage's bottom has fallen out: it stops there and
-  // its HP drops to 0 (for the player, game over), so that its speed and
-  // the cost of the walk stay bounded.
+  // its HP drops to 0 (for the player, game over; a rig with a dead motion
+  // starts it, as a deadly hit would, so that an enemy's own code ends it),
+  // so that its speed and the cost of the walk stay bounded.
   bool FallenOut() {
     if (!(Y() > Num(Var(me, vxv_room_height)) + kBelowStage)) return false;
     Slot(me, instance::xspeed) = 0;
     Slot(me, instance::yspeed) = 0;
     Slot(me, instance::isAir) = 0;
     const ScriptValue& hp = Slot(me, instance::HP);
-    if (hp.Kind() == VALUE_REAL && hp.real > 0) Slot(me, instance::HP) = 0;
+    if (hp.Kind() == VALUE_REAL && hp.real > 0) {
+      Slot(me, instance::HP) = 0;
+      if (!Eq(Slot(me, instance::DeadMotion), kNull))
+        CallNamed(self, other, "changeMotion", Slot(me, instance::DeadMotion), 0, 1);
+    }
     return true;
   }
 };

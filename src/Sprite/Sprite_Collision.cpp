@@ -8,9 +8,12 @@
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_CollisionShapes.h"
 
 namespace {
-constexpr double kPi = 3.1415927410125732;
+using sprite_collision::EllipseTerm;
+using sprite_collision::Overlap;
+using sprite_collision::Turn;
 constexpr int kProfilePreciseCollision = 3;
 
 bool HasMasks(const CSprite& s) { return s.m_masksPresent && s.m_maskCount > 0 && s.m_masks; }
@@ -28,16 +31,6 @@ inline bool MaskAtFloor(const CSprite& s, const SpriteMask* m, float u, float v)
     return false;
   return MaskAt(s, m, static_cast<int64_t>(u), static_cast<int64_t>(v));
 }
-
-// The turn of the frame-placing formula: t = -angle in radians.
-struct Turn {
-  float s = 0.0f, c = 1.0f;
-  explicit Turn(float angle) {
-    const float t = static_cast<float>(-static_cast<double>(angle) * kPi / 180.0);
-    s = std::sin(t);
-    c = std::cos(t);
-  }
-};
 
 // A sprite placed for the single-sprite tests.
 struct Placed {
@@ -67,11 +60,6 @@ int Precheck(const CSprite& s, float xscale, float yscale) {
   return -1;
 }
 
-SpriteRect Overlap(const SpriteRect& a, const SpriteRect& b) {
-  return SpriteRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                    std::min(a.bottom, b.bottom)};
-}
-
 // Scans the overlap column by column, top to bottom; counts(i, j) picks the
 // pixels that take part.
 template <class Counts>
@@ -96,14 +84,6 @@ bool ScanArea(const CSprite& s, int frame, const SpriteRect& box, int x, int y, 
     for (int64_t j = t; j <= b; ++j)
       if (counts(i, j) && p.Rotated(static_cast<float>(i - p.x), static_cast<float>(j - p.y))) return true;
   return false;
-}
-
-// One axis of the ellipse test: (d / r)², where a radius of 0 keeps only the
-// centre line.
-double EllipseTerm(int64_t d, int64_t r) {
-  if (r == 0) return d == 0 ? 0.0 : HUGE_VAL;
-  const double q = static_cast<double>(d) / static_cast<double>(r);
-  return q * q;
 }
 
 // A sprite placed for PreciseCollision: u and v truncated toward zero.

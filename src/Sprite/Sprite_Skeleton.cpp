@@ -235,7 +235,8 @@ int CSkeletonSprite::FrameAtTime(const char* animation, float seconds) const {
   if (data) a = animation && *animation ? data->FindAnimation(animation) : (data->animations.empty() ? nullptr : &data->animations[0]);
   if (!a || a->duration <= 0) return 0;
   const double frame = std::trunc(Skeleton_FramesPerLoop(a->duration) * static_cast<double>(seconds) / a->duration + 0.5);
-  return frame >= 2147483647.0 ? 2147483647 : frame <= -2147483648.0 ? INT32_MIN : static_cast<int>(frame);
+  if (!(frame > -2147483648.0)) return INT32_MIN;  // NaN too
+  return frame >= 2147483647.0 ? INT32_MAX : static_cast<int>(frame);
 }
 
 void CSkeletonSprite::DrawTime(const char* animation, const char* skin, float seconds, float x, float y,

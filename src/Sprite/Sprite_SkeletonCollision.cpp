@@ -2,38 +2,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Code/Code_ValueRules.h"
 #include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_CollisionShapes.h"
 #include "Sprite/Sprite_Skeleton.h"
 
 namespace {
 
-constexpr double kPi = 3.1415927410125732;
+using sprite_collision::EllipseTerm;
+using sprite_collision::Overlap;
+using sprite_collision::Turn;
 
 // The bounds' box with each side truncated toward zero.
 SpriteRect BoxOf(const skel::Bounds& b) {
-  return SpriteRect{static_cast<int32_t>(b.minX), static_cast<int32_t>(b.minY), static_cast<int32_t>(b.maxX),
-                    static_cast<int32_t>(b.maxY)};
+  return SpriteRect{Real_ToInt32(b.minX), Real_ToInt32(b.minY), Real_ToInt32(b.maxX), Real_ToInt32(b.maxY)};
 }
-
-SpriteRect Overlap(const SpriteRect& a, const SpriteRect& b) {
-  return SpriteRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                    std::min(a.bottom, b.bottom)};
-}
-
-double EllipseTerm(int64_t d, int64_t r) {
-  if (r == 0) return d == 0 ? 0.0 : HUGE_VAL;
-  const double q = static_cast<double>(d) / static_cast<double>(r);
-  return q * q;
-}
-
-struct Turn {
-  float s, c;
-  explicit Turn(float angle) {
-    const float t = static_cast<float>(-static_cast<double>(angle) * kPi / 180.0);
-    s = std::sin(t);
-    c = std::cos(t);
-  }
-};
 
 }  // namespace
 
@@ -66,8 +49,8 @@ bool CSkeletonInstance::EllipseCollision(int f, float x, float y, float xscale, 
   if (!Ok()) return false;
   Pose(f, x, y, xscale, yscale, angle, nullptr);
   if (bounds->polygons.empty()) return false;
-  const SpriteRect rect{static_cast<int32_t>(std::min(x1, x2)), static_cast<int32_t>(std::min(y1, y2)),
-                        static_cast<int32_t>(std::max(x1, x2)), static_cast<int32_t>(std::max(y1, y2))};
+  const SpriteRect rect{Real_ToInt32(std::min(x1, x2)), Real_ToInt32(std::min(y1, y2)), Real_ToInt32(std::max(x1, x2)),
+                        Real_ToInt32(std::max(y1, y2))};
   const SpriteRect box = BoxOf(*bounds);
   const SpriteRect o = Overlap(box, rect);
   if (o.right < o.left || o.bottom < o.top) return false;
@@ -80,18 +63,16 @@ bool CSkeletonInstance::EllipseCollision(int f, float x, float y, float xscale, 
   for (int64_t i = o.left; i <= o.right; ++i)
     for (int64_t j = o.top; j <= o.bottom; ++j) {
       if (EllipseTerm(j - cy, ry) + EllipseTerm(i - cx, rx) > 1.0) continue;
-      int64_t u, v;
+      double u, v;  // in doubles: no position makes a conversion undefined
       if (plain) {
-        u = i - static_cast<int64_t>(std::trunc(x - ox - 0.5f));
-        v = j - static_cast<int64_t>(std::trunc(y - oy - 0.5f));
+        u = static_cast<double>(i) - std::trunc(x - ox - 0.5f);
+        v = static_cast<double>(j) - std::trunc(y - oy - 0.5f);
       } else {
         const float dx = static_cast<float>(static_cast<double>(i) - x), dy = static_cast<float>(static_cast<double>(j) - y);
-        const float fu = std::floor((dy * turn.s + dx * turn.c) / xscale + ox);
-        const float fv = std::floor((dy * turn.c - dx * turn.s) / yscale + oy);
-        if (!std::isfinite(fu) || !std::isfinite(fv)) continue;
-        u = static_cast<int64_t>(fu), v = static_cast<int64_t>(fv);
+        u = std::floor((dy * turn.s + dx * turn.c) / xscale + ox);
+        v = std::floor((dy * turn.c - dx * turn.s) / yscale + oy);
       }
-      if (u < 0 || v < 0 || u >= width || v >= height) continue;
+      if (!(u >= 0 && v >= 0 && u < static_cast<double>(width) && v < static_cast<double>(height))) continue;
       if (bounds->ContainsPoint(static_cast<float>(i), static_cast<float>(j))) return true;
     }
   return false;

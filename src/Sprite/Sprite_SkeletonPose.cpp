@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "Code/Code_ValueRules.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
@@ -33,7 +34,7 @@ int Modulo(int a, int n) {
 int Skeleton_FramesPerLoop(float duration) {
   const double speed = Run_Room ? Run_Room->m_speed : 30;
   const double n = std::trunc(speed * static_cast<double>(duration) + 0.5);
-  return n > 2147483647.0 ? 2147483647 : static_cast<int>(n);
+  return n > 2147483647.0 ? 2147483647 : n < 0 ? 0 : static_cast<int>(n);
 }
 
 CSkeletonInstance::CSkeletonInstance(const CSkeletonSprite* sprite) {
@@ -100,10 +101,10 @@ bool CSkeletonInstance::GetBoundingBox(SpriteRect* out, int f, float x, float y,
   if (!Ok()) return false;
   Pose(f, x, y, xscale, yscale, angle, nullptr);
   if (bounds->polygons.empty()) return false;
-  out->left = static_cast<int32_t>(bounds->minX + 0.5f);
-  out->top = static_cast<int32_t>(bounds->minY + 0.5f);
-  out->right = static_cast<int32_t>(bounds->maxX + 0.5f);
-  out->bottom = static_cast<int32_t>(bounds->maxY + 0.5f);
+  out->left = Real_ToInt32(bounds->minX + 0.5f);
+  out->top = Real_ToInt32(bounds->minY + 0.5f);
+  out->right = Real_ToInt32(bounds->maxX + 0.5f);
+  out->bottom = Real_ToInt32(bounds->maxY + 0.5f);
   return true;
 }
 

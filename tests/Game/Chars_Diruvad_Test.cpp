@@ -114,6 +114,16 @@ TEST_F(CharsDiruvadTest, MotionHandOvers) {
   Slot(rig, instance::isAir) = 1;
   Slot(rig, instance::ChangeMotCount) = 0;
   EXPECT_TRUE(Motion().empty());
+  // A stand motion's number as a 32-bit integer matches no case; a real
+  // within the tolerance does.
+  Put(2);
+  Slot(rig, instance::isAir) = 1;
+  ScriptValue whole{};
+  Value_SetInt32(&whole, 2);
+  Slot(rig, instance::MotNum) = whole;
+  EXPECT_TRUE(Motion().empty());
+  Slot(rig, instance::MotNum) = 2 + 5e-11;
+  EXPECT_EQ(Motion(), Log{"reserveChangeMotion(6, 0, 2)"});
   // Without a rig nothing changes.
   Slot(ctrl, instance::CtrlTarget) = -4;
   Slot(ctrl, instance::JumpCounter) = 2;

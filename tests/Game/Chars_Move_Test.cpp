@@ -140,10 +140,21 @@ TEST_F(CharsMoveTest, AFallBelowTheStageIsADeathAndStopsTheWalk) {
   Slot(m, instance::yspeed) = 1e9;
   Slot(m, instance::grav) = 1;
   Slot(m, instance::HP) = 40;
+  Slot(m, instance::DeadMotion) = 18;
+  Listen();
   Run(cvx_Script_move_step, m, 1);
   EXPECT_EQ(m->y, float(bottom + 500));
   EXPECT_EQ(N(m, instance::yspeed), 0);
   EXPECT_EQ(N(m, instance::HP), 0);
+  // Its dead motion starts once; a rig without one only loses its HP.
+  Run(cvx_Script_move_step, m, 1);
+  EXPECT_EQ(s_log, (std::vector<std::string>{"changeMotion(18, 0, 1)"}));
+  Slot(m, instance::HP) = 5;
+  Slot(m, instance::DeadMotion) = chars::kNull;
+  s_log.clear();
+  Run(cvx_Script_move_step, m, 1);
+  EXPECT_EQ(N(m, instance::HP), 0);
+  EXPECT_TRUE(s_log.empty());
 }
 
 TEST_F(CharsMoveTest, OlderMovementAndLowestBlockOverlap) {

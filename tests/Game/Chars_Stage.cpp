@@ -5,7 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "Code/Code_Constant.h"
 #include "Game/Game_Golden.h"
+#include "InputScript/InputScript.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
 #include "Room/Room_Draw.h"
@@ -17,12 +19,33 @@ using namespace game;
 
 void CharsStageTest::TearDown() {
   DrawFlag = true;  // the next run in this process draws
+  if (m_live && !m_script.empty() && !HasFailure())
+    std::ofstream(m_script) << m_lines << "step " << m_frame << "\n";
   GameRunTest::TearDown();
 }
 
-bool CharsStageTest::Enter(bool first, double seed) {
+bool CharsStageTest::Enter(const char* script, bool first, double seed) {
+  m_live = std::getenv("VX_WRITE_GOLDEN") != nullptr;
+  m_script = std::string(VX_TEST_SOURCE_DIR "/Game/data/") + script;
+  m_lines = "# Written by the test with VX_WRITE_GOLDEN=1: the keys of its play.\n";
+  std::vector<std::string> args;
+  if (!m_live) {
+    std::ifstream in(m_script);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string rec = folder + "/input.rec";
+    std::string error;
+    Code_Constant_Init();
+    const bool written = vxinput::InputScript_Write(text.str(), rec, &error);
+    Code_Constant_Free();
+    if (!written) {
+      ADD_FAILURE() << m_script << ": " << error;
+      return false;
+    }
+    args = {"-playback", rec};
+  }
   AnswerDialogs({first ? "yes" : "no"});
-  if (!StartFile(VX_GAME_DESCRIPTION, Game_LinkTable())) return false;
+  if (!StartFile(VX_GAME_DESCRIPTION, Game_LinkTable(), args)) return false;
   // The stage and the rigs from the built game's folder; the pictures'
   // unscrambled copies into the test's own.
   cvx::Global(global::rootDir) = VX_GAME_ROOT_DIR;
@@ -34,8 +57,10 @@ bool CharsStageTest::Enter(bool first, double seed) {
     return false;
   }
   Builtin(&title, &title, vxf_random_set_seed, seed);
+  m_frame = 0;
+  m_down.fill(false);
   Tap(13);
-  for (int i = 0; i < 5 && Run_RoomIndex != room::rmStageMain; ++i) Step();
+  for (int i = 0; i < 5 && Run_RoomIndex != room::rmStageMain; ++i) Run();
   player = Alive(Num(cvx::Global(global::PlayerDoll)));
   if (Run_RoomIndex != room::rmStageMain || !player) {
     ADD_FAILURE() << "the play room did not start with a player\n" << errors;
@@ -54,6 +79,7 @@ bool CharsStageTest::Run(int steps) {
       ADD_FAILURE() << "the run stopped\n" << errors;
       return false;
     }
+    ++m_frame;
     if (!player || player->removed) continue;
     const int m = int(N(player, instance::MotNum));
     if (m_motions.empty() || m_motions.back() != m) m_motions.push_back(m);
@@ -61,10 +87,26 @@ bool CharsStageTest::Run(int steps) {
   return true;
 }
 
+void CharsStageTest::Key(int32_t key, bool down) {
+  if (!m_live) return;  // the recording holds it
+  if (key < 0 || key > 255 || m_down[key] == down) return;
+  m_down[key] = down;
+  std::string name = std::to_string(key);
+  if (key >= 'A' && key <= 'Z') name = std::string(1, char(key - 'A' + 'a'));
+  else if (key == 13) name = "enter";
+  static const char* const kArrows[] = {"left", "up", "right", "down"};
+  if (key >= 37 && key <= 40) name = kArrows[key - 37];
+  m_lines += "step " + std::to_string(m_frame) + "\n  key " + (down ? "down " : "up ") + name + "\n";
+  if (down) KeyDown(key);
+  else KeyUp(key);
+}
+void CharsStageTest::Press(int32_t key) { Key(key, true); }
+void CharsStageTest::Release(int32_t key) { Key(key, false); }
+
 void CharsStageTest::Tap(int32_t key, int after) {
-  KeyDown(key);
+  Press(key);
   Run();
-  KeyUp(key);
+  Release(key);
   Run(after);
 }
 

@@ -1,10 +1,11 @@
-// The two characters played with keys on the game's own stage, reached
-// through the title: the first character against the first test enemy
-// (with three attack frames against golden images), the second against
-// the two test enemies below the trap's plateau and up to the trap's
-// reach, and the trap killing the player, the game-over screen and the
-// restart. Each ends in a dump recorded in tests/Game/data
-// (VX_WRITE_GOLDEN=1 writes dumps and images anew).
+// The two characters played from input recordings on the game's own
+// stage, reached through the title: the first character against the first
+// test enemy (with three attack frames against golden images), the second
+// against the two test enemies below the trap's plateau and up to the
+// trap's reach, and the trap killing the player, the game-over screen and
+// the restart. Each ends in a dump recorded in tests/Game/data; the input
+// scripts are there too (VX_WRITE_GOLDEN=1 plays live and writes scripts,
+// dumps and images anew).
 #include <sstream>
 
 #include "Game/Chars_Stage.h"
@@ -39,7 +40,7 @@ class CharsStagePlayTest : public CharsStageTest {
 };
 
 TEST_F(CharsStagePlayTest, TheFirstCharacterFightsTheFirstTestEnemy) {
-  ASSERT_TRUE(Enter(true, 7));
+  ASSERT_TRUE(Enter("chars_stage_first.input", true, 7));
   Drawing(false);
   EXPECT_EQ(player->objectIndex, object::objDoll);
   EXPECT_EQ(ctrl->objectIndex, object::objNemController);
@@ -50,14 +51,14 @@ TEST_F(CharsStagePlayTest, TheFirstCharacterFightsTheFirstTestEnemy) {
   Travel(2850, 3060);
   Run(8);
   // Run right and stop; a double tap: a dash; a jump.
-  KeyDown(kRight);
+  Press(kRight);
   Run(8);
-  KeyUp(kRight);
+  Release(kRight);
   Run(6);
   Tap(kRight, 2);
-  KeyDown(kRight);
+  Press(kRight);
   Run(5);
-  KeyUp(kRight);
+  Release(kRight);
   Run(6);
   Tap(kUp, 26);
   // The combo: attacks 0 to 3 shoot their bolts, the fifth charges while
@@ -77,7 +78,7 @@ TEST_F(CharsStagePlayTest, TheFirstCharacterFightsTheFirstTestEnemy) {
   }
   ASSERT_EQ(N(player, instance::MotNum), a4) << Motions();
   double hpBeforeLaser = 0;
-  KeyDown(kAttack);
+  Press(kAttack);
   for (int i = 0; i < 30; ++i) {
     if (i == 18) Drawing(true);
     Run();
@@ -86,7 +87,7 @@ TEST_F(CharsStagePlayTest, TheFirstCharacterFightsTheFirstTestEnemy) {
       shotCircle = true;
     }
   }
-  KeyUp(kAttack);
+  Release(kAttack);
   if (CObjInstance* r = Alive(enemy[0])) hpBeforeLaser = N(r, instance::HP);
   for (int i = 0; i < 40 && !shotLaser; ++i) {
     Run();
@@ -121,7 +122,7 @@ TEST_F(CharsStagePlayTest, TheFirstCharacterFightsTheFirstTestEnemy) {
 }
 
 TEST_F(CharsStagePlayTest, TheSecondCharacterFightsTwoTestEnemiesAndStopsShortOfTheTrap) {
-  ASSERT_TRUE(Enter(false, 5));
+  ASSERT_TRUE(Enter("chars_stage_second.input", false, 5));
   Drawing(false);
   EXPECT_EQ(ctrl->objectIndex, object::objDiruvadController);
   const std::vector<double> enemies = EnemyRigs(4200, 4400);
@@ -133,25 +134,25 @@ TEST_F(CharsStagePlayTest, TheSecondCharacterFightsTwoTestEnemiesAndStopsShortOf
   // combo, the attack key down one step in three.
   Travel(4050, 2930);
   Run(8);
-  KeyDown(kRight);
+  Press(kRight);
   Run(10);
-  KeyUp(kRight);
+  Release(kRight);
   Run(2);
   int steps = 0;
   for (; steps < 200 && Left(enemies) > 0; ++steps) {
-    if (steps % 3 == 0) KeyDown(kAttack);
-    else KeyUp(kAttack);
+    if (steps % 3 == 0) Press(kAttack);
+    else Release(kAttack);
     Run();
   }
-  KeyUp(kAttack);
+  Release(kAttack);
   EXPECT_EQ(Left(enemies), 0) << Motions();
   // On the trap's plateau, walk right and stop outside its box (its rig
   // at 5135, the box 128 to each side).
   Travel(4720, 2880);
   Run(8);
-  KeyDown(kRight);
+  Press(kRight);
   for (int i = 0; i < 60 && player->x < 4900; ++i) Run();
-  KeyUp(kRight);
+  Release(kRight);
   Run(15);
   EXPECT_LT(player->x, 5135 - 128 - 16);
   EXPECT_GT(player->x, 4800);
@@ -169,7 +170,7 @@ TEST_F(CharsStagePlayTest, TheSecondCharacterFightsTwoTestEnemiesAndStopsShortOf
 }
 
 TEST_F(CharsStagePlayTest, TheTrapKillsThePlayerAndTheStageRestarts) {
-  ASSERT_TRUE(Enter(false, 3));
+  ASSERT_TRUE(Enter("chars_stage_trap.input", false, 3));
   Drawing(false);
   CObjInstance* trapCtrl = First(object::objSokusiWana);
   ASSERT_NE(trapCtrl, nullptr);
@@ -178,9 +179,9 @@ TEST_F(CharsStagePlayTest, TheTrapKillsThePlayerAndTheStageRestarts) {
   // Onto the trap's plateau, then run right into its box.
   Travel(4850, 2880);
   Run(8);
-  KeyDown(kRight);
+  Press(kRight);
   for (int i = 0; i < 100 && !Truth(cvx::Global(global::ForceGameOver)); ++i) Run();
-  KeyUp(kRight);
+  Release(kRight);
   ASSERT_TRUE(Truth(cvx::Global(global::ForceGameOver)));
   EXPECT_EQ(N(Alive(trap), instance::BindChild), player->id);
   EXPECT_EQ(N(player, instance::HP), hp);  // killed without damage
@@ -188,9 +189,9 @@ TEST_F(CharsStagePlayTest, TheTrapKillsThePlayerAndTheStageRestarts) {
   Run(2);
   ASSERT_EQ(Instances(object::objGameOver).size(), 1u);
   // The keys no longer move the player.
-  KeyDown(kLeft);
+  Press(kLeft);
   Run(5);
-  KeyUp(kLeft);
+  Release(kLeft);
   EXPECT_NEAR(player->x, heldAt, 2);
   // R: the fade, then the restart at the stage's start.
   Tap(kRestart, 12);
@@ -210,9 +211,9 @@ TEST_F(CharsStagePlayTest, TheTrapKillsThePlayerAndTheStageRestarts) {
   EXPECT_EQ(Left(EnemyRigs(0, 8000)), 6);
   // Playing on: the player walks again.
   const double x0 = player->x;
-  KeyDown(kRight);
+  Press(kRight);
   Run(10);
-  KeyUp(kRight);
+  Release(kRight);
   EXPECT_GT(player->x, x0 + 20);
   EXPECT_EQ(errors.find("FATAL"), std::string::npos) << errors;
 

@@ -28,6 +28,10 @@ vxbuilder::GameDef SkeletonGame() {
   dot.name = "sprDot";
   dot.frames = {vxbuilder::Image::Blank(4, 4, 0xFFFFFFFFu)};
   g.sprites.push_back(dot);
+  // A skeleton with parts this runner skips: it loads and names them.
+  std::string extra = SkeletonTest_File("stickman.json");
+  extra.insert(extra.find("\"skins\""), "\"ik\": [ { \"name\": \"reach\" } ], \"events\": { \"step\": {} },\n");
+  g.sprites.push_back(SkeletonTest_SpriteDef("sprExtra", extra));
   AddObject(g, "objPuppet", -1, {{7, 58}});
   AddRoom(g, "rmTest", {}, nullptr, 60);
   return g;
@@ -64,6 +68,11 @@ TEST_F(SkeletonSprite, TheDataFileGivesSkeletonSpritesAndRefusesBrokenOnes) {
   EXPECT_EQ(broken->m_type, SPRITE_TYPE_SKELETON);
   EXPECT_EQ(broken->m_skeleton, nullptr);
   EXPECT_NE(debug.find("Error: the skeleton text is not JSON"), std::string::npos) << debug;
+  ASSERT_NE(Sprite_Data(3)->m_skeleton, nullptr);
+  const std::string ik = "Skeleton: ik constraints are not supported and are ignored\n";
+  EXPECT_NE(debug.find(ik), std::string::npos) << debug;
+  EXPECT_EQ(debug.find(ik), debug.rfind(ik));
+  EXPECT_NE(debug.find("Skeleton: events are not supported and are ignored\n"), std::string::npos) << debug;
   // An instance showing the broken skeleton has no pose and draws nothing.
   puppet->spriteIndex = SPR_BROKEN;
   EXPECT_EQ(Pose(), nullptr);
