@@ -89,7 +89,11 @@ void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, COb
     Tgt box = SlotOf(row, instance::ParentNumBox);
     if (Gt(SlotOf(box, instance::Decide), 0.5) && !Eq(SlotOf(box, instance::Value), "--")) {
       const double v = Num(Builtin(self, other, vxf_real, Local(SlotOf(box, instance::Value))));
-      if (ParentKeepsTree(self, other, data, i, v)) {
+      // A part number that names no part (a negative one stands for none)
+      // or one that closes a cycle is refused.
+      if (v >= ListSize(self, other, Slot(data, instance::PartsList))) {
+        files::ShowMessage(self, other, "親No.の指定に該当するパーツがないため、変更しませんでした。");
+      } else if (ParentKeepsTree(self, other, data, i, v)) {
         Slot(holder, instance::Parent) = v;
         Slot(part, instance::Parent) = v;
         RebuildProcessOrder(self, other, doll);
@@ -108,6 +112,8 @@ void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, COb
         Local sprite = ListAt(self, other, sprites, k);
         Slot(holder, instance::Sprite) = sprite;
         Slot(part, instance::Sprite) = sprite;
+      } else {
+        files::ShowMessage(self, other, "画像No.の指定に該当する画像がないため、変更しませんでした。");
       }
     }
     if (!Gt(SlotOf(box, instance::isFocus), 0.5)) {

@@ -350,6 +350,32 @@ void PhysicsParticleSystem::SolveRigid(float dt) {
   }
 }
 
+void PhysicsParticleSystem::SolveTensile(float critical) {
+  bool any = false;
+  for (const Contact& c : m_contacts) any = any || (c.flags & PARTICLE_TENSILE);
+  if (!any) return;
+  // Where each tensile particle's neighbours lie on the whole: the surface
+  // pulls a particle toward the side it has neighbours on.
+  std::vector<b2Vec2> lean(size_t(Count()), b2Vec2(0, 0));
+  for (const Contact& c : m_contacts) {
+    if (!(c.flags & PARTICLE_TENSILE)) continue;
+    const b2Vec2 wn = c.weight * c.normal;
+    lean[size_t(c.a)] -= wn;
+    lean[size_t(c.b)] += wn;
+  }
+  const float pressure = S::tensileSurface * critical, normal = S::tensileNormal * critical;
+  const float maxVariation = 0.5f * critical;
+  for (const Contact& c : m_contacts) {
+    if (!(c.flags & PARTICLE_TENSILE)) continue;
+    const float h = m_weight[size_t(c.a)] + m_weight[size_t(c.b)];
+    const b2Vec2 sv = lean[size_t(c.b)] - lean[size_t(c.a)];
+    const float fn = std::min(pressure * (h - 2) + normal * b2Dot(sv, c.normal), maxVariation) * c.weight;
+    const b2Vec2 f = fn * c.normal;
+    m_velocity[size_t(c.a)] -= f;
+    m_velocity[size_t(c.b)] += f;
+  }
+}
+
 void PhysicsParticleSystem::SolvePairs(float dt) {
   const float springStrength = S::spring / dt;
   for (const PhysicsParticlePair& p : m_pairs) {
@@ -411,6 +437,7 @@ void PhysicsParticleSystem::Solve(float dt, b2Vec2 gravity) {
       ca = na, cb = nb;
     }
   }
+  SolveTensile(critical);
   SolvePairs(dt);
   for (const Contact& c : m_contacts) {
     auto h = [&](int32_t i) { return pressurePerWeight * std::max(0.0f, std::min(m_weight[size_t(i)], 5.0f) - 1); };

@@ -147,6 +147,7 @@ class PhysicsParticleSystem {
   void SolveBodies(float dt);
   void SolveRigid(float dt);
   void SolvePairs(float dt);
+  void SolveTensile(float critical);
   void RemoveEmptyGroups(const std::vector<PhysicsParticleGroup*>& emptied);
   void AddPairs(PhysicsParticleGroup* g);
 

@@ -16,11 +16,13 @@
 #include "Code/Code_Record.h"
 #include "Code/VM_Exec.h"
 #include "Code/VM_Format.h"
+#include "Debug/Debug_Profiler.h"
 #include "Debug/Debug_Remote.h"
 #include "Debug/Debug_TestSupport.h"
 #include "Debug/Debug_VM.h"
 #include "Object/Object_Instance.h"
 #include "Platform/Console.h"
+#include "Run/Run_Loop.h"
 #include "Variable/Variable_Instance.h"
 #include "Variable/Variable_Names.h"
 
@@ -290,6 +292,56 @@ TEST(StructurePacket, SectionsInOrderWithTheCodeRecords) {
   EXPECT_EQ(r.U32(), 0u);
   EXPECT_EQ(r.U32(), 0x46554E43u);
   EXPECT_TRUE(r.Ok());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoopbackTest, ADisconnectWhileHeldLetsTheGameGo) {
+  std::atomic<bool> paused{false};
+  std::thread debugger([&] {
+    Client c;
+    if (!c.Connect(port) || !c.Login()) return;
+    c.Send(Packet(1).U32(0).S32(1 | 2).Bytes());  // profiler on, no frame wait
+    c.Receive();
+    c.Send(Packet(3).Bytes());  // pause
+    for (int i = 0; i < 500 && !paused; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    c.Close();
+  });
+  ASSERT_TRUE(PollUntil([] { return Debug_Paused; }));
+  EXPECT_TRUE(Profiler_View().enabled);
+  EXPECT_FALSE(Loop_FrameWait);
+  paused = true;
+  ASSERT_TRUE(PollUntil([] { return !Debug_IsConnected(); }));
+  debugger.join();
+  EXPECT_FALSE(Debug_Paused);
+  EXPECT_TRUE(Loop_FrameWait);
+  EXPECT_FALSE(Profiler_View().enabled);
+  EXPECT_NE(output.find("Debugger disconnected\n"), std::string::npos);
+  Profiler_Shutdown();
+}
+
+TEST_F(LoopbackTest, TheServiceThreadAnswersWhileTheMainThreadIsBusy) {
+  std::atomic<bool> answered{false};
+  std::atomic<bool> served{false};
+  std::thread debugger([&] {
+    Client c;
+    if (!c.Connect(port) || !c.Login()) return;
+    while (!served) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    c.Send(Packet(14).Bytes());
+    uint32_t type = 0;
+    Reply r = c.Receive(&type);
+    answered = type == 14 && r.S32() == -1;
+  });
+  ASSERT_TRUE(PollUntil([] { return Debug_IsConnected(); }));
+  Debug_StartServiceThread();
+  served = true;
+  // The main thread sits in a "dialog": it polls nothing itself.
+  for (int i = 0; i < 500 && !answered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  Debug_StopServiceThread();
+  debugger.join();
+  EXPECT_TRUE(answered);
 }
 
 }  // namespace

@@ -443,4 +443,26 @@ TEST_F(CharsFirstEnemyTest, SixTestEnemiesAndTheTrapBoundToItsRig) {
   EXPECT_TRUE(Instances(object::objGameOver).empty());
 }
 
+// Without the "TestEnemy" rig files: one report, no half-made rig, no trap
+// controller, and the idle enemies keep the game going.
+TEST_F(CharsFirstEnemyTest, WithoutTheEnemyRigPlayGoesOn) {
+  BeginWithRigs();
+  cvx::Global(global::rootDir) = folder.c_str();  // no rigs there
+  const size_t rigs = Instances(object::objDoll).size();
+  Run(cvx_Script_setFirstEnemy, nullptr);
+  EXPECT_EQ(Instances(object::objTestEnemy).size(), 6u);
+  EXPECT_TRUE(Instances(object::objSokusiWana).empty());
+  EXPECT_EQ(Instances(object::objDoll).size(), rigs);
+  for (CObjInstance* e : Instances(object::objTestEnemy)) EXPECT_EQ(N(e, instance::MyDoll), chars::kNoone);
+  // One report for each rig asked for: six enemies and the trap.
+  int reports = 0;
+  for (size_t at = errors.find("キャラデータのロードに失敗しています"); at != std::string::npos;
+       at = errors.find("キャラデータのロードに失敗しています", at + 1))
+    ++reports;
+  EXPECT_EQ(reports, 7) << errors;
+  for (CObjInstance* e : Instances(object::objTestEnemy)) Fn(vxf_instance_activate_object, e->id);
+  ASSERT_TRUE(Step(3)) << errors;
+  EXPECT_EQ(errors.find("FATAL"), std::string::npos) << errors;
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Game/Game_Golden.h"
 #include "Game/Game_RunFixture.h"
 #include "Game_Names.h"
+#include "InputScript/InputScript.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
 #include "Room/Room_Main.h"
@@ -21,14 +22,17 @@ class GameRoadTest : public GameRunTest {
   // question ("yes" the first character); runs until the camera has
   // cleared.
   void Play(const std::string& answer) {
-    ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
+    // The title's key comes from a recording once the title has faded in;
+    // the character question from the scripted answers.
+    const std::string recording = folder + "/road.rec";
+    std::string error;
+    ASSERT_TRUE(vxinput::InputScript_Write("step 41\n  key tap 32\nstep 60\n", recording, &error)) << error;
+    ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable(), {"-playback", recording}));
     cvx::Global(game::global::rootDir) = VX_GAME_ROOT_DIR;
     cvx::Global(game::global::tempDir) = folder.c_str();
     AnswerDialogs({answer});
-    ASSERT_TRUE(Step(41));  // the title's fade
-    KeyDown(32);
-    ASSERT_TRUE(Step(1));
-    KeyUp(32);
+    ASSERT_TRUE(Step(42));
+    EXPECT_EQ(Real(First(game::object::objVarnuTitle), "Loading"), 1);
     for (int i = 0; i < 10 && Run_RoomIndex != game::room::rmStageMain; ++i) ASSERT_TRUE(Step(1));
     ASSERT_EQ(Run_RoomIndex, game::room::rmStageMain) << errors;
     ASSERT_TRUE(Step(30)) << errors;

@@ -112,6 +112,23 @@ TEST_F(GameTitleTest, TheTitleMatchesItsGoldenImage) {
   EXPECT_LE(off, 200) << "pixels differ from " << golden;
 }
 
+// In develop mode the title carries its label; a key shows "Loading..."
+// over the darkened title for the frame before the stage loads
+// (tests/Game/data/title_loading.png).
+TEST_F(GameTitleTest, LoadingAndTheDevelopModeLabel) {
+  ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
+  cvx::Global(game::global::DevelopMode) = 1;
+  ASSERT_TRUE(Step(41));
+  KeyDown(32);
+  ASSERT_TRUE(Step(1));
+  KeyUp(32);
+  const std::vector<uint8_t> rgba = ScreenRgba(0, 0, 1280, 720);
+  const std::string golden = VX_TEST_SOURCE_DIR "/Game/data/title_loading.png";
+  const int off = GoldenChannelsOff(golden, rgba, 1280, 720);
+  ASSERT_GE(off, 0);
+  EXPECT_LE(off, 200) << "pixels differ from " << golden;
+}
+
 // The folders and develop mode for each combination of the user's
 // application-data variables, the working folder and the develop marker.
 TEST_F(GameTitleTest, RootFolderAndDevelopModeForEachSetting) {

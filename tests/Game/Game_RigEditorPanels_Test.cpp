@@ -95,6 +95,21 @@ TEST_F(RigEditorPanelTest, PartRowsSelectMarkAndEditParents) {
   Click(Row(1, instance::ImageButton));
   EXPECT_EQ(N(Holder(data, 0), instance::Parent), -4);
   EXPECT_NE((errors + debug).find("循環"), std::string::npos);
+  // Part 0 as its own parent, a part that does not exist, an image number
+  // past the list: each refused with a message.
+  for (const char* typed : {"0", "7"}) {
+    AnswerDialogs({"ok", "ok"});
+    TypeInto(Row(0, instance::ParentNumBox), typed);
+    Click(Row(1, instance::ImageButton));
+    EXPECT_EQ(N(Holder(data, 0), instance::Parent), -4) << typed;
+  }
+  EXPECT_NE((errors + debug).find("該当するパーツがない"), std::string::npos);
+  const double sprite = N(Holder(data, 0), instance::Sprite);
+  AnswerDialogs({"ok", "ok"});
+  TypeInto(Row(0, instance::SpriteNumBox), "9");
+  Click(Row(1, instance::ImageButton));
+  EXPECT_EQ(N(Holder(data, 0), instance::Sprite), sprite);
+  EXPECT_NE((errors + debug).find("該当する画像がない"), std::string::npos);
   EXPECT_TRUE(Running()) << errors;
 }
 

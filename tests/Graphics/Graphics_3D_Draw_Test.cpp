@@ -134,3 +134,34 @@ TEST_F(Draw3DTest, ModelFromAFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lit flat shading takes each triangle's first vertex colour; smooth shading
+// blends the three.
+TEST_F(Draw3DTest, FlatShadingTakesTheFirstVertex) {
+  for (bool smooth : {false, true}) {
+    Start3D(0, -60, 0);
+    D3D_SetLighting(true);
+    D3D_SetShading(smooth);
+    D3D_LightDefineAmbient(0xFFFFFFFFu);
+    D3D_PrimitiveBegin(PRIM_TRIANGLELIST, -1);
+    D3D_VertexColour(-20, 0, -20, 0x0000FF, 1);
+    D3D_VertexColour(0, 0, 20, 0x00FF00, 1);
+    D3D_VertexColour(20, 0, -20, 0xFF0000, 1);
+    D3D_PrimitiveEnd();
+    const std::vector<uint32_t> screen = Finish();
+    const uint32_t middle = Pixel(screen, 32, 36);
+    if (smooth) {
+      EXPECT_NE(middle, 0xFFFF0000u);
+      EXPECT_NE(middle & 0xFFu, 0u);
+    } else {
+      EXPECT_EQ(middle, 0xFFFF0000u);
+      EXPECT_EQ(Pixel(screen, 40, 40), 0xFFFF0000u);
+    }
+    D3D_SetLighting(false);
+    D3D_SetShading(true);
+  }
+}
+
+}  // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-class ParticleTest : public ::testing::Test {
+class PhysicsParticleTest : public ::testing::Test {
  protected:
   void SetUp() override { world = new CPhysicsWorld(0.1f, 60); }
   void TearDown() override { delete world; }
@@ -57,7 +57,7 @@ class ParticleTest : public ::testing::Test {
   CPhysicsWorld* world = nullptr;
 };
 
-TEST_F(ParticleTest, IndicesCountUpAndTheMaximumRefuses) {
+TEST_F(PhysicsParticleTest, IndicesCountUpAndTheMaximumRefuses) {
   ASSERT_TRUE(Sys()->SetMaxCount(3));
   EXPECT_EQ(Add(0, 0), 0);
   EXPECT_EQ(Add(1, 0), 1);
@@ -72,7 +72,7 @@ TEST_F(ParticleTest, IndicesCountUpAndTheMaximumRefuses) {
   EXPECT_EQ(Add(NAN, 0), -1);
 }
 
-TEST_F(ParticleTest, CompactionKeepsOrderAndCategories) {
+TEST_F(PhysicsParticleTest, CompactionKeepsOrderAndCategories) {
   for (int i = 0; i < 6; ++i) Add(float(i) * 3, 0, 0, 10 + i);
   Sys()->DestroyParticle(1);
   Sys()->DestroyParticle(4);
@@ -86,7 +86,7 @@ TEST_F(ParticleTest, CompactionKeepsOrderAndCategories) {
   EXPECT_FLOAT_EQ(Sys()->m_position[3].x, 15);
 }
 
-TEST_F(ParticleTest, LatticeFillsJoinsAndRegions) {
+TEST_F(PhysicsParticleTest, LatticeFillsJoinsAndRegions) {
   b2PolygonShape box;
   box.SetAsBox(1, 1);
   PhysicsParticleGroup* a = Group(box, b2Vec2(0, 0));
@@ -105,7 +105,7 @@ TEST_F(ParticleTest, LatticeFillsJoinsAndRegions) {
   EXPECT_EQ(Sys()->DestroyInShape(c, b2Transform(b2Vec2(100, 0), b2Rot(0))), 0);
 }
 
-TEST_F(ParticleTest, AnEmptiedAutomaticGroupClearsItsSlot) {
+TEST_F(PhysicsParticleTest, AnEmptiedAutomaticGroupClearsItsSlot) {
   PhysicsWorld_BeginParticleGroup(world, 0, 0, 100, 100, 0, 0, 0, 0, 0xFF, 1, 1, 3);
   PhysicsWorld_SetParticleGroupBox(world, 10, 10);
   EXPECT_EQ(PhysicsWorld_EndParticleGroup(world), 0);
@@ -119,7 +119,7 @@ TEST_F(ParticleTest, AnEmptiedAutomaticGroupClearsItsSlot) {
   EXPECT_EQ(PhysicsWorld_GetParticleGroup(world, -1, PGQ_MASS), 0);
 }
 
-TEST_F(ParticleTest, FreeFallIsGravityTimesTheStepWithTheClamp) {
+TEST_F(PhysicsParticleTest, FreeFallIsGravityTimesTheStepWithTheClamp) {
   const int32_t i = Add(0, 0);
   Step(1);
   EXPECT_FLOAT_EQ(Sys()->m_velocity[size_t(i)].y, 10.0f / 60);
@@ -129,7 +129,7 @@ TEST_F(ParticleTest, FreeFallIsGravityTimesTheStepWithTheClamp) {
   EXPECT_NEAR(Sys()->m_velocity[size_t(i)].y, 1.0f * 60, 1e-3);
 }
 
-TEST_F(ParticleTest, ParticlesRestOnAStaticBoxAndStayInAClosedContainer) {
+TEST_F(PhysicsParticleTest, ParticlesRestOnAStaticBoxAndStayInAClosedContainer) {
   StaticBox(0, 10, 10, 1);  // floor top at y = 9
   StaticBox(-10, 0, 1, 11);
   StaticBox(10, 0, 1, 11);
@@ -146,7 +146,7 @@ TEST_F(ParticleTest, ParticlesRestOnAStaticBoxAndStayInAClosedContainer) {
   }
 }
 
-TEST_F(ParticleTest, ParticlesPushADynamicBody) {
+TEST_F(PhysicsParticleTest, ParticlesPushADynamicBody) {
   b2Body* body = StaticBox(0, 0, 1, 1, b2_dynamicBody, 1);
   world->SetGravity(0, 0);
   for (int k = 0; k < 5; ++k) Add(-3.0f, -0.5f + 0.25f * k, 0, 0, b2Vec2(20, 0));
@@ -154,7 +154,7 @@ TEST_F(ParticleTest, ParticlesPushADynamicBody) {
   EXPECT_GT(body->GetLinearVelocity().x, 0.1f);
 }
 
-TEST_F(ParticleTest, ARigidGroupKeepsItsShapeAndWallsStayPut) {
+TEST_F(PhysicsParticleTest, ARigidGroupKeepsItsShapeAndWallsStayPut) {
   world->SetGravity(0, 0);
   b2PolygonShape box;
   box.SetAsBox(2, 1);
@@ -174,7 +174,16 @@ TEST_F(ParticleTest, ARigidGroupKeepsItsShapeAndWallsStayPut) {
   EXPECT_NE(PhysicsWorld_GetParticleGroup(world, 0, PGQ_ANGLE), 1000.0f);
 }
 
-TEST_F(ParticleTest, ColoursMixWhereMixingParticlesTouch) {
+TEST_F(PhysicsParticleTest, TensileParticlesPullTogether) {
+  world->SetGravity(0, 0);
+  const int32_t a = Add(0, 0, PARTICLE_TENSILE);
+  const int32_t b = Add(0.9f, 0, PARTICLE_TENSILE);
+  Step(1);
+  EXPECT_GT(Sys()->m_velocity[size_t(a)].x, 0) << "a lone pair draws in";
+  EXPECT_LT(Sys()->m_velocity[size_t(b)].x, 0);
+}
+
+TEST_F(PhysicsParticleTest, ColoursMixWhereMixingParticlesTouch) {
   world->SetGravity(0, 0);
   const int32_t a = Add(0, 0, PARTICLE_COLOUR_MIXING);
   const int32_t b = Add(0.5f, 0, PARTICLE_COLOUR_MIXING);
@@ -190,7 +199,7 @@ TEST_F(ParticleTest, ColoursMixWhereMixingParticlesTouch) {
   EXPECT_EQ(ca >> 24, 0xFFu);
 }
 
-TEST_F(ParticleTest, ScriptUnitsColoursAndTheGroupDefinition) {
+TEST_F(PhysicsParticleTest, ScriptUnitsColoursAndTheGroupDefinition) {
   EXPECT_EQ(PhysicsParticles_Colour(0xAA112233, 1.5f) >> 24, 126u);
   EXPECT_EQ(PhysicsParticles_Colour(0xAA112233, 1) & 0xFFFFFF, 0x112233u);
   PhysicsWorld_BeginParticleGroup(world, 0, 0, 0, 0, 90, 0, 0, 90, 0, 1, 1, 0);
@@ -208,7 +217,7 @@ TEST_F(ParticleTest, ScriptUnitsColoursAndTheGroupDefinition) {
 }
 
 // A small scene stepped 300 times always ends bit for bit the same.
-TEST_F(ParticleTest, GoldenHashOfASmallScene) {
+TEST_F(PhysicsParticleTest, GoldenHashOfASmallScene) {
   StaticBox(0, 10, 10, 1);
   StaticBox(-10, 0, 1, 11);
   StaticBox(10, 0, 1, 11);

@@ -13,6 +13,8 @@
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_Surface.h"
+#include "Graphics/Graphics_Bitmap.h"
 #include "Graphics_API/Graphics_API_TestSupport.h"
 #include "Function/Function_Graphics.h"
 #include "Platform/Console.h"
@@ -282,7 +284,9 @@ void ShapeItem(VectorWriter& w, int id, float side, void (*fill)(VectorWriter&))
   w.Rect(4, 0, 0, 0, side, side);
 }
 
-TEST_F(VectorDrawTest, FillsAndAClipMask) {
+// Six instances: solid, linear gradient and bitmap fills, a clip mask over a
+// radial gradient, and a solid square after the mask.
+std::vector<uint8_t> FillsAndMaskScene() {
   VectorWriter w;
   w.Header();
   w.S(6);
@@ -354,8 +358,13 @@ TEST_F(VectorDrawTest, FillsAndAClipMask) {
   w.Instance(5, 5, 0, 520, 520);
   w.Instance(1, 6, 0, 0, 1000);  // after the mask: whole
 
+  return w.bytes;
+}
+
+TEST_F(VectorDrawTest, FillsAndAClipMask) {
+  const std::vector<uint8_t> scene = FillsAndMaskScene();
   CSprite s;
-  ASSERT_TRUE(s.LoadVector(w.bytes.data(), w.bytes.size(), 0, 0, true));
+  ASSERT_TRUE(s.LoadVector(scene.data(), scene.size(), 0, 0, true));
   s.m_type = SPRITE_TYPE_VECTOR;
   BeginBlackFrame();
   s.DrawVector(-1, 0, 0, 2, 2, 1, 1, 0, 0xFFFFFF, 1);
@@ -368,6 +377,29 @@ TEST_F(VectorDrawTest, FillsAndAClipMask) {
   EXPECT_EQ(Pixel(screen, 56, 56), 0xFF000000u);  // radial square clipped away outside the mask
   EXPECT_NE(Pixel(screen, 44, 46), 0xFF000000u);  // and shown inside it
   ExpectMatchesGolden("vector_fills_mask", screen, kWidth, kHeight, 2, "Sprite/golden");
+}
+
+// The same frame drawn into a surface (its own depth and stencil) gives the
+// same picture.
+TEST_F(VectorDrawTest, ClipMaskOnASurface) {
+  const std::vector<uint8_t> scene = FillsAndMaskScene();
+  CSprite s;
+  ASSERT_TRUE(s.LoadVector(scene.data(), scene.size(), 0, 0, true));
+  BeginBlackFrame();
+  const int surface = Surface_Create(kWidth, kHeight, -1);
+  ASSERT_GE(surface, 0);
+  ASSERT_TRUE(Surface_SetTarget(0, surface));
+  Graphics_Clear(0xFF000000u, 1.0f, 0, 7);
+  s.DrawVector(0, 0, 0, 2, 2, 1, 1, 0, 0xFFFFFF, 1);
+  GraphicsFlush();
+  ASSERT_TRUE(Surface_ResetTarget());
+  TBitmap* bitmap = Surface_GetBitmap(surface, 0, 0, kWidth, kHeight);
+  ASSERT_NE(bitmap, nullptr);
+  const std::vector<uint32_t> pixels(bitmap->pixels, bitmap->pixels + kWidth * kHeight);
+  TBitmap_Free(bitmap);
+  Surface_Free(surface, true);
+  Graphics_EndFrame(false);
+  ExpectMatchesGolden("vector_fills_mask", pixels, kWidth, kHeight, 2, "Sprite/golden");
 }
 
 }  // namespace
