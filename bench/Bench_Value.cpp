@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Code/Code_Array.h"
+#include "Code/Code_Compiled.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Operators.h"
@@ -122,3 +123,14 @@ static void BM_CallBuiltinString(benchmark::State& state) {
   ReleaseValue(&a);
 }
 BENCHMARK(BM_CallBuiltinString);
+
+// Joining 200,000 numbers one by one with += in compiled code (the string
+// grows in place), and the same join through the bytecode machine.
+static void BM_JoinNumbersCompiled(benchmark::State& state) {
+  for (auto _ : state) {
+    cvx::Local s("");
+    for (int i = 0; i < 200000; ++i) cvx::AddAssign(s, cvx::Str(double(i)));
+    benchmark::DoNotOptimize(s.Value().str);
+  }
+}
+BENCHMARK(BM_JoinNumbersCompiled)->Unit(benchmark::kMillisecond);

@@ -513,12 +513,12 @@ template <class P>
 void AddAssign(P&& p, const char* text) {
   p.Update([text](ScriptValue* v) {
     ScriptValue t = Literal(text);
-    ValueAdd(v, v, &t);
+    ValueAddAssign(v, &t);
   });
 }
 template <class P>
 void AddAssign(P&& p, const Local& value) {
-  p.Update([&value](ScriptValue* v) { ValueAdd(v, v, &value.Value()); });
+  p.Update([&value](ScriptValue* v) { ValueAddAssign(v, &value.Value()); });
 }
 // place -= n changes only a real; place *= n on anything else is "invalid
 // type for *=".

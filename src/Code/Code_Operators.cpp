@@ -1,7 +1,11 @@
 #include "Code/Code_Operators.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "Base/Base_String.h"
 #include "Code/Code_Error.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 
@@ -49,6 +53,34 @@ ScriptValue* ValueAdd(ScriptValue* res, const ScriptValue* a, const ScriptValue*
   }
   Value_Copy(res, a);
   return res;
+}
+
+namespace {
+// The length of the string last grown in place, valid while its block is
+// the memory manager's watched block (not freed or moved since).
+thread_local const char* t_grownText = nullptr;
+thread_local size_t t_grownLength = 0;
+}  // namespace
+
+void ValueAddAssign(ScriptValue* v, const ScriptValue* b) {
+  if (v->Kind() != VALUE_STRING || b->Kind() != VALUE_STRING || !v->str || !b->str || v->str == b->str ||
+      MemoryManager_GetSize(v->str) == 0) {
+    ValueAdd(v, v, b);
+    return;
+  }
+  const size_t nb = std::strlen(b->str);
+  if (nb == 0) return;
+  const bool known = t_grownText == v->str && MemoryManager_IsWatched(v->str);
+  const size_t na = known ? t_grownLength : std::strlen(v->str);
+  const size_t capacity = MemoryManager_GetSize(v->str);
+  if (na + nb + 1 > capacity) {
+    const size_t grown = std::max(na + nb + 1, capacity * 2);
+    v->str = static_cast<char*>(MemoryManager_ReAlloc(v->str, grown, __FILE__, __LINE__, false));
+  }
+  std::memcpy(v->str + na, b->str, nb + 1);
+  t_grownText = v->str;
+  t_grownLength = na + nb;
+  MemoryManager_Watch(v->str);
 }
 
 void ValueAddDouble(ScriptValue* v, double n) {

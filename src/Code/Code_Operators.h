@@ -17,6 +17,11 @@ ScriptValue* ValueAdd(ScriptValue* res, const ScriptValue* a, const ScriptValue*
 // v += n: a real adds n; a string is the error "unable to add a number to
 // string"; other kinds are left alone.
 void ValueAddDouble(ScriptValue* v, double n);
+// place += b on a place that owns its value (compiled code's variables): as
+// ValueAdd(v, v, b), but a string grows in place with room to spare, so
+// that joining n pieces one by one costs time in proportion to the total,
+// not n times it. Strings are never shared, so nobody else sees the change.
+void ValueAddAssign(ScriptValue* v, const ScriptValue* b);
 // v -= n: only a real changes; other kinds are left alone, silently.
 void ValueSubtractDouble(ScriptValue* v, double n);
 // v *= n: a real is multiplied; any other kind is the error "invalid type

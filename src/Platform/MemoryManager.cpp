@@ -59,8 +59,21 @@ void* MemoryManager_Alloc(size_t size, const char* /*file*/, int /*line*/, bool 
   return h + 1;
 }
 
+namespace {
+std::atomic<const void*> g_watched{nullptr};
+void Forget(const void* block) {
+  if (g_watched.load(std::memory_order_relaxed) == block) g_watched.store(nullptr, std::memory_order_relaxed);
+}
+}  // namespace
+
+void MemoryManager_Watch(const void* block) { g_watched.store(block, std::memory_order_relaxed); }
+bool MemoryManager_IsWatched(const void* block) {
+  return block && g_watched.load(std::memory_order_relaxed) == block;
+}
+
 void* MemoryManager_ReAlloc(void* block, size_t size, const char* file, int line, bool clear) {
   if (!block) return MemoryManager_Alloc(size, file, line, clear);
+  Forget(block);
   BlockHeader* h = HeaderOf(block);
   if (!HeaderValid(h)) {
     // Its true size is unknown: handing it back would let the caller write
@@ -84,6 +97,7 @@ void* MemoryManager_ReAlloc(void* block, size_t size, const char* file, int line
 
 void MemoryManager_Free(void* block) {
   if (!block) return;
+  Forget(block);
   BlockHeader* h = HeaderOf(block);
   if (!HeaderValid(h)) {
     ReportBad("free of a block with a damaged header", block);

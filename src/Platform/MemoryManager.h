@@ -20,6 +20,10 @@ void* MemoryManager_ReAlloc(void* block, size_t size, const char* file, int line
 // Frees a managed block; null does nothing. A block whose guard words are
 // damaged is reported and left alone rather than handed to free().
 void MemoryManager_Free(void* block);
+// One block a cache keeps facts about (the string being appended to): once
+// the block is freed or moved, MemoryManager_IsWatched is false for it.
+void MemoryManager_Watch(const void* block);
+bool MemoryManager_IsWatched(const void* block);
 // The size asked for when the block was made (0 for null or a bad block).
 size_t MemoryManager_GetSize(const void* block);
 // True when the block's header guard words are intact.

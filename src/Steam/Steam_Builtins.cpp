@@ -1,11 +1,12 @@
 // The "steam_" built-ins. All share one frame: set the default answer, check
-// the arguments, and stop unless the services started. With no back end
-// present the frame is the whole built-in.
+// the arguments, and stop unless the services started; then the family's
+// work. With no back end present the frame is the whole built-in.
 #include <cstring>
 #include <vector>
 
 #include "Code/Code_Args.h"
 #include "Code/Code_Function.h"
+#include "Steam/Steam_Internal.h"
 #include "Steam/Steam_Main.h"
 
 namespace {
@@ -154,7 +155,7 @@ void F_SteamFrame(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, S
   SetDefault(result, row->answer);
   if (!CheckKinds(*row, argc, args)) return;
   if (!Steam_IsInitialised()) return;
-  // A started back end would answer here; none is part of this system.
+  if (SteamWork work = Steam_FindWork(row->name)) work(result, args);
 }
 
 void F_SteamInitialised(ScriptValue* result, CObjInstance*, CObjInstance*, int, ScriptValue*) {
@@ -168,6 +169,16 @@ void Add(const char* name, BuiltinRoutine routine, int argc, const SteamRow* row
 }
 
 }  // namespace
+
+SteamWork Steam_FindWork(const char* name) {
+  for (SteamWorkTable (*family)() : {Steam_UserWork, Steam_CloudWork, Steam_StatsWork, Steam_LeaderboardWork,
+                                     Steam_UGCWork, Steam_UGCQueryWork}) {
+    const SteamWorkTable table = family();
+    for (size_t i = 0; i < table.count; ++i)
+      if (std::strcmp(table.rows[i].name, name) == 0) return table.rows[i].work;
+  }
+  return nullptr;
+}
 
 void Function_Steam_Register() {
   Steam_Init();

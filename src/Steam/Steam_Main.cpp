@@ -1,23 +1,43 @@
 #include "Steam/Steam_Main.h"
 
+#include <dlfcn.h>
+
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "IO/IO_Async.h"
+#include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Run/Run_Header.h"
 #include "Run/Run_Load.h"
+#include "Steam/Steam_Internal.h"
+
+SteamApi g_steamApi;
 
 namespace {
+
+constexpr int kSteamEvent = 69;
 
 struct SteamState {
   bool started = false;
   bool failed = false;
   const char* failure = nullptr;
+  void* module = nullptr;
+  bool missingEntry = false;
 };
 
 SteamState g_steam;
-std::string g_appIdFolder;  // empty: the executable's folder
+std::string g_appIdFolder;    // empty: the executable's folder
+std::string g_libraryPath;    // empty: beside the executable
+
+struct SteamCallback : SteamReceiver {
+  void (*handler)(void* record) = nullptr;
+};
+std::vector<SteamCallback*> g_callbacks;
+std::vector<SteamCallResult*> g_callResults;  // waiting for their record
 
 std::string ExecutableFolder() {
   std::string path = GetExecutablePath();
@@ -42,9 +62,148 @@ void Fail(const char* text) {
   g_steam.failed = true;
   g_steam.failure = text;
   dbg_csol.Output("SteamInit failed: %s\n", text);
+  g_steamApi = SteamApi{};
+  if (g_steam.module) dlclose(g_steam.module);
+  g_steam.module = nullptr;
+}
+
+template <typename F>
+void Bind(F* slot, const char* name) {
+  dlerror();
+  void* entry = dlsym(g_steam.module, name);
+  if (!entry) {
+    dbg_csol.Output("ERROR: Failed to find function %s error %d\n", name, ENOENT);
+    g_steam.missingEntry = true;
+    return;
+  }
+  *slot = reinterpret_cast<F>(entry);
+}
+
+void BindAll() {
+  SteamApi& a = g_steamApi;
+  Bind(&a.init, "SteamAPI_Init");
+  Bind(&a.runCallbacks, "SteamAPI_RunCallbacks");
+  Bind(&a.shutdown, "SteamAPI_Shutdown");
+  Bind(&a.client, "SteamClient");
+  Bind(&a.friends, "SteamFriends");
+  Bind(&a.remoteStorage, "SteamRemoteStorage");
+  Bind(&a.screenshots, "SteamScreenshots");
+  Bind(&a.user, "SteamUser");
+  Bind(&a.userStats, "SteamUserStats");
+  Bind(&a.utils, "SteamUtils");
+  Bind(&a.ugc, "SteamUGC");
+  Bind(&a.registerCallback, "SteamAPI_RegisterCallback");
+  Bind(&a.unregisterCallback, "SteamAPI_UnregisterCallback");
+  Bind(&a.registerCallResult, "SteamAPI_RegisterCallResult");
+  Bind(&a.unregisterCallResult, "SteamAPI_UnregisterCallResult");
+}
+
+void WarningHook(int32_t, const char* text) { dbg_csol.Output("%s", text ? text : ""); }
+
+void RunCallback(SteamReceiver* self, void* record) { static_cast<SteamCallback*>(self)->handler(record); }
+
+void ForgetCallResult(SteamCallResult* result) {
+  for (size_t i = 0; i < g_callResults.size(); ++i)
+    if (g_callResults[i] == result) {
+      g_callResults.erase(g_callResults.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
+void RunCallResult(SteamReceiver* self, void* record, bool ioFailure, uint64_t call) {
+  auto* result = static_cast<SteamCallResult*>(self);
+  if (call != result->call) return;
+  if (g_steamApi.unregisterCallResult) g_steamApi.unregisterCallResult(result, result->call);
+  result->rearmed = false;
+  result->handler(result, record, ioFailure);
+  if (result->rearmed) return;
+  ForgetCallResult(result);
+  delete result;
+}
+
+void RunCallResultAsCallback(SteamReceiver* self, void* record) {
+  auto* result = static_cast<SteamCallResult*>(self);
+  RunCallResult(self, record, false, result->call);
 }
 
 }  // namespace
+
+SteamFriendsApi* Steam_Friends() { return g_steamApi.friends ? g_steamApi.friends() : nullptr; }
+SteamRemoteStorageApi* Steam_RemoteStorage() {
+  return g_steamApi.remoteStorage ? g_steamApi.remoteStorage() : nullptr;
+}
+SteamScreenshotsApi* Steam_Screenshots() { return g_steamApi.screenshots ? g_steamApi.screenshots() : nullptr; }
+SteamUserApi* Steam_User() { return g_steamApi.user ? g_steamApi.user() : nullptr; }
+SteamUserStatsApi* Steam_UserStats() { return g_steamApi.userStats ? g_steamApi.userStats() : nullptr; }
+SteamUtilsApi* Steam_Utils() { return g_steamApi.utils ? g_steamApi.utils() : nullptr; }
+SteamUGCApi* Steam_UGC() { return g_steamApi.ugc ? g_steamApi.ugc() : nullptr; }
+
+uint32_t Steam_AppId() {
+  SteamUtilsApi* utils = Steam_Utils();
+  return utils ? utils->GetAppID() : 0;
+}
+
+bool Steam_LoggedOn() {
+  SteamUserApi* user = Steam_User();
+  return user && user->BLoggedOn();
+}
+
+void Steam_AddCallback(int32_t callbackId, int32_t recordSize, void (*handler)(void* record)) {
+  auto* callback = new SteamCallback();
+  callback->owner = callback;
+  callback->recordSize = recordSize;
+  callback->callbackId = callbackId;
+  callback->run = RunCallback;
+  callback->handler = handler;
+  g_callbacks.push_back(callback);
+  g_steamApi.registerCallback(callback, callbackId);
+}
+
+SteamCallResult* Steam_StartCallResult(uint64_t call, int32_t recordId, int32_t recordSize,
+                                       SteamCallResult::Handler handler, int32_t requestId) {
+  if (call == 0) return nullptr;
+  auto* result = new SteamCallResult();
+  result->owner = result;
+  result->recordSize = recordSize;
+  result->callbackId = recordId;
+  result->run = RunCallResultAsCallback;
+  result->runResult = RunCallResult;
+  result->handler = handler;
+  result->requestId = requestId;
+  result->call = call;
+  g_callResults.push_back(result);
+  g_steamApi.registerCallResult(result, call);
+  return result;
+}
+
+void Steam_Rearm(SteamCallResult* result, uint64_t call) {
+  result->call = call;
+  result->rearmed = call != 0;
+  if (call != 0) g_steamApi.registerCallResult(result, call);
+}
+
+void Steam_RaiseEvent(int32_t map) { Async_CreateEventWithMap(map, kSteamEvent); }
+
+bool Steam_FindLocalFile(const char* name, std::string* path) {
+  char buffer[1025];
+  if (LoadSave_SaveFileExists(name) && LoadSave_SavePath(buffer, sizeof buffer, name)) {
+    *path = buffer;
+    return true;
+  }
+  if (LoadSave_BundleFileExists(name) && LoadSave_BundlePath(buffer, sizeof buffer, name)) {
+    *path = buffer;
+    return true;
+  }
+  return false;
+}
+
+int32_t Steam_ArgInt(const ScriptValue* args, int n) {
+  const double v = args[n].real;
+  if (!(v >= -2147483648.0 && v <= 2147483647.0)) return INT32_MIN;
+  return static_cast<int32_t>(std::lrint(v));
+}
+
+uint64_t Steam_ArgId(const ScriptValue* args, int n) { return static_cast<uint64_t>(args[n].v64); }
 
 void Steam_Init() {
   if (g_steam.started || g_steam.failed) {
@@ -54,23 +213,68 @@ void Steam_Init() {
   if (Run_SteamAppId == 0) return;
   WriteAppIdFile(Run_SteamAppId);
   dbg_csol.Output("Steam_Init\n");
-  // No back-end library is part of this system: the load finds nothing.
-  dbg_csol.Output("ERROR: Failed to load steam_api.dll error %d\n", ENOENT);
-  Fail("Error loading steam_api.dll");
+  const std::string path = g_libraryPath.empty() ? ExecutableFolder() + "/steam_api.so" : g_libraryPath;
+  g_steam.module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!g_steam.module) {
+    dbg_csol.Output("ERROR: Failed to load steam_api.dll error %d\n", ENOENT);
+    Fail("Error loading steam_api.dll");
+    return;
+  }
+  g_steam.missingEntry = false;
+  BindAll();
+  if (g_steam.missingEntry) {
+    Fail("Failed to find steam api functions");
+    return;
+  }
+  if (!g_steamApi.init()) {
+    dbg_csol.Output("SteamAPI_Init() failed\n");
+    Fail("the platform is not running for the user");
+    return;
+  }
+  if (SteamClientApi* client = g_steamApi.client()) client->SetWarningMessageHook(WarningHook);
+  Steam_StatsStart();
+  Steam_CloudStart();
+  Steam_UserStart();
+  Steam_UGCStart();
+  g_steam.started = true;
 }
 
 bool Steam_IsInitialised() { return g_steam.started; }
 
 void Steam_Tick() {
   if (!g_steam.started) return;
+  g_steamApi.runCallbacks();
+  Steam_StatsStoreIfNeeded();
 }
 
 void Steam_Shutdown() {
   if (!g_steam.started) return;
   dbg_csol.Output("Steam_Shutdown\n");
+  Steam_StatsShutdown();
+  Steam_CloudShutdown();
+  Steam_UserShutdown();
+  Steam_UGCShutdown();
+  for (SteamCallback* callback : g_callbacks) {
+    g_steamApi.unregisterCallback(callback);
+    delete callback;
+  }
+  g_callbacks.clear();
+  for (SteamCallResult* result : g_callResults) {
+    g_steamApi.unregisterCallResult(result, result->call);
+    delete result;
+  }
+  g_callResults.clear();
+  g_steamApi.shutdown();
   g_steam.started = false;
+  g_steamApi = SteamApi{};
+  dlclose(g_steam.module);
+  g_steam.module = nullptr;
 }
 
 void Steam_SetAppIdFolder(const char* folder) { g_appIdFolder = folder ? folder : ""; }
+void Steam_SetLibraryPath(const char* path) { g_libraryPath = path ? path : ""; }
 
-void Steam_ResetForTests() { g_steam = SteamState{}; }
+void Steam_ResetForTests() {
+  Steam_Shutdown();
+  g_steam = SteamState{};
+}

@@ -2,8 +2,9 @@
 // The store platform's services: start-up from the game's application id,
 // the per-step pump, shutdown, and the "steam_" built-ins.
 //
-// No store back end ships with this system, so a start with an id above 0
-// writes the id file and then finds no library: the game runs on with the
+// The back end is a shared library loaded at start-up ("steam_api.so" beside
+// the executable; its interface is Steam_Backend.h). No real store back end
+// ships with this system: without the library the game runs on with the
 // services off and every built-in answering its default.
 
 // Runs Steam_Init, then registers every "steam_" built-in whatever the
@@ -17,7 +18,9 @@ bool Steam_IsInitialised();
 void Steam_Tick();  // after the network poll
 void Steam_Shutdown();
 
-// Tests: the folder the id file is written into (null: the executable's
-// folder), and a fresh start state.
+// Tests: the folder the id file is written into and the back-end library
+// (null: beside the executable), and a fresh start state (shutting down a
+// started back end first).
 void Steam_SetAppIdFolder(const char* folder);
+void Steam_SetLibraryPath(const char* path);
 void Steam_ResetForTests();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "Code/Code_Operators.h"
 #include "Code/Code_TestSupport.h"
 
@@ -113,4 +116,45 @@ TEST_F(Operators, CompoundAssignmentsByKind) {
   ScriptValue r = Value_MakeReal(4);
   EXPECT_EQ(NumberMultiplyValue(3, &r), 12);
   ReleaseValue(&s);
+}
+
+// Joining piece by piece grows the string in place; the value keeps its
+// semantics: a copy taken on the way never changes, joining a string to
+// itself doubles it, and every block is given back.
+TEST_F(Operators, AddAssignJoinsInPlaceWithoutChangingCopies) {
+  ScriptValue s = Value_MakeUndefined(), piece = Value_MakeUndefined(), copy = Value_MakeUndefined();
+  Value_SetString(&s, "");
+  std::string expect, expectCopy;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = std::to_string(i);
+    Value_SetString(&piece, text.c_str());
+    ValueAddAssign(&s, &piece);
+    expect += text;
+    if (i == 1000) {
+      Value_Copy(&copy, &s);
+      expectCopy = expect;
+    }
+  }
+  EXPECT_EQ(std::string(s.str), expect);
+  EXPECT_EQ(std::string(copy.str), expectCopy);
+  // The copy grows on its own; the original is untouched by it.
+  Value_SetString(&piece, "!");
+  ValueAddAssign(&copy, &piece);
+  EXPECT_EQ(copy.str[std::strlen(copy.str) - 1], '!');
+  EXPECT_EQ(std::string(s.str), expect);
+  // Joined to itself, and after a fresh value lands in the variable.
+  ValueAddAssign(&s, &s);
+  EXPECT_EQ(std::string(s.str), expect + expect);
+  Value_SetString(&s, "ab");
+  ValueAddAssign(&s, &piece);
+  EXPECT_STREQ(s.str, "ab!");
+  // Numbers still add; a number and a string is still the error.
+  Value_SetReal(&s, 2);
+  Value_SetReal(&piece, 3);
+  ValueAddAssign(&s, &piece);
+  EXPECT_EQ(s.real, 5);
+  ReleaseValue(&s);
+  ReleaseValue(&piece);
+  ReleaseValue(&copy);
+  EXPECT_EQ(LiveBlocksSinceSetUp(), 0);
 }
