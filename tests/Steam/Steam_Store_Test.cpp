@@ -183,6 +183,16 @@ TEST_F(SteamStore, FailingStartLeavesTheServicesOff) {
   EXPECT_EQ(R("steam_get_user_account_id", {}), -1);
 }
 
+TEST_F(SteamStore, LibraryWithoutTheEntryPointsIsRefused) {
+  Steam_SetLibraryPath(VX_EXT_TEST_LIBRARY);  // loads, but is no store back end
+  Function_Steam_Register();
+  EXPECT_FALSE(Steam_IsInitialised());
+  EXPECT_TRUE(Logged("ERROR: Failed to find function SteamAPI_Init error ")) << debug;
+  EXPECT_TRUE(Logged("ERROR: Failed to find function SteamAPI_UnregisterCallResult error ")) << debug;
+  EXPECT_TRUE(Logged("SteamInit failed: Failed to find steam api functions\n")) << debug;
+  EXPECT_EQ(R("steam_initialised", {}), 0);
+}
+
 TEST_F(SteamStore, UserOverlayAndScreenshots) {
   Start();
   EXPECT_EQ(S("steam_get_persona_name", {}), "Tester");
