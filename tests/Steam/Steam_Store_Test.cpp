@@ -91,7 +91,10 @@ class SteamStore : public BuiltinTest {
     Run_SteamAppId = 0;
     Steam_SetLibraryPath(nullptr);
     Steam_SetAppIdFolder(nullptr);
-    if (store) dlclose(store);
+    if (store) {
+      Control<void (*)()>("TestStore_Free")();
+      dlclose(store);
+    }
     fs::remove_all(folder);
     dbg_csol.SetCapture(nullptr);
     dbg_csol.SetEchoToStdout(true);
