@@ -6,22 +6,13 @@
 // anew with the first character, and its rig plays the new key with the
 // raised arm. The run ends in a state dump and a picture of the edited pose
 // (VX_WRITE_GOLDEN=1 writes both anew).
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "Code/Code_Constant.h"
-#include "Game/Game_Golden.h"
-#include "Game/Game_RunFixture.h"
+#include "Game/Game_Playthrough.h"
 #include "Game_Names.h"
-#include "InputScript/InputScript.h"
-#include "Object/Object_Instance.h"
-#include "Object/Object_InstanceLife.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_GameCode.h"
 #include "Run/Run_Link.h"
@@ -101,59 +92,22 @@ step 52
 step 56
 )";
 
-// The game's session: Enter on the title, then nothing.
+// The game's session: Enter on the title (the first character), then nothing.
 constexpr const char* kGameScript = R"(
 step 0
   key tap 13
 step 2
 )";
 
-class RigPlaythroughTest : public GameRunTest {
+class RigPlaythroughTest : public PlaythroughTest {
  protected:
-  void SetUp() override {
-    setenv("LOCALAPPDATA", "/home/player/.local/share", 1);
-    GameRunTest::SetUp();
-    std::system(("mkdir -p '" + folder + "/tmp' && cp -r '" VX_GAME_ROOT_DIR "/data' '" + folder + "/'").c_str());
-  }
-  void TearDown() override {
-    unsetenv("LOCALAPPDATA");
-    GameRunTest::TearDown();
-  }
-  // The game started with the script's recording playing, over the test's
-  // copy of the data root.
-  bool Play(const std::string& script, const char* name, bool develop) {
-    const std::string rec = folder + "/" + name + ".rec";
-    std::string error;
-    Code_Constant_Init();
-    const bool written = vxinput::InputScript_Write(script, rec, &error);
-    Code_Constant_Free();
-    if (!written) {
-      ADD_FAILURE() << error;
-      return false;
-    }
-    if (!StartFile(VX_GAME_DESCRIPTION, Game_LinkTable(), {"-playback", rec})) return false;
-    cvx::Global(global::rootDir) = folder.c_str();
-    cvx::Global(global::tempDir) = (folder + "/tmp").c_str();
-    cvx::Global(global::DevelopMode) = develop ? 1 : 0;
-    CObjInstance* title = First(object::objVarnuTitle);
-    if (!title) {
-      ADD_FAILURE() << "no title";
-      return false;
-    }
-    cvx::Builtin(&title, &title, vxf_random_set_seed, 1);
-    return true;
-  }
   std::string Dov(const char* file) { return folder + "/data/Doll/Dov/" + file; }
-  static std::vector<uint8_t> Bytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-  }
   static double N(CObjInstance* i, int32_t slot) { return cvx::Num(cvx::Slot(i, slot)); }
   static double Key(CObjInstance* holder, int32_t slot, int m, int k) {
     return cvx::Num(cvx::Read(cvx::Slot(holder, slot), m, k));
   }
   CObjInstance* ListItem(CObjInstance* any, const cvx::Local& list, int i) {
-    return Instance_Find(cvx::ToInt(cvx::Builtin(&any, &any, vxf_ds_list_find_value, list, i)));
+    return Live(cvx::Builtin(&any, &any, vxf_ds_list_find_value, list, i));
   }
 };
 
@@ -165,13 +119,14 @@ TEST_F(RigPlaythroughTest, AnEditedPoseIsSavedAndPlayedByTheGame) {
 
   // The editor.
   ASSERT_TRUE(Play(kEditorScript, "editor", true));
+  Drawing(false);
   AnswerDialogs({"Dov", "", Dov("stand0.motbase")});
   for (int i = 0; i < 10 && Run_RoomIndex != room::rmDollEditor; ++i) ASSERT_TRUE(Step()) << errors;
   ASSERT_EQ(Run_RoomIndex, room::rmDollEditor) << errors;
   CObjInstance* editor = First(object::objDollEditor);
   ASSERT_NE(editor, nullptr);
   ASSERT_TRUE(Step(56 - 3)) << errors;
-  CObjInstance* data = Instance_Find(cvx::ToInt(cvx::SlotOf(cvx::Slot(editor, instance::EditTarget), instance::Data)));
+  CObjInstance* data = Live(cvx::SlotOf(cvx::Slot(editor, instance::EditTarget), instance::Data));
   ASSERT_NE(data, nullptr);
   CObjInstance* arm = ListItem(editor, cvx::Slot(data, instance::PartsList), kArmF);
   ASSERT_NE(arm, nullptr);
@@ -199,9 +154,9 @@ TEST_F(RigPlaythroughTest, AnEditedPoseIsSavedAndPlayedByTheGame) {
   ASSERT_TRUE(Play(kGameScript, "game", false));
   for (int i = 0; i < 10 && Run_RoomIndex != room::rmStageMain; ++i) ASSERT_TRUE(Step()) << errors;
   ASSERT_EQ(Run_RoomIndex, room::rmStageMain) << errors;
-  CObjInstance* player = Instance_Find(cvx::ToInt(cvx::Global(global::PlayerDoll)));
+  CObjInstance* player = Live(cvx::Global(global::PlayerDoll));
   ASSERT_NE(player, nullptr);
-  CObjInstance* rigData = Instance_Find(cvx::ToInt(cvx::Slot(player, instance::Data)));
+  CObjInstance* rigData = Live(cvx::Slot(player, instance::Data));
   ASSERT_NE(rigData, nullptr);
   // The loaded motion: keys 0, 22, 44 and the new 45; key 3 is key 1 but
   // for the raised arm.
@@ -224,10 +179,12 @@ TEST_F(RigPlaythroughTest, AnEditedPoseIsSavedAndPlayedByTheGame) {
     }
   }
   EXPECT_EQ(differ, 1);
-  // Played until the rig stands in the new key: its arm holds the edited angle.
-  for (CObjInstance* m : Instances(object::objProcessMeter)) m->visible = false;
+  // Played (undrawn) until the motion's clock stands at key 2: the next
+  // update reaches key 2 and, the new key one step after it, turns the
+  // pose to the new key at once. That step is drawn.
   CObjInstance* armPart = ListItem(player, cvx::Slot(player, instance::PartsList), kArmF);
   ASSERT_NE(armPart, nullptr);
+  Drawing(false);
   int step = 0;
   std::string motions;
   double last = -1;
@@ -236,28 +193,18 @@ TEST_F(RigPlaythroughTest, AnEditedPoseIsSavedAndPlayedByTheGame) {
     const double m = N(player, instance::MotNum);
     if (m != last) motions += " " + std::to_string(int(m));
     last = m;
-    if (m == 0 && N(player, instance::KeyNum) == 3 && N(player, instance::ChangeMotCount) < 0) break;
+    if (m == 0 && N(player, instance::KeyNum) == 2 && N(player, instance::Step) >= 44) break;
   }
-  ASSERT_LT(step, 200) << "the new key never played";
+  ASSERT_LT(step, 200) << "the motion never reached key 2";
+  EXPECT_NE(N(armPart, instance::Angle), raised);
+  Drawing(true);
+  ASSERT_TRUE(Step()) << errors;
+  EXPECT_EQ(N(player, instance::KeyNum), 3);
   EXPECT_NEAR(N(armPart, instance::Angle), raised, 1e-6);
-  dump << "played: motions" << motions << "; key 3 after " << step + 1 << " steps, arm angle " << N(armPart, instance::Angle)
+  dump << "played: motions" << motions << "; key 3 after " << step + 2 << " steps, arm angle " << N(armPart, instance::Angle)
        << ", rig at " << player->x << ", " << player->y << "\n";
-  // The picture of the edited pose around the rig.
-  CObjInstance* cam = First(object::objCamera);
-  const double vx = cvx::Num(cvx::Var(cam, vxv_view_xview, 0)), vy = cvx::Num(cvx::Var(cam, vxv_view_yview, 0));
-  const int w = 320, h = 240;
-  const int x0 = std::clamp(int(player->x - vx) - w / 2, 0, 1280 - w);
-  const int y0 = std::clamp(int(player->y - vy) - h / 2 - 40, 0, 720 - 16 - h);
-  const std::string golden = VX_TEST_SOURCE_DIR "/Game/data/playthrough_rig.png";
-  const int off = GoldenChannelsOff(golden, ScreenRgba(x0, y0, w, h), w, h);
-  EXPECT_GE(off, 0);
-  EXPECT_LE(off, 200) << golden;
-  const std::string path = VX_TEST_SOURCE_DIR "/Game/data/playthrough_rig.txt";
-  if (std::getenv("VX_WRITE_GOLDEN")) std::ofstream(path) << dump.str();
-  std::ifstream in(path);
-  std::stringstream want;
-  want << in.rdbuf();
-  EXPECT_EQ(dump.str(), want.str()) << path;
+  ExpectPicture("playthrough_rig.png", player->x, player->y);
+  ExpectDump("playthrough_rig.txt", dump.str());
 }
 
 }  // namespace
