@@ -91,7 +91,10 @@ class SteamStore : public BuiltinTest {
     Run_SteamAppId = 0;
     Steam_SetLibraryPath(nullptr);
     Steam_SetAppIdFolder(nullptr);
-    if (store) dlclose(store);
+    if (store) {
+      Control<void (*)()>("TestStore_Free")();
+      dlclose(store);
+    }
     fs::remove_all(folder);
     dbg_csol.SetCapture(nullptr);
     dbg_csol.SetEchoToStdout(true);
@@ -181,6 +184,16 @@ TEST_F(SteamStore, FailingStartLeavesTheServicesOff) {
   EXPECT_TRUE(Logged("SteamAPI_Init() failed\n")) << debug;
   EXPECT_TRUE(Logged("SteamInit failed: ")) << debug;
   EXPECT_EQ(R("steam_get_user_account_id", {}), -1);
+}
+
+TEST_F(SteamStore, LibraryWithoutTheEntryPointsIsRefused) {
+  Steam_SetLibraryPath(VX_EXT_TEST_LIBRARY);  // loads, but is no store back end
+  Function_Steam_Register();
+  EXPECT_FALSE(Steam_IsInitialised());
+  EXPECT_TRUE(Logged("ERROR: Failed to find function SteamAPI_Init error ")) << debug;
+  EXPECT_TRUE(Logged("ERROR: Failed to find function SteamAPI_UnregisterCallResult error ")) << debug;
+  EXPECT_TRUE(Logged("SteamInit failed: Failed to find steam api functions\n")) << debug;
+  EXPECT_EQ(R("steam_initialised", {}), 0);
 }
 
 TEST_F(SteamStore, UserOverlayAndScreenshots) {

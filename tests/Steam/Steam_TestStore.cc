@@ -530,3 +530,7 @@ EXPORT bool TestStore_Hooked(void) { return g->hooked; }
 EXPORT int32_t TestStore_CloudSize(const char* name) { return Size(name); }
 EXPORT int32_t TestStore_Receivers(void) { return static_cast<int32_t>(g->callbacks.size() + g->callResults.size()); }
 EXPORT int32_t TestStore_Released(void) { return static_cast<int32_t>(g->released.size()); }
+EXPORT void TestStore_Free(void) {
+  delete g;
+  g = nullptr;
+}
