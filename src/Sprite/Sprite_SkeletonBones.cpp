@@ -43,6 +43,24 @@ const char* ParentName(const skel::SkeletonData& d, int parent) {
   return parent < 0 ? "" : d.bones[static_cast<size_t>(parent)].name.c_str();
 }
 
+// The local transform a bone's setup and its pose share.
+template <class B>
+void PutLocal(CDS_Map* m, const B& b) {
+  Put(m, "x", b.x);
+  Put(m, "y", b.y);
+  Put(m, "angle", b.rotation);
+  Put(m, "xscale", b.scaleX);
+  Put(m, "yscale", b.scaleY);
+}
+template <class B>
+void TakeLocal(const CDS_Map* m, B* b) {
+  Take(m, "x", &b->x);
+  Take(m, "y", &b->y);
+  Take(m, "angle", &b->rotation);
+  Take(m, "xscale", &b->scaleX);
+  Take(m, "yscale", &b->scaleY);
+}
+
 }  // namespace
 
 bool CSkeletonInstance::GetBoneData(const char* bone, int32_t map) const {
@@ -51,11 +69,7 @@ bool CSkeletonInstance::GetBoneData(const char* bone, int32_t map) const {
   if (!m || i < 0) return false;
   const skel::BoneData& b = data->bones[static_cast<size_t>(i)];
   Put(m, "length", b.length);
-  Put(m, "x", b.x);
-  Put(m, "y", b.y);
-  Put(m, "angle", b.rotation);
-  Put(m, "xscale", b.scaleX);
-  Put(m, "yscale", b.scaleY);
+  PutLocal(m, b);
   PutText(m, "parent", ParentName(*data, b.parent));
   return true;
 }
@@ -66,11 +80,7 @@ bool CSkeletonInstance::SetBoneData(const char* bone, int32_t map) {
   if (!m || i < 0) return false;
   skel::BoneData& b = data->bones[static_cast<size_t>(i)];
   Take(m, "length", &b.length);
-  Take(m, "x", &b.x);
-  Take(m, "y", &b.y);
-  Take(m, "angle", &b.rotation);
-  Take(m, "xscale", &b.scaleX);
-  Take(m, "yscale", &b.scaleY);
+  TakeLocal(m, &b);
   return true;
 }
 
@@ -79,11 +89,7 @@ bool CSkeletonInstance::GetBoneState(const char* bone, int32_t map) const {
   const int i = Ok() && bone ? data->FindBone(bone) : -1;
   if (!m || i < 0) return false;
   const skel::Bone& b = skeleton->bones[static_cast<size_t>(i)];
-  Put(m, "x", b.x);
-  Put(m, "y", b.y);
-  Put(m, "angle", b.rotation);
-  Put(m, "xscale", b.scaleX);
-  Put(m, "yscale", b.scaleY);
+  PutLocal(m, b);
   Put(m, "worldX", b.worldX);
   Put(m, "worldY", b.worldY);
   // Poses are placed y down: the world angle is given as seen on screen,
@@ -100,10 +106,6 @@ bool CSkeletonInstance::SetBoneState(const char* bone, int32_t map) {
   const int i = Ok() && bone ? data->FindBone(bone) : -1;
   if (!m || i < 0) return false;
   skel::Bone& b = skeleton->bones[static_cast<size_t>(i)];
-  Take(m, "x", &b.x);
-  Take(m, "y", &b.y);
-  Take(m, "angle", &b.rotation);
-  Take(m, "xscale", &b.scaleX);
-  Take(m, "yscale", &b.scaleY);
+  TakeLocal(m, &b);
   return true;
 }
