@@ -159,12 +159,7 @@ void CharsStageTest::Shot(const char* name) {
 }
 
 void CharsStageTest::ExpectDump(const char* name, const std::string& text) {
-  const std::string path = std::string(VX_TEST_SOURCE_DIR "/Game/data/") + name;
-  if (std::getenv("VX_WRITE_GOLDEN")) std::ofstream(path) << text;
-  std::ifstream in(path);
-  std::stringstream want;
-  want << in.rdbuf();
-  EXPECT_EQ(text, want.str()) << path;
+  ExpectGoldenText(std::string(VX_TEST_SOURCE_DIR "/Game/data/") + name, text);
 }
 
 std::string CharsStageTest::Motions() const {

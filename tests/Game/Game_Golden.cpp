@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "Graphics/Graphics_Bitmap.h"
 #include "Graphics/Graphics_Image.h"
@@ -41,4 +42,12 @@ std::vector<uint8_t> ScreenRgba(int x0, int y0, int width, int height) {
     }
   TBitmap_Free(shot);
   return rgba;
+}
+
+void ExpectGoldenText(const std::string& golden, const std::string& text) {
+  if (std::getenv("VX_WRITE_GOLDEN")) std::ofstream(golden) << text;
+  std::ifstream in(golden);
+  std::stringstream want;
+  want << in.rdbuf();
+  EXPECT_EQ(text, want.str()) << golden;
 }

@@ -11,3 +11,6 @@
 int GoldenChannelsOff(const std::string& golden, const std::vector<uint8_t>& rgba, int width, int height);
 // The screen's pixels from (x0, y0), width by height, as RGBA.
 std::vector<uint8_t> ScreenRgba(int x0, int y0, int width, int height);
+// A text against a golden text file (VX_WRITE_GOLDEN=1 writes it anew); a
+// test failure naming the file where they differ.
+void ExpectGoldenText(const std::string& golden, const std::string& text);

@@ -74,12 +74,7 @@ void PlaythroughTest::ExpectPicture(const char* name, double x, double y) {
 }
 
 void PlaythroughTest::ExpectDump(const char* name, const std::string& text) {
-  const std::string path = std::string(VX_TEST_SOURCE_DIR "/Game/data/") + name;
-  if (std::getenv("VX_WRITE_GOLDEN")) std::ofstream(path) << text;
-  std::ifstream in(path);
-  std::stringstream want;
-  want << in.rdbuf();
-  EXPECT_EQ(text, want.str()) << path;
+  ExpectGoldenText(std::string(VX_TEST_SOURCE_DIR "/Game/data/") + name, text);
 }
 
 std::vector<uint8_t> PlaythroughTest::Bytes(const std::string& path) {
