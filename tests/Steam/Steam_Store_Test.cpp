@@ -254,6 +254,7 @@ TEST_F(SteamStore, StatsAndAchievementsAreStoredByThePump) {
   EXPECT_TRUE(Logged("StoreStats called\n"));
   Step();
   EXPECT_TRUE(Logged("StoreStats - success\n"));
+  EXPECT_TRUE(Logged("achievement store SUCCESS\n"));
   EXPECT_EQ(Control<int32_t (*)()>("TestStore_StoreCalls")(), 1);
 
   EXPECT_EQ(R("steam_reset_all_stats_achievements", {}), 1);
@@ -465,6 +466,13 @@ TEST_F(SteamStore, WorkshopItemCreatedUpdatedAndQueried) {
   // An item installed during play.
   Control<void (*)(uint64_t)>("TestStore_PostItemInstalled")(4242);
   Step();
+  R("steam_ugc_unsubscribe_item", {Id(item)});
+  Step();
+  const Event* unsubscribed = EventOfType("ugc_unsubscribe_item");
+  ASSERT_NE(unsubscribed, nullptr);
+  EXPECT_EQ(unsubscribed->at("published_file_id"), "i" + std::to_string(item));
+  EXPECT_TRUE(Logged("Steam UGC - an item was subscribed (" + std::to_string(item) + ")\n")) << debug;
+  EXPECT_TRUE(Logged("Steam UGC - an item was unsubscribed (" + std::to_string(item) + ")\n"));
   const Event* installed = EventOfType("ugc_item_installed");
   ASSERT_NE(installed, nullptr);
   EXPECT_EQ(installed->at("published_file_id"), "i4242");

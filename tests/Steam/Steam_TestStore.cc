@@ -166,6 +166,7 @@ bool Request() {
 bool StoreStats() {
   ++g->storeCalls;
   Post(kSteamUserStatsStored, SteamStatsStoredRecord{g->appId, 1});
+  if (!g->achievements.empty()) Post(kSteamUserAchievementStored, SteamAchievementStoredRecord{g->appId, {}});
   return true;
 }
 bool SetAch(const char* name) {
@@ -345,11 +346,13 @@ int32_t Progress(uint64_t, uint64_t* done, uint64_t* total) {
 uint64_t Subscribe(uint64_t item) {
   const bool known = g->items.count(item) != 0;
   if (known) g->items[item].subscribed = true;
+  if (known) Post(kSteamPublishedFileSubscribed, SteamPublishedFileRecord{item, g->appId});
   return Answer(kSteamSubscribeResult, SteamSubscribeRecord{known ? 1 : 9, item});
 }
 uint64_t Unsubscribe(uint64_t item) {
   const bool known = g->items.count(item) != 0;
   if (known) g->items[item].subscribed = false;
+  if (known) Post(kSteamPublishedFileUnsubscribed, SteamPublishedFileRecord{item, g->appId});
   return Answer(kSteamUnsubscribeResult, SteamSubscribeRecord{known ? 1 : 9, item});
 }
 uint32_t NumSubscribed() {
