@@ -63,14 +63,12 @@ void Graphics_BatchShutdown() {
 int Graphics_BatchCapacityBytes() { return kCapacityBytes; }
 int Graphics_BatchVertexCount() { return g_batch.open ? g_batch.count : 0; }
 
-void* Graphics_AllocVerts(int kind, GraphicsTexture* texture, int stride, int count) {
-  if (kind < PRIM_POINTLIST || kind > PRIM_TRIANGLEFAN) return nullptr;
-  if (stride != 16 && stride != 24 && stride != 36) return nullptr;
-  if (count <= 0 || count > kCapacityBytes / stride) return nullptr;
-  if (!g_batch.data) Graphics_BatchInit();
-  if (g_batch.open &&
-      (IsStrip(kind) || kind != g_batch.kind || texture != g_batch.texture || stride != g_batch.stride ||
-       (g_batch.count + count) * stride > kCapacityBytes))
+namespace {
+
+// Room for count vertices at the batch's end: the open batch is flushed
+// first when it is full or of another kind, texture or stride.
+void* Append(int kind, GraphicsTexture* texture, int stride, int count, bool full) {
+  if (g_batch.open && (full || kind != g_batch.kind || texture != g_batch.texture || stride != g_batch.stride))
     GraphicsFlush();
   if (!g_batch.open) {
     g_batch.open = true;
@@ -84,24 +82,23 @@ void* Graphics_AllocVerts(int kind, GraphicsTexture* texture, int stride, int co
   return at;
 }
 
+}  // namespace
+
+void* Graphics_AllocVerts(int kind, GraphicsTexture* texture, int stride, int count) {
+  if (kind < PRIM_POINTLIST || kind > PRIM_TRIANGLEFAN) return nullptr;
+  if (stride != 16 && stride != 24 && stride != 36) return nullptr;
+  if (count <= 0 || count > kCapacityBytes / stride) return nullptr;
+  if (!g_batch.data) Graphics_BatchInit();
+  return Append(kind, texture, stride, count,
+                IsStrip(kind) || (g_batch.count + count) * stride > kCapacityBytes);
+}
+
 void* Graphics_AllocQuads(GraphicsTexture* texture, int stride, int quads) {
   if (stride != 16 && stride != 24) return nullptr;
   if (quads <= 0 || quads > Graphics_BatchMaxQuads) return nullptr;
   if (!g_batch.data) Graphics_BatchInit();
   const int count = quads * 4;
-  if (g_batch.open && (g_batch.kind != PRIM_QUADLIST || texture != g_batch.texture || stride != g_batch.stride ||
-                       g_batch.count + count > Graphics_BatchMaxQuads * 4))
-    GraphicsFlush();
-  if (!g_batch.open) {
-    g_batch.open = true;
-    g_batch.kind = PRIM_QUADLIST;
-    g_batch.texture = texture;
-    g_batch.stride = stride;
-    g_batch.count = 0;
-  }
-  void* at = g_batch.data + static_cast<size_t>(g_batch.count) * stride;
-  g_batch.count += count;
-  return at;
+  return Append(PRIM_QUADLIST, texture, stride, count, g_batch.count + count > Graphics_BatchMaxQuads * 4);
 }
 
 void Graphics_ReturnVerts(int count) {
