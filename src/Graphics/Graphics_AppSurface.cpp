@@ -1,13 +1,17 @@
 #include "Graphics/Graphics_AppSurface.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "Debug/Debug_Overlay.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_Matrix.h"
+#include "Graphics_API/Graphics_API_Readback.h"
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_Shader.h"
 #include "Graphics_API/Graphics_API_Surface.h"
+#include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/Platform_Window.h"
 
 AppSurfaceFlags AppSurface_Flags;
@@ -122,8 +126,17 @@ void AppSurface_DrawToWindow() {
   else Graphics_ResetPositionOffsets();  // as the clear would
   // The image replaces what is under it, alpha and all.
   Graphics_ApplyRenderState(RS_ALPHABLEND, 0);
-  Surface_DrawStretched(AppSurface_Flags.id, static_cast<float>(left), static_cast<float>(top),
-                        static_cast<float>(right - left), static_cast<float>(bottom - top), 0xFFFFFFu, 1.0f);
+  // Shown pixel for pixel and untransformed, the draw below would put every
+  // texel where it is: a copy does that for a fraction of the fill.
+  GraphicsTexture* image = Texture_GetDeviceTexture(Surface_GetTexture(AppSurface_Flags.id));
+  Matrix world, identity;
+  Graphics_GetMatrix(MATRIX_WORLD, &world);
+  Matrix_Identity(&identity);
+  const bool plainCopy = covers && image && image->width == right - left && image->height == bottom - top &&
+                         std::memcmp(&world, &identity, sizeof world) == 0;
+  if (!plainCopy || !Graphics_CopyToBackBuffer(image, left, top))
+    Surface_DrawStretched(AppSurface_Flags.id, static_cast<float>(left), static_cast<float>(top),
+                          static_cast<float>(right - left), static_cast<float>(bottom - top), 0xFFFFFFu, 1.0f);
   GraphicsFlush();
   DebugOverlay_RestoreState();
 }

@@ -40,6 +40,9 @@ bool GLTexture_Upload(uint32_t name, int x, int y, int width, int height, const 
 bool GLDevice_ReadPixels(GraphicsTexture* source, int x, int y, int width, int height, uint32_t* out);
 bool GLDevice_CopyTextureRect(GraphicsTexture* dest, int x, int y, GraphicsTexture* source, int left, int top,
                               int width, int height);
+// Copies the whole texture unchanged onto the back buffer with its top-left
+// corner at x, y (top-down pixels); false while a texture is the target.
+bool GLDevice_CopyToBackBuffer(GraphicsTexture* source, int x, int y);
 // Slot 0..3; null on slot 0 returns drawing to the back buffer.
 bool GLDevice_SetRenderTarget(int slot, GraphicsTexture* texture);
 // Height of the current target (for flipping viewports of the back buffer).

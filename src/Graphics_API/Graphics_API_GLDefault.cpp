@@ -11,7 +11,7 @@
 #include "Graphics_API/Graphics_API_GLInternal.h"
 
 namespace {
-const char* kVertexBody = R"(
+constexpr char kVertexBody[] = R"(
 layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec4 a_Colour;
 uniform mat4 u_Matrix;     // world x view x projection, row vectors
@@ -42,7 +42,7 @@ void main() {
 }
 )";
 
-const char* kFragmentBody = R"(
+constexpr char kFragmentBody[] = R"(
 in vec4 v_Colour;
 out vec4 o_Colour;
 #ifdef TEXTURED
@@ -52,6 +52,7 @@ uniform sampler2D u_Texture;
 #ifdef ALPHATEST
 uniform int u_AlphaFunc;  // 1 never .. 8 always
 uniform float u_AlphaRef;
+)" GL_ALPHA_TEST_GLSL R"(
 #endif
 #ifdef FOG
 in float v_Depth;
@@ -67,16 +68,7 @@ void main() {
   vec4 c = v_Colour;
 #endif
 #ifdef ALPHATEST
-  float a = floor(c.a * 255.0 + 0.5);
-  bool pass = true;
-  if (u_AlphaFunc == 1) pass = false;
-  else if (u_AlphaFunc == 2) pass = a < u_AlphaRef;
-  else if (u_AlphaFunc == 3) pass = a == u_AlphaRef;
-  else if (u_AlphaFunc == 4) pass = a <= u_AlphaRef;
-  else if (u_AlphaFunc == 5) pass = a > u_AlphaRef;
-  else if (u_AlphaFunc == 6) pass = a != u_AlphaRef;
-  else if (u_AlphaFunc == 7) pass = a >= u_AlphaRef;
-  if (!pass) discard;
+  if (!AlphaTestPasses(c.a, u_AlphaFunc, u_AlphaRef)) discard;
 #endif
 #ifdef FOG
   float f = clamp((u_FogRange.y - v_Depth) / max(u_FogRange.y - u_FogRange.x, 1e-6), 0.0, 1.0);
@@ -133,6 +125,8 @@ bool Build(int key, Variant* v) {
   if (key & V_FOG) std::strcat(defines, "#define FOG\n");
   const std::size_t n = std::strlen(defines);
   char vertex[2048], fragment[3072];
+  static_assert(sizeof defines + sizeof kVertexBody <= sizeof vertex, "vertex text too long");
+  static_assert(sizeof defines + sizeof kFragmentBody <= sizeof fragment, "fragment text too long");
   std::memcpy(vertex, defines, n);
   std::memcpy(fragment, defines, n);
   std::strcpy(vertex + n, kVertexBody);

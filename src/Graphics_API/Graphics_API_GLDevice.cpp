@@ -298,9 +298,15 @@ void GLDevice_SetTransform(const Matrix& combined, const Matrix& worldView) {
 void GLDevice_ApplyStates(const uint32_t* s, uint32_t dirty) {
   if (!g_gl.context) return;
   auto changed = [dirty](int id) { return (dirty >> id) & 1u; };
-  if (changed(RS_DEPTHTEST)) (s[RS_DEPTHTEST] ? glEnable : glDisable)(GL_DEPTH_TEST);
+  if (changed(RS_DEPTHTEST)) {
+    g_gl.depthTest = s[RS_DEPTHTEST] != 0;
+    (g_gl.depthTest ? glEnable : glDisable)(GL_DEPTH_TEST);
+  }
   if (changed(RS_DEPTHFUNC)) glDepthFunc(CompareFunc(s[RS_DEPTHFUNC]));
-  if (changed(RS_ZWRITE)) glDepthMask(s[RS_ZWRITE] ? GL_TRUE : GL_FALSE);
+  if (changed(RS_ZWRITE)) {
+    g_gl.depthWrite = s[RS_ZWRITE] != 0;
+    glDepthMask(g_gl.depthWrite ? GL_TRUE : GL_FALSE);
+  }
   if (changed(RS_ALPHABLEND)) (s[RS_ALPHABLEND] ? glEnable : glDisable)(GL_BLEND);
   if (changed(RS_SRCBLEND) || changed(RS_DESTBLEND) || changed(RS_SEPARATEALPHA) || changed(RS_SRCBLENDALPHA) ||
       changed(RS_DESTBLENDALPHA)) {
@@ -332,7 +338,10 @@ void GLDevice_ApplyStates(const uint32_t* s, uint32_t dirty) {
     glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
     g_gl.colourMask = m;
   }
-  if (changed(RS_STENCIL)) (s[RS_STENCIL] ? glEnable : glDisable)(GL_STENCIL_TEST);
+  if (changed(RS_STENCIL)) {
+    g_gl.stencilTest = s[RS_STENCIL] != 0;
+    (g_gl.stencilTest ? glEnable : glDisable)(GL_STENCIL_TEST);
+  }
   if (changed(RS_STENCILFUNC) || changed(RS_STENCILREF) || changed(RS_STENCILMASK))
     glStencilFunc(CompareFunc(s[RS_STENCILFUNC]), static_cast<GLint>(s[RS_STENCILREF]), s[RS_STENCILMASK]);
   if (changed(RS_STENCILFAIL) || changed(RS_STENCILZFAIL) || changed(RS_STENCILPASS))
@@ -402,6 +411,7 @@ void GLDevice_Submit(int kind, GLint first, GLsizei count) {
 void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint first, GLsizei count) {
   if (kind < 1 || kind > PRIM_QUADLIST) return;
   const int stage = Graphics_BaseTextureStage;
+  if ((g_gl.depthTest || g_gl.stencilTest) && !g_gl.depthAttached) GLDevice_UseDepthStencil();
   g_gl.textured = texture ? 1 : 0;
   g_gl.textureUnit = stage;
   GLDefault_SetTextureUnit(stage);
@@ -444,6 +454,10 @@ void GLDevice_SetViewport(int x, int y, int width, int height) {
 void GLDevice_Clear(uint32_t argb, float z, uint32_t stencil, uint32_t flags) {
   if (!g_gl.context) return;
   GLbitfield mask = 0;
+  if (flags & 6) {
+    if (GLDevice_ClearDepthStencilLater(z, stencil, flags)) flags &= ~6u;
+    else GLDevice_UseDepthStencil();
+  }
   if (flags & 1) {
     glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
                  ((argb >> 24) & 0xFF) / 255.0f);
@@ -468,7 +482,7 @@ void GLDevice_Clear(uint32_t argb, float z, uint32_t stencil, uint32_t flags) {
   glDisable(GL_SCISSOR_TEST);
   const uint32_t m = g_gl.colourMask;
   glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
-  glDepthMask(Graphics_States.GetState(RS_ZWRITE) ? GL_TRUE : GL_FALSE);
+  glDepthMask(g_gl.depthWrite ? GL_TRUE : GL_FALSE);
 }
 
 void GLDevice_Present(SDL_Window* window) {

@@ -41,6 +41,12 @@ struct GLDeviceState {
   GLuint drawFbo = 0;
   GLuint depthBuffer = 0;  // depth and stencil for texture targets
   int depthWidth = 0, depthHeight = 0;
+  bool depthAttached = false;  // to the texture target now
+  // A clear of the whole depth buffer not yet written (see GLDevice_UseDepthStencil).
+  bool depthClearPending = false;
+  float pendingDepth = 1.0f;
+  uint32_t pendingStencil = 0;
+  bool depthTest = false, stencilTest = false, depthWrite = true;  // as last sent
   GLuint targets[4] = {0, 0, 0, 0};
   int targetWidth = 0, targetHeight = 0;  // of the texture on slot 0
   bool targetFlipped = false;             // drawing into a texture
@@ -63,6 +69,33 @@ GLuint GLDevice_LinkProgram(const char* vertexSource, const char* fragmentSource
 
 // Sets GL's face culling from the cull mode and the target's orientation.
 void GLDevice_ApplyCull();
+
+// Texture targets get the depth and stencil buffer only while something uses
+// it: a software rasteriser does less for every tile of a target without one,
+// and a 2D frame never tests depth or stencil. A clear of the whole buffer
+// while it is away is kept as pending values. UseDepthStencil attaches it to
+// the texture target (writing a pending clear first) before a draw that tests
+// depth or stencil; ClearDepthStencilLater takes a clear of the current
+// texture target's depth and stencil (flags 2 and 4 of GLDevice_Clear) as
+// pending when it can, and says whether it did.
+void GLDevice_UseDepthStencil();
+bool GLDevice_ClearDepthStencilLater(float z, uint32_t stencil, uint32_t flags);
+
+// The fixed pipeline's alpha test in GLSL, shared by the default and the lit
+// programs: AlphaTestPasses(alpha 0..1, func 1 never .. 7 greater or equal,
+// anything else always, ref 0..255) compares the alpha as a byte.
+#define GL_ALPHA_TEST_GLSL \
+  "bool AlphaTestPasses(float alpha, int func, float ref) {\n" \
+  "  float a = floor(alpha * 255.0 + 0.5);\n" \
+  "  if (func == 1) return false;\n" \
+  "  if (func == 2) return a < ref;\n" \
+  "  if (func == 3) return a == ref;\n" \
+  "  if (func == 4) return a <= ref;\n" \
+  "  if (func == 5) return a > ref;\n" \
+  "  if (func == 6) return a != ref;\n" \
+  "  if (func == 7) return a >= ref;\n" \
+  "  return true;\n" \
+  "}\n"
 
 // The default program's variants (Graphics_API_GLDefault.cpp). The setters
 // record the values the variants are given when they next draw.

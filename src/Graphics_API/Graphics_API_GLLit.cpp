@@ -82,6 +82,7 @@ uniform int u_Fog;
 uniform vec3 u_FogColour;
 uniform vec2 u_FogRange;
 out vec4 o_Colour;
+)" GL_ALPHA_TEST_GLSL R"(
 void main() {
   vec4 vc = u_Flat != 0 ? v_FlatColour : v_Colour;
   vec4 c = vc;
@@ -89,18 +90,7 @@ void main() {
     vec4 t = texture(u_Texture, v_UV);
     c = u_Modulate != 0 ? t * vc : t;
   }
-  if (u_AlphaFunc != 0) {
-    float a = floor(c.a * 255.0 + 0.5);
-    bool pass = true;
-    if (u_AlphaFunc == 1) pass = false;
-    else if (u_AlphaFunc == 2) pass = a < u_AlphaRef;
-    else if (u_AlphaFunc == 3) pass = a == u_AlphaRef;
-    else if (u_AlphaFunc == 4) pass = a <= u_AlphaRef;
-    else if (u_AlphaFunc == 5) pass = a > u_AlphaRef;
-    else if (u_AlphaFunc == 6) pass = a != u_AlphaRef;
-    else if (u_AlphaFunc == 7) pass = a >= u_AlphaRef;
-    if (!pass) discard;
-  }
+  if (u_AlphaFunc != 0 && !AlphaTestPasses(c.a, u_AlphaFunc, u_AlphaRef)) discard;
   if (u_Fog != 0) {
     float f = clamp((u_FogRange.y - v_Depth) / max(u_FogRange.y - u_FogRange.x, 1e-6), 0.0, 1.0);
     c.rgb = mix(u_FogColour, c.rgb, f);

@@ -121,6 +121,23 @@ bool GLDevice_CopyTextureRect(GraphicsTexture* dest, int x, int y, GraphicsTextu
   return ok;
 }
 
+bool GLDevice_CopyToBackBuffer(GraphicsTexture* source, int x, int y) {
+  if (!g_gl.context || !source || g_gl.targetFlipped) return false;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, g_gl.readFbo);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source->name, 0);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  while (glGetError() != GL_NO_ERROR) {}
+  // The texture's rows run top-down, the back buffer's bottom-up: the
+  // destination's rows are given top first.
+  const int top = GLDevice_TargetHeight() - y;
+  glBlitFramebuffer(0, 0, source->width, source->height, x, top, x + source->width, top - source->height,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  const bool ok = glGetError() == GL_NO_ERROR;
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  return ok;
+}
+
 bool GLDevice_SetRenderTarget(int slot, GraphicsTexture* texture) {
   if (!g_gl.context || slot < 0 || slot > 3) return false;
   const GLuint name = texture ? texture->name : 0;
@@ -150,7 +167,9 @@ bool GLDevice_SetRenderTarget(int slot, GraphicsTexture* texture) {
       glBindRenderbuffer(GL_RENDERBUFFER, g_gl.depthBuffer);
       glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, g_gl.depthWidth, g_gl.depthHeight);
     }
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, g_gl.depthBuffer);
+    // Attached when a draw needs it (GLDevice_UseDepthStencil).
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    g_gl.depthAttached = false;
     glDrawBuffers(count, buffers);
   }
   if (toTexture != g_gl.targetFlipped) {
@@ -160,4 +179,33 @@ bool GLDevice_SetRenderTarget(int slot, GraphicsTexture* texture) {
     GLDevice_ApplyCull();
   }
   return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void GLDevice_UseDepthStencil() {
+  if (!g_gl.targetFlipped || g_gl.depthAttached || !g_gl.depthBuffer) return;
+  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, g_gl.depthBuffer);
+  g_gl.depthAttached = true;
+  if (!g_gl.depthClearPending) return;
+  g_gl.depthClearPending = false;
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFFFFFFFFu);
+  glClearDepth(g_gl.pendingDepth);
+  glClearStencil(static_cast<GLint>(g_gl.pendingStencil));
+  glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glDepthMask(g_gl.depthWrite ? GL_TRUE : GL_FALSE);
+}
+
+bool GLDevice_ClearDepthStencilLater(float z, uint32_t stencil, uint32_t flags) {
+  if (!g_gl.targetFlipped || g_gl.depthAttached) return false;
+  // Only a clear of every pixel of the buffer can wait: one of a part, or of
+  // depth alone or stencil alone, leaves the rest as it is.
+  const bool whole = g_gl.targetWidth >= g_gl.depthWidth && g_gl.targetHeight >= g_gl.depthHeight &&
+                     g_gl.viewportX <= 0 && g_gl.viewportGlY <= 0 &&
+                     g_gl.viewportX + g_gl.viewportWidth >= g_gl.depthWidth &&
+                     g_gl.viewportGlY + g_gl.viewportHeight >= g_gl.depthHeight;
+  if (!whole || ((flags & 6) != 6 && !g_gl.depthClearPending)) return false;
+  if (flags & 2) g_gl.pendingDepth = z;
+  if (flags & 4) g_gl.pendingStencil = stencil;
+  g_gl.depthClearPending = true;
+  return true;
 }

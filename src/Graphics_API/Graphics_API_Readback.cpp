@@ -108,3 +108,9 @@ bool Graphics_CopyTextureRect(GraphicsTexture* dest, int x, int y, GraphicsTextu
   GraphicsFlush();
   return GLDevice_CopyTextureRect(dest, x, y, source, left, top, width, height);
 }
+
+bool Graphics_CopyToBackBuffer(GraphicsTexture* source, int x, int y) {
+  if (!source || !Graphics_DeviceExists || Graphics_GetRenderTarget(0)) return false;
+  GraphicsFlush();
+  return GLDevice_CopyToBackBuffer(source, x, y);
+}

@@ -25,3 +25,7 @@ uint32_t Graphics_GetScreenPixel(int x, int y);
 // Copies a rectangle between textures, clipped at both ends.
 bool Graphics_CopyTextureRect(GraphicsTexture* dest, int x, int y, GraphicsTexture* source, int left, int top,
                               int width, int height);
+// Copies the whole texture pixel for pixel onto the back buffer, its top-left
+// corner at x, y, whatever the render states say. False when the back buffer
+// is not the target or the copy cannot be made (nothing is drawn then).
+bool Graphics_CopyToBackBuffer(GraphicsTexture* source, int x, int y);

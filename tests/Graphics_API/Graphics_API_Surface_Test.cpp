@@ -10,6 +10,7 @@
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Matrix.h"
 #include "Graphics_API/Graphics_API_Readback.h"
+#include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_Surface.h"
 #include "Graphics_API/Graphics_API_TPage.h"
 #include "Graphics_API/Graphics_API_Texture.h"
@@ -259,4 +260,79 @@ TEST_F(SurfaceTest, DrawnIntoAndComposited) {
   rel_csol.SetEchoToStdout(true);
   Graphics_EndFrame(false);
   ExpectMatchesGolden("surface_composite", screen, kWidth, kHeight);
+}
+
+// A surface gets its depth and stencil buffer only when a draw tests them, and
+// a clear of the whole buffer waits until then: whatever was cleared or drawn
+// before must hold when a test reads it, through partial clears, clears of
+// depth or stencil alone and switches of target.
+TEST_F(SurfaceTest, DepthAndStencilOfASurfaceKeepWhatWasClearedAndDrawn) {
+  const int a = Surface_Create(16, 16, -1);
+  const int b = Surface_Create(16, 16, -1);
+  struct Case {
+    const char* what;
+    void (*before)(int other);  // on surface a, cleared black; sets the states of the last draw
+    bool leftDrawn, rightDrawn;  // by a green square over all of a at the default depth
+  };
+  const Case cases[] = {
+      {"cleared far, depth test", [](int) {
+         Graphics_Clear(0, 1.0f, 0, 6);
+         Graphics_States.SetState(RS_DEPTHTEST, 1);
+       }, true, true},
+      {"cleared near, depth test", [](int) {
+         Graphics_Clear(0, 0.0f, 0, 6);
+         Graphics_States.SetState(RS_DEPTHTEST, 1);
+       }, false, false},
+      {"cleared near, left half far", [](int) {
+         Graphics_Clear(0, 0.0f, 0, 6);
+         Graphics_SetViewport(0, 0, 8, 16);
+         Graphics_Clear(0, 1.0f, 0, 2);
+         Graphics_SetViewport(0, 0, 16, 16);
+         Graphics_States.SetState(RS_DEPTHTEST, 1);
+       }, true, false},
+      {"stencil cleared to the reference", [](int) {
+         Graphics_Clear(0, 1.0f, 1, 6);
+         Graphics_States.SetState(RS_STENCIL, 1);
+         Graphics_States.SetState(RS_STENCILFUNC, 3);  // equal
+         Graphics_States.SetState(RS_STENCILREF, 1);
+       }, true, true},
+      {"stencil cleared to another value", [](int) {
+         Graphics_Clear(0, 1.0f, 0, 6);
+         Graphics_States.SetState(RS_STENCIL, 1);
+         Graphics_States.SetState(RS_STENCILFUNC, 3);
+         Graphics_States.SetState(RS_STENCILREF, 1);
+       }, false, false},
+      {"depth cleared alone after both", [](int) {
+         Graphics_Clear(0, 0.0f, 1, 6);
+         Graphics_Clear(0, 1.0f, 0, 2);  // the stencil keeps 1
+         Graphics_States.SetState(RS_DEPTHTEST, 1);
+         Graphics_States.SetState(RS_STENCIL, 1);
+         Graphics_States.SetState(RS_STENCILFUNC, 3);
+         Graphics_States.SetState(RS_STENCILREF, 1);
+       }, true, true},
+      {"depth drawn, then another target", [](int other) {
+         Graphics_Clear(0, 1.0f, 0, 6);
+         Graphics_States.SetState(RS_DEPTHTEST, 1);
+         Graphics_States.SetState(RS_DEPTHFUNC, 2);  // less: the same depth again fails
+         Fill(0, 0, 8, 16, 0x0000FF);
+         ASSERT_TRUE(Surface_SetTarget(0, other));
+         Graphics_Clear(0xFF000000u, 1.0f, 0, 1);
+         ASSERT_TRUE(Surface_ResetTarget());
+       }, false, true},
+  };
+  for (const Case& c : cases) {
+    BeginBlackFrame();
+    ASSERT_TRUE(Surface_SetTarget(0, a));
+    Graphics_Clear(0xFF000000u, 1.0f, 0, 1);
+    c.before(b);
+    Fill(0, 0, 16, 16, 0x00FF00);
+    GraphicsFlush();
+    Graphics_States = RenderStateCache();
+    Graphics_States.ForceApply();
+    ASSERT_TRUE(Surface_ResetTarget());
+    const std::vector<uint32_t> px = SurfacePixels(a);
+    EXPECT_EQ(px[8 * 16 + 2] == 0xFF00FF00u, c.leftDrawn) << c.what;
+    EXPECT_EQ(px[8 * 16 + 12] == 0xFF00FF00u, c.rightDrawn) << c.what;
+    Graphics_EndFrame(false);
+  }
 }
