@@ -20,6 +20,11 @@ using S = PhysicsParticleStrengths;
 // Triangles with a side longer than this many diameters are not made (the
 // long thin ones along a concave edge of the hull).
 constexpr float kMaxTriadSide = 2.0f;
+// Qhull merges the facets of points on one circle, which lattices are full
+// of; on thousands of such points that takes seconds. A join whose seam
+// has more particles than this (groups laid over each other) gets no
+// triangles across it.
+constexpr size_t kMaxSeamPoints = 4096;
 
 }  // namespace
 
@@ -48,13 +53,19 @@ void PhysicsParticles_Triangulate(const b2Vec2* points, int32_t n, std::vector<i
       if (facet->upperdelaunay) continue;
       int32_t corner[3], k = 0;
       vertexT *vertex, **vertexp;
+      bool ours = true;  // not the point at infinity
       FOREACHvertex_(facet->vertices) {
         const int id = qh_pointid(qh, vertex->point);
-        if (k < 3 && id >= 0 && id < n) corner[k] = id;
+        if (id < 0 || id >= n) ours = false;
+        if (k < 3) corner[k] = id;
         ++k;
       }
-      if (k == 3 && corner[0] != corner[1] && corner[1] != corner[2] && corner[0] != corner[2])
-        triangles->insert(triangles->end(), corner, corner + 3);
+      if (k != 3 || !ours || corner[0] == corner[1] || corner[1] == corner[2] || corner[0] == corner[2]) continue;
+      const b2Vec2 a = points[corner[0]], b = points[corner[1]], c = points[corner[2]];
+      const float longest2 = std::max({b2DistanceSquared(a, b), b2DistanceSquared(b, c), b2DistanceSquared(c, a)});
+      // Triangulated output may hold flat triangles (points on a line).
+      if (!(std::fabs(b2Cross(b - a, c - a)) > 1e-3f * longest2)) continue;
+      triangles->insert(triangles->end(), corner, corner + 3);
     }
   }
   qh_freeqhull(qh, !qh_ALL);
@@ -119,6 +130,7 @@ void PhysicsParticleSystem::AddSeamTriads(int32_t first, int32_t last, float str
   for (int32_t i = first; i < last; ++i)
     if (near[size_t(i - first)] && (m_flags[size_t(i)] & PARTICLE_ELASTIC))
       index.push_back(i), points.push_back(m_position[size_t(i)]);
+  if (points.size() > kMaxSeamPoints) return;
   std::vector<int32_t> triangles;
   PhysicsParticles_Triangulate(points.data(), int32_t(points.size()), &triangles);
   for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
