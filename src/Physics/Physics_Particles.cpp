@@ -117,12 +117,12 @@ PhysicsParticleGroup* PhysicsParticleSystem::CreateGroup(const PhysicsParticleGr
 full:
   g->last = Count();
   m_groups.push_back(g);
-  AddPairs(g, -1);
+  AddPairs(g, -1, g->strength);
   AddLatticeTriads(lattice, g->strength);
   return g;
 }
 
-void PhysicsParticleSystem::AddPairs(PhysicsParticleGroup* g, int32_t split) {
+void PhysicsParticleSystem::AddPairs(PhysicsParticleGroup* g, int32_t split, float strength) {
   bool springs = false;
   for (int32_t i = g->first; i < g->last && !springs; ++i) springs = m_flags[size_t(i)] & PARTICLE_SPRING;
   if (g->Count() < 2 || !springs) return;
@@ -131,7 +131,7 @@ void PhysicsParticleSystem::AddPairs(PhysicsParticleGroup* g, int32_t split) {
     if (m_group[size_t(c.a)] != g || m_group[size_t(c.b)] != g) continue;
     if (!((m_flags[size_t(c.a)] | m_flags[size_t(c.b)]) & PARTICLE_SPRING)) continue;
     if (split >= 0 && (c.a < split) == (c.b < split)) continue;
-    m_pairs.push_back({c.a, c.b, g->strength, b2Distance(m_position[size_t(c.a)], m_position[size_t(c.b)])});
+    m_pairs.push_back({c.a, c.b, strength, b2Distance(m_position[size_t(c.a)], m_position[size_t(c.b)])});
   }
 }
 
@@ -181,10 +181,7 @@ void PhysicsParticleSystem::JoinGroups(PhysicsParticleGroup* a, PhysicsParticleG
   // Springs and triangles across the seam; a's own stay as they were.
   a->depthKnown = false;
   const int32_t split = a->first + aCount;
-  const float kept = a->strength;
-  a->strength = strength;
-  AddPairs(a, split);
-  a->strength = kept;
+  AddPairs(a, split, strength);
   AddSeamTriads(a->first, a->last, strength, split);
 }
 

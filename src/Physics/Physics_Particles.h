@@ -200,7 +200,7 @@ class PhysicsParticleSystem {
   void SolveTensile(float critical);
   void RemoveEmptyGroups(const std::vector<PhysicsParticleGroup*>& emptied);
   // Springs between g's neighbours; with split >= 0 only across it.
-  void AddPairs(PhysicsParticleGroup* g, int32_t split);
+  void AddPairs(PhysicsParticleGroup* g, int32_t split, float strength);
   // A triad of a, b and c at their present shape, unless a side is too long.
   void AddTriad(int32_t a, int32_t b, int32_t c, float strength);
   // Triads over the elastic particles of a lattice fill: its cells.
