@@ -26,6 +26,7 @@ namespace {
 struct RoadCase {
   const char* name;
   const char* answer;  // to the character question
+  const char* rig;     // the player's rig it gives
   double seed;
   road::Style style;
   int32_t controller;
@@ -113,6 +114,12 @@ TEST_P(GameRoadPlayTest, CrossesTheStageBeatsTheEnemiesAndDiesInTheTrap) {
       for (CObjInstance* ctrl : Instances(c.controller))
         operated |= N(ctrl, instance::CtrlTarget) == player->id && N(ctrl, instance::IsOperation) == 1;
       EXPECT_TRUE(operated);
+      // The question was asked, and the answer gave its rig.
+      EXPECT_NE(debug.find("Dialog answer for question \"Yes...[Dov]  No...[Vevazave]\""), std::string::npos);
+      bool named = false;
+      for (CObjInstance* d : Instances(object::objDollData))
+        named |= Real(d, "id") == N(player, instance::Data) && Eq(Value(d, "DollName"), c.rig);
+      EXPECT_TRUE(named) << "not " << c.rig;
       dump << "stage at step " << stageAt << ", player at " << startX << ", " << startY << " hp " << hpMax << ", "
            << onWay.size() << " enemies before the trap at " << trapX << "\n";
     }
@@ -196,8 +203,8 @@ TEST_P(GameRoadPlayTest, CrossesTheStageBeatsTheEnemiesAndDiesInTheTrap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, GameRoadPlayTest,
-                         ::testing::Values(RoadCase{"dov", "yes", 11, {360, 140}, object::objNemController},
-                                           RoadCase{"diruvad", "no", 13, {70, 0}, object::objDiruvadController}),
+                         ::testing::Values(RoadCase{"dov", "yes", "Dov", 11, {360, 140}, object::objNemController},
+                                           RoadCase{"diruvad", "no", "Diruvad", 13, {70, 0}, object::objDiruvadController}),
                          [](const ::testing::TestParamInfo<RoadCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
