@@ -444,10 +444,22 @@ class CodeGenerator {
     uint8_t op;
     switch (node->id) {
       case TOKEN_ASSIGN:
+        if (IsLocalSelfJoin(node)) {
+          // s = s + x on a local is s += x: x cannot reach the running
+          // code's locals, so taking it first reads the same s.
+          AddInto(target, &node->children[1].children[1]);
+          return;
+        }
         Value(&node->children[1]);
         Store(target, Pop());
         return;
-      case TOKEN_ADD_ASSIGN: op = OP_ADD; break;
+      case TOKEN_ADD_ASSIGN:
+        if (MayBeText(&node->children[1])) {
+          AddInto(target, &node->children[1]);
+          return;
+        }
+        op = OP_ADD;
+        break;
       case TOKEN_SUB_ASSIGN: op = OP_SUB; break;
       case TOKEN_MUL_ASSIGN: op = OP_MUL; break;
       case TOKEN_DIV_ASSIGN: op = OP_DIV; break;
@@ -465,6 +477,46 @@ class CodeGenerator {
     t = Pop();
     Op2(op, t, VT_V);
     Store(target, VT_V);
+  }
+
+  // target += piece when piece may be a text: the piece first, then one pop
+  // that adds it where the variable is, so a text grows in place.
+  void AddInto(const CodeNode* target, const CodeNode* piece) {
+    Value(piece);
+    ConvertTop(VT_V);
+    uint32_t imm, ref;
+    VariableRef(target, &imm, &ref);
+    Pop();
+    m_code->Emit(VM_Word(OP_POP, VT_V, VT_V, imm), ref | VM_REF_ADD);
+  }
+
+  // s = s + x with s a local of the running code on both sides and x an
+  // expression that may give a text.
+  static bool IsLocalSelfJoin(const CodeNode* node) {
+    const CodeNode* to = &node->children[0];
+    const CodeNode* sum = &node->children[1];
+    if (to->kind != NODE_VARIABLE_CONST || to->instance != TARGET_LOCAL || sum->kind != NODE_BINARY ||
+        sum->id != TOKEN_PLUS || sum->childCount < 2)
+      return false;
+    const CodeNode* left = &sum->children[0];
+    return left->kind == NODE_VARIABLE_CONST && left->id == to->id && left->instance == TARGET_LOCAL &&
+           MayBeText(&sum->children[1]);
+  }
+
+  // Whether an expression may give a text (its type is not known before it
+  // runs): constants that are texts, calls, variables, and sums and
+  // repetitions that involve one of those.
+  static bool MayBeText(const CodeNode* node) {
+    switch (node->kind) {
+      case NODE_CONSTANT: return node->value.Kind() == VALUE_STRING;
+      case NODE_CALL: case NODE_VARIABLE: case NODE_VARIABLE_CONST: return true;
+      case NODE_BINARY:
+        if (node->childCount < 2) return false;
+        if (node->id == TOKEN_PLUS) return MayBeText(&node->children[0]) || MayBeText(&node->children[1]);
+        if (node->id == TOKEN_TIMES) return MayBeText(&node->children[1]);
+        return false;
+      default: return false;
+    }
   }
 
   // Makes a loop's labels current while its body is compiled.

@@ -7,6 +7,7 @@
 // frame and read the selection.
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -28,14 +29,14 @@ class StageEditorTest : public WidgetTest {
   }
   // What the start-up object gives the stage scripts: the map cache and the
   // tile list.
-  bool StartWidgetsForStages() {
-    if (!StartWidgets()) return false;
+  bool StartWidgetsForStages(std::vector<std::string> args = {}) {
+    if (!StartWidgets(std::move(args))) return false;
     cvx::Global(game::global::MapCacheObject) = cvx::Create(0, 0, game::object::objMapCache);
     cvx::Global(game::global::MapTileList) = Fn(vxf_ds_list_create);
     return true;
   }
-  bool StartEditor() {
-    if (!StartWidgetsForStages()) return false;
+  bool StartEditor(std::vector<std::string> args = {}) {
+    if (!StartWidgetsForStages(std::move(args))) return false;
     cvx::Global(game::global::rootDir) = folder.c_str();
     cvx::Global(game::global::LoadMapData) = "none/none.dat";
     AnswerDialogs({"ok", "ok", "ok", "ok"});  // three lists and the stage

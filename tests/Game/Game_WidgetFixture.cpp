@@ -1,5 +1,7 @@
 #include "Game/Game_WidgetFixture.h"
 
+#include <utility>
+
 #include "Builder/Builder_Json.h"
 #include "Object/Object_InstanceLife.h"
 #include "Run/Run_Link.h"
@@ -8,7 +10,7 @@
 
 using namespace cvx;
 
-bool WidgetTest::StartWidgets() {
+bool WidgetTest::StartWidgets(std::vector<std::string> args) {
   vxbuilder::GameDef def;
   std::vector<std::string> inputs;
   std::string error;
@@ -20,7 +22,7 @@ bool WidgetTest::StartWidgets() {
   first.instances.clear();
   first.code = -1;
   first.colour = kRoomColour;
-  if (!Start(def, Game_LinkTable())) return false;
+  if (!Start(def, Game_LinkTable(), std::move(args))) return false;
   mouse = Create(0, 0, game::object::objMouse);
   cvx::Global(game::global::MouseObject) = mouse;
   tracker = trackerOther = Of(mouse);

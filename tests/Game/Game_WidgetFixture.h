@@ -3,6 +3,7 @@
 // background, no start-up object), a mouse tracker named by MouseObject,
 // and helpers that make widgets and read their fields between frames.
 #include <string>
+#include <vector>
 
 #include "Game/Game_RunFixture.h"
 #include "Game_Names.h"
@@ -12,7 +13,8 @@ class WidgetTest : public GameRunTest {
  protected:
   static constexpr uint32_t kRoomColour = 0x008000;  // green, as a script colour
 
-  bool StartWidgets();
+  // args are added to the command line (a "-playback" recording).
+  bool StartWidgets(std::vector<std::string> args = {});
   // createUIElement, as an owner calls it.
   double Make(int32_t object, double parent, double x, double y, double width = widgets::kNull,
               double height = widgets::kNull);

@@ -19,16 +19,29 @@
 
 namespace {
 
-// What a step can see, as one text.
-std::string Picture() {
-  std::string s = std::string(IO_GetKeyboardString()) + "|" + std::to_string(IO_GetLastKey()) + "," +
-                  std::to_string(IO_GetCurrentKey()) + "," + std::to_string(IO_GetLastChar()) + "|";
+// The keys' flags of the step: d down, p pressed, r released, by code.
+std::string KeyFlags() {
+  std::string s;
   for (int k = 0; k < 256; ++k) {
     if (IO_KeyDown(k)) s += "d" + std::to_string(k);
     if (IO_KeyPressed(k)) s += "p" + std::to_string(k);
     if (IO_KeyReleased(k)) s += "r" + std::to_string(k);
   }
-  s += "|";
+  return s;
+}
+
+// The typing a step sees: keyboard_string, keyboard_lastchar, keyboard_key
+// and the key flags.
+std::string Typing() {
+  return std::string(IO_GetKeyboardString()) + "|" + std::to_string(IO_GetLastChar()) + "|" +
+         std::to_string(IO_GetCurrentKey()) + "|" + KeyFlags();
+}
+
+// What a step can see, as one text.
+std::string Picture() {
+  std::string s = std::string(IO_GetKeyboardString()) + "|" + std::to_string(IO_GetLastKey()) + "," +
+                  std::to_string(IO_GetCurrentKey()) + "," + std::to_string(IO_GetLastChar()) + "|" + KeyFlags() +
+                  "|";
   for (int b = 1; b <= 3; ++b)
     s += std::to_string(IO_MouseButtonDown(b, 0)) + std::to_string(IO_MouseButtonPressed(b, 0)) +
          std::to_string(IO_MouseButtonReleased(b, 0));
@@ -63,6 +76,22 @@ class RecordTest : public InputTest {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   std::string m_dir;
+
+  // The recording played from a fresh input state: what each of its first
+  // steps sees.
+  static std::vector<std::string> PlayBack(const std::string& file, size_t steps,
+                                           std::string (*see)() = Picture) {
+    const char* why = nullptr;
+    IO_ResetInputState();
+    EXPECT_TRUE(IO_StartPlayback(file.c_str(), &why)) << why;
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < steps; ++i) {
+      Step();
+      seen.push_back(see());
+    }
+    IO_StopRecording();
+    return seen;
+  }
 
   // Six steps of keys, text, buttons, wheel and moves.
   static void Feed(int step) {
@@ -202,21 +231,16 @@ step 5
 )";
   ASSERT_TRUE(vxinput::InputScript_Write(script, file, &error)) << error;
   EXPECT_EQ(Size(file), 16 + 3034L * 6);
-  const char* why = nullptr;
-  IO_ResetInputState();
-  ASSERT_TRUE(IO_StartPlayback(file.c_str(), &why)) << why;
-  std::vector<std::string> seen;
-  for (int i = 0; i < 6; ++i) {
-    Step();
-    seen.push_back(Picture());
-  }
-  IO_StopRecording();
+  const std::vector<std::string> seen = PlayBack(file, 6);
   const std::vector<std::string> want = {
-      "a\"b|39,39,98|d39p39|000000000|00|0,0|00",
-      "a\"b|39,39,98|d39|000000000|00|0,0|00",
-      // Keys type nothing: the last character is still the typed 'b'.
-      "a\"b|32,0,98|p32r32r39|011000000|01|30,40|01",
-      "\xC3\xA9#|160,160,98|d16p16d160p160|000110000|00|30,40|22",
+      // Typing presses each character's key (Shift for the quote); the
+      // last typed key is held over the step.
+      "a\"b|66,66,98|p16r16d39p39p65r65d66p66p160r160p222r222|000000000|00|0,0|00",
+      "a\"b|66,0,98|d39r66|000000000|00|0,0|00",
+      // Keys type nothing: the last character is still the typed 'b'. A
+      // tapped key is held over its step and let go before the next.
+      "a\"b|32,32,98|d32p32r39|011000000|01|30,40|01",
+      "\xC3\xA9#|160,160,98|d16p16r32d160p160|000110000|00|30,40|22",
       "\xC3\xA9#|160,160,98|d16d160|000100000|00|30,40|22",
       "\xC3\xA9#|160,160,98|d16d160|000100000|00|30,40|22",
   };
@@ -239,4 +263,78 @@ step 5
     EXPECT_EQ(error, b.message);
   }
   Code_Constant_Free();
+}
+
+// Typed text under playback: keyboard_string, keyboard_lastchar,
+// keyboard_key and the key flags of each replayed step, as a player's
+// typing gives them (a typed key is held over its step and let go before
+// the next).
+TEST_F(RecordTest, TypedTextPlaysBackAsAKeyboardTypesIt) {
+  Code_Constant_Init();
+  struct Case {
+    const char* name;
+    const char* script;
+    std::vector<std::string> steps;  // text|last character|keyboard_key|flags
+  } cases[] = {
+      {"letters", "step 0\n type \"abc\"\nstep 1\n",
+       {"abc|99|67|p65r65p66r66d67p67", "abc|99|0|r67"}},
+      {"digits", "step 1\n type \"120\"\nstep 2\n",
+       {"|0|0|", "120|48|48|d48p48p49r49p50r50", "120|48|0|r48"}},
+      {"the same key twice", "step 0\n type \"11\"\nstep 1\n", {"11|49|49|d49p49r49", "11|49|0|r49"}},
+      {"backspace", "step 0\n type \"12\"\nstep 1\n key tap backspace\nstep 2\n key tap backspace\n"
+                    " key tap backspace\nstep 3\n",
+       {"12|50|50|p49r49d50p50", "1|8|8|d8p8r50", "|8|8|d8p8r8", "|8|0|r8"}},
+      {"shift for capitals and symbols", "step 0\n type \"aB!\"\nstep 1\n",
+       {"aB!|33|49|d16p16d49p49p65r65p66r66d160p160", "aB!|33|0|r16r49r160"}},
+      {"shift held by the script stays down", "step 0\n key down shift\n type \"A\"\nstep 1\nstep 2\n key up shift\n",
+       {"A|65|65|d16p16d65p65d160p160", "A|65|160|d16r65d160", "A|65|0|r16r160"}},
+      {"enter after the text", "step 0\n type \"7\"\nstep 1\n key tap enter\nstep 2\n",
+       {"7|55|55|d55p55", "7|13|13|d13p13r55", "7|13|0|r13"}},
+      {"a character no key types", "step 0\n type \"\xC3\xA9\"\nstep 1\n", {"\xC3\xA9|233|0|", "\xC3\xA9|233|0|"}},
+  };
+  for (const Case& c : cases) {
+    const std::string file = Path("typing.rec");
+    std::string error;
+    ASSERT_TRUE(vxinput::InputScript_Write(c.script, file, &error)) << c.name << ": " << error;
+    EXPECT_EQ(PlayBack(file, c.steps.size(), Typing), c.steps) << c.name;
+  }
+  Code_Constant_Free();
+}
+
+// The same typing live, as the window gets it from a keyboard (each key
+// down, its text, the key up in the next frame), and from a script: every
+// step sees the same.
+TEST_F(RecordTest, AScriptTypesAsTheLiveKeyboardDoes) {
+  Code_Constant_Init();
+  const std::string file = Path("typed.rec");
+  std::string error;
+  ASSERT_TRUE(vxinput::InputScript_Write("step 0\n type \"a\"\nstep 1\n type \"B\"\nstep 2\n key tap backspace\n"
+                                         "step 3\n type \"3\"\nstep 4\n key tap enter\nstep 5\n",
+                                         file, &error))
+      << error;
+  Code_Constant_Free();
+  std::vector<std::string> live;
+  for (int step = 0; step < 6; ++step) {
+    switch (step) {
+      case 0: Key(SDL_SCANCODE_A, true); Text("a"); break;
+      case 1:
+        Key(SDL_SCANCODE_A, false);
+        Key(SDL_SCANCODE_LSHIFT, true);
+        Key(SDL_SCANCODE_B, true);
+        Text("B");
+        break;
+      case 2:
+        Key(SDL_SCANCODE_B, false);
+        Key(SDL_SCANCODE_LSHIFT, false);
+        Key(SDL_SCANCODE_BACKSPACE, true);
+        break;
+      case 3: Key(SDL_SCANCODE_BACKSPACE, false); Key(SDL_SCANCODE_3, true); Text("3"); break;
+      case 4: Key(SDL_SCANCODE_3, false); Key(SDL_SCANCODE_RETURN, true); break;
+      default: Key(SDL_SCANCODE_RETURN, false); break;
+    }
+    Step();
+    live.push_back(Picture());
+  }
+  EXPECT_EQ(live[4], "a3|13,13,13|d13p13r51|000000000|00|0,0|00");
+  EXPECT_EQ(PlayBack(file, live.size()), live);
 }

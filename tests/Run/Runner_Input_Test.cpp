@@ -124,7 +124,7 @@ TEST_F(RunnerInput, AnInputScriptDrivesKeysTextAndTheMouse) {
   const std::vector<std::string> dumps = Dumps(played.output);
   ASSERT_EQ(dumps.size(), 12u) << played.output;
   const std::vector<std::string> want = {"dump 1 0 0 [] 0",       "dump 2 2 0 [] 39",       "dump 3 4 0 [] 39",
-                                         "dump 4 40 30 [h\xC3\xA9] 0", "dump 5 40 30 [h\xC3\xA9] 0",
+                                         "dump 4 40 30 [h\xC3\xA9] 72", "dump 5 40 30 [h\xC3\xA9] 0",
                                          "dump 6 40 30 [h\xC3\xA9] 0"};
   EXPECT_EQ(std::vector<std::string>(dumps.begin(), dumps.begin() + 6), want);
   // Then live input (none here) carries on from the replayed state.

@@ -3,11 +3,13 @@
 // recorded, so a replayed script is exactly what a player's input would be.
 #include "InputScript/InputScript.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
 
+#include "Base/Base_UTF8.h"
 #include "Code/Code_Constant.h"
 #include "IO/IO_Input.h"
 #include "IO/IO_InputState.h"
@@ -161,28 +163,139 @@ bool Parse(const std::string& script, std::vector<std::vector<Action>>* steps, s
   return true;
 }
 
-void Perform(const Action& a) {
-  switch (a.op) {
-    case Op::KeyDown: IO_InjectKey(a.a, true); break;
-    case Op::KeyUp: IO_InjectKey(a.a, false); break;
-    case Op::KeyTap:
-      IO_InjectKey(a.a, true);
-      IO_InjectKey(a.a, false);
-      break;
-    case Op::Type: IO_InjectText(a.text.c_str()); break;
-    case Op::SetText: IO_SetKeyboardString(a.text.c_str()); break;
-    case Op::Clear: IO_Clear(); break;
-    case Op::Move: IO_InjectMouseMove(a.a, a.b); break;
-    case Op::MouseDown: IO_InjectMouseButton(a.a, true); break;
-    case Op::MouseUp: IO_InjectMouseButton(a.a, false); break;
-    case Op::Click:
-      IO_InjectMouseButton(a.a, true);
-      IO_InjectMouseButton(a.a, false);
-      break;
-    case Op::WheelUp: IO_InjectWheel(1); break;
-    case Op::WheelDown: IO_InjectWheel(-1); break;
+// The key a US keyboard types a character with, and whether Shift is
+// needed; 0 for a character no key types (it comes as text alone, as an
+// input method commits it).
+struct TypedKey {
+  int key = 0;
+  bool shift = false;
+};
+TypedKey KeyForCharacter(uint32_t c) {
+  if (c >= 'a' && c <= 'z') return {int(c - 'a' + 'A'), false};
+  if (c >= 'A' && c <= 'Z') return {int(c), true};
+  if (c >= '0' && c <= '9') return {int(c), false};
+  if (c == ' ') return {32, false};
+  if (c == '\n' || c == '\r') return {13, false};
+  if (c == '\t') return {9, false};
+  // Shifted digits, then the punctuation keys with their shifted characters.
+  static const char kShiftedDigits[] = ")!@#$%^&*(";
+  for (int d = 0; d < 10; ++d)
+    if (c == uint32_t(kShiftedDigits[d])) return {'0' + d, true};
+  static const struct { char plain, shifted; int key; } kPunctuation[] = {
+      {';', ':', 186}, {'=', '+', 187}, {',', '<', 188}, {'-', '_', 189}, {'.', '>', 190}, {'/', '?', 191},
+      {'`', '~', 192}, {'[', '{', 219}, {'\\', '|', 220}, {']', '}', 221}, {'\'', '"', 222}};
+  for (const auto& p : kPunctuation) {
+    if (c == uint32_t(static_cast<unsigned char>(p.plain))) return {p.key, false};
+    if (c == uint32_t(static_cast<unsigned char>(p.shifted))) return {p.key, true};
   }
+  return {};
 }
+
+constexpr int kShift = 16;
+
+// The keyboard a script plays on. A tapped or typed key is held over its
+// step's snapshot and let go before the next step's actions, as a player's
+// tap lasts at least a frame: the step sees it pressed, held and as
+// keyboard_key, the next step sees it released.
+class Keyboard {
+ public:
+  // Before a step's actions: the taps of the step before end.
+  void LetGo() {
+    for (int k : m_tapped) Up(k);
+    m_tapped.clear();
+    if (m_autoShift) Up(kShift);
+    m_autoShift = false;
+  }
+  void Perform(const Action& a) {
+    switch (a.op) {
+      case Op::KeyDown:
+        Untap(a.a);
+        Down(a.a);
+        break;
+      case Op::KeyUp:
+        Untap(a.a);
+        Up(a.a);
+        break;
+      case Op::KeyTap: Tap(a.a); break;
+      case Op::Type: Type(a.text); break;
+      case Op::SetText: IO_SetKeyboardString(a.text.c_str()); break;
+      case Op::Clear:
+        IO_Clear();
+        m_down.clear();
+        m_tapped.clear();
+        m_autoShift = false;
+        break;
+      case Op::Move: IO_InjectMouseMove(a.a, a.b); break;
+      case Op::MouseDown: IO_InjectMouseButton(a.a, true); break;
+      case Op::MouseUp: IO_InjectMouseButton(a.a, false); break;
+      case Op::Click:
+        IO_InjectMouseButton(a.a, true);
+        IO_InjectMouseButton(a.a, false);
+        break;
+      case Op::WheelUp: IO_InjectWheel(1); break;
+      case Op::WheelDown: IO_InjectWheel(-1); break;
+    }
+  }
+
+ private:
+  bool IsDown(int k) const { return std::find(m_down.begin(), m_down.end(), k) != m_down.end(); }
+  void Down(int k) {
+    IO_InjectKey(k, true);
+    if (!IsDown(k)) m_down.push_back(k);
+  }
+  void Up(int k) {
+    IO_InjectKey(k, false);
+    m_down.erase(std::remove(m_down.begin(), m_down.end(), k), m_down.end());
+  }
+  // A tapped key that the script now holds or lets go itself is no longer
+  // let go for it.
+  void Untap(int k) {
+    m_tapped.erase(std::remove(m_tapped.begin(), m_tapped.end(), k), m_tapped.end());
+    if (k == kShift) m_autoShift = false;
+  }
+  // A key already down goes up first, so the tap is a new press.
+  void Tap(int k) {
+    if (IsDown(k)) Up(k);
+    Untap(k);
+    Down(k);
+    m_tapped.push_back(k);
+  }
+  // Each character as its key gives it: the key of the character before is
+  // let go, Shift goes down or up as the character needs (unless the script
+  // holds it), the key goes down and the text arrives, as the window gets a
+  // key and then its text. A character without a key is text alone and
+  // leaves the keys as they are.
+  void Type(const std::string& text) {
+    const char* at = text.c_str();
+    while (*at) {
+      const char* from = at;
+      const uint32_t c = UTF8_Decode(&at);
+      if (c == 0) break;
+      const TypedKey key = KeyForCharacter(c);
+      if (key.key == 0) {
+        IO_InjectText(std::string(from, at).c_str());
+        continue;
+      }
+      for (int k : m_tapped) Up(k);
+      m_tapped.clear();
+      if (key.shift && !IsDown(kShift)) {
+        Down(kShift);
+        m_autoShift = true;
+      } else if (!key.shift && m_autoShift) {
+        Up(kShift);
+        m_autoShift = false;
+      }
+      Tap(key.key);
+      // Enter and Tab send their character with the key; text input carries
+      // no control characters.
+      if (c >= 32) IO_InjectText(std::string(from, at).c_str());
+    }
+  }
+
+  std::vector<int> m_down;    // keys the script has put down and not let go
+  std::vector<int> m_tapped;  // keys to let go before the next step
+  bool m_autoShift = false;   // Shift put down by typing, not by the script
+};
 
 }  // namespace
 
@@ -198,8 +311,10 @@ bool InputScript_Write(const std::string& script, const std::string& path, std::
     *error = path + ": " + (why ? why : "cannot be written");
     return false;
   }
+  Keyboard keyboard;
   for (const std::vector<Action>& step : steps) {
-    for (const Action& a : step) Perform(a);
+    keyboard.LetGo();
+    for (const Action& a : step) keyboard.Perform(a);
     IO_StartFrame();
   }
   const bool written = IO_Recording();  // a failed write stops the recording
