@@ -1,5 +1,6 @@
-// The tree interpreter ("-oldexec"): a recursive fib(25) script and a
-// 1,000,000-iteration arithmetic loop, compiled from source and run through
+// The tree interpreter ("-oldexec"): a recursive fib(25) script, a
+// 1,000,000-iteration arithmetic loop and a join of 200,000 numbers,
+// compiled from source and run through
 // the code services of the runtime core.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include "Bench_Source.h"
 #include "Code/Code_Interp.h"
 #include "Code/Code_Phase_Services.h"
+#include "Function/Function_String.h"
 #include "Variable/Variable_Arguments.h"
 #include "Variable/Variable_Instance.h"
 
@@ -70,6 +72,7 @@ void SetUp() {
   if (done) return;
   done = true;
   Variable_Arguments_Register();
+  Function_String_Register();
   g_services = MakeServices();
   Code_SetServices(&g_services);
   g_fib.text = "if argument0 < 2 return argument0; return fib(argument0 - 1) + fib(argument0 - 2)";
@@ -107,5 +110,22 @@ void BM_TreeInterp_ArithmeticLoop1M(benchmark::State& state) {
   CodeNode_Free(&loop.root);
 }
 BENCHMARK(BM_TreeInterp_ArithmeticLoop1M)->Unit(benchmark::kMillisecond);
+
+// The numbers 0 to 199,999 joined into one text by s += string(i).
+void BM_TreeInterp_JoinNumbers200k(benchmark::State& state) {
+  SetUp();
+  BenchUnit join;
+  join.text = "var s, i; s = \"\"; for (i = 0; i < 200000; i += 1) { s += string(i) } return s";
+  if (!Compile(&join)) state.SkipWithError("compile failed");
+  ScriptValue result = Value_MakeUndefined();
+  for (auto _ : state) {
+    if (!Code_Interp_Run(Self(), Self(), join.Code(), &join.root, true, &result)) state.SkipWithError("run failed");
+  }
+  if (!(result.Kind() == VALUE_STRING && result.str && std::strlen(result.str) == 1088890))
+    state.SkipWithError("wrong result");
+  ReleaseValue(&result);
+  CodeNode_Free(&join.root);
+}
+BENCHMARK(BM_TreeInterp_JoinNumbers200k)->Unit(benchmark::kMillisecond);
 
 }  // namespace

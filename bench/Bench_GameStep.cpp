@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "Bench_Game.h"
+#include "Debug/Debug_Profiler.h"
 #include "Game_Names.h"
 #include "IO/IO_DialogAnswers.h"
 #include "Object/Object_Instance.h"
@@ -84,7 +85,52 @@ void BM_GameFrame_Whole(benchmark::State& state) {
   Counters(state);
 }
 
+
+// A whole frame split by the profiler's own sections: scripts (the game's
+// events and scripts, outermost code units), GL (batch flushes and the end
+// of the frame with the present, outermost) and the runner (the rest of the
+// frame). Milliseconds a frame; GL time met inside a script counts as GL.
+struct FrameSplit {
+  double scripts = 0, gl = 0;  // microseconds over every recorded frame
+};
+
+void SplitWalk(const ProfileNode* nodes, int32_t parent, bool inCode, bool inGl, FrameSplit* s) {
+  for (int32_t c = nodes[parent].firstChild; c >= 0; c = nodes[c].nextSibling) {
+    const ProfileNode& n = nodes[c];
+    const int group = int(n.key >> 28), id = int(n.key & 0x0FFFFFFFu);
+    const bool gl = group == PROFILER_GROUP_SECTION && (id == PROFILER_GRAPHICS_FLUSH || id == PROFILER_END_FRAME);
+    const bool code = group == PROFILER_GROUP_CODE;
+    if (gl && !inGl) {
+      s->gl += double(n.total);
+      if (inCode) s->scripts -= double(n.total);
+    } else if (code && !inCode && !inGl) {
+      s->scripts += double(n.total);
+    }
+    SplitWalk(nodes, c, inCode || code, inGl || gl, s);
+  }
+}
+
+void BM_GameFrame_Split(benchmark::State& state) {
+  if (!Play()) return state.SkipWithError("the game does not reach its stage");
+  Profiler_Init(nullptr, 0);
+  Profiler_SetEnabled(true);
+  for (auto _ : state) Run_TurnFrame();
+  const ProfilerView v = Profiler_View();
+  FrameSplit s;
+  if (v.nodeCount > 0) SplitWalk(v.nodes, 0, false, false, &s);
+  const double frames = v.frameCount > 0 ? double(v.frameCount) : 1.0;
+  const double frameMs = double(v.totalFrameTime) / frames / 1000.0;
+  state.counters["fps"] = frameMs > 0 ? 1000.0 / frameMs : 0.0;
+  state.counters["frame_ms"] = frameMs;
+  state.counters["scripts_ms"] = s.scripts / frames / 1000.0;
+  state.counters["gl_ms"] = s.gl / frames / 1000.0;
+  state.counters["runner_ms"] = frameMs - (s.scripts + s.gl) / frames / 1000.0;
+  Profiler_Shutdown();
+  Counters(state);
+}
+
 }  // namespace
 
 BENCHMARK(BM_GameStep_NoDraw)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_GameFrame_Whole)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_GameFrame_Split)->Unit(benchmark::kMillisecond)->Iterations(300);

@@ -1,7 +1,8 @@
 // The bytecode machine on the programs bench/vm_vs_lua.lua runs in Lua 5.4
 // (bench/vm_vs_lua.sh compares the two): recursive fib(30), a 10,000,000
-// iteration arithmetic loop, string building, filling and summing 1,000,000
-// array cells, and a with-block over 10,000 instances calling a script.
+// iteration arithmetic loop, string building, joining 200,000 numbers,
+// filling and summing 1,000,000 array cells, and a with-block over 10,000
+// instances calling a script.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "Code/Code_Phase_Services.h"
 #include "Code/VM_Exec.h"
 #include "Code/VM_Gen.h"
+#include "Function/Function_String.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Arguments.h"
 #include "Variable/Variable_Instance.h"
@@ -74,6 +76,7 @@ void SetUp() {
   if (done) return;
   done = true;
   Variable_Arguments_Register();
+  Function_String_Register();
   g_services = *Code_RunnerServices();
   g_services.unitText = SourceUnit::Text;
   g_services.reportError = ReportError;
@@ -130,6 +133,13 @@ void BM_VM_StringBuilding(benchmark::State& state) {
   Run(state, "var s, i; s = \"\"; for (i = 0; i < 20000; i += 1) { s += \"ab\" } return s", 0, 40000);
 }
 BENCHMARK(BM_VM_StringBuilding)->Unit(benchmark::kMillisecond);
+
+// The numbers 0 to 199,999 joined into one text by s += string(i)
+// (1,088,890 characters).
+void BM_VM_JoinNumbers200k(benchmark::State& state) {
+  Run(state, "var s, i; s = \"\"; for (i = 0; i < 200000; i += 1) { s += string(i) } return s", 0, 1088890);
+}
+BENCHMARK(BM_VM_JoinNumbers200k)->Unit(benchmark::kMillisecond);
 
 void BM_VM_ArrayFillAndSum(benchmark::State& state) {
   Run(state,

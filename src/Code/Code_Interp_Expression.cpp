@@ -3,6 +3,7 @@
 
 #include "Code/Code_Interp_Internal.h"
 #include "Code/Code_Lex.h"
+#include "Code/Code_Operators.h"
 #include "Code/Code_Tree_Operator.h"
 #include "Platform/MemoryManager.h"
 
@@ -210,6 +211,21 @@ int32_t Code_Exec_Assign(CodeExecContext* ctx, const CodeNode* node, ScriptValue
   InterpScratch value;
   int32_t signal = Code_Exec_Expression(ctx, &node->children[1], &value.v);
   if (signal != SIGNAL_NORMAL) return signal;
+  if (node->id == TOKEN_ADD_ASSIGN && value.v.Kind() == VALUE_STRING) {
+    // A text appended to a variable's text grows it where it is: a loop of
+    // s += piece then costs the total length, not a copy per step. The
+    // statement then leaves no value of its own (a copy would be the cost
+    // saved).
+    ScriptValue* cell = target == TARGET_LOCAL
+                            ? (ctx->locals && Code_Services()->localsCell
+                                   ? Code_Services()->localsCell(ctx->locals, id)
+                                   : nullptr)
+                            : Code_VariableCell(target, id, ctx->self, ctx->other);
+    if (cell && ValueAddAssignInPlace(cell, index, &value.v)) {
+      ReleaseValue(result);
+      return SIGNAL_NORMAL;
+    }
+  }
   if (node->id == TOKEN_ASSIGN) {
     Interp_CopyValue(result, &value.v);
   } else {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Base/Base_String.h"
+#include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
 #include "Platform/MemoryManager.h"
 
@@ -81,6 +82,27 @@ void ValueAddAssign(ScriptValue* v, const ScriptValue* b) {
   t_grownText = v->str;
   t_grownLength = na + nb;
   MemoryManager_Watch(v->str);
+}
+
+bool ValueAddAssignInPlace(ScriptValue* cell, int32_t index, const ScriptValue* b) {
+  const bool text = b->Kind() == VALUE_STRING && b->str && b->str[0];
+  if (!text && b->kind != VALUE_REAL) return false;
+  const ScriptValue* held = cell;
+  if (index != ARRAY_INDEX_NONE) {
+    if (cell->Kind() != VALUE_ARRAY || !cell->arr) return false;
+    const ArrayIndex at = ArrayIndex_Split(index);
+    const ScriptArray* a = cell->arr;
+    if (at.row < 0 || at.col < 0 || at.row >= a->rowCount || at.col >= a->rows[at.row].count) return false;
+    held = &a->rows[at.row].values[at.col];
+  }
+  if (text) {
+    if (held->Kind() != VALUE_STRING || !held->str) return false;
+    ValueAddAssign(Value_GetArrayElementForWrite(cell, index), b);
+    return true;
+  }
+  if (held->kind != VALUE_REAL) return false;
+  Value_GetArrayElementForWrite(cell, index)->real += b->real;
+  return true;
 }
 
 void ValueAddDouble(ScriptValue* v, double n) {

@@ -22,6 +22,14 @@ void ValueAddDouble(ScriptValue* v, double n);
 // that joining n pieces one by one costs time in proportion to the total,
 // not n times it. Strings are never shared, so nobody else sees the change.
 void ValueAddAssign(ScriptValue* v, const ScriptValue* b);
+// cell[index] += b for the interpreters, where cell is a variable's cell
+// and index an element of it (ARRAY_INDEX_NONE: the whole value), when the
+// element exists and holds a text and b is a text that is not empty (the
+// text grows in place through ValueAddAssign), or both are plain reals.
+// The element is taken for writing as a store takes it (a shared array is
+// copied first). Anything else changes nothing and gives false: the caller
+// reads, adds and stores as usual, with that path's rules and errors.
+bool ValueAddAssignInPlace(ScriptValue* cell, int32_t index, const ScriptValue* b);
 // v -= n: only a real changes; other kinds are left alone, silently.
 void ValueSubtractDouble(ScriptValue* v, double n);
 // v *= n: a real is multiplied; any other kind is the error "invalid type

@@ -5,6 +5,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Phase_Compile.h"
 #include "Code/Code_Record.h"
+#include "Code/Code_Tree.h"
 #include "Code/VM_Exec.h"
 #include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
@@ -115,6 +116,25 @@ bool RunnerCallExtension(int32_t index, CObjInstance* self, CObjInstance* other,
   return true;
 }
 
+ScriptValue* RunnerVariableCell(CObjInstance* inst, int32_t id) {
+  if (!inst || id < VARIABLE_USER_BASE) return nullptr;
+  InstanceHead* head = Instance_Head(inst);
+  const int32_t slot = Variable_Instance_SlotOf(id);
+  if (slot >= 0 && head->slots) return &head->slots[slot];
+  VariableNode* node = head->variables ? head->variables->Find(id) : nullptr;
+  return node ? &node->value : nullptr;
+}
+ScriptValue* RunnerGlobalCell(int32_t id) {
+  const int32_t slot = Variable_Global_SlotOf(id);
+  if (slot >= 0) return &Global_Slots[slot];
+  VariableNode* node = Variable_Global_List()->Find(id);
+  return node ? &node->value : nullptr;
+}
+ScriptValue* RunnerLocalsCell(void* locals, int32_t id) {
+  VariableNode* node = static_cast<CVariableList*>(locals)->Find(id);
+  return node ? &node->value : nullptr;
+}
+
 CodeServices g_runnerServices = {
     RunnerUnitText,        RunnerReportError,     RunnerErrorPending,     RunnerClearError,
     RunnerFindFunction,    RunnerFunctionArgCount, RunnerResolveConstant, RunnerFindOrAddVariable,
@@ -124,6 +144,7 @@ CodeServices g_runnerServices = {
     RunnerLocalsSet,       RunnerLocalsDelete,    RunnerInstanceFind,     RunnerInstanceIsLive,
     RunnerInstanceList,    RunnerCallBuiltin,     RunnerCallScript,       RunnerCallExtension,
     RunnerFunctionArgMin,  RunnerFunctionArgMax,  RunnerScriptBytecode,   Object_Name,
+    RunnerVariableCell,    RunnerGlobalCell,      RunnerLocalsCell,
 };
 
 const CodeServices* g_services = &g_runnerServices;
@@ -131,6 +152,18 @@ const CodeServices* g_services = &g_runnerServices;
 }  // namespace
 
 const CodeServices* Code_Services() { return g_services; }
+
+ScriptValue* Code_VariableCell(int32_t target, int32_t id, CObjInstance* self, CObjInstance* other) {
+  const CodeServices* s = g_services;
+  if (!s->variableCell || !s->globalCell) return nullptr;
+  switch (target) {
+    case TARGET_SELF: return s->variableCell(self, id);
+    case TARGET_OTHER: return s->variableCell(other, id);
+    case TARGET_GLOBAL: return s->globalCell(id);
+    case TARGET_UNSPECIFIED: return s->globalIsDefined(id) ? s->globalCell(id) : s->variableCell(self, id);
+    default: return nullptr;
+  }
+}
 void Code_SetServices(const CodeServices* services) { g_services = services ? services : &g_runnerServices; }
 
 void Code_SetInstanceServices(const CodeInstanceServices& services) {

@@ -81,10 +81,22 @@ struct CodeServices {
   int32_t (*scriptBytecode)(int32_t script, struct VMCode* out);
   // An object's name for error messages; null gives "<undefined>".
   const char* (*objectName)(int32_t index);
+
+  // --- cells for changes in place (s += text); null: none ---
+  // The cell a write of a user variable of an instance, of a global, or of
+  // a local in a locals list would change, when it already exists; null for
+  // built-in variables and variables not made yet.
+  ScriptValue* (*variableCell)(CObjInstance* inst, int32_t id);
+  ScriptValue* (*globalCell)(int32_t id);
+  ScriptValue* (*localsCell)(void* locals, int32_t id);
 };
 
 // The table in use. Never null.
 const CodeServices* Code_Services();
+// The existing cell a write of variable id through target would change, for
+// the targets that name self, other or the globals (as the writes resolve
+// them); null for any other target or where the table has no cell.
+ScriptValue* Code_VariableCell(int32_t target, int32_t id, CObjInstance* self, CObjInstance* other);
 // Installs a table (tests); null puts the runner's table back.
 void Code_SetServices(const CodeServices* services);
 // The runner's own table.

@@ -79,12 +79,25 @@ CCode* Code_Get(int32_t index) {
 bool Code_Execute(CObjInstance* self, CObjInstance* other, CCode* code, ScriptValue* res) {
   Code_PendingError = false;
   if (!code) return true;
+  // Compiled game code is timed as the interpreted code is, under its unit.
   if (code->m_nativeEvent) {
-    code->m_nativeEvent(&self, &other);
+    if (VM_Sampling()) {
+      VM_Profiler.begin(1, code->m_index);
+      code->m_nativeEvent(&self, &other);
+      if (VM_Sampling()) VM_Profiler.end();
+    } else {
+      code->m_nativeEvent(&self, &other);
+    }
     return true;
   }
   if (code->m_nativeScript) {
-    code->m_nativeScript(&self, &other, res, 0, nullptr);
+    if (VM_Sampling()) {
+      VM_Profiler.begin(1, code->m_index);
+      code->m_nativeScript(&self, &other, res, 0, nullptr);
+      if (VM_Sampling()) VM_Profiler.end();
+    } else {
+      code->m_nativeScript(&self, &other, res, 0, nullptr);
+    }
     return true;
   }
   // A machine error is reported (and fatal) where it happens.

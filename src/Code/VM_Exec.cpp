@@ -589,9 +589,10 @@ L_PUSH:
   }
 L_POP:
   if (VM_T1(word) == VT_V && VM_Imm(word) == TARGET_LOCAL) {
-    // A real into a local that holds a real.
+    // A real into a local that holds a real (a plain store, not an add).
     const uint32_t ref = VM_Load<uint32_t>(operand);
-    if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) == (VM_REF_NOINDEX | VM_REF_TARGET_WORD)) {
+    if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID | VM_REF_ADD)) ==
+        (VM_REF_NOINDEX | VM_REF_TARGET_WORD)) {
       ScriptValue* slot = VM_LocalsFind(f->locals, static_cast<int32_t>(ref & VM_REF_ID_MASK));
       if (slot && slot->kind == VALUE_REAL) {
         switch (VM_T2(word)) {

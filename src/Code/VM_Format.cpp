@@ -167,6 +167,7 @@ int32_t VM_DisassembleInstruction(const uint8_t* code, int32_t offset, std::stri
       case VT_V: {
         uint32_t ref;
         std::memcpy(&ref, operand, 4);
+        if (ref & VM_REF_ADD) *out += "+=";
         const char* var = Code_Services()->variableName(int32_t(ref & VM_REF_ID_MASK));
         if (var) Appendf(out, "$%s$", var);
         else Appendf(out, "$%d$", int32_t(ref & VM_REF_ID_MASK));

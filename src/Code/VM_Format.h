@@ -49,9 +49,10 @@ constexpr uint32_t VM_POPENV_EARLY = 0xBCF00000u;
 // Break words: debugger break, step break, array index check.
 constexpr uint32_t VM_BREAK_DEBUG = 0xFFFF0000u, VM_BREAK_STEP = 0xFF0F0000u, VM_BREAK_INDEXCHECK = 0xFFFFFFFFu;
 
-// Variable reference bits.
+// Variable reference bits. VM_REF_ADD on a pop.v.v: the value is added to
+// the variable (variable += value) instead of replacing it.
 constexpr uint32_t VM_REF_NOINDEX = 0x80000000u, VM_REF_INSTANCE_ID = 0x40000000u, VM_REF_TARGET_WORD = 0x20000000u,
-                   VM_REF_ID_MASK = 0x1FFFFFFFu;
+                   VM_REF_ADD = 0x10000000u, VM_REF_ID_MASK = 0x0FFFFFFFu;
 
 // Function index of script_execute in bytecode.
 constexpr int32_t VM_SCRIPT_EXECUTE = 499999;

@@ -447,7 +447,20 @@ class CodeGenerator {
         Value(&node->children[1]);
         Store(target, Pop());
         return;
-      case TOKEN_ADD_ASSIGN: op = OP_ADD; break;
+      case TOKEN_ADD_ASSIGN:
+        if (MayBeText(&node->children[1])) {
+          // The right side first, then one pop that adds it where the
+          // variable is: a text grows in place.
+          Value(&node->children[1]);
+          ConvertTop(VT_V);
+          uint32_t imm, ref;
+          VariableRef(target, &imm, &ref);
+          Pop();
+          m_code->Emit(VM_Word(OP_POP, VT_V, VT_V, imm), ref | VM_REF_ADD);
+          return;
+        }
+        op = OP_ADD;
+        break;
       case TOKEN_SUB_ASSIGN: op = OP_SUB; break;
       case TOKEN_MUL_ASSIGN: op = OP_MUL; break;
       case TOKEN_DIV_ASSIGN: op = OP_DIV; break;
@@ -465,6 +478,22 @@ class CodeGenerator {
     t = Pop();
     Op2(op, t, VT_V);
     Store(target, VT_V);
+  }
+
+  // Whether an expression may give a text (its type is not known before it
+  // runs): constants that are texts, calls, variables, and sums and
+  // repetitions that involve one of those.
+  static bool MayBeText(const CodeNode* node) {
+    switch (node->kind) {
+      case NODE_CONSTANT: return node->value.Kind() == VALUE_STRING;
+      case NODE_CALL: case NODE_VARIABLE: case NODE_VARIABLE_CONST: return true;
+      case NODE_BINARY:
+        if (node->childCount < 2) return false;
+        if (node->id == TOKEN_PLUS) return MayBeText(&node->children[0]) || MayBeText(&node->children[1]);
+        if (node->id == TOKEN_TIMES) return MayBeText(&node->children[1]);
+        return false;
+      default: return false;
+    }
   }
 
   // Makes a loop's labels current while its body is compiled.

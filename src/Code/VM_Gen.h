@@ -36,4 +36,4 @@ VMBuffer* Code_Gen_Compile(const CodeNode* root, bool program, VMBuffer** debugI
 
 // The hidden local a return inside a repeat, switch or with-block parks
 // its value in while the statement's stack items are dropped.
-constexpr int32_t VM_RETURN_LOCAL_ID = 0x1FFFFFFF;
+constexpr int32_t VM_RETURN_LOCAL_ID = 0x0FFFFFFF;

@@ -15,6 +15,7 @@
 #include "Code/Code_Tree.h"
 #include "Code/VM_Internal.h"
 #include "Code/Code_Array.h"
+#include "Code/Code_Operators.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Arguments.h"
 
@@ -423,6 +424,49 @@ bool ReadVariable(VMFrame* f, int32_t target, int32_t id, int32_t index, ScriptV
   }
 }
 
+// *out = the variable as push reads it; false after the error is reported.
+bool PushRead(VMFrame* f, int32_t target, int32_t id, int32_t index, ScriptValue* out) {
+  *out = Value_MakeReal(0);
+  bool noInstance = false;
+  if (ReadVariable(f, target, id, index, out, &noInstance)) return true;
+  if (noInstance)
+    VM_Error(f, "Unable to find any instance for object index '%d' name '%s'", target, ObjectName(target));
+  else
+    VM_Error(f, "Push :: Execution Error - Variable Get %d.%s(%d, %d)",
+             target == TARGET_SELF ? InstanceIdOf(f->self) : target, VariableName(id), id, index);
+  return false;
+}
+
+// variable += *value for a pop with VM_REF_ADD: a text appended to a text
+// the variable holds grows it in place (*value released); anything else is
+// read and added, the sum left in *value for the store, as push, add and
+// pop would do it.
+enum class Added { IN_PLACE, TO_STORE, FAILED };
+Added AddIntoVariable(VMFrame* f, int32_t target, int32_t id, int32_t index, ScriptValue* value) {
+  ScriptValue* cell = nullptr;
+  if (target == TARGET_LOCAL || target == -8) cell = VM_LocalsFind(f->locals, id);
+  else cell = Code_VariableCell(target, id, f->self, f->other);
+  if (cell && ValueAddAssignInPlace(cell, index, value)) {
+    ReleaseValue(value);
+    return Added::IN_PLACE;
+  }
+  // The operands as add.v.v finds them: the right one on top.
+  alignas(16) uint8_t pair[32];
+  ScriptValue* right = VM_ValueAt(pair);
+  std::memcpy(static_cast<void*>(right), value, 16);
+  Value_Moved(right, value);
+  *value = Value_MakeReal(0);
+  if (!PushRead(f, target, id, index, VM_ValueAt(pair + 16))) {
+    ReleaseValue(right);
+    return Added::FAILED;
+  }
+  uint8_t* sum = VM_DoBinary(VM_Word(OP_ADD, VT_V, VT_V, 0), pair, nullptr, f);
+  if (!sum) return Added::FAILED;
+  std::memcpy(static_cast<void*>(value), sum, 16);
+  Value_Moved(value, sum);
+  return Added::TO_STORE;
+}
+
 }  // namespace
 
 // ---- push ----------------------------------------------------------------------
@@ -455,14 +499,7 @@ uint8_t* VM_DoPush(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame*
   }
   const int32_t id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
   top -= 16;
-  ScriptValue* out = VM_ValueAt(top);
-  *out = Value_MakeReal(0);
-  bool noInstance = false;
-  if (ReadVariable(f, target, id, index, out, &noInstance)) return top;
-  if (noInstance)
-    return VM_Error(f, "Unable to find any instance for object index '%d' name '%s'", target, ObjectName(target));
-  return VM_Error(f, "Push :: Execution Error - Variable Get %d.%s(%d, %d)",
-                  target == TARGET_SELF ? InstanceIdOf(f->self) : target, VariableName(id), id, index);
+  return PushRead(f, target, id, index, VM_ValueAt(top)) ? top : nullptr;
 }
 
 // ---- pop -----------------------------------------------------------------------
@@ -506,6 +543,14 @@ uint8_t* VM_DoPop(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* 
     default: break;
   }
   const int32_t id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
+  if (ref & VM_REF_ADD) {
+    if (t1 != VT_V || t2 != VT_V) return VM_Error(f, "Pop :: Execution Error - Instruction malformed");
+    switch (AddIntoVariable(f, target, id, index, value)) {
+      case Added::IN_PLACE: return top;
+      case Added::FAILED: return nullptr;
+      case Added::TO_STORE: break;
+    }
+  }
   const CodeServices* s = Code_Services();
   bool ok = true;
   switch (target) {

@@ -13,6 +13,9 @@ struct TBitmap;
 bool Image_SizeAllowed(int64_t width, int64_t height);
 
 uint8_t* PNG_Load(const void* bytes, size_t count, int* width, int* height);
+// The same decoded straight to 32-bit words with alpha on top, the layout
+// textures take, with no second block to convert through.
+uint32_t* PNG_LoadARGB(const void* bytes, size_t count, int* width, int* height);
 void PNG_Free(void* pixels);
 // JPEG pixels are opaque.
 uint8_t* JPEG_Decode(const void* bytes, size_t count, int* width, int* height);

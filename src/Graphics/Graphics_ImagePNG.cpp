@@ -8,18 +8,20 @@
 #include "Graphics/Graphics_Image.h"
 #include "Platform/MemoryManager.h"
 
-uint8_t* PNG_Load(const void* bytes, size_t count, int* width, int* height) {
+namespace {
+// Decodes into 4-byte pixels of the given byte order.
+void* Load(const void* bytes, size_t count, png_uint_32 format, int* width, int* height) {
   if (!bytes || count < 8) return nullptr;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes, count)) return nullptr;
-  image.format = PNG_FORMAT_RGBA;
+  image.format = format;
   if (!Image_SizeAllowed(image.width, image.height)) {
     png_image_free(&image);
     return nullptr;
   }
-  auto* pixels = static_cast<uint8_t*>(MEM_ALLOC(PNG_IMAGE_SIZE(image)));
+  void* pixels = MEM_ALLOC(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, pixels, 0, nullptr)) {
     png_image_free(&image);
     MEM_FREE(pixels);
@@ -28,6 +30,16 @@ uint8_t* PNG_Load(const void* bytes, size_t count, int* width, int* height) {
   if (width) *width = static_cast<int>(image.width);
   if (height) *height = static_cast<int>(image.height);
   return pixels;
+}
+}  // namespace
+
+uint8_t* PNG_Load(const void* bytes, size_t count, int* width, int* height) {
+  return static_cast<uint8_t*>(Load(bytes, count, PNG_FORMAT_RGBA, width, height));
+}
+
+uint32_t* PNG_LoadARGB(const void* bytes, size_t count, int* width, int* height) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "bytes blue, green, red, alpha are the word ARGB");
+  return static_cast<uint32_t*>(Load(bytes, count, PNG_FORMAT_BGRA, width, height));
 }
 
 void PNG_Free(void* pixels) { MEM_FREE(pixels); }

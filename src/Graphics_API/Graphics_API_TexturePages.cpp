@@ -5,6 +5,7 @@
 
 #include "Graphics/Graphics_Image.h"
 #include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_PageDecode.h"
 #include "Graphics_API/Graphics_API_TPage.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/Console.h"
@@ -147,15 +148,15 @@ int TexturePage_CreateTextures() {
     p.texture = -1;
     p.device = nullptr;
     int w = 0, h = 0;
-    uint8_t* rgba = (p.png && p.size && Graphics_DeviceExists) ? PNG_Load(p.png, p.size, &w, &h) : nullptr;
-    if (rgba) {
-      const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-      auto* words = static_cast<uint32_t*>(MEM_ALLOC_NOCLEAR(count * 4));
-      Image_RGBAToARGB(rgba, words, count);
-      p.texture = Texture_CreateFromPixels(w, h, words, count * 4);
+    uint32_t* words = nullptr;
+    if (p.png && p.size && Graphics_DeviceExists) {
+      words = PageDecode_Take(p.png, p.size, &w, &h);
+      if (!words) words = PNG_LoadARGB(p.png, p.size, &w, &h);
+    }
+    if (words) {
+      p.texture = Texture_CreateFromPixels(w, h, words, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
       p.device = Texture_GetDeviceTexture(p.texture);
       MEM_FREE(words);
-      PNG_Free(rgba);
     }
     if (!PageTextureValid(p)) {
       p.texture = -1;
@@ -164,6 +165,8 @@ int TexturePage_CreateTextures() {
       if (Graphics_DeviceExists) dbg_csol.Output("Texture page %d could not be made\n", i);
     }
   }
+  // Whatever was decoded ahead for pages that have gone is not needed.
+  PageDecode_Discard();
   PatchEntries();
   return missing;
 }

@@ -5,6 +5,7 @@
 #include "Code/Code_Constant.h"
 #include "Motion/Motion_Collision.h"
 #include "Object/Object_Event.h"
+#include "Object/Object_InstancePool.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_Motion.h"
@@ -132,7 +133,7 @@ bool HandleInstanceMovement(bool anyPath) {
   // step; removed ones stay linked until the pending-work pass.
   const uint64_t pass = Instance_BeginPass();
   for (CObjInstance* i = room->FirstActive(); i; i = i->next) {
-    if (i->next) __builtin_prefetch(reinterpret_cast<const char*>(i->next) + 64);  // its motion fields
+    InstancePool_PrefetchAhead(i);
     if (!i->Live() || Instance_MadeAfter(i, pass)) continue;
     Motion_Step(i);
   }

@@ -89,7 +89,7 @@ void Event_PerformAllIf(int32_t type, int32_t number, uint64_t pass, Pred pred) 
     for (int32_t i = 0; i < o->m_instances.Count(); ++i) {
       CObjInstance* inst = o->m_instances.At(i);
       // The instances lie apart in memory: ask early for one a few ahead.
-      if (i + 8 < o->m_instances.Count()) __builtin_prefetch(o->m_instances.At(i + 8));
+      if (i + 16 < o->m_instances.Count()) __builtin_prefetch(o->m_instances.At(i + 16));
       if (!inst->Live() || Instance_MadeAfter(inst, pass) || !pred(inst)) continue;
       if (inst->object != o) {  // changed object during the pass
         Event_Perform(inst, inst, type, number);

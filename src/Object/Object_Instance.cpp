@@ -6,6 +6,7 @@
 
 #include "Code/Code_ValueRules.h"
 #include "Object/Object_InstanceLife.h"
+#include "Object/Object_InstancePool.h"
 #include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Class.h"
@@ -16,8 +17,12 @@ static_assert(offsetof(CObjInstance, head) == 0, "compiled code reaches the slot
 
 InstanceHooks Instance_Hooks;
 
-void* CObjInstance::operator new(size_t size) { return MEM_ALLOC(size); }
-void CObjInstance::operator delete(void* block) { MemoryManager_Free(block); }
+// The hot fields of the step's passes: the first two lines of a slot.
+static_assert(offsetof(CObjInstance, x) == 64 && offsetof(CObjInstance, depth) + sizeof(float) <= 128,
+              "the fields every pass reads fill the record's first two cache lines");
+
+void* CObjInstance::operator new(size_t size) { return InstancePool_Alloc(size); }
+void CObjInstance::operator delete(void* block) { InstancePool_Free(block); }
 
 CObjInstance::CObjInstance(float px, float py, int32_t newId, int32_t objIndex, bool add)
     : id(newId), objectIndex(objIndex), x(px), y(py), xprevious(px), yprevious(py), xstart(px), ystart(py) {

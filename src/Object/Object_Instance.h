@@ -30,7 +30,7 @@ constexpr int32_t TILE_ID_FIRST = 10000000;
 constexpr int32_t TARGET_LOCAL_OR_SELF = -8;  // bytecode: the locals, else self
 constexpr int32_t TARGET_NULL = -99999;       // no instance given
 
-struct CObjInstance {
+struct CObjInstance final {
   static void* operator new(size_t size);
   static void operator delete(void* block);
 
@@ -67,32 +67,41 @@ struct CObjInstance {
 
   InstanceHead head;  // must stay the first member
 
-  // What every pass reads of every instance comes first, in one cache line
-  // with the head: a pass over many instances touches little else.
+  // What the per-instance passes of a step read (the walks, motion,
+  // animation, event dispatch) fills the first two cache lines of the
+  // record, which the pool aligns: a pass over many instances touches
+  // little else.
   int32_t id;
   int32_t objectIndex;
   CGameObject* object;  // null when the index names no object
-  bool visible = true, solid = false, persistent = false;
-  bool removed = false, deactivated = false, destroyBegun = false;
   uint64_t serial = 0;  // Instance_PassCounter when it was made
   CObjInstance* next = nullptr;  // next in the room's active list
   CObjInstance* prev = nullptr;  // previous in the active list
-
-  float x = 0, y = 0, xprevious = 0, yprevious = 0, xstart = 0, ystart = 0;
-  float speed = 0, direction = 0, hspeed = 0, vspeed = 0, friction = 0, gravity = 0, gravityDirection = 270;
-  float imageIndex = 0, imageSpeed = 1, imageXscale = 1, imageYscale = 1, imageAngle = 0, imageAlpha = 1;
-  float depth = 0;
-  int32_t spriteIndex = -1, maskIndex = -1;
-  uint32_t imageBlend = 0xFFFFFF;
-  int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
+  bool visible = true, solid = false, persistent = false;
+  bool removed = false, deactivated = false, destroyBegun = false;
   bool bboxDirty = true;
+  bool mouseOver = false;  // the mouse was over it at the last mouse pass
+  // (second line)
+  float x = 0, y = 0, xprevious = 0, yprevious = 0;
+  float speed = 0, direction = 0, hspeed = 0, vspeed = 0, friction = 0, gravity = 0, gravityDirection = 270;
+  float imageIndex = 0, imageSpeed = 1;
+  int32_t spriteIndex = -1;
+  int32_t pathIndex = -1;
+  float depth = 0;
+
+  // The rest of drawing, then what few passes read.
+  float imageXscale = 1, imageYscale = 1, imageAngle = 0, imageAlpha = 1;
+  uint32_t imageBlend = 0xFFFFFF;
+  int32_t maskIndex = -1;
+  float xstart = 0, ystart = 0;
+  int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
+  int32_t timelineIndex = -1;
   int32_t alarms[INSTANCE_ALARM_COUNT];
   // Path state (followed by the motion pass).
-  int32_t pathIndex = -1, pathEndAction = 0;
+  int32_t pathEndAction = 0;
   float pathPosition = 0, pathPositionPrevious = 0, pathSpeed = 0, pathScale = 1, pathOrientation = 0;
   float pathXstart = 0, pathYstart = 0;
   // Timeline state.
-  int32_t timelineIndex = -1;
   float timelinePosition = 0, timelineSpeed = 1;
   bool timelineRunning = false, timelineLoop = false;
 
@@ -104,7 +113,6 @@ struct CObjInstance {
   CGameObject* listedObject = nullptr;     // whose instance lists hold it
   bool inActiveList = false, inDeactivatedList = false;
   bool depthQueued = false, activationQueued = false, changeQueued = false;
-  bool mouseOver = false;  // the mouse was over it at the last mouse pass
 };
 
 // The instance that code outside every instance runs with (room creation

@@ -22,6 +22,7 @@
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Text.h"
+#include "Graphics_API/Graphics_API_PageDecode.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Function/Function_3D.h"
 #include "Function/Function_File.h"
@@ -119,7 +120,10 @@ void Shutdown() {
       {"Object_Free", Object_Free},
       {"ParticleSystem_ClearAll", ParticleSystem_ClearAll},
       {"Sprite_Free", Sprite_Free},
-      {"TexturePage_Free", TexturePage_Free},
+      {"TexturePage_Free", [] {
+         PageDecode_Discard();
+         TexturePage_Free();
+       }},
       {"Script_Free", Script_Free},
       {"Font_Free", [] {
          Font_Free();
@@ -165,6 +169,8 @@ void Shutdown() {
 bool StartUp(const GameLink* link, int* exitCode) {
   Step("varnu runner");
   if (!RunnerLoadGame(link, exitCode)) return false;
+  // The page images decode while the window and the device are made.
+  PageDecode_Start();
   // Files named with "@" are moved into folders only for a game that
   // loaded, only in its own folder, and never over an existing file.
   if (Run_FirstTurn) {

@@ -11,6 +11,7 @@
 #include "IO/IO_InputState.h"
 #include "Networking/Networking_Main.h"
 #include "Object/Object_Event.h"
+#include "Object/Object_InstancePool.h"
 #include "Object/Object_Motion.h"
 #include "Particle/Particle_Main.h"
 #include "Platform/Platform_Window.h"
@@ -40,7 +41,7 @@ bool Step_AdvanceInstances() {
   // Instances an animation-end event makes join the list and are passed
   // over by their serial; nothing is freed while the walk runs.
   for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next) {
-    if (i->next) __builtin_prefetch(reinterpret_cast<const char*>(i->next) + 64);  // its motion fields
+    InstancePool_PrefetchAhead(i);
     if (!i->Live() || Instance_MadeAfter(i, pass)) continue;
     i->xprevious = i->x;
     i->yprevious = i->y;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "Code/Code_Array.h"
 #include "Code/Code_Operators.h"
 #include "Code/Code_TestSupport.h"
 
@@ -156,5 +157,81 @@ TEST_F(Operators, AddAssignJoinsInPlaceWithoutChangingCopies) {
   ReleaseValue(&s);
   ReleaseValue(&piece);
   ReleaseValue(&copy);
+  EXPECT_EQ(LiveBlocksSinceSetUp(), 0);
+}
+
+// A variable's cell, or an element of it, changed in place by the
+// interpreters' +=: only a text meeting a non-empty text, or two reals;
+// everything else is left for the ordinary read, add and store. An array
+// shared with another holder is copied before its element grows, so the
+// other holder keeps what it had.
+TEST_F(Operators, AddAssignInPlaceOnCellsAndElements) {
+  ScriptValue ab = MakeString("ab"), cd = MakeString("cd"), empty = MakeString(""), two = Value_MakeReal(2);
+  ScriptValue none = Value_MakeUndefined();
+  none.kind = VALUE_STRING;
+  none.str = nullptr;
+  struct Case {
+    const char* what;
+    const ScriptValue* held;  // the cell's value (null: an array without that element)
+    int32_t index;
+    const ScriptValue* b;
+    bool changed;
+    const char* text;  // the element afterwards (null: a real)
+    double real;
+  } cases[] = {
+      {"text joins text", &ab, ARRAY_INDEX_NONE, &cd, true, "abcd", 0},
+      {"element text joins text", &ab, 3, &cd, true, "abcd", 0},
+      {"second row element", &ab, ARRAY_ROW_STRIDE + 1, &cd, true, "abcd", 0},
+      {"reals add", &two, ARRAY_INDEX_NONE, &two, true, nullptr, 4},
+      {"element reals add", &two, 2, &two, true, nullptr, 4},
+      {"an empty piece is left to the caller", &ab, ARRAY_INDEX_NONE, &empty, false, "ab", 0},
+      {"a text without text is left to the caller", &none, ARRAY_INDEX_NONE, &cd, false, nullptr, 0},
+      {"text and number is left to the caller", &ab, ARRAY_INDEX_NONE, &two, false, "ab", 0},
+      {"number and text is left to the caller", &two, ARRAY_INDEX_NONE, &cd, false, nullptr, 2},
+      {"a missing element is left to the caller", nullptr, 5, &cd, false, nullptr, 0},
+      {"an index on a plain value is left to the caller", &ab, -ARRAY_INDEX_NONE - 1, &cd, false, "ab", 0},
+  };
+  for (const Case& c : cases) {
+    ScriptValue cell = Value_MakeUndefined();
+    bool element = c.index != ARRAY_INDEX_NONE && c.index != -ARRAY_INDEX_NONE - 1;
+    if (!element) {
+      Value_Copy(&cell, c.held);
+    } else {
+      Value_SetReal(Value_GetArrayElementForWrite(&cell, 0), 7);
+      if (c.held) Value_Copy(Value_GetArrayElementForWrite(&cell, c.index), c.held);
+    }
+    const int32_t index = c.index == -ARRAY_INDEX_NONE - 1 ? 0 : c.index;
+    EXPECT_EQ(ValueAddAssignInPlace(&cell, index, c.b), c.changed) << c.what;
+    if (c.held) {
+      const ScriptValue* after = element ? ReadArrayElement(&cell, c.index) : &cell;
+      if (c.text) {
+        ASSERT_EQ(after->Kind(), VALUE_STRING) << c.what;
+        EXPECT_STREQ(after->str, c.text) << c.what;
+      } else if (c.held->Kind() == VALUE_REAL) {
+        EXPECT_EQ(after->real, c.real) << c.what;
+      }
+    }
+    ReleaseValue(&cell);
+  }
+
+  // A shared array: the holder that owns it grows its element as a store
+  // would write it; the other holder copies first and keeps the old text.
+  ScriptValue owner = Value_MakeUndefined(), other = Value_MakeUndefined();
+  Value_Copy(Value_GetArrayElementForWrite(&owner, 0), &ab);
+  Value_Copy(&other, &owner);
+  EXPECT_TRUE(ValueAddAssignInPlace(&other, 0, &cd));
+  EXPECT_STREQ(ReadArrayElement(&other, 0)->str, "abcd");
+  EXPECT_STREQ(ReadArrayElement(&owner, 0)->str, "ab");
+  // Many pieces: the same text as joining them one by one.
+  ScriptValue grown = MakeString("x");
+  std::string expect = "x";
+  for (int i = 0; i < 2000; ++i) {
+    ScriptValue piece = MakeString(std::to_string(i).c_str());
+    ASSERT_TRUE(ValueAddAssignInPlace(&grown, ARRAY_INDEX_NONE, &piece));
+    expect += std::to_string(i);
+    ReleaseValue(&piece);
+  }
+  EXPECT_EQ(std::string(grown.str), expect);
+  for (ScriptValue* v : {&ab, &cd, &empty, &owner, &other, &grown}) ReleaseValue(v);
   EXPECT_EQ(LiveBlocksSinceSetUp(), 0);
 }

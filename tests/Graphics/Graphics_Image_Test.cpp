@@ -57,6 +57,16 @@ TEST_P(PngDecode, GivesTheExpectedRgba) {
   EXPECT_EQ(h, c.height);
   ExpectPixels(px, c.pixels);
   PNG_Free(px);
+
+  // Decoded straight to words, alpha on top, the same pixels.
+  uint32_t* words = PNG_LoadARGB(bytes.data(), bytes.size(), &w, &h);
+  ASSERT_NE(words, nullptr);
+  EXPECT_EQ(w, c.width);
+  EXPECT_EQ(h, c.height);
+  std::vector<uint8_t> back(c.pixels.size() * 4);
+  Image_ARGBToRGBA(words, back.data(), c.pixels.size());
+  ExpectPixels(back.data(), c.pixels);
+  PNG_Free(words);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,6 +122,7 @@ TEST(ImageDecode, DamagedDataGivesNull) {
   const uint8_t junk[16] = {0x89, 'P', 'N', 'G', 1, 2, 3};
   EXPECT_EQ(PNG_Load(junk, sizeof junk, nullptr, nullptr), nullptr);
   EXPECT_EQ(PNG_Load(nullptr, 100, nullptr, nullptr), nullptr);
+  EXPECT_EQ(PNG_LoadARGB(junk, sizeof junk, nullptr, nullptr), nullptr);
 }
 
 // A file that claims a huge picture decodes as nothing before any pixel

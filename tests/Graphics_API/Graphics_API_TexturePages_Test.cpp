@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_GL.h"
+#include "Graphics_API/Graphics_API_PageDecode.h"
 #include "Graphics_API/Graphics_API_TPage.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Graphics_API_TestSupport.h"
 #include "Platform/Platform_Window.h"
 #include "Run/Run_ChunkDispatch.h"
+#include "Run/Run_Data.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_TestSupport.h"
@@ -50,6 +56,45 @@ TEST_F(TexturePageTest, EntriesPointAtTheirPageTextureUntilThePagesGo) {
   EXPECT_EQ(e->tp, 0);  // the page number of the file is back
   EXPECT_FALSE(Texture_Exists(again));
   EXPECT_EQ(TexturePage_Count(), 0);
+}
+
+namespace {
+std::vector<uint32_t> PagePixels(int page) {
+  const TextureEntry* e = Texture_GetEntry(TexturePage_GetTexture(page));
+  if (!e) return {};
+  std::vector<uint32_t> px(size_t(e->width) * size_t(e->height));
+  if (!GLDevice_ReadPixels(Texture_GetDeviceTexture(TexturePage_GetTexture(page)), 0, 0, e->width, e->height,
+                           px.data()))
+    return {};
+  return px;
+}
+}  // namespace
+
+// Pages decoded ahead on the workers make the same textures as pages decoded
+// when the textures are made; a decode started for an image that has since
+// gone is not used.
+TEST_F(TexturePageTest, PagesDecodedAheadMakeTheSameTextures) {
+  LoadedGame game(PagesGame());
+  ASSERT_TRUE(game.ok) << game.error;
+  const std::vector<uint32_t> direct = PagePixels(0);
+  ASSERT_FALSE(direct.empty());
+  EXPECT_NE(std::count(direct.begin(), direct.end(), 0xFFFF0000u), 0);  // the red frame, alpha on top
+
+  std::string error;
+  PageDecode_Start();
+  ASSERT_TRUE(LoadGameData(&error)) << error;
+  EXPECT_EQ(PagePixels(0), direct);
+
+  // Another image by the time the pages are made: nothing decoded for the
+  // old one is handed out, and the pages decode as before.
+  int w = 0, h = 0;
+  PageDecode_Start();
+  ++DataFileSerial;
+  EXPECT_EQ(PageDecode_Take(DataFileBase, 4, &w, &h), nullptr);
+  --DataFileSerial;
+  ASSERT_TRUE(LoadGameData(&error)) << error;
+  EXPECT_EQ(PagePixels(0), direct);
+  TexturePage_Free();
 }
 
 TEST(TexturePages, PagesMadeBeforeTheDeviceWaitForIt) {
