@@ -111,11 +111,12 @@ void BM_TreeInterp_ArithmeticLoop1M(benchmark::State& state) {
 }
 BENCHMARK(BM_TreeInterp_ArithmeticLoop1M)->Unit(benchmark::kMillisecond);
 
-// The numbers 0 to 199,999 joined into one text by s += string(i).
-void BM_TreeInterp_JoinNumbers200k(benchmark::State& state) {
+// The numbers 0 to 199,999 joined into one text by s += string(i), and by
+// s = s + string(i).
+void Join(benchmark::State& state, const char* text) {
   SetUp();
   BenchUnit join;
-  join.text = "var s, i; s = \"\"; for (i = 0; i < 200000; i += 1) { s += string(i) } return s";
+  join.text = text;
   if (!Compile(&join)) state.SkipWithError("compile failed");
   ScriptValue result = Value_MakeUndefined();
   for (auto _ : state) {
@@ -126,6 +127,13 @@ void BM_TreeInterp_JoinNumbers200k(benchmark::State& state) {
   ReleaseValue(&result);
   CodeNode_Free(&join.root);
 }
+void BM_TreeInterp_JoinNumbers200k(benchmark::State& state) {
+  Join(state, "var s, i; s = \"\"; for (i = 0; i < 200000; i += 1) { s += string(i) } return s");
+}
 BENCHMARK(BM_TreeInterp_JoinNumbers200k)->Unit(benchmark::kMillisecond);
+void BM_TreeInterp_JoinNumbers200kByPlus(benchmark::State& state) {
+  Join(state, "var s, i; s = \"\"; for (i = 0; i < 200000; i += 1) { s = s + string(i) } return s");
+}
+BENCHMARK(BM_TreeInterp_JoinNumbers200kByPlus)->Unit(benchmark::kMillisecond);
 
 }  // namespace

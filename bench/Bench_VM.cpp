@@ -140,6 +140,11 @@ void BM_VM_JoinNumbers200k(benchmark::State& state) {
   Run(state, "var s, i; s = \"\"; for (i = 0; i < 200000; i += 1) { s += string(i) } return s", 0, 1088890);
 }
 BENCHMARK(BM_VM_JoinNumbers200k)->Unit(benchmark::kMillisecond);
+// The same join written s = s + string(i).
+void BM_VM_JoinNumbers200kByPlus(benchmark::State& state) {
+  Run(state, "var s, i; s = \"\"; for (i = 0; i < 200000; i += 1) { s = s + string(i) } return s", 0, 1088890);
+}
+BENCHMARK(BM_VM_JoinNumbers200kByPlus)->Unit(benchmark::kMillisecond);
 
 void BM_VM_ArrayFillAndSum(benchmark::State& state) {
   Run(state,

@@ -4,7 +4,7 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(VXDEP REQUIRED IMPORTED_TARGET
   sdl2 epoxy zlib libpng libjpeg freetype2 openal freealut ogg vorbisidec
-  json-c libzip libcurl nettle libffi)
+  json-c libzip libcurl nettle libffi qhull_r)
 find_library(VX_GIF_LIB gif REQUIRED)
 find_library(VX_BOX2D_LIB box2d REQUIRED)
 

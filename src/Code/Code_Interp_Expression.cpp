@@ -204,23 +204,57 @@ bool Interp_WriteTarget(CodeExecContext* ctx, int32_t target, int32_t id, int32_
   }
 }
 
+namespace {
+
+ScriptValue* LocalCell(CodeExecContext* ctx, int32_t id) {
+  const CodeServices* s = Code_Services();
+  return ctx->locals && s->localsCell ? s->localsCell(ctx->locals, id) : nullptr;
+}
+
+// s = s + x with the same plain variable on both sides.
+bool IsSelfJoin(const CodeNode* node) {
+  const CodeNode* to = &node->children[0];
+  const CodeNode* sum = &node->children[1];
+  if (to->kind != NODE_VARIABLE_CONST || sum->kind != NODE_BINARY || sum->id != TOKEN_PLUS || sum->childCount < 2)
+    return false;
+  const CodeNode* left = &sum->children[0];
+  return left->kind == NODE_VARIABLE_CONST && left->id == to->id && left->instance == to->instance;
+}
+
+}  // namespace
+
 int32_t Code_Exec_Assign(CodeExecContext* ctx, const CodeNode* node, ScriptValue* result) {
   if (node->childCount < 2) return Interp_Fail(ctx, node->position, "Statement expected.");
   int32_t target, id, index;
   if (Code_Exec_VariableRef(ctx, &node->children[0], &target, &id, &index) != SIGNAL_NORMAL) return SIGNAL_ERROR;
+  // A text appended to a variable's text grows it where it is: a loop of
+  // s += piece then costs the total length, not a copy per step. Such a
+  // statement leaves no value of its own (a copy would be the cost saved).
   InterpScratch value;
-  int32_t signal = Code_Exec_Expression(ctx, &node->children[1], &value.v);
-  if (signal != SIGNAL_NORMAL) return signal;
+  ScriptValue* joinCell = nullptr;
+  if (node->id == TOKEN_ASSIGN && target == TARGET_LOCAL && IsSelfJoin(node)) {
+    // s = s + x on a local: x cannot reach the running code's locals, so
+    // taking it before s reads the same s.
+    joinCell = LocalCell(ctx, id);
+    if (joinCell && !(joinCell->Kind() == VALUE_STRING && joinCell->str)) joinCell = nullptr;
+  }
+  if (joinCell) {
+    const CodeNode* piece = &node->children[1].children[1];
+    InterpScratch x;
+    if (Code_Exec_Expression(ctx, piece, &x.v) != SIGNAL_NORMAL) return SIGNAL_ERROR;
+    if (ValueAddAssignInPlace(joinCell, ARRAY_INDEX_NONE, &x.v)) {
+      ReleaseValue(result);
+      return SIGNAL_NORMAL;
+    }
+    Value_Copy(&value.v, joinCell);  // s + x as the expression gives it
+    if (!Code_Operator_Binary(ctx->code, piece->position, TOKEN_PLUS, &value.v, &x.v)) return SIGNAL_ERROR;
+  } else {
+    int32_t signal = Code_Exec_Expression(ctx, &node->children[1], &value.v);
+    if (signal != SIGNAL_NORMAL) return signal;
+  }
   if (node->id == TOKEN_ADD_ASSIGN && value.v.Kind() == VALUE_STRING) {
-    // A text appended to a variable's text grows it where it is: a loop of
-    // s += piece then costs the total length, not a copy per step. The
-    // statement then leaves no value of its own (a copy would be the cost
-    // saved).
-    ScriptValue* cell = target == TARGET_LOCAL
-                            ? (ctx->locals && Code_Services()->localsCell
-                                   ? Code_Services()->localsCell(ctx->locals, id)
-                                   : nullptr)
-                            : Code_VariableCell(target, id, ctx->self, ctx->other);
+    ScriptValue* cell =
+        target == TARGET_LOCAL ? LocalCell(ctx, id) : Code_VariableCell(target, id, ctx->self, ctx->other);
     if (cell && ValueAddAssignInPlace(cell, index, &value.v)) {
       ReleaseValue(result);
       return SIGNAL_NORMAL;

@@ -444,19 +444,18 @@ class CodeGenerator {
     uint8_t op;
     switch (node->id) {
       case TOKEN_ASSIGN:
+        if (IsLocalSelfJoin(node)) {
+          // s = s + x on a local is s += x: x cannot reach the running
+          // code's locals, so taking it first reads the same s.
+          AddInto(target, &node->children[1].children[1]);
+          return;
+        }
         Value(&node->children[1]);
         Store(target, Pop());
         return;
       case TOKEN_ADD_ASSIGN:
         if (MayBeText(&node->children[1])) {
-          // The right side first, then one pop that adds it where the
-          // variable is: a text grows in place.
-          Value(&node->children[1]);
-          ConvertTop(VT_V);
-          uint32_t imm, ref;
-          VariableRef(target, &imm, &ref);
-          Pop();
-          m_code->Emit(VM_Word(OP_POP, VT_V, VT_V, imm), ref | VM_REF_ADD);
+          AddInto(target, &node->children[1]);
           return;
         }
         op = OP_ADD;
@@ -478,6 +477,30 @@ class CodeGenerator {
     t = Pop();
     Op2(op, t, VT_V);
     Store(target, VT_V);
+  }
+
+  // target += piece when piece may be a text: the piece first, then one pop
+  // that adds it where the variable is, so a text grows in place.
+  void AddInto(const CodeNode* target, const CodeNode* piece) {
+    Value(piece);
+    ConvertTop(VT_V);
+    uint32_t imm, ref;
+    VariableRef(target, &imm, &ref);
+    Pop();
+    m_code->Emit(VM_Word(OP_POP, VT_V, VT_V, imm), ref | VM_REF_ADD);
+  }
+
+  // s = s + x with s a local of the running code on both sides and x an
+  // expression that may give a text.
+  static bool IsLocalSelfJoin(const CodeNode* node) {
+    const CodeNode* to = &node->children[0];
+    const CodeNode* sum = &node->children[1];
+    if (to->kind != NODE_VARIABLE_CONST || to->instance != TARGET_LOCAL || sum->kind != NODE_BINARY ||
+        sum->id != TOKEN_PLUS || sum->childCount < 2)
+      return false;
+    const CodeNode* left = &sum->children[0];
+    return left->kind == NODE_VARIABLE_CONST && left->id == to->id && left->instance == TARGET_LOCAL &&
+           MayBeText(&sum->children[1]);
   }
 
   // Whether an expression may give a text (its type is not known before it

@@ -32,9 +32,18 @@ InstancePoolStats InstancePool_Stats();
 // the order in which their instances were made, so the records a few slots
 // on are likely the next ones: asks for their first two lines early. Only a
 // hint: a wrong guess costs a little bandwidth, and prefetches never fault.
+// The records are far enough ahead to arrive in time from main memory.
+constexpr ptrdiff_t INSTANCE_PREFETCH_DISTANCE = 16 * ptrdiff_t(INSTANCE_SLOT_BYTES);
 inline void InstancePool_PrefetchAhead(const CObjInstance* inst) {
-  constexpr size_t kAhead = 16 * INSTANCE_SLOT_BYTES;
-  const char* p = reinterpret_cast<const char*>(inst) + kAhead;
+  const char* p = reinterpret_cast<const char*>(inst) + INSTANCE_PREFETCH_DISTANCE;
   __builtin_prefetch(p);
   __builtin_prefetch(p + 64);
+}
+// The same for a walk towards earlier records (the draw walks from the
+// deepest instance), with the third line, which drawing reads too.
+inline void InstancePool_PrefetchBehind(const CObjInstance* inst) {
+  const char* p = reinterpret_cast<const char*>(inst) - INSTANCE_PREFETCH_DISTANCE;
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 64);
+  __builtin_prefetch(p + 128);
 }

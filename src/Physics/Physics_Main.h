@@ -24,6 +24,8 @@ enum PhysicsQuantity : int32_t {
   PHY_ANGULAR_VELOCITY,
   PHY_COM_X,
   PHY_COM_Y,
+  PHY_POSITION_XPREVIOUS,  // the body's position before the latest step
+  PHY_POSITION_YPREVIOUS,
 };
 // The world's metres per pixel.
 float PhysicsWorld_Scale(CPhysicsWorld* world);

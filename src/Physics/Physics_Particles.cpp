@@ -11,16 +11,9 @@
 namespace {
 
 using S = PhysicsParticleStrengths;
-
-constexpr int64_t kCellLimit = int64_t(1) << 30;
-
-int64_t Cell(float v, float size) {
-  const double c = std::floor(double(v) / size);
-  return c < -kCellLimit ? -kCellLimit : c > kCellLimit ? kCellLimit : int64_t(c);
-}
-uint64_t Key(int64_t ix, int64_t iy) {
-  return (uint64_t(iy + kCellLimit + 1) << 32) | uint64_t(ix + kCellLimit + 1);
-}
+using PhysicsParticleGrid::Cell;
+using PhysicsParticleGrid::Key;
+using PhysicsParticleGrid::kCellLimit;
 
 }  // namespace
 
@@ -87,6 +80,7 @@ PhysicsParticleGroup* PhysicsParticleSystem::CreateGroup(const PhysicsParticleGr
   g->destroyAutomatically = d.destroyAutomatically;
   g->transform.Set(d.position, d.angle);
   g->first = g->last = Count();
+  std::vector<PhysicsLatticePoint> lattice;
   if (shape && Physics_ValidPoint(d.position) && Physics_ValidAmount(d.angle)) {
     const float stride = Stride();
     b2Transform identity;
@@ -99,8 +93,11 @@ PhysicsParticleGroup* PhysicsParticleSystem::CreateGroup(const PhysicsParticleGr
       const double cells = (double(box.upperBound.x - box.lowerBound.x) / stride + 1) *
                            (double(box.upperBound.y - box.lowerBound.y) / stride + 1);
       if (!(cells < 4.0 * PHYSICS_PARTICLE_HARD_LIMIT)) break;
-      for (float y = std::floor(box.lowerBound.y / stride) * stride; y < box.upperBound.y; y += stride)
-        for (float x = std::floor(box.lowerBound.x / stride) * stride; x < box.upperBound.x; x += stride) {
+      if (c > 0) AddLatticeTriads(lattice, g->strength), lattice.clear();
+      int32_t row = 0;
+      for (float y = std::floor(box.lowerBound.y / stride) * stride; y < box.upperBound.y; y += stride, ++row) {
+        int32_t column = 0;
+        for (float x = std::floor(box.lowerBound.x / stride) * stride; x < box.upperBound.x; x += stride, ++column) {
           const b2Vec2 local(x, y);
           if (!shape->TestPoint(identity, local)) continue;
           PhysicsParticleDef pd;
@@ -110,29 +107,37 @@ PhysicsParticleGroup* PhysicsParticleSystem::CreateGroup(const PhysicsParticleGr
           pd.colour = d.colour;
           pd.category = d.category;
           pd.group = g;
-          if (CreateParticle(pd) < 0) goto full;
+          const int32_t index = CreateParticle(pd);
+          if (index < 0) goto full;
+          lattice.push_back({row, column, index});
         }
+      }
     }
   }
 full:
   g->last = Count();
   m_groups.push_back(g);
-  AddPairs(g);
+  AddPairs(g, -1, g->strength);
+  AddLatticeTriads(lattice, g->strength);
   return g;
 }
 
-void PhysicsParticleSystem::AddPairs(PhysicsParticleGroup* g) {
-  if (g->Count() < 2) return;
+void PhysicsParticleSystem::AddPairs(PhysicsParticleGroup* g, int32_t split, float strength) {
+  bool springs = false;
+  for (int32_t i = g->first; i < g->last && !springs; ++i) springs = m_flags[size_t(i)] & PARTICLE_SPRING;
+  if (g->Count() < 2 || !springs) return;
   FindContacts();
   for (const Contact& c : m_contacts) {
     if (m_group[size_t(c.a)] != g || m_group[size_t(c.b)] != g) continue;
-    if (!((m_flags[size_t(c.a)] | m_flags[size_t(c.b)]) & (PARTICLE_SPRING | PARTICLE_ELASTIC))) continue;
-    m_pairs.push_back({c.a, c.b, g->strength, b2Distance(m_position[size_t(c.a)], m_position[size_t(c.b)])});
+    if (!((m_flags[size_t(c.a)] | m_flags[size_t(c.b)]) & PARTICLE_SPRING)) continue;
+    if (split >= 0 && (c.a < split) == (c.b < split)) continue;
+    m_pairs.push_back({c.a, c.b, strength, b2Distance(m_position[size_t(c.a)], m_position[size_t(c.b)])});
   }
 }
 
 void PhysicsParticleSystem::JoinGroups(PhysicsParticleGroup* a, PhysicsParticleGroup* b) {
   if (!a || !b || a == b) return;
+  const float strength = std::min(a->strength, b->strength);
   // The new order: every particle but b's, with b's right after a's.
   std::vector<int32_t> order;
   order.reserve(size_t(Count()));
@@ -157,6 +162,9 @@ void PhysicsParticleSystem::JoinGroups(PhysicsParticleGroup* a, PhysicsParticleG
   permute(m_flags), permute(m_position), permute(m_velocity), permute(m_colour), permute(m_category);
   permute(m_group);
   for (PhysicsParticlePair& p : m_pairs) p.a = where[size_t(p.a)], p.b = where[size_t(p.b)];
+  for (PhysicsParticleTriad& t : m_triads)
+    t.a = where[size_t(t.a)], t.b = where[size_t(t.b)], t.c = where[size_t(t.c)];
+  const int32_t aCount = a->Count();
   for (auto*& owner : m_group)
     if (owner == b) owner = a;
   m_groups.erase(std::find(m_groups.begin(), m_groups.end(), b));
@@ -170,6 +178,11 @@ void PhysicsParticleSystem::JoinGroups(PhysicsParticleGroup* a, PhysicsParticleG
     }
   for (PhysicsParticleGroup* g : m_groups)
     if (g->first < 0) g->first = g->last = 0;
+  // Springs and triangles across the seam; a's own stay as they were.
+  a->depthKnown = false;
+  const int32_t split = a->first + aCount;
+  AddPairs(a, split, strength);
+  AddSeamTriads(a->first, a->last, strength, split);
 }
 
 void PhysicsParticleSystem::DestroyGroupParticles(PhysicsParticleGroup* g) {
@@ -230,11 +243,20 @@ void PhysicsParticleSystem::Compact() {
     pairs.push_back({before[size_t(p.a)], before[size_t(p.b)], p.strength, p.distance});
   }
   m_pairs.swap(pairs);
+  std::vector<PhysicsParticleTriad> triads;
+  auto gone = [&](int32_t i) { return before[size_t(i) + 1] == before[size_t(i)]; };
+  for (const PhysicsParticleTriad& t : m_triads) {
+    if (gone(t.a) || gone(t.b) || gone(t.c)) continue;
+    triads.push_back({before[size_t(t.a)], before[size_t(t.b)], before[size_t(t.c)], t.strength, t.pa, t.pb, t.pc});
+  }
+  m_triads.swap(triads);
   // A group that lost its last particle here goes when it is automatic.
   std::vector<PhysicsParticleGroup*> emptied;
   for (PhysicsParticleGroup* g : m_groups) {
     const bool had = g->Count() > 0;
+    const int32_t count = g->Count();
     g->first = before[size_t(g->first)], g->last = before[size_t(g->last)];
+    if (g->Count() != count) g->depthKnown = false;
     if (had && g->Count() == 0) emptied.push_back(g);
   }
   RemoveEmptyGroups(emptied);
@@ -282,56 +304,6 @@ void PhysicsParticleSystem::FindContacts() {
     const uint64_t lo = Key(ix - 1, iy + 1), hi = Key(ix + 1, iy + 1);
     auto it = std::lower_bound(m_proxies.begin(), m_proxies.end(), std::make_pair(lo, int32_t(-1)));
     for (; it != m_proxies.end() && it->first <= hi; ++it) tryPair(a, it->second);
-  }
-}
-
-void PhysicsParticleSystem::SolveBodies(float dt) {
-  const float r = m_radius, d = Diameter();
-  const float critical = d / dt;
-  const float mass = ParticleMass();
-  for (b2Body* body = m_world->world->GetBodyList(); body; body = body->GetNext()) {
-    const b2Transform& xf = body->GetTransform();
-    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-      if (f->IsSensor()) continue;
-      const b2Shape* shape = f->GetShape();
-      for (int32_t c = 0; c < shape->GetChildCount(); ++c) {
-        b2AABB box = f->GetAABB(c);
-        const int64_t x0 = Cell(box.lowerBound.x - d, d), x1 = Cell(box.upperBound.x + d, d);
-        const int64_t y0 = Cell(box.lowerBound.y - d, d), y1 = Cell(box.upperBound.y + d, d);
-        auto touch = [&](int32_t i) {
-          if (m_flags[size_t(i)] & (PARTICLE_WALL | PARTICLE_ZOMBIE)) return;
-          b2Vec2& v = m_velocity[size_t(i)];
-          const b2Vec2 next = m_position[size_t(i)] + dt * v;
-          float dist;
-          b2Vec2 n;
-          if (!PhysicsParticles_Distance(shape, c, xf, next, &dist, &n) || !(dist < r)) return;
-          const b2Vec2 vb = body->GetLinearVelocityFromWorldPoint(next);
-          const float vn = b2Dot(v - vb, n);
-          // Out to the surface by the next position, no faster than the clamp.
-          float push = (r - dist) / dt;
-          if (push > critical) push = critical;
-          const float dvn = vn < 0 ? -vn + push : push - (vn < push ? vn : push);
-          if (!(dvn > 0)) return;
-          const b2Vec2 dv = dvn * n;
-          v += dv;
-          if (body->GetType() == b2_dynamicBody) PA_ApplyLinearImpulse(body, -(mass * dv), next);
-        };
-        // A large shape walks the particles; a small one its cells.
-        if (double(x1 - x0 + 1) * double(y1 - y0 + 1) > double(m_proxies.size()) + 16) {
-          for (int32_t i = 0; i < Count(); ++i) {
-            const b2Vec2& p = m_position[size_t(i)];
-            if (p.x >= box.lowerBound.x - d && p.x <= box.upperBound.x + d && p.y >= box.lowerBound.y - d &&
-                p.y <= box.upperBound.y + d)
-              touch(i);
-          }
-          continue;
-        }
-        for (int64_t iy = y0; iy <= y1; ++iy) {
-          auto it = std::lower_bound(m_proxies.begin(), m_proxies.end(), std::make_pair(Key(x0, iy), int32_t(-1)));
-          for (const uint64_t end = Key(x1, iy); it != m_proxies.end() && it->first <= end; ++it) touch(it->second);
-        }
-      }
-    }
   }
 }
 
@@ -406,9 +378,12 @@ void PhysicsParticleSystem::Solve(float dt, b2Vec2 gravity) {
     clamp(v);
   }
   FindContacts();
-  // Weights: how crowded each particle is.
+  FindBodyContacts();
+  // Weights: how crowded each particle is, by its neighbours and by the
+  // bodies it touches.
   m_weight.assign(size_t(Count()), 0);
   for (const Contact& c : m_contacts) m_weight[size_t(c.a)] += c.weight, m_weight[size_t(c.b)] += c.weight;
+  for (const BodyContact& c : m_bodyContacts) m_weight[size_t(c.index)] += c.weight;
   const float velocityPerPressure = dt / (m_density * d);
   const float pressurePerWeight = S::pressure * m_density * critical2;
   const float quadratic = 1 / critical;
@@ -438,7 +413,10 @@ void PhysicsParticleSystem::Solve(float dt, b2Vec2 gravity) {
     }
   }
   SolveTensile(critical);
+  SolveElastic(dt);
   SolvePairs(dt);
+  SolveSolid(dt);
+  SolveBodyPressure(dt);
   for (const Contact& c : m_contacts) {
     auto h = [&](int32_t i) { return pressurePerWeight * std::max(0.0f, std::min(m_weight[size_t(i)], 5.0f) - 1); };
     const b2Vec2 f = velocityPerPressure * c.weight * (h(c.a) + h(c.b)) * c.normal;
@@ -455,6 +433,7 @@ void PhysicsParticleSystem::Solve(float dt, b2Vec2 gravity) {
       va += f, vb -= f;
     }
   }
+  SolveBodyDamping(dt);
   SolveBodies(dt);
   SolveRigid(dt);
   for (int32_t i = 0; i < Count(); ++i) {

@@ -7,6 +7,7 @@
 // units.
 #include <box2d/box2d.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,18 @@ struct PhysicsParticleStrengths {
   static constexpr float stride = 0.75f;  // of the diameter
 };
 
+// The neighbour grid: cells of a diameter, keyed row by row.
+namespace PhysicsParticleGrid {
+constexpr int64_t kCellLimit = int64_t(1) << 30;
+inline int64_t Cell(float v, float size) {
+  const double c = std::floor(double(v) / size);
+  return c < -kCellLimit ? -kCellLimit : c > kCellLimit ? kCellLimit : int64_t(c);
+}
+inline uint64_t Key(int64_t ix, int64_t iy) {
+  return (uint64_t(iy + kCellLimit + 1) << 32) | uint64_t(ix + kCellLimit + 1);
+}
+}  // namespace PhysicsParticleGrid
+
 // The most particles a world holds whatever its maximum count (memory and
 // the step's time stay bounded).
 constexpr int32_t PHYSICS_PARTICLE_HARD_LIMIT = 1000000;
@@ -50,6 +63,10 @@ struct PhysicsParticleGroup {
   float mass = 0, inertia = 0, angularVelocity = 0;
   b2Vec2 centre{0, 0}, velocity{0, 0};
   b2Transform transform;  // moved only for rigid groups
+  // For solid groups: how far inside the group each particle lies (metres,
+  // from the surface), worked out once and again after joins and losses.
+  std::vector<float> depth;
+  bool depthKnown = false;
   int32_t Count() const { return last - first; }
 };
 
@@ -77,6 +94,23 @@ struct PhysicsParticlePair {
   int32_t a, b;
   float strength, distance;
 };
+
+// Three elastic particles whose triangle keeps its rest shape: the corners'
+// offsets from its centre when it was made.
+// A particle of a lattice fill and its place in the lattice.
+struct PhysicsLatticePoint {
+  int32_t row, column, index;
+};
+
+struct PhysicsParticleTriad {
+  int32_t a, b, c;
+  float strength;
+  b2Vec2 pa, pb, pc;
+};
+
+// The triangles (index triples into points) of the Delaunay triangulation
+// of n points; none when they are fewer than three or all on a line.
+void PhysicsParticles_Triangulate(const b2Vec2* points, int32_t n, std::vector<int32_t>* triangles);
 
 class PhysicsParticleSystem {
  public:
@@ -128,6 +162,7 @@ class PhysicsParticleSystem {
   std::vector<PhysicsParticleGroup*> m_group;
   std::vector<PhysicsParticleGroup*> m_groups;  // owned, in creation order
   std::vector<PhysicsParticlePair> m_pairs;
+  std::vector<PhysicsParticleTriad> m_triads;
 
   // The world's side: the group definition the scripts fill, its shape
   // (owned) and the group slots they address.
@@ -142,19 +177,47 @@ class PhysicsParticleSystem {
     b2Vec2 normal;
     uint32_t flags;
   };
+  // A particle near a body's fixture: normal points from the fixture out
+  // to the particle; mass is the pair's reduced mass along it.
+  struct BodyContact {
+    int32_t index;
+    b2Body* body;
+    float weight, mass;
+    b2Vec2 normal;
+  };
   void Compact();
   void FindContacts();
+  void FindBodyContacts();
   void SolveBodies(float dt);
+  void SolveBodyPressure(float dt);
+  void SolveBodyDamping(float dt);
   void SolveRigid(float dt);
   void SolvePairs(float dt);
+  void SolveElastic(float dt);
+  void SolveSolid(float dt);
+  void ComputeDepth(PhysicsParticleGroup* g);
+  float DepthOf(int32_t i) const;
   void SolveTensile(float critical);
   void RemoveEmptyGroups(const std::vector<PhysicsParticleGroup*>& emptied);
-  void AddPairs(PhysicsParticleGroup* g);
+  // Springs between g's neighbours; with split >= 0 only across it.
+  void AddPairs(PhysicsParticleGroup* g, int32_t split, float strength);
+  // A triad of a, b and c at their present shape, unless a side is too long.
+  void AddTriad(int32_t a, int32_t b, int32_t c, float strength);
+  // Triads over the elastic particles of a lattice fill: its cells.
+  void AddLatticeTriads(const std::vector<PhysicsLatticePoint>& points, float strength);
+  // Triads over the elastic particles of [first, last) with corners on
+  // both sides of split (a join's seam).
+  void AddSeamTriads(int32_t first, int32_t last, float strength, int32_t split);
+  // Calls visit(i) for each particle within margin of the box of child c of
+  // fixture f (the grid of the last FindContacts).
+  template <typename Visit>
+  void ForNear(const b2Fixture* f, int32_t c, float margin, Visit&& visit);
 
   CPhysicsWorld* m_world;
   float m_radius = 0.5f, m_density = 1, m_damping = 1, m_gravityScale = 1;
   int32_t m_maxCount = 0;
   std::vector<Contact> m_contacts;
+  std::vector<BodyContact> m_bodyContacts;
   std::vector<float> m_weight;
   std::vector<std::pair<uint64_t, int32_t>> m_proxies;  // cell key, particle
 };

@@ -301,6 +301,8 @@ bool PhysicsObject_Get(CObjInstance* inst, PhysicsQuantity what, double* out) {
     case PHY_ANGULAR_VELOCITY: *out = float(double(b->GetAngularVelocity()) * 180.0 / PHYSICS_PI); break;
     case PHY_COM_X: *out = b->GetWorldCenter().x; break;
     case PHY_COM_Y: *out = b->GetWorldCenter().y; break;
+    case PHY_POSITION_XPREVIOUS: *out = inst->physics->previousX; break;
+    case PHY_POSITION_YPREVIOUS: *out = inst->physics->previousY; break;
     default: return false;
   }
   return true;

@@ -7,6 +7,7 @@
 #include "Graphics/Graphics_View.h"
 #include "Graphics/Graphics_ViewDraw.h"
 #include "Object/Object_Event.h"
+#include "Object/Object_InstancePool.h"
 #include "Object/Object_Main.h"
 #include "Object/Object_Target.h"
 #include "Platform/Console.h"
@@ -52,15 +53,21 @@ bool Tile(int index, DrawTileRecord* out) {
 // Deepest first: the active list ascends by depth, so it is walked from its
 // end.
 CObjInstance* First() { return Run_Room ? Run_Room->m_activeTail : nullptr; }
-CObjInstance* Next(CObjInstance* inst) { return inst->prev; }
+CObjInstance* Next(CObjInstance* inst) {
+  InstancePool_PrefetchBehind(inst);
+  return inst->prev;
+}
 bool Visible(CObjInstance* inst) { return inst->visible && inst->Live(); }
 float Depth(CObjInstance* inst) { return inst->depth; }
 bool MayHaveDraw(int number) {
   return !Object_EventListsCurrent() || Object_EventList(EVENT_DRAW, number).count > 0;
 }
+// One look-up of the event per instance, for both the answer and the run.
 bool PerformDraw(CObjInstance* inst, int number) {
-  if (!Event_Has(inst, EVENT_DRAW, number)) return false;
-  Event_Perform(inst, inst, EVENT_DRAW, number);
+  CGameObject* owner = nullptr;
+  CEvent* ev = Event_Find(inst->object, EVENT_DRAW, number, &owner);
+  if (!ev) return false;
+  if (!Event_HeldBack(inst, EVENT_DRAW)) Event_Run(inst, inst, owner, ev, EVENT_DRAW, number);
   return true;
 }
 // An instance whose sprite was deleted under it draws nothing; the debug

@@ -12,6 +12,7 @@
 #include "Object/Object_EventName.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
+#include "Object/Object_InstancePool.h"
 #include "Object/Object_Main.h"
 #include "Object/Object_Motion.h"
 #include "Platform/MemoryManager.h"
@@ -142,6 +143,7 @@ void HandleTimelines() {
   if (!Run_Room || !TimeLine_AnyStarted || TimeLine_Count() == 0) return;
   const uint64_t pass = Instance_BeginPass();
   for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next) {
+    InstancePool_PrefetchAhead(i);
     if (!i->Live() || Instance_MadeAfter(i, pass)) continue;
     if (i->timelineIndex >= 0) TimeLine_Step(i);
   }

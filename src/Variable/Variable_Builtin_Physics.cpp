@@ -76,6 +76,8 @@ void Variable_Builtin_RegisterPhysics() {
   Variable_BuiltIn_Add("phy_angular_velocity", Get<PHY_ANGULAR_VELOCITY>, Set<PHY_ANGULAR_VELOCITY>);
   Variable_BuiltIn_Add("phy_com_x", Get<PHY_COM_X>, nullptr);
   Variable_BuiltIn_Add("phy_com_y", Get<PHY_COM_Y>, nullptr);
+  Variable_BuiltIn_Add("phy_position_xprevious", Get<PHY_POSITION_XPREVIOUS>, nullptr);
+  Variable_BuiltIn_Add("phy_position_yprevious", Get<PHY_POSITION_YPREVIOUS>, nullptr);
   Variable_BuiltIn_Add("phy_collision_points", GetPointCount, nullptr);
   Variable_BuiltIn_Add("phy_collision_x", GetPoint<false, false>, nullptr);
   Variable_BuiltIn_Add("phy_collision_y", GetPoint<false, true>, nullptr);

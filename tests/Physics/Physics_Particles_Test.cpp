@@ -1,10 +1,14 @@
 // The particle layer on its own world: bookkeeping (indices, the maximum,
-// compaction, lattice fills, joins, regions, automatic groups), the
-// solve's invariants, and a golden hash of a small scene.
+// compaction, lattice fills, joins, regions, automatic groups, triads and
+// pairs), the triangulation, the solve's invariants (elastic and solid
+// groups, pressure and damping against bodies), and a golden hash of a
+// small scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Physics/Physics_Adapter.h"
 #include "Physics/Physics_ParticleWorld.h"
@@ -216,6 +220,222 @@ TEST_F(PhysicsParticleTest, ScriptUnitsColoursAndTheGroupDefinition) {
   EXPECT_EQ(Sys()->m_flags[0], 8u);
 }
 
+// The triangulation: counts of known sets, no triangle from a line, and
+// the empty-circle rule on an irregular set.
+TEST(PhysicsParticleTriangulation, CountsAndTheEmptyCircle) {
+  struct Case {
+    const char* name;
+    std::vector<b2Vec2> points;
+    size_t triangles;
+  } cases[] = {
+      {"two points", {{0, 0}, {1, 0}}, 0},
+      {"a line", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 0},
+      {"one triangle", {{0, 0}, {1, 0}, {0, 1}}, 1},
+      {"a square (four on a circle)", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 2},
+      {"a 3 x 3 lattice", {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}, 8},
+      // n points, h of them on the hull: 2n - 2 - h triangles.
+      {"scattered", {{0, 0}, {5, 0.5f}, {9, 1}, {8, 6}, {4, 9}, {-1, 7}, {3, 3}, {6, 3.5f}, {2, 6}, {5, 6.5f}},
+       2 * 10 - 2 - 6},
+  };
+  for (const Case& c : cases) {
+    std::vector<int32_t> t;
+    PhysicsParticles_Triangulate(c.points.data(), int32_t(c.points.size()), &t);
+    ASSERT_EQ(t.size() % 3, 0u) << c.name;
+    EXPECT_EQ(t.size() / 3, c.triangles) << c.name;
+    for (size_t k = 0; k + 2 < t.size(); k += 3) {
+      // The circumcircle of each triangle holds none of the other points.
+      const b2Vec2 a = c.points[size_t(t[k])], b = c.points[size_t(t[k + 1])], d = c.points[size_t(t[k + 2])];
+      const float den = 2 * b2Cross(b - a, d - a);
+      ASSERT_NE(den, 0) << c.name << ": a flat triangle";
+      const b2Vec2 ab = b - a, ad = d - a;
+      const b2Vec2 centre = a + (1 / den) * b2Vec2(ad.y * b2Dot(ab, ab) - ab.y * b2Dot(ad, ad),
+                                                    ab.x * b2Dot(ad, ad) - ad.x * b2Dot(ab, ab));
+      const float r = b2Distance(centre, a);
+      for (const b2Vec2& p : c.points) EXPECT_GE(b2Distance(centre, p), r - 1e-4f) << c.name;
+    }
+  }
+}
+
+TEST_F(PhysicsParticleTest, ElasticGroupsGetTriadsSpringGroupsPairsAndJoinsStitchTheSeam) {
+  b2PolygonShape box;
+  box.SetAsBox(1.5f, 1.5f);  // a 5 x 5 lattice at stride 0.75 (edges in)
+  PhysicsParticleGroup* a = Group(box, b2Vec2(0, 0), PARTICLE_ELASTIC);
+  ASSERT_EQ(a->Count(), 25);
+  EXPECT_EQ(Sys()->m_triads.size(), 2u * 4 * 4);
+  EXPECT_TRUE(Sys()->m_pairs.empty()) << "elastic particles hold by triangles only";
+  Group(box, b2Vec2(20, 0), PARTICLE_SPRING);
+  EXPECT_EQ(Sys()->m_pairs.size(), 2u * 4 * 5) << "lattice neighbours";
+  EXPECT_EQ(Sys()->m_triads.size(), 32u);
+  Group(box, b2Vec2(40, 0));
+  EXPECT_EQ(Sys()->m_triads.size(), 32u);
+  EXPECT_EQ(Sys()->m_pairs.size(), 40u);
+  // A second elastic block a stride to the right of the first: the join
+  // adds the seam's 2 x 4 triangles, each with corners in both.
+  PhysicsParticleGroup* b = Group(box, b2Vec2(3.75f, 0), PARTICLE_ELASTIC);
+  Sys()->JoinGroups(a, b);
+  ASSERT_EQ(a->Count(), 50);
+  ASSERT_EQ(Sys()->m_triads.size(), 64u + 8);
+  for (size_t k = 64; k < Sys()->m_triads.size(); ++k) {
+    const PhysicsParticleTriad& t = Sys()->m_triads[k];
+    const int32_t split = a->first + 25;
+    const int low = (t.a < split) + (t.b < split) + (t.c < split);
+    EXPECT_TRUE(low == 1 || low == 2) << k;
+    for (int32_t i : {t.a, t.b, t.c}) EXPECT_EQ(Sys()->m_group[size_t(i)], a);
+  }
+  // Triads follow compaction; those of a destroyed particle go.
+  Sys()->DestroyParticle(0);
+  world->SetGravity(0, 0);
+  Step(1);
+  for (const PhysicsParticleTriad& t : Sys()->m_triads)
+    for (int32_t i : {t.a, t.b, t.c}) EXPECT_EQ(Sys()->m_group[size_t(i)], a);
+  EXPECT_LT(Sys()->m_triads.size(), 72u);
+}
+
+// Side lengths of the group's triads now against their rest shape: the
+// largest relative change.
+float WorstTriadStrain(PhysicsParticleSystem* s) {
+  float worst = 0;
+  for (const PhysicsParticleTriad& t : s->m_triads) {
+    const b2Vec2 p[3] = {s->m_position[size_t(t.a)], s->m_position[size_t(t.b)], s->m_position[size_t(t.c)]};
+    const b2Vec2 rest[3] = {t.pa, t.pb, t.pc};
+    for (int k = 0; k < 3; ++k) {
+      const float r = b2Distance(rest[k], rest[(k + 1) % 3]);
+      worst = std::max(worst, std::fabs(b2Distance(p[k], p[(k + 1) % 3]) - r) / r);
+    }
+  }
+  return worst;
+}
+
+// The extent of a group's particles: width and height, and its top and
+// bottom (y grows downward).
+struct Extent {
+  float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+  float Width() const { return right - left; }
+  float Height() const { return bottom - top; }
+};
+Extent ExtentOf(PhysicsParticleSystem* s, const PhysicsParticleGroup* g) {
+  Extent e;
+  for (int32_t i = g->first; i < g->last; ++i) {
+    const b2Vec2 p = s->m_position[size_t(i)];
+    e.left = std::min(e.left, p.x), e.right = std::max(e.right, p.x);
+    e.top = std::min(e.top, p.y), e.bottom = std::max(e.bottom, p.y);
+  }
+  return e;
+}
+
+TEST_F(PhysicsParticleTest, AnElasticGroupKeepsItsShapeAfterADrop) {
+  b2PolygonShape box;
+  box.SetAsBox(3, 1.5f);
+  struct Case {
+    uint32_t flags;
+    bool keeps;
+  } cases[] = {{PARTICLE_ELASTIC, true}, {PARTICLE_WATER, false}};
+  for (const Case& c : cases) {
+    delete world;
+    world = new CPhysicsWorld(0.1f, 60);
+    StaticBox(0, 10, 10, 1);  // floor top at y = 9, 6 m below the group
+    PhysicsParticleGroup* g = Group(box, b2Vec2(0, 1), c.flags);
+    const Extent rest = ExtentOf(Sys(), g);
+    Step(300);
+    const Extent now = ExtentOf(Sys(), g);
+    const bool kept = std::fabs(now.Width() - rest.Width()) < 0.1f * rest.Width() &&
+                      std::fabs(now.Height() - rest.Height()) < 0.1f * rest.Height();
+    EXPECT_EQ(kept, c.keeps) << c.flags << ": " << now.Width() << " x " << now.Height();
+    if (!c.keeps) continue;
+    EXPECT_NEAR(now.bottom, 9 - Sys()->Radius(), 0.1f) << "landed on the floor";
+    EXPECT_LT(WorstTriadStrain(Sys()), 0.15f);
+  }
+}
+
+TEST_F(PhysicsParticleTest, SolidGroupsDroppedIntoEachOtherSeparate) {
+  b2PolygonShape box;
+  box.SetAsBox(3, 1.5f);
+  for (uint32_t solid : {uint32_t(PARTICLE_GROUP_SOLID), 0u}) {
+    delete world;
+    world = new CPhysicsWorld(0.1f, 60);
+    // A container as wide as the groups, so that the upper one cannot go
+    // round the lower.
+    StaticBox(0, 10, 10, 1);
+    StaticBox(-4.5f, 0, 1, 10);
+    StaticBox(4.5f, 0, 1, 10);
+    PhysicsParticleGroup* low = Group(box, b2Vec2(0, 7), PARTICLE_ELASTIC, solid);
+    // Landed 1.3 m deep into the lower one, its lattice half a stride off.
+    PhysicsParticleGroup* high = Group(box, b2Vec2(0.375f, 5.3f), PARTICLE_ELASTIC, solid);
+    Step(60);
+    const Extent l = ExtentOf(Sys(), low), h = ExtentOf(Sys(), high);
+    int32_t inside = 0;
+    for (int32_t i = high->first; i < high->last; ++i) inside += Sys()->m_position[size_t(i)].y > l.top + 0.1f;
+    if (solid) {
+      EXPECT_EQ(inside, 0);
+      EXPECT_LT(h.bottom, l.top) << "the upper group lies wholly above";
+    } else {
+      EXPECT_GT(inside, 0) << "without the flag they stay mixed";
+    }
+  }
+}
+
+TEST_F(PhysicsParticleTest, WaterPushesABodyByPressureBothWays) {
+  // Without gravity, a box laid 0.6 m above still water: no particle comes
+  // near enough to collide, yet the box is crowding the top row, whose
+  // pressure pushes it off (and the water back as much).
+  world->SetGravity(0, 0);
+  b2PolygonShape pool;
+  pool.SetAsBox(6, 3);
+  PhysicsParticleGroup* water = Group(pool, b2Vec2(0, 0));
+  const float top = ExtentOf(Sys(), water).top;
+  b2Body* box = StaticBox(0, top - 0.6f - 0.5f, 1.5f, 0.5f, b2_dynamicBody, 0.5f);
+  Step(10);
+  EXPECT_LT(box->GetLinearVelocity().y, -0.5f) << "pushed up";
+  b2Vec2 momentum = box->GetMass() * box->GetLinearVelocity();
+  for (const b2Vec2& v : Sys()->m_velocity) momentum += Sys()->ParticleMass() * v;
+  EXPECT_NEAR(momentum.x, 0, 1e-4);
+  EXPECT_NEAR(momentum.y, 0, 1e-4);
+  // With gravity, a light box on a pool floats well above the floor.
+  delete world;
+  world = new CPhysicsWorld(0.1f, 60);
+  StaticBox(0, 10, 6, 1);  // floor top at y = 9
+  StaticBox(-6, 0, 1, 11);
+  StaticBox(6, 0, 1, 11);
+  pool.SetAsBox(4.8f, 2);
+  water = Group(pool, b2Vec2(0, 6.8f));
+  Step(120);
+  b2Body* raft = StaticBox(0, ExtentOf(Sys(), water).top - 1, 1.5f, 0.5f, b2_dynamicBody, 0.5f);
+  Step(240);
+  EXPECT_LT(raft->GetPosition().y + 0.5f, 9 - 2.5f) << "its bottom above most of the water";
+  EXPECT_LT(std::fabs(raft->GetLinearVelocity().y), 0.2f);
+}
+
+TEST_F(PhysicsParticleTest, ABodyMovingThroughWaterSlowsAndHandsOnItsMomentum) {
+  world->SetGravity(0, 0);
+  auto momentum = [&](b2Body* b) {
+    b2Vec2 m = b->GetMass() * b->GetLinearVelocity();
+    for (const b2Vec2& v : Sys()->m_velocity) m += Sys()->ParticleMass() * v;
+    return m;
+  };
+  // One particle ahead of the box, nearer than a diameter but out of the
+  // collision's reach: damping alone passes the approach on.
+  b2Body* box = StaticBox(0, 0, 0.5f, 0.5f, b2_dynamicBody, 1);
+  box->SetLinearVelocity(b2Vec2(1, 0));
+  const int32_t ahead = Add(0.5f + 0.9f, 0);
+  Step(1);
+  EXPECT_GT(Sys()->m_velocity[size_t(ahead)].x, 0.01f);
+  EXPECT_LT(box->GetLinearVelocity().x, 1.0f);
+  EXPECT_NEAR(momentum(box).x, 1, 1e-5);
+  // Through a pool: slowed to a crawl, the water carrying the rest.
+  delete world;
+  world = new CPhysicsWorld(0.1f, 60);
+  world->SetGravity(0, 0);
+  b2PolygonShape pool;
+  pool.SetAsBox(6, 3);
+  Group(pool, b2Vec2(0, 0));
+  box = StaticBox(-8, 0, 0.5f, 0.5f, b2_dynamicBody, 1);
+  box->SetLinearVelocity(b2Vec2(10, 0));
+  Step(60);
+  EXPECT_LT(box->GetLinearVelocity().x, 2.0f);
+  EXPECT_NEAR(momentum(box).x, 10, 1e-3);
+  EXPECT_NEAR(momentum(box).y, 0, 1e-3);
+}
+
 // A small scene stepped 300 times always ends bit for bit the same.
 TEST_F(PhysicsParticleTest, GoldenHashOfASmallScene) {
   StaticBox(0, 10, 10, 1);
@@ -228,6 +448,13 @@ TEST_F(PhysicsParticleTest, GoldenHashOfASmallScene) {
   c.m_radius = 2;
   Group(c, b2Vec2(4, 0), PARTICLE_SPRING);
   Group(box, b2Vec2(0, -4), PARTICLE_POWDER);
+  // Two elastic solid blocks, the second landing on the first, and a light
+  // box on the lot.
+  b2PolygonShape block;
+  block.SetAsBox(1.5f, 1);
+  Group(block, b2Vec2(-6, -3), PARTICLE_ELASTIC, PARTICLE_GROUP_SOLID);
+  Group(block, b2Vec2(-5.6f, -6), PARTICLE_ELASTIC, PARTICLE_GROUP_SOLID);
+  b2Body* raft = StaticBox(6, -6, 1, 0.5f, b2_dynamicBody, 0.5f);
   Step(300);
   uint64_t h = 1469598103934665603ull;
   auto mix = [&](const void* p, size_t n) {
@@ -238,8 +465,9 @@ TEST_F(PhysicsParticleTest, GoldenHashOfASmallScene) {
     mix(&Sys()->m_velocity[size_t(i)], sizeof(b2Vec2));
     mix(&Sys()->m_colour[size_t(i)], 4);
   }
-  EXPECT_EQ(Sys()->Count(), 111);
-  EXPECT_EQ(h, 0xe70eb409918c93a6ull);
+  mix(&raft->GetPosition(), sizeof(b2Vec2));
+  EXPECT_EQ(Sys()->Count(), 141);
+  EXPECT_EQ(h, 0x76d91dc590bc8e81ull);
 }
 
 }  // namespace

@@ -216,6 +216,20 @@ TEST_F(PhysicsWorldTest, ACopiedWorldKeepsSettingsButNoBodies) {
   EXPECT_EQ(copy.world->GetBodyCount(), 0);
 }
 
+TEST_F(PhysicsWorldTest, ThePreviousPositionIsTheBodysBeforeTheLatestStep) {
+  CObjInstance* box = Make(PHY_OBJ_GHOST, 100, 50);
+  EXPECT_NEAR(Get(box, "phy_position_xprevious"), 100, 1e-3) << "where the body was made";
+  EXPECT_NEAR(Get(box, "phy_position_yprevious"), 50, 1e-3);
+  Step();
+  const double y1 = Get(box, "phy_position_y");
+  EXPECT_GT(y1, 50);
+  EXPECT_NEAR(Get(box, "phy_position_yprevious"), 50, 1e-3);
+  Step();
+  EXPECT_NEAR(Get(box, "phy_position_yprevious"), y1, 1e-3);
+  EXPECT_GT(Get(box, "phy_position_y"), y1);
+  EXPECT_NEAR(Get(box, "phy_position_xprevious"), 100, 1e-3);
+}
+
 TEST_F(PhysicsWorldTest, AnOffsetBodyPlacesItsInstanceTurnedWithIt) {
   CObjInstance* i = Make(PHY_OBJ_GHOST, 0, 0);
   World()->DestroyBody(i);
