@@ -17,11 +17,13 @@ build="${1:-$here/../build}"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then export SDL_VIDEODRIVER=offscreen; fi
 export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 echo "load: $(uptime | sed 's/.*load average: //')"
-json=$(cd "$build/bench" && ./vx_bench --benchmark_filter='BM_Game(Step_NoDraw|Frame_Whole|Frame_Split)$' \
-       --benchmark_format=json 2>/dev/null)
-python3 - "$json" <<'PY'
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+(cd "$build/bench" && ./vx_bench --benchmark_filter='BM_Game(Step_NoDraw|Frame_Whole|Frame_Split)/' \
+   --benchmark_out="$out" --benchmark_out_format=json > /dev/null 2>&1)
+python3 - "$out" <<'PY'
 import json, sys
-runs = {b["name"].split("/")[0]: b for b in json.loads(sys.argv[1])["benchmarks"]}
+runs = {b["name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
 def ms(b):
     return b["real_time"] * {"ms": 1.0, "us": 1e-3, "ns": 1e-6}[b["time_unit"]]
 for name, what in (("BM_GameStep_NoDraw", "step without drawing"), ("BM_GameFrame_Whole", "whole frame")):

@@ -1,8 +1,7 @@
 // The devices every test runs on, set before any test starts: offscreen SDL
 // windows over Mesa, OpenAL Soft's null output, SDL's dummy audio. CTest
-// hands them in too, but a test run by hand (or a property list that loses
-// all but its first variable) would otherwise reach for a real display or
-// sound card; a value already in the environment wins.
+// hands them in too, but a test run by hand would otherwise reach for a
+// real display or sound card; a value already in the environment wins.
 #include <stdlib.h>
 
 namespace {

@@ -37,8 +37,78 @@ uint8_t* PNG_Load(const void* bytes, size_t count, int* width, int* height) {
   return static_cast<uint8_t*>(Load(bytes, count, PNG_FORMAT_RGBA, width, height));
 }
 
+namespace {
+struct Source {
+  const uint8_t* bytes;
+  size_t count, at;
+};
+
+void ReadBytes(png_structp png, png_bytep out, png_size_t n) {
+  auto* s = static_cast<Source*>(png_get_io_ptr(png));
+  if (n > s->count - s->at) png_error(png, "the image data ends early");
+  std::memcpy(out, s->bytes + s->at, n);
+  s->at += n;
+}
+
+void Quiet(png_structp, png_const_charp) {}
+
+// The plain 8-bit images every texture page is, decoded by rows with the
+// byte order set in libpng's own transforms: no whole-image conversion
+// pass. Null (with *handled false) for what this path leaves to the
+// general one: 16-bit channels, and a gamma other than sRGB's, which the
+// general path converts.
+uint32_t* LoadPlain(const void* bytes, size_t count, int* width, int* height, bool* handled) {
+  *handled = false;
+  if (!bytes || count < 8 || png_sig_cmp(static_cast<png_const_bytep>(bytes), 0, 8) != 0) return nullptr;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Quiet, Quiet);
+  if (!png) return nullptr;
+  png_infop info = png_create_info_struct(png);
+  Source source{static_cast<const uint8_t*>(bytes), count, 0};
+  uint32_t* volatile pixels = nullptr;
+  png_bytep* volatile rows = nullptr;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    MEM_FREE(pixels);
+    MEM_FREE(rows);
+    return nullptr;  // handled: a damaged image is nothing on either path
+  }
+  *handled = true;
+  png_set_read_fn(png, &source, ReadBytes);
+  png_read_info(png, info);
+  const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+  const int depth = png_get_bit_depth(png, info), type = png_get_color_type(png, info);
+  double gamma = 0.0;
+  const bool otherGamma = !png_get_valid(png, info, PNG_INFO_sRGB) && png_get_gAMA(png, info, &gamma) &&
+                          (gamma < 0.45455 - 0.00005 || gamma > 0.45455 + 0.00005);
+  if (depth > 8 || otherGamma || !Image_SizeAllowed(w, h)) {
+    *handled = depth > 8 || otherGamma ? false : true;
+    png_destroy_read_struct(&png, &info, nullptr);
+    return nullptr;
+  }
+  png_set_expand(png);  // palettes, low-bit grey and tRNS to 8-bit channels with alpha
+  if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_bgr(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected row size");
+  pixels = static_cast<uint32_t*>(MEM_ALLOC(size_t(w) * h * 4));
+  rows = static_cast<png_bytep*>(MEM_ALLOC(sizeof(png_bytep) * h));
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(pixels + size_t(y) * w);
+  png_read_image(png, rows);
+  png_destroy_read_struct(&png, &info, nullptr);
+  MEM_FREE(rows);
+  if (width) *width = int(w);
+  if (height) *height = int(h);
+  return pixels;
+}
+}  // namespace
+
 uint32_t* PNG_LoadARGB(const void* bytes, size_t count, int* width, int* height) {
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "bytes blue, green, red, alpha are the word ARGB");
+  bool handled = false;
+  if (uint32_t* pixels = LoadPlain(bytes, count, width, height, &handled)) return pixels;
+  if (handled) return nullptr;
   return static_cast<uint32_t*>(Load(bytes, count, PNG_FORMAT_BGRA, width, height));
 }
 

@@ -4,6 +4,7 @@
 
 #include "Code/Code_Error.h"
 #include "Code/Code_Record.h"
+#include "Code/VM_Exec.h"
 #include "Object/Object_EventName.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
@@ -54,7 +55,13 @@ void Event_Run(CObjInstance* inst, CObjInstance* other, CGameObject* owner, CEve
   if (code && code->m_nativeEvent) {
     // A compiled event gives no result and reports its own errors.
     Code_PendingError = false;
-    code->m_nativeEvent(&inst, &other);
+    if (VM_Sampling()) {
+      VM_Profiler.begin(1, code->m_index);
+      code->m_nativeEvent(&inst, &other);
+      if (VM_Sampling()) VM_Profiler.end();
+    } else {
+      code->m_nativeEvent(&inst, &other);
+    }
   } else {
     ScriptValue result = Value_MakeUndefined();
     bool ok = Code_Execute(inst, other, code, &result);

@@ -17,8 +17,12 @@ constexpr double kSameLevel = 160;
 
 }  // namespace
 
-void Pilot::Walk(const View& v, double dir, std::array<bool, 256>& k) {
-  k[dir > 0 ? kRight : kLeft] = true;
+void Pilot::Walk(const View& v, double dir, std::array<bool, 256>& k, bool dash) {
+  // A dash: the direction key let go, pressed, let go and pressed again
+  // within the double tap's ten steps, then held.
+  if (dash && !v.air && std::fabs(v.xspeed) < 9 && m_tap == 0) m_tap = 5;
+  if (m_tap > 0) --m_tap;
+  k[dir > 0 ? kRight : kLeft] = m_tap == 0 || m_tap % 2 == 1;
   // A step too high to walk up stops the walk: jump it.
   if (!v.air && std::fabs(v.x - m_lastX) < 1) ++m_stuck;
   else m_stuck = 0;
@@ -66,7 +70,7 @@ std::array<bool, 256> Pilot::Keys(const View& v) {
       break;
     case Phase::Descend:
       if (v.x > kLedgeTurnX && v.y > kLedgeTop && v.y < kLedgeBottom && !v.air) m_phase = Phase::Drop;
-      else Walk(v, 1, k);
+      else Walk(v, 1, k, true);
       break;
     case Phase::Drop:
       if (v.y > kLowerGround && !v.air) m_phase = Phase::Road;

@@ -3,7 +3,8 @@
 // chooser of keys that looks at the game every step (the player's rig, the
 // test enemies' rigs, the trap, the game-over screen) and picks the keys
 // for the next one. It passes the title, walks the stage from its start to
-// the right (a jump where a step is too high to walk up), drops off the
+// the right (dashing down the ledges and stairs, a jump where a step is too
+// high to walk up), drops off the
 // ledge above the lower ground, turns to each enemy on the way and beats it
 // with attack combos, walks on into the trap, and after the game-over
 // screen has faded in presses R. The test replays what it chose from the
@@ -48,7 +49,7 @@ class Pilot {
 
  private:
   enum class Phase { Title, Enter, Descend, Drop, Road, Over, Done };
-  void Walk(const View& v, double dir, std::array<bool, 256>& k);
+  void Walk(const View& v, double dir, std::array<bool, 256>& k, bool dash = false);
   void Fight(const View& v, const Foe& f, std::array<bool, 256>& k);
   Style m_style;
   Phase m_phase = Phase::Title;
@@ -56,6 +57,7 @@ class Pilot {
   int m_stuck = 0;      // steps walking without moving
   double m_lastX = 0;
   int m_attack = 0;     // the attack key's rhythm
+  int m_tap = 0;        // the steps of a double tap still to go
   bool m_restarted = false;
 };
 

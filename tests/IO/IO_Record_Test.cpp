@@ -291,6 +291,9 @@ TEST_F(RecordTest, TypedTextPlaysBackAsAKeyboardTypesIt) {
       {"enter after the text", "step 0\n type \"7\"\nstep 1\n key tap enter\nstep 2\n",
        {"7|55|55|d55p55", "7|13|13|d13p13r55", "7|13|0|r13"}},
       {"a character no key types", "step 0\n type \"\xC3\xA9\"\nstep 1\n", {"\xC3\xA9|233|0|", "\xC3\xA9|233|0|"}},
+      {"a key tapped for it", "step 0\n key tap b\n type \"\xC3\xA9\"\nstep 1\n",
+       {"\xC3\xA9|233|66|d66p66", "\xC3\xA9|233|0|r66"}},
+      {"a line end is the Enter key", "step 0\n type \"4\\n\"\nstep 1\n", {"4|13|13|d13p13p52r52", "4|13|0|r13"}},
   };
   for (const Case& c : cases) {
     const std::string file = Path("typing.rec");
