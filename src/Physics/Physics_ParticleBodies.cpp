@@ -49,29 +49,34 @@ void PhysicsParticleSystem::ForNear(const b2Fixture* f, int32_t c, float margin,
   }
 }
 
-void PhysicsParticleSystem::FindBodyContacts() {
-  m_bodyContacts.clear();
-  const float d = Diameter(), particleInverse = 1 / ParticleMass();
+template <typename Visit>
+void PhysicsParticleSystem::ForNearSolidShapes(float margin, Visit&& visit) {
   for (b2Body* body = m_world->world->GetBodyList(); body; body = body->GetNext()) {
     const b2Transform& xf = body->GetTransform();
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
       if (f->IsSensor()) continue;
       const b2Shape* shape = f->GetShape();
       for (int32_t c = 0; c < shape->GetChildCount(); ++c)
-        ForNear(f, c, d, [&](int32_t i) {
-          if (m_flags[size_t(i)] & PARTICLE_ZOMBIE) return;
-          const b2Vec2 p = m_position[size_t(i)];
-          float dist;
-          b2Vec2 n;
-          if (!PhysicsParticles_Distance(shape, c, xf, p, &dist, &n) || !(dist < d)) return;
-          // Inside the shape counts as touching it fully (the collision
-          // takes the particle out).
-          const float w = dist > 0 ? 1 - dist / d : 1;
-          const float inverse = particleInverse + InverseMassAlong(body, p, n);
-          m_bodyContacts.push_back({i, body, w, 1 / inverse, n});
-        });
+        ForNear(f, c, margin, [&](int32_t i) { visit(body, xf, shape, c, i); });
     }
   }
+}
+
+void PhysicsParticleSystem::FindBodyContacts() {
+  m_bodyContacts.clear();
+  const float d = Diameter(), particleInverse = 1 / ParticleMass();
+  ForNearSolidShapes(d, [&](b2Body* body, const b2Transform& xf, const b2Shape* shape, int32_t c, int32_t i) {
+    if (m_flags[size_t(i)] & PARTICLE_ZOMBIE) return;
+    const b2Vec2 p = m_position[size_t(i)];
+    float dist;
+    b2Vec2 n;
+    if (!PhysicsParticles_Distance(shape, c, xf, p, &dist, &n) || !(dist < d)) return;
+    // Inside the shape counts as touching it fully (the collision
+    // takes the particle out).
+    const float w = dist > 0 ? 1 - dist / d : 1;
+    const float inverse = particleInverse + InverseMassAlong(body, p, n);
+    m_bodyContacts.push_back({i, body, w, 1 / inverse, n});
+  });
 }
 
 void PhysicsParticleSystem::SolveBodyPressure(float dt) {
@@ -110,30 +115,22 @@ void PhysicsParticleSystem::SolveBodies(float dt) {
   const float r = m_radius, d = Diameter();
   const float critical = d / dt;
   const float mass = ParticleMass();
-  for (b2Body* body = m_world->world->GetBodyList(); body; body = body->GetNext()) {
-    const b2Transform& xf = body->GetTransform();
-    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-      if (f->IsSensor()) continue;
-      const b2Shape* shape = f->GetShape();
-      for (int32_t c = 0; c < shape->GetChildCount(); ++c)
-        ForNear(f, c, d, [&](int32_t i) {
-          if (m_flags[size_t(i)] & (PARTICLE_WALL | PARTICLE_ZOMBIE)) return;
-          b2Vec2& v = m_velocity[size_t(i)];
-          const b2Vec2 next = m_position[size_t(i)] + dt * v;
-          float dist;
-          b2Vec2 n;
-          if (!PhysicsParticles_Distance(shape, c, xf, next, &dist, &n) || !(dist < r)) return;
-          const b2Vec2 vb = body->GetLinearVelocityFromWorldPoint(next);
-          const float vn = b2Dot(v - vb, n);
-          // Out to the surface by the next position, no faster than the clamp.
-          float push = (r - dist) / dt;
-          if (push > critical) push = critical;
-          const float dvn = vn < 0 ? -vn + push : push - (vn < push ? vn : push);
-          if (!(dvn > 0)) return;
-          const b2Vec2 dv = dvn * n;
-          v += dv;
-          if (body->GetType() == b2_dynamicBody) PA_ApplyLinearImpulse(body, -(mass * dv), next);
-        });
-    }
-  }
+  ForNearSolidShapes(d, [&](b2Body* body, const b2Transform& xf, const b2Shape* shape, int32_t c, int32_t i) {
+    if (m_flags[size_t(i)] & (PARTICLE_WALL | PARTICLE_ZOMBIE)) return;
+    b2Vec2& v = m_velocity[size_t(i)];
+    const b2Vec2 next = m_position[size_t(i)] + dt * v;
+    float dist;
+    b2Vec2 n;
+    if (!PhysicsParticles_Distance(shape, c, xf, next, &dist, &n) || !(dist < r)) return;
+    const b2Vec2 vb = body->GetLinearVelocityFromWorldPoint(next);
+    const float vn = b2Dot(v - vb, n);
+    // Out to the surface by the next position, no faster than the clamp.
+    float push = (r - dist) / dt;
+    if (push > critical) push = critical;
+    const float dvn = vn < 0 ? -vn + push : push - (vn < push ? vn : push);
+    if (!(dvn > 0)) return;
+    const b2Vec2 dv = dvn * n;
+    v += dv;
+    if (body->GetType() == b2_dynamicBody) PA_ApplyLinearImpulse(body, -(mass * dv), next);
+  });
 }

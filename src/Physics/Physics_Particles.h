@@ -212,6 +212,10 @@ class PhysicsParticleSystem {
   // fixture f (the grid of the last FindContacts).
   template <typename Visit>
   void ForNear(const b2Fixture* f, int32_t c, float margin, Visit&& visit);
+  // Calls visit(body, transform, shape, child, i) for each particle within
+  // margin of each child of each non-sensor fixture.
+  template <typename Visit>
+  void ForNearSolidShapes(float margin, Visit&& visit);
 
   CPhysicsWorld* m_world;
   float m_radius = 0.5f, m_density = 1, m_damping = 1, m_gravityScale = 1;

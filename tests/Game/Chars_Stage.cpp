@@ -28,35 +28,7 @@ bool CharsStageTest::Enter(const char* script, bool first, double seed) {
   m_live = std::getenv("VX_WRITE_GOLDEN") != nullptr;
   m_script = std::string(VX_TEST_SOURCE_DIR "/Game/data/") + script;
   m_lines = "# Written by the test with VX_WRITE_GOLDEN=1: the keys of its play.\n";
-  std::vector<std::string> args;
-  if (!m_live) {
-    std::ifstream in(m_script);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string rec = folder + "/input.rec";
-    std::string error;
-    Code_Constant_Init();
-    const bool written = vxinput::InputScript_Write(text.str(), rec, &error);
-    Code_Constant_Free();
-    if (!written) {
-      ADD_FAILURE() << m_script << ": " << error;
-      return false;
-    }
-    args = {"-playback", rec};
-  }
-  AnswerDialogs({first ? "yes" : "no"});
-  if (!StartFile(VX_GAME_DESCRIPTION, Game_LinkTable(), args)) return false;
-  // The stage and the rigs from the built game's folder; the pictures'
-  // unscrambled copies into the test's own.
-  cvx::Global(global::rootDir) = VX_GAME_ROOT_DIR;
-  cvx::Global(global::tempDir) = folder.c_str();
-  // Seeded before the play room makes its enemies (their sizes are drawn).
-  CObjInstance* title = First(object::objVarnuTitle);
-  if (!title) {
-    ADD_FAILURE() << "no title";
-    return false;
-  }
-  Builtin(&title, &title, vxf_random_set_seed, seed);
+  if (!StartOnTitle(m_script, m_live, first ? "yes" : "no", seed)) return false;
   m_frame = 0;
   m_down.fill(false);
   Tap(13);

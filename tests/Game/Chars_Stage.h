@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "Game/Game_RunFixture.h"
+#include "Game/Game_TitleStart.h"
 #include "Game_Names.h"
 #include "Run/Run_GameCode.h"
 
-class CharsStageTest : public GameRunTest {
+class CharsStageTest : public GameTitleStartTest {
  protected:
   void TearDown() override;
   // Starts the game with the recording of tests/Game/data/<script>,

@@ -30,37 +30,8 @@ bool RoadRunTest::Enter(const std::string& script, const char* answer, double se
   recording = std::getenv("VX_RECORD_ROAD") != nullptr;
   m_script = std::string(VX_TEST_SOURCE_DIR "/Game/data/") + script;
   m_lines = "# Written by the road test with VX_RECORD_ROAD=1: the keys its pilot chose.\n";
-  std::vector<std::string> args;
-  if (recording) {
-    m_pilot = std::make_unique<road::Pilot>(style);
-  } else {
-    std::ifstream in(m_script);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string rec = folder + "/road.rec";
-    std::string error;
-    Code_Constant_Init();
-    const bool written = vxinput::InputScript_Write(text.str(), rec, &error);
-    Code_Constant_Free();
-    if (!written) {
-      ADD_FAILURE() << m_script << ": " << error;
-      return false;
-    }
-    args = {"-playback", rec};
-  }
-  AnswerDialogs({answer});
-  if (!StartFile(VX_GAME_DESCRIPTION, Game_LinkTable(), args)) return false;
-  // The stage and the rigs from the built game's folder; the pictures'
-  // unscrambled copies into the test's own.
-  cvx::Global(global::rootDir) = VX_GAME_ROOT_DIR;
-  cvx::Global(global::tempDir) = folder.c_str();
-  CObjInstance* title = First(object::objVarnuTitle);
-  if (!title) {
-    ADD_FAILURE() << "no title";
-    return false;
-  }
-  // Seeded before the play room makes its enemies (their sizes are drawn).
-  Builtin(&title, &title, vxf_random_set_seed, seed);
+  if (recording) m_pilot = std::make_unique<road::Pilot>(style);
+  if (!StartOnTitle(m_script, recording, answer, seed)) return false;
   frame = 0;
   m_down.fill(false);
   return true;

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "Game/Game_RoadPilot.h"
-#include "Game/Game_RunFixture.h"
+#include "Game/Game_TitleStart.h"
 
-class RoadRunTest : public GameRunTest {
+class RoadRunTest : public GameTitleStartTest {
  protected:
   void TearDown() override;
   // The game with the recording of tests/Game/data/<script> (or, recording,
