@@ -88,14 +88,20 @@ Slab* SlabOf(void* block) {
 
 #ifdef VX_INSTANCE_POOL_OFF
 
+// A block of its own per record, so the sanitizer sees each one's use
+// after free; line-aligned and zeroed as the slabs' slots are.
 void* InstancePool_Alloc(size_t size) {
+  const size_t bytes = (size + kLine - 1) / kLine * kLine;
+  void* block = std::aligned_alloc(kLine, bytes);
+  if (!block) Platform_FatalMessage("Fatal Memory Error", "Out of Memory!");
+  std::memset(block, 0, bytes);
   ++g_used;
-  return MEM_ALLOC(size);
+  return block;
 }
 void InstancePool_Free(void* block) {
   if (!block) return;
   --g_used;
-  MemoryManager_Free(block);
+  std::free(block);
 }
 
 #else
