@@ -34,6 +34,7 @@ VMFrame* VM_CurrentFrame = nullptr;
 bool VM_Trace = false;
 bool VM_Listing = false;
 uint32_t VM_BranchCount = 0;
+uint32_t VM_WatchTicks = 0;
 bool VM_DebugActive = false;
 void (*VM_DebugHook)(VMFrame* frame) = nullptr;
 bool VM_WatchMode = false;
@@ -514,6 +515,17 @@ void AbandonStack(VMFrame* f, uint8_t* top) {
 }
 
 // The loop. Returns false after an error.
+// Every 4096 branches: the message pump, and the end of a watch that loops
+// (a watch is an expression; a debugger client must not hang the game).
+bool BranchTick(VMFrame* f) {
+  if (g_pump) g_pump();
+  if (VM_WatchMode && ++VM_WatchTicks > 256) {
+    VM_Error(f, "watch runs too long");
+    return false;
+  }
+  return true;
+}
+
 bool ExecLoop(VMFrame* f, ScriptValue* result) {
   static void* const kLabels[32] = {
       &&L_PUSH, &&L_POP,  &&L_DUP,  &&L_CONV, &&L_MUL,  &&L_BIN,     &&L_BIN,    &&L_BIN,
@@ -742,18 +754,18 @@ L_SET: {
   VM_NEXT();
 }
 L_B:
-  if ((++VM_BranchCount & 4095u) == 0 && g_pump) g_pump();
+  if ((++VM_BranchCount & 4095u) == 0 && !BranchTick(f)) goto failed;
   pc = pc - 4 + 4 * VM_BranchOffset(word);
   VM_NEXT();
 L_BT: {
-  if ((++VM_BranchCount & 4095u) == 0 && g_pump) g_pump();
+  if ((++VM_BranchCount & 4095u) == 0 && !BranchTick(f)) goto failed;
   const int32_t v = VM_Load<int32_t>(top);
   top += 8;
   if (v != 0) pc = pc - 4 + 4 * VM_BranchOffset(word);
   VM_NEXT();
 }
 L_BF: {
-  if ((++VM_BranchCount & 4095u) == 0 && g_pump) g_pump();
+  if ((++VM_BranchCount & 4095u) == 0 && !BranchTick(f)) goto failed;
   const int32_t v = VM_Load<int32_t>(top);
   top += 8;
   if (v == 0) pc = pc - 4 + 4 * VM_BranchOffset(word);

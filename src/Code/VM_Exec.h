@@ -85,6 +85,8 @@ extern bool VM_Trace;
 extern bool VM_Listing;
 // Branches executed over the whole process.
 extern uint32_t VM_BranchCount;
+// Branch ticks of the watch being evaluated (reset before each).
+extern uint32_t VM_WatchTicks;
 
 // ---- What the remote debugger asks of the machine -------------------------------
 // While set, the loop calls VM_DebugHook before every instruction, with the

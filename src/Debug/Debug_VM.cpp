@@ -222,6 +222,7 @@ void Debug_EvaluateWatch(const VMBuffer* code, ScriptValue* value) {
   void* freshLocals = nullptr;
   void** locals = frame ? &frame->locals : &freshLocals;
   VM_ErrorOccurred = false;
+  VM_WatchTicks = 0;
   VM_ExecWithLocals("watch", self, other, code, value, locals);
   VM_LocalsFree(freshLocals);
   if (VM_ErrorOccurred) Value_SetString(value, "Unable to evaluate");
