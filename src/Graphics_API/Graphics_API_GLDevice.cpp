@@ -16,10 +16,6 @@
 GLDeviceState g_gl;
 
 namespace {
-// The streaming buffer: vertices go in one after another; when the end is
-// reached the buffer is orphaned and filling starts again at 0.
-constexpr GLsizeiptr kStreamBytes = 8 * 1024 * 1024;
-
 GLuint Compile(GLenum kind, const char* source) {
   GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &source, nullptr);
@@ -65,10 +61,7 @@ GLuint GLDevice_LinkProgram(const char* vertexSource, const char* fragmentSource
 namespace {
 
 void BuildVertexArrays() {
-  glGenBuffers(1, &g_gl.vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
-  glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
-  g_gl.streamOffset = 0;
+  GLStream_Create();
   const int strides[3] = {16, 24, 36};
   glGenVertexArrays(3, g_gl.vao);
   for (int i = 0; i < 3; ++i) {
@@ -202,6 +195,17 @@ Matrix ClipFix() {
   r.m[3][2] = -1.0f;
   return r;
 }
+// Every vertex's colour is opaque white (16- and 24-byte vertices keep it at
+// byte 12).
+bool AllOpaqueWhite(const uint8_t* v, int stride, int count) {
+  const uint8_t* end = v + static_cast<size_t>(stride) * count;
+  for (v += 12; v < end; v += stride) {
+    uint32_t c;
+    std::memcpy(&c, v, 4);
+    if (c != 0xFFFFFFFFu) return false;
+  }
+  return true;
+}
 }  // namespace
 
 void GLDevice_ApplyCull() {
@@ -259,7 +263,7 @@ bool GLDevice_Create(SDL_Window* window) {
 void GLDevice_Destroy() {
   if (!g_gl.context) return;
   GLDefault_Destroy();
-  if (g_gl.vbo) glDeleteBuffers(1, &g_gl.vbo);
+  GLStream_Destroy();
   if (g_gl.quadIndices) glDeleteBuffers(1, &g_gl.quadIndices);
   if (g_gl.vao[0]) glDeleteVertexArrays(3, g_gl.vao);
   GLLit_Destroy();
@@ -380,23 +384,13 @@ void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* v
   if (!g_gl.context || count <= 0) return;
   if (kind < 1 || kind > PRIM_QUADLIST) return;
   if (kind == PRIM_QUADLIST && count > Graphics_BatchMaxQuads * 4) return;
+  if (stride != 16 && stride != 24 && stride != 36) return;
   const int vaoIndex = stride == 16 ? 0 : stride == 24 ? 1 : 2;
-  const GLsizeiptr bytes = static_cast<GLsizeiptr>(stride) * count;
-  if (bytes > kStreamBytes) return;
-  // Start at a whole vertex so the draw can name its first vertex.
-  GLintptr offset = (g_gl.streamOffset + stride - 1) / stride * stride;
-  glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
-  if (offset + bytes > kStreamBytes) {
-    glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
-    offset = 0;
-  }
-  void* dst = glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes,
-                               GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-  if (!dst) return;
-  std::memcpy(dst, vertices, static_cast<size_t>(bytes));
-  glUnmapBuffer(GL_ARRAY_BUFFER);
-  g_gl.streamOffset = offset + bytes;
-  GLDevice_DrawArrays(kind, texture, g_gl.vao[vaoIndex], static_cast<GLint>(offset / stride), count);
+  const GLint first = GLStream_Put(vertices, static_cast<GLsizeiptr>(stride) * count, stride);
+  if (first < 0) return;
+  g_gl.opaqueWhite = stride != 36 && AllOpaqueWhite(static_cast<const uint8_t*>(vertices), stride, count);
+  GLDevice_DrawArrays(kind, texture, g_gl.vao[vaoIndex], first, count);
+  g_gl.opaqueWhite = false;
 }
 
 void GLDevice_Submit(int kind, GLint first, GLsizei count) {
@@ -416,7 +410,7 @@ void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint f
   g_gl.textureUnit = stage;
   GLDefault_SetTextureUnit(stage);
   SetPrimitiveShift(kind);
-  if (!GLDefault_Use(texture != nullptr)) return;
+  if (!GLDefault_Use(texture != nullptr, g_gl.opaqueWhite)) return;
   glBindVertexArray(vao);
   if (GLShaderProgram* shader = g_gl.shader) {
     // A game shader gets the clip-space fixes of the default vertex shader
