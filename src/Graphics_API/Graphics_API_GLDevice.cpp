@@ -2,6 +2,7 @@
 // the streaming vertex buffer, render states, clears and present.
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <cstring>
 
@@ -225,6 +226,13 @@ void GLDevice_ApplyCull() {
 
 bool GLDevice_Create(SDL_Window* window) {
   if (g_gl.context) return true;
+  // A software driver allocates its working memory for a frame's triangles
+  // anew each frame and frees it after; the C library would hand that memory
+  // back to the system and fault it in again, page by page and cleared, every
+  // frame. Freed memory stays with the process instead (reused by the next
+  // frame), and blocks up to 32 MB come from the heap, not fresh mappings.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
   SDL_GLContext ctx = SDL_GL_CreateContext(window);
   if (!ctx) {
     Graphics_ReportError("Failed to create the OpenGL 3.3 context: %s\n", SDL_GetError());

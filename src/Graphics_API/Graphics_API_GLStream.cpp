@@ -69,11 +69,13 @@ GLint GLStream_Put(const void* data, GLsizeiptr bytes, int stride) {
   if (!g_gl.vbo || bytes <= 0 || bytes > kSegmentBytes || stride <= 0) return -1;
   // Start at a whole vertex so that the draw can name its first vertex, and
   // within one segment, so that each batch is behind one fence.
-  GLintptr offset = (g_ring.offset + stride - 1) / stride * stride;
+  auto whole = [stride](GLintptr at) { return (at + stride - 1) / stride * stride; };
+  GLintptr offset = whole(g_ring.offset);
   int segment = static_cast<int>(offset / kSegmentBytes);
   if (segment >= kSegments || (offset + bytes - 1) / kSegmentBytes != segment) {
     segment = (segment + 1) % kSegments;
-    offset = segment * kSegmentBytes;
+    offset = whole(segment * kSegmentBytes);
+    if (offset + bytes > (segment + 1) * kSegmentBytes) return -1;
   }
   if (segment != g_ring.segment) {
     // Every draw from the segment left behind has been issued.
