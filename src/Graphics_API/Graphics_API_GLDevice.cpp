@@ -186,7 +186,7 @@ void SetPrimitiveShift(int kind) {
 // after it (row vectors): the point and line nudge, y turned over for
 // texture targets, depth 0..1 to GL's -1..1.
 Matrix ClipFix() {
-  const float flip = g_gl.targetFlipped ? -1.0f : 1.0f;
+  const float flip = g_gl.yDown ? -1.0f : 1.0f;
   Matrix r;
   Matrix_Identity(&r);
   r.m[1][1] = flip;
@@ -218,10 +218,32 @@ void GLDevice_ApplyCull() {
   // Winding is judged as the triangle looks on the screen, which is the same
   // for both APIs; drawing into a texture turns the image over.
   bool cullCcw = mode == 2;
-  if (g_gl.targetFlipped) cullCcw = !cullCcw;
+  if (g_gl.yDown) cullCcw = !cullCcw;
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(cullCcw ? GL_CW : GL_CCW);
+}
+
+void GLDevice_ApplyOrientation() {
+  const bool upperLeft = g_gl.windowAsTexture && !g_gl.targetFlipped;
+  const bool yDown = g_gl.targetFlipped || upperLeft;
+  if (upperLeft != g_gl.clipUpperLeft) {
+    glClipControl(upperLeft ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    g_gl.clipUpperLeft = upperLeft;
+  }
+  if (yDown == g_gl.yDown) return;
+  g_gl.yDown = yDown;
+  GLDefault_SetFlipY(yDown ? -1.0f : 1.0f);
+  g_gl.shiftX = g_gl.shiftY = -2.0f;
+  GLDevice_ApplyCull();
+}
+
+bool GLDevice_WindowAsTexture(bool on) {
+  if (!g_gl.context) return false;
+  if (on && !epoxy_has_gl_extension("GL_ARB_clip_control")) return false;
+  g_gl.windowAsTexture = on;
+  GLDevice_ApplyOrientation();
+  return true;
 }
 
 bool GLDevice_Create(SDL_Window* window) {

@@ -49,6 +49,12 @@ struct GLDeviceState {
   GLuint targets[4] = {0, 0, 0, 0};
   int targetWidth = 0, targetHeight = 0;  // of the texture on slot 0
   bool targetFlipped = false;             // drawing into a texture
+  // The back buffer drawn as a texture target would be: y turned over by the
+  // shaders and back by the clip origin, so a software rasteriser's edge rules
+  // fall on the same pixels (needs ARB_clip_control).
+  bool windowAsTexture = false;
+  bool yDown = false;  // y turned over: a texture target, or the back buffer as one
+  bool clipUpperLeft = false;  // the clip origin as last set
   int viewportX = 0, viewportGlY = 0, viewportWidth = 0, viewportHeight = 0;
   float shiftX = -2.0f, shiftY = -2.0f;
   GLShaderProgram* shader = nullptr;  // the game shader drawing now, null: the default
@@ -69,6 +75,9 @@ GLuint GLDevice_LinkProgram(const char* vertexSource, const char* fragmentSource
 
 // Sets GL's face culling from the cull mode and the target's orientation.
 void GLDevice_ApplyCull();
+// After the target or windowAsTexture changed: the y direction of the
+// shaders, the clip origin, the culling.
+void GLDevice_ApplyOrientation();
 
 // Texture targets get the depth and stencil buffer only while something uses
 // it: a software rasteriser does less for every tile of a target without one,
