@@ -1,6 +1,9 @@
 // Five seconds of play with OpenAL Soft writing the mix to a wave file: the
 // stage music from the room's start, halved at 2 s by the game-over fade,
 // and a heavy punch at 3.5 s, heard at those times.
+#include <AL/alc.h>
+#include <AL/alext.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -30,15 +33,21 @@ class SoundCaptureTest : public EffectsTest {
   // The game's root folder holds the music; the music from the room start,
   // its fade at 2 s (frame 60), the punch at 3.5 s (frame 105), five seconds
   // at the room's pace. The wave file starts when the game opens its device,
-  // somewhere in the game's start: each event's time in the file lies
-  // between its time after that start and its time after the call before
-  // it, printed for the checking process (in practice the writer's first
-  // samples come at the end of the start).
+  // somewhere in the game's start; the device's clock (the samples it has
+  // mixed, which the writer has written) gives each event's time in the
+  // file, printed for the checking process.
+  static double DeviceSeconds() {
+    ALCcontext* context = alcGetCurrentContext();
+    ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
+    if (!device || !alcIsExtensionPresent(device, "ALC_SOFT_device_clock")) return -1;
+    auto get = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+    ALCint64SOFT ns = -1;
+    if (get) get(device, ALC_DEVICE_CLOCK_SOFT, 1, &ns);
+    return ns >= 0 ? double(ns) / 1e9 : -1;
+  }
+
   void Play() {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point before = Clock::now();
     StartGame();
-    const Clock::time_point after = Clock::now();
     std::filesystem::create_directories(folder + "/data/Sound");
     std::filesystem::copy_file(VX_FS_LIBRARY_DIR "/data/Sound/Test.ogg", folder + "/data/Sound/Test.ogg");
     LoadSave_SetGameFolder(folder.c_str());
@@ -46,11 +55,8 @@ class SoundCaptureTest : public EffectsTest {
     CObjInstance* manager = Instance_Find(int32_t(Create(0, 96, object::objSoundManager)));
     ASSERT_NE(manager, nullptr);
     std::string times = "capture-times";
-    auto mark = [&] {
-      const Clock::time_point now = Clock::now();
-      times += " " + std::to_string(std::chrono::duration<double>(now - after).count()) + " " +
-               std::to_string(std::chrono::duration<double>(now - before).count());
-    };
+    auto mark = [&] { times += " " + std::to_string(DeviceSeconds()); };
+    using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     CObjInstance* self = manager;
     CObjInstance* other = manager;
@@ -86,12 +92,11 @@ TEST_F(SoundCaptureTest, MusicAndAnAttackSoundAtTheirTimes) {
                                      "/alsoft.conf /proc/" + std::to_string(getpid()) +
                                      "/exe --gtest_filter=SoundCaptureTest.MusicAndAnAttackSoundAtTheirTimes");
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  double music[2], fade[2], punch[2];
+  double music, fade, punch;
   const size_t at = r.output.find("capture-times ");
   ASSERT_NE(at, std::string::npos) << r.output;
-  ASSERT_EQ(std::sscanf(r.output.c_str() + at, "capture-times %lf %lf %lf %lf %lf %lf", &music[0], &music[1], &fade[0],
-                        &fade[1], &punch[0], &punch[1]),
-            6);
+  ASSERT_EQ(std::sscanf(r.output.c_str() + at, "capture-times %lf %lf %lf", &music, &fade, &punch), 3);
+  ASSERT_GE(music, 0) << "the device tells its clock";
   Wave w;
   ASSERT_TRUE(ReadWave(out, &w));
   ASSERT_EQ(w.channels, 2);
@@ -117,19 +122,17 @@ TEST_F(SoundCaptureTest, MusicAndAnAttackSoundAtTheirTimes) {
   const std::string facts = r.output.substr(at, r.output.find('\n', at) - at) + ", " +
                             std::to_string(double(frames) / w.rate) + " s written, sound from " + std::to_string(onset);
   SCOPED_TRACE(facts);
-  EXPECT_GE(onset, music[0] - 0.05);
-  EXPECT_LE(onset, music[1] + 0.8);
-  // The writer's first samples come at the end of the game's start, so the
-  // level windows go by the earlier bound.
-  const int full = loudest(onset + 0.1, fade[0]), half = loudest(fade[0] + 0.25, punch[0] - 0.05);
+  EXPECT_GE(onset, music - 0.05);
+  EXPECT_LE(onset, music + 0.8);
+  const int full = loudest(onset + 0.1, fade), half = loudest(fade + 0.25, punch - 0.05);
   EXPECT_GT(half, 1000) << "the music goes on";
   EXPECT_LT(half, full * 0.75) << "halved at the fade";
   // The punch, far above the halved music, when it was played.
-  size_t hit = size_t((fade[0] + 0.25) * 20);
+  size_t hit = size_t((fade + 0.25) * 20);
   while (hit < peak.size() && peak[hit] < 2 * half) ++hit;
   const double heard = double(hit) / 20;
-  EXPECT_GE(heard, punch[0] - 0.15) << "the punch";
-  EXPECT_LE(heard, punch[1] + 0.3) << "the punch";
+  EXPECT_GE(heard, punch - 0.15) << "the punch";
+  EXPECT_LE(heard, punch + 0.3) << "the punch";
   EXPECT_LT(loudest(heard + 0.6, 5), loudest(heard, heard + 0.3) / 2) << "one punch only";
 }
 
