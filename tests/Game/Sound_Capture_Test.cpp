@@ -63,11 +63,13 @@ class DeviceClock {
 class SoundCaptureTest : public EffectsTest {
  public:
   // The game's root folder holds the music; the music from the room start,
-  // its fade at 2 s (frame 60), the punch at 3.5 s (frame 105), five seconds
-  // at the room's pace. Printed for the checking process, in the file's
-  // seconds: where the music's first sample was mixed (the clock less the
-  // position the game reports once it plays), the fade's call and the step
-  // its gain settles in, the punch's call and the step after it.
+  // its fade at 2 s, the punch at 3.5 s, five seconds in all, at the room's
+  // pace, all on the device's clock: however slowly this thread or the
+  // steps run, the events fall at their times in the file (the first step
+  // from then on). Printed for the checking process, in the file's seconds:
+  // where the music's first sample was mixed (the clock less the position
+  // the game reports once it plays), the fade's call and the step its gain
+  // settles in, the punch's call and the step after it.
   void Play() {
     StartGame();
     DeviceClock clock;
@@ -78,19 +80,22 @@ class SoundCaptureTest : public EffectsTest {
     cvx::Global(global::rootDir) = folder.c_str();
     CObjInstance* manager = Instance_Find(int32_t(Create(0, 96, object::objSoundManager)));
     ASSERT_NE(manager, nullptr);
-    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     CObjInstance* self = manager;
     CObjInstance* other = manager;
+    const double start = clock.Seconds();
     cvx_Object_objSoundManager_Other_4(&self, &other);
     const int32_t music = cvx::ToInt(cvx::Global(global::bgm));
     const float halfGain = float(cvx::Num(cvx::Slot(manager, instance::Volume)) * 0.5);
     double musicFrom = -1, fade = -1, settled = -1, punch = -1, punchStepped = -1;
-    for (int frame = 1; frame <= 150; ++frame) {
-      std::this_thread::sleep_until(start + std::chrono::microseconds(frame * 1000000 / 30));
-      if (frame == 60) fade = clock.Seconds(), EventUser(&self, &other, 0);
-      if (frame == 105) punch = clock.Seconds(), Run(cvx_Script_HeavyPunchSound);
+    for (int frame = 1;; ++frame) {
+      while (clock.Seconds() < start + frame / 30.0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      const double now = clock.Seconds();
+      if (now >= start + 5.0) break;
+      if (fade < 0 && now >= start + 2.0) fade = now, EventUser(&self, &other, 0);
+      const bool punching = punch < 0 && now >= start + 3.5;
+      if (punching) punch = now, Run(cvx_Script_HeavyPunchSound);
       ASSERT_TRUE(Step()) << errors;
-      if (frame == 105) punchStepped = clock.Seconds();
+      if (punching) punchStepped = clock.Seconds();
       if (fade >= 0 && settled < 0 && std::fabs(Audio_GetGain(music) - halfGain) < 1e-4f) settled = clock.Seconds();
       if (musicFrom < 0) {
         float at = 0;
@@ -153,7 +158,7 @@ TEST_F(SoundCaptureTest, MusicAndAnAttackSoundAtTheirTimes) {
                             " s written, sound from " + std::to_string(onset);
   SCOPED_TRACE(facts);
   ASSERT_GE(musicFrom, 0) << "the music played";
-  ASSERT_GT(settled, fade) << "the fade settled";
+  ASSERT_GE(settled, fade) << "the fade settled";
   // The music from where the game says its first sample went, at full gain
   // until the fade, at half once the fade has settled (a change reaches the
   // next mixed block, 50 ms at most here).
