@@ -454,6 +454,16 @@ class WatchTest : public RequestTest {
     std::memcpy(w, &d, 8);
     return {w[0], w[1]};
   }
+  // push.d d, conv.d.v, call with one argument; the function's index (at
+  // offset 16) is patched in.
+  static std::vector<uint32_t> CallWith(double d) {
+    std::vector<uint32_t> code = {VM_Word(OP_PUSH, VT_D, 0, 0)};
+    for (uint32_t w : Double(d)) code.push_back(w);
+    code.push_back(VM_Word(OP_CONV, VT_D, VT_V, 0));
+    code.push_back(VM_Word(OP_CALL, VT_I, 0, 1));
+    code.push_back(0xFFFFu);
+    return code;
+  }
   int32_t m_double = 0;
 };
 
@@ -463,12 +473,7 @@ TEST_F(WatchTest, StringsAndFunctionsArePatchedIn) {
   EXPECT_EQ(s.U32(), uint32_t(VALUE_STRING));
   EXPECT_EQ(s.Str(), "hello");
 
-  // push.d 21, conv.d.v, call (patched) with one argument
-  std::vector<uint32_t> code = {VM_Word(OP_PUSH, VT_D, 0, 0)};
-  for (uint32_t w : Double(21)) code.push_back(w);
-  code.push_back(VM_Word(OP_CONV, VT_D, VT_V, 0));
-  code.push_back(VM_Word(OP_CALL, VT_I, 0, 1));
-  code.push_back(0xFFFFu);
+  const std::vector<uint32_t> code = CallWith(21);
   Reply d = Watch(code, {}, {{"probe_double", {16}}}, {}, {});
   EXPECT_EQ(d.U32(), uint32_t(VALUE_REAL));
   EXPECT_EQ(d.F64(), 42.0);
@@ -559,12 +564,7 @@ TEST_F(WatchTest, AWatchThatLoopsForeverAnswersUnableToEvaluateAndTheGameGoesOn)
   }
   VM_SetErrorHandler(nullptr);
 
-  std::vector<uint32_t> call = {VM_Word(OP_PUSH, VT_D, 0, 0)};
-  for (uint32_t w : Double(21)) call.push_back(w);
-  call.push_back(VM_Word(OP_CONV, VT_D, VT_V, 0));
-  call.push_back(VM_Word(OP_CALL, VT_I, 0, 1));
-  call.push_back(0xFFFFu);
-  Reply next = Watch(call, {}, {{"probe_double", {16}}}, {}, {});
+  Reply next = Watch(CallWith(21), {}, {{"probe_double", {16}}}, {}, {});
   EXPECT_EQ(next.U32(), uint32_t(VALUE_REAL));
   EXPECT_EQ(next.F64(), 42.0);
 
