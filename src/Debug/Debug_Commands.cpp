@@ -321,6 +321,11 @@ void CmdImages(IBuffer* reply, DebugReader* r) {
     const int32_t id = r->S32();
     const uint32_t textureFlag = r->U32();
     int32_t texture = id, surface = -1;
+    // The application surface's pixels are made current before they are read.
+    if (Debug_OnMainThread() && Graphics_DeviceExists)
+      AppSurface_Named(textureFlag == 0                                    ? id
+                       : id == Surface_GetTexture(AppSurface_Flags.id) ? AppSurface_Flags.id
+                                                                       : -1);
     if (textureFlag == 0) {
       const SurfaceEntry* s = Surface_Get(id);
       texture = s ? s->texture : -1;

@@ -4,6 +4,7 @@
 #include "Function/Function_Display_Png.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_Resource_Internal.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_Bitmap.h"
 #include "Graphics_API/Graphics_API_Readback.h"
 #include "Graphics_API/Graphics_API_Surface.h"
@@ -91,6 +92,7 @@ RESOURCE_ROUTINE(F_BackgroundCreateFromScreen) {
 
 RESOURCE_ROUTINE(F_BackgroundCreateFromSurface) {
   RESOURCE_NEED(7);
+  AppSurface_Named(Int(args, 0));
   TBitmap* image = Surface_GetBitmap(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4));
   CreateFromCapture(result, image, Above(args, 5), Above(args, 6));
 }

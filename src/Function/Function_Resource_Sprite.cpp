@@ -4,6 +4,7 @@
 #include "Function/Function_Display_Png.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_Resource_Internal.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_Bitmap.h"
 #include "Graphics_API/Graphics_API_Readback.h"
 #include "Graphics_API/Graphics_API_Surface.h"
@@ -271,6 +272,7 @@ RESOURCE_ROUTINE(F_SpriteCreateFromScreen) {
 
 RESOURCE_ROUTINE(F_SpriteCreateFromSurface) {
   RESOURCE_NEED(9);
+  AppSurface_Named(Int(args, 0));
   TBitmap* image = Surface_GetBitmap(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4));
   CreateFromCapture(result, image, Above(args, 5), Above(args, 6), false, Int(args, 7), Int(args, 8));
 }
@@ -307,6 +309,7 @@ RESOURCE_ROUTINE(F_SpriteAddFromSurface) {
   RESOURCE_NEED(8);
   CSprite* sprite = AddTarget(args, "sprite_add_from_surface: not supported with vector sprites");
   if (!sprite) return;
+  AppSurface_Named(Int(args, 1));
   TBitmap* image = Surface_GetBitmap(Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4), Int(args, 5));
   AddCapture(Int(args, 0), sprite, image, Above(args, 6), Above(args, 7));
 }

@@ -41,6 +41,7 @@ float DrawAlpha() { return Graphics_Hooks.drawAlpha ? static_cast<float>(Graphic
 
 // The surface of an id, or null after "Trying to use non-existing surface.".
 SurfaceEntry* SurfaceOf(int id) {
+  AppSurface_Named(id);
   SurfaceEntry* s = Surface_Get(id);
   if (!s) Report("Trying to use non-existing surface.");
   return s;
@@ -70,6 +71,7 @@ ROUTINE(F_SurfaceResize) {
   if (!(width > 0.0) || !(height > 0.0) || width > SURFACE_MAX_SIDE || height > SURFACE_MAX_SIDE)
     return Report("Invalid surface dimensions");
   const int id = Real_ToInt32(args[0].real), w = Real_ToInt32(width), h = Real_ToInt32(height);
+  AppSurface_Named(id);
   if (id == AppSurface_Flags.id && id >= 0) {
     AppSurface_Flags.requestedWidth = w;
     AppSurface_Flags.requestedHeight = h;
@@ -105,16 +107,19 @@ ROUTINE(F_SurfaceGetHeight) {
 // take it for a texture; -1 when there is no such surface.
 ROUTINE(F_SurfaceGetTexture) {
   NEED(1);
+  AppSurface_Named(Int(args, 0));
   Value_SetPointer(result, reinterpret_cast<void*>(static_cast<intptr_t>(Surface_GetTexture(Int(args, 0)))));
 }
 
 ROUTINE(F_SurfaceSetTarget) {
   NEED(1);
+  AppSurface_Named(Trunc(args, 0));
   Value_SetReal(result, Surface_SetTarget(0, Trunc(args, 0)) ? 1.0 : 0.0);
 }
 
 ROUTINE(F_SurfaceSetTargetExt) {
   NEED(2);
+  AppSurface_Named(Trunc(args, 1));
   Value_SetReal(result, Surface_SetTarget(Trunc(args, 0), Trunc(args, 1)) ? 1.0 : 0.0);
 }
 
@@ -137,12 +142,14 @@ ROUTINE(F_DrawSurfaceExt) {
 // The drawer reports a missing surface itself.
 ROUTINE(F_DrawSurfacePart) {
   NEED(7);
+  AppSurface_Named(Int(args, 0));
   Surface_DrawPart(Int(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                    Float(args, 6), 1.0f, 1.0f, 0xFFFFFF, DrawAlpha());
 }
 
 ROUTINE(F_DrawSurfacePartExt) {
   NEED(11);
+  AppSurface_Named(Int(args, 0));
   Surface_DrawPart(Int(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                    Float(args, 6), Float(args, 7), Float(args, 8), ColourArg(args, 9), Float(args, 10));
 }
@@ -296,7 +303,10 @@ ROUTINE(F_SurfaceSavePart) {
 
 }  // namespace
 
-bool surface_set_target_direct(int32_t id) { return Surface_SetTarget(0, id); }
+bool surface_set_target_direct(int32_t id) {
+  AppSurface_Named(id);
+  return Surface_SetTarget(0, id);
+}
 
 void Function_Surface_Register() {
   static const BuiltinEntry entries[] = {

@@ -17,6 +17,22 @@
 AppSurfaceFlags AppSurface_Flags;
 
 namespace {
+// Where the surface's latest image is while frames are drawn into the window.
+enum class ImageAt {
+  Texture,    // in the surface's texture
+  Window,     // in the back buffer (being drawn, or drawn and not shown yet)
+  Shown,      // in what the window shows (the front buffer)
+  Lost,       // drawn over before anyone asked for it
+};
+struct Direct {
+  bool frame = false;  // this frame draws into the back buffer
+  ImageAt at = ImageAt::Texture;
+  int width = 0, height = 0;  // the window's size when the image was drawn
+  int64_t drawCalls = 0;      // the device's draw count when the frame's image was finished
+  int windowLike = -1;        // whether the back buffer stores pixels as the texture does (-1: not asked)
+};
+Direct g_direct;
+
 bool SurfaceOn() { return AppSurface_Flags.enabled && Surface_Exists(AppSurface_Flags.id); }
 
 void RectSize(int* left, int* top, float* width, float* height) {
@@ -110,6 +126,77 @@ bool AppSurface_Prepare(int baseWidth, int baseHeight) {
   return true;
 }
 
+namespace {
+// Fills the texture with the image held elsewhere, when it is still there.
+void FillTexture() {
+  Direct& d = g_direct;
+  const ImageAt at = d.at;
+  d.at = ImageAt::Texture;
+  if (at == ImageAt::Texture || at == ImageAt::Lost || !SurfaceOn()) return;
+  int w, h;
+  AppSurface_WindowSize(&w, &h);
+  if (w != d.width || h != d.height || AppSurface_Flags.width > w || AppSurface_Flags.height > h) return;
+  GraphicsTexture* image = Texture_GetDeviceTexture(Surface_GetTexture(AppSurface_Flags.id));
+  if (!image || image->width != AppSurface_Flags.width || image->height != AppSurface_Flags.height) return;
+  // Drawn over since the frame ended (the overlay, say): the image is gone.
+  if (at == ImageAt::Window && !d.frame && Graphics_DrawCalls != d.drawCalls) return;
+  Graphics_CopyWindowToTexture(image, at == ImageAt::Shown);
+}
+
+void EndFrame() {
+  g_direct.frame = false;
+  Graphics_SetWindowAsTexture(false);
+}
+}  // namespace
+
+bool AppSurface_StandsIn() { return g_direct.frame; }
+
+bool AppSurface_BeginFrame(bool imageClearedFirst) {
+  Direct& d = g_direct;
+  const AppSurfaceFlags& f = AppSurface_Flags;
+  if (d.frame) EndFrame();
+  int w, h;
+  AppSurface_WindowSize(&w, &h);
+  if (d.windowLike < 0) d.windowLike = Graphics_WindowLikeTexture() ? 1 : 0;
+  const bool direct = imageClearedFirst && d.windowLike == 1 && !f.named && f.drawAutomatically && SurfaceOn() &&
+                      f.width == w && f.height == h && !Graphics_GetRenderTarget(0) && Shader_Current() < 0;
+  if (!direct) {
+    // This frame may build on the last image: the texture must hold it.
+    FillTexture();
+    return false;
+  }
+  if (!Graphics_SetWindowAsTexture(true)) return false;
+  d.frame = true;
+  d.at = ImageAt::Window;
+  d.width = w;
+  d.height = h;
+  return true;
+}
+
+void AppSurface_KeepImage() {
+  if (g_direct.at == ImageAt::Texture) return;
+  FillTexture();
+  if (!g_direct.frame) return;
+  // The rest of the frame draws into the texture.
+  EndFrame();
+  Surface_EndStandIn(AppSurface_Flags.id);
+}
+
+void AppSurface_Named(int id) {
+  AppSurfaceFlags& f = AppSurface_Flags;
+  if (id < 0 || id != f.id) return;
+  f.named = true;
+  AppSurface_KeepImage();
+}
+
+void AppSurface_Presented() {
+  Direct& d = g_direct;
+  if (d.at == ImageAt::Window && !d.frame)
+    d.at = Graphics_DrawCalls == d.drawCalls ? ImageAt::Shown : ImageAt::Lost;
+  else if (d.at == ImageAt::Shown)
+    d.at = ImageAt::Lost;  // shown frames follow it, whatever they draw
+}
+
 void AppSurface_DrawToWindow() {
   if (!SurfaceOn()) return;
   int w, h, left, top, right, bottom;
@@ -122,10 +209,6 @@ void AppSurface_DrawToWindow() {
   const bool covers = left <= 0 && top <= 0 && right >= w && bottom >= h &&
                       Graphics_States.GetState(RS_COLOURWRITE) == 15 && !Graphics_States.GetState(RS_ALPHATEST) &&
                       !Graphics_States.GetState(RS_STENCIL) && Shader_Current() < 0;
-  if (!covers) Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 1);
-  else Graphics_ResetPositionOffsets();  // as the clear would
-  // The image replaces what is under it, alpha and all.
-  Graphics_ApplyRenderState(RS_ALPHABLEND, 0);
   // Shown pixel for pixel and untransformed, the draw below would put every
   // texel where it is: a copy does that for a fraction of the fill.
   GraphicsTexture* image = Texture_GetDeviceTexture(Surface_GetTexture(AppSurface_Flags.id));
@@ -134,6 +217,25 @@ void AppSurface_DrawToWindow() {
   Matrix_Identity(&identity);
   const bool plainCopy = covers && image && image->width == right - left && image->height == bottom - top &&
                          std::memcmp(&world, &identity, sizeof world) == 0;
+  if (g_direct.frame) {
+    if (plainCopy) {
+      // The window holds the image already, pixel for pixel.
+      EndFrame();
+      Graphics_ResetPositionOffsets();
+      Graphics_ApplyRenderState(RS_ALPHABLEND, 0);
+      GraphicsFlush();
+      g_direct.drawCalls = Graphics_DrawCalls;
+      DebugOverlay_RestoreState();
+      return;
+    }
+    // Shown some other way: drawn from the surface's own pixels, as always.
+    FillTexture();
+    EndFrame();
+  }
+  if (!covers) Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 1);
+  else Graphics_ResetPositionOffsets();  // as the clear would
+  // The image replaces what is under it, alpha and all.
+  Graphics_ApplyRenderState(RS_ALPHABLEND, 0);
   if (!plainCopy || !Graphics_CopyToBackBuffer(image, left, top))
     Surface_DrawStretched(AppSurface_Flags.id, static_cast<float>(left), static_cast<float>(top),
                           static_cast<float>(right - left), static_cast<float>(bottom - top), 0xFFFFFFu, 1.0f);
@@ -144,4 +246,6 @@ void AppSurface_DrawToWindow() {
 void AppSurface_Reset() {
   if (AppSurface_Flags.id >= 0) Surface_Free(AppSurface_Flags.id, true);
   AppSurface_Flags = AppSurfaceFlags{};
+  if (g_direct.frame) Graphics_SetWindowAsTexture(false);
+  g_direct = Direct{};
 }

@@ -17,6 +17,7 @@ struct AppSurfaceFlags {
   int requestedHeight = 0;
   bool resizeRequested = false;  // the next frame resizes it to the requested size
   bool keepAspect = true;        // letterbox into the window rather than stretch
+  bool named = false;            // a script has named its id: its pixels are kept up to date
 };
 extern AppSurfaceFlags AppSurface_Flags;
 
@@ -39,8 +40,30 @@ void AppSurface_ImageToWindow(float ix, float iy, float* wx, float* wy);
 // for, and records the base size of the game image. False when it is off or
 // cannot be made.
 bool AppSurface_Prepare(int baseWidth, int baseHeight);
+// Once per frame after a successful prepare: whether the frame draws the
+// surface straight into the window's back buffer, which then stands in for
+// it (binding the surface binds the back buffer). That is done only when it
+// would be copied into the window pixel for pixel anyway, no script has
+// named its id, and the frame's first draw replaces every pixel of it
+// (imageClearedFirst, which the caller decides from the room and the draw
+// events), so its old pixels are never seen. The surface's own pixels are
+// then filled on demand (AppSurface_Named).
+bool AppSurface_BeginFrame(bool imageClearedFirst);
+// True while the back buffer stands in for the surface.
+bool AppSurface_StandsIn();
+// A script (or the debugger) names a surface id. For the application
+// surface, its texture is filled now with the image it stands for (the frame
+// so far, or the last frame shown) and from now on every frame draws into
+// the texture itself.
+void AppSurface_Named(int id);
+// The same without the lasting effect: before the window is drawn over by
+// something else than the frame (a dialog box).
+void AppSurface_KeepImage();
+// Called after each present: a frame drawn into the window is now the shown one.
+void AppSurface_Presented();
 // Clears the back buffer to the window colour and draws the surface into its
-// rectangle, opaque, inside the overlay's 2D state save.
+// rectangle, opaque, inside the overlay's 2D state save. For a frame drawn
+// into the window, keeps it when the copy would change nothing.
 void AppSurface_DrawToWindow();
 // Forgets the surface (frees it, forced) and every setting: back to the start.
 void AppSurface_Reset();

@@ -80,6 +80,24 @@ void DrawTile(const DrawTileRecord& t, const Area& area) {
                static_cast<float>(t.height), t.x, t.y, t.xscale, t.yscale, t.blend, t.alpha);
 }
 
+// Whether the frame's first draw into the game image replaces all of it
+// before any script can look at or draw on it: the room's colour cleared over
+// the whole image by the first view (or the view-less draw), no Pre-Draw
+// events, and no GUI events to draw on the window after it.
+bool ImageClearedFirst(const RoomDrawInfo& room, int width, int height) {
+  const RoomDrawHooks& h = RoomDraw_Hooks;
+  if (!room.showColour || !h.mayHaveDrawEvent) return false;
+  for (int n : {DRAW_EVENT_PRE, DRAW_EVENT_GUI_BEGIN, DRAW_EVENT_GUI, DRAW_EVENT_GUI_END})
+    if (h.mayHaveDrawEvent(n)) return false;
+  if (!room.viewsEnabled) return true;
+  for (const DrawViewRecord& v : room.views) {
+    if (!v.visible) continue;
+    return v.wview != 0.0f && v.hview != 0.0f && v.xport <= 0 && v.yport <= 0 && v.xport + v.wport >= width &&
+           v.yport + v.hport >= height;
+  }
+  return false;
+}
+
 void DrawInstance(CObjInstance* inst) {
   const RoomDrawHooks& h = RoomDraw_Hooks;
   if (h.instanceVisible && !h.instanceVisible(inst)) return;
@@ -187,6 +205,7 @@ void Draw_Room() {
   int imageW, imageH;
   AppSurface_ImageSize(&imageW, &imageH);
   if (toSurface) {
+    AppSurface_BeginFrame(ImageClearedFirst(room, imageW, imageH));
     Surface_SetTarget(0, AppSurface_Flags.id);
   } else {
     WholeTargetView(imageW, imageH);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Debug/Debug_Overlay.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_View.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_GL.h"
@@ -213,6 +214,7 @@ void Graphics_Present() {
   // The back buffer is what is shown, whatever is bound.
   if (g_device.targets[0]) Graphics_SetRenderTarget(0, nullptr);
   GLDevice_Present(Window_Handles.window);
+  AppSurface_Presented();
 }
 
 bool Graphics_StartFrame() {
@@ -300,6 +302,12 @@ bool Graphics_SetRenderTarget(int slot, GraphicsTexture* texture) {
     else Graphics_SetViewport(0, 0, Graphics_BackBufferWidth, Graphics_BackBufferHeight);
   }
   return ok;
+}
+
+bool Graphics_SetWindowAsTexture(bool on) {
+  if (!Graphics_DeviceExists) return false;
+  GraphicsFlush();
+  return GLDevice_WindowAsTexture(on);
 }
 
 GraphicsTexture* Graphics_GetRenderTarget(int slot) {

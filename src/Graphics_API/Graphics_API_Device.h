@@ -124,6 +124,9 @@ void Graphics_SetView2D(float x, float y, float width, float height, float angle
 // sets the viewport to the whole new target.
 bool Graphics_SetRenderTarget(int slot, GraphicsTexture* texture);
 GraphicsTexture* Graphics_GetRenderTarget(int slot);
+// While on, the back buffer is drawn exactly as a texture target of its size
+// would be (see Graphics_WindowLikeTexture); false when the driver cannot.
+bool Graphics_SetWindowAsTexture(bool on);
 
 // The whole frame the frame loop needs before rooms draw: start, clear to a
 // script colour, end and present. False when there is no device.

@@ -43,10 +43,21 @@ bool GLDevice_CopyTextureRect(GraphicsTexture* dest, int x, int y, GraphicsTextu
 // Copies the whole texture unchanged onto the back buffer with its top-left
 // corner at x, y (top-down pixels); false while a texture is the target.
 bool GLDevice_CopyToBackBuffer(GraphicsTexture* source, int x, int y);
+// Whether the window's back buffer stores pixels as a texture target does
+// (8 bits a channel, alpha included, one sample), so drawing there instead
+// gives the same pixels.
+bool GLDevice_WindowLikeTexture();
+// Copies the top-left corner of the window's back buffer (front: of what was
+// shown last) onto the whole texture, pixel for pixel.
+bool GLDevice_CopyWindowToTexture(GraphicsTexture* dest, bool front);
+// Draws the back buffer as a texture target of its size would be drawn (the
+// same pixels for the same draws); false when the driver cannot.
+bool GLDevice_WindowAsTexture(bool on);
 // Slot 0..3; null on slot 0 returns drawing to the back buffer.
 bool GLDevice_SetRenderTarget(int slot, GraphicsTexture* texture);
 // Height of the current target (for flipping viewports of the back buffer).
 int GLDevice_TargetHeight();
+int GLDevice_WindowHeight();
 
 // Game shaders. Build compiles and links GLSL vertex and fragment text,
 // binding the attribute names in order to the vertex inputs (position,

@@ -190,10 +190,10 @@ void GLDefault_Destroy() {
   g_gl.program = 0;
 }
 
-bool GLDefault_Use(bool textured) {
+bool GLDefault_Use(bool textured, bool opaqueWhite) {
   const Defaults& d = g_defaults;
   int key = 0;
-  if (textured) key |= V_TEXTURED | (d.modulate ? V_MODULATE : 0);
+  if (textured) key |= V_TEXTURED | (d.modulate && !opaqueWhite ? V_MODULATE : 0);
   if (d.alphaFunc != 0) key |= V_ALPHATEST;
   if (d.fog) key |= V_FOG;
   Variant& v = g_defaults.variants[key];

@@ -2,6 +2,7 @@
 // the streaming vertex buffer, render states, clears and present.
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <cstring>
 
@@ -16,10 +17,6 @@
 GLDeviceState g_gl;
 
 namespace {
-// The streaming buffer: vertices go in one after another; when the end is
-// reached the buffer is orphaned and filling starts again at 0.
-constexpr GLsizeiptr kStreamBytes = 8 * 1024 * 1024;
-
 GLuint Compile(GLenum kind, const char* source) {
   GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &source, nullptr);
@@ -65,10 +62,7 @@ GLuint GLDevice_LinkProgram(const char* vertexSource, const char* fragmentSource
 namespace {
 
 void BuildVertexArrays() {
-  glGenBuffers(1, &g_gl.vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
-  glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
-  g_gl.streamOffset = 0;
+  GLStream_Create();
   const int strides[3] = {16, 24, 36};
   glGenVertexArrays(3, g_gl.vao);
   for (int i = 0; i < 3; ++i) {
@@ -192,7 +186,7 @@ void SetPrimitiveShift(int kind) {
 // after it (row vectors): the point and line nudge, y turned over for
 // texture targets, depth 0..1 to GL's -1..1.
 Matrix ClipFix() {
-  const float flip = g_gl.targetFlipped ? -1.0f : 1.0f;
+  const float flip = g_gl.yDown ? -1.0f : 1.0f;
   Matrix r;
   Matrix_Identity(&r);
   r.m[1][1] = flip;
@@ -201,6 +195,17 @@ Matrix ClipFix() {
   r.m[3][1] = flip * g_gl.shiftY;
   r.m[3][2] = -1.0f;
   return r;
+}
+// Every vertex's colour is opaque white (16- and 24-byte vertices keep it at
+// byte 12).
+bool AllOpaqueWhite(const uint8_t* v, int stride, int count) {
+  const uint8_t* end = v + static_cast<size_t>(stride) * count;
+  for (v += 12; v < end; v += stride) {
+    uint32_t c;
+    std::memcpy(&c, v, 4);
+    if (c != 0xFFFFFFFFu) return false;
+  }
+  return true;
 }
 }  // namespace
 
@@ -213,14 +218,43 @@ void GLDevice_ApplyCull() {
   // Winding is judged as the triangle looks on the screen, which is the same
   // for both APIs; drawing into a texture turns the image over.
   bool cullCcw = mode == 2;
-  if (g_gl.targetFlipped) cullCcw = !cullCcw;
+  if (g_gl.yDown) cullCcw = !cullCcw;
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(cullCcw ? GL_CW : GL_CCW);
 }
 
+void GLDevice_ApplyOrientation() {
+  const bool upperLeft = g_gl.windowAsTexture && !g_gl.targetFlipped;
+  const bool yDown = g_gl.targetFlipped || upperLeft;
+  if (upperLeft != g_gl.clipUpperLeft) {
+    glClipControl(upperLeft ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    g_gl.clipUpperLeft = upperLeft;
+  }
+  if (yDown == g_gl.yDown) return;
+  g_gl.yDown = yDown;
+  GLDefault_SetFlipY(yDown ? -1.0f : 1.0f);
+  g_gl.shiftX = g_gl.shiftY = -2.0f;
+  GLDevice_ApplyCull();
+}
+
+bool GLDevice_WindowAsTexture(bool on) {
+  if (!g_gl.context) return false;
+  if (on && !epoxy_has_gl_extension("GL_ARB_clip_control")) return false;
+  g_gl.windowAsTexture = on;
+  GLDevice_ApplyOrientation();
+  return true;
+}
+
 bool GLDevice_Create(SDL_Window* window) {
   if (g_gl.context) return true;
+  // A software driver allocates its working memory for a frame's triangles
+  // anew each frame and frees it after; the C library would hand that memory
+  // back to the system and fault it in again, page by page and cleared, every
+  // frame. Freed memory stays with the process instead (reused by the next
+  // frame), and blocks up to 32 MB come from the heap, not fresh mappings.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
   SDL_GLContext ctx = SDL_GL_CreateContext(window);
   if (!ctx) {
     Graphics_ReportError("Failed to create the OpenGL 3.3 context: %s\n", SDL_GetError());
@@ -259,7 +293,7 @@ bool GLDevice_Create(SDL_Window* window) {
 void GLDevice_Destroy() {
   if (!g_gl.context) return;
   GLDefault_Destroy();
-  if (g_gl.vbo) glDeleteBuffers(1, &g_gl.vbo);
+  GLStream_Destroy();
   if (g_gl.quadIndices) glDeleteBuffers(1, &g_gl.quadIndices);
   if (g_gl.vao[0]) glDeleteVertexArrays(3, g_gl.vao);
   GLLit_Destroy();
@@ -380,23 +414,13 @@ void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* v
   if (!g_gl.context || count <= 0) return;
   if (kind < 1 || kind > PRIM_QUADLIST) return;
   if (kind == PRIM_QUADLIST && count > Graphics_BatchMaxQuads * 4) return;
+  if (stride != 16 && stride != 24 && stride != 36) return;
   const int vaoIndex = stride == 16 ? 0 : stride == 24 ? 1 : 2;
-  const GLsizeiptr bytes = static_cast<GLsizeiptr>(stride) * count;
-  if (bytes > kStreamBytes) return;
-  // Start at a whole vertex so the draw can name its first vertex.
-  GLintptr offset = (g_gl.streamOffset + stride - 1) / stride * stride;
-  glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
-  if (offset + bytes > kStreamBytes) {
-    glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
-    offset = 0;
-  }
-  void* dst = glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes,
-                               GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-  if (!dst) return;
-  std::memcpy(dst, vertices, static_cast<size_t>(bytes));
-  glUnmapBuffer(GL_ARRAY_BUFFER);
-  g_gl.streamOffset = offset + bytes;
-  GLDevice_DrawArrays(kind, texture, g_gl.vao[vaoIndex], static_cast<GLint>(offset / stride), count);
+  const GLint first = GLStream_Put(vertices, static_cast<GLsizeiptr>(stride) * count, stride);
+  if (first < 0) return;
+  g_gl.opaqueWhite = stride != 36 && AllOpaqueWhite(static_cast<const uint8_t*>(vertices), stride, count);
+  GLDevice_DrawArrays(kind, texture, g_gl.vao[vaoIndex], first, count);
+  g_gl.opaqueWhite = false;
 }
 
 void GLDevice_Submit(int kind, GLint first, GLsizei count) {
@@ -416,7 +440,7 @@ void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint f
   g_gl.textureUnit = stage;
   GLDefault_SetTextureUnit(stage);
   SetPrimitiveShift(kind);
-  if (!GLDefault_Use(texture != nullptr)) return;
+  if (!GLDefault_Use(texture != nullptr, g_gl.opaqueWhite)) return;
   glBindVertexArray(vao);
   if (GLShaderProgram* shader = g_gl.shader) {
     // A game shader gets the clip-space fixes of the default vertex shader

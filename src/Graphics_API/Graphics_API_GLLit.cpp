@@ -194,7 +194,7 @@ bool GLLit_Draw(int kind, GLint first, GLsizei count) {
   glUniformMatrix3fv(g_lit.normalMatrix, 1, GL_FALSE, normal);
   glUniformMatrix4fv(g_lit.worldView, 1, GL_FALSE, &worldView.m[0][0]);
   glUniform2f(g_lit.shift, g_gl.shiftX, g_gl.shiftY);
-  glUniform1f(g_lit.flipY, g_gl.targetFlipped ? -1.0f : 1.0f);
+  glUniform1f(g_lit.flipY, g_gl.yDown ? -1.0f : 1.0f);
   float rgb[3];
   Rgb(D3D_GetAmbient(), rgb);
   glUniform3fv(g_lit.ambient, 1, rgb);

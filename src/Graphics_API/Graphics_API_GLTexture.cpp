@@ -66,12 +66,13 @@ bool GLTexture_Upload(uint32_t name, int x, int y, int width, int height, const 
   return true;
 }
 
-int GLDevice_TargetHeight() {
-  if (g_gl.targetFlipped) return g_gl.targetHeight;
+int GLDevice_WindowHeight() {
   int w = 0, h = 0;
   if (g_gl.window) SDL_GL_GetDrawableSize(g_gl.window, &w, &h);
   return h;
 }
+
+int GLDevice_TargetHeight() { return g_gl.targetFlipped ? g_gl.targetHeight : GLDevice_WindowHeight(); }
 
 bool GLDevice_ReadPixels(GraphicsTexture* source, int x, int y, int width, int height, uint32_t* out) {
   if (!g_gl.context || !out || width <= 0 || height <= 0) return false;
@@ -138,6 +139,45 @@ bool GLDevice_CopyToBackBuffer(GraphicsTexture* source, int x, int y) {
   return ok;
 }
 
+bool GLDevice_WindowLikeTexture() {
+  if (!g_gl.context || !epoxy_has_gl_extension("GL_ARB_clip_control")) return false;
+  // Asked of the window's own framebuffer, whatever is bound now.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  GLint bits[4] = {0, 0, 0, 0}, samples = 1;
+  const GLenum names[4] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                           GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE};
+  while (glGetError() != GL_NO_ERROR) {}
+  for (int i = 0; i < 4; ++i)
+    glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, GL_BACK_LEFT, names[i], &bits[i]);
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+  const bool ok = glGetError() == GL_NO_ERROR;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, CurrentDrawFramebuffer());
+  return ok && bits[0] == 8 && bits[1] == 8 && bits[2] == 8 && bits[3] == 8 && samples == 0;
+}
+
+bool GLDevice_CopyWindowToTexture(GraphicsTexture* dest, bool front) {
+  if (!g_gl.context || !dest) return false;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  GLint doubled = GL_TRUE;
+  glGetIntegerv(GL_DOUBLEBUFFER, &doubled);
+  // A single-buffered window keeps what was shown in its only buffer.
+  glReadBuffer(front && doubled ? GL_FRONT : GL_BACK);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g_gl.drawFbo);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dest->name, 0);
+  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  while (glGetError() != GL_NO_ERROR) {}
+  // The window's rows run bottom-up, the texture's top-down.
+  const int h = GLDevice_WindowHeight();
+  glBlitFramebuffer(0, h - dest->height, dest->width, h, 0, dest->height, dest->width, 0, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  const bool ok = glGetError() == GL_NO_ERROR;
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glReadBuffer(GL_BACK);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, CurrentDrawFramebuffer());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, CurrentDrawFramebuffer());
+  return ok;
+}
+
 bool GLDevice_SetRenderTarget(int slot, GraphicsTexture* texture) {
   if (!g_gl.context || slot < 0 || slot > 3) return false;
   const GLuint name = texture ? texture->name : 0;
@@ -172,12 +212,8 @@ bool GLDevice_SetRenderTarget(int slot, GraphicsTexture* texture) {
     g_gl.depthAttached = false;
     glDrawBuffers(count, buffers);
   }
-  if (toTexture != g_gl.targetFlipped) {
-    g_gl.targetFlipped = toTexture;
-    GLDefault_SetFlipY(toTexture ? -1.0f : 1.0f);
-    g_gl.shiftX = g_gl.shiftY = -2.0f;
-    GLDevice_ApplyCull();
-  }
+  g_gl.targetFlipped = toTexture;
+  GLDevice_ApplyOrientation();
   return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 

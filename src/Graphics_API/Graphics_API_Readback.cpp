@@ -114,3 +114,11 @@ bool Graphics_CopyToBackBuffer(GraphicsTexture* source, int x, int y) {
   GraphicsFlush();
   return GLDevice_CopyToBackBuffer(source, x, y);
 }
+
+bool Graphics_WindowLikeTexture() { return Graphics_DeviceExists && GLDevice_WindowLikeTexture(); }
+
+bool Graphics_CopyWindowToTexture(GraphicsTexture* dest, bool front) {
+  if (!dest || !Graphics_DeviceExists) return false;
+  GraphicsFlush();
+  return GLDevice_CopyWindowToTexture(dest, front);
+}

@@ -1,6 +1,7 @@
 #include "Graphics_API/Graphics_API_Shader.h"
 
 #include "Base/Base_String.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_GL.h"
@@ -106,6 +107,9 @@ bool Shader_IsCompiled(int index) {
 
 bool Shader_Set(int index) {
   if (!Shader_Get(index)) return false;
+  // A game shader may read its pixel's window position, which counts rows
+  // the other way in the back buffer: the frame goes on in its surface.
+  if (AppSurface_StandsIn()) AppSurface_KeepImage();
   GraphicsFlush();
   g_current = index;
   Apply();

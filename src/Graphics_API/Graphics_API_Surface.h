@@ -60,6 +60,9 @@ int Surface_StackDepth();
 void Surface_UnwindTo(int depth);
 // The surface bound to slot 0, -1 when drawing goes to the back buffer.
 int Surface_CurrentTarget();
+// When slot 0 holds the back buffer standing in for that surface, binds the
+// surface's own texture there instead, keeping the viewport.
+void Surface_EndStandIn(int id);
 // Empties the stack and forgets the slots (with the device's shutdown).
 void Surface_ResetTargets();
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Buffer/Buffer_Device.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_Bitmap.h"
 #include "Graphics_API/Graphics_API_Surface.h"
 #include "Graphics_API/Graphics_API_VertexBuffer.h"
@@ -19,6 +20,7 @@ bool SurfaceSize(int surface, int* width, int* height) {
 }
 
 bool SurfaceRead(int surface, uint32_t* pixels) {
+  AppSurface_Named(surface);
   int width = 0;
   int height = 0;
   if (!SurfaceSize(surface, &width, &height)) return false;

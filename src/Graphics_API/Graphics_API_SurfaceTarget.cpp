@@ -1,5 +1,6 @@
 // The render-target slots as the surfaces use them, and the surface stack
 // that saves the view state when slot 0 changes.
+#include "Graphics/Graphics_AppSurface.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Matrix.h"
 #include "Graphics_API/Graphics_API_Surface.h"
@@ -28,6 +29,10 @@ GraphicsTexture* SurfaceTexture(int id) {
   return s ? Texture_GetDeviceTexture(s->texture) : nullptr;
 }
 
+// While the frame draws the application surface straight into the window,
+// binding it binds the back buffer.
+bool StandsIn(int id) { return id >= 0 && id == AppSurface_Flags.id && AppSurface_StandsIn(); }
+
 void Push() {
   if (g_stack.count == g_stack.capacity) {
     g_stack.capacity = g_stack.capacity ? g_stack.capacity * 2 : 8;
@@ -45,9 +50,10 @@ void Push() {
 
 void Pop() {
   const SavedTarget e = g_stack.items[--g_stack.count];
-  GraphicsTexture* texture = SurfaceTexture(e.surface);
+  const bool standIn = StandsIn(e.surface);
+  GraphicsTexture* texture = standIn ? nullptr : SurfaceTexture(e.surface);
   Graphics_SetRenderTarget(0, texture);
-  g_slotSurface[0] = texture ? e.surface : -1;
+  g_slotSurface[0] = texture || standIn ? e.surface : -1;
   Graphics_SetViewport(e.viewportX, e.viewportY, e.viewportWidth, e.viewportHeight);
   Graphics_SetMatrix(MATRIX_VIEW, &e.view);
   Graphics_SetMatrix(MATRIX_PROJECTION, &e.projection);
@@ -66,23 +72,36 @@ void Surface_ForgetTargets(GraphicsTexture* texture) {
 
 int Surface_CurrentTarget() {
   GraphicsTexture* bound = Graphics_GetRenderTarget(0);
-  if (!bound || g_slotSurface[0] < 0) return -1;
+  if (g_slotSurface[0] < 0) return -1;
+  if (!bound) return StandsIn(g_slotSurface[0]) ? g_slotSurface[0] : -1;
   return SurfaceTexture(g_slotSurface[0]) == bound ? g_slotSurface[0] : -1;
+}
+
+void Surface_EndStandIn(int id) {
+  if (g_slotSurface[0] != id || Graphics_GetRenderTarget(0)) return;
+  GraphicsTexture* texture = SurfaceTexture(id);
+  if (!texture) return;
+  // Same place on the same pixels: only the target changes.
+  int x, y, w, h;
+  Graphics_GetViewport(&x, &y, &w, &h);
+  Graphics_SetRenderTarget(0, texture);
+  Graphics_SetViewport(x, y, w, h);
 }
 
 bool Surface_SetTarget(int slot, int id) {
   if (slot < 0 || slot > 3 || !Graphics_DeviceExists) return false;
   const SurfaceEntry* s = Surface_Get(id);
   GraphicsTexture* texture = SurfaceTexture(id);
+  const bool standIn = slot == 0 && StandsIn(id);
   if (!s || !texture) return false;
-  if (Graphics_GetRenderTarget(slot) == texture) return true;
+  if (!standIn && Graphics_GetRenderTarget(slot) == texture) return true;
   if (slot != 0) {
     if (!Graphics_SetRenderTarget(slot, texture)) return false;
     g_slotSurface[slot] = id;
     return true;
   }
   Push();
-  if (!Graphics_SetRenderTarget(0, texture)) {
+  if (!Graphics_SetRenderTarget(0, standIn ? nullptr : texture)) {
     Pop();
     return false;
   }

@@ -53,7 +53,7 @@ void CObjInstance::Free() {
 }
 
 namespace {
-CSprite* SpriteOf(int32_t index) { return Sprite_Exists(index) ? Sprite_Data(index) : nullptr; }
+CSprite* SpriteOf(int32_t index) { return Sprite_Data(index); }  // null when none has the index
 // The sprite whose box and masks collisions use.
 CSprite* CollisionSprite(const CObjInstance* inst) {
   return SpriteOf(inst->maskIndex >= 0 ? inst->maskIndex : inst->spriteIndex);
@@ -90,17 +90,25 @@ void Compute_BoundingBox(CObjInstance* inst) {
   const double r = (s->m_bboxRight + 1 - s->m_originX) * double(inst->imageXscale);
   const double t = (s->m_bboxTop - s->m_originY) * double(inst->imageYscale);
   const double b = (s->m_bboxBottom + 1 - s->m_originY) * double(inst->imageYscale);
-  const double a = double(inst->imageAngle) * 3.14159265358979323846 / 180.0;
-  const double c = std::cos(a), sn = std::sin(a);
   double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
-  for (double px : {l, r})
-    for (double py : {t, b}) {
-      double rx = px * c + py * sn, ry = -px * sn + py * c;
-      minX = std::min(minX, rx);
-      maxX = std::max(maxX, rx);
-      minY = std::min(minY, ry);
-      maxY = std::max(maxY, ry);
-    }
+  if (inst->imageAngle == 0 && std::isfinite(l) && std::isfinite(r) && std::isfinite(t) && std::isfinite(b)) {
+    // Unturned (most instances): the corners as they are, which is what
+    // turning by 0 gives (finite products of a float and an int stay far
+    // below the starting bounds).
+    minX = std::min(l, r), maxX = std::max(l, r);
+    minY = std::min(t, b), maxY = std::max(t, b);
+  } else {
+    const double a = double(inst->imageAngle) * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(a), sn = std::sin(a);
+    for (double px : {l, r})
+      for (double py : {t, b}) {
+        double rx = px * c + py * sn, ry = -px * sn + py * c;
+        minX = std::min(minX, rx);
+        maxX = std::max(maxX, rx);
+        minY = std::min(minY, ry);
+        maxY = std::max(maxY, ry);
+      }
+  }
   // Positions no int holds give INT32_MIN rather than undefined results.
   auto whole = [](double d) { return Real_ToInt32(std::floor(d + 0.5)); };
   auto last = [](int32_t edge) { return edge == INT32_MIN ? edge : edge - 1; };  // the pixel before an edge
