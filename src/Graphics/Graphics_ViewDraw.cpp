@@ -80,15 +80,27 @@ void DrawTile(const DrawTileRecord& t, const Area& area) {
                static_cast<float>(t.height), t.x, t.y, t.xscale, t.yscale, t.blend, t.alpha);
 }
 
+// Whether a GUI event may draw on the window this frame.
+bool MayRunGUI() {
+  const RoomDrawHooks& h = RoomDraw_Hooks;
+  auto may = h.mayRunDrawEvent ? h.mayRunDrawEvent : h.mayHaveDrawEvent;
+  if (!may) return true;
+  for (int n : {DRAW_EVENT_GUI_BEGIN, DRAW_EVENT_GUI, DRAW_EVENT_GUI_END})
+    if (may(n)) return true;
+  return false;
+}
+
 // Whether the frame's first draw into the game image replaces all of it
 // before any script can look at or draw on it: the room's colour cleared over
 // the whole image by the first view (or the view-less draw), no Pre-Draw
-// events, and no GUI events to draw on the window after it.
+// events, and no GUI events to draw on the window after it. Only instances
+// that exist count: a game whose GUI belongs to its play rooms still draws
+// its title straight into the window.
 bool ImageClearedFirst(const RoomDrawInfo& room, int width, int height) {
   const RoomDrawHooks& h = RoomDraw_Hooks;
-  if (!room.showColour || !h.mayHaveDrawEvent) return false;
-  for (int n : {DRAW_EVENT_PRE, DRAW_EVENT_GUI_BEGIN, DRAW_EVENT_GUI, DRAW_EVENT_GUI_END})
-    if (h.mayHaveDrawEvent(n)) return false;
+  auto may = h.mayRunDrawEvent ? h.mayRunDrawEvent : h.mayHaveDrawEvent;
+  if (!room.showColour || !may) return false;
+  if (may(DRAW_EVENT_PRE) || MayRunGUI()) return false;
   if (!room.viewsEnabled) return true;
   for (const DrawViewRecord& v : room.views) {
     if (!v.visible) continue;
@@ -234,6 +246,9 @@ void Draw_Room() {
       Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 7);
     }
   }
+  // An instance with a GUI event made during the frame: the image drawn
+  // straight into the window is kept before the GUI draws over it.
+  if (toSurface && MayRunGUI()) AppSurface_KeepImage();
   GUI_Settings.drawing = true;
   GUI_SetViewMatrix();
   float gx, gy, gw, gh;

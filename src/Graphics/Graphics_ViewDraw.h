@@ -62,6 +62,9 @@ struct RoomDrawHooks {
   // False when no instance can have draw event number, so that its pass
   // over the instances is skipped; null: always walk.
   bool (*mayHaveDrawEvent)(int number) = nullptr;
+  // False when no instance (active or not) belongs to an object with draw
+  // event number, so that the event cannot run now; null: it may.
+  bool (*mayRunDrawEvent)(int number) = nullptr;
   // Draws the instance's sprite as it stands (nothing without a sprite).
   void (*drawSelf)(CObjInstance* instance) = nullptr;
   // The automatically drawn particle systems by depth.

@@ -59,12 +59,8 @@ GLuint GLDevice_LinkProgram(const char* vertexSource, const char* fragmentSource
   return p;
 }
 
-namespace {
-
-void BuildVertexArrays() {
-  GLStream_Create();
+void GLDevice_PointVertexArrays() {
   const int strides[3] = {16, 24, 36};
-  glGenVertexArrays(3, g_gl.vao);
   for (int i = 0; i < 3; ++i) {
     glBindVertexArray(g_gl.vao[i]);
     glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
@@ -89,6 +85,14 @@ void BuildVertexArrays() {
       glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
     }
   }
+}
+
+namespace {
+
+void BuildVertexArrays() {
+  GLStream_Create();
+  glGenVertexArrays(3, g_gl.vao);
+  GLDevice_PointVertexArrays();
   glVertexAttrib2f(2, 0.0f, 0.0f);
   // One index list serves every quad batch: quad q is (4q, 4q+1, 4q+2) and
   // (4q+2, 4q+3, 4q), drawn from the batch's first vertex.

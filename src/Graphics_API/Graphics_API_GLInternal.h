@@ -143,9 +143,12 @@ bool GLLit_Draw(int kind, GLint first, GLsizei count);
 void GLLit_Destroy();
 // The streaming vertex ring (Graphics_API_GLStream.cpp): Put copies bytes
 // (at most a 4 MB segment less a vertex) in at a whole vertex of stride and
-// gives that vertex's index, -1 when it cannot.
+// gives that vertex's index, -1 when it cannot. The ring may be made anew
+// (bigger) by Put, which then points the vertex arrays at it.
 void GLStream_Create();
 void GLStream_Destroy();
 GLint GLStream_Put(const void* data, GLsizeiptr bytes, int stride);
+// Points the three streaming vertex arrays at the ring (g_gl.vbo).
+void GLDevice_PointVertexArrays();
 // Static vertex buffers of the device (Graphics_API_GLBuffer.cpp).
 void GLBuffer_DestroyAll();

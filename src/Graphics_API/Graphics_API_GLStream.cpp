@@ -1,12 +1,18 @@
 // The streaming vertex buffer: each batch's vertices go in after the last
-// one's, in a ring that is made once and never reallocated. Reallocating
-// (orphaning) the buffer when it fills makes a software driver allocate and
-// clear a fresh one, megabytes and thousands of page faults a frame. Instead
-// the ring is cut into segments; when writing leaves a segment a fence is put
-// after the draws that read it, and writing waits for a segment's fence
-// before it comes back to it (at once in practice: the ring holds several
-// batches' worth of vertices). Where the driver can keep a buffer mapped
-// (buffer storage), the ring stays mapped and a batch is one copy.
+// one's, in a ring that is never reallocated while it is big enough.
+// Reallocating (orphaning) the buffer when it fills makes a software driver
+// allocate and clear a fresh one, megabytes and thousands of page faults a
+// frame. Instead the ring is cut into segments; when writing leaves a segment
+// a fence is put after the draws that read it, and writing waits for a
+// segment's fence before it comes back to it. Where the driver can keep a
+// buffer mapped (buffer storage), the ring stays mapped and a batch is one
+// copy.
+//
+// The ring starts small, since the driver clears a new buffer on the spot
+// (16 MB took tens of milliseconds of the start-up), and doubles, up to its
+// full size, when a batch does not fit in a segment or writing comes back to
+// a segment whose draws are still pending: a game that draws little never
+// pays for the full ring, one that draws much reaches it in its first frames.
 #include <epoxy/gl.h>
 
 #include <cstring>
@@ -14,11 +20,12 @@
 #include "Graphics_API/Graphics_API_GLInternal.h"
 
 namespace {
-constexpr GLsizeiptr kSegmentBytes = 4 * 1024 * 1024;
+constexpr GLsizeiptr kFirstSegmentBytes = 256 * 1024;
+constexpr GLsizeiptr kMaxSegmentBytes = 4 * 1024 * 1024;
 constexpr int kSegments = 4;
-constexpr GLsizeiptr kRingBytes = kSegmentBytes * kSegments;
 
 struct Ring {
+  GLsizeiptr segmentBytes = 0;
   GLintptr offset = 0;  // where the next batch may start
   int segment = 0;      // the segment the last batch went into
   GLsync fences[kSegments] = {};
@@ -38,46 +45,80 @@ void WaitFor(GLsync& fence) {
   glDeleteSync(fence);
   fence = nullptr;
 }
-}  // namespace
 
-void GLStream_Create() {
+bool Pending(GLsync fence) { return fence && glClientWaitSync(fence, 0, 0) == GL_TIMEOUT_EXPIRED; }
+
+void DropFences() {
+  for (GLsync& f : g_ring.fences)
+    if (f) glDeleteSync(f);
+}
+
+// A new buffer of kSegments segments of segmentBytes in place of the old one
+// (the driver keeps the old one until the draws that read it are done).
+bool Make(GLsizeiptr segmentBytes) {
+  DropFences();
+  if (g_gl.vbo) glDeleteBuffers(1, &g_gl.vbo);  // unmaps it too
   g_ring = Ring{};
+  g_ring.segmentBytes = segmentBytes;
+  const GLsizeiptr bytes = segmentBytes * kSegments;
   glGenBuffers(1, &g_gl.vbo);
   glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
   if (epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage")) {
     const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
-    glBufferStorage(GL_ARRAY_BUFFER, kRingBytes, nullptr, flags);
-    g_ring.mapped = static_cast<uint8_t*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, kRingBytes, flags));
-    if (g_ring.mapped) return;
+    glBufferStorage(GL_ARRAY_BUFFER, bytes, nullptr, flags);
+    g_ring.mapped = static_cast<uint8_t*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes, flags));
+    if (g_ring.mapped) return true;
     // Not mappable after all: a plain buffer in its place.
     glDeleteBuffers(1, &g_gl.vbo);
     glGenBuffers(1, &g_gl.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
   }
-  glBufferData(GL_ARRAY_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+  return true;
+}
+
+// Doubles the ring until a segment holds bytes; the vertex arrays follow it.
+void Grow(GLsizeiptr bytes) {
+  GLsizeiptr segmentBytes = g_ring.segmentBytes * 2;
+  while (segmentBytes < bytes && segmentBytes < kMaxSegmentBytes) segmentBytes *= 2;
+  Make(segmentBytes < kMaxSegmentBytes ? segmentBytes : kMaxSegmentBytes);
+  GLDevice_PointVertexArrays();
+}
+}  // namespace
+
+void GLStream_Create() {
+  g_gl.vbo = 0;
+  g_ring = Ring{};
+  Make(kFirstSegmentBytes);
 }
 
 void GLStream_Destroy() {
-  for (GLsync& f : g_ring.fences)
-    if (f) glDeleteSync(f);
+  DropFences();
   if (g_gl.vbo) glDeleteBuffers(1, &g_gl.vbo);  // unmaps it too
   g_gl.vbo = 0;
   g_ring = Ring{};
 }
 
 GLint GLStream_Put(const void* data, GLsizeiptr bytes, int stride) {
-  if (!g_gl.vbo || bytes <= 0 || bytes > kSegmentBytes || stride <= 0) return -1;
+  if (!g_gl.vbo || bytes <= 0 || bytes > kMaxSegmentBytes || stride <= 0) return -1;
+  if (bytes > g_ring.segmentBytes) Grow(bytes);
+  const GLsizeiptr segmentBytes = g_ring.segmentBytes;
   // Start at a whole vertex so that the draw can name its first vertex, and
   // within one segment, so that each batch is behind one fence.
   auto whole = [stride](GLintptr at) { return (at + stride - 1) / stride * stride; };
   GLintptr offset = whole(g_ring.offset);
-  int segment = static_cast<int>(offset / kSegmentBytes);
-  if (segment >= kSegments || (offset + bytes - 1) / kSegmentBytes != segment) {
+  int segment = static_cast<int>(offset / segmentBytes);
+  if (segment >= kSegments || (offset + bytes - 1) / segmentBytes != segment) {
     segment = (segment + 1) % kSegments;
-    offset = whole(segment * kSegmentBytes);
-    if (offset + bytes > (segment + 1) * kSegmentBytes) return -1;
+    offset = whole(segment * segmentBytes);
+    if (offset + bytes > (segment + 1) * segmentBytes) return -1;
   }
   if (segment != g_ring.segment) {
+    // Coming back to a segment still being read: a bigger ring instead of a wait.
+    if (segmentBytes < kMaxSegmentBytes && Pending(g_ring.fences[segment])) {
+      Grow(bytes);
+      return GLStream_Put(data, bytes, stride);
+    }
     // Every draw from the segment left behind has been issued.
     if (!g_ring.fences[g_ring.segment]) g_ring.fences[g_ring.segment] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     WaitFor(g_ring.fences[segment]);

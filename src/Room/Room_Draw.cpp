@@ -6,6 +6,7 @@
 
 #include "Graphics/Graphics_View.h"
 #include "Graphics/Graphics_ViewDraw.h"
+#include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_InstancePool.h"
 #include "Object/Object_Main.h"
@@ -62,6 +63,15 @@ float Depth(CObjInstance* inst) { return inst->depth; }
 bool MayHaveDraw(int number) {
   return !Object_EventListsCurrent() || Object_EventList(EVENT_DRAW, number).count > 0;
 }
+bool MayRunDraw(int number) {
+  if (!Object_EventListsCurrent()) return true;
+  const EventObjectList list = Object_EventList(EVENT_DRAW, number);
+  for (int32_t i = 0; i < list.count; ++i) {
+    const CGameObject* o = Object_Get(list.objects[i]);
+    if (!o || o->m_instances.Count() > 0) return true;
+  }
+  return false;
+}
 // One look-up of the event per instance, for both the answer and the run;
 // none at all when no object has the event (the common default draw).
 bool PerformDraw(CObjInstance* inst, int number) {
@@ -112,6 +122,7 @@ void Room_InstallDrawHooks() {
   RoomDraw_Hooks.instanceDepth = Depth;
   RoomDraw_Hooks.performDrawEvent = PerformDraw;
   RoomDraw_Hooks.mayHaveDrawEvent = MayHaveDraw;
+  RoomDraw_Hooks.mayRunDrawEvent = MayRunDraw;
   RoomDraw_Hooks.drawSelf = DrawSelf;
 }
 

@@ -152,6 +152,7 @@ class DirectFrameTest : public BuiltinTest {
           if (e.first == number) return true;
       return false;
     };
+    RoomDraw_Hooks.mayRunDrawEvent = mayRun;
     if (namedBefore) AppSurface_Flags.named = true;
     for (int frame = 0; frame < 2; ++frame) {
       shift = static_cast<float>(frame) * 2.5f;
@@ -169,6 +170,7 @@ class DirectFrameTest : public BuiltinTest {
     return run;
   }
   int other = -1;
+  bool (*mayRun)(int number) = nullptr;  // the room's own answer, else the events' list
   std::unique_ptr<Sandbox> sandbox;
 };
 
@@ -269,4 +271,31 @@ TEST_F(DirectFrameTest, OnlyFramesThatReplaceTheWholeImageGoStraightToTheWindow)
     EXPECT_EQ(run.standIn, c.direct);
     EXPECT_TRUE(run.window == normal.window);
   }
+}
+
+// An instance with a GUI event made while the frame is drawn (by a Draw
+// event): the frame started straight in the window, and the image is kept
+// before the GUI draws over the window, so that a script reading the surface
+// after the frame sees the image without the GUI.
+TEST_F(DirectFrameTest, AGUIEventMadeDuringADirectFrameLeavesTheImageReadable) {
+  static bool made = false;
+  mayRun = [](int number) {
+    if (number == DRAW_EVENT_GUI) return made;
+    return RoomDraw_Hooks.mayHaveDrawEvent(number) && number != DRAW_EVENT_GUI;
+  };
+  const Case read{"", -1, [](DirectFrameTest& t, std::vector<uint32_t>& out) { t.Probe(out); }};
+  auto change = [](FakeRoom& r) {
+    made = false;
+    r.instances[2].events = {{DRAW_EVENT_DRAW,
+                              [] {
+                                Fill(70.5f, 5.5f, 9, 9, 0xFFFF00);
+                                made = true;
+                              }},
+                             {DRAW_EVENT_GUI, [] { Fill(40.5f, 25.5f, 10, 10, 0x00FFFF); }}};
+  };
+  const Run normal = Frames(read, true, change);
+  const Run direct = Frames(read, false, change);
+  EXPECT_TRUE(direct.standIn);
+  EXPECT_TRUE(direct.window == normal.window);
+  EXPECT_EQ(direct.read, normal.read);
 }
