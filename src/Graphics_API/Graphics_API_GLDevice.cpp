@@ -516,6 +516,7 @@ void GLDevice_Clear(uint32_t argb, float z, uint32_t stencil, uint32_t flags) {
 void GLDevice_Present(SDL_Window* window) {
   if (!g_gl.context) return;
   SDL_GL_SwapWindow(window);
+  GLStream_Presented();
 }
 
 bool GLDevice_SetVsync(bool on) {

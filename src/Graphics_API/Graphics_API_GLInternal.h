@@ -148,6 +148,8 @@ void GLLit_Destroy();
 void GLStream_Create();
 void GLStream_Destroy();
 GLint GLStream_Put(const void* data, GLsizeiptr bytes, int stride);
+// Counts the frames presented, which the ring's growth goes by.
+void GLStream_Presented();
 // Points the three streaming vertex arrays at the ring (g_gl.vbo).
 void GLDevice_PointVertexArrays();
 // Static vertex buffers of the device (Graphics_API_GLBuffer.cpp).

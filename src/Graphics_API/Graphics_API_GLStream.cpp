@@ -11,10 +11,13 @@
 // The ring starts small, since the driver clears a new buffer on the spot
 // (16 MB took tens of milliseconds of the start-up), and doubles, up to its
 // full size, when a batch does not fit in a segment or writing comes back to
-// a segment whose draws are still pending: a game that draws little never
-// pays for the full ring, one that draws much reaches it in its first frames.
+// a segment fenced in this frame or the last one: a game that draws little
+// never pays for the full ring, one that draws much reaches it in its first
+// frames. (A ring holding less than two frames would also fence, and so have
+// the driver flush, every batch or two.)
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "Graphics_API/Graphics_API_GLInternal.h"
@@ -29,9 +32,11 @@ struct Ring {
   GLintptr offset = 0;  // where the next batch may start
   int segment = 0;      // the segment the last batch went into
   GLsync fences[kSegments] = {};
+  uint64_t fencedIn[kSegments] = {};  // the frame each fence was put in
   uint8_t* mapped = nullptr;  // the whole ring, while it stays mapped
 };
 Ring g_ring;
+uint64_t g_frame = 0;  // frames presented
 
 void WaitFor(GLsync& fence) {
   if (!fence) return;
@@ -45,8 +50,6 @@ void WaitFor(GLsync& fence) {
   glDeleteSync(fence);
   fence = nullptr;
 }
-
-bool Pending(GLsync fence) { return fence && glClientWaitSync(fence, 0, 0) == GL_TIMEOUT_EXPIRED; }
 
 void DropFences() {
   for (GLsync& f : g_ring.fences)
@@ -99,6 +102,8 @@ void GLStream_Destroy() {
   g_ring = Ring{};
 }
 
+void GLStream_Presented() { ++g_frame; }
+
 GLint GLStream_Put(const void* data, GLsizeiptr bytes, int stride) {
   if (!g_gl.vbo || bytes <= 0 || bytes > kMaxSegmentBytes || stride <= 0) return -1;
   if (bytes > g_ring.segmentBytes) Grow(bytes);
@@ -114,13 +119,16 @@ GLint GLStream_Put(const void* data, GLsizeiptr bytes, int stride) {
     if (offset + bytes > (segment + 1) * segmentBytes) return -1;
   }
   if (segment != g_ring.segment) {
-    // Coming back to a segment still being read: a bigger ring instead of a wait.
-    if (segmentBytes < kMaxSegmentBytes && Pending(g_ring.fences[segment])) {
+    // Coming back to a segment of this frame or the last: a bigger ring.
+    if (segmentBytes < kMaxSegmentBytes && g_ring.fences[segment] && g_frame - g_ring.fencedIn[segment] < 2) {
       Grow(bytes);
       return GLStream_Put(data, bytes, stride);
     }
     // Every draw from the segment left behind has been issued.
-    if (!g_ring.fences[g_ring.segment]) g_ring.fences[g_ring.segment] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (!g_ring.fences[g_ring.segment]) {
+      g_ring.fences[g_ring.segment] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+      g_ring.fencedIn[g_ring.segment] = g_frame;
+    }
     WaitFor(g_ring.fences[segment]);
     g_ring.segment = segment;
   }
