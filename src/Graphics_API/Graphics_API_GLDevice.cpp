@@ -398,6 +398,17 @@ void GLDevice_BindTexture(int stage, GraphicsTexture* texture) {
   g_gl.boundTextures[stage] = name;
 }
 
+namespace {
+// Sprites drawn without a blend colour or fading: the texel times an
+// interpolated (1, 1, 1, 1) is the texel, so the variant without the
+// multiply draws the same pixels for less per pixel.
+bool AllOpaqueWhite(const Vertex24* v, int count) {
+  uint32_t all = 0xFFFFFFFFu;
+  for (int i = 0; i < count; ++i) all &= v[i].colour;
+  return all == 0xFFFFFFFFu;
+}
+}  // namespace
+
 void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* vertices, int count) {
   if (!g_gl.context || count <= 0) return;
   if (kind < 1 || kind > PRIM_QUADLIST) return;
@@ -418,7 +429,9 @@ void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* v
   std::memcpy(dst, vertices, static_cast<size_t>(bytes));
   glUnmapBuffer(GL_ARRAY_BUFFER);
   g_gl.streamOffset = offset + bytes;
+  g_gl.plainColour = texture && stride == 24 && AllOpaqueWhite(static_cast<const Vertex24*>(vertices), count);
   GLDevice_DrawArrays(kind, texture, g_gl.vao[vaoIndex], static_cast<GLint>(offset / stride), count);
+  g_gl.plainColour = false;
 }
 
 void GLDevice_Submit(int kind, GLint first, GLsizei count) {

@@ -63,6 +63,7 @@ struct GLDeviceState {
   uint32_t cullMode = 0;
   uint32_t colourMask = 15;
   int textured = 0;      // the draw going on has a texture
+  bool plainColour = false;  // and every vertex of it is opaque white
   int textureUnit = 0;   // and samples it from this stage
   bool lighting = false;     // the lit program draws
   bool flatShading = false;  // colours of the first vertex of each primitive
