@@ -6,6 +6,7 @@
 //   499999            script_execute (only for games that are not natively
 //                     compiled; natively compiled games call the built-in)
 //   500000 + id       extension function id
+#include <cstddef>
 #include <cstdint>
 
 #include "Code/Code_Value.h"
@@ -44,6 +45,16 @@ extern bool Code_NativeScripts;
 // the new number of entries. A name registered twice makes two entries;
 // lookups find the first.
 int Code_Function_Add(const char* name, BuiltinRoutine routine, int argc);
+// One row of a table of built-ins; a table registers row by row, in order.
+struct BuiltinEntry {
+  const char* name;
+  BuiltinRoutine routine;
+  int argc;
+};
+template <size_t N>
+inline void Code_Function_AddAll(const BuiltinEntry (&entries)[N]) {
+  for (const BuiltinEntry& e : entries) Code_Function_Add(e.name, e.routine, e.argc);
+}
 // As Code_Function_Add for a built-in with optional arguments: registered
 // with argc, called with minArgc to maxArgc arguments.
 int Code_Function_AddRange(const char* name, BuiltinRoutine routine, int argc, int minArgc, int maxArgc);

@@ -27,34 +27,7 @@ uint32_t LineColour(uint32_t colour, float alpha) {
   return (a << 24) | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }
 
-struct Corner {
-  float x, y;
-};
-
-// One quad: top-left, top-right, bottom-right, bottom-left. False when the
-// batch has no room.
-bool WriteGlyph(GraphicsTexture* texture, const Corner p[4], float u0, float v0, float u1, float v1,
-                uint32_t colour) {
-  auto* v = static_cast<Vertex24*>(Graphics_AllocQuads(texture, 24, 1));
-  if (!v) return false;
-  uint32_t c[4] = {colour, colour, colour, colour};
-  if (Graphics_CornerIdEnabled) {
-    c[0] &= ~0x00010001u;
-    c[1] = (c[1] & ~0x00010001u) | 0x00000001u;
-    c[2] = (c[2] & ~0x00010001u) | 0x00010000u;
-    c[3] |= 0x00010001u;
-  }
-  const float z = Graphics_Depth2D;
-  const Vertex24 corners[4] = {{p[0].x, p[0].y, z, c[0], u0, v0},
-                               {p[1].x, p[1].y, z, c[1], u1, v0},
-                               {p[2].x, p[2].y, z, c[2], u1, v1},
-                               {p[3].x, p[3].y, z, c[3], u0, v1}};
-  v[0] = corners[0];
-  v[1] = corners[1];
-  v[2] = corners[2];
-  v[3] = corners[3];
-  return true;
-}
+using Corner = QuadCorner;
 
 // The gradient position u / W of a line; a line that does not advance stays
 // at the first colours.
@@ -173,7 +146,8 @@ void CFontCV::DrawTransformed(float x, float y, const uint16_t* line, float xs, 
         p[2] = {ox + ex + sx + e, oy + ey + sy + e};
         p[3] = {ox + sx + e, oy + sy + e};
       }
-      if (!WriteGlyph(src.texture->texture, p, u0, v0, u1, v1, device)) return;
+      const uint32_t colours[4] = {device, device, device, device};
+      if (!Graphics_WriteQuad(src.texture->texture, p, u0, v0, u1, v1, colours)) return;
     }
     penX += g->shift * xs * c;
     penY -= g->shift * xs * s;

@@ -255,11 +255,7 @@ ROUTINE(F_WindowViewsMouseGetY) { Value_SetReal(result, Window_GetMouseRoomY(0))
 }  // namespace
 
 void Function_Display_Register() {
-  const struct {
-    const char* name;
-    BuiltinRoutine routine;
-    int argc;
-  } entries[] = {
+  static const BuiltinEntry entries[] = {
       {"display_get_width", F_DisplayGetWidth, 0},
       {"display_get_height", F_DisplayGetHeight, 0},
       {"display_get_colordepth", F_DisplayGetColourDepth, 0},
@@ -318,6 +314,6 @@ void Function_Display_Register() {
       {"window_views_mouse_get_y", F_WindowViewsMouseGetY, 0},
       {"window_views_mouse_set", F_Nothing, 2},
   };
-  for (const auto& e : entries) Code_Function_Add(e.name, e.routine, e.argc);
+  Code_Function_AddAll(entries);
   Function_Display_RegisterScreen();
 }

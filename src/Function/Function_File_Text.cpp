@@ -100,7 +100,10 @@ FILE_ROUTINE(F_FileTextOpenRead) {
   Value_SetReal(result, slot);
 }
 
-FILE_ROUTINE(F_FileTextOpenWrite) {
+// A text file of the save area opened for writing: emptied, or continued
+// after what it holds (a file that came with the game is continued in the
+// save area).
+void OpenForWriting(ScriptValue* result, int argc, ScriptValue* args, bool append) {
   Value_SetReal(result, -1.0);
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
@@ -109,36 +112,22 @@ FILE_ROUTINE(F_FileTextOpenWrite) {
   if (slot < 0) return;
   std::string path = File_SavePath(name);
   if (path.empty()) return;
-  File_CreateDirectoryFor(path.c_str());
-  dbg_csol.Output("Output file is %s\n", path.c_str());
-  LoadSaveStream* stream = LoadSave_fopen(path.c_str(), "w");
-  if (!stream) return;
-  Occupy(slot, path.c_str(), stream, TEXT_WRITE);
-  Value_SetReal(result, slot);
-}
-
-FILE_ROUTINE(F_FileTextOpenAppend) {
-  Value_SetReal(result, -1.0);
-  if (!Builtin_CheckArgCount(argc, 1)) return;
-  const char* name = Arg_GetString(args, 0);
-  if (!name) return;
-  int slot = FreeSlot();
-  if (slot < 0) return;
-  std::string path = File_SavePath(name);
-  if (path.empty()) return;
-  // A file that came with the game is continued in the save area.
-  if (!LoadSave_SaveFileExists(name) && LoadSave_BundleFileExists(name)) {
+  if (append && !LoadSave_SaveFileExists(name) && LoadSave_BundleFileExists(name)) {
     size_t size = 0;
     uint8_t* bytes = LoadSave_ReadBundleFile(name, &size);
     if (bytes) LoadSave_WriteSaveFile(path.c_str(), bytes, size);
     MemoryManager_Free(bytes);
   }
   File_CreateDirectoryFor(path.c_str());
-  LoadSaveStream* stream = LoadSave_fopen(path.c_str(), "a+");
+  if (!append) dbg_csol.Output("Output file is %s\n", path.c_str());
+  LoadSaveStream* stream = LoadSave_fopen(path.c_str(), append ? "a+" : "w");
   if (!stream) return;
   Occupy(slot, path.c_str(), stream, TEXT_WRITE);
   Value_SetReal(result, slot);
 }
+
+FILE_ROUTINE(F_FileTextOpenWrite) { OpenForWriting(result, argc, args, false); }
+FILE_ROUTINE(F_FileTextOpenAppend) { OpenForWriting(result, argc, args, true); }
 
 FILE_ROUTINE(F_FileTextClose) {
   if (!Builtin_CheckArgCount(argc, 1)) return;

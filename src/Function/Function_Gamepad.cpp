@@ -153,11 +153,7 @@ ROUTINE(F_SetColour) {
 
 void Function_Gamepad_Register() {
   g_warned = false;
-  const struct {
-    const char* name;
-    BuiltinRoutine routine;
-    int argc;
-  } entries[] = {
+  static const BuiltinEntry entries[] = {
       {"gamepad_is_supported", F_IsSupported, 0},
       {"gamepad_get_device_count", F_DeviceCount, 0},
       {"gamepad_is_connected", F_IsConnected, 1},
@@ -177,6 +173,6 @@ void Function_Gamepad_Register() {
       {"gamepad_set_color", F_SetColour, 2},
       {"gamepad_set_colour", F_SetColour, 2},
   };
-  for (const auto& e : entries) Code_Function_Add(e.name, e.routine, e.argc);
+  Code_Function_AddAll(entries);
   Gamepad_Start();
 }

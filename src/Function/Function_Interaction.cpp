@@ -137,11 +137,7 @@ bool GetMouseY(CObjInstance*, int32_t, ScriptValue* out) {
 }  // namespace
 
 void Function_Interaction_Register() {
-  const struct {
-    const char* name;
-    BuiltinRoutine routine;
-    int argc;
-  } entries[] = {
+  static const BuiltinEntry entries[] = {
       {"keyboard_check", F_KeyboardCheck, 1},
       {"keyboard_check_pressed", F_KeyboardCheckPressed, 1},
       {"keyboard_check_released", F_KeyboardCheckReleased, 1},
@@ -181,7 +177,7 @@ void Function_Interaction_Register() {
       {"joystick_pov", F_JoystickPov, 1},
       {"joystick_direction", F_JoystickDirection, 1},
   };
-  for (const auto& e : entries) Code_Function_Add(e.name, e.routine, e.argc);
+  Code_Function_AddAll(entries);
 }
 
 void Function_Interaction_RegisterVariables() {

@@ -144,11 +144,7 @@ ROUTINE(F_EffectClear) { Effect_Clear(); }
 }  // namespace
 
 void Function_Particle_Register() {
-  const struct {
-    const char* name;
-    BuiltinRoutine routine;
-    int argc;
-  } entries[] = {
+  static const BuiltinEntry entries[] = {
       {"part_type_create", F_TypeCreate, 0},
       {"part_type_destroy", F_TypeDestroy, 1},
       {"part_type_exists", F_TypeExists, 1},
@@ -211,5 +207,5 @@ void Function_Particle_Register() {
       {"effect_create_above", F_EffectCreateAbove, 5},
       {"effect_clear", F_EffectClear, 0},
   };
-  for (const auto& e : entries) Code_Function_Add(e.name, e.routine, e.argc);
+  Code_Function_AddAll(entries);
 }

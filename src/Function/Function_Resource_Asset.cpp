@@ -48,9 +48,9 @@ RESOURCE_ROUTINE(F_AssetGetType) {
 }  // namespace
 
 void Function_Resource_RegisterAsset() {
-  static const ResourceEntry entries[] = {
+  static const BuiltinEntry entries[] = {
       {"asset_get_index", F_AssetGetIndex, 1},
       {"asset_get_type", F_AssetGetType, 1},
   };
-  Resource_AddAll(entries);
+  Code_Function_AddAll(entries);
 }

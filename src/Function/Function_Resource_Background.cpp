@@ -158,7 +158,7 @@ RESOURCE_ROUTINE(F_Unsupported) {
 }  // namespace
 
 void Function_Resource_RegisterBackground() {
-  static const ResourceEntry entries[] = {
+  static const BuiltinEntry entries[] = {
       {"background_exists", F_BackgroundExists, 1},
       {"background_get_name", F_BackgroundGetName, 1},
       {"background_name", F_BackgroundGetName, 1},
@@ -182,5 +182,5 @@ void Function_Resource_RegisterBackground() {
       {"background_add_background", F_Unsupported, 1},
       {"background_replace_background", F_Unsupported, 2},
   };
-  Resource_AddAll(entries);
+  Code_Function_AddAll(entries);
 }

@@ -132,7 +132,7 @@ RESOURCE_ROUTINE(F_FontSetCacheSize) {
 }  // namespace
 
 void Function_Resource_RegisterFont() {
-  static const ResourceEntry entries[] = {
+  static const BuiltinEntry entries[] = {
       {"font_exists", F_FontExists, 1},
       {"font_get_name", F_FontGetName, 1},
       {"font_name", F_FontGetName, 1},
@@ -151,5 +151,5 @@ void Function_Resource_RegisterFont() {
       {"font_delete", F_FontDelete, 1},
       {"font_set_cache_size", F_FontSetCacheSize, 2},
   };
-  Resource_AddAll(entries);
+  Code_Function_AddAll(entries);
 }

@@ -38,12 +38,3 @@ inline const char* Text(const ScriptValue* a, int n) { return Arg_GetString(a, n
 inline void Resource_SetName(ScriptValue* result, const char* name) { Value_SetString(result, name ? name : ""); }
 inline void Resource_Report(const char* text) { Code_Error_Report(text, false); }
 
-struct ResourceEntry {
-  const char* name;
-  BuiltinRoutine routine;
-  int argc;
-};
-template <int N>
-inline void Resource_AddAll(const ResourceEntry (&entries)[N]) {
-  for (const ResourceEntry& e : entries) Code_Function_Add(e.name, e.routine, e.argc);
-}

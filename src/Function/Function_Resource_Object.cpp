@@ -131,7 +131,7 @@ RESOURCE_ROUTINE(F_ObjectEventAdd) {
 }  // namespace
 
 void Function_Resource_RegisterObject() {
-  static const ResourceEntry entries[] = {
+  static const BuiltinEntry entries[] = {
       {"object_exists", F_ObjectExists, 1},
       {"object_get_name", F_ObjectGetName, 1},
       {"object_name", F_ObjectGetName, 1},
@@ -156,5 +156,5 @@ void Function_Resource_RegisterObject() {
       {"object_event_clear", F_ObjectEventClear, 3},
       {"object_event_add", F_ObjectEventAdd, 4},
   };
-  Resource_AddAll(entries);
+  Code_Function_AddAll(entries);
 }

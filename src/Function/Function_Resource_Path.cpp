@@ -109,7 +109,7 @@ RESOURCE_ROUTINE(F_PathDelete) {
 }  // namespace
 
 void Function_Resource_RegisterPath() {
-  static const ResourceEntry entries[] = {
+  static const BuiltinEntry entries[] = {
       {"path_exists", F_PathExists, 1},
       {"path_get_name", F_PathGetName, 1},
       {"path_name", F_PathGetName, 1},
@@ -144,5 +144,5 @@ void Function_Resource_RegisterPath() {
       {"path_rescale", F_PathRescale, 3},
       {"path_shift", F_PathShift, 3},
   };
-  Resource_AddAll(entries);
+  Code_Function_AddAll(entries);
 }

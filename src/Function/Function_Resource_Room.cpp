@@ -165,7 +165,7 @@ RESOURCE_ROUTINE(F_RoomTileClear) {
 }  // namespace
 
 void Function_Resource_RegisterRoom() {
-  static const ResourceEntry entries[] = {
+  static const BuiltinEntry entries[] = {
       {"room_exists", F_RoomExists, 1},
       {"room_get_name", F_RoomGetName, 1},
       {"room_name", F_RoomGetName, 1},
@@ -188,5 +188,5 @@ void Function_Resource_RegisterRoom() {
       {"room_tile_add_ext", F_RoomTileAddExt, 12},
       {"room_tile_clear", F_RoomTileClear, 1},
   };
-  Resource_AddAll(entries);
+  Code_Function_AddAll(entries);
 }

@@ -75,12 +75,12 @@ RESOURCE_ROUTINE(F_ScriptExecute) {
 }  // namespace
 
 void Function_Resource_RegisterScript() {
-  static const ResourceEntry entries[] = {
+  static const BuiltinEntry entries[] = {
       {"script_exists", F_ScriptExists, 1},
       {"script_get_name", F_ScriptGetName, 1},
       {"script_name", F_ScriptGetName, 1},
       {"script_get_text", F_ScriptGetText, 1},
       {"script_execute", F_ScriptExecute, BUILTIN_ANY_ARGC},
   };
-  Resource_AddAll(entries);
+  Code_Function_AddAll(entries);
 }

@@ -120,12 +120,12 @@ void Function_Resource_SetSoundHooks(const FunctionSoundHooks* hooks) {
 }
 
 void Function_Resource_RegisterSound() {
-  static const ResourceEntry entries[] = {
+  static const BuiltinEntry entries[] = {
       {"sound_exists", F_SoundExists, 1},       {"sound_get_name", F_SoundGetName, 1},
       {"sound_name", F_SoundGetName, 1},        {"sound_get_kind", F_SoundGetKind, 1},
       {"sound_get_preload", F_SoundGetPreload, 1}, {"sound_discard", F_SoundDiscard, 1},
       {"sound_restore", F_SoundRestore, 1},     {"sound_add", F_SoundAdd, 3},
       {"sound_replace", F_SoundReplace, 4},     {"sound_delete", F_SoundDelete, 1},
   };
-  Resource_AddAll(entries);
+  Code_Function_AddAll(entries);
 }

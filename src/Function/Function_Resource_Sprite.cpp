@@ -393,7 +393,7 @@ RESOURCE_ROUTINE(F_Zero) {
 }  // namespace
 
 void Function_Resource_RegisterSprite() {
-  static const ResourceEntry entries[] = {
+  static const BuiltinEntry entries[] = {
       {"sprite_exists", F_SpriteExists, 1},
       {"sprite_get_name", F_SpriteGetName, 1},
       {"sprite_name", F_SpriteGetName, 1},
@@ -435,5 +435,5 @@ void Function_Resource_RegisterSprite() {
       {"sprite_set_cache_size_ext", F_Zero<3>, 3},
       {"sprite_get_tpe", F_Zero<2>, 2},
   };
-  Resource_AddAll(entries);
+  Code_Function_AddAll(entries);
 }

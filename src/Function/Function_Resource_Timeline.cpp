@@ -76,7 +76,7 @@ RESOURCE_ROUTINE(F_TimelineMaxMoment) {
 }  // namespace
 
 void Function_Resource_RegisterTimeline() {
-  static const ResourceEntry entries[] = {
+  static const BuiltinEntry entries[] = {
       {"timeline_exists", F_TimelineExists, 1},
       {"timeline_get_name", F_TimelineGetName, 1},
       {"timeline_name", F_TimelineGetName, 1},
@@ -89,5 +89,5 @@ void Function_Resource_RegisterTimeline() {
       {"timeline_size", F_TimelineSize, 1},
       {"timeline_max_moment", F_TimelineMaxMoment, 1},
   };
-  Resource_AddAll(entries);
+  Code_Function_AddAll(entries);
 }

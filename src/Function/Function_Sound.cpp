@@ -224,7 +224,7 @@ SOUND_ROUTINE(F_AudioMusicIsPlaying) {
 }  // namespace
 
 void Function_Sound_Register() {
-  static const SoundEntry entries[] = {
+  static const BuiltinEntry entries[] = {
       {"audio_system", F_AudioSystem, 0},
       {"audio_channel_num", F_AudioChannelNum, 1},
       {"audio_play_sound", F_AudioPlaySound, 3},
@@ -294,7 +294,7 @@ void Function_Sound_Register() {
       {"audio_music_is_playing", F_AudioMusicIsPlaying, 0},
       {"audio_music_gain", F_AudioMusicGain, 2},
   };
-  Sound_AddAll(entries);
+  Code_Function_AddAll(entries);
   Function_Sound_RegisterRuntime();
   Function_Sound_RegisterLegacy();
 }

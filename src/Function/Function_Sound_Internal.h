@@ -24,12 +24,3 @@ inline bool Flag(const ScriptValue* a, int n) { return Id(a, n) != 0; }
 
 }  // namespace sound_args
 
-struct SoundEntry {
-  const char* name;
-  BuiltinRoutine routine;
-  int argc;
-};
-template <int N>
-inline void Sound_AddAll(const SoundEntry (&entries)[N]) {
-  for (const SoundEntry& e : entries) Code_Function_Add(e.name, e.routine, e.argc);
-}

@@ -129,7 +129,7 @@ SOUND_ROUTINE(F_MciCommand) {
 }  // namespace
 
 void Function_Sound_RegisterLegacy() {
-  static const SoundEntry entries[] = {
+  static const BuiltinEntry entries[] = {
       {"sound_play", F_SoundPlay, 1},
       {"sound_loop", F_SoundLoop, 1},
       {"sound_stop", F_SoundStop, 1},
@@ -173,5 +173,5 @@ void Function_Sound_RegisterLegacy() {
       {"cd_close_door", F_CdAction<CD_CloseDoor>, 0},
       {"MCI_command", F_MciCommand, 1},
   };
-  Sound_AddAll(entries);
+  Code_Function_AddAll(entries);
 }

@@ -107,7 +107,7 @@ SOUND_ROUTINE(F_AudioSyncGroupIsPlaying) {
 }  // namespace
 
 void Function_Sound_RegisterRuntime() {
-  static const SoundEntry entries[] = {
+  static const BuiltinEntry entries[] = {
       {"audio_group_load", F_AudioGroupLoad, 1},
       {"audio_group_unload", F_AudioGroupUnload, 1},
       {"audio_group_is_loaded", F_AudioGroupIsLoaded, 1},
@@ -134,5 +134,5 @@ void Function_Sound_RegisterRuntime() {
       {"audio_sync_group_is_playing", F_AudioSyncGroupIsPlaying, 1},
       {"audio_sync_group_debug", F_SyncAction<Audio_SetSyncGroupDebug>, 1},
   };
-  Sound_AddAll(entries);
+  Code_Function_AddAll(entries);
 }

@@ -309,11 +309,7 @@ bool surface_set_target_direct(int32_t id) {
 }
 
 void Function_Surface_Register() {
-  const struct {
-    const char* name;
-    BuiltinRoutine routine;
-    int argc;
-  } entries[] = {
+  static const BuiltinEntry entries[] = {
       {"surface_create", F_SurfaceCreate, 2},
       {"surface_create_ext", F_SurfaceCreateExt, 3},
       {"surface_resize", F_SurfaceResize, 3},
@@ -341,5 +337,5 @@ void Function_Surface_Register() {
       {"surface_save", F_SurfaceSave, 2},
       {"surface_save_part", F_SurfaceSavePart, 6},
   };
-  for (const auto& e : entries) Code_Function_Add(e.name, e.routine, e.argc);
+  Code_Function_AddAll(entries);
 }

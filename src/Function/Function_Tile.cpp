@@ -233,11 +233,7 @@ ROUTINE(F_TileLayerDepth) {
 }  // namespace
 
 void Function_Tile_Register() {
-  const struct {
-    const char* name;
-    BuiltinRoutine routine;
-    int argc;
-  } entries[] = {
+  static const BuiltinEntry entries[] = {
       {"tile_exists", F_TileExists, 1},
       {"tile_get_x", F_TileGetX, 1},
       {"tile_get_y", F_TileGetY, 1},
@@ -274,5 +270,5 @@ void Function_Tile_Register() {
       {"tile_layer_delete_at", F_TileLayerDeleteAt, 3},
       {"tile_layer_depth", F_TileLayerDepth, 2},
   };
-  for (const auto& e : entries) Code_Function_Add(e.name, e.routine, e.argc);
+  Code_Function_AddAll(entries);
 }

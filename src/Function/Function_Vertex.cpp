@@ -171,12 +171,7 @@ void Zeroed(ScriptValue* result, CObjInstance* self, CObjInstance* other, int ar
 }  // namespace
 
 void Function_Vertex_Register() {
-  struct Row {
-    const char* name;
-    BuiltinRoutine routine;
-    int argc;
-  };
-  static const Row kRows[] = {
+  static const BuiltinEntry kRows[] = {
       {"vertex_format_begin", Zeroed<F_FormatBegin>, 0},
       {"vertex_format_end", Zeroed<F_FormatEnd>, 0},
       {"vertex_format_add_position", Zeroed<F_FormatAdd<VERTEX_TYPE_FLOAT2, VERTEX_USAGE_POSITION>>, 0},
@@ -211,5 +206,5 @@ void Function_Vertex_Register() {
       {"vertex_create_buffer_from_buffer", Zeroed<F_CreateFromBuffer>, 2},
       {"vertex_create_buffer_from_buffer_ext", Zeroed<F_CreateFromBufferExt>, 4},
   };
-  for (const Row& r : kRows) Code_Function_Add(r.name, r.routine, r.argc);
+  Code_Function_AddAll(kRows);
 }

@@ -129,3 +129,22 @@ void GraphicsFlush() {
 void Graphics_BatchForgetTexture(GraphicsTexture* texture) {
   if (g_batch.open && g_batch.texture == texture) GraphicsFlush();
 }
+
+bool Graphics_WriteQuad(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
+                        const uint32_t colours[4]) {
+  auto* v = static_cast<Vertex24*>(Graphics_AllocQuads(texture, 24, 1));
+  if (!v) return false;
+  uint32_t c[4] = {colours[0], colours[1], colours[2], colours[3]};
+  if (Graphics_CornerIdEnabled) {
+    c[0] &= ~0x00010001u;
+    c[1] = (c[1] & ~0x00010001u) | 0x00000001u;
+    c[2] = (c[2] & ~0x00010001u) | 0x00010000u;
+    c[3] |= 0x00010001u;
+  }
+  const float z = Graphics_Depth2D;
+  v[0] = Vertex24{p[0].x, p[0].y, z, c[0], u0, v0};
+  v[1] = Vertex24{p[1].x, p[1].y, z, c[1], u1, v0};
+  v[2] = Vertex24{p[2].x, p[2].y, z, c[2], u1, v1};
+  v[3] = Vertex24{p[3].x, p[3].y, z, c[3], u0, v1};
+  return true;
+}

@@ -52,6 +52,16 @@ void* Graphics_AllocVerts(int kind, GraphicsTexture* texture, int stride, int co
 // a bad stride or count.
 void* Graphics_AllocQuads(GraphicsTexture* texture, int stride, int quads);
 constexpr int Graphics_BatchMaxQuads = 2048;
+// A corner of a quad on the target.
+struct QuadCorner {
+  float x, y;
+};
+// One textured quad into the batch at the 2D depth: corners and colours
+// top-left, top-right, bottom-right, bottom-left. With corner ids on, the low
+// bits of red (bit 16) and blue (bit 0) tell the corners apart. False when
+// the batch has no room.
+bool Graphics_WriteQuad(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
+                        const uint32_t colours[4]);
 // Takes back the last count vertices of the open batch.
 void Graphics_ReturnVerts(int count);
 // Draws the open batch now and closes it.

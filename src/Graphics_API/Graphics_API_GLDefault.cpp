@@ -4,9 +4,6 @@
 // blended sprite without alpha test or fog) runs a shader with no branch and
 // no discard: a software rasteriser pays for both on every pixel. Each
 // variant computes exactly what the general shader computes for its states.
-// A batch whose vertices are all opaque white (sprites without a blend
-// colour or fading) takes the variant without the colour multiply: the
-// interpolated colour is exactly 1, so the texel comes out unchanged.
 #include <epoxy/gl.h>
 
 #include <cstring>
@@ -193,10 +190,10 @@ void GLDefault_Destroy() {
   g_gl.program = 0;
 }
 
-bool GLDefault_Use(bool textured) {
+bool GLDefault_Use(bool textured, bool opaqueWhite) {
   const Defaults& d = g_defaults;
   int key = 0;
-  if (textured) key |= V_TEXTURED | (d.modulate && !g_gl.plainColour ? V_MODULATE : 0);
+  if (textured) key |= V_TEXTURED | (d.modulate && !opaqueWhite ? V_MODULATE : 0);
   if (d.alphaFunc != 0) key |= V_ALPHATEST;
   if (d.fog) key |= V_FOG;
   Variant& v = g_defaults.variants[key];

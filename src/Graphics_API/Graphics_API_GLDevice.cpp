@@ -2,6 +2,7 @@
 // the streaming vertex buffer, render states, clears and present.
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <cstring>
 
@@ -16,10 +17,6 @@
 GLDeviceState g_gl;
 
 namespace {
-// The streaming buffer: vertices go in one after another; when the end is
-// reached the buffer is orphaned and filling starts again at 0.
-constexpr GLsizeiptr kStreamBytes = 8 * 1024 * 1024;
-
 GLuint Compile(GLenum kind, const char* source) {
   GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &source, nullptr);
@@ -65,10 +62,7 @@ GLuint GLDevice_LinkProgram(const char* vertexSource, const char* fragmentSource
 namespace {
 
 void BuildVertexArrays() {
-  glGenBuffers(1, &g_gl.vbo);
-  glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
-  glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
-  g_gl.streamOffset = 0;
+  GLStream_Create();
   const int strides[3] = {16, 24, 36};
   glGenVertexArrays(3, g_gl.vao);
   for (int i = 0; i < 3; ++i) {
@@ -202,6 +196,17 @@ Matrix ClipFix() {
   r.m[3][2] = -1.0f;
   return r;
 }
+// Every vertex's colour is opaque white (16- and 24-byte vertices keep it at
+// byte 12).
+bool AllOpaqueWhite(const uint8_t* v, int stride, int count) {
+  const uint8_t* end = v + static_cast<size_t>(stride) * count;
+  for (v += 12; v < end; v += stride) {
+    uint32_t c;
+    std::memcpy(&c, v, 4);
+    if (c != 0xFFFFFFFFu) return false;
+  }
+  return true;
+}
 }  // namespace
 
 void GLDevice_ApplyCull() {
@@ -243,6 +248,13 @@ bool GLDevice_WindowAsTexture(bool on) {
 
 bool GLDevice_Create(SDL_Window* window) {
   if (g_gl.context) return true;
+  // A software driver allocates its working memory for a frame's triangles
+  // anew each frame and frees it after; the C library would hand that memory
+  // back to the system and fault it in again, page by page and cleared, every
+  // frame. Freed memory stays with the process instead (reused by the next
+  // frame), and blocks up to 32 MB come from the heap, not fresh mappings.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
   SDL_GLContext ctx = SDL_GL_CreateContext(window);
   if (!ctx) {
     Graphics_ReportError("Failed to create the OpenGL 3.3 context: %s\n", SDL_GetError());
@@ -281,7 +293,7 @@ bool GLDevice_Create(SDL_Window* window) {
 void GLDevice_Destroy() {
   if (!g_gl.context) return;
   GLDefault_Destroy();
-  if (g_gl.vbo) glDeleteBuffers(1, &g_gl.vbo);
+  GLStream_Destroy();
   if (g_gl.quadIndices) glDeleteBuffers(1, &g_gl.quadIndices);
   if (g_gl.vao[0]) glDeleteVertexArrays(3, g_gl.vao);
   GLLit_Destroy();
@@ -398,40 +410,17 @@ void GLDevice_BindTexture(int stage, GraphicsTexture* texture) {
   g_gl.boundTextures[stage] = name;
 }
 
-namespace {
-// Sprites drawn without a blend colour or fading: the texel times an
-// interpolated (1, 1, 1, 1) is the texel, so the variant without the
-// multiply draws the same pixels for less per pixel.
-bool AllOpaqueWhite(const Vertex24* v, int count) {
-  uint32_t all = 0xFFFFFFFFu;
-  for (int i = 0; i < count; ++i) all &= v[i].colour;
-  return all == 0xFFFFFFFFu;
-}
-}  // namespace
-
 void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* vertices, int count) {
   if (!g_gl.context || count <= 0) return;
   if (kind < 1 || kind > PRIM_QUADLIST) return;
   if (kind == PRIM_QUADLIST && count > Graphics_BatchMaxQuads * 4) return;
+  if (stride != 16 && stride != 24 && stride != 36) return;
   const int vaoIndex = stride == 16 ? 0 : stride == 24 ? 1 : 2;
-  const GLsizeiptr bytes = static_cast<GLsizeiptr>(stride) * count;
-  if (bytes > kStreamBytes) return;
-  // Start at a whole vertex so the draw can name its first vertex.
-  GLintptr offset = (g_gl.streamOffset + stride - 1) / stride * stride;
-  glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
-  if (offset + bytes > kStreamBytes) {
-    glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
-    offset = 0;
-  }
-  void* dst = glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes,
-                               GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-  if (!dst) return;
-  std::memcpy(dst, vertices, static_cast<size_t>(bytes));
-  glUnmapBuffer(GL_ARRAY_BUFFER);
-  g_gl.streamOffset = offset + bytes;
-  g_gl.plainColour = texture && stride == 24 && AllOpaqueWhite(static_cast<const Vertex24*>(vertices), count);
-  GLDevice_DrawArrays(kind, texture, g_gl.vao[vaoIndex], static_cast<GLint>(offset / stride), count);
-  g_gl.plainColour = false;
+  const GLint first = GLStream_Put(vertices, static_cast<GLsizeiptr>(stride) * count, stride);
+  if (first < 0) return;
+  g_gl.opaqueWhite = stride != 36 && AllOpaqueWhite(static_cast<const uint8_t*>(vertices), stride, count);
+  GLDevice_DrawArrays(kind, texture, g_gl.vao[vaoIndex], first, count);
+  g_gl.opaqueWhite = false;
 }
 
 void GLDevice_Submit(int kind, GLint first, GLsizei count) {
@@ -451,7 +440,7 @@ void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint f
   g_gl.textureUnit = stage;
   GLDefault_SetTextureUnit(stage);
   SetPrimitiveShift(kind);
-  if (!GLDefault_Use(texture != nullptr)) return;
+  if (!GLDefault_Use(texture != nullptr, g_gl.opaqueWhite)) return;
   glBindVertexArray(vao);
   if (GLShaderProgram* shader = g_gl.shader) {
     // A game shader gets the clip-space fixes of the default vertex shader

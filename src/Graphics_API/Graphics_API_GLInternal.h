@@ -30,10 +30,9 @@ struct GLDeviceState {
   void* context = nullptr;
   SDL_Window* window = nullptr;
   GLuint program = 0;  // the default program's variant now in use (Graphics_API_GLDefault)
-  GLuint vbo = 0;
+  GLuint vbo = 0;  // the streaming ring (Graphics_API_GLStream)
   GLuint quadIndices = 0;  // the index list of quad batches
   GLuint vao[3] = {0, 0, 0};  // strides 16, 24, 36
-  GLintptr streamOffset = 0;
   GLuint samplers[kStages] = {};
   GLuint boundTextures[kStages] = {};
   GLuint targetFbo = 0;  // render-target textures
@@ -63,10 +62,10 @@ struct GLDeviceState {
   uint32_t cullMode = 0;
   uint32_t colourMask = 15;
   int textured = 0;      // the draw going on has a texture
-  bool plainColour = false;  // and every vertex of it is opaque white
   int textureUnit = 0;   // and samples it from this stage
   bool lighting = false;     // the lit program draws
   bool flatShading = false;  // colours of the first vertex of each primitive
+  bool opaqueWhite = false;  // every vertex of the draw going on is opaque white
 };
 extern GLDeviceState g_gl;
 
@@ -113,7 +112,10 @@ bool GLDefault_Build();
 void GLDefault_Destroy();
 // Makes the variant for the current states (and a texture or none) the
 // current program with every value up to date; false when it cannot be built.
-bool GLDefault_Use(bool textured);
+// When every vertex is opaque white, a textured draw takes the variant without
+// the vertex colour (the texture times white is the texture): a software
+// driver sets up and interpolates four values fewer per triangle and pixel.
+bool GLDefault_Use(bool textured, bool opaqueWhite = false);
 void GLDefault_SetTransform(const Matrix& combined, const Matrix& worldView);
 void GLDefault_SetShift(float x, float y);
 void GLDefault_SetFlipY(float flip);
@@ -139,5 +141,11 @@ void GLDevice_Submit(int kind, GLint first, GLsizei count);
 // false when the program cannot be made (the caller draws unlit).
 bool GLLit_Draw(int kind, GLint first, GLsizei count);
 void GLLit_Destroy();
+// The streaming vertex ring (Graphics_API_GLStream.cpp): Put copies bytes
+// (at most a 4 MB segment less a vertex) in at a whole vertex of stride and
+// gives that vertex's index, -1 when it cannot.
+void GLStream_Create();
+void GLStream_Destroy();
+GLint GLStream_Put(const void* data, GLsizeiptr bytes, int stride);
 // Static vertex buffers of the device (Graphics_API_GLBuffer.cpp).
 void GLBuffer_DestroyAll();

@@ -9,9 +9,7 @@
 #include "Graphics_API/Graphics_API_Texture.h"
 
 namespace {
-struct Point {
-  float x, y;
-};
+using Point = QuadCorner;
 
 const TextureEntry* EntryTexture(const TPageEntry* e) {
   if (!e) return nullptr;
@@ -41,29 +39,6 @@ struct Turn {
   }
 };
 
-// One quad: top-left, top-right, bottom-right, bottom-left.
-void WriteQuad(const TextureEntry* t, const Point p[4], float u0, float v0, float u1, float v1,
-               const uint32_t colours[4]) {
-  auto* v = static_cast<Vertex24*>(Graphics_AllocQuads(t->texture, 24, 1));
-  if (!v) return;
-  uint32_t c[4] = {colours[0], colours[1], colours[2], colours[3]};
-  if (Graphics_CornerIdEnabled) {
-    // Low bits of red (bit 16) and blue (bit 0) tell the corners apart.
-    c[0] &= ~0x00010001u;
-    c[1] = (c[1] & ~0x00010001u) | 0x00000001u;
-    c[2] = (c[2] & ~0x00010001u) | 0x00010000u;
-    c[3] = c[3] | 0x00010001u;
-  }
-  const float z = Graphics_Depth2D;
-  const Vertex24 corners[4] = {{p[0].x, p[0].y, z, c[0], u0, v0},
-                               {p[1].x, p[1].y, z, c[1], u1, v0},
-                               {p[2].x, p[2].y, z, c[2], u1, v1},
-                               {p[3].x, p[3].y, z, c[3], u0, v1}};
-  v[0] = corners[0];
-  v[1] = corners[1];
-  v[2] = corners[2];
-  v[3] = corners[3];
-}
 
 // The entry's image placed by its corners relative to (x, y): left, top,
 // right, bottom of the target rectangle minus the origin, scaled and turned.
@@ -74,8 +49,8 @@ void DrawTransformed(const TPageEntry* e, const TextureEntry* t, float ox, float
   const Turn turn(angle);
   const Point p[4] = {turn.Apply(x, y, l, tp), turn.Apply(x, y, r, tp), turn.Apply(x, y, r, b),
                       turn.Apply(x, y, l, b)};
-  WriteQuad(t, p, e->x * t->uScale, e->y * t->vScale, (e->x + e->w) * t->uScale, (e->y + e->h) * t->vScale,
-            colours);
+  Graphics_WriteQuad(t->texture, p, e->x * t->uScale, e->y * t->vScale, (e->x + e->w) * t->uScale,
+                     (e->y + e->h) * t->vScale, colours);
 }
 
 uint32_t LerpColour(uint32_t a, uint32_t b, float t) {
@@ -116,9 +91,9 @@ bool DrawPartCore(const TPageEntry* e, float left, float top, float width, float
   const bool clipped = l != left || tp != top || r != left + width || b != top + height;
   if (clipped) {
     const uint32_t c[4] = {at(l, tp), at(r, tp), at(r, b), at(l, b)};
-    WriteQuad(t, p, u0, v0, u1, v1, c);
+    Graphics_WriteQuad(t->texture, p, u0, v0, u1, v1, c);
   } else {
-    WriteQuad(t, p, u0, v0, u1, v1, colours);
+    Graphics_WriteQuad(t->texture, p, u0, v0, u1, v1, colours);
   }
   return true;
 }
@@ -212,8 +187,8 @@ bool TPage_DrawQuad(const TPageEntry* e, float x1, float y1, float x2, float y2,
   const Point p[4] = {at(fl, ft), at(fr, ft), at(fr, fb), at(fl, fb)};
   const uint32_t c = Colour_ToARGB(colour, alpha);
   const uint32_t colours[4] = {c, c, c, c};
-  WriteQuad(t, p, e->x * t->uScale, e->y * t->vScale, (e->x + e->w) * t->uScale, (e->y + e->h) * t->vScale,
-            colours);
+  Graphics_WriteQuad(t->texture, p, e->x * t->uScale, e->y * t->vScale, (e->x + e->w) * t->uScale,
+                     (e->y + e->h) * t->vScale, colours);
   return true;
 }
 

@@ -1,6 +1,5 @@
 #include "IO/IO_Http.h"
 
-#include <curl/curl.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "Base/Base_String.h"
+#include "IO/IO_LibraryOnDemand.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
@@ -48,6 +48,8 @@ struct Client {
   int64_t idleMs = 30000;
 };
 Client g_client;
+// Loaded by the first request (EnsureClient); every handle comes from it.
+const CurlApi* g_curl = nullptr;
 
 void Remove(std::vector<HttpRequest*>& list, HttpRequest* request) {
   list.erase(std::remove(list.begin(), list.end(), request), list.end());
@@ -55,7 +57,7 @@ void Remove(std::vector<HttpRequest*>& list, HttpRequest* request) {
 
 // Takes the transfer off the multi handle and out of the running table.
 void Detach(HttpRequest* r) {
-  if (r->running && g_client.multi) curl_multi_remove_handle(g_client.multi, r->easy);
+  if (r->running && g_client.multi) g_curl->multi_remove_handle(g_client.multi, r->easy);
   r->running = false;
   Remove(g_client.running, r);
 }
@@ -63,8 +65,9 @@ void Detach(HttpRequest* r) {
 HttpRequest::~HttpRequest() {
   Detach(this);
   Remove(g_client.live, this);
-  if (easy) curl_easy_cleanup(easy);
-  curl_slist_free_all(headerList);
+  // Handles exist only once libcurl is loaded.
+  if (easy) g_curl->easy_cleanup(easy);
+  if (headerList) g_curl->slist_free_all(headerList);
   MEM_FREE(body);
   MEM_FREE(method);
 }
@@ -92,7 +95,7 @@ size_t OnBody(char* bytes, size_t size, size_t count, void* user) {
   if (r->state != ASYNC_STATE_IN_PROGRESS) {
     r->state = ASYNC_STATE_IN_PROGRESS;
     curl_off_t length = -1;
-    if (curl_easy_getinfo(r->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) length = -1;
+    if (g_curl->easy_getinfo(r->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) length = -1;
     if (length > HTTP_MAX_BODY) {
       r->tooLarge = true;
       return 0;  // refused before a byte is kept
@@ -145,14 +148,14 @@ void StartWaiting();
 void Finish(HttpRequest* r, CURLcode code) {
   Detach(r);
   long status = 0;
-  if (curl_easy_getinfo(r->easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0)
+  if (g_curl->easy_getinfo(r->easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0)
     r->status = static_cast<int32_t>(status);
   if (r->tooLarge) {
     char text[96];
     std::snprintf(text, sizeof text, "response body larger than %lld bytes", static_cast<long long>(HTTP_MAX_BODY));
     Fail(r, text);
   } else if (code != CURLE_OK) {
-    Fail(r, curl_easy_strerror(code));
+    Fail(r, g_curl->easy_strerror(code));
   }
   if (status > 0 && r->headerMap < 0) r->headerMap = ParseHeaders(r->rawHeaders);
   r->rawHeaders.clear();
@@ -162,11 +165,12 @@ void Finish(HttpRequest* r, CURLcode code) {
 
 bool EnsureClient() {
   if (g_client.multi) return true;
+  if (!g_curl && !(g_curl = CurlApi_Get())) return false;
   if (!g_client.globalInit) {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
+    if (g_curl->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
     g_client.globalInit = true;
   }
-  g_client.multi = curl_multi_init();
+  g_client.multi = g_curl->multi_init();
   if (!g_client.multi) return false;
   Async_SetPoll(LoadSave_PollHttpRequests);
   return true;
@@ -174,53 +178,53 @@ bool EnsureClient() {
 
 // Sets the transfer up; false when libcurl refuses.
 bool Configure(HttpRequest* r, const char* headers) {
-  r->easy = curl_easy_init();
+  r->easy = g_curl->easy_init();
   if (!r->easy) return false;
   CURL* e = r->easy;
-  bool ok = curl_easy_setopt(e, CURLOPT_URL, r->url) == CURLE_OK;
+  bool ok = g_curl->easy_setopt(e, CURLOPT_URL, r->url) == CURLE_OK;
   // Only web addresses, also after a redirect.
-  ok = ok && curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-  ok = ok && curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 20L);
-  curl_easy_setopt(e, CURLOPT_USERAGENT, "Corvane HTTP");
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(g_client.connectMs));
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, r);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, r);
-  curl_easy_setopt(e, CURLOPT_PRIVATE, r);
+  ok = ok && g_curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  ok = ok && g_curl->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  g_curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  g_curl->easy_setopt(e, CURLOPT_MAXREDIRS, 20L);
+  g_curl->easy_setopt(e, CURLOPT_USERAGENT, "Corvane HTTP");
+  g_curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  g_curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(g_client.connectMs));
+  g_curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+  g_curl->easy_setopt(e, CURLOPT_WRITEDATA, r);
+  g_curl->easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+  g_curl->easy_setopt(e, CURLOPT_HEADERDATA, r);
+  g_curl->easy_setopt(e, CURLOPT_PRIVATE, r);
   // The body goes out whole, without waiting for "100 Continue".
-  r->headerList = curl_slist_append(r->headerList, "Expect:");
+  r->headerList = g_curl->slist_append(r->headerList, "Expect:");
   if (r->kind == HTTP_FORM_POST) {
-    r->headerList = curl_slist_append(r->headerList, "Content-Type: application/x-www-form-urlencoded");
-    r->headerList = curl_slist_append(r->headerList, "Accept: */*");
+    r->headerList = g_curl->slist_append(r->headerList, "Content-Type: application/x-www-form-urlencoded");
+    r->headerList = g_curl->slist_append(r->headerList, "Accept: */*");
   }
   // A full request's body goes out with the content type its headers give,
   // or none.
   if (r->kind == HTTP_FULL && (!headers || !strcasestr(headers, "content-type:")))
-    r->headerList = curl_slist_append(r->headerList, "Content-Type:");
+    r->headerList = g_curl->slist_append(r->headerList, "Content-Type:");
   if (r->kind == HTTP_FULL && headers) {
     const std::string text = headers;
     size_t at = 0;
     while (at < text.size()) {
       size_t end = text.find("\r\n", at);
       if (end == std::string::npos) end = text.size();
-      if (end > at) r->headerList = curl_slist_append(r->headerList, text.substr(at, end - at).c_str());
+      if (end > at) r->headerList = g_curl->slist_append(r->headerList, text.substr(at, end - at).c_str());
       at = end + 2;
     }
   }
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, r->headerList);
+  g_curl->easy_setopt(e, CURLOPT_HTTPHEADER, r->headerList);
   const bool head = r->method && strcasecmp(r->method, "HEAD") == 0;
   if (r->kind == HTTP_FORM_POST || r->bodyLength > 0) {
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->bodyLength));
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, r->body ? reinterpret_cast<const char*>(r->body) : "");
+    g_curl->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->bodyLength));
+    g_curl->easy_setopt(e, CURLOPT_POSTFIELDS, r->body ? reinterpret_cast<const char*>(r->body) : "");
   } else {
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    g_curl->easy_setopt(e, CURLOPT_HTTPGET, 1L);
   }
-  if (head) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-  if (r->kind == HTTP_FULL && r->method && !head) curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r->method);
+  if (head) g_curl->easy_setopt(e, CURLOPT_NOBODY, 1L);
+  if (r->kind == HTTP_FULL && r->method && !head) g_curl->easy_setopt(e, CURLOPT_CUSTOMREQUEST, r->method);
   return ok;
 }
 
@@ -230,7 +234,7 @@ bool Start(HttpRequest* r) {
     r->state = r->kind == HTTP_FORM_POST ? HTTP_STATE_WAITING_POST : HTTP_STATE_WAITING;
     return false;
   }
-  if (curl_multi_add_handle(g_client.multi, r->easy) != CURLM_OK) {
+  if (g_curl->multi_add_handle(g_client.multi, r->easy) != CURLM_OK) {
     Fail(r, "the transfer could not be started");
     r->state = ASYNC_STATE_FINISHED;
     return false;
@@ -297,19 +301,19 @@ bool LoadSave_HttpRequestFull(const char* url, const char* method, const char* h
 void LoadSave_PollHttpRequests() {
   if (!g_client.multi) return;
   int running = 0;
-  curl_multi_perform(g_client.multi, &running);
+  g_curl->multi_perform(g_client.multi, &running);
   int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(g_client.multi, &left)) {
+  while (CURLMsg* msg = g_curl->multi_info_read(g_client.multi, &left)) {
     if (msg->msg != CURLMSG_DONE) continue;
     HttpRequest* r = nullptr;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
+    g_curl->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
     if (r) Finish(r, msg->data.result);
   }
   const int64_t now = Timing_Time();
   for (HttpRequest* r : std::vector<HttpRequest*>(g_client.running)) {
     // Silence once connected; connecting may take its own (longer) time.
     curl_off_t connected = 0;
-    curl_easy_getinfo(r->easy, CURLINFO_CONNECT_TIME_T, &connected);
+    g_curl->easy_getinfo(r->easy, CURLINFO_CONNECT_TIME_T, &connected);
     const int64_t limit = (connected > 0 ? g_client.idleMs : std::max(g_client.idleMs, g_client.connectMs)) * 1000;
     if (now - r->lastActivity > limit) Finish(r, CURLE_OPERATION_TIMEDOUT);
   }
@@ -318,7 +322,7 @@ void LoadSave_PollHttpRequests() {
 
 void LoadSave_HttpWait(int ms) {
   if (!g_client.multi || g_client.running.empty()) return;
-  curl_multi_poll(g_client.multi, nullptr, 0, ms, nullptr);
+  g_curl->multi_poll(g_client.multi, nullptr, 0, ms, nullptr);
 }
 
 void LoadSave_HttpSetTimeouts(int connectMs, int idleMs) {
@@ -343,13 +347,13 @@ void LoadSave_HttpShutdown() {
     r->state = ASYNC_STATE_FINISHED;
   }
   for (HttpRequest* r : g_client.live) {
-    if (r->easy) curl_easy_cleanup(r->easy);
+    if (r->easy) g_curl->easy_cleanup(r->easy);
     r->easy = nullptr;
   }
-  if (g_client.multi) curl_multi_cleanup(g_client.multi);
+  if (g_client.multi) g_curl->multi_cleanup(g_client.multi);
   g_client.multi = nullptr;
   Async_SetPoll(nullptr);
-  if (g_client.globalInit) curl_global_cleanup();
+  if (g_client.globalInit) g_curl->global_cleanup();
   g_client.globalInit = false;
   g_client.connectMs = g_client.idleMs = 30000;
 }

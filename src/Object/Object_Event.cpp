@@ -145,7 +145,42 @@ void Event_User(CObjInstance* self, CObjInstance* other, int32_t n) {
 void Event_PerformAll(int32_t type, int32_t number) { Event_PerformAllInPass(type, number, Instance_BeginPass()); }
 
 void Event_PerformAllInPass(int32_t type, int32_t number, uint64_t pass) {
-  Event_PerformAllIf(type, number, pass, [](CObjInstance*) { return true; });
+  Event_PerformAllIf(type, number, pass, Event_EveryInstance{});
+}
+
+EventPassRun::EventPassRun(CGameObject* object, int32_t type, int32_t number)
+    : m_object(object), m_type(type), m_number(number) {
+  Find();
+}
+
+void EventPassRun::Find() {
+  m_owner = nullptr;
+  m_event = Lookup(m_object, m_type, m_number, &m_owner);
+  m_version = Object_EventsVersion;
+  m_native = m_event && m_event->m_code ? m_event->m_code->m_nativeEvent : nullptr;
+}
+
+bool EventPassRun::Enter() {
+  if (Event_Depth >= EVENT_MAX_NESTING) return false;  // the general way reports it
+  m_savedObject = Event_CurrentObject;
+  m_savedType = Event_CurrentType;
+  m_savedNumber = Event_CurrentNumber;
+  m_savedDepth = Event_Depth;
+  Event_CurrentObject = m_owner->m_index;
+  Event_CurrentType = m_type;
+  Event_CurrentNumber = m_number;
+  Event_Depth = m_savedDepth + 1;
+  m_entered = true;
+  return true;
+}
+
+void EventPassRun::PerformGeneral(CObjInstance* inst) {
+  if (inst->object != m_object) {  // changed object during the pass
+    Event_Perform(inst, inst, m_type, m_number);
+    return;
+  }
+  if (m_version != Object_EventsVersion) Find();
+  if (m_event && !Event_HeldBack(inst, m_type)) Event_Run(inst, inst, m_owner, m_event, m_type, m_number);
 }
 
 void Event_InstallErrorContext() { Code_Error_SetContextProvider(ErrorContext_); }

@@ -1,8 +1,9 @@
 #include "Object/Object_Instance.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "Code/Code_ValueRules.h"
 #include "Object/Object_InstanceLife.h"
@@ -53,7 +54,7 @@ void CObjInstance::Free() {
 }
 
 namespace {
-CSprite* SpriteOf(int32_t index) { return Sprite_Exists(index) ? Sprite_Data(index) : nullptr; }
+CSprite* SpriteOf(int32_t index) { return Sprite_Data(index); }  // null when none has the index
 // The sprite whose box and masks collisions use.
 CSprite* CollisionSprite(const CObjInstance* inst) {
   return SpriteOf(inst->maskIndex >= 0 ? inst->maskIndex : inst->spriteIndex);
@@ -70,6 +71,71 @@ void CObjInstance::SetImageAngle(float angle) {
   imageAngle = angle;
 }
 
+namespace {
+
+int32_t LastPixel(int32_t edge) { return edge == INT32_MIN ? edge : edge - 1; }  // the pixel before an edge
+
+// Neither scaled nor turned (most instances): the box's edges lie whole
+// pixels from the origin, so each placed edge is the rounded position moved
+// by a whole number, in integers: the same values as rounding each sum, as
+// both are exact for edges within 2^24 pixels of the origin and positions
+// an int holds. False leaves the box to the general placing.
+bool PlaceUnscaled(CObjInstance* inst, const CSprite* s) {
+  constexpr int64_t kNear = int64_t(1) << 24;
+  const int64_t l = int64_t(s->m_bboxLeft) - s->m_originX, r = int64_t(s->m_bboxRight) + 1 - s->m_originX;
+  const int64_t t = int64_t(s->m_bboxTop) - s->m_originY, b = int64_t(s->m_bboxBottom) + 1 - s->m_originY;
+  if (!(l > -kNear && l < kNear && r > -kNear && r < kNear && t > -kNear && t < kNear && b > -kNear && b < kNear))
+    return false;
+  const double vx = double(inst->x) + 0.5, vy = double(inst->y) + 0.5;
+  if (!(std::fabs(vx) < 2147483648.0 && std::fabs(vy) < 2147483648.0)) return false;  // NaN too
+  int64_t px = int64_t(vx), py = int64_t(vy);  // toward 0, then down
+  if (double(px) > vx) --px;
+  if (double(py) > vy) --py;
+  // An edge no int holds is INT32_MIN.
+  auto fit = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN; };
+  inst->bboxLeft = fit(px + std::min(l, r));
+  inst->bboxRight = LastPixel(fit(px + std::max(l, r)));
+  inst->bboxTop = fit(py + std::min(t, b));
+  inst->bboxBottom = LastPixel(fit(py + std::max(t, b)));
+  return true;
+}
+
+[[gnu::noinline]] void PlaceGeneral(CObjInstance* inst, const CSprite* s) {
+  // The sprite's box (inclusive pixels) relative to its origin, scaled,
+  // turned by the angle (counter-clockwise, y down), then placed.
+  const double l = (s->m_bboxLeft - s->m_originX) * double(inst->imageXscale);
+  const double r = (s->m_bboxRight + 1 - s->m_originX) * double(inst->imageXscale);
+  const double t = (s->m_bboxTop - s->m_originY) * double(inst->imageYscale);
+  const double b = (s->m_bboxBottom + 1 - s->m_originY) * double(inst->imageYscale);
+  double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+  if (inst->imageAngle == 0 && std::isfinite(l) && std::isfinite(r) && std::isfinite(t) && std::isfinite(b)) {
+    // Unturned (most instances): the corners as they are, which is what
+    // turning by 0 gives (finite products of a float and an int stay far
+    // below the starting bounds).
+    minX = std::min(l, r), maxX = std::max(l, r);
+    minY = std::min(t, b), maxY = std::max(t, b);
+  } else {
+    const double a = double(inst->imageAngle) * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(a), sn = std::sin(a);
+    for (double px : {l, r})
+      for (double py : {t, b}) {
+        double rx = px * c + py * sn, ry = -px * sn + py * c;
+        minX = std::min(minX, rx);
+        maxX = std::max(maxX, rx);
+        minY = std::min(minY, ry);
+        maxY = std::max(maxY, ry);
+      }
+  }
+  // Positions no int holds give INT32_MIN rather than undefined results.
+  auto whole = [](double d) { return Real_ToInt32(std::floor(d + 0.5)); };
+  inst->bboxLeft = whole(inst->x + minX);
+  inst->bboxRight = LastPixel(whole(inst->x + maxX));
+  inst->bboxTop = whole(inst->y + minY);
+  inst->bboxBottom = LastPixel(whole(inst->y + maxY));
+}
+
+}  // namespace
+
 void Compute_BoundingBox(CObjInstance* inst) {
   inst->bboxDirty = false;
   CSprite* s = CollisionSprite(inst);
@@ -84,30 +150,8 @@ void Compute_BoundingBox(CObjInstance* inst) {
     inst->bboxRight = polygons.right, inst->bboxBottom = polygons.bottom;
     return;
   }
-  // The sprite's box (inclusive pixels) relative to its origin, scaled,
-  // turned by the angle (counter-clockwise, y down), then placed.
-  const double l = (s->m_bboxLeft - s->m_originX) * double(inst->imageXscale);
-  const double r = (s->m_bboxRight + 1 - s->m_originX) * double(inst->imageXscale);
-  const double t = (s->m_bboxTop - s->m_originY) * double(inst->imageYscale);
-  const double b = (s->m_bboxBottom + 1 - s->m_originY) * double(inst->imageYscale);
-  const double a = double(inst->imageAngle) * 3.14159265358979323846 / 180.0;
-  const double c = std::cos(a), sn = std::sin(a);
-  double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
-  for (double px : {l, r})
-    for (double py : {t, b}) {
-      double rx = px * c + py * sn, ry = -px * sn + py * c;
-      minX = std::min(minX, rx);
-      maxX = std::max(maxX, rx);
-      minY = std::min(minY, ry);
-      maxY = std::max(maxY, ry);
-    }
-  // Positions no int holds give INT32_MIN rather than undefined results.
-  auto whole = [](double d) { return Real_ToInt32(std::floor(d + 0.5)); };
-  auto last = [](int32_t edge) { return edge == INT32_MIN ? edge : edge - 1; };  // the pixel before an edge
-  inst->bboxLeft = whole(inst->x + minX);
-  inst->bboxRight = last(whole(inst->x + maxX));
-  inst->bboxTop = whole(inst->y + minY);
-  inst->bboxBottom = last(whole(inst->y + maxY));
+  if (inst->imageAngle == 0 && inst->imageXscale == 1 && inst->imageYscale == 1 && PlaceUnscaled(inst, s)) return;
+  PlaceGeneral(inst, s);
 }
 
 bool CObjInstance::CollisionPoint(float px, float py, bool precise) {

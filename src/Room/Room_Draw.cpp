@@ -62,8 +62,10 @@ float Depth(CObjInstance* inst) { return inst->depth; }
 bool MayHaveDraw(int number) {
   return !Object_EventListsCurrent() || Object_EventList(EVENT_DRAW, number).count > 0;
 }
-// One look-up of the event per instance, for both the answer and the run.
+// One look-up of the event per instance, for both the answer and the run;
+// none at all when no object has the event (the common default draw).
 bool PerformDraw(CObjInstance* inst, int number) {
+  if (!MayHaveDraw(number)) return false;
   CGameObject* owner = nullptr;
   CEvent* ev = Event_Find(inst->object, EVENT_DRAW, number, &owner);
   if (!ev) return false;

@@ -147,7 +147,10 @@ void Shutdown() {
          RunnerUnloadGame();
          Header_Reset();
        }},
-      {"Sound_FreeAll", Sound_FreeAll},
+      {"Sound_FreeAll", [] {
+         Sound_FreeAll();
+         SoundSystem_DiscardAhead();
+       }},
       {"Profiler_Shutdown", [] {
          Profiler_Shutdown();
          DebugOverlay_PrintFpsStats();
@@ -169,8 +172,10 @@ void Shutdown() {
 bool StartUp(const GameLink* link, int* exitCode) {
   Step("varnu runner");
   if (!RunnerLoadGame(link, exitCode)) return false;
-  // The page images decode while the window and the device are made.
+  // The page images decode, and the audio device opens, while the window
+  // and the graphics device are made.
   PageDecode_Start();
+  SoundSystem_OpenAhead();
   // Files named with "@" are moved into folders only for a game that
   // loaded, only in its own folder, and never over an existing file.
   if (Run_FirstTurn) {

@@ -12,6 +12,7 @@
 #include "Networking/Networking_Main.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_InstancePool.h"
+#include "Object/Object_Main.h"
 #include "Object/Object_Motion.h"
 #include "Particle/Particle_Main.h"
 #include "Platform/Platform_Window.h"
@@ -38,6 +39,15 @@ bool Step_AdvanceInstances() {
   bool anyPath = false;
   if (!Run_Room) return false;
   uint64_t pass = Instance_BeginPass();
+  // When no object has the animation-end event none runs in this pass, so
+  // nothing can give one to an object before the pass is over.
+  const bool anyAnimationEnd =
+      !Object_EventListsCurrent() || Object_EventList(EVENT_OTHER, OTHER_ANIMATION_END).count > 0;
+  // The frame count of the sprite the last instance had: most instances
+  // share their sprites. Only an event can change a sprite, so it is asked
+  // again after each.
+  int32_t lastSprite = -1, lastFrames = 0;
+  bool known = false;
   // Instances an animation-end event makes join the list and are passed
   // over by their serial; nothing is freed while the walk runs.
   for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next) {
@@ -46,7 +56,12 @@ bool Step_AdvanceInstances() {
     i->xprevious = i->x;
     i->yprevious = i->y;
     if (i->pathIndex >= 0) anyPath = true;
-    int32_t frames = i->GetImageNumber();
+    if (!known || i->spriteIndex != lastSprite) {
+      lastSprite = i->spriteIndex;
+      lastFrames = i->GetImageNumber();
+      known = true;
+    }
+    const int32_t frames = lastFrames;
     i->imageIndex += i->imageSpeed;
     if (frames <= 0) continue;  // without a sprite the index only counts
     bool wrapped = false;
@@ -57,7 +72,10 @@ bool Step_AdvanceInstances() {
       i->imageIndex += float(frames);
       wrapped = true;
     }
-    if (wrapped) Event_Perform(i, i, EVENT_OTHER, OTHER_ANIMATION_END);
+    if (wrapped && anyAnimationEnd) {
+      Event_Perform(i, i, EVENT_OTHER, OTHER_ANIMATION_END);
+      known = false;
+    }
   }
   return anyPath;
 }

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "Debug/Debug_Profiler.h"
@@ -45,7 +47,39 @@ void FreeSlots() {
   g_slots.clear();
 }
 
+// The default device and a current context. The context is the process's,
+// so it may be opened on any thread.
+bool OpenDevice() {
+  int argc = 0;
+  char empty[1] = {0};
+  char* argv[] = {empty, nullptr};
+  return alutInit(&argc, argv) == AL_TRUE;
+}
+
+// The device opened ahead; the thread is joined before anything reads ok.
+struct Ahead {
+  std::thread thread;
+  bool ok = false;
+};
+Ahead g_ahead;
+
 }  // namespace
+
+void SoundSystem_OpenAhead() {
+  if (Run_Args.noAudio || g_initialised || g_ahead.thread.joinable()) return;
+  try {
+    g_ahead.thread = std::thread([] { g_ahead.ok = OpenDevice(); });
+  } catch (const std::system_error&) {
+    // Opened on the main thread when the sounds are prepared.
+  }
+}
+
+void SoundSystem_DiscardAhead() {
+  if (!g_ahead.thread.joinable()) return;
+  g_ahead.thread.join();
+  if (g_ahead.ok) alutExit();
+  g_ahead.ok = false;
+}
 
 void SoundHardware_CheckError() {
   if (!alcGetCurrentContext()) return;
@@ -56,13 +90,21 @@ void SoundHardware_CheckError() {
 // ---- SoundHardware ---------------------------------------------------------------
 
 bool SoundHardware::Init() {
-  if (Audio_NoAudio) return false;
+  if (Audio_NoAudio) {
+    SoundSystem_DiscardAhead();
+    return false;
+  }
   g_initialised = true;
   g_musicName.clear();
-  int argc = 0;
-  char empty[1] = {0};
-  char* argv[] = {empty, nullptr};
-  if (!alutInit(&argc, argv)) {
+  bool opened;
+  if (g_ahead.thread.joinable()) {
+    g_ahead.thread.join();
+    opened = g_ahead.ok;
+    g_ahead.ok = false;
+  } else {
+    opened = OpenDevice();
+  }
+  if (!opened) {
     // No device: the game runs silently, as under "-noaudio".
     dbg_csol.Output("Sound: no audio device (%s); the game runs without sound\n", alutGetErrorString(alutGetError()));
     g_initialised = false;

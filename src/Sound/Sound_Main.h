@@ -12,6 +12,12 @@ class CStream;
 // ---- The device and the frame step ---------------------------------------------
 
 bool SoundSystem_Create();  // the device, then the audio system
+// Starts opening the device on a worker thread (unless -noaudio), so that it
+// opens while the window and the graphics device are made; the next
+// SoundSystem_Create takes it. SoundSystem_DiscardAhead closes one never
+// taken (a start-up that failed before the sounds).
+void SoundSystem_OpenAhead();
+void SoundSystem_DiscardAhead();
 bool SoundSystem_Quit();    // after the frame loop, before the shutdown frees
 void SoundTick();           // once a frame, before the step
 

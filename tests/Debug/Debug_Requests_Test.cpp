@@ -30,6 +30,7 @@
 #include "Support/Support_Data_Structures_Priority.h"
 #include "Support/Support_Data_Structures_Stack.h"
 #include "Variable/Variable_Global.h"
+#include "Variable/Variable_Instance.h"
 #include "Variable/Variable_Names.h"
 
 namespace {
@@ -453,6 +454,16 @@ class WatchTest : public RequestTest {
     std::memcpy(w, &d, 8);
     return {w[0], w[1]};
   }
+  // push.d d, conv.d.v, call with one argument; the function's index (at
+  // offset 16) is patched in.
+  static std::vector<uint32_t> CallWith(double d) {
+    std::vector<uint32_t> code = {VM_Word(OP_PUSH, VT_D, 0, 0)};
+    for (uint32_t w : Double(d)) code.push_back(w);
+    code.push_back(VM_Word(OP_CONV, VT_D, VT_V, 0));
+    code.push_back(VM_Word(OP_CALL, VT_I, 0, 1));
+    code.push_back(0xFFFFu);
+    return code;
+  }
   int32_t m_double = 0;
 };
 
@@ -462,12 +473,7 @@ TEST_F(WatchTest, StringsAndFunctionsArePatchedIn) {
   EXPECT_EQ(s.U32(), uint32_t(VALUE_STRING));
   EXPECT_EQ(s.Str(), "hello");
 
-  // push.d 21, conv.d.v, call (patched) with one argument
-  std::vector<uint32_t> code = {VM_Word(OP_PUSH, VT_D, 0, 0)};
-  for (uint32_t w : Double(21)) code.push_back(w);
-  code.push_back(VM_Word(OP_CONV, VT_D, VT_V, 0));
-  code.push_back(VM_Word(OP_CALL, VT_I, 0, 1));
-  code.push_back(0xFFFFu);
+  const std::vector<uint32_t> code = CallWith(21);
   Reply d = Watch(code, {}, {{"probe_double", {16}}}, {}, {});
   EXPECT_EQ(d.U32(), uint32_t(VALUE_REAL));
   EXPECT_EQ(d.F64(), 42.0);
@@ -532,6 +538,46 @@ TEST_F(WatchTest, FailingAndHostileWatchesAnswerUnableToEvaluate) {
   VM_SetErrorHandler(nullptr);
   EXPECT_FALSE(VM_WatchMode);
   EXPECT_EQ(reported, 10);
+}
+
+// A watch that never ends (each branch kind looping back) answers as any
+// failed watch, within the bound on its branches; the next watch and the
+// game's own code, which has no such bound, go on.
+TEST_F(WatchTest, AWatchThatLoopsForeverAnswersUnableToEvaluateAndTheGameGoesOn) {
+  VM_SetErrorHandler([](const char*) { ADD_FAILURE() << "a watch's error reached the game"; });
+  auto branch = [](VMOpcode op, int32_t words) { return uint32_t(op) << 24 | (uint32_t(words) & 0xFFFFFFu); };
+  const struct {
+    const char* what;
+    std::vector<uint32_t> code;
+  } loops[] = {
+      {"a branch to itself", {branch(OP_B, 0)}},
+      {"a branch if true back to its push", {VM_Word(OP_PUSH, VT_E, 0, 1), branch(OP_BT, -1)}},
+      {"a branch if false back to its push", {VM_Word(OP_PUSH, VT_E, 0, 0), branch(OP_BF, -1)}},
+  };
+  for (const auto& loop : loops) {
+    SCOPED_TRACE(loop.what);
+    Reply r = Watch(loop.code, {}, {}, {}, {});
+    EXPECT_EQ(r.U32(), uint32_t(VALUE_STRING));
+    EXPECT_EQ(r.Str(), "Unable to evaluate");
+    EXPECT_EQ(r.Left(), 0u);
+    EXPECT_FALSE(VM_WatchMode);
+  }
+  VM_SetErrorHandler(nullptr);
+
+  Reply next = Watch(CallWith(21), {}, {{"probe_double", {16}}}, {}, {});
+  EXPECT_EQ(next.U32(), uint32_t(VALUE_REAL));
+  EXPECT_EQ(next.F64(), 42.0);
+
+  // Game code loops past the watches' bound to its end.
+  CCode loop(CODE_PROGRAM, "for (i = 0; i < 1200000; i += 1) { n += 1; }", "long loop");
+  ASSERT_TRUE(CCode::Compile(&loop, "long loop"));
+  CObjInstance self(0, 0, 100001, 0, false);
+  ScriptValue zero = Value_MakeReal(0);
+  Variable_SetValue(&self, Code_Variable_FindOrAdd("n"), ARRAY_INDEX_NONE, &zero);
+  EXPECT_TRUE(Code_Execute(&self, &self, &loop, nullptr));
+  ScriptValue n = Value_MakeUndefined();
+  EXPECT_TRUE(Variable_GetValue(&self, Code_Variable_FindOrAdd("n"), ARRAY_INDEX_NONE, &n));
+  EXPECT_EQ(n.real, 1200000.0);
 }
 
 // ---- A hostile client ----------------------------------------------------------

@@ -85,6 +85,9 @@ class TempFolder {
   TempFolder() {
     char pattern[] = "/tmp/vx_font_XXXXXX";
     if (mkdtemp(pattern)) m_path = pattern;
+    // The stand-in file system whose roots these are: a game run earlier in
+    // the process leaves its own installed.
+    BufferFiles_Install(nullptr);
     BufferFiles_SetRoots(m_path.c_str(), m_path.c_str());
   }
   ~TempFolder() {

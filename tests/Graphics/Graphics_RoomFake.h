@@ -37,8 +37,13 @@ struct FakeRoom {
   static FakeInstance* At(CObjInstance* i) { return reinterpret_cast<FakeInstance*>(i); }
   static CObjInstance* Handle(FakeInstance* i) { return reinterpret_cast<CObjInstance*>(i); }
 
+  // The fake answers for the whole room: every draw hook is replaced, so
+  // none left by a game run earlier in the process (the look-ahead that
+  // skips draw events no object has) answers for it. The pointer hook is
+  // the input's and stays.
   void Install() {
     Current() = this;
+    RoomDraw_Hooks = RoomDrawHooks{};
     View_Hooks.room = [](RoomDrawInfo* out) {
       *out = Current()->info;
       return true;

@@ -216,3 +216,61 @@ TEST_F(BatchTest, CornerIdsMarkTheQuadCorners) {
   EXPECT_EQ(Pixel(s, 63, 63) & 0x00FF00FFu, 0x00810080u);  // red 1 at bottom-right
   EXPECT_EQ(Pixel(s, 0, 63) & 0x00FF00FFu, 0x00810081u);   // both at bottom-left
 }
+
+// Batches stream through a ring of vertex memory that is reused, not
+// reallocated: many full batches in one frame go round it several times and
+// each still draws its own vertices.
+TEST_F(BatchTest, FullBatchesGoRoundTheStreamingRingAndEachDrawsItsOwnVertices) {
+  BeginBlackFrame();
+  GraphicsFlush();
+  const int quadsPerBatch = Graphics_BatchCapacityBytes() / (24 * 6);
+  constexpr int kBatches = 50;  // 50 MB of vertices
+  auto colourOf = [](int i) { return 0xFF000000u | static_cast<uint32_t>(i * 5 + 1) << 8; };
+  for (int i = 0; i < kBatches; ++i) {
+    for (int q = 0; q < quadsPerBatch; ++q) Quad(nullptr, static_cast<float>(i), 0, 1, colourOf(i));
+    GraphicsFlush();
+  }
+  std::vector<uint32_t> s = ReadScreen();
+  Graphics_EndFrame(false);
+  for (int i = 0; i < kBatches; ++i) EXPECT_EQ(Pixel(s, i, 0), colourOf(i)) << "batch " << i;
+}
+
+// A textured batch of opaque white vertices draws the texture as it is; one
+// vertex of another colour anywhere in the batch tints by the colours.
+TEST_F(BatchTest, OpaqueWhiteAndTintedTexturedBatchesDrawTheTexelsTimesTheColour) {
+  const int index = MakeTexture(2, 1, [](int x, int) { return x == 0 ? 0xFF80C0FFu : 0x80402010u; });
+  GraphicsTexture* tex = Texture_GetDeviceTexture(index);
+  struct Case {
+    uint32_t last;            // colour of the batch's last quad (the others are white)
+    uint32_t left, right;     // the first quad's two pixels
+  } cases[] = {
+      {0xFFFFFFFFu, 0xFF80C0FFu, 0x80402010u},
+      {0xFF808080u, 0xFF80C0FFu, 0x80402010u},  // the tinted quad leaves the white one as it is
+  };
+  for (const Case& c : cases) {
+    BeginBlackFrame();
+    Graphics_States.SetState(RS_ALPHABLEND, 0);
+    for (int i = 0; i < 3; ++i) {
+      auto* v = static_cast<Vertex24*>(Graphics_AllocQuads(tex, 24, 1));
+      ASSERT_NE(v, nullptr);
+      const float y = static_cast<float>(i * 2);
+      const uint32_t colour = i == 2 ? c.last : 0xFFFFFFFFu;
+      v[0] = {0, y, 0, colour, 0, 0};
+      v[1] = {2, y, 0, colour, 1, 0};
+      v[2] = {2, y + 1, 0, colour, 1, 1};
+      v[3] = {0, y + 1, 0, colour, 0, 1};
+    }
+    GraphicsFlush();
+    std::vector<uint32_t> s = ReadScreen();
+    Graphics_States.SetState(RS_ALPHABLEND, 1);
+    Graphics_EndFrame(false);
+    EXPECT_EQ(Pixel(s, 0, 0), c.left);
+    EXPECT_EQ(Pixel(s, 1, 0), c.right);
+    if (c.last == 0xFFFFFFFFu) {
+      EXPECT_EQ(Pixel(s, 0, 4), c.left);
+    } else {
+      EXPECT_EQ(Pixel(s, 0, 4), 0xFF406080u);  // half of each colour channel, rounded
+      EXPECT_EQ(Pixel(s, 1, 4), 0x80201008u);
+    }
+  }
+}

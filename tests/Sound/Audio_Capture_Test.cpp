@@ -76,7 +76,10 @@ TEST(AudioCapture, AGameThatPlaysOneWav) {
   ASSERT_TRUE(read) << r.output;
   ASSERT_EQ(w.channels, 2);
 
-  // The first sound heard: the beep, from step 30 at 60 steps a second.
+  // The first sound heard: the beep, from step 30 at 60 steps a second. The
+  // file starts when the device opens, which is while the window and the
+  // graphics device are made, so the rest of the start-up comes first (it
+  // takes a good part of a second on a busy machine).
   const size_t frames = w.samples.size() / 2;
   auto level = [&](size_t f) { return std::max(std::abs(int(w.samples[2 * f])), std::abs(int(w.samples[2 * f + 1]))); };
   size_t onset = 0;
@@ -84,7 +87,7 @@ TEST(AudioCapture, AGameThatPlaysOneWav) {
   ASSERT_LT(onset, frames) << "silence only";
   const double start = double(onset) / w.rate;
   EXPECT_GT(start, 0.35);
-  EXPECT_LT(start, 1.2);
+  EXPECT_LT(start, 2.5);
   // It lasts 200 ms: the first quiet stretch of 20 ms comes after that.
   size_t end = onset, quiet = 0, peak = 0;
   for (size_t f = onset; f < frames && quiet < size_t(w.rate / 50); ++f) {
