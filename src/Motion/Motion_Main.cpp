@@ -135,6 +135,15 @@ bool HandleInstanceMovement(bool anyPath) {
   for (CObjInstance* i = room->FirstActive(); i; i = i->next) {
     InstancePool_PrefetchAhead(i);
     if (!i->Live() || Instance_MadeAfter(i, pass)) continue;
+    if (i->friction == 0 && i->gravity == 0 && i->pathIndex < 0) {
+      // Most instances: Motion_Step with nothing but the speeds to apply.
+      if (i->hspeed != 0 || i->vspeed != 0) {
+        i->x += i->hspeed;
+        i->y += i->vspeed;
+        i->bboxDirty = true;
+      }
+      continue;
+    }
     Motion_Step(i);
   }
   return false;

@@ -65,7 +65,10 @@ Side Against(const SpriteRect& box, double left, double top, double right, doubl
 
 void RaiseWhere(int32_t number, uint64_t pass, Side side, double left, double top, double right, double bottom) {
   Event_PerformAllIf(EVENT_OTHER, number, pass, [=](CObjInstance* i) {
-    return Against(Collision_Box(i), left, top, right, bottom) == side;
+    // Collision_Box without the call: most boxes are out of date here.
+    if (i->bboxDirty) Compute_BoundingBox(i);
+    const SpriteRect box{i->bboxLeft, i->bboxTop, i->bboxRight, i->bboxBottom};
+    return Against(box, left, top, right, bottom) == side;
   });
 }
 

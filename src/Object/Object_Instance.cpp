@@ -1,8 +1,9 @@
 #include "Object/Object_Instance.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "Code/Code_ValueRules.h"
 #include "Object/Object_InstanceLife.h"
@@ -70,20 +71,36 @@ void CObjInstance::SetImageAngle(float angle) {
   imageAngle = angle;
 }
 
-void Compute_BoundingBox(CObjInstance* inst) {
-  inst->bboxDirty = false;
-  CSprite* s = CollisionSprite(inst);
-  if (!s) {
-    inst->bboxLeft = inst->bboxRight = Real_RoundToInt32(inst->x);
-    inst->bboxTop = inst->bboxBottom = Real_RoundToInt32(inst->y);
-    return;
-  }
-  SpriteRect polygons;
-  if (s->m_type == SPRITE_TYPE_SKELETON && Instance_Hooks.skeletonBox && Instance_Hooks.skeletonBox(inst, &polygons)) {
-    inst->bboxLeft = polygons.left, inst->bboxTop = polygons.top;
-    inst->bboxRight = polygons.right, inst->bboxBottom = polygons.bottom;
-    return;
-  }
+namespace {
+
+int32_t LastPixel(int32_t edge) { return edge == INT32_MIN ? edge : edge - 1; }  // the pixel before an edge
+
+// Neither scaled nor turned (most instances): the box's edges lie whole
+// pixels from the origin, so each placed edge is the rounded position moved
+// by a whole number, in integers: the same values as rounding each sum, as
+// both are exact for edges within 2^24 pixels of the origin and positions
+// an int holds. False leaves the box to the general placing.
+bool PlaceUnscaled(CObjInstance* inst, const CSprite* s) {
+  constexpr int64_t kNear = int64_t(1) << 24;
+  const int64_t l = int64_t(s->m_bboxLeft) - s->m_originX, r = int64_t(s->m_bboxRight) + 1 - s->m_originX;
+  const int64_t t = int64_t(s->m_bboxTop) - s->m_originY, b = int64_t(s->m_bboxBottom) + 1 - s->m_originY;
+  if (!(l > -kNear && l < kNear && r > -kNear && r < kNear && t > -kNear && t < kNear && b > -kNear && b < kNear))
+    return false;
+  const double vx = double(inst->x) + 0.5, vy = double(inst->y) + 0.5;
+  if (!(std::fabs(vx) < 2147483648.0 && std::fabs(vy) < 2147483648.0)) return false;  // NaN too
+  int64_t px = int64_t(vx), py = int64_t(vy);  // toward 0, then down
+  if (double(px) > vx) --px;
+  if (double(py) > vy) --py;
+  // An edge no int holds is INT32_MIN.
+  auto fit = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN; };
+  inst->bboxLeft = fit(px + std::min(l, r));
+  inst->bboxRight = LastPixel(fit(px + std::max(l, r)));
+  inst->bboxTop = fit(py + std::min(t, b));
+  inst->bboxBottom = LastPixel(fit(py + std::max(t, b)));
+  return true;
+}
+
+[[gnu::noinline]] void PlaceGeneral(CObjInstance* inst, const CSprite* s) {
   // The sprite's box (inclusive pixels) relative to its origin, scaled,
   // turned by the angle (counter-clockwise, y down), then placed.
   const double l = (s->m_bboxLeft - s->m_originX) * double(inst->imageXscale);
@@ -111,11 +128,30 @@ void Compute_BoundingBox(CObjInstance* inst) {
   }
   // Positions no int holds give INT32_MIN rather than undefined results.
   auto whole = [](double d) { return Real_ToInt32(std::floor(d + 0.5)); };
-  auto last = [](int32_t edge) { return edge == INT32_MIN ? edge : edge - 1; };  // the pixel before an edge
   inst->bboxLeft = whole(inst->x + minX);
-  inst->bboxRight = last(whole(inst->x + maxX));
+  inst->bboxRight = LastPixel(whole(inst->x + maxX));
   inst->bboxTop = whole(inst->y + minY);
-  inst->bboxBottom = last(whole(inst->y + maxY));
+  inst->bboxBottom = LastPixel(whole(inst->y + maxY));
+}
+
+}  // namespace
+
+void Compute_BoundingBox(CObjInstance* inst) {
+  inst->bboxDirty = false;
+  CSprite* s = CollisionSprite(inst);
+  if (!s) {
+    inst->bboxLeft = inst->bboxRight = Real_RoundToInt32(inst->x);
+    inst->bboxTop = inst->bboxBottom = Real_RoundToInt32(inst->y);
+    return;
+  }
+  SpriteRect polygons;
+  if (s->m_type == SPRITE_TYPE_SKELETON && Instance_Hooks.skeletonBox && Instance_Hooks.skeletonBox(inst, &polygons)) {
+    inst->bboxLeft = polygons.left, inst->bboxTop = polygons.top;
+    inst->bboxRight = polygons.right, inst->bboxBottom = polygons.bottom;
+    return;
+  }
+  if (inst->imageAngle == 0 && inst->imageXscale == 1 && inst->imageYscale == 1 && PlaceUnscaled(inst, s)) return;
+  PlaceGeneral(inst, s);
 }
 
 bool CObjInstance::CollisionPoint(float px, float py, bool precise) {

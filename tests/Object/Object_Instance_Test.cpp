@@ -3,6 +3,8 @@
 // instance_copy and the instance built-ins.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Code/Code_Function.h"
 #include "Code/Code_TestSupport.h"
 #include "Function/Function_Instance.h"
@@ -187,6 +189,43 @@ TEST_F(InstanceTest, TheBoundingBoxFollowsSpriteOriginScaleAndAngle) {
   Compute_BoundingBox(a);
   EXPECT_EQ(std::vector<int32_t>({a->bboxLeft, a->bboxTop, a->bboxRight, a->bboxBottom}),
             std::vector<int32_t>({9, 14, 12, 21}));
+}
+
+TEST_F(InstanceTest, TheBoxEdgesArePlacedByRoundingHalvesUpAndPositionsNoIntHoldsGiveTheLowestInt) {
+  // The 4 x 4 sprite with origin (1, 1): its box is the position's pixel
+  // from 1 before to 2 after, at scale 1; mirrored and halved boxes too.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float x, xscale;
+    int32_t left, right;
+  };
+  const Case cases[] = {
+      {10, 1, 9, 12},
+      {2.5f, 1, 2, 5},
+      {-2.5f, 1, -3, 0},
+      {0.49999997f, 1, -1, 2},
+      {-1e-30f, 1, -1, 2},
+      {-2147483648.0f, 1, INT32_MIN, -2147483646},
+      {-2147483520.0f, 1, -2147483521, -2147483518},
+      {2147483520.0f, 1, 2147483519, 2147483522},
+      {3e9f, 1, INT32_MIN, INT32_MIN},
+      {nan, 1, INT32_MIN, INT32_MIN},
+      {10, -1, 7, 10},
+      {10, 0.5f, 10, 11},
+      {10.5f, 0.5f, 10, 11},
+  };
+  CObjInstance* a = Make(A, 0, 20);
+  a->spriteIndex = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "x " << c.x << " xscale " << c.xscale);
+    a->x = c.x;
+    a->imageXscale = c.xscale;
+    Compute_BoundingBox(a);
+    EXPECT_EQ(a->bboxLeft, c.left);
+    EXPECT_EQ(a->bboxRight, c.right);
+    EXPECT_EQ(a->bboxTop, 19);
+    EXPECT_EQ(a->bboxBottom, 22);
+  }
 }
 
 TEST_F(InstanceTest, InstanceCopyTakesEverythingButTheId) {
