@@ -142,8 +142,8 @@ void GLDevice_Submit(int kind, GLint first, GLsizei count);
 bool GLLit_Draw(int kind, GLint first, GLsizei count);
 void GLLit_Destroy();
 // The streaming vertex ring (Graphics_API_GLStream.cpp): Put copies bytes
-// (at most 4 MB) in at a whole vertex of stride and gives that vertex's
-// index, -1 when it cannot.
+// (at most a 4 MB segment less a vertex) in at a whole vertex of stride and
+// gives that vertex's index, -1 when it cannot.
 void GLStream_Create();
 void GLStream_Destroy();
 GLint GLStream_Put(const void* data, GLsizeiptr bytes, int stride);
