@@ -139,13 +139,15 @@ void EventPassRun::Run(uint64_t pass, Pred pred) {
   // (and skipped by their serial).
   for (int32_t i = 0; i < o->m_instances.Count(); ++i) {
     CObjInstance* inst = o->m_instances.At(i);
-    // The instances lie apart in memory: ask early for one a few ahead,
-    // for the lines the events mostly read (and the box a predicate reads).
+    // The instances lie apart in memory: ask early for one a few ahead (and
+    // for the position and box lines a predicate reads).
     if (i + 16 < o->m_instances.Count()) {
       const char* ahead = reinterpret_cast<const char*>(o->m_instances.At(i + 16));
       __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + 64);
-      if constexpr (!std::is_same_v<Pred, Event_EveryInstance>) __builtin_prefetch(ahead + 128);
+      if constexpr (!std::is_same_v<Pred, Event_EveryInstance>) {
+        __builtin_prefetch(ahead + 64);
+        __builtin_prefetch(ahead + 128);
+      }
     }
     if (!inst->Live() || Instance_MadeAfter(inst, pass)) continue;
     if constexpr (!std::is_same_v<Pred, Event_EveryInstance>) {

@@ -66,6 +66,34 @@ void ReportIgnored(const std::vector<std::string>& ignored) {
   for (const std::string& what : ignored) dbg_csol.Output("Skeleton: %s are not supported and are ignored\n", what.c_str());
 }
 
+// The atlas of its text, pages made through src; null, with a
+// debug-console line, when the text is malformed.
+std::unique_ptr<skel::Atlas> ReadAtlas(const std::vector<uint8_t>& text, PageSource* src) {
+  auto atlas = std::make_unique<skel::Atlas>();
+  std::string error;
+  if (!skel::Atlas_Read(reinterpret_cast<const char*>(text.data()), text.size(), atlas.get(), &error,
+                        CreateAtlasTexture, src)) {
+    dbg_csol.Output("Error: %s\n", error.c_str());
+    return nullptr;
+  }
+  return atlas;
+}
+
+// The skeleton of its JSON text over the atlas; null, with a debug-console
+// line, when the text is malformed.
+std::unique_ptr<skel::SkeletonData> ReadData(const std::vector<uint8_t>& text, const skel::Atlas& atlas) {
+  std::string error;
+  std::vector<std::string> ignored;
+  auto data = skel::Json_ReadSkeleton(reinterpret_cast<const char*>(text.data()), text.size(), atlas, &error,
+                                      &ignored);
+  if (!data) {
+    dbg_csol.Output("Error: %s\n", error.c_str());
+    return nullptr;
+  }
+  ReportIgnored(ignored);
+  return data;
+}
+
 }  // namespace
 
 void Skeleton_Scramble(uint8_t* bytes, size_t count) {
@@ -89,23 +117,11 @@ bool CSkeletonSprite::CreateFromData(const uint8_t* json, uint32_t jsonLength, u
   std::vector<uint8_t> jsonText(json, json + jsonLength), atlasText(json + jsonLength, json + jsonLength + atlasLength);
   Skeleton_Scramble(jsonText.data(), jsonText.size());
   Skeleton_Scramble(atlasText.data(), atlasText.size());
-  std::string error;
-  atlas = std::make_unique<skel::Atlas>();
-  if (!skel::Atlas_Read(reinterpret_cast<const char*>(atlasText.data()), atlasText.size(), atlas.get(), &error,
-                        CreateAtlasTexture, &src)) {
-    dbg_csol.Output("Error: %s\n", error.c_str());
-    atlas.reset();
-    return false;
-  }
+  atlas = ReadAtlas(atlasText, &src);
+  if (!atlas) return false;
   reader = true;
-  std::vector<std::string> ignored;
-  data = skel::Json_ReadSkeleton(reinterpret_cast<const char*>(jsonText.data()), jsonText.size(), *atlas, &error,
-                                 &ignored);
-  if (!data) {
-    dbg_csol.Output("Error: %s\n", error.c_str());
-    return false;
-  }
-  ReportIgnored(ignored);
+  data = ReadData(jsonText, *atlas);
+  if (!data) return false;
   serial = ++g_serial;
   return true;
 }
@@ -134,18 +150,12 @@ bool CSkeletonSprite::CreateFromFiles(const std::string& base, const std::string
     return true;
   };
   std::vector<uint8_t> atlasText, jsonText;
-  std::string error;
   if (!readText(folder + base + ".atlas", &atlasText)) {
     dbg_csol.Output("Error: cannot read %s%s.atlas\n", folder.c_str(), base.c_str());
     return false;
   }
-  atlas = std::make_unique<skel::Atlas>();
-  if (!skel::Atlas_Read(reinterpret_cast<const char*>(atlasText.data()), atlasText.size(), atlas.get(), &error,
-                        CreateAtlasTexture, &src)) {
-    dbg_csol.Output("Error: %s\n", error.c_str());
-    atlas.reset();
-    return false;
-  }
+  atlas = ReadAtlas(atlasText, &src);
+  if (!atlas) return false;
   if (!atlas->regions.empty())
     dbg_csol.Output("First region name: %s, x: %d, y: %d\n", atlas->regions[0].name.c_str(), atlas->regions[0].x,
                     atlas->regions[0].y);
@@ -156,14 +166,8 @@ bool CSkeletonSprite::CreateFromFiles(const std::string& base, const std::string
     dbg_csol.Output("Error: cannot read %s%s.json\n", folder.c_str(), base.c_str());
     return false;
   }
-  std::vector<std::string> ignored;
-  data = skel::Json_ReadSkeleton(reinterpret_cast<const char*>(jsonText.data()), jsonText.size(), *atlas, &error,
-                                 &ignored);
-  if (!data) {
-    dbg_csol.Output("Error: %s\n", error.c_str());
-    return false;
-  }
-  ReportIgnored(ignored);
+  data = ReadData(jsonText, *atlas);
+  if (!data) return false;
   serial = ++g_serial;
   dbg_csol.Output("Default skin name: %s\n", data->defaultSkin ? data->defaultSkin->name.c_str() : "");
   return true;
