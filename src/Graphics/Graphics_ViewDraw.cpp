@@ -80,10 +80,16 @@ void DrawTile(const DrawTileRecord& t, const Area& area) {
                static_cast<float>(t.height), t.x, t.y, t.xscale, t.yscale, t.blend, t.alpha);
 }
 
+// Whether a draw event may run this frame: by the instances that exist when
+// the room can tell, else by the objects that have it (null: unknown).
+auto DrawEventCheck() {
+  const RoomDrawHooks& h = RoomDraw_Hooks;
+  return h.mayRunDrawEvent ? h.mayRunDrawEvent : h.mayHaveDrawEvent;
+}
+
 // Whether a GUI event may draw on the window this frame.
 bool MayRunGUI() {
-  const RoomDrawHooks& h = RoomDraw_Hooks;
-  auto may = h.mayRunDrawEvent ? h.mayRunDrawEvent : h.mayHaveDrawEvent;
+  auto may = DrawEventCheck();
   if (!may) return true;
   for (int n : {DRAW_EVENT_GUI_BEGIN, DRAW_EVENT_GUI, DRAW_EVENT_GUI_END})
     if (may(n)) return true;
@@ -97,8 +103,7 @@ bool MayRunGUI() {
 // that exist count: a game whose GUI belongs to its play rooms still draws
 // its title straight into the window.
 bool ImageClearedFirst(const RoomDrawInfo& room, int width, int height) {
-  const RoomDrawHooks& h = RoomDraw_Hooks;
-  auto may = h.mayRunDrawEvent ? h.mayRunDrawEvent : h.mayHaveDrawEvent;
+  auto may = DrawEventCheck();
   if (!room.showColour || !may) return false;
   if (may(DRAW_EVENT_PRE) || MayRunGUI()) return false;
   if (!room.viewsEnabled) return true;

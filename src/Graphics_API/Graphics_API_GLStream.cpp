@@ -51,17 +51,19 @@ void WaitFor(GLsync& fence) {
   fence = nullptr;
 }
 
-void DropFences() {
+// Lets go of the buffer and its fences.
+void Drop() {
   for (GLsync& f : g_ring.fences)
     if (f) glDeleteSync(f);
+  if (g_gl.vbo) glDeleteBuffers(1, &g_gl.vbo);  // unmaps it too
+  g_gl.vbo = 0;
+  g_ring = Ring{};
 }
 
 // A new buffer of kSegments segments of segmentBytes in place of the old one
 // (the driver keeps the old one until the draws that read it are done).
-bool Make(GLsizeiptr segmentBytes) {
-  DropFences();
-  if (g_gl.vbo) glDeleteBuffers(1, &g_gl.vbo);  // unmaps it too
-  g_ring = Ring{};
+void Make(GLsizeiptr segmentBytes) {
+  Drop();
   g_ring.segmentBytes = segmentBytes;
   const GLsizeiptr bytes = segmentBytes * kSegments;
   glGenBuffers(1, &g_gl.vbo);
@@ -70,14 +72,13 @@ bool Make(GLsizeiptr segmentBytes) {
     const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
     glBufferStorage(GL_ARRAY_BUFFER, bytes, nullptr, flags);
     g_ring.mapped = static_cast<uint8_t*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes, flags));
-    if (g_ring.mapped) return true;
+    if (g_ring.mapped) return;
     // Not mappable after all: a plain buffer in its place.
     glDeleteBuffers(1, &g_gl.vbo);
     glGenBuffers(1, &g_gl.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
   }
   glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-  return true;
 }
 
 // Doubles the ring until a segment holds bytes; the vertex arrays follow it.
@@ -90,17 +91,12 @@ void Grow(GLsizeiptr bytes) {
 }  // namespace
 
 void GLStream_Create() {
-  g_gl.vbo = 0;
+  g_gl.vbo = 0;  // a new context: whatever name was kept belongs to the old one
   g_ring = Ring{};
   Make(kFirstSegmentBytes);
 }
 
-void GLStream_Destroy() {
-  DropFences();
-  if (g_gl.vbo) glDeleteBuffers(1, &g_gl.vbo);  // unmaps it too
-  g_gl.vbo = 0;
-  g_ring = Ring{};
-}
+void GLStream_Destroy() { Drop(); }
 
 void GLStream_Presented() { ++g_frame; }
 
