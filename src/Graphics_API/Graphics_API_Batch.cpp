@@ -2,6 +2,7 @@
 
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_GL.h"
+#include "Graphics_API/Graphics_API_PointSprite.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/MemoryManager.h"
 
@@ -27,20 +28,30 @@ Batch g_batch;
 Vertex24* g_expanded = nullptr;
 int g_expandedCapacity = 0;
 
-// An observer sees a quad batch as the triangle list it draws.
-void ShowQuadsAsTriangles(const Batch& b) {
-  const int quads = b.count / 4;
-  const size_t bytes = static_cast<size_t>(quads) * 6 * b.stride;
+void ReserveExpanded(size_t bytes) {
   if (static_cast<int>(bytes) > g_expandedCapacity) {
     MEM_SETLENGTH(&g_expanded, bytes);
     g_expandedCapacity = static_cast<int>(bytes);
   }
+}
+
+// An observer sees a quad batch as the triangle list it draws.
+void ShowQuadsAsTriangles(const Batch& b) {
+  const int quads = b.count / 4;
+  ReserveExpanded(static_cast<size_t>(quads) * 6 * b.stride);
   auto* out = reinterpret_cast<uint8_t*>(g_expanded);
   static constexpr int kCorner[6] = {0, 1, 2, 2, 3, 0};
   for (int q = 0; q < quads; ++q)
     for (int k = 0; k < 6; ++k, out += b.stride)
       std::memcpy(out, b.data + (static_cast<size_t>(q) * 4 + kCorner[k]) * b.stride, b.stride);
   Graphics_Hooks.batchDrawn(PRIM_TRIANGLELIST, b.texture, b.stride, g_expanded, quads * 6);
+}
+
+// And a batch of point sprites as the quads' triangle list.
+void ShowSpritesAsTriangles(const Batch& b) {
+  ReserveExpanded(static_cast<size_t>(b.count) * 6 * sizeof(Vertex24));
+  PointSprite_AsTriangles(reinterpret_cast<const VertexSprite*>(b.data), b.count, g_expanded);
+  Graphics_Hooks.batchDrawn(PRIM_TRIANGLELIST, b.texture, sizeof(Vertex24), g_expanded, b.count * 6);
 }
 
 bool IsStrip(int kind) { return kind == PRIM_LINESTRIP || kind == PRIM_TRIANGLESTRIP || kind == PRIM_TRIANGLEFAN; }
@@ -85,8 +96,12 @@ void* Append(int kind, GraphicsTexture* texture, int stride, int count, bool ful
 }  // namespace
 
 void* Graphics_AllocVerts(int kind, GraphicsTexture* texture, int stride, int count) {
-  if (kind < PRIM_POINTLIST || kind > PRIM_TRIANGLEFAN) return nullptr;
-  if (stride != 16 && stride != 24 && stride != 36) return nullptr;
+  if (kind == PRIM_SPRITES) {
+    if (stride != sizeof(VertexSprite)) return nullptr;
+  } else {
+    if (kind < PRIM_POINTLIST || kind > PRIM_TRIANGLEFAN) return nullptr;
+    if (stride != 16 && stride != 24 && stride != 36) return nullptr;
+  }
   if (count <= 0 || count > kCapacityBytes / stride) return nullptr;
   if (!g_batch.data) Graphics_BatchInit();
   return Append(kind, texture, stride, count,
@@ -107,6 +122,7 @@ void Graphics_ReturnVerts(int count) {
 }
 
 void GraphicsFlush() {
+  PointSprite_Forget();  // whatever is flushed for may change what points may do
   if (!g_batch.open) return;
   Batch b = g_batch;
   g_batch.open = false;  // closed first: drawing may flush again (state changes)
@@ -114,6 +130,8 @@ void GraphicsFlush() {
   if (Graphics_Hooks.batchDrawn) {
     if (b.kind == PRIM_QUADLIST) {
       ShowQuadsAsTriangles(b);
+    } else if (b.kind == PRIM_SPRITES) {
+      ShowSpritesAsTriangles(b);
     } else {
       Graphics_Hooks.batchDrawn(b.kind, b.texture, b.stride, b.data, b.count);
     }
@@ -132,6 +150,9 @@ void Graphics_BatchForgetTexture(GraphicsTexture* texture) {
 
 bool Graphics_WriteQuad(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
                         const uint32_t colours[4]) {
+  if (!Graphics_CornerIdEnabled && colours[0] == colours[1] && colours[0] == colours[2] && colours[0] == colours[3] &&
+      PointSprite_TryWrite(texture, p, u0, v0, u1, v1, colours[0]))
+    return true;
   auto* v = static_cast<Vertex24*>(Graphics_AllocQuads(texture, 24, 1));
   if (!v) return false;
   uint32_t c[4] = {colours[0], colours[1], colours[2], colours[3]};

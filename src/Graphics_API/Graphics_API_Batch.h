@@ -19,6 +19,13 @@ enum PrimitiveKind {
   // list: two thirds of the vertices of a triangle list. Only through
   // Graphics_AllocQuads; batch observers see the quads as a triangle list.
   PRIM_QUADLIST = 7,
+  // One vertex (VertexSprite) a sprite that is an unturned square on the
+  // target, drawn as a GL point: a software rasteriser sets up one point
+  // for less than two triangles. Only through Graphics_WriteQuad, which takes
+  // this path only where the pixels are proven to be the quad's
+  // (Graphics_API_PointSprite.cpp); batch observers see the quads as a
+  // triangle list.
+  PRIM_SPRITES = 8,
 };
 
 // x, y, z and a device colour (alpha on top, then red, green, blue).
@@ -39,6 +46,18 @@ struct Vertex36 {
   uint32_t colour;
   float u, v;
 };
+
+// A sprite drawn as a point: the quad's top-left and bottom-right corners,
+// its depth and colour as the quad's vertices have them, the side in target
+// pixels, and the texture coordinates of the two corners. The colour sits
+// where the other formats keep it (byte 12).
+struct VertexSprite {
+  float x0, y0, z;
+  uint32_t colour;
+  float x1, y1, side;
+  float u0, v0, u1, v1;
+};
+static_assert(sizeof(VertexSprite) == 44, "the device's sprite format");
 
 // Where to write count vertices of the given kind, texture (null for none)
 // and stride (16, 24 or 36). Strips and fans always get a batch of their own.

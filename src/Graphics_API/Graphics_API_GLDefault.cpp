@@ -1,5 +1,6 @@
 // The device's default program as a family of variants, one per render-state
-// combination (textured, texture blending, alpha test, fog). The variant for
+// combination (textured, texture blending, alpha test, fog) and for quads or
+// point sprites. The variant for
 // the current states is chosen at each draw, so the common case (a textured,
 // blended sprite without alpha test or fog) runs a shader with no branch and
 // no discard: a software rasteriser pays for both on every pixel. Each
@@ -12,28 +13,39 @@
 
 namespace {
 constexpr char kVertexBody[] = R"(
-layout(location = 0) in vec3 a_Position;
+layout(location = 0) in vec3 a_Position;  // sprites: the top-left corner
 layout(location = 1) in vec4 a_Colour;
 uniform mat4 u_Matrix;     // world x view x projection, row vectors
 uniform vec2 u_Shift;      // clip-space nudge for points and lines
 uniform float u_FlipY;     // -1 while drawing into a texture
-out vec4 v_Colour;
-#ifdef TEXTURED
+SPRITE_FLAT out vec4 v_Colour;
+#ifdef SPRITES
+// One point a sprite: its colour and texture rectangle are the same all over.
+layout(location = 2) in vec4 a_UVRect;  // the top-left and bottom-right corners'
+layout(location = 3) in vec3 a_Far;     // the bottom-right corner, the side in pixels
+flat out vec4 v_UVRect;
+#elif defined(TEXTURED)
 layout(location = 2) in vec2 a_UV;
 out vec2 v_UV;
 #endif
 #ifdef FOG
 uniform mat4 u_WorldView;
-out float v_Depth;
+SPRITE_FLAT out float v_Depth;
 #endif
 void main() {
+#ifdef SPRITES
+  vec4 p = u_Matrix * vec4((a_Position.xy + a_Far.xy) * 0.5, a_Position.z, 1.0);
+  gl_PointSize = a_Far.z;
+  v_UVRect = a_UVRect;
+#else
   vec4 p = u_Matrix * vec4(a_Position, 1.0);
+#endif
   p.xy += u_Shift * p.w;
   p.y *= u_FlipY;
   p.z = p.z * 2.0 - p.w;  // depth 0..1 to GL's -1..1
   gl_Position = p;
   v_Colour = a_Colour;
-#ifdef TEXTURED
+#if defined(TEXTURED) && !defined(SPRITES)
   v_UV = a_UV;
 #endif
 #ifdef FOG
@@ -43,10 +55,14 @@ void main() {
 )";
 
 constexpr char kFragmentBody[] = R"(
-in vec4 v_Colour;
+SPRITE_FLAT in vec4 v_Colour;
 out vec4 o_Colour;
-#ifdef TEXTURED
+#ifdef SPRITES
+flat in vec4 v_UVRect;
+#elif defined(TEXTURED)
 in vec2 v_UV;
+#endif
+#ifdef TEXTURED
 uniform sampler2D u_Texture;
 #endif
 #ifdef ALPHATEST
@@ -55,11 +71,16 @@ uniform float u_AlphaRef;
 )" GL_ALPHA_TEST_GLSL R"(
 #endif
 #ifdef FOG
-in float v_Depth;
+SPRITE_FLAT in float v_Depth;
 uniform vec3 u_FogColour;
 uniform vec2 u_FogRange;
 #endif
 void main() {
+#ifdef SPRITES
+  // The point's own coordinates run from the top-left corner (the origin is
+  // set to the image's top for each target).
+  vec2 v_UV = mix(v_UVRect.xy, v_UVRect.zw, gl_PointCoord);
+#endif
 #if defined(TEXTURED) && defined(MODULATE)
   vec4 c = texture(u_Texture, v_UV) * v_Colour;
 #elif defined(TEXTURED)
@@ -78,7 +99,7 @@ void main() {
 }
 )";
 
-enum VariantBit { V_TEXTURED = 1, V_MODULATE = 2, V_ALPHATEST = 4, V_FOG = 8, V_COUNT = 16 };
+enum VariantBit { V_TEXTURED = 1, V_MODULATE = 2, V_ALPHATEST = 4, V_FOG = 8, V_SPRITES = 16, V_COUNT = 32 };
 
 // Which uniforms a variant has not been given since they last changed.
 enum StaleBit {
@@ -118,13 +139,14 @@ void MarkStale(uint32_t bits) {
 }
 
 bool Build(int key, Variant* v) {
-  char defines[160] = "#version 330 core\n";
+  char defines[224] = "#version 330 core\n";
   if (key & V_TEXTURED) std::strcat(defines, "#define TEXTURED\n");
   if (key & V_MODULATE) std::strcat(defines, "#define MODULATE\n");
   if (key & V_ALPHATEST) std::strcat(defines, "#define ALPHATEST\n");
   if (key & V_FOG) std::strcat(defines, "#define FOG\n");
+  std::strcat(defines, key & V_SPRITES ? "#define SPRITES\n#define SPRITE_FLAT flat\n" : "#define SPRITE_FLAT\n");
   const std::size_t n = std::strlen(defines);
-  char vertex[2048], fragment[3072];
+  char vertex[3072], fragment[3072];
   static_assert(sizeof defines + sizeof kVertexBody <= sizeof vertex, "vertex text too long");
   static_assert(sizeof defines + sizeof kFragmentBody <= sizeof fragment, "fragment text too long");
   std::memcpy(vertex, defines, n);
@@ -190,9 +212,9 @@ void GLDefault_Destroy() {
   g_gl.program = 0;
 }
 
-bool GLDefault_Use(bool textured, bool opaqueWhite) {
+bool GLDefault_Use(bool textured, bool opaqueWhite, bool sprites) {
   const Defaults& d = g_defaults;
-  int key = 0;
+  int key = sprites ? V_SPRITES : 0;
   if (textured) key |= V_TEXTURED | (d.modulate && !opaqueWhite ? V_MODULATE : 0);
   if (d.alphaFunc != 0) key |= V_ALPHATEST;
   if (d.fog) key |= V_FOG;
