@@ -19,12 +19,14 @@ enum PrimitiveKind {
   // list: two thirds of the vertices of a triangle list. Only through
   // Graphics_AllocQuads; batch observers see the quads as a triangle list.
   PRIM_QUADLIST = 7,
-  // One vertex (VertexSprite) a sprite that is an unturned square on the
-  // target, drawn as a GL point: a software rasteriser sets up one point
-  // for less than two triangles. Only through Graphics_WriteQuad, which takes
-  // this path only where the pixels are proven to be the quad's
-  // (Graphics_API_PointSprite.cpp); batch observers see the quads as a
-  // triangle list.
+  // Sprites in the sprite format (VertexSprite): runs of points, one vertex
+  // a sprite that is an unturned square on the target, drawn as GL points (a
+  // software rasteriser sets up one point for less than two triangles), and
+  // runs of quads as PRIM_QUADLIST has them, drawn by the same program so
+  // that going from one run to the next costs no change of state. Only
+  // through Graphics_WriteQuad, which makes a point only where its pixels are
+  // proven to be the quad's (Graphics_API_PointSprite.cpp); batch observers
+  // see the sprites as a triangle list.
   PRIM_SPRITES = 8,
 };
 
@@ -49,8 +51,9 @@ struct Vertex36 {
 
 // A sprite drawn as a point: the quad's top-left and bottom-right corners,
 // its depth and colour as the quad's vertices have them, the side in target
-// pixels, and the texture coordinates of the two corners. The colour sits
-// where the other formats keep it (byte 12).
+// pixels, and the texture coordinates of the two corners. A corner of a quad
+// in a sprite batch: x0, y0, z, colour, u0, v0 as a Vertex24 has them, side 0.
+// The colour sits where the other formats keep it (byte 12).
 struct VertexSprite {
   float x0, y0, z;
   uint32_t colour;
@@ -58,6 +61,12 @@ struct VertexSprite {
   float u0, v0, u1, v1;
 };
 static_assert(sizeof(VertexSprite) == 44, "the device's sprite format");
+// A run of a sprite batch: count vertices from first, points or quads.
+struct SpriteRun {
+  int first;
+  int count;
+  bool quads;
+};
 
 // Where to write count vertices of the given kind, texture (null for none)
 // and stride (16, 24 or 36). Strips and fans always get a batch of their own.

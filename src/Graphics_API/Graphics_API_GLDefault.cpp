@@ -13,30 +13,35 @@
 
 namespace {
 constexpr char kVertexBody[] = R"(
-layout(location = 0) in vec3 a_Position;  // sprites: the top-left corner
+layout(location = 0) in vec3 a_Position;  // sprites: a quad's corner, a point's top-left corner
 layout(location = 1) in vec4 a_Colour;
 uniform mat4 u_Matrix;     // world x view x projection, row vectors
 uniform vec2 u_Shift;      // clip-space nudge for points and lines
 uniform float u_FlipY;     // -1 while drawing into a texture
-SPRITE_FLAT out vec4 v_Colour;
+out vec4 v_Colour;
 #ifdef SPRITES
-// One point a sprite: its colour and texture rectangle are the same all over.
-layout(location = 2) in vec4 a_UVRect;  // the top-left and bottom-right corners'
-layout(location = 3) in vec3 a_Far;     // the bottom-right corner, the side in pixels
+// A point's texture rectangle is the same all over it.
+layout(location = 2) in vec4 a_UVRect;  // a quad corner's u, v; a point's corners' u, v
+layout(location = 3) in vec3 a_Far;     // a point's bottom-right corner and side in pixels; 0 for quads
 flat out vec4 v_UVRect;
+flat out float v_Point;
+out vec2 v_UVCorner;
 #elif defined(TEXTURED)
 layout(location = 2) in vec2 a_UV;
 out vec2 v_UV;
 #endif
 #ifdef FOG
 uniform mat4 u_WorldView;
-SPRITE_FLAT out float v_Depth;
+out float v_Depth;
 #endif
 void main() {
 #ifdef SPRITES
-  vec4 p = u_Matrix * vec4((a_Position.xy + a_Far.xy) * 0.5, a_Position.z, 1.0);
-  gl_PointSize = a_Far.z;
+  vec3 at = a_Far.z > 0.0 ? vec3((a_Position.xy + a_Far.xy) * 0.5, a_Position.z) : a_Position;
+  vec4 p = u_Matrix * vec4(at, 1.0);
+  gl_PointSize = max(a_Far.z, 1.0);
   v_UVRect = a_UVRect;
+  v_Point = a_Far.z;
+  v_UVCorner = a_UVRect.xy;
 #else
   vec4 p = u_Matrix * vec4(a_Position, 1.0);
 #endif
@@ -55,10 +60,12 @@ void main() {
 )";
 
 constexpr char kFragmentBody[] = R"(
-SPRITE_FLAT in vec4 v_Colour;
+in vec4 v_Colour;
 out vec4 o_Colour;
 #ifdef SPRITES
 flat in vec4 v_UVRect;
+flat in float v_Point;
+in vec2 v_UVCorner;
 #elif defined(TEXTURED)
 in vec2 v_UV;
 #endif
@@ -71,15 +78,15 @@ uniform float u_AlphaRef;
 )" GL_ALPHA_TEST_GLSL R"(
 #endif
 #ifdef FOG
-SPRITE_FLAT in float v_Depth;
+in float v_Depth;
 uniform vec3 u_FogColour;
 uniform vec2 u_FogRange;
 #endif
 void main() {
 #ifdef SPRITES
-  // The point's own coordinates run from the top-left corner (the origin is
-  // set to the image's top for each target).
-  vec2 v_UV = mix(v_UVRect.xy, v_UVRect.zw, gl_PointCoord);
+  // A point's own coordinates run from its top-left corner (the origin is
+  // set to the image's top for each target); a quad's are interpolated.
+  vec2 v_UV = v_Point > 0.0 ? mix(v_UVRect.xy, v_UVRect.zw, gl_PointCoord) : v_UVCorner;
 #endif
 #if defined(TEXTURED) && defined(MODULATE)
   vec4 c = texture(u_Texture, v_UV) * v_Colour;
@@ -144,7 +151,7 @@ bool Build(int key, Variant* v) {
   if (key & V_MODULATE) std::strcat(defines, "#define MODULATE\n");
   if (key & V_ALPHATEST) std::strcat(defines, "#define ALPHATEST\n");
   if (key & V_FOG) std::strcat(defines, "#define FOG\n");
-  std::strcat(defines, key & V_SPRITES ? "#define SPRITES\n#define SPRITE_FLAT flat\n" : "#define SPRITE_FLAT\n");
+  if (key & V_SPRITES) std::strcat(defines, "#define SPRITES\n");
   const std::size_t n = std::strlen(defines);
   char vertex[3072], fragment[3072];
   static_assert(sizeof defines + sizeof kVertexBody <= sizeof vertex, "vertex text too long");

@@ -118,7 +118,7 @@ void BuildVertexArrays() {
     for (int k = 0; k < 6; ++k) indices[q * 6 + k] = static_cast<uint16_t>(q * 4 + kCorner[k]);
   }
   glGenBuffers(1, &g_gl.quadIndices);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     glBindVertexArray(g_gl.vao[i]);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_gl.quadIndices);
   }
@@ -439,13 +439,27 @@ void GLDevice_BindTexture(int stage, GraphicsTexture* texture) {
 
 int GLDevice_PointSpriteMaxSide() { return g_gl.context ? g_gl.pointSpriteMaxSide : 0; }
 
+void GLDevice_DrawSprites(GraphicsTexture* texture, const VertexSprite* vertices, int count, const SpriteRun* runs,
+                          int runCount) {
+  if (!g_gl.context || count <= 0 || runCount <= 0) return;
+  constexpr int stride = sizeof(VertexSprite);
+  const GLint first = GLStream_Put(vertices, static_cast<GLsizeiptr>(stride) * count, stride);
+  if (first < 0) return;
+  g_gl.opaqueWhite = AllOpaqueWhite(reinterpret_cast<const uint8_t*>(vertices), stride, count);
+  g_gl.spriteRuns = runs;
+  g_gl.spriteRunCount = runCount;
+  GLDevice_DrawArrays(PRIM_SPRITES, texture, g_gl.vao[3], first, count);
+  g_gl.spriteRuns = nullptr;
+  g_gl.spriteRunCount = 0;
+  g_gl.opaqueWhite = false;
+}
+
 void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* vertices, int count) {
   if (!g_gl.context || count <= 0) return;
-  if (kind < 1 || kind > PRIM_SPRITES) return;
+  if (kind < 1 || kind > PRIM_QUADLIST) return;
   if (kind == PRIM_QUADLIST && count > Graphics_BatchMaxQuads * 4) return;
-  if ((kind == PRIM_SPRITES) != (stride == sizeof(VertexSprite))) return;
-  if (stride != 16 && stride != 24 && stride != 36 && stride != sizeof(VertexSprite)) return;
-  const int vaoIndex = stride == 16 ? 0 : stride == 24 ? 1 : stride == 36 ? 2 : 3;
+  if (stride != 16 && stride != 24 && stride != 36) return;
+  const int vaoIndex = stride == 16 ? 0 : stride == 24 ? 1 : 2;
   const GLint first = GLStream_Put(vertices, static_cast<GLsizeiptr>(stride) * count, stride);
   if (first < 0) return;
   g_gl.opaqueWhite = stride != 36 && AllOpaqueWhite(static_cast<const uint8_t*>(vertices), stride, count);
@@ -459,7 +473,17 @@ void GLDevice_Submit(int kind, GLint first, GLsizei count) {
   if (kind == PRIM_QUADLIST)
     glDrawElementsBaseVertex(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_SHORT, nullptr, first);
   else if (kind == PRIM_SPRITES)
-    glDrawArrays(GL_POINTS, first, count);
+    for (int i = 0; i < g_gl.spriteRunCount; ++i) {
+      const SpriteRun& r = g_gl.spriteRuns[i];
+      if (!r.quads) {
+        glDrawArrays(GL_POINTS, first + r.first, r.count);
+        continue;
+      }
+      for (int q = 0; q < r.count / 4; q += Graphics_BatchMaxQuads) {
+        const int quads = r.count / 4 - q < Graphics_BatchMaxQuads ? r.count / 4 - q : Graphics_BatchMaxQuads;
+        glDrawElementsBaseVertex(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr, first + r.first + q * 4);
+      }
+    }
   else if (kind >= 1 && kind <= 6)
     glDrawArrays(modes[kind], first, count);
 }

@@ -78,8 +78,8 @@ bool ClearOfCentres(double a, double margin) { return std::fabs(a - std::floor(a
 
 void PointSprite_Forget() { g_map.known = false; }
 
-bool PointSprite_TryWrite(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
-                          uint32_t colour) {
+bool PointSprite_Make(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
+                      uint32_t colour, VertexSprite* out) {
   if (!g_map.known) Learn();
   if (!g_map.usable || !texture || texture->width <= 0 || texture->height <= 0) return false;
   // Unturned: the corners share their sides' x and y.
@@ -99,11 +99,8 @@ bool PointSprite_TryWrite(GraphicsTexture* texture, const QuadCorner p[4], float
     return false;
   const double cx = l + 0.5 * side, cy = t + 0.5 * side;
   if (cx < g_map.left || cx > g_map.right || cy < g_map.top || cy > g_map.bottom) return false;
-  auto* v = static_cast<VertexSprite*>(Graphics_AllocVerts(PRIM_SPRITES, texture, sizeof(VertexSprite), 1));
-  if (!v) return false;
-  *v = VertexSprite{p[0].x, p[0].y, Graphics_Depth2D, colour, p[2].x, p[2].y, static_cast<float>(side),
-                    u0, v0, u1, v1};
-  ++Graphics_PointSpritesWritten;
+  *out = VertexSprite{p[0].x, p[0].y, Graphics_Depth2D, colour, p[2].x, p[2].y, static_cast<float>(side),
+                      u0, v0, u1, v1};
   return true;
 }
 

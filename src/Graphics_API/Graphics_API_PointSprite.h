@@ -9,8 +9,9 @@
 // rasteriser's edge rule and the texel chosen at the centre hang on the last
 // bits of the arithmetic), nothing but the default program, nearest
 // filtering, no culling, lighting or multisampling, and a plain 2D transform.
-// Everything else stays a quad; a quad between points closes the points'
-// batch, so the drawing order is kept.
+// Everything else stays a quad; a quad of the same texture between points
+// joins their batch as a run of quads drawn by the same program, so the
+// drawing order is kept without a change of state.
 #include <cstdint>
 
 #include "Graphics_API/Graphics_API_Batch.h"
@@ -20,11 +21,11 @@ extern bool Graphics_PointSpritesEnabled;
 // Sprites written as points so far.
 extern int64_t Graphics_PointSpritesWritten;
 
-// Writes the quad (corners top-left, top-right, bottom-right, bottom-left,
-// texture coordinates of the top-left and bottom-right corners, one colour)
-// as a point into the batch when it may; false when it must be a quad.
-bool PointSprite_TryWrite(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
-                          uint32_t colour);
+// The quad (corners top-left, top-right, bottom-right, bottom-left, texture
+// coordinates of the top-left and bottom-right corners, one colour) as a
+// point when it may be one; false when it must stay a quad.
+bool PointSprite_Make(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
+                      uint32_t colour, VertexSprite* out);
 // The states the points hang on may change: they are looked at again at the
 // next sprite. Every such change flushes the batch, which calls this.
 void PointSprite_Forget();
