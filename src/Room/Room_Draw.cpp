@@ -59,6 +59,10 @@ CObjInstance* Next(CObjInstance* inst) {
   return inst->prev;
 }
 bool Visible(CObjInstance* inst) { return inst->visible && inst->Live(); }
+CObjInstance* FirstVisible(CObjInstance* inst) {
+  for (; inst && !Visible(inst); inst = inst->prev) InstancePool_PrefetchBehind(inst);
+  return inst;
+}
 float Depth(CObjInstance* inst) { return inst->depth; }
 bool MayHaveDraw(int number) {
   return !Object_EventListsCurrent() || Object_EventList(EVENT_DRAW, number).count > 0;
@@ -119,6 +123,7 @@ void Room_InstallDrawHooks() {
   RoomDraw_Hooks.instanceFirst = First;
   RoomDraw_Hooks.instanceNext = Next;
   RoomDraw_Hooks.instanceVisible = Visible;
+  RoomDraw_Hooks.instanceFirstVisible = FirstVisible;
   RoomDraw_Hooks.instanceDepth = Depth;
   RoomDraw_Hooks.performDrawEvent = PerformDraw;
   RoomDraw_Hooks.mayHaveDrawEvent = MayHaveDraw;
