@@ -68,10 +68,12 @@ Side Against(const SpriteRect& box, double left, double top, double right, doubl
 
 // The instances of the objects that have the event, in the order of an
 // event pass, whose boxes lie on that side of the rectangle when their turn
-// comes (an earlier event may have moved them). The boxes out of date are
-// placed here; those of unscaled, unturned instances from their sprite's
-// edges, worked out once for a run of instances with one sprite and again
-// after any event (which may change sprites).
+// comes (an earlier event may have moved them). A box out of date is
+// worked out here and left out of date (its placing may wait for whatever
+// reads it next), so most instances cost the walk two lines of their
+// record: those of unscaled, unturned instances from their sprite's edges,
+// worked out once for a run of instances with one sprite and again after
+// any event (which may change sprites); others are placed as always.
 void RaiseWhere(int32_t number, uint64_t pass, Side side, double left, double top, double right, double bottom) {
   Object_ForEachWithEvent(EVENT_OTHER, number, [=](CGameObject* o) {
     int32_t known = -1;  // the collision sprite whose edges are known
@@ -83,9 +85,10 @@ void RaiseWhere(int32_t number, uint64_t pass, Side side, double left, double to
         const char* ahead = reinterpret_cast<const char*>(o->m_instances.At(k + 16));
         __builtin_prefetch(ahead);
         __builtin_prefetch(ahead + 64);
-        __builtin_prefetch(ahead + 128, 1);
       }
       if (!Takes(i, pass)) continue;
+      SpriteRect box;
+      bool worked = false;
       if (i->bboxDirty) {
         const int32_t index = i->maskIndex >= 0 ? i->maskIndex : i->spriteIndex;
         if (index != known || known < 0) {
@@ -95,9 +98,10 @@ void RaiseWhere(int32_t number, uint64_t pass, Side side, double left, double to
                   Box_UnscaledEdges(s->m_bboxLeft, s->m_bboxTop, s->m_bboxRight, s->m_bboxBottom, s->m_originX,
                                     s->m_originY, &edges);
         }
-        if (!(plain && Box_Unscaled(i) && Box_PlaceUnscaled(i, edges))) Compute_BoundingBox(i);
+        worked = plain && Box_Unscaled(i) && Box_UnscaledAt(i, edges, &box);
+        if (!worked) Compute_BoundingBox(i);
       }
-      const SpriteRect box{i->bboxLeft, i->bboxTop, i->bboxRight, i->bboxBottom};
+      if (!worked) box = SpriteRect{i->bboxLeft, i->bboxTop, i->bboxRight, i->bboxBottom};
       if (Against(box, left, top, right, bottom) != side) continue;
       Event_Perform(i, i, EVENT_OTHER, number);
       known = -1;

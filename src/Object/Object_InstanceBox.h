@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "Object/Object_Instance.h"
+#include "Sprite/Sprite_Class.h"
 
 // Distances of the sprite's box edges from the origin, in pixels: left and
 // top inclusive, right and bottom exclusive, already ordered.
@@ -37,10 +38,10 @@ inline bool Box_UnscaledEdges(int32_t bboxLeft, int32_t bboxTop, int32_t bboxRig
   return true;
 }
 
-// Places the box of an unscaled, unturned instance from its sprite's edges
-// and marks it current; false (nothing changed) when the position is too far
-// out for an int (or not a number).
-inline bool Box_PlaceUnscaled(CObjInstance* inst, const UnscaledBoxEdges& e) {
+// The box of an unscaled, unturned instance from its sprite's edges (edges
+// inclusive); false when the position is too far out for an int (or not a
+// number).
+inline bool Box_UnscaledAt(const CObjInstance* inst, const UnscaledBoxEdges& e, SpriteRect* out) {
   const double vx = double(inst->x) + 0.5, vy = double(inst->y) + 0.5;
   if (!(std::fabs(vx) < 2147483648.0 && std::fabs(vy) < 2147483648.0)) return false;  // NaN too
   int64_t px = int64_t(vx), py = int64_t(vy);  // toward 0, then down
@@ -53,10 +54,21 @@ inline bool Box_PlaceUnscaled(CObjInstance* inst, const UnscaledBoxEdges& e) {
     const int32_t f = fit(v);
     return f == INT32_MIN ? f : f - 1;
   };
-  inst->bboxLeft = fit(px + e.left);
-  inst->bboxRight = last(px + e.right);
-  inst->bboxTop = fit(py + e.top);
-  inst->bboxBottom = last(py + e.bottom);
+  out->left = fit(px + e.left);
+  out->right = last(px + e.right);
+  out->top = fit(py + e.top);
+  out->bottom = last(py + e.bottom);
+  return true;
+}
+
+// The same, kept as the instance's box, which is then current.
+inline bool Box_PlaceUnscaled(CObjInstance* inst, const UnscaledBoxEdges& e) {
+  SpriteRect box;
+  if (!Box_UnscaledAt(inst, e, &box)) return false;
+  inst->bboxLeft = box.left;
+  inst->bboxRight = box.right;
+  inst->bboxTop = box.top;
+  inst->bboxBottom = box.bottom;
   inst->bboxDirty = false;
   return true;
 }

@@ -59,8 +59,10 @@ CObjInstance* Next(CObjInstance* inst) {
   return inst->prev;
 }
 bool Visible(CObjInstance* inst) { return inst->visible && inst->Live(); }
+// Hidden instances cost the walk the first line of their record only.
 CObjInstance* FirstVisible(CObjInstance* inst) {
-  for (; inst && !Visible(inst); inst = inst->prev) InstancePool_PrefetchBehind(inst);
+  for (; inst && !Visible(inst); inst = inst->prev)
+    __builtin_prefetch(reinterpret_cast<const char*>(inst) - INSTANCE_PREFETCH_DISTANCE);
   return inst;
 }
 float Depth(CObjInstance* inst) { return inst->depth; }
