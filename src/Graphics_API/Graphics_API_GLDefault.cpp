@@ -16,7 +16,7 @@ layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec4 a_Colour;
 uniform mat4 u_Matrix;     // world x view x projection, row vectors
 uniform vec2 u_Shift;      // clip-space nudge for points and lines
-uniform float u_FlipY;     // -1 while drawing into a texture
+uniform vec2 u_Scale;      // y -1 while drawing into a texture; 0.5 for a guard band
 out vec4 v_Colour;
 #ifdef TEXTURED
 layout(location = 2) in vec2 a_UV;
@@ -29,7 +29,7 @@ out float v_Depth;
 void main() {
   vec4 p = u_Matrix * vec4(a_Position, 1.0);
   p.xy += u_Shift * p.w;
-  p.y *= u_FlipY;
+  p.xy *= u_Scale;
   p.z = p.z * 2.0 - p.w;  // depth 0..1 to GL's -1..1
   gl_Position = p;
   v_Colour = a_Colour;
@@ -85,7 +85,7 @@ enum StaleBit {
   S_MATRIX = 1,
   S_WORLDVIEW = 2,
   S_SHIFT = 4,
-  S_FLIPY = 8,
+  S_SCALE = 8,
   S_TEXTURE = 16,
   S_ALPHA = 32,
   S_FOG = 64,
@@ -96,7 +96,7 @@ struct Variant {
   GLuint program = 0;
   bool failed = false;
   uint32_t stale = S_ALL;
-  GLint matrix = -1, worldView = -1, shift = -1, flipY = -1, texture = -1, alphaFunc = -1, alphaRef = -1,
+  GLint matrix = -1, worldView = -1, shift = -1, scale = -1, texture = -1, alphaFunc = -1, alphaRef = -1,
         fogColour = -1, fogRange = -1;
 };
 
@@ -104,7 +104,7 @@ struct Defaults {
   Variant variants[V_COUNT];
   // The uniform values every variant is to see.
   Matrix matrix{}, worldView{};
-  float shiftX = 0.0f, shiftY = 0.0f, flipY = 1.0f;
+  float shiftX = 0.0f, shiftY = 0.0f, flipY = 1.0f, guardX = 1.0f, guardY = 1.0f;
   int textureUnit = 0;
   int alphaFunc = 0;  // 0: alpha test off
   float alphaRef = 0.0f;
@@ -140,7 +140,7 @@ bool Build(int key, Variant* v) {
   v->matrix = glGetUniformLocation(p, "u_Matrix");
   v->worldView = glGetUniformLocation(p, "u_WorldView");
   v->shift = glGetUniformLocation(p, "u_Shift");
-  v->flipY = glGetUniformLocation(p, "u_FlipY");
+  v->scale = glGetUniformLocation(p, "u_Scale");
   v->texture = glGetUniformLocation(p, "u_Texture");
   v->alphaFunc = glGetUniformLocation(p, "u_AlphaFunc");
   v->alphaRef = glGetUniformLocation(p, "u_AlphaRef");
@@ -157,7 +157,7 @@ void Upload(Variant& v) {
   if ((s & S_MATRIX) && v.matrix >= 0) glUniformMatrix4fv(v.matrix, 1, GL_FALSE, &d.matrix.m[0][0]);
   if ((s & S_WORLDVIEW) && v.worldView >= 0) glUniformMatrix4fv(v.worldView, 1, GL_FALSE, &d.worldView.m[0][0]);
   if ((s & S_SHIFT) && v.shift >= 0) glUniform2f(v.shift, d.shiftX, d.shiftY);
-  if ((s & S_FLIPY) && v.flipY >= 0) glUniform1f(v.flipY, d.flipY);
+  if ((s & S_SCALE) && v.scale >= 0) glUniform2f(v.scale, d.guardX, d.flipY * d.guardY);
   if ((s & S_TEXTURE) && v.texture >= 0) glUniform1i(v.texture, d.textureUnit);
   if (s & S_ALPHA) {
     if (v.alphaFunc >= 0) glUniform1i(v.alphaFunc, d.alphaFunc);
@@ -221,7 +221,14 @@ void GLDefault_SetShift(float x, float y) {
 void GLDefault_SetFlipY(float flip) {
   if (flip == g_defaults.flipY) return;
   g_defaults.flipY = flip;
-  MarkStale(S_FLIPY);
+  MarkStale(S_SCALE);
+}
+
+void GLDefault_SetGuard(float x, float y) {
+  if (x == g_defaults.guardX && y == g_defaults.guardY) return;
+  g_defaults.guardX = x;
+  g_defaults.guardY = y;
+  MarkStale(S_SCALE);
 }
 
 void GLDefault_SetTextureUnit(int unit) {

@@ -444,6 +444,10 @@ void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint f
   g_gl.textureUnit = stage;
   GLDefault_SetTextureUnit(stage);
   SetPrimitiveShift(kind);
+  // Only the default program's triangles draw in the guard band.
+  const bool guard = !g_gl.shader && !g_gl.lighting && kind >= PRIM_TRIANGLELIST;
+  GLDevice_UseViewport(guard);
+  GLDefault_SetGuard(g_gl.guardOn && g_gl.guardX > 1 ? 0.5f : 1.0f, g_gl.guardOn && g_gl.guardY > 1 ? 0.5f : 1.0f);
   if (!GLDefault_Use(texture != nullptr, g_gl.opaqueWhite)) return;
   glBindVertexArray(vao);
   if (GLShaderProgram* shader = g_gl.shader) {
@@ -464,19 +468,6 @@ void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint f
     GLDevice_Submit(kind, first, count);
   }
   ++Graphics_DrawCalls;
-}
-
-void GLDevice_SetViewport(int x, int y, int width, int height) {
-  if (!g_gl.context) return;
-  g_gl.viewportWidth = width;
-  g_gl.viewportHeight = height;
-  g_gl.shiftX = g_gl.shiftY = -2.0f;  // recompute at the next draw
-  // Textures are drawn with y turned over, so their rows run top-down as is;
-  // the back buffer counts rows from the bottom.
-  const int glY = g_gl.targetFlipped ? y : GLDevice_TargetHeight() - (y + height);
-  g_gl.viewportX = x;
-  g_gl.viewportGlY = glY;
-  glViewport(x, glY, width, height);
 }
 
 void GLDevice_Clear(uint32_t argb, float z, uint32_t stencil, uint32_t flags) {
@@ -504,10 +495,8 @@ void GLDevice_Clear(uint32_t argb, float z, uint32_t stencil, uint32_t flags) {
   if (!mask) return;
   // A clear fills the viewport whatever the colour mask says.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(g_gl.viewportX, g_gl.viewportGlY, g_gl.viewportWidth, g_gl.viewportHeight);
+  GLDevice_ScissorToViewport();
   glClear(mask);
-  glDisable(GL_SCISSOR_TEST);
   const uint32_t m = g_gl.colourMask;
   glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
   glDepthMask(g_gl.depthWrite ? GL_TRUE : GL_FALSE);
