@@ -88,20 +88,24 @@ struct CObjInstance final {
   bool removed = false, deactivated = false, destroyBegun = false;
   bool bboxDirty = true;
   bool mouseOver = false;  // the mouse was over it at the last mouse pass
-  // (second line)
+  // (second line: what the animation and motion passes and the placing of
+  // the box read)
   float x = 0, y = 0, xprevious = 0, yprevious = 0;
-  float speed = 0, direction = 0, hspeed = 0, vspeed = 0, friction = 0, gravity = 0, gravityDirection = 270;
+  float hspeed = 0, vspeed = 0, friction = 0, gravity = 0;
   float imageIndex = 0, imageSpeed = 1;
   int32_t spriteIndex = -1;
   int32_t pathIndex = -1;
-  float depth = 0;
-
-  // The rest of drawing, then what few passes read.
-  float imageXscale = 1, imageYscale = 1, imageAngle = 0, imageAlpha = 1;
-  uint32_t imageBlend = 0xFFFFFF;
   int32_t maskIndex = -1;
-  float xstart = 0, ystart = 0;
+  float imageXscale = 1, imageYscale = 1, imageAngle = 0;
+
+  // (third line) The box, the depth, what the motion setters keep beside
+  // the speeds, the rest of drawing, then what few passes read.
   int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
+  float depth = 0;
+  float speed = 0, direction = 0, gravityDirection = 270;
+  float imageAlpha = 1;
+  uint32_t imageBlend = 0xFFFFFF;
+  float xstart = 0, ystart = 0;
   int32_t timelineIndex = -1;
   int32_t alarms[INSTANCE_ALARM_COUNT];
   // Path state (followed by the motion pass).

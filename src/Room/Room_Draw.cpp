@@ -59,6 +59,12 @@ CObjInstance* Next(CObjInstance* inst) {
   return inst->prev;
 }
 bool Visible(CObjInstance* inst) { return inst->visible && inst->Live(); }
+// Hidden instances cost the walk the first line of their record only.
+CObjInstance* FirstVisible(CObjInstance* inst) {
+  for (; inst && !Visible(inst); inst = inst->prev)
+    __builtin_prefetch(reinterpret_cast<const char*>(inst) - INSTANCE_PREFETCH_DISTANCE);
+  return inst;
+}
 float Depth(CObjInstance* inst) { return inst->depth; }
 bool MayHaveDraw(int number) {
   return !Object_EventListsCurrent() || Object_EventList(EVENT_DRAW, number).count > 0;
@@ -119,6 +125,7 @@ void Room_InstallDrawHooks() {
   RoomDraw_Hooks.instanceFirst = First;
   RoomDraw_Hooks.instanceNext = Next;
   RoomDraw_Hooks.instanceVisible = Visible;
+  RoomDraw_Hooks.instanceFirstVisible = FirstVisible;
   RoomDraw_Hooks.instanceDepth = Depth;
   RoomDraw_Hooks.performDrawEvent = PerformDraw;
   RoomDraw_Hooks.mayHaveDrawEvent = MayHaveDraw;
