@@ -12,6 +12,7 @@
 // list of the room (ascending depth), or the room's deactivated list.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Code/Code_Tree.h"
 #include "Object/Object_Class.h"
@@ -63,7 +64,13 @@ struct CObjInstance final {
   bool FollowPath();
   CSkeletonInstance* GetSkeleton();
 
-  bool Live() const { return !removed && !deactivated; }
+  // Neither removed nor deactivated: the two adjacent flags read as one
+  // (every pass asks this of every instance).
+  bool Live() const {
+    uint16_t both;
+    std::memcpy(&both, reinterpret_cast<const char*>(this) + offsetof(CObjInstance, removed), sizeof both);
+    return both == 0;
+  }
 
   InstanceHead head;  // must stay the first member
 
@@ -118,6 +125,9 @@ struct CObjInstance final {
   bool inActiveList = false, inDeactivatedList = false;
   bool depthQueued = false, activationQueued = false, changeQueued = false;
 };
+
+static_assert(offsetof(CObjInstance, deactivated) == offsetof(CObjInstance, removed) + 1,
+              "Live reads the two flags together");
 
 // The instance that code outside every instance runs with (room creation
 // code, extension initialisation): a bare record in no list, position 0, 0,
