@@ -20,12 +20,10 @@ uniform vec2 u_Shift;      // clip-space nudge for points and lines
 uniform vec2 u_Scale;      // y -1 while drawing into a texture; 0.5 for a guard band
 out vec4 v_Colour;
 #ifdef SPRITES
-// A point's texture rectangle is the same all over it.
 layout(location = 2) in vec4 a_UVRect;  // a quad corner's u, v; a point's corners' u, v
 layout(location = 3) in vec3 a_Far;     // a point's bottom-right corner and side in pixels; 0 for quads
-flat out vec4 v_UVRect;
-flat out float v_Point;
-out vec2 v_UVCorner;
+out vec2 v_UVCorner;  // a quad corner's u, v; a point's top-left u, v
+flat out vec2 v_Span;  // a point's texture rectangle's width and height; 0 for quads
 #elif defined(TEXTURED)
 layout(location = 2) in vec2 a_UV;
 out vec2 v_UV;
@@ -39,9 +37,8 @@ void main() {
   vec3 at = a_Far.z > 0.0 ? vec3((a_Position.xy + a_Far.xy) * 0.5, a_Position.z) : a_Position;
   vec4 p = u_Matrix * vec4(at, 1.0);
   gl_PointSize = max(a_Far.z, 1.0);
-  v_UVRect = a_UVRect;
-  v_Point = a_Far.z;
   v_UVCorner = a_UVRect.xy;
+  v_Span = a_Far.z > 0.0 ? a_UVRect.zw - a_UVRect.xy : vec2(0.0);
 #else
   vec4 p = u_Matrix * vec4(a_Position, 1.0);
 #endif
@@ -63,9 +60,8 @@ constexpr char kFragmentBody[] = R"(
 in vec4 v_Colour;
 out vec4 o_Colour;
 #ifdef SPRITES
-flat in vec4 v_UVRect;
-flat in float v_Point;
 in vec2 v_UVCorner;
+flat in vec2 v_Span;
 #elif defined(TEXTURED)
 in vec2 v_UV;
 #endif
@@ -86,7 +82,7 @@ void main() {
 #ifdef SPRITES
   // A point's own coordinates run from its top-left corner (the origin is
   // set to the image's top for each target); a quad's are interpolated.
-  vec2 v_UV = v_Point > 0.0 ? mix(v_UVRect.xy, v_UVRect.zw, gl_PointCoord) : v_UVCorner;
+  vec2 v_UV = v_Span.x != 0.0 ? v_UVCorner + gl_PointCoord * v_Span : v_UVCorner;
 #endif
 #if defined(TEXTURED) && defined(MODULATE)
   vec4 c = texture(u_Texture, v_UV) * v_Colour;
