@@ -308,8 +308,6 @@ bool GLDevice_Create(SDL_Window* window) {
   glGenFramebuffers(1, &g_gl.drawFbo);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  // Point sprites take their side from the vertex shader.
-  glEnable(GL_PROGRAM_POINT_SIZE);
   GLfloat pointRange[2] = {0.0f, 0.0f};
   glGetFloatv(GL_POINT_SIZE_RANGE, pointRange);
   g_gl.pointSpriteMaxSide = pointRange[0] <= 1.0f ? static_cast<int>(pointRange[1] < 128.0f ? pointRange[1] : 128.0f) : 0;
@@ -505,6 +503,12 @@ void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint f
   glBindVertexArray(vao);
   // Point sprites are only made while neither a game shader nor lighting is on.
   const bool sprites = kind == PRIM_SPRITES;
+  // They take their side from the vertex shader; other points are a pixel
+  // (no other program writes a point size).
+  if ((sprites || kind == PRIM_POINTLIST) && sprites != g_gl.programPointSize) {
+    (sprites ? glEnable : glDisable)(GL_PROGRAM_POINT_SIZE);
+    g_gl.programPointSize = sprites;
+  }
   if (GLShaderProgram* shader = sprites ? nullptr : g_gl.shader) {
     // A game shader gets the clip-space fixes of the default vertex shader
     // folded into its matrix; the default program's variant is made the

@@ -34,6 +34,7 @@ struct GLDeviceState {
   GLuint quadIndices = 0;  // the index list of quad batches
   GLuint vao[4] = {0, 0, 0, 0};  // strides 16, 24, 36, and point sprites
   int pointSpriteMaxSide = 0;
+  bool programPointSize = false;  // GL_PROGRAM_POINT_SIZE as last set
   const struct SpriteRun* spriteRuns = nullptr;  // of the sprite batch being drawn
   int spriteRunCount = 0;
   GLuint samplers[kStages] = {};

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_PointSprite.h"
@@ -177,4 +178,23 @@ TEST_F(PointSpriteTest, ObserversSeeTheQuadsTriangles) {
   Graphics_PointSpritesEnabled = true;
   EXPECT_EQ(drawn[0].size(), 2u * kCount * 6 * 24);
   EXPECT_TRUE(drawn[0] == drawn[1]);
+}
+
+// A point drawn after point sprites is still one pixel: the sprites' side
+// from the vertex shader is theirs alone.
+TEST_F(PointSpriteTest, PointsAfterSpritesStayOnePixel) {
+  const int texture = MakeTexture(kPage, kPage, Texel);
+  BeginBlackFrame();
+  const int64_t before = Graphics_PointSpritesWritten;
+  Texture_DrawPart(texture, 0, 0, 16, 16, 2.25f, 2.25f, 1, 1, 0, 0xFFFFFF, 1);
+  GraphicsFlush();
+  ASSERT_EQ(Graphics_PointSpritesWritten, before + 1);
+  Draw_PointColour(40, 40, 0xFFFFFF);
+  GraphicsFlush();
+  const std::vector<uint32_t> screen = ReadScreen();
+  Graphics_EndFrame(false);
+  int lit = 0;
+  for (int y = 24; y < kHeight; ++y)
+    for (int x = 24; x < kWidth; ++x) lit += (Pixel(screen, x, y) & 0xFFFFFFu) != 0;
+  EXPECT_EQ(lit, 1);
 }
