@@ -18,7 +18,7 @@ namespace {
 // way; the texel a centre samples turns over at the same places. On top of
 // that, each way takes the position through float matrices, a few units in
 // the last place of the largest value involved apart (some 1e-4 pixel in a
-// 1280 pixel target): Margin gives a bound well above that.
+// 1280 pixel target): kUlps of those values gives a bound well above that.
 constexpr double kGrid = 1.0 / 512.0;
 constexpr double kUlps = 1.0 / (1 << 21);
 // How near whole pixels (and one texel a pixel) the sizes must be.
