@@ -78,7 +78,8 @@ bool Image_EncodePng(const Image& image, std::vector<uint8_t>* out, std::string*
 }
 
 std::vector<Image> Image_Pack(const std::vector<const Image*>& images, int pageSize, int padding,
-                              std::vector<PackedRect>* places, const std::vector<bool>* ownPage) {
+                              std::vector<PackedRect>* places, const std::vector<bool>* ownPage,
+                              const std::vector<int>* group) {
   places->assign(images.size(), PackedRect{-1, 0, 0});
   std::vector<size_t> order(images.size());
   std::iota(order.begin(), order.end(), 0);
@@ -117,17 +118,55 @@ std::vector<Image> Image_Pack(const std::vector<const Image*>& images, int pageS
     pg.usedW = std::max(pg.usedW, (*places)[i].x + im.width);
     pg.usedH = std::max(pg.usedH, (*places)[i].y + im.height);
   }
-  // Pages are cut down to what they use, in powers of two.
+  // A shelf page holding several groups becomes one page per group. Each
+  // image keeps its place: at exact texel ties a scaled draw's sampling
+  // depends on where the image sits, so moving an image to another group
+  // must not move it on its page. A page keeps its position in the list;
+  // the groups' pages follow it, lowest group first.
+  auto groupOf = [&](size_t i) { return group && i < group->size() ? (*group)[i] : 0; };
+  std::vector<std::vector<int>> groupsOn(pages.size());
+  for (size_t i = 0; i < images.size(); i++) {
+    std::vector<int>& gs = groupsOn[size_t((*places)[i].page)];
+    if (std::find(gs.begin(), gs.end(), groupOf(i)) == gs.end()) gs.push_back(groupOf(i));
+  }
+  struct Out {
+    int shelfPage, group, usedW, usedH;
+  };
+  std::vector<Out> outs;
+  std::vector<int> firstOut(pages.size());
+  for (size_t p = 0; p < pages.size(); p++) {
+    std::sort(groupsOn[p].begin(), groupsOn[p].end());
+    firstOut[p] = int(outs.size());
+    for (int g : groupsOn[p]) outs.push_back(Out{int(p), g, 1, 1});
+  }
+  for (size_t i = 0; i < images.size(); i++) {
+    PackedRect& at = (*places)[i];
+    const std::vector<int>& gs = groupsOn[size_t(at.page)];
+    const int o = firstOut[size_t(at.page)] + int(std::find(gs.begin(), gs.end(), groupOf(i)) - gs.begin());
+    // The padding below and to the right stays on the page when it is cut
+    // down, so that a filtered edge does not wrap to the page's far side.
+    const bool alone = ownPage && i < ownPage->size() && (*ownPage)[i];
+    const int pad = alone ? 0 : padding;
+    outs[size_t(o)].usedW = std::max(outs[size_t(o)].usedW, at.x + images[i]->width + pad);
+    outs[size_t(o)].usedH = std::max(outs[size_t(o)].usedH, at.y + images[i]->height + pad);
+    at.page = o;
+  }
+  // Pages are cut down to what they use, in powers of two, never beyond the
+  // shelf page.
   std::vector<Image> out;
-  for (const Page& pg : pages) {
+  for (const Out& o : outs) {
+    const Page& pg = pages[size_t(o.shelfPage)];
     int w = 1, h = 1;
-    while (w < pg.usedW) w *= 2;
-    while (h < pg.usedH) h *= 2;
-    out.push_back(Image::Blank(w, h));
+    while (w < o.usedW) w *= 2;
+    while (h < o.usedH) h *= 2;
+    int limitW = 1, limitH = 1;
+    while (limitW < std::max(pg.usedW, pg.w)) limitW *= 2;
+    while (limitH < std::max(pg.usedH, pg.h)) limitH *= 2;
+    out.push_back(Image::Blank(std::min(w, limitW), std::min(h, limitH)));
   }
   for (size_t i = 0; i < images.size(); i++) {
     const Image& im = *images[i];
-    Image& page = out[(*places)[i].page];
+    Image& page = out[size_t((*places)[i].page)];
     for (int y = 0; y < im.height; y++)
       std::memcpy(&page.rgba[(size_t((*places)[i].y + y) * page.width + (*places)[i].x) * 4],
                   &im.rgba[size_t(y) * im.width * 4], size_t(im.width) * 4);

@@ -28,8 +28,14 @@ struct PackedRect {
 // with padding pixels between images. An image larger than a page gets a
 // page of its own, as large as it needs, and so does an image whose ownPage
 // entry is set (a texture that repeats must wrap within its own picture).
+// Images of different groups (a small number per image; 0 when not given)
+// never share a page, so that what one screen draws can be a page of its
+// own that decodes apart; an image sits at the same place whatever its
+// group. Pages are cut to what they use, keeping the padding below and to
+// the right of every image that shares its page.
 // Returns the page images.
 std::vector<Image> Image_Pack(const std::vector<const Image*>& images, int pageSize, int padding,
-                              std::vector<PackedRect>* places, const std::vector<bool>* ownPage = nullptr);
+                              std::vector<PackedRect>* places, const std::vector<bool>* ownPage = nullptr,
+                              const std::vector<int>* group = nullptr);
 
 }  // namespace vxbuilder
