@@ -221,10 +221,9 @@ int TexturePage_CreateTextures() {
 int TexturePage_MakeDecoded() {
   for (int k = 0; k < g_failedCount; ++k) ReportDamaged(g_failed[k]);
   g_failedCount = 0;
-  // The first frame goes out before any page it did not draw from.
-  if (g_polls++ == 0) return 0;
   int pending = 0;
-  bool madeOne = false;
+  // The first frame goes out before any page it did not draw from.
+  bool madeOne = g_polls++ == 0;
   for (int i = 0; i < g.pageCount; ++i) {
     PageRecord& p = g.pages[i];
     if (!PageTextureValid(p) || !p.device->make) continue;
