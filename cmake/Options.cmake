@@ -3,6 +3,19 @@ set(VX_WARNINGS -Wall -Wextra)
 # Exact single- and double-precision results: no contraction into fused
 # multiply-adds, no fast-math.
 set(VX_FP_FLAGS -ffp-contract=off)
+# The processors of this project's machines (Skylake server cores, with the
+# microcode fix for their jump fault) cannot hold in the decoded-instruction
+# cache a 32-byte block of code where a jump crosses or ends at the block's
+# end: such a block is decoded afresh every time round a loop. Branchy hot
+# loops (the event passes, the instance walks) ran a third slower or more
+# depending only on where their jumps happened to fall. The assembler keeps
+# jumps off those ends.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-Wa,-mbranches-within-32B-boundaries VX_HAS_JUMP_PADDING)
+set(VX_CODE_FLAGS)
+if(VX_HAS_JUMP_PADDING)
+  set(VX_CODE_FLAGS -Wa,-mbranches-within-32B-boundaries)
+endif()
 
 if(VX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -22,5 +35,5 @@ if(VX_FUZZ)
 endif()
 
 function(vx_apply_options target)
-  target_compile_options(${target} PRIVATE ${VX_WARNINGS} ${VX_FP_FLAGS})
+  target_compile_options(${target} PRIVATE ${VX_WARNINGS} ${VX_FP_FLAGS} ${VX_CODE_FLAGS})
 endfunction()

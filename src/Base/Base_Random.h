@@ -1,7 +1,8 @@
 #pragma once
 // The run's one random generator: WELL512a. Every random draw of the runtime
 // (scripts' random built-ins, list and grid shuffles, effects) takes from it.
-// It is seeded once at start-up with seed 0 and nothing in the game reseeds
+// It is seeded with seed 0 at start-up and again at the start of every game
+// run (a restart in the same process too), and nothing in the game reseeds
 // it, so every run draws the same sequence.
 #include <cstdint>
 

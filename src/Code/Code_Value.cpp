@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-double Compare_Epsilon = 1e-10;
+double Compare_Epsilon = COMPARE_EPSILON_DEFAULT;
 
 bool Value_Equal(const ScriptValue* a, const ScriptValue* b) {
   if (a->Kind() != b->Kind()) return false;

@@ -102,8 +102,10 @@ inline ScriptValue Value_MakeUndefined() {
   return v;
 }
 
-// The comparison epsilon of real comparisons (1e-10 at start-up; only the
-// built-in math_set_epsilon changes it). Read afresh at every comparison.
+// The comparison epsilon of real comparisons (the default at the start of
+// every run; only the built-in math_set_epsilon changes it). Read afresh at
+// every comparison.
+constexpr double COMPARE_EPSILON_DEFAULT = 1e-10;
 extern double Compare_Epsilon;
 
 // Equality of stored values (map keys): the kinds (low 24 bits) must match;

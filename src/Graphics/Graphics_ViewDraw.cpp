@@ -115,13 +115,26 @@ bool ImageClearedFirst(const RoomDrawInfo& room, int width, int height) {
   return false;
 }
 
-void DrawInstance(CObjInstance* inst) {
+// A visible instance at its depth (Shown found it, and only tiles and
+// particles, which run no code, were drawn since). anyDraw false: no object
+// has the draw event, so every instance draws itself (and, as no code runs,
+// that stays so for the whole walk).
+void DrawInstance(CObjInstance* inst, float depth, bool anyDraw) {
   const RoomDrawHooks& h = RoomDraw_Hooks;
-  if (h.instanceVisible && !h.instanceVisible(inst)) return;
-  D3D_SetDepth(h.instanceDepth(inst));
+  D3D_SetDepth(depth);
   DrawnInstance = inst;
-  if (!h.performDrawEvent(inst, DRAW_EVENT_DRAW) && h.drawSelf) h.drawSelf(inst);
+  if (!(anyDraw && h.performDrawEvent(inst, DRAW_EVENT_DRAW)) && h.drawSelf) h.drawSelf(inst);
   DrawnInstance = nullptr;
+}
+
+// The next instance to draw from inst on (itself included): invisible ones
+// are passed over without asking their depth, which only orders what is
+// drawn. Asked when the walk reaches it, after the draw events before it.
+CObjInstance* Shown(CObjInstance* inst) {
+  const RoomDrawHooks& h = RoomDraw_Hooks;
+  if (h.instanceFirstVisible) return h.instanceFirstVisible(inst);
+  while (inst && h.instanceVisible && !h.instanceVisible(inst)) inst = h.instanceNext(inst);
+  return inst;
 }
 
 // Instances, tiles and particle systems from the greatest depth down. At one
@@ -140,7 +153,8 @@ void DrawByDepth(const Area& area) {
       particleDepth = h.particleNextDepthBelow(particleDepth);
     }
   };
-  CObjInstance* inst = instances ? h.instanceFirst() : nullptr;
+  CObjInstance* inst = instances ? Shown(h.instanceFirst()) : nullptr;
+  const bool anyDraw = !h.mayHaveDrawEvent || h.mayHaveDrawEvent(DRAW_EVENT_DRAW);
   int tile = 0;
   constexpr double kNone = -std::numeric_limits<double>::infinity();
   while (inst || tile < g_tiles.count) {
@@ -150,8 +164,8 @@ void DrawByDepth(const Area& area) {
     if (tile < g_tiles.count && dt >= di) {
       DrawTile(g_tiles.items[tile++], area);
     } else {
-      DrawInstance(inst);
-      inst = h.instanceNext(inst);
+      DrawInstance(inst, static_cast<float>(di), anyDraw);
+      inst = Shown(h.instanceNext(inst));
     }
   }
   drawParticlesAbove(kNone);

@@ -55,6 +55,9 @@ struct RoomDrawHooks {
   CObjInstance* (*instanceFirst)() = nullptr;
   CObjInstance* (*instanceNext)(CObjInstance* instance) = nullptr;
   bool (*instanceVisible)(CObjInstance* instance) = nullptr;
+  // From the instance (itself included) on, the first that is visible, as
+  // instanceNext and instanceVisible would find it; null: none. Optional.
+  CObjInstance* (*instanceFirstVisible)(CObjInstance* instance) = nullptr;
   float (*instanceDepth)(CObjInstance* instance) = nullptr;
   // Performs draw event number on the instance (its object's or an
   // ancestor's); false when it has none.

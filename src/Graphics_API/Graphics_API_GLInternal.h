@@ -32,7 +32,10 @@ struct GLDeviceState {
   GLuint program = 0;  // the default program's variant now in use (Graphics_API_GLDefault)
   GLuint vbo = 0;  // the streaming ring (Graphics_API_GLStream)
   GLuint quadIndices = 0;  // the index list of quad batches
-  GLuint vao[3] = {0, 0, 0};  // strides 16, 24, 36
+  GLuint vao[4] = {0, 0, 0, 0};  // strides 16, 24, 36, and point sprites
+  int pointSpriteMaxSide = 0;
+  const struct SpriteRun* spriteRuns = nullptr;  // of the sprite batch being drawn
+  int spriteRunCount = 0;
   GLuint samplers[kStages] = {};
   GLuint boundTextures[kStages] = {};
   GLuint targetFbo = 0;  // render-target textures
@@ -55,7 +58,12 @@ struct GLDeviceState {
   bool windowAsTexture = false;
   bool yDown = false;  // y turned over: a texture target, or the back buffer as one
   bool clipUpperLeft = false;  // the clip origin as last set
-  int viewportX = 0, viewportGlY = 0, viewportWidth = 0, viewportHeight = 0;
+  int viewportX = 0, viewportGlY = 0, viewportWidth = 0, viewportHeight = 0;  // the game's, in GL's rows
+  // The guard band (Graphics_API_GLViewport.cpp): 2 where an axis of GL's
+  // viewport is doubled while the default program draws triangles.
+  int guardX = 1, guardY = 1;
+  bool guardOn = false;    // GL's viewport is the grown one now
+  bool scissorOn = false;  // GL's scissor test is on (its box is always the game's viewport)
   float shiftX = -2.0f, shiftY = -2.0f;
   GLShaderProgram* shader = nullptr;  // the game shader drawing now, null: the default
   Matrix combined{};                  // world x view x projection as last set
@@ -78,6 +86,15 @@ void GLDevice_ApplyCull();
 // After the target or windowAsTexture changed: the y direction of the
 // shaders, the clip origin, the culling.
 void GLDevice_ApplyOrientation();
+
+// Makes GL's viewport the grown one (guard) or the game's own, with the
+// scissor on only for the grown one.
+void GLDevice_UseViewport(bool guard);
+// Clears and blits that must reach pixels outside the viewport turn the
+// scissor test off (the next draw turns it on again); a clear of the viewport
+// turns it on.
+void GLDevice_ScissorOff();
+void GLDevice_ScissorToViewport();
 
 // Texture targets get the depth and stencil buffer only while something uses
 // it: a software rasteriser does less for every tile of a target without one,
@@ -115,10 +132,13 @@ void GLDefault_Destroy();
 // When every vertex is opaque white, a textured draw takes the variant without
 // the vertex colour (the texture times white is the texture): a software
 // driver sets up and interpolates four values fewer per triangle and pixel.
-bool GLDefault_Use(bool textured, bool opaqueWhite = false);
+// Point sprites (PRIM_SPRITES) take the variants that read their format.
+bool GLDefault_Use(bool textured, bool opaqueWhite = false, bool sprites = false);
 void GLDefault_SetTransform(const Matrix& combined, const Matrix& worldView);
 void GLDefault_SetShift(float x, float y);
 void GLDefault_SetFlipY(float flip);
+// What x and y are multiplied by for a guard band (1 or 0.5 each).
+void GLDefault_SetGuard(float x, float y);
 void GLDefault_SetTextureUnit(int unit);
 void GLDefault_SetAlphaFunc(int func);  // 0 off, else 1 never .. 8 always
 void GLDefault_SetAlphaRef(float ref);

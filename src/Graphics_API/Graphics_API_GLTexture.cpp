@@ -36,6 +36,7 @@ uint32_t GLTexture_Create(int width, int height, const void* pixels) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g_gl.drawFbo);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
     const GLfloat zero[4] = {0, 0, 0, 0};
+    GLDevice_ScissorOff();
     glClearBufferfv(GL_COLOR, 0, zero);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, CurrentDrawFramebuffer());
@@ -133,6 +134,7 @@ bool GLDevice_CopyToBackBuffer(GraphicsTexture* source, int x, int y) {
   // The texture's rows run top-down, the back buffer's bottom-up: the
   // destination's rows are given top first.
   const int top = GLDevice_TargetHeight() - y;
+  GLDevice_ScissorOff();
   glBlitFramebuffer(0, 0, source->width, source->height, x, top, x + source->width, top - source->height,
                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
   const bool ok = glGetError() == GL_NO_ERROR;
@@ -170,6 +172,7 @@ bool GLDevice_CopyWindowToTexture(GraphicsTexture* dest, bool front) {
   while (glGetError() != GL_NO_ERROR) {}
   // The window's rows run bottom-up, the texture's top-down.
   const int h = GLDevice_WindowHeight();
+  GLDevice_ScissorOff();
   glBlitFramebuffer(0, h - dest->height, dest->width, h, 0, dest->height, dest->width, 0, GL_COLOR_BUFFER_BIT,
                     GL_NEAREST);
   const bool ok = glGetError() == GL_NO_ERROR;
@@ -230,6 +233,7 @@ void GLDevice_UseDepthStencil() {
   glStencilMask(0xFFFFFFFFu);
   glClearDepth(g_gl.pendingDepth);
   glClearStencil(static_cast<GLint>(g_gl.pendingStencil));
+  GLDevice_ScissorOff();
   glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glDepthMask(g_gl.depthWrite ? GL_TRUE : GL_FALSE);
 }

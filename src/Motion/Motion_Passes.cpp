@@ -5,10 +5,13 @@
 #include "Motion/Motion_Collision.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
+#include "Object/Object_InstanceBox.h"
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_Main.h"
 #include "Object/Object_Motion.h"
 #include "Room/Room_Main.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
 
 namespace {
 
@@ -63,12 +66,46 @@ Side Against(const SpriteRect& box, double left, double top, double right, doubl
   return Side::Inside;
 }
 
+// The instances of the objects that have the event, in the order of an
+// event pass, whose boxes lie on that side of the rectangle when their turn
+// comes (an earlier event may have moved them). A box out of date is
+// worked out here and left out of date (its placing may wait for whatever
+// reads it next), so most instances cost the walk two lines of their
+// record: those of unscaled, unturned instances from their sprite's edges,
+// worked out once for a run of instances with one sprite and again after
+// any event (which may change sprites); others are placed as always.
 void RaiseWhere(int32_t number, uint64_t pass, Side side, double left, double top, double right, double bottom) {
-  Event_PerformAllIf(EVENT_OTHER, number, pass, [=](CObjInstance* i) {
-    // Collision_Box without the call: most boxes are out of date here.
-    if (i->bboxDirty) Compute_BoundingBox(i);
-    const SpriteRect box{i->bboxLeft, i->bboxTop, i->bboxRight, i->bboxBottom};
-    return Against(box, left, top, right, bottom) == side;
+  Object_ForEachWithEvent(EVENT_OTHER, number, [=](CGameObject* o) {
+    int32_t known = -1;  // the collision sprite whose edges are known
+    bool plain = false;
+    UnscaledBoxEdges edges{};
+    for (int32_t k = 0; k < o->m_instances.Count(); ++k) {
+      CObjInstance* i = o->m_instances.At(k);
+      if (k + 16 < o->m_instances.Count()) {
+        const char* ahead = reinterpret_cast<const char*>(o->m_instances.At(k + 16));
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+      }
+      if (!Takes(i, pass)) continue;
+      SpriteRect box;
+      bool worked = false;
+      if (i->bboxDirty) {
+        const int32_t index = i->maskIndex >= 0 ? i->maskIndex : i->spriteIndex;
+        if (index != known || known < 0) {
+          const CSprite* s = Sprite_Data(index);
+          known = index;
+          plain = s && s->m_type != SPRITE_TYPE_SKELETON &&
+                  Box_UnscaledEdges(s->m_bboxLeft, s->m_bboxTop, s->m_bboxRight, s->m_bboxBottom, s->m_originX,
+                                    s->m_originY, &edges);
+        }
+        worked = plain && Box_Unscaled(i) && Box_UnscaledAt(i, edges, &box);
+        if (!worked) Compute_BoundingBox(i);
+      }
+      if (!worked) box = SpriteRect{i->bboxLeft, i->bboxTop, i->bboxRight, i->bboxBottom};
+      if (Against(box, left, top, right, bottom) != side) continue;
+      Event_Perform(i, i, EVENT_OTHER, number);
+      known = -1;
+    }
   });
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Code/Code_ValueRules.h"
+#include "Object/Object_InstanceBox.h"
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_InstancePool.h"
 #include "Object/Object_Main.h"
@@ -19,8 +20,10 @@ static_assert(offsetof(CObjInstance, head) == 0, "compiled code reaches the slot
 InstanceHooks Instance_Hooks;
 
 // The hot fields of the step's passes: the first two lines of a slot.
-static_assert(offsetof(CObjInstance, x) == 64 && offsetof(CObjInstance, depth) + sizeof(float) <= 128,
+static_assert(offsetof(CObjInstance, x) == 64 && offsetof(CObjInstance, imageAngle) + sizeof(float) <= 128,
               "the fields every pass reads fill the record's first two cache lines");
+static_assert(offsetof(CObjInstance, bboxLeft) == 128 && offsetof(CObjInstance, imageBlend) + sizeof(uint32_t) <= 192,
+              "the box, the depth and the rest of drawing share the third line");
 
 void* CObjInstance::operator new(size_t size) { return InstancePool_Alloc(size); }
 void CObjInstance::operator delete(void* block) { InstancePool_Free(block); }
@@ -75,31 +78,6 @@ namespace {
 
 int32_t LastPixel(int32_t edge) { return edge == INT32_MIN ? edge : edge - 1; }  // the pixel before an edge
 
-// Neither scaled nor turned (most instances): the box's edges lie whole
-// pixels from the origin, so each placed edge is the rounded position moved
-// by a whole number, in integers: the same values as rounding each sum, as
-// both are exact for edges within 2^24 pixels of the origin and positions
-// an int holds. False leaves the box to the general placing.
-bool PlaceUnscaled(CObjInstance* inst, const CSprite* s) {
-  constexpr int64_t kNear = int64_t(1) << 24;
-  const int64_t l = int64_t(s->m_bboxLeft) - s->m_originX, r = int64_t(s->m_bboxRight) + 1 - s->m_originX;
-  const int64_t t = int64_t(s->m_bboxTop) - s->m_originY, b = int64_t(s->m_bboxBottom) + 1 - s->m_originY;
-  if (!(l > -kNear && l < kNear && r > -kNear && r < kNear && t > -kNear && t < kNear && b > -kNear && b < kNear))
-    return false;
-  const double vx = double(inst->x) + 0.5, vy = double(inst->y) + 0.5;
-  if (!(std::fabs(vx) < 2147483648.0 && std::fabs(vy) < 2147483648.0)) return false;  // NaN too
-  int64_t px = int64_t(vx), py = int64_t(vy);  // toward 0, then down
-  if (double(px) > vx) --px;
-  if (double(py) > vy) --py;
-  // An edge no int holds is INT32_MIN.
-  auto fit = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN; };
-  inst->bboxLeft = fit(px + std::min(l, r));
-  inst->bboxRight = LastPixel(fit(px + std::max(l, r)));
-  inst->bboxTop = fit(py + std::min(t, b));
-  inst->bboxBottom = LastPixel(fit(py + std::max(t, b)));
-  return true;
-}
-
 [[gnu::noinline]] void PlaceGeneral(CObjInstance* inst, const CSprite* s) {
   // The sprite's box (inclusive pixels) relative to its origin, scaled,
   // turned by the angle (counter-clockwise, y down), then placed.
@@ -150,7 +128,12 @@ void Compute_BoundingBox(CObjInstance* inst) {
     inst->bboxRight = polygons.right, inst->bboxBottom = polygons.bottom;
     return;
   }
-  if (inst->imageAngle == 0 && inst->imageXscale == 1 && inst->imageYscale == 1 && PlaceUnscaled(inst, s)) return;
+  UnscaledBoxEdges edges;
+  if (Box_Unscaled(inst) &&
+      Box_UnscaledEdges(s->m_bboxLeft, s->m_bboxTop, s->m_bboxRight, s->m_bboxBottom, s->m_originX, s->m_originY,
+                        &edges) &&
+      Box_PlaceUnscaled(inst, edges))
+    return;
   PlaceGeneral(inst, s);
 }
 

@@ -12,6 +12,7 @@
 // list of the room (ascending depth), or the room's deactivated list.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Code/Code_Tree.h"
 #include "Object/Object_Class.h"
@@ -63,7 +64,13 @@ struct CObjInstance final {
   bool FollowPath();
   CSkeletonInstance* GetSkeleton();
 
-  bool Live() const { return !removed && !deactivated; }
+  // Neither removed nor deactivated: the two adjacent flags read as one
+  // (every pass asks this of every instance).
+  bool Live() const {
+    uint16_t both;
+    std::memcpy(&both, reinterpret_cast<const char*>(this) + offsetof(CObjInstance, removed), sizeof both);
+    return both == 0;
+  }
 
   InstanceHead head;  // must stay the first member
 
@@ -81,20 +88,24 @@ struct CObjInstance final {
   bool removed = false, deactivated = false, destroyBegun = false;
   bool bboxDirty = true;
   bool mouseOver = false;  // the mouse was over it at the last mouse pass
-  // (second line)
+  // (second line: what the animation and motion passes and the placing of
+  // the box read)
   float x = 0, y = 0, xprevious = 0, yprevious = 0;
-  float speed = 0, direction = 0, hspeed = 0, vspeed = 0, friction = 0, gravity = 0, gravityDirection = 270;
+  float hspeed = 0, vspeed = 0, friction = 0, gravity = 0;
   float imageIndex = 0, imageSpeed = 1;
   int32_t spriteIndex = -1;
   int32_t pathIndex = -1;
-  float depth = 0;
-
-  // The rest of drawing, then what few passes read.
-  float imageXscale = 1, imageYscale = 1, imageAngle = 0, imageAlpha = 1;
-  uint32_t imageBlend = 0xFFFFFF;
   int32_t maskIndex = -1;
-  float xstart = 0, ystart = 0;
+  float imageXscale = 1, imageYscale = 1, imageAngle = 0;
+
+  // (third line) The box, the depth, what the motion setters keep beside
+  // the speeds, the rest of drawing, then what few passes read.
   int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
+  float depth = 0;
+  float speed = 0, direction = 0, gravityDirection = 270;
+  float imageAlpha = 1;
+  uint32_t imageBlend = 0xFFFFFF;
+  float xstart = 0, ystart = 0;
   int32_t timelineIndex = -1;
   int32_t alarms[INSTANCE_ALARM_COUNT];
   // Path state (followed by the motion pass).
@@ -114,6 +125,9 @@ struct CObjInstance final {
   bool inActiveList = false, inDeactivatedList = false;
   bool depthQueued = false, activationQueued = false, changeQueued = false;
 };
+
+static_assert(offsetof(CObjInstance, deactivated) == offsetof(CObjInstance, removed) + 1,
+              "Live reads the two flags together");
 
 // The instance that code outside every instance runs with (room creation
 // code, extension initialisation): a bare record in no list, position 0, 0,

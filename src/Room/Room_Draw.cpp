@@ -59,6 +59,12 @@ CObjInstance* Next(CObjInstance* inst) {
   return inst->prev;
 }
 bool Visible(CObjInstance* inst) { return inst->visible && inst->Live(); }
+// Hidden instances cost the walk the first line of their record only.
+CObjInstance* FirstVisible(CObjInstance* inst) {
+  for (; inst && !Visible(inst); inst = inst->prev)
+    __builtin_prefetch(reinterpret_cast<const char*>(inst) - INSTANCE_PREFETCH_DISTANCE);
+  return inst;
+}
 float Depth(CObjInstance* inst) { return inst->depth; }
 bool MayHaveDraw(int number) {
   return !Object_EventListsCurrent() || Object_EventList(EVENT_DRAW, number).count > 0;
@@ -85,14 +91,15 @@ bool PerformDraw(CObjInstance* inst, int number) {
 // An instance whose sprite was deleted under it draws nothing; the debug
 // console says so once per sprite index.
 void DrawSelf(CObjInstance* inst) {
-  if (!Sprite_Exists(inst->spriteIndex)) {
+  const CSprite* sprite = Sprite_Data(inst->spriteIndex);
+  if (!sprite) {
     static std::set<int32_t> s_told;
     if (inst->spriteIndex >= 0 && s_told.insert(inst->spriteIndex).second)
       dbg_csol.Output("instance %d draws with sprite %d, which does not exist: nothing is drawn\n", inst->id,
                       inst->spriteIndex);
     return;
   }
-  SpriteDraw(Sprite_Data(inst->spriteIndex), int(std::floor(inst->imageIndex)), inst->x, inst->y, inst->imageXscale,
+  SpriteDraw(sprite, int(std::floor(inst->imageIndex)), inst->x, inst->y, inst->imageXscale,
              inst->imageYscale, inst->imageAngle, inst->imageBlend, inst->imageAlpha);
 }
 
@@ -119,6 +126,7 @@ void Room_InstallDrawHooks() {
   RoomDraw_Hooks.instanceFirst = First;
   RoomDraw_Hooks.instanceNext = Next;
   RoomDraw_Hooks.instanceVisible = Visible;
+  RoomDraw_Hooks.instanceFirstVisible = FirstVisible;
   RoomDraw_Hooks.instanceDepth = Depth;
   RoomDraw_Hooks.performDrawEvent = PerformDraw;
   RoomDraw_Hooks.mayHaveDrawEvent = MayHaveDraw;

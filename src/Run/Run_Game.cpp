@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Base/Base_Random.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Record.h"
+#include "Code/Code_Value.h"
 #include "Debug/Debug_Profiler.h"
 #include "Extension/Extension_Main.h"
 #include "Function/Function_Service.h"
@@ -29,8 +31,10 @@ bool GameChange_Pending() { return GameChange_Request.pending && GameChange_Requ
 
 namespace {
 
-// The fixed seed of the C library's generator at the start of every run.
+// The fixed seeds of the C library's generator and of the runtime's own at
+// the start of every run.
 constexpr unsigned C_RANDOM_SEED = 0;
+constexpr uint32_t RUNTIME_RANDOM_SEED = 0;
 
 }  // namespace
 
@@ -65,6 +69,11 @@ bool Game_Prepare() {
 
 bool Run_DoTheWork(const GameLink* link) {
   std::srand(C_RANDOM_SEED);
+  // A run restarted in the same process starts as the first did: the same
+  // random sequence and the default comparison tolerance, whatever the last
+  // run drew or set.
+  Random_Seed(RUNTIME_RANDOM_SEED);
+  Compare_Epsilon = COMPARE_EPSILON_DEFAULT;
   std::string error;
   if (!LoadGameData(&error)) {
     rel_csol.Output("The game data \"%s\" cannot be loaded: %s\n", DataFilePath, error.c_str());

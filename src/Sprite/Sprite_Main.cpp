@@ -278,10 +278,13 @@ bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& op
 
 void Sprite_MarkInstancesDirty(int32_t sprite) {
   if (!Run_Room) return;
+  // The box comes from the mask when one is set: instances using the sprite
+  // as their mask move too.
+  auto uses = [sprite](const CObjInstance* i) { return i->spriteIndex == sprite || i->maskIndex == sprite; };
   for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next)
-    if (i->spriteIndex == sprite) i->bboxDirty = true;
+    if (uses(i)) i->bboxDirty = true;
   for (int32_t k = 0; k < Run_Room->m_deactivated.Count(); ++k) {
     CObjInstance* i = Run_Room->m_deactivated.At(k);
-    if (i->spriteIndex == sprite) i->bboxDirty = true;
+    if (uses(i)) i->bboxDirty = true;
   }
 }

@@ -52,7 +52,8 @@ bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& op
 // Starts the download of a web address into a slot (Sprite_Url.cpp).
 void Sprite_LoadFromUrl(int32_t index, const char* url, const SpriteLoadOptions& options);
 // Every instance of the running room (active or deactivated) showing the
-// sprite recomputes its bounding box before the box is next used.
+// sprite or using it as its mask recomputes its bounding box before the box
+// is next used.
 void Sprite_MarkInstancesDirty(int32_t sprite);
 // Destroys every sprite and frees the record array.
 void Sprite_DeleteAll();

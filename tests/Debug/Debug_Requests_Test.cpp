@@ -420,6 +420,7 @@ class WatchTest : public RequestTest {
     m_double = Code_Function_Add("probe_double", TwiceRoutine, 1) - 1;
   }
   void TearDown() override {
+    VM_FreeInstanceList();  // the watches' own instance, which a run's shutdown would free otherwise
     Code_Function_Free();
     Variable_Global_Free();
     RequestTest::TearDown();

@@ -111,25 +111,24 @@ class SpriteBuiltins : public BuiltinTest {
     Draw_State = DrawState{};
     Draw_Init();
     Graphics_VisibleRect = VisibleRectRecord{0, 0, kSize - 1, kSize - 1, false};
-    static bool added = false;
-    if (!added) {
-      added = true;
-      Variable_BuiltIn_Add("sprite_index", Get<&FakeInstance::sprite>, nullptr);
-      Variable_BuiltIn_Add("image_index", Get<&FakeInstance::image>, nullptr);
-      Variable_BuiltIn_Add("x", Get<&FakeInstance::x>, nullptr);
-      Variable_BuiltIn_Add("y", Get<&FakeInstance::y>, nullptr);
-      Variable_BuiltIn_Add("image_xscale", Get<&FakeInstance::xscale>, nullptr);
-      Variable_BuiltIn_Add("image_yscale", Get<&FakeInstance::yscale>, nullptr);
-      Variable_BuiltIn_Add("image_angle", Get<&FakeInstance::angle>, nullptr);
-      Variable_BuiltIn_Add("image_blend", Get<&FakeInstance::blend>, nullptr);
-      Variable_BuiltIn_Add("image_alpha", Get<&FakeInstance::alpha>, nullptr);
-      Variable_BuiltIn_Add(
-          "room_width", [](CObjInstance*, int32_t, ScriptValue* out) { return Value_SetReal(out, g_roomWidth), true; },
-          nullptr);
-      Variable_BuiltIn_Add(
-          "room_height", [](CObjInstance*, int32_t, ScriptValue* out) { return Value_SetReal(out, g_roomHeight), true; },
-          nullptr);
-    }
+    // Read-only stand-ins for the instance variables the built-ins read,
+    // taken out again at the end: a game run later in the process would
+    // find its own writable ones refused.
+    Variable_BuiltIn_Add("sprite_index", Get<&FakeInstance::sprite>, nullptr);
+    Variable_BuiltIn_Add("image_index", Get<&FakeInstance::image>, nullptr);
+    Variable_BuiltIn_Add("x", Get<&FakeInstance::x>, nullptr);
+    Variable_BuiltIn_Add("y", Get<&FakeInstance::y>, nullptr);
+    Variable_BuiltIn_Add("image_xscale", Get<&FakeInstance::xscale>, nullptr);
+    Variable_BuiltIn_Add("image_yscale", Get<&FakeInstance::yscale>, nullptr);
+    Variable_BuiltIn_Add("image_angle", Get<&FakeInstance::angle>, nullptr);
+    Variable_BuiltIn_Add("image_blend", Get<&FakeInstance::blend>, nullptr);
+    Variable_BuiltIn_Add("image_alpha", Get<&FakeInstance::alpha>, nullptr);
+    Variable_BuiltIn_Add(
+        "room_width", [](CObjInstance*, int32_t, ScriptValue* out) { return Value_SetReal(out, g_roomWidth), true; },
+        nullptr);
+    Variable_BuiltIn_Add(
+        "room_height", [](CObjInstance*, int32_t, ScriptValue* out) { return Value_SetReal(out, g_roomHeight), true; },
+        nullptr);
     ASSERT_TRUE(Graphics_StartFrame());
     Graphics_Clear(0xFF000000u, 1.0f, 0, 7);
   }
@@ -141,6 +140,7 @@ class SpriteBuiltins : public BuiltinTest {
     Graphics_Shutdown();
     Window_Destroy();
     Graphics_Hooks = GraphicsHooks{};
+    Variable_Names_Free();
     BuiltinTest::TearDown();
   }
   // The built-in called as an instance would call it.

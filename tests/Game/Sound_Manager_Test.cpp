@@ -8,6 +8,7 @@
 #include "IO/LoadSave.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
+#include "Sound/Audio_Main.h"
 
 void cvx_Object_objSoundManager_Other_4(CObjInstance** self, CObjInstance** other);
 void cvx_Object_objSoundManager_Other_5(CObjInstance** self, CObjInstance** other);
@@ -129,11 +130,13 @@ TEST_F(SoundManagerTest, AttackSoundsByIndex) {
     }
     EXPECT_EQ(heard, c.sounds);
   }
-  // Overlapping calls play together.
+  // Overlapping calls play together. Voice ids go on counting over the
+  // process's runs, so the count starts at the next one.
+  const int32_t first = Audio_NextVoiceId;
   Run(cvx_Script_HeavyPunchSound);
   Run(cvx_Script_HeavyPunchSound);
   int voices = 0;
-  for (double v = 400001; v < 400200; ++v) voices += Audio(vxf_audio_is_playing, v) == 1;
+  for (double v = first; v < first + 200; ++v) voices += Audio(vxf_audio_is_playing, v) == 1;
   EXPECT_EQ(voices, 2);
   EXPECT_EQ(errors, "");
 }

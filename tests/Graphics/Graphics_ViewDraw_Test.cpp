@@ -212,3 +212,26 @@ TEST_F(DrawRoomTest, NoRoomClearsToTheWindowColour) {
   EXPECT_EQ(screen[0], 0xFF303030u);
   EXPECT_EQ(screen[static_cast<size_t>(kWindowH / 2) * kWindowW + kWindowW / 2], 0xFF303030u);
 }
+
+// Whether an instance is drawn is asked at its turn: a deeper instance's
+// Draw event hides one that was shown and shows one that was hidden. Hidden
+// instances are passed over without changing where the particles between
+// them fall by depth.
+TEST_F(DrawRoomTest, VisibilityChangedByAnEarlierDrawEventCounts) {
+  room.info.width = 32;
+  room.info.height = 32;
+  room.info.showColour = true;
+  room.info.viewsEnabled = false;
+  auto sprite = [] {};
+  FakeInstance a{"A", 10, true, {}, nullptr};
+  a.events.push_back({DRAW_EVENT_DRAW, [] {
+                        FakeRoom::Current()->instances[1].visible = false;
+                        FakeRoom::Current()->instances[2].visible = true;
+                      }});
+  room.instances = {a, FakeInstance{"B", 8, true, {}, sprite}, FakeInstance{"C", 6, false, {}, sprite},
+                    FakeInstance{"D", 4, false, {}, sprite}, FakeInstance{"E", 2, true, {}, sprite}};
+  room.particleDepths = {7, 3};
+  room.Install();
+  DrawFrame();
+  EXPECT_EQ(room.Log(), "A0 P7 C-self P3 E-self");
+}

@@ -67,6 +67,32 @@ TEST_F(RoomDrawTest, TheDrawSeesTheRoomAndItsVisibleInstancesDeepestFirst) {
   EXPECT_FALSE(RoomDraw_Hooks.performDrawEvent(Make(FOLLOWED), DRAW_NORMAL));  // no draw event: drawn by sprite
 }
 
+// The walk to the next instance drawn, from the deepest: hidden, destroyed
+// and deactivated instances are passed over; a visible one is its own.
+TEST_F(RoomDrawTest, TheNextVisibleInstancePassesOverThoseNotDrawn) {
+  CObjInstance* back = Make(SHOWN);
+  CObjInstance* hidden = Make(SHOWN);
+  CObjInstance* destroyed = Make(SHOWN);
+  CObjInstance* deactivated = Make(SHOWN);
+  CObjInstance* shown = Make(SHOWN);
+  CObjInstance* front = Make(SHOWN);
+  float depth = 100;
+  for (CObjInstance* i : {back, hidden, destroyed, deactivated, shown, front}) Instance_SetDepth(i, depth -= 10);
+  UpdateActiveLists();
+  hidden->visible = false;
+  Instance_Destroy(destroyed);
+  Instance_Deactivate(deactivated);
+  const RoomDrawHooks& h = RoomDraw_Hooks;
+  ASSERT_NE(h.instanceFirstVisible, nullptr);
+  EXPECT_EQ(h.instanceFirst(), back);
+  EXPECT_EQ(h.instanceFirstVisible(back), back);
+  EXPECT_EQ(h.instanceFirstVisible(h.instanceNext(back)), shown);
+  EXPECT_EQ(h.instanceFirstVisible(front), front);
+  EXPECT_EQ(h.instanceFirstVisible(h.instanceNext(front)), nullptr);
+  front->visible = false;
+  EXPECT_EQ(h.instanceFirstVisible(front), nullptr);
+}
+
 // Several instances given the same new depth in one pass (a widget tree
 // laid out in front of its window) all leave the instances behind them.
 TEST_F(RoomDrawTest, ManyDepthChangesInOnePassKeepTheDrawOrder) {

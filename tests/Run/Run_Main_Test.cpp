@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "Base/Base_Random.h"
 #include "Builder/Builder_Game.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_Value.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
 #include "Run/Run_AtFiles.h"
@@ -25,20 +27,30 @@ namespace {
 LinkTable s_m;
 int s_turn = 0;        // runs of the game in this process
 int s_steps = 0;       // steps of the current run
-int s_mode = 0;        // 0 end after 3 steps; 1 restart once; 2 a fatal error
+int s_mode = 0;        // 0 end after 3 steps; 1 restart once; 2 a fatal error;
+                       // 3 restart once after drawing and setting the tolerance
 std::vector<bool> s_firstTurns;
 std::vector<std::string> s_log;
+std::vector<uint32_t> s_firstDraws;     // each run's first random draw
+std::vector<double> s_startEpsilons;    // each run's comparison tolerance at its start
 
 CVX_EVENT_IN(s_m, objMain, Create, 0) {
   ++s_turn;
   s_steps = 0;
   s_firstTurns.push_back(Run_FirstTurn);
   s_log.push_back("Create");
+  s_firstDraws.push_back(Random_NextU32());
+  s_startEpsilons.push_back(Compare_Epsilon);
 }
 CVX_EVENT_IN(s_m, objMain, Step, 0) {
   ++s_steps;
   s_log.push_back("Step");
   if (s_mode == 1 && s_turn == 1) Game_RequestRestart();
+  if (s_mode == 3 && s_turn == 1) {
+    for (int i = 0; i < 5; ++i) Random_NextU32();
+    Compare_Epsilon = 0.25;  // as math_set_epsilon(0.25) sets it
+    Game_RequestRestart();
+  }
   if (s_mode == 2 && s_steps == 2) Code_Error_Report("the game broke", true);
   if (s_steps == 3) Game_RequestEnd();
 }
@@ -50,6 +62,8 @@ class RunMainTest : public ::testing::Test {
     s_turn = s_steps = 0;
     s_firstTurns.clear();
     s_log.clear();
+    s_firstDraws.clear();
+    s_startEpsilons.clear();
     vxbuilder::GameDef g;
     g.header.displayName = "Main test";
     vxbuilder::ObjectDef o;
@@ -106,6 +120,17 @@ TEST_F(RunMainTest, ARestartIsAFreshRunInTheSameProcess) {
                                              "GameEnd"}));
   EXPECT_EQ(Count("StartGame()\n"), 2u);  // "-debugoutput" appends: both runs
   EXPECT_EQ(Count("Shutdown: Window_Destroy"), 2u);
+}
+
+// What the first run drew and set does not reach the restarted one: it
+// draws the same random sequence and compares with the default tolerance.
+TEST_F(RunMainTest, ARestartedRunStartsWithTheFirstRunsRandomSequenceAndTolerance) {
+  s_mode = 3;
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(s_turn, 2);
+  EXPECT_EQ(s_firstDraws[1], s_firstDraws[0]);
+  EXPECT_EQ(s_startEpsilons, (std::vector<double>{COMPARE_EPSILON_DEFAULT, COMPARE_EPSILON_DEFAULT}));
+  Compare_Epsilon = COMPARE_EPSILON_DEFAULT;
 }
 
 TEST_F(RunMainTest, AFatalErrorEndsTheRunWithAFailureCode) {

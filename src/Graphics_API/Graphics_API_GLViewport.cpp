@@ -1,0 +1,104 @@
+// The viewport and the guard band.
+//
+// A software driver clips every triangle that crosses the viewport's edge
+// against it, and once one vertex of a draw lies outside, the whole draw
+// takes its slow path (each triangle one by one through a pipeline of
+// stages): a sprite half off the window makes a batch of thousands cost
+// several times as much. While the default program draws triangles, GL's
+// viewport is therefore the game's viewport grown to twice its size about its
+// centre, the default vertex shader halves x and y to match, and the scissor
+// keeps the pixels to the game's viewport. Halving is exact in floating
+// point, and the viewport transform then gives every vertex the very window
+// position it had: the same pixels, with only triangles more than half a
+// viewport beyond an edge still clipped. An axis grows only when its size is
+// even (so that the grown viewport's corner is a whole pixel) and the driver's
+// limits allow it. Points and lines, the lit program and game shaders (which
+// may place their vertices themselves) draw with the plain viewport.
+#include <epoxy/gl.h>
+
+#include "Graphics_API/Graphics_API_GL.h"
+#include "Graphics_API/Graphics_API_GLInternal.h"
+
+namespace {
+struct Limits {
+  bool known = false;
+  int maxWidth = 0, maxHeight = 0;  // of a viewport
+  int low = 0, high = 0;            // where a viewport's corners may lie
+};
+Limits g_limits;
+
+void QueryLimits() {
+  if (g_limits.known) return;
+  g_limits.known = true;
+  GLint dims[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+  g_limits.maxWidth = dims[0];
+  g_limits.maxHeight = dims[1];
+  // Drivers with viewport arrays clamp a viewport's corner to this range;
+  // without them, nothing beyond the largest viewport is counted on.
+  const int largest = dims[0] > dims[1] ? dims[0] : dims[1];
+  g_limits.low = -largest;
+  g_limits.high = largest;
+  if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_viewport_array")) {
+    GLfloat range[2] = {0.0f, 0.0f};
+    while (glGetError() != GL_NO_ERROR) {}
+    glGetFloatv(GL_VIEWPORT_BOUNDS_RANGE, range);
+    if (glGetError() == GL_NO_ERROR && range[0] < range[1]) {
+      g_limits.low = static_cast<int>(range[0]);
+      g_limits.high = static_cast<int>(range[1]);
+    }
+  }
+}
+
+// 2 when an axis of the viewport at [at, at + size) may grow to twice its size
+// about its centre, 1 otherwise.
+int GuardFactor(int at, int size, int maxSize) {
+  if (size <= 0 || size % 2 != 0 || size > maxSize / 2) return 1;
+  const long long low = static_cast<long long>(at) - size / 2;
+  const long long high = static_cast<long long>(at) + size + size / 2;
+  return low >= g_limits.low && high <= g_limits.high ? 2 : 1;
+}
+
+void SetScissor(bool on) {
+  if (on == g_gl.scissorOn) return;
+  (on ? glEnable : glDisable)(GL_SCISSOR_TEST);
+  g_gl.scissorOn = on;
+}
+}  // namespace
+
+void GLDevice_SetViewport(int x, int y, int width, int height) {
+  if (!g_gl.context) return;
+  QueryLimits();
+  g_gl.viewportWidth = width;
+  g_gl.viewportHeight = height;
+  g_gl.shiftX = g_gl.shiftY = -2.0f;  // recompute at the next draw
+  // Textures are drawn with y turned over, so their rows run top-down as is;
+  // the back buffer counts rows from the bottom.
+  const int glY = g_gl.targetFlipped ? y : GLDevice_TargetHeight() - (y + height);
+  g_gl.viewportX = x;
+  g_gl.viewportGlY = glY;
+  g_gl.guardX = GuardFactor(x, width, g_limits.maxWidth);
+  g_gl.guardY = GuardFactor(glY, height, g_limits.maxHeight);
+  glScissor(x, glY, width, height);
+  g_gl.guardOn = true;  // made plain below at once
+  GLDevice_UseViewport(false);
+}
+
+void GLDevice_UseViewport(bool guard) {
+  guard = guard && (g_gl.guardX > 1 || g_gl.guardY > 1);
+  if (guard != g_gl.guardOn) {
+    if (guard) {
+      const int w = g_gl.viewportWidth, h = g_gl.viewportHeight;
+      const int gx = g_gl.guardX > 1 ? w / 2 : 0, gy = g_gl.guardY > 1 ? h / 2 : 0;
+      glViewport(g_gl.viewportX - gx, g_gl.viewportGlY - gy, w + 2 * gx, h + 2 * gy);
+    } else {
+      glViewport(g_gl.viewportX, g_gl.viewportGlY, g_gl.viewportWidth, g_gl.viewportHeight);
+    }
+    g_gl.guardOn = guard;
+  }
+  SetScissor(guard);
+}
+
+void GLDevice_ScissorOff() { SetScissor(false); }
+
+void GLDevice_ScissorToViewport() { SetScissor(true); }
