@@ -115,12 +115,13 @@ bool ImageClearedFirst(const RoomDrawInfo& room, int width, int height) {
   return false;
 }
 
-// anyDraw false: no object has the draw event, so every instance draws
-// itself (and, as no code runs, that stays so for the whole walk).
-void DrawInstance(CObjInstance* inst, bool anyDraw) {
+// A visible instance at its depth (Shown found it, and only tiles and
+// particles, which run no code, were drawn since). anyDraw false: no object
+// has the draw event, so every instance draws itself (and, as no code runs,
+// that stays so for the whole walk).
+void DrawInstance(CObjInstance* inst, float depth, bool anyDraw) {
   const RoomDrawHooks& h = RoomDraw_Hooks;
-  if (h.instanceVisible && !h.instanceVisible(inst)) return;
-  D3D_SetDepth(h.instanceDepth(inst));
+  D3D_SetDepth(depth);
   DrawnInstance = inst;
   if (!(anyDraw && h.performDrawEvent(inst, DRAW_EVENT_DRAW)) && h.drawSelf) h.drawSelf(inst);
   DrawnInstance = nullptr;
@@ -163,7 +164,7 @@ void DrawByDepth(const Area& area) {
     if (tile < g_tiles.count && dt >= di) {
       DrawTile(g_tiles.items[tile++], area);
     } else {
-      DrawInstance(inst, anyDraw);
+      DrawInstance(inst, static_cast<float>(di), anyDraw);
       inst = Shown(h.instanceNext(inst));
     }
   }

@@ -137,10 +137,13 @@ bool HandleInstanceMovement(bool anyPath) {
     if (!i->Live() || Instance_MadeAfter(i, pass)) continue;
     if (i->friction == 0 && i->gravity == 0 && i->pathIndex < 0) {
       // Most instances: Motion_Step with nothing but the speeds to apply.
+      // The mark is written only when it changes: boxes nobody placed since
+      // the last move stay out of date, and the record's first line is then
+      // only read.
       if (i->hspeed != 0 || i->vspeed != 0) {
         i->x += i->hspeed;
         i->y += i->vspeed;
-        i->bboxDirty = true;
+        if (!i->bboxDirty) i->bboxDirty = true;
       }
       continue;
     }

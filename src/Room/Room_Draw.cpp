@@ -91,14 +91,15 @@ bool PerformDraw(CObjInstance* inst, int number) {
 // An instance whose sprite was deleted under it draws nothing; the debug
 // console says so once per sprite index.
 void DrawSelf(CObjInstance* inst) {
-  if (!Sprite_Exists(inst->spriteIndex)) {
+  const CSprite* sprite = Sprite_Data(inst->spriteIndex);
+  if (!sprite) {
     static std::set<int32_t> s_told;
     if (inst->spriteIndex >= 0 && s_told.insert(inst->spriteIndex).second)
       dbg_csol.Output("instance %d draws with sprite %d, which does not exist: nothing is drawn\n", inst->id,
                       inst->spriteIndex);
     return;
   }
-  SpriteDraw(Sprite_Data(inst->spriteIndex), int(std::floor(inst->imageIndex)), inst->x, inst->y, inst->imageXscale,
+  SpriteDraw(sprite, int(std::floor(inst->imageIndex)), inst->x, inst->y, inst->imageXscale,
              inst->imageYscale, inst->imageAngle, inst->imageBlend, inst->imageAlpha);
 }
 
