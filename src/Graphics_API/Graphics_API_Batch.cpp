@@ -2,6 +2,7 @@
 
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_GL.h"
+#include "Graphics_API/Graphics_API_PointSprite.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/MemoryManager.h"
 
@@ -23,24 +24,55 @@ struct Batch {
   int count = 0;
 };
 Batch g_batch;
+// The runs of the open sprite batch.
+constexpr int kMaxRuns = 1024;
+SpriteRun g_runs[kMaxRuns];
+int g_runCount = 0;
 // Quads turned into a triangle list for batch observers.
 Vertex24* g_expanded = nullptr;
 int g_expandedCapacity = 0;
 
-// An observer sees a quad batch as the triangle list it draws.
-void ShowQuadsAsTriangles(const Batch& b) {
-  const int quads = b.count / 4;
-  const size_t bytes = static_cast<size_t>(quads) * 6 * b.stride;
+void ReserveExpanded(size_t bytes) {
   if (static_cast<int>(bytes) > g_expandedCapacity) {
     MEM_SETLENGTH(&g_expanded, bytes);
     g_expandedCapacity = static_cast<int>(bytes);
   }
+}
+
+// An observer sees a quad batch as the triangle list it draws.
+void ShowQuadsAsTriangles(const Batch& b) {
+  const int quads = b.count / 4;
+  ReserveExpanded(static_cast<size_t>(quads) * 6 * b.stride);
   auto* out = reinterpret_cast<uint8_t*>(g_expanded);
   static constexpr int kCorner[6] = {0, 1, 2, 2, 3, 0};
   for (int q = 0; q < quads; ++q)
     for (int k = 0; k < 6; ++k, out += b.stride)
       std::memcpy(out, b.data + (static_cast<size_t>(q) * 4 + kCorner[k]) * b.stride, b.stride);
   Graphics_Hooks.batchDrawn(PRIM_TRIANGLELIST, b.texture, b.stride, g_expanded, quads * 6);
+}
+
+// And a sprite batch as the triangle list its quads would have drawn.
+void ShowSpritesAsTriangles(const Batch& b) {
+  int triangles = 0;
+  for (int i = 0; i < g_runCount; ++i) triangles += g_runs[i].quads ? g_runs[i].count / 2 : g_runs[i].count * 2;
+  ReserveExpanded(static_cast<size_t>(triangles) * 3 * sizeof(Vertex24));
+  const auto* sprites = reinterpret_cast<const VertexSprite*>(b.data);
+  Vertex24* out = g_expanded;
+  for (int i = 0; i < g_runCount; ++i) {
+    const SpriteRun& r = g_runs[i];
+    if (!r.quads) {
+      PointSprite_AsTriangles(sprites + r.first, r.count, out);
+      out += r.count * 6;
+      continue;
+    }
+    static constexpr int kCorner[6] = {0, 1, 2, 2, 3, 0};
+    for (int q = r.first; q < r.first + r.count; q += 4)
+      for (int k : kCorner) {
+        const VertexSprite& c = sprites[q + k];
+        *out++ = Vertex24{c.x0, c.y0, c.z, c.colour, c.u0, c.v0};
+      }
+  }
+  Graphics_Hooks.batchDrawn(PRIM_TRIANGLELIST, b.texture, sizeof(Vertex24), g_expanded, triangles * 3);
 }
 
 bool IsStrip(int kind) { return kind == PRIM_LINESTRIP || kind == PRIM_TRIANGLESTRIP || kind == PRIM_TRIANGLEFAN; }
@@ -71,6 +103,7 @@ void* Append(int kind, GraphicsTexture* texture, int stride, int count, bool ful
   if (g_batch.open && (full || kind != g_batch.kind || texture != g_batch.texture || stride != g_batch.stride))
     GraphicsFlush();
   if (!g_batch.open) {
+    g_runCount = 0;
     g_batch.open = true;
     g_batch.kind = kind;
     g_batch.texture = texture;
@@ -107,6 +140,7 @@ void Graphics_ReturnVerts(int count) {
 }
 
 void GraphicsFlush() {
+  PointSprite_Forget();  // whatever is flushed for may change what points may do
   if (!g_batch.open) return;
   Batch b = g_batch;
   g_batch.open = false;  // closed first: drawing may flush again (state changes)
@@ -114,6 +148,8 @@ void GraphicsFlush() {
   if (Graphics_Hooks.batchDrawn) {
     if (b.kind == PRIM_QUADLIST) {
       ShowQuadsAsTriangles(b);
+    } else if (b.kind == PRIM_SPRITES) {
+      ShowSpritesAsTriangles(b);
     } else {
       Graphics_Hooks.batchDrawn(b.kind, b.texture, b.stride, b.data, b.count);
     }
@@ -122,7 +158,10 @@ void GraphicsFlush() {
   if (Graphics_Hooks.profilerBegin) Graphics_Hooks.profilerBegin(14);
   Graphics_PrepareDraw();
   Texture_BindForBatch(Graphics_BaseTextureStage, b.texture ? b.texture : Graphics_WhiteTexture);
-  GLDevice_Draw(b.kind, b.texture, b.stride, b.data, b.count);
+  if (b.kind == PRIM_SPRITES)
+    GLDevice_DrawSprites(b.texture, reinterpret_cast<const VertexSprite*>(b.data), b.count, g_runs, g_runCount);
+  else
+    GLDevice_Draw(b.kind, b.texture, b.stride, b.data, b.count);
   if (Graphics_Hooks.profilerEnd) Graphics_Hooks.profilerEnd(14);
 }
 
@@ -130,10 +169,34 @@ void Graphics_BatchForgetTexture(GraphicsTexture* texture) {
   if (g_batch.open && g_batch.texture == texture) GraphicsFlush();
 }
 
+namespace {
+// Room for a point (1 vertex) or a quad (4) in the sprite batch of the
+// texture, a new one when the open batch is another or full.
+VertexSprite* AllocSprite(GraphicsTexture* texture, bool quad) {
+  if (!g_batch.data) Graphics_BatchInit();
+  const int n = quad ? 4 : 1;
+  const bool newRun = g_runCount == 0 || g_runs[g_runCount - 1].quads != quad;
+  const bool full = (g_batch.count + n) * static_cast<int>(sizeof(VertexSprite)) > kCapacityBytes ||
+                    (newRun && g_runCount == kMaxRuns);
+  auto* v = static_cast<VertexSprite*>(Append(PRIM_SPRITES, texture, sizeof(VertexSprite), n, full));
+  const int at = g_batch.count - n;
+  if (g_runCount > 0 && g_runs[g_runCount - 1].quads == quad)
+    g_runs[g_runCount - 1].count += n;
+  else
+    g_runs[g_runCount++] = SpriteRun{at, n, quad};
+  return v;
+}
+}  // namespace
+
 bool Graphics_WriteQuad(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
                         const uint32_t colours[4]) {
-  auto* v = static_cast<Vertex24*>(Graphics_AllocQuads(texture, 24, 1));
-  if (!v) return false;
+  VertexSprite point;
+  if (!Graphics_CornerIdEnabled && colours[0] == colours[1] && colours[0] == colours[2] && colours[0] == colours[3] &&
+      PointSprite_Make(texture, p, u0, v0, u1, v1, colours[0], &point)) {
+    *AllocSprite(texture, false) = point;
+    ++Graphics_PointSpritesWritten;
+    return true;
+  }
   uint32_t c[4] = {colours[0], colours[1], colours[2], colours[3]};
   if (Graphics_CornerIdEnabled) {
     c[0] &= ~0x00010001u;
@@ -142,6 +205,18 @@ bool Graphics_WriteQuad(GraphicsTexture* texture, const QuadCorner p[4], float u
     c[3] |= 0x00010001u;
   }
   const float z = Graphics_Depth2D;
+  // Among points of its texture, a quad joins their batch (no state changes
+  // between the draws).
+  if (g_batch.open && g_batch.kind == PRIM_SPRITES && g_batch.texture == texture) {
+    VertexSprite* v = AllocSprite(texture, true);
+    v[0] = VertexSprite{p[0].x, p[0].y, z, c[0], 0, 0, 0, u0, v0, 0, 0};
+    v[1] = VertexSprite{p[1].x, p[1].y, z, c[1], 0, 0, 0, u1, v0, 0, 0};
+    v[2] = VertexSprite{p[2].x, p[2].y, z, c[2], 0, 0, 0, u1, v1, 0, 0};
+    v[3] = VertexSprite{p[3].x, p[3].y, z, c[3], 0, 0, 0, u0, v1, 0, 0};
+    return true;
+  }
+  auto* v = static_cast<Vertex24*>(Graphics_AllocQuads(texture, 24, 1));
+  if (!v) return false;
   v[0] = Vertex24{p[0].x, p[0].y, z, c[0], u0, v0};
   v[1] = Vertex24{p[1].x, p[1].y, z, c[1], u1, v0};
   v[2] = Vertex24{p[2].x, p[2].y, z, c[2], u1, v1};

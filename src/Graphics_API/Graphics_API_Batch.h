@@ -19,6 +19,15 @@ enum PrimitiveKind {
   // list: two thirds of the vertices of a triangle list. Only through
   // Graphics_AllocQuads; batch observers see the quads as a triangle list.
   PRIM_QUADLIST = 7,
+  // Sprites in the sprite format (VertexSprite): runs of points, one vertex
+  // a sprite that is an unturned square on the target, drawn as GL points (a
+  // software rasteriser sets up one point for less than two triangles), and
+  // runs of quads as PRIM_QUADLIST has them, drawn by the same program so
+  // that going from one run to the next costs no change of state. Only
+  // through Graphics_WriteQuad, which makes a point only where its pixels are
+  // proven to be the quad's (Graphics_API_PointSprite.cpp); batch observers
+  // see the sprites as a triangle list.
+  PRIM_SPRITES = 8,
 };
 
 // x, y, z and a device colour (alpha on top, then red, green, blue).
@@ -38,6 +47,25 @@ struct Vertex36 {
   float nx, ny, nz;
   uint32_t colour;
   float u, v;
+};
+
+// A sprite drawn as a point: the quad's top-left and bottom-right corners,
+// its depth and colour as the quad's vertices have them, the side in target
+// pixels, and the texture coordinates of the two corners. A corner of a quad
+// in a sprite batch: x0, y0, z, colour, u0, v0 as a Vertex24 has them, side 0.
+// The colour sits where the other formats keep it (byte 12).
+struct VertexSprite {
+  float x0, y0, z;
+  uint32_t colour;
+  float x1, y1, side;
+  float u0, v0, u1, v1;
+};
+static_assert(sizeof(VertexSprite) == 44, "the device's sprite format");
+// A run of a sprite batch: count vertices from first, points or quads.
+struct SpriteRun {
+  int first;
+  int count;
+  bool quads;
 };
 
 // Where to write count vertices of the given kind, texture (null for none)

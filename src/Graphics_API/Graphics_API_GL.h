@@ -24,6 +24,15 @@ void GLDevice_BindTexture(int stage, GraphicsTexture* texture);
 // Draws count vertices of one kind and stride with the texture (null: white).
 void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* vertices, int count);
 
+// Draws a sprite batch (PRIM_SPRITES): its runs of points and of quads in
+// order, from one upload with one program.
+struct VertexSprite;
+struct SpriteRun;
+void GLDevice_DrawSprites(GraphicsTexture* texture, const VertexSprite* vertices, int count, const SpriteRun* runs,
+                          int runCount);
+// The largest side of a point sprite (PRIM_SPRITES) the device draws; 0: none.
+int GLDevice_PointSpriteMaxSide();
+
 // Viewport in top-down target pixels.
 void GLDevice_SetViewport(int x, int y, int width, int height);
 void GLDevice_Clear(uint32_t argb, float z, uint32_t stencil, uint32_t flags);

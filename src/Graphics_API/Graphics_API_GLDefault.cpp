@@ -1,5 +1,6 @@
 // The device's default program as a family of variants, one per render-state
-// combination (textured, texture blending, alpha test, fog). The variant for
+// combination (textured, texture blending, alpha test, fog) and for quads or
+// point sprites. The variant for
 // the current states is chosen at each draw, so the common case (a textured,
 // blended sprite without alpha test or fog) runs a shader with no branch and
 // no discard: a software rasteriser pays for both on every pixel. Each
@@ -12,13 +13,20 @@
 
 namespace {
 constexpr char kVertexBody[] = R"(
-layout(location = 0) in vec3 a_Position;
+layout(location = 0) in vec3 a_Position;  // sprites: a quad's corner, a point's top-left corner
 layout(location = 1) in vec4 a_Colour;
 uniform mat4 u_Matrix;     // world x view x projection, row vectors
 uniform vec2 u_Shift;      // clip-space nudge for points and lines
 uniform vec2 u_Scale;      // y -1 while drawing into a texture; 0.5 for a guard band
 out vec4 v_Colour;
-#ifdef TEXTURED
+#ifdef SPRITES
+// A point's texture rectangle is the same all over it.
+layout(location = 2) in vec4 a_UVRect;  // a quad corner's u, v; a point's corners' u, v
+layout(location = 3) in vec3 a_Far;     // a point's bottom-right corner and side in pixels; 0 for quads
+flat out vec4 v_UVRect;
+flat out float v_Point;
+out vec2 v_UVCorner;
+#elif defined(TEXTURED)
 layout(location = 2) in vec2 a_UV;
 out vec2 v_UV;
 #endif
@@ -27,13 +35,22 @@ uniform mat4 u_WorldView;
 out float v_Depth;
 #endif
 void main() {
+#ifdef SPRITES
+  vec3 at = a_Far.z > 0.0 ? vec3((a_Position.xy + a_Far.xy) * 0.5, a_Position.z) : a_Position;
+  vec4 p = u_Matrix * vec4(at, 1.0);
+  gl_PointSize = max(a_Far.z, 1.0);
+  v_UVRect = a_UVRect;
+  v_Point = a_Far.z;
+  v_UVCorner = a_UVRect.xy;
+#else
   vec4 p = u_Matrix * vec4(a_Position, 1.0);
+#endif
   p.xy += u_Shift * p.w;
   p.xy *= u_Scale;
   p.z = p.z * 2.0 - p.w;  // depth 0..1 to GL's -1..1
   gl_Position = p;
   v_Colour = a_Colour;
-#ifdef TEXTURED
+#if defined(TEXTURED) && !defined(SPRITES)
   v_UV = a_UV;
 #endif
 #ifdef FOG
@@ -45,8 +62,14 @@ void main() {
 constexpr char kFragmentBody[] = R"(
 in vec4 v_Colour;
 out vec4 o_Colour;
-#ifdef TEXTURED
+#ifdef SPRITES
+flat in vec4 v_UVRect;
+flat in float v_Point;
+in vec2 v_UVCorner;
+#elif defined(TEXTURED)
 in vec2 v_UV;
+#endif
+#ifdef TEXTURED
 uniform sampler2D u_Texture;
 #endif
 #ifdef ALPHATEST
@@ -60,6 +83,11 @@ uniform vec3 u_FogColour;
 uniform vec2 u_FogRange;
 #endif
 void main() {
+#ifdef SPRITES
+  // A point's own coordinates run from its top-left corner (the origin is
+  // set to the image's top for each target); a quad's are interpolated.
+  vec2 v_UV = v_Point > 0.0 ? mix(v_UVRect.xy, v_UVRect.zw, gl_PointCoord) : v_UVCorner;
+#endif
 #if defined(TEXTURED) && defined(MODULATE)
   vec4 c = texture(u_Texture, v_UV) * v_Colour;
 #elif defined(TEXTURED)
@@ -78,7 +106,7 @@ void main() {
 }
 )";
 
-enum VariantBit { V_TEXTURED = 1, V_MODULATE = 2, V_ALPHATEST = 4, V_FOG = 8, V_COUNT = 16 };
+enum VariantBit { V_TEXTURED = 1, V_MODULATE = 2, V_ALPHATEST = 4, V_FOG = 8, V_SPRITES = 16, V_COUNT = 32 };
 
 // Which uniforms a variant has not been given since they last changed.
 enum StaleBit {
@@ -118,13 +146,14 @@ void MarkStale(uint32_t bits) {
 }
 
 bool Build(int key, Variant* v) {
-  char defines[160] = "#version 330 core\n";
+  char defines[224] = "#version 330 core\n";
   if (key & V_TEXTURED) std::strcat(defines, "#define TEXTURED\n");
   if (key & V_MODULATE) std::strcat(defines, "#define MODULATE\n");
   if (key & V_ALPHATEST) std::strcat(defines, "#define ALPHATEST\n");
   if (key & V_FOG) std::strcat(defines, "#define FOG\n");
+  if (key & V_SPRITES) std::strcat(defines, "#define SPRITES\n");
   const std::size_t n = std::strlen(defines);
-  char vertex[2048], fragment[3072];
+  char vertex[3072], fragment[3072];
   static_assert(sizeof defines + sizeof kVertexBody <= sizeof vertex, "vertex text too long");
   static_assert(sizeof defines + sizeof kFragmentBody <= sizeof fragment, "fragment text too long");
   std::memcpy(vertex, defines, n);
@@ -190,9 +219,9 @@ void GLDefault_Destroy() {
   g_gl.program = 0;
 }
 
-bool GLDefault_Use(bool textured, bool opaqueWhite) {
+bool GLDefault_Use(bool textured, bool opaqueWhite, bool sprites) {
   const Defaults& d = g_defaults;
-  int key = 0;
+  int key = sprites ? V_SPRITES : 0;
   if (textured) key |= V_TEXTURED | (d.modulate && !opaqueWhite ? V_MODULATE : 0);
   if (d.alphaFunc != 0) key |= V_ALPHATEST;
   if (d.fog) key |= V_FOG;

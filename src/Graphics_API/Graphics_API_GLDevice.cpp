@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 #include <malloc.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "Graphics_API/Graphics_API_Batch.h"
@@ -60,6 +61,20 @@ GLuint GLDevice_LinkProgram(const char* vertexSource, const char* fragmentSource
 }
 
 void GLDevice_PointVertexArrays() {
+  // Point sprites: the top-left corner and depth, the colour, the
+  // bottom-right corner and side, the texture rectangle.
+  glBindVertexArray(g_gl.vao[3]);
+  glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
+  constexpr GLsizei kSprite = sizeof(VertexSprite);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kSprite, reinterpret_cast<void*>(offsetof(VertexSprite, x0)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, kSprite,
+                        reinterpret_cast<void*>(offsetof(VertexSprite, colour)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, kSprite, reinterpret_cast<void*>(offsetof(VertexSprite, u0)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, kSprite, reinterpret_cast<void*>(offsetof(VertexSprite, x1)));
   const int strides[3] = {16, 24, 36};
   for (int i = 0; i < 3; ++i) {
     glBindVertexArray(g_gl.vao[i]);
@@ -91,7 +106,7 @@ namespace {
 
 void BuildVertexArrays() {
   GLStream_Create();
-  glGenVertexArrays(3, g_gl.vao);
+  glGenVertexArrays(4, g_gl.vao);
   GLDevice_PointVertexArrays();
   glVertexAttrib2f(2, 0.0f, 0.0f);
   // One index list serves every quad batch: quad q is (4q, 4q+1, 4q+2) and
@@ -103,7 +118,7 @@ void BuildVertexArrays() {
     for (int k = 0; k < 6; ++k) indices[q * 6 + k] = static_cast<uint16_t>(q * 4 + kCorner[k]);
   }
   glGenBuffers(1, &g_gl.quadIndices);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     glBindVertexArray(g_gl.vao[i]);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_gl.quadIndices);
   }
@@ -235,6 +250,9 @@ void GLDevice_ApplyOrientation() {
     glClipControl(upperLeft ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     g_gl.clipUpperLeft = upperLeft;
   }
+  // Point sprites' own coordinates start at the image's top-left corner; the
+  // driver turns their origin over with the clip origin.
+  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, yDown != upperLeft ? GL_LOWER_LEFT : GL_UPPER_LEFT);
   if (yDown == g_gl.yDown) return;
   g_gl.yDown = yDown;
   GLDefault_SetFlipY(yDown ? -1.0f : 1.0f);
@@ -290,6 +308,11 @@ bool GLDevice_Create(SDL_Window* window) {
   glGenFramebuffers(1, &g_gl.drawFbo);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  // Point sprites take their side from the vertex shader.
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  GLfloat pointRange[2] = {0.0f, 0.0f};
+  glGetFloatv(GL_POINT_SIZE_RANGE, pointRange);
+  g_gl.pointSpriteMaxSide = pointRange[0] <= 1.0f ? static_cast<int>(pointRange[1] < 128.0f ? pointRange[1] : 128.0f) : 0;
   glDisable(GL_DITHER);
   return true;
 }
@@ -299,7 +322,7 @@ void GLDevice_Destroy() {
   GLDefault_Destroy();
   GLStream_Destroy();
   if (g_gl.quadIndices) glDeleteBuffers(1, &g_gl.quadIndices);
-  if (g_gl.vao[0]) glDeleteVertexArrays(3, g_gl.vao);
+  if (g_gl.vao[0]) glDeleteVertexArrays(4, g_gl.vao);
   GLLit_Destroy();
   GLBuffer_DestroyAll();
   if (g_gl.samplers[0]) glDeleteSamplers(GLDeviceState::kStages, g_gl.samplers);
@@ -406,12 +429,30 @@ void GLDevice_ApplySampler(int stage, int kind, uint32_t value) {
 
 void GLDevice_BindTexture(int stage, GraphicsTexture* texture) {
   if (!g_gl.context || stage < 0 || stage >= GLDeviceState::kStages) return;
+  GraphicsTexture_Ready(texture);
   const GLuint name = texture ? texture->name : 0;
   if (g_gl.boundTextures[stage] == name) return;
   glActiveTexture(GL_TEXTURE0 + stage);
   glBindTexture(GL_TEXTURE_2D, name);
   glActiveTexture(GL_TEXTURE0);
   g_gl.boundTextures[stage] = name;
+}
+
+int GLDevice_PointSpriteMaxSide() { return g_gl.context ? g_gl.pointSpriteMaxSide : 0; }
+
+void GLDevice_DrawSprites(GraphicsTexture* texture, const VertexSprite* vertices, int count, const SpriteRun* runs,
+                          int runCount) {
+  if (!g_gl.context || count <= 0 || runCount <= 0) return;
+  constexpr int stride = sizeof(VertexSprite);
+  const GLint first = GLStream_Put(vertices, static_cast<GLsizeiptr>(stride) * count, stride);
+  if (first < 0) return;
+  g_gl.opaqueWhite = AllOpaqueWhite(reinterpret_cast<const uint8_t*>(vertices), stride, count);
+  g_gl.spriteRuns = runs;
+  g_gl.spriteRunCount = runCount;
+  GLDevice_DrawArrays(PRIM_SPRITES, texture, g_gl.vao[3], first, count);
+  g_gl.spriteRuns = nullptr;
+  g_gl.spriteRunCount = 0;
+  g_gl.opaqueWhite = false;
 }
 
 void GLDevice_Draw(int kind, GraphicsTexture* texture, int stride, const void* vertices, int count) {
@@ -432,25 +473,40 @@ void GLDevice_Submit(int kind, GLint first, GLsizei count) {
                                   GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
   if (kind == PRIM_QUADLIST)
     glDrawElementsBaseVertex(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_SHORT, nullptr, first);
+  else if (kind == PRIM_SPRITES)
+    for (int i = 0; i < g_gl.spriteRunCount; ++i) {
+      const SpriteRun& r = g_gl.spriteRuns[i];
+      if (!r.quads) {
+        glDrawArrays(GL_POINTS, first + r.first, r.count);
+        continue;
+      }
+      for (int q = 0; q < r.count / 4; q += Graphics_BatchMaxQuads) {
+        const int quads = r.count / 4 - q < Graphics_BatchMaxQuads ? r.count / 4 - q : Graphics_BatchMaxQuads;
+        glDrawElementsBaseVertex(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr, first + r.first + q * 4);
+      }
+    }
   else if (kind >= 1 && kind <= 6)
     glDrawArrays(modes[kind], first, count);
 }
 
 void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint first, GLsizei count) {
-  if (kind < 1 || kind > PRIM_QUADLIST) return;
+  if (kind < 1 || kind > PRIM_SPRITES) return;
   const int stage = Graphics_BaseTextureStage;
   if ((g_gl.depthTest || g_gl.stencilTest) && !g_gl.depthAttached) GLDevice_UseDepthStencil();
   g_gl.textured = texture ? 1 : 0;
   g_gl.textureUnit = stage;
   GLDefault_SetTextureUnit(stage);
   SetPrimitiveShift(kind);
-  // Only the default program's triangles draw in the guard band.
-  const bool guard = !g_gl.shader && !g_gl.lighting && kind >= PRIM_TRIANGLELIST;
+  // Only the default program's triangles (and point sprites, which keep
+  // their centres in the game's viewport) draw in the guard band.
+  const bool guard = kind == PRIM_SPRITES || (!g_gl.shader && !g_gl.lighting && kind >= PRIM_TRIANGLELIST);
   GLDevice_UseViewport(guard);
   GLDefault_SetGuard(g_gl.guardOn && g_gl.guardX > 1 ? 0.5f : 1.0f, g_gl.guardOn && g_gl.guardY > 1 ? 0.5f : 1.0f);
-  if (!GLDefault_Use(texture != nullptr, g_gl.opaqueWhite)) return;
+  if (!GLDefault_Use(texture != nullptr, g_gl.opaqueWhite, kind == PRIM_SPRITES)) return;
   glBindVertexArray(vao);
-  if (GLShaderProgram* shader = g_gl.shader) {
+  // Point sprites are only made while neither a game shader nor lighting is on.
+  const bool sprites = kind == PRIM_SPRITES;
+  if (GLShaderProgram* shader = sprites ? nullptr : g_gl.shader) {
     // A game shader gets the clip-space fixes of the default vertex shader
     // folded into its matrix; the default program's variant is made the
     // current one again after the draw.
@@ -464,7 +520,7 @@ void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint f
     if (shader->baseTexture >= 0) glUniform1i(shader->baseTexture, stage);
     GLDevice_Submit(kind, first, count);
     glUseProgram(g_gl.program);
-  } else if (!(g_gl.lighting && GLLit_Draw(kind, first, count))) {
+  } else if (!(g_gl.lighting && !sprites && GLLit_Draw(kind, first, count))) {
     GLDevice_Submit(kind, first, count);
   }
   ++Graphics_DrawCalls;

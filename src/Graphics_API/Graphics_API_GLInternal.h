@@ -32,7 +32,10 @@ struct GLDeviceState {
   GLuint program = 0;  // the default program's variant now in use (Graphics_API_GLDefault)
   GLuint vbo = 0;  // the streaming ring (Graphics_API_GLStream)
   GLuint quadIndices = 0;  // the index list of quad batches
-  GLuint vao[3] = {0, 0, 0};  // strides 16, 24, 36
+  GLuint vao[4] = {0, 0, 0, 0};  // strides 16, 24, 36, and point sprites
+  int pointSpriteMaxSide = 0;
+  const struct SpriteRun* spriteRuns = nullptr;  // of the sprite batch being drawn
+  int spriteRunCount = 0;
   GLuint samplers[kStages] = {};
   GLuint boundTextures[kStages] = {};
   GLuint targetFbo = 0;  // render-target textures
@@ -129,7 +132,8 @@ void GLDefault_Destroy();
 // When every vertex is opaque white, a textured draw takes the variant without
 // the vertex colour (the texture times white is the texture): a software
 // driver sets up and interpolates four values fewer per triangle and pixel.
-bool GLDefault_Use(bool textured, bool opaqueWhite = false);
+// Point sprites (PRIM_SPRITES) take the variants that read their format.
+bool GLDefault_Use(bool textured, bool opaqueWhite = false, bool sprites = false);
 void GLDefault_SetTransform(const Matrix& combined, const Matrix& worldView);
 void GLDefault_SetShift(float x, float y);
 void GLDefault_SetFlipY(float flip);
