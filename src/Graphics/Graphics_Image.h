@@ -17,6 +17,9 @@ uint8_t* PNG_Load(const void* bytes, size_t count, int* width, int* height);
 // textures take, with no second block to convert through.
 uint32_t* PNG_LoadARGB(const void* bytes, size_t count, int* width, int* height);
 void PNG_Free(void* pixels);
+// The size a PNG's header gives, without decoding; false when the bytes do
+// not start as a PNG does or the size is not allowed.
+bool PNG_ReadSize(const void* bytes, size_t count, int* width, int* height);
 // JPEG pixels are opaque.
 uint8_t* JPEG_Decode(const void* bytes, size_t count, int* width, int* height);
 // The first image on the GIF's logical screen; the transparent index and the

@@ -114,6 +114,17 @@ uint32_t* PNG_LoadARGB(const void* bytes, size_t count, int* width, int* height)
 
 void PNG_Free(void* pixels) { MEM_FREE(pixels); }
 
+bool PNG_ReadSize(const void* bytes, size_t count, int* width, int* height) {
+  // The signature, then the IHDR chunk: length 13, type, width, height.
+  const auto* b = static_cast<const uint8_t*>(bytes);
+  if (!b || count < 33 || png_sig_cmp(b, 0, 8) != 0 || std::memcmp(b + 8, "\0\0\0\x0dIHDR", 8) != 0) return false;
+  const uint32_t w = png_get_uint_32(b + 16), h = png_get_uint_32(b + 20);
+  if (w < 1 || h < 1 || !Image_SizeAllowed(w, h)) return false;
+  *width = int(w);
+  *height = int(h);
+  return true;
+}
+
 namespace {
 bool FillImage(png_image* image, int width, int height) {
   std::memset(image, 0, sizeof *image);

@@ -427,6 +427,7 @@ void GLDevice_ApplySampler(int stage, int kind, uint32_t value) {
 
 void GLDevice_BindTexture(int stage, GraphicsTexture* texture) {
   if (!g_gl.context || stage < 0 || stage >= GLDeviceState::kStages) return;
+  GraphicsTexture_Ready(texture);
   const GLuint name = texture ? texture->name : 0;
   if (g_gl.boundTextures[stage] == name) return;
   glActiveTexture(GL_TEXTURE0 + stage);

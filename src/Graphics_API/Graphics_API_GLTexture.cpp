@@ -77,6 +77,7 @@ int GLDevice_TargetHeight() { return g_gl.targetFlipped ? g_gl.targetHeight : GL
 
 bool GLDevice_ReadPixels(GraphicsTexture* source, int x, int y, int width, int height, uint32_t* out) {
   if (!g_gl.context || !out || width <= 0 || height <= 0) return false;
+  if (source && !GraphicsTexture_Ready(source)) return false;
   GLuint fbo = 0;
   bool flip = false;
   if (source) {
@@ -110,6 +111,7 @@ bool GLDevice_ReadPixels(GraphicsTexture* source, int x, int y, int width, int h
 bool GLDevice_CopyTextureRect(GraphicsTexture* dest, int x, int y, GraphicsTexture* source, int left, int top,
                               int width, int height) {
   if (!g_gl.context || !dest || !source) return false;
+  if (!GraphicsTexture_Ready(dest) || !GraphicsTexture_Ready(source)) return false;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, g_gl.readFbo);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source->name, 0);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -124,7 +126,7 @@ bool GLDevice_CopyTextureRect(GraphicsTexture* dest, int x, int y, GraphicsTextu
 }
 
 bool GLDevice_CopyToBackBuffer(GraphicsTexture* source, int x, int y) {
-  if (!g_gl.context || !source || g_gl.targetFlipped) return false;
+  if (!g_gl.context || !source || g_gl.targetFlipped || !GraphicsTexture_Ready(source)) return false;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, g_gl.readFbo);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source->name, 0);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -158,7 +160,7 @@ bool GLDevice_WindowLikeTexture() {
 }
 
 bool GLDevice_CopyWindowToTexture(GraphicsTexture* dest, bool front) {
-  if (!g_gl.context || !dest) return false;
+  if (!g_gl.context || !dest || !GraphicsTexture_Ready(dest)) return false;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   GLint doubled = GL_TRUE;
   glGetIntegerv(GL_DOUBLEBUFFER, &doubled);
@@ -183,6 +185,7 @@ bool GLDevice_CopyWindowToTexture(GraphicsTexture* dest, bool front) {
 
 bool GLDevice_SetRenderTarget(int slot, GraphicsTexture* texture) {
   if (!g_gl.context || slot < 0 || slot > 3) return false;
+  GraphicsTexture_Ready(texture);
   const GLuint name = texture ? texture->name : 0;
   g_gl.targets[slot] = name;
   if (slot == 0) {

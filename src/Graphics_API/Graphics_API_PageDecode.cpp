@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -15,15 +16,19 @@ using namespace datafile;
 
 namespace {
 
+enum JobState { WAITING, DECODING, DONE };
+
 struct Job {
-  const uint8_t* png;
-  uint32_t size;
-  uint32_t* words;
-  int width, height;
+  const uint8_t* png = nullptr;
+  uint32_t size = 0;
+  std::atomic<int> state{WAITING};
+  uint32_t* words = nullptr;  // written by whoever moved the state to DECODING
+  int width = 0, height = 0;
 };
 
 struct Ahead {
-  std::vector<Job> jobs;
+  std::unique_ptr<Job[]> jobs;
+  size_t count = 0;
   std::atomic<size_t> next{0};
   std::vector<std::thread> workers;
   const uint8_t* base = nullptr;  // the image the jobs point into
@@ -31,16 +36,34 @@ struct Ahead {
 };
 Ahead g;
 
+// Decodes the job if nobody has begun it; false when somebody has.
+bool Claim(Job& j) {
+  int expected = WAITING;
+  if (!j.state.compare_exchange_strong(expected, DECODING)) return false;
+  j.words = PNG_LoadARGB(j.png, j.size, &j.width, &j.height);
+  j.state.store(DONE, std::memory_order_release);
+  j.state.notify_all();
+  return true;
+}
+
 void Work() {
-  for (size_t i; (i = g.next.fetch_add(1)) < g.jobs.size();) {
-    Job& j = g.jobs[i];
-    j.words = PNG_LoadARGB(j.png, j.size, &j.width, &j.height);
-  }
+  for (size_t i; (i = g.next.fetch_add(1)) < g.count;) Claim(g.jobs[i]);
 }
 
 void Join() {
   for (std::thread& t : g.workers) t.join();
   g.workers.clear();
+}
+
+Job* Find(const uint8_t* png, uint32_t size) {
+  if (!g.count) return nullptr;
+  if (g.base != DataFileBase || g.serial != DataFileSerial) {
+    PageDecode_Discard();
+    return nullptr;
+  }
+  for (size_t i = 0; i < g.count; ++i)
+    if (g.jobs[i].png == png && g.jobs[i].size == size) return &g.jobs[i];
+  return nullptr;
 }
 
 }  // namespace
@@ -54,18 +77,25 @@ void PageDecode_Start() {
   // because this runs before anything else reads it.
   const uint32_t n = img.U32(c->body);
   if (uint64_t(n) * 4 + 4 > c->size) return;
+  std::vector<std::pair<uint32_t, uint32_t>> images;  // offset, size
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t off = img.U32(c->body + 4 + 4 * i);
     if (!off || !img.Has(off, TXTR_ENTRY_SIZE)) continue;
     const uint32_t size = img.U32(off + TXTR_SIZE), data = img.U32(off + TXTR_DATA);
-    if (data && size && img.Has(data, size)) g.jobs.push_back(Job{DataFileBase + data, size, nullptr, 0, 0});
+    if (data && size && img.Has(data, size)) images.emplace_back(data, size);
   }
-  if (g.jobs.empty()) return;
+  if (images.empty()) return;
+  g.jobs = std::make_unique<Job[]>(images.size());
+  g.count = images.size();
+  for (size_t i = 0; i < images.size(); ++i) {
+    g.jobs[i].png = DataFileBase + images[i].first;
+    g.jobs[i].size = images[i].second;
+  }
   g.base = DataFileBase;
   g.serial = DataFileSerial;
   g.next = 0;
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t count = std::min({g.jobs.size(), cores, size_t(4)});
+  const size_t count = std::min({g.count, cores, size_t(4)});
   // Without a thread the pages are decoded when their textures are made.
   try {
     for (size_t i = 0; i < count; ++i) g.workers.emplace_back(Work);
@@ -74,27 +104,28 @@ void PageDecode_Start() {
 }
 
 uint32_t* PageDecode_Take(const uint8_t* png, uint32_t size, int* width, int* height) {
-  if (g.jobs.empty()) return nullptr;
-  Join();
-  if (g.base != DataFileBase || g.serial != DataFileSerial) {
-    PageDecode_Discard();
-    return nullptr;
-  }
-  for (Job& j : g.jobs) {
-    if (j.png != png || j.size != size || !j.words) continue;
-    uint32_t* words = j.words;
-    j.words = nullptr;
-    *width = j.width;
-    *height = j.height;
-    return words;
-  }
-  return nullptr;
+  Job* j = Find(png, size);
+  if (!j) return nullptr;
+  if (!Claim(*j))
+    for (int s; (s = j->state.load(std::memory_order_acquire)) != DONE;) j->state.wait(s);
+  uint32_t* words = j->words;
+  j->words = nullptr;
+  if (!words) return nullptr;
+  *width = j->width;
+  *height = j->height;
+  return words;
+}
+
+bool PageDecode_Done(const uint8_t* png, uint32_t size) {
+  const Job* j = Find(png, size);
+  return j && j->state.load(std::memory_order_acquire) == DONE && j->words;
 }
 
 void PageDecode_Discard() {
   Join();
-  for (Job& j : g.jobs) MEM_FREE(j.words);
-  g.jobs.clear();
+  for (size_t i = 0; i < g.count; ++i) MEM_FREE(g.jobs[i].words);
+  g.jobs.reset();
+  g.count = 0;
   g.base = nullptr;
   g.serial = 0;
 }

@@ -83,8 +83,25 @@ GraphicsTexture* GraphicsTexture_Create(int width, int height, const void* pixel
   return t;
 }
 
+GraphicsTexture* GraphicsTexture_CreateLater(int width, int height, void (*make)(GraphicsTexture*)) {
+  if (width < 1 || height < 1 || width > kMaxSize || height > kMaxSize || !Graphics_DeviceExists || !make)
+    return nullptr;
+  auto* t = new (MEM_ALLOC(sizeof(GraphicsTexture))) GraphicsTexture;
+  t->width = width;
+  t->height = height;
+  t->make = make;
+  return t;
+}
+
+bool GraphicsTexture_Fill(GraphicsTexture* texture, const void* pixels) {
+  if (!texture || texture->name) return false;
+  texture->name = GLTexture_Create(texture->width, texture->height, pixels);
+  return texture->name != 0;
+}
+
 bool GraphicsTexture_Upload(GraphicsTexture* texture, int x, int y, int width, int height, const uint32_t* pixels,
                             int pitch) {
+  GraphicsTexture_Ready(texture);
   if (!texture || !pixels || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > texture->width ||
       y + height > texture->height)
     return false;

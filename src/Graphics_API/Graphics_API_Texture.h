@@ -12,6 +12,10 @@ struct GraphicsTexture {
   uint32_t name = 0;  // the GL texture
   int width = 0;
   int height = 0;
+  // Set while the pixels are still to come (a texture page decoding on a
+  // worker): called once, when the texture is first bound, read, copied or
+  // written, to make the GL texture (GraphicsTexture_Fill).
+  void (*make)(GraphicsTexture* texture) = nullptr;
 };
 
 enum TextureFormat { TEXTURE_FORMAT_BGRA8 = 21 };
@@ -40,6 +44,22 @@ int Texture_GetMaxSize();
 // A new device texture; pixels may be null (cleared to 0). Null when the size
 // is not 1..max or the device cannot make it.
 GraphicsTexture* GraphicsTexture_Create(int width, int height, const void* pixels);
+// A device texture of that size whose GL texture is made later, by make, when
+// it is first needed (see GraphicsTexture::make). Null when the size is not
+// 1..max or there is no device.
+GraphicsTexture* GraphicsTexture_CreateLater(int width, int height, void (*make)(GraphicsTexture*));
+// Runs a texture's pending make; true when it has a GL texture afterwards.
+inline bool GraphicsTexture_Ready(GraphicsTexture* texture) {
+  if (!texture) return false;
+  if (void (*make)(GraphicsTexture*) = texture->make) {
+    texture->make = nullptr;
+    make(texture);
+  }
+  return texture->name != 0;
+}
+// For a make: the GL texture of a texture made later, from width x height
+// pixels (null: cleared to 0). False when the device cannot make it.
+bool GraphicsTexture_Fill(GraphicsTexture* texture, const void* pixels);
 // Uploads a rectangle (pitch in pixels); false when it is outside the texture.
 bool GraphicsTexture_Upload(GraphicsTexture* texture, int x, int y, int width, int height,
                             const uint32_t* pixels, int pitch);

@@ -1,8 +1,10 @@
 #include "Graphics_API/Graphics_API_TexturePages.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "Code/Code_Error.h"
 #include "Graphics/Graphics_Image.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_PageDecode.h"
@@ -140,6 +142,46 @@ bool TexturePage_Load(const uint8_t* body, uint32_t /*size*/) {
   return true;
 }
 
+namespace {
+// Pages whose image turned out damaged once their textures were needed;
+// reported at the next safe point, not inside a draw.
+int g_failed[8];
+int g_failedCount = 0;
+int g_polls = 0;  // TexturePage_MakeDecoded calls since the pages were made
+
+int PageOf(const GraphicsTexture* t) {
+  for (int i = 0; i < g.pageCount; ++i)
+    if (g.pages[i].device == t) return i;
+  return -1;
+}
+
+void ReportDamaged(int page) {
+  char text[160];
+  std::snprintf(text, sizeof text, "Texture page %d of the game data cannot be decoded: its image is damaged.\n", page);
+  Code_Error_Show(text, false);
+}
+
+// The make of a page texture: its pixels decoded ahead (waiting for that
+// page alone) or decoded now. A page that does not decode is left clear and
+// reported; it is not decoded again.
+void MakePage(GraphicsTexture* t) {
+  const int i = PageOf(t);
+  int w = 0, h = 0;
+  uint32_t* words = nullptr;
+  if (i >= 0 && ImageStillLoaded()) {
+    const PageRecord& p = g.pages[i];
+    words = PageDecode_Take(p.png, p.size, &w, &h);
+    if (!words) words = PNG_LoadARGB(p.png, p.size, &w, &h);
+  }
+  const bool fits = words && w == t->width && h == t->height;
+  GraphicsTexture_Fill(t, fits ? words : nullptr);
+  MEM_FREE(words);
+  if (fits || i < 0) return;
+  if (g_failedCount < int(sizeof g_failed / sizeof *g_failed)) g_failed[g_failedCount++] = i;
+  dbg_csol.Output("Texture page %d could not be decoded\n", i);
+}
+}  // namespace
+
 int TexturePage_CreateTextures() {
   int missing = 0;
   for (int i = 0; i < g.pageCount; ++i) {
@@ -148,27 +190,54 @@ int TexturePage_CreateTextures() {
     p.texture = -1;
     p.device = nullptr;
     int w = 0, h = 0;
-    uint32_t* words = nullptr;
-    if (p.png && p.size && Graphics_DeviceExists) {
-      words = PageDecode_Take(p.png, p.size, &w, &h);
-      if (!words) words = PNG_LoadARGB(p.png, p.size, &w, &h);
-    }
-    if (words) {
-      p.texture = Texture_CreateFromPixels(w, h, words, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-      p.device = Texture_GetDeviceTexture(p.texture);
-      MEM_FREE(words);
+    // Only the size is read now: the pixels come when the page is first
+    // drawn from (or once its decode is done), so a frame waits only for
+    // the pages it uses.
+    if (p.png && p.size && Graphics_DeviceExists && PNG_ReadSize(p.png, p.size, &w, &h)) {
+      if (GraphicsTexture* t = GraphicsTexture_CreateLater(w, h, MakePage)) {
+        p.texture = Texture_Add(t, w, h);
+        if (p.texture < 0) Texture_Destroy(t);
+        else p.device = t;
+      }
     }
     if (!PageTextureValid(p)) {
       p.texture = -1;
       p.device = nullptr;
       ++missing;
-      if (Graphics_DeviceExists) dbg_csol.Output("Texture page %d could not be made\n", i);
+      if (Graphics_DeviceExists) {
+        char text[160];
+        std::snprintf(text, sizeof text, "Texture page %d of the game data cannot be made: %s.\n", i,
+                      p.png && p.size && !PNG_ReadSize(p.png, p.size, &w, &h) ? "its image is not a PNG of a usable size"
+                                                                            : "the device cannot hold it");
+        Code_Error_Show(text, false);
+      }
     }
   }
-  // Whatever was decoded ahead for pages that have gone is not needed.
-  PageDecode_Discard();
+  g_polls = 0;
   PatchEntries();
   return missing;
+}
+
+int TexturePage_MakeDecoded() {
+  for (int k = 0; k < g_failedCount; ++k) ReportDamaged(g_failed[k]);
+  g_failedCount = 0;
+  int pending = 0;
+  // The first frame goes out before any page it did not draw from.
+  bool madeOne = g_polls++ == 0;
+  for (int i = 0; i < g.pageCount; ++i) {
+    PageRecord& p = g.pages[i];
+    if (!PageTextureValid(p) || !p.device->make) continue;
+    // One page a frame, so that no single frame takes every upload.
+    if (!madeOne && ImageStillLoaded() && PageDecode_Done(p.png, p.size)) {
+      GraphicsTexture_Ready(p.device);
+      madeOne = true;
+    }
+    if (p.device->make) ++pending;
+  }
+  for (int k = 0; k < g_failedCount; ++k) ReportDamaged(g_failed[k]);
+  g_failedCount = 0;
+  if (!pending) PageDecode_Discard();  // joins the workers and frees what no page took
+  return pending;
 }
 
 void TexturePage_Free() {

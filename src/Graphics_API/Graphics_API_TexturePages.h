@@ -23,10 +23,17 @@ bool TPage_Load(const uint8_t* body, uint32_t size);
 // the device exists (else TexturePage_CreateTextures makes them later).
 bool TexturePage_Load(const uint8_t* body, uint32_t size);
 // Makes the texture of every page that has none yet and points the entries
-// at them. Needs the device; pages whose image does not decode stay without
-// a texture (a debug-console line names them). Returns the number of pages
-// without a texture afterwards.
+// at them. Needs the device. Only the page's size is read here; its pixels
+// are put on the device when it is first drawn from, read or copied (or by
+// TexturePage_MakeDecoded), so a frame waits only for the pages it uses.
+// A page whose image is no PNG of a usable size stays without a texture,
+// and one whose pixels do not decode stays clear; both are reported as
+// errors. Returns the number of pages without a texture afterwards.
 int TexturePage_CreateTextures();
+// Called after each frame is shown: puts one page whose decode is done on
+// the device (none after the first frame, which should not wait for them),
+// and reports pages found damaged. Returns the pages still to come.
+int TexturePage_MakeDecoded();
 // Frees the page textures, puts the entries' page numbers back and forgets
 // both chunks. Runs when the resource tables are reset and at shutdown
 // (before the device and the loaded image go).

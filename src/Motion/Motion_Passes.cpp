@@ -1,4 +1,5 @@
 // The collision pass and the other-event pass of a step.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -66,6 +67,28 @@ Side Against(const SpriteRect& box, double left, double top, double right, doubl
   return Side::Inside;
 }
 
+// The rounded positions (Box_Origin) at which a box of the given edges lies
+// inside the rectangle: x0 <= x < x1 and y0 <= y < y1. A whole-pixel edge n
+// meets a real bound b as n >= b exactly when n >= ceil(b), and n < b when
+// n < ceil(b). False for a rectangle too far out and for an empty box
+// (which is never inside).
+struct InsideRange {
+  int64_t x0, x1, y0, y1;
+};
+bool InsideRangeOf(const UnscaledBoxEdges& e, double left, double top, double right, double bottom,
+                   InsideRange* out) {
+  constexpr double kFar = 1099511627776.0;  // 2^40
+  if (!(std::fabs(left) < kFar && std::fabs(top) < kFar && std::fabs(right) < kFar && std::fabs(bottom) < kFar))
+    return false;  // NaN too
+  if (e.right <= e.left || e.bottom <= e.top) return false;
+  // The box is px + left .. px + right - 1 (and the same down).
+  out->x0 = int64_t(std::ceil(left)) - e.left;
+  out->x1 = int64_t(std::ceil(right)) - e.right + 1;
+  out->y0 = int64_t(std::ceil(top)) - e.top;
+  out->y1 = int64_t(std::ceil(bottom)) - e.bottom + 1;
+  return true;
+}
+
 // The instances of the objects that have the event, in the order of an
 // event pass, whose boxes lie on that side of the rectangle when their turn
 // comes (an earlier event may have moved them). A box out of date is
@@ -73,12 +96,16 @@ Side Against(const SpriteRect& box, double left, double top, double right, doubl
 // reads it next), so most instances cost the walk two lines of their
 // record: those of unscaled, unturned instances from their sprite's edges,
 // worked out once for a run of instances with one sprite and again after
-// any event (which may change sprites); others are placed as always.
+// any event (which may change sprites), and for those most of all (well
+// inside the rectangle, never raised here) from the rounded position alone;
+// others are placed as always.
 void RaiseWhere(int32_t number, uint64_t pass, Side side, double left, double top, double right, double bottom) {
+  constexpr int64_t kClose = int64_t(1) << 30;
   Object_ForEachWithEvent(EVENT_OTHER, number, [=](CGameObject* o) {
     int32_t known = -1;  // the collision sprite whose edges are known
-    bool plain = false;
+    bool plain = false, ranged = false;
     UnscaledBoxEdges edges{};
+    InsideRange inside{};
     for (int32_t k = 0; k < o->m_instances.Count(); ++k) {
       CObjInstance* i = o->m_instances.At(k);
       if (k + 16 < o->m_instances.Count()) {
@@ -97,8 +124,17 @@ void RaiseWhere(int32_t number, uint64_t pass, Side side, double left, double to
           plain = s && s->m_type != SPRITE_TYPE_SKELETON &&
                   Box_UnscaledEdges(s->m_bboxLeft, s->m_bboxTop, s->m_bboxRight, s->m_bboxBottom, s->m_originX,
                                     s->m_originY, &edges);
+          ranged = plain && InsideRangeOf(edges, left, top, right, bottom, &inside);
         }
-        worked = plain && Box_Unscaled(i) && Box_UnscaledAt(i, edges, &box);
+        if (plain && Box_Unscaled(i)) {
+          // Within 2^30 of the origin the edges are the plain sums (no edge
+          // passes what an int holds).
+          int64_t px, py;
+          if (ranged && Box_Origin(i, &px, &py) && px > -kClose && px < kClose && py > -kClose && py < kClose &&
+              px >= inside.x0 && px < inside.x1 && py >= inside.y0 && py < inside.y1)
+            continue;
+          worked = Box_UnscaledAt(i, edges, &box);
+        }
         if (!worked) Compute_BoundingBox(i);
       }
       if (!worked) box = SpriteRect{i->bboxLeft, i->bboxTop, i->bboxRight, i->bboxBottom};

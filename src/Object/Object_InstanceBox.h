@@ -41,12 +41,22 @@ inline bool Box_UnscaledEdges(int32_t bboxLeft, int32_t bboxTop, int32_t bboxRig
 // The box of an unscaled, unturned instance from its sprite's edges (edges
 // inclusive); false when the position is too far out for an int (or not a
 // number).
-inline bool Box_UnscaledAt(const CObjInstance* inst, const UnscaledBoxEdges& e, SpriteRect* out) {
+// The pixel of the instance's position as boxes round it (x + 0.5 rounded
+// down); false when it is too far out for an int (or not a number).
+inline bool Box_Origin(const CObjInstance* inst, int64_t* outX, int64_t* outY) {
   const double vx = double(inst->x) + 0.5, vy = double(inst->y) + 0.5;
   if (!(std::fabs(vx) < 2147483648.0 && std::fabs(vy) < 2147483648.0)) return false;  // NaN too
   int64_t px = int64_t(vx), py = int64_t(vy);  // toward 0, then down
   if (double(px) > vx) --px;
   if (double(py) > vy) --py;
+  *outX = px;
+  *outY = py;
+  return true;
+}
+
+inline bool Box_UnscaledAt(const CObjInstance* inst, const UnscaledBoxEdges& e, SpriteRect* out) {
+  int64_t px, py;
+  if (!Box_Origin(inst, &px, &py)) return false;
   // An edge no int holds is INT32_MIN; the last pixel before an exclusive
   // edge is one less (INT32_MIN stays).
   auto fit = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN; };

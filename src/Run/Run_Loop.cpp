@@ -7,6 +7,7 @@
 #include "Debug/Debug_VM.h"
 #include "Room/Room_Draw.h"
 #include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_TexturePages.h"
 #include "IO/IO_Input.h"
 #include "Object/Object_Motion.h"
 #include "Platform/Console.h"
@@ -122,7 +123,10 @@ void Mainloop_Process() {
     DoAStep();
     Profiler_EndStep();
     IO_DrawVirtualButtons();
-    if (framed) Graphics_EndFrame(DrawFlag);
+    if (framed) {
+      Graphics_EndFrame(DrawFlag);
+      TexturePage_MakeDecoded();
+    }
     Run_RoomSwitch();
   }
   ++g_framesThisSecond;

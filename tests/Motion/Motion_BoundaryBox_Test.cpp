@@ -26,6 +26,7 @@ CVX_EVENT_IN(s_b, objEdge, Other, 0) {
   LogEvent(Tag("Outside", *self));
   if (g_onOutside) g_onOutside(*self);
 }
+CVX_EVENT_IN(s_b, objEdge, Other, 50) { LogEvent(Tag("BoundaryView0", *self)); }
 CVX_EVENT_IN(s_b, objEdge, Other, 1) {
   LogEvent(Tag("Boundary", *self));
   if (g_onBoundary) g_onBoundary(*self);
@@ -45,7 +46,7 @@ class BoundaryBoxTest : public MotionFixture {
     AddSprite(g, "sprBox", 8, 8);
     AddSprite(g, "sprBig", 32, 32);
     AddSprite(g, "sprMid", 8, 8, 4, 4);
-    AddObject(g, "objEdge", -1, {{7, 0}, {7, 1}});
+    AddObject(g, "objEdge", -1, {{7, 0}, {7, 1}, {7, 50}});
     g.objects[OBJ_EDGE]->sprite = SPR_BOX;
     AddRoom(g, "rmTest", {});
     g.rooms[0]->width = 100;
@@ -130,6 +131,16 @@ TEST_F(BoundaryBoxTest, ThePassSeesEachBoxAsItStandsAtItsTurn) {
          CObjInstance* i = t->Make(OBJ_EDGE, -0.5001f, 50);
          return std::vector<std::string>{Tag("Boundary", i)};
        }},
+      {"92.49 keeps the box inside the right edge",
+       [&](BoundaryBoxTest* t) {
+         (void)t->Make(OBJ_EDGE, 92.49f, 92.49f);  // 92..99
+         return std::vector<std::string>{};
+       }},
+      {"92.5 rounds the box across the right edge",
+       [&](BoundaryBoxTest* t) {
+         CObjInstance* i = t->Make(OBJ_EDGE, 50, 92.5f);  // rows 93..100
+         return std::vector<std::string>{Tag("Boundary", i)};
+       }},
       {"a position no int holds",
        [&](BoundaryBoxTest* t) {
          CObjInstance* i = t->Make(OBJ_EDGE, 1e12f, 50);
@@ -204,6 +215,38 @@ TEST_F(BoundaryBoxTest, ThePassSeesEachBoxAsItStandsAtItsTurn) {
     Room_FreeRemovedInstances();
     // Each case starts from the sprite as loaded.
     Call("sprite_set_offset", {SPR_BOX, 0, 0});
+  }
+}
+
+// A view's rectangle may lie between whole pixels: a box edge on the pixel
+// before its bound is across it, one on the pixel after is inside.
+TEST_F(BoundaryBoxTest, ViewBoundsBetweenPixels) {
+  Run_Room->m_viewsEnabled = true;
+  Run_Room->m_views[0] = RoomView{true, 10.5f, 20.25f, 40, 30, 0, 0, 40, 30, 0, 0, -1, -1, -1};  // 10.5..50.5, 20.25..50.25
+  struct Case {
+    float x, y;
+    bool raised;
+  } cases[] = {
+      {11, 30, false},  // 11..18
+      {10, 30, true},   // 10..17: left of 10.5
+      {42, 30, false},  // 42..49
+      {43, 30, false},  // 43..50: 50 < 50.5, so inside
+      {44, 30, true},   // 44..51
+      {20, 21, false},  // rows 21..28
+      {20, 20, true},   // rows 20..27: above 20.25
+      {20, 42, false},  // rows 42..49
+      {20, 43, false},  // rows 43..50: 50 < 50.25, inside
+      {20, 44, true},   // rows 44..51
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    CObjInstance* i = Make(OBJ_EDGE, c.x, c.y);
+    EventLog().clear();
+    HandleOther();
+    EXPECT_EQ(EventLog(), c.raised ? std::vector<std::string>{Tag("BoundaryView0", i)} : std::vector<std::string>{});
+    Instance_Destroy(i);
+    UpdateActiveLists();
+    Room_FreeRemovedInstances();
   }
 }
 

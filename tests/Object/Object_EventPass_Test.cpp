@@ -141,6 +141,13 @@ TEST_F(EventPassTest, EachInstanceSeesItsEventAndTheRestOfThePassFollowsWhatEarl
          s_actions["a"] = [](CObjInstance*) { Instance_ChangeObject(s_made["b"], OTHER); };
        },
        {W("a"), "O b objOther 3.0 d1", W("c")}},
+      {"an error left pending by one instance's event does not hold back the next one's",
+       [&] {
+         MakeAll({{"a", WALKER}, {"b", WALKER}});
+         s_actions["a"] = [](CObjInstance*) { Code_PendingError = true; };
+         s_actions["b"] = [](CObjInstance*) { LogEvent(Code_PendingError ? "b pending" : "b clear"); };
+       },
+       {W("a"), W("b"), "b clear"}},
       {"a pending room change holds back the rest of the pass",
        [&] {
          MakeAll({{"a", WALKER}, {"b", WALKER}, {"c", OTHER}});
@@ -195,6 +202,7 @@ TEST_F(EventPassTest, EachInstanceSeesItsEventAndTheRestOfThePassFollowsWhatEarl
     s_sampling = false;
     VM_Profiler = savedProfiler;
     New_Room = ROOM_NONE;
+    Code_PendingError = false;
     c.arrange();
     EventLog().clear();
     HandleStep(STEP_NORMAL);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "Code/Code_Error.h"
 #include "Graphics/Graphics_Bitmap.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
@@ -172,7 +173,10 @@ TEST_F(SpriteDrawTest, AFrameWhosePageNeverLoadedSaysSoOncePerCall) {
   SpriteDraw(Sprite_Data(0), 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
   SpriteDrawSimple(Sprite_Data(0), 0, 10, 10);
   Sprite_Data(0)->DrawStretched(0, 10, 10, 5, 5, 0xFFFFFF, 1);
-  EXPECT_NE(console.find("Texture page 0 could not be made"), std::string::npos) << console;
+  // The broken page is an error the player sees, not a quiet blank.
+  ASSERT_NE(Code_LastError, nullptr);
+  EXPECT_NE(std::string(Code_LastError).find("Texture page 0 of the game data cannot be made"), std::string::npos)
+      << Code_LastError;
   const std::string line = "Error attempting to draw sprite sprRGB\n";
   size_t count = 0;
   for (size_t at = console.find(line); at != std::string::npos; at = console.find(line, at + 1)) ++count;

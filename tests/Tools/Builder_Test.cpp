@@ -85,6 +85,45 @@ TEST(Builder, AnOwnPageHoldsOnlyItsPicture) {
   EXPECT_EQ(vxbuilder::Image_Pack(images, 256, 2, &places).size(), 1u) << "without the flag one page";
 }
 
+// A group's images go on pages of their own, packed closely with padding
+// around each, so that no filtered edge reads the page's far side; the
+// default group's images stay where they are without groups.
+TEST(Builder, AGroupHasItsOwnSmallPagesAndTheRestStayPut) {
+  const vxbuilder::Image wide = vxbuilder::Image::Blank(200, 40, 0xFF0000FFu),
+                         tall = vxbuilder::Image::Blank(30, 120, 0xFF00FF00u),
+                         small = vxbuilder::Image::Blank(14, 14, 0xFFFF0000u),
+                         exact = vxbuilder::Image::Blank(60, 28, 0xFFFFFFFFu);
+  const std::vector<const vxbuilder::Image*> images = {&wide, &small, &tall, &exact, &small, &wide};
+  const std::vector<int> group = {0, 1, 0, 1, 1, 0};
+  std::vector<vxbuilder::PackedRect> alone, grouped;
+  vxbuilder::Image_Pack(images, 512, 2, &alone);
+  const std::vector<vxbuilder::Image> pages = vxbuilder::Image_Pack(images, 512, 2, &grouped, nullptr, &group);
+  ASSERT_EQ(pages.size(), 2u);
+  for (size_t i = 0; i < images.size(); i++) {
+    const vxbuilder::PackedRect& at = grouped[i];
+    EXPECT_EQ(at.page, group[i]) << i;  // the default group's page first
+    if (group[i] == 0) {
+      EXPECT_EQ(at.x, alone[i].x) << i;
+      EXPECT_EQ(at.y, alone[i].y) << i;
+      continue;
+    }
+    const vxbuilder::Image& page = pages[size_t(at.page)];
+    EXPECT_GE(at.x, 2) << i;
+    EXPECT_GE(at.y, 2) << i;
+    EXPECT_LE(at.x + images[i]->width + 2, page.width) << i;
+    EXPECT_LE(at.y + images[i]->height + 2, page.height) << i;
+    for (int y = 0; y < images[i]->height; y++)
+      for (int x = 0; x < images[i]->width; x++)
+        ASSERT_EQ(std::memcmp(&page.rgba[(size_t(at.y + y) * page.width + at.x + x) * 4], &images[i]->rgba[0], 4), 0)
+            << i;
+  }
+  // Closely packed: the group's page is far smaller than a whole one.
+  EXPECT_LE(pages[1].width * pages[1].height, 128 * 64);
+  // The default group's page holds nothing where the group's images were.
+  const vxbuilder::PackedRect& hole = alone[3];
+  EXPECT_EQ(pages[0].rgba[(size_t(hole.y) * pages[0].width + hole.x) * 4 + 3], 0);
+}
+
 TEST(Builder, ReadsTheJsonDescription) {
   const char* json = R"({
     "header": {"name": "g", "displayName": "G", "flags": ["roamingSaves"], "steamAppId": 77},

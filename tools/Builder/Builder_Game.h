@@ -139,6 +139,7 @@ struct SpriteDef {
   int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;  // manual box
   bool transparent = true, smooth = false, preload = true, precise = false;
   bool ownPage = false;  // each frame on a texture page of its own, so a repeated texture wraps within it
+  std::string pageGroup;  // frames share pages only with images of the same group ("" the rest)
   int32_t originX = 0, originY = 0;
   std::vector<Image> frames;
   MaskMode masks = MaskMode::Separate;  // used when precise
@@ -150,6 +151,7 @@ struct SpriteDef {
 struct BackgroundDef {
   std::string name;
   bool transparent = false, smooth = false, preload = true;
+  std::string pageGroup;
   std::optional<Image> image;
 };
 
@@ -167,6 +169,7 @@ struct FontDef {
   int32_t last = 127;
   float xscale = 1, yscale = 1;
   std::optional<Image> image;  // the glyph atlas; glyph x, y are inside it
+  std::string pageGroup;
   std::vector<GlyphDef> glyphs;
   std::vector<uint16_t> extraCharacters;  // rendered besides first..last
 };

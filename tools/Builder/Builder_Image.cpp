@@ -77,57 +77,136 @@ bool Image_EncodePng(const Image& image, std::vector<uint8_t>* out, std::string*
   return true;
 }
 
-std::vector<Image> Image_Pack(const std::vector<const Image*>& images, int pageSize, int padding,
-                              std::vector<PackedRect>* places, const std::vector<bool>* ownPage) {
-  places->assign(images.size(), PackedRect{-1, 0, 0});
-  std::vector<size_t> order(images.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
+namespace {
+
+bool Alone(const std::vector<bool>* ownPage, size_t i) { return ownPage && i < ownPage->size() && (*ownPage)[i]; }
+
+// Shelf packing of the listed images, tallest first, onto pages of their
+// own numbered from 0 (places[i].page); margin pixels are kept left of and
+// above everything on a shared page. Returns the number of pages.
+int Shelve(const std::vector<const Image*>& images, std::vector<size_t> which, int pageSize, int padding, int margin,
+           const std::vector<bool>* ownPage, std::vector<PackedRect>* places) {
+  std::stable_sort(which.begin(), which.end(),
                    [&](size_t a, size_t b) { return images[a]->height > images[b]->height; });
   struct Page {
-    int w, h, shelfY, shelfH, cursorX, usedW, usedH;
+    int w, h, shelfY, shelfH, cursorX;
+    bool full;
   };
   std::vector<Page> pages;
-  for (size_t i : order) {
+  for (size_t i : which) {
     const Image& im = *images[i];
-    int w = im.width + padding, h = im.height + padding;
+    const int w = im.width + padding, h = im.height + padding;
+    const bool alone = Alone(ownPage, i);
     int chosen = -1;
-    const bool alone = ownPage && i < ownPage->size() && (*ownPage)[i];
     for (size_t p = 0; p < pages.size() && chosen < 0 && !alone; p++) {
       Page& pg = pages[p];
+      if (pg.full) continue;
       if (pg.cursorX + w <= pg.w && h <= pg.shelfH) {
         (*places)[i] = {int(p), pg.cursorX, pg.shelfY};
         pg.cursorX += w;
         chosen = int(p);
-      } else if (pg.shelfY + pg.shelfH + h <= pg.h && w <= pg.w) {
+      } else if (pg.shelfY + pg.shelfH + h <= pg.h && margin + w <= pg.w) {
         pg.shelfY += pg.shelfH;
         pg.shelfH = h;
-        (*places)[i] = {int(p), 0, pg.shelfY};
-        pg.cursorX = w;
+        (*places)[i] = {int(p), margin, pg.shelfY};
+        pg.cursorX = margin + w;
         chosen = int(p);
       }
     }
     if (chosen < 0) {
-      chosen = int(pages.size());
-      pages.push_back(Page{std::max(pageSize, w), std::max(pageSize, h), 0, h, w, 1, 1});
-      if (alone) pages.back().cursorX = pages.back().shelfY = pages.back().shelfH = pages.back().w + pages.back().h;  // full
-      (*places)[i] = {chosen, 0, 0};
+      const int m = alone ? 0 : margin;
+      pages.push_back(Page{std::max(pageSize, m + w), std::max(pageSize, m + h), m, h, m + w, alone});
+      (*places)[i] = {int(pages.size()) - 1, m, m};
     }
-    Page& pg = pages[chosen];
-    pg.usedW = std::max(pg.usedW, (*places)[i].x + im.width);
-    pg.usedH = std::max(pg.usedH, (*places)[i].y + im.height);
   }
-  // Pages are cut down to what they use, in powers of two.
+  return int(pages.size());
+}
+
+int PowerOfTwo(int v) {
+  int p = 1;
+  while (p < v) p *= 2;
+  return p;
+}
+
+}  // namespace
+
+std::vector<Image> Image_Pack(const std::vector<const Image*>& images, int pageSize, int padding,
+                              std::vector<PackedRect>* places, const std::vector<bool>* ownPage,
+                              const std::vector<int>* group) {
+  places->assign(images.size(), PackedRect{-1, 0, 0});
+  auto groupOf = [&](size_t i) { return group && i < group->size() ? (*group)[i] : 0; };
+  // The default group keeps the places every image would have on one shared
+  // layout: moving an image into a group does not move the others (at exact
+  // texel ties a scaled draw's sampling depends on where an image sits).
+  std::vector<size_t> all(images.size());
+  std::iota(all.begin(), all.end(), 0);
+  std::vector<PackedRect> shared(images.size());
+  const int sharedPages = Shelve(images, all, pageSize, padding, 0, ownPage, &shared);
+  std::vector<int> pageOf(size_t(sharedPages), -1);
+  int count = 0;
+  for (size_t i = 0; i < images.size(); i++)
+    if (groupOf(i) == 0) pageOf[size_t(shared[i].page)] = 0;
+  for (int& p : pageOf)
+    if (p == 0) p = count++;
+  for (size_t i = 0; i < images.size(); i++)
+    if (groupOf(i) == 0) (*places)[i] = {pageOf[size_t(shared[i].page)], shared[i].x, shared[i].y};
+  // Every other group is packed on pages of its own, with padding around.
+  std::vector<int> groups;
+  for (size_t i = 0; i < images.size(); i++)
+    if (groupOf(i) != 0 && std::find(groups.begin(), groups.end(), groupOf(i)) == groups.end())
+      groups.push_back(groupOf(i));
+  std::sort(groups.begin(), groups.end());
+  for (int g : groups) {
+    std::vector<size_t> which;
+    for (size_t i = 0; i < images.size(); i++)
+      if (groupOf(i) == g) which.push_back(i);
+    // The page width that needs the fewest pixels (pages cut to powers of
+    // two): a wide page of shelves can be mostly empty below them.
+    std::vector<PackedRect> mine;
+    int n = 0;
+    int64_t best = -1;
+    for (int size = pageSize; size >= 64 || size == pageSize; size /= 2) {
+      std::vector<PackedRect> trial(images.size());
+      const int pagesNeeded = Shelve(images, which, size, padding, padding, ownPage, &trial);
+      std::vector<int> w(size_t(pagesNeeded), 1), h(size_t(pagesNeeded), 1);
+      for (size_t i : which) {
+        const int pad = Alone(ownPage, i) ? 0 : padding, p = trial[i].page;
+        w[size_t(p)] = std::max(w[size_t(p)], trial[i].x + images[i]->width + pad);
+        h[size_t(p)] = std::max(h[size_t(p)], trial[i].y + images[i]->height + pad);
+      }
+      int64_t area = 0;
+      for (int p = 0; p < pagesNeeded; p++) area += int64_t(PowerOfTwo(w[size_t(p)])) * PowerOfTwo(h[size_t(p)]);
+      if (best < 0 || area < best) {
+        best = area;
+        mine = std::move(trial);
+        n = pagesNeeded;
+      }
+      if (size <= 1) break;
+    }
+    for (size_t i : which) (*places)[i] = {count + mine[i].page, mine[i].x, mine[i].y};
+    count += n;
+  }
+  // Pages are cut down to what they use, in powers of two, keeping the
+  // padding below and to the right of every image that shares its page (so
+  // that a filtered edge does not wrap to the page's far side), but never
+  // beyond the page size unless an image is larger.
+  std::vector<int> usedW(size_t(count), 1), usedH(size_t(count), 1), limitW(size_t(count), pageSize),
+      limitH(size_t(count), pageSize);
+  for (size_t i = 0; i < images.size(); i++) {
+    const PackedRect& at = (*places)[i];
+    const int pad = Alone(ownPage, i) ? 0 : padding, p = at.page;
+    usedW[size_t(p)] = std::max(usedW[size_t(p)], at.x + images[i]->width + pad);
+    usedH[size_t(p)] = std::max(usedH[size_t(p)], at.y + images[i]->height + pad);
+    limitW[size_t(p)] = std::max(limitW[size_t(p)], at.x + images[i]->width);
+    limitH[size_t(p)] = std::max(limitH[size_t(p)], at.y + images[i]->height);
+  }
   std::vector<Image> out;
-  for (const Page& pg : pages) {
-    int w = 1, h = 1;
-    while (w < pg.usedW) w *= 2;
-    while (h < pg.usedH) h *= 2;
-    out.push_back(Image::Blank(w, h));
-  }
+  for (size_t p = 0; p < size_t(count); p++)
+    out.push_back(Image::Blank(std::min(PowerOfTwo(usedW[p]), PowerOfTwo(limitW[p])),
+                               std::min(PowerOfTwo(usedH[p]), PowerOfTwo(limitH[p]))));
   for (size_t i = 0; i < images.size(); i++) {
     const Image& im = *images[i];
-    Image& page = out[(*places)[i].page];
+    Image& page = out[size_t((*places)[i].page)];
     for (int y = 0; y < im.height; y++)
       std::memcpy(&page.rgba[(size_t((*places)[i].y + y) * page.width + (*places)[i].x) * 4],
                   &im.rgba[size_t(y) * im.width * 4], size_t(im.width) * 4);

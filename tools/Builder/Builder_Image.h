@@ -28,8 +28,15 @@ struct PackedRect {
 // with padding pixels between images. An image larger than a page gets a
 // page of its own, as large as it needs, and so does an image whose ownPage
 // entry is set (a texture that repeats must wrap within its own picture).
-// Returns the page images.
+// Images of a group (a number per image, 0 when not given) other than 0 go
+// on pages of their own, packed closely with padding around every image, so
+// that what one screen draws is a small page that decodes and uploads
+// apart; the images of group 0 keep the places they would have if every
+// image were packed together. Pages are cut to what they use in powers of
+// two, keeping the padding below and to the right of every image that
+// shares its page. Returns the page images, group 0's first.
 std::vector<Image> Image_Pack(const std::vector<const Image*>& images, int pageSize, int padding,
-                              std::vector<PackedRect>* places, const std::vector<bool>* ownPage = nullptr);
+                              std::vector<PackedRect>* places, const std::vector<bool>* ownPage = nullptr,
+                              const std::vector<int>* group = nullptr);
 
 }  // namespace vxbuilder

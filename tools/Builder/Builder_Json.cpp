@@ -253,6 +253,7 @@ bool Reader::Sprites(json_object* list) {
     d.smooth = Bool(s, "smooth");
     d.preload = Bool(s, "preload", true);
     d.ownPage = Bool(s, "ownPage");
+    d.pageGroup = Str(s, "pageGroup");
     std::string masks = Str(s, "masks", "separate");
     d.masks = masks == "union" ? MaskMode::Union : masks == "none" ? MaskMode::None : MaskMode::Separate;
     json_object* bbox = Get(s, "bbox");
@@ -495,6 +496,7 @@ bool Reader::Read(json_object* root) {
     d.name = Str(b, "name");
     if (!Pin(b, "background", d.name, i)) return false;
     d.transparent = Bool(b, "transparent"), d.smooth = Bool(b, "smooth"), d.preload = Bool(b, "preload", true);
+    d.pageGroup = Str(b, "pageGroup");
     if (Get(b, "image")) {
       d.image.emplace();
       if (!LoadImage(Str(b, "image"), &*d.image)) return false;
@@ -514,6 +516,7 @@ bool Reader::Read(json_object* root) {
     d.face = OptStr(f, "face");
     d.size = Int(f, "size", 12), d.bold = Bool(f, "bold"), d.italic = Bool(f, "italic");
     d.first = uint16_t(Int(f, "first", 32)), d.last = Int(f, "last", 127);
+    d.pageGroup = Str(f, "pageGroup");
     if (Get(f, "image")) {
       d.image.emplace();
       if (!LoadImage(Str(f, "image"), &*d.image)) return false;

@@ -37,6 +37,12 @@ struct Writer {
   // Texture-page entries: one per image placed on a page.
   std::vector<const Image*> images;
   std::vector<bool> ownPage;  // per image: on a page of its own
+  std::vector<int> pageGroup;  // per image: its page group, 0 the default
+  std::map<std::string, int> groupNumbers;
+  int GroupNumber(const std::string& name) {
+    if (name.empty()) return 0;
+    return groupNumbers.emplace(name, int(groupNumbers.size()) + 1).first->second;
+  }
   std::vector<int32_t> spriteFirstPage, backgroundPage, fontPage;
 
   uint32_t TextId(const std::string& s) {
@@ -128,6 +134,7 @@ bool Writer::Images() {
         return Fail("sprite " + s.name + ": frames differ in size");
       images.push_back(&f);
       ownPage.push_back(s.ownPage);
+      pageGroup.push_back(GroupNumber(s.pageGroup));
     }
   }
   for (const auto& b : game.backgrounds) {
@@ -135,6 +142,7 @@ bool Writer::Images() {
     if (b && b->image) {
       if (b->image->width <= 0 || b->image->height <= 0) return Fail("background " + b->name + ": the image has no pixels");
       images.push_back(&*b->image);
+      pageGroup.push_back(GroupNumber(b->pageGroup));
     }
   }
   for (const auto& f : game.fonts) {
@@ -142,6 +150,7 @@ bool Writer::Images() {
     if (f && f->image) {
       if (f->image->width <= 0 || f->image->height <= 0) return Fail("font " + f->name + ": the image has no pixels");
       images.push_back(&*f->image);
+      pageGroup.push_back(GroupNumber(f->pageGroup));
     }
   }
   return true;
@@ -657,7 +666,7 @@ bool Builder_Write(const GameDef& game, std::vector<uint8_t>* out, std::string* 
   Writer w{game, error};
   if (!w.Images()) return false;
   std::vector<PackedRect> places;
-  std::vector<Image> pages = Image_Pack(w.images, game.pageSize, game.padding, &places, &w.ownPage);
+  std::vector<Image> pages = Image_Pack(w.images, game.pageSize, game.padding, &places, &w.ownPage, &w.pageGroup);
 
   struct Chunk {
     uint32_t tag;
