@@ -28,7 +28,7 @@ constexpr int kPage = 128;
 
 // Every texel its own colour; alpha from clear to opaque.
 uint32_t Texel(int x, int y) {
-  const uint32_t h = static_cast<uint32_t>(x * 73856093 ^ y * 19349663);
+  const uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
   const uint32_t alpha = (x + y) % 5 == 0 ? 0xFFu : (h >> 24) & 0xFFu;
   return alpha << 24 | (h & 0x00FFFFFFu);
 }
@@ -114,7 +114,9 @@ TEST_F(PointSpriteTest, PointsDrawTheQuadsPixels) {
           Graphics_PointSpritesEnabled = way == 1;
           const int64_t before = Graphics_PointSpritesWritten;
           BeginBlackFrame();
-          if (target == WINDOW_AS_TEXTURE) ASSERT_TRUE(Graphics_SetWindowAsTexture(true));
+          if (target == WINDOW_AS_TEXTURE) {
+            ASSERT_TRUE(Graphics_SetWindowAsTexture(true));
+          }
           if (toSurface) {
             ASSERT_TRUE(Surface_SetTarget(0, id));
             Graphics_Clear(0xFF204060u, 1.0f, 0, 7);
@@ -134,7 +136,9 @@ TEST_F(PointSpriteTest, PointsDrawTheQuadsPixels) {
           }
           if (target == WINDOW_AS_TEXTURE) Graphics_SetWindowAsTexture(false);
           Graphics_EndFrame(false);
-          if (way == 0) EXPECT_EQ(Graphics_PointSpritesWritten, before);
+          if (way == 0) {
+            EXPECT_EQ(Graphics_PointSpritesWritten, before);
+          }
           points += Graphics_PointSpritesWritten - before;
         }
         ASSERT_EQ(drawn[0].size(), drawn[1].size());
