@@ -18,6 +18,7 @@
 #include "IO/IO_Async.h"
 #include "Run/Run_Header.h"
 #include "Steam/Steam_Main.h"
+#include "Support/Support_Data_Structures.h"
 #include "Support/Support_Data_Structures_List.h"
 #include "Support/Support_Data_Structures_Map.h"
 
@@ -86,6 +87,8 @@ class SteamStore : public BuiltinTest {
   void TearDown() override {
     Steam_ResetForTests();
     Async_FreeAll();
+    // The results' lists and maps handed to the events are the game's to free.
+    DS_FreeAll();
     Async_SetDispatcher(nullptr);
     g_events = nullptr;
     Run_SteamAppId = 0;
