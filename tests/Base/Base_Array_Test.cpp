@@ -48,6 +48,7 @@ TEST(Array, ClassArrayDeletesWhatDropsOutAndRegrowsEmpty) {
 
 TEST(Array, MemoryArrayFreesDroppedBlocks) {
   int64_t blocks = MemoryManager_Stats().liveBlocks;
+  const int64_t bad = MemoryManager_Stats().badBlocks;  // counted for the whole process
   cARRAY_MEMORY<char> names;
   names.setLength(3);
   names.Set(0, String_Duplicate("sndA"));
@@ -58,5 +59,5 @@ TEST(Array, MemoryArrayFreesDroppedBlocks) {
   EXPECT_EQ(MemoryManager_Stats().liveBlocks, blocks + 2);  // the pointer block and "sndA"
   names.Clear();
   EXPECT_EQ(MemoryManager_Stats().liveBlocks, blocks);
-  EXPECT_EQ(MemoryManager_Stats().badBlocks, 0);
+  EXPECT_EQ(MemoryManager_Stats().badBlocks, bad);
 }

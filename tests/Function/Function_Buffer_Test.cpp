@@ -41,6 +41,8 @@ class BufferBuiltins : public BuiltinTest {
     root = pattern;
     fs::create_directories(root / "save");
     fs::create_directories(root / "game");
+    // The stand-in file system over these roots, whatever an earlier game installed.
+    BufferFiles_Install(nullptr);
     BufferFiles_SetRoots((root / "save").c_str(), (root / "game").c_str());
   }
   void TearDown() override {

@@ -57,6 +57,8 @@ class ServiceBuiltins : public BuiltinTest {
     fs::remove_all(dir);
     fs::create_directories(dir / "save");
     fs::create_directories(dir / "game");
+    // The stand-in file system over these roots, whatever an earlier game installed.
+    Services_InstallFiles(nullptr);
     Services_SetFileRoots((dir / "save").c_str(), (dir / "game").c_str());
     dbg_csol.SetEchoToStdout(false);
     dbg_csol.SetCapture(&debug);

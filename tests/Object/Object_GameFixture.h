@@ -18,6 +18,7 @@
 #include "Code/Code_Record.h"
 #include "Code/Code_With.h"
 #include "IO/IO_Async.h"
+#include "IO/LoadSave.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
@@ -89,6 +90,12 @@ class GameFixture : public ::testing::Test {
     Variable_Names_Free();
     Object_RemoveTargetServices();
     Code_Error_SetContextProvider(nullptr);
+    // What the run's services installed stays for the process: later tests
+    // with no game must not get the error dialog (which aborts headless) or
+    // this game's save area.
+    Code_Error_SetDialog(nullptr);
+    Code_Error_SetInputClear(nullptr);
+    LoadSave_Reset();
     Code_Error_FreeForm();
     Code_SetLastError(nullptr);
     Code_ExitTargetMode = false;

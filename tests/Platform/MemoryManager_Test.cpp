@@ -5,9 +5,10 @@
 #include <cstring>
 
 TEST(MemoryManager, ZeroSizeGivesNullAndNullFreeIsHarmless) {
+  const int64_t bad = MemoryManager_Stats().badBlocks;  // counted for the whole process
   EXPECT_EQ(MEM_ALLOC(0), nullptr);
   MemoryManager_Free(nullptr);
-  EXPECT_EQ(MemoryManager_Stats().badBlocks, 0);
+  EXPECT_EQ(MemoryManager_Stats().badBlocks, bad);
 }
 
 TEST(MemoryManager, ReAllocKeepsContentsZeroFillsTailAndNeverShrinks) {

@@ -61,6 +61,7 @@ TEST(Hash, TailInsertFirstMatchAndRemoval) {
 TEST(Hash, ClearModesKeepDeleteOrFree) {
   Item::live = 0;
   int64_t blocks = MemoryManager_Stats().liveBlocks;
+  const int64_t bad = MemoryManager_Stats().badBlocks;  // counted for the whole process
   {
     Hash<Item> owned(8);
     owned.Insert(1, new Item(1));
@@ -86,7 +87,7 @@ TEST(Hash, ClearModesKeepDeleteOrFree) {
     texts.Clear(HASH_FREE);
   }
   EXPECT_EQ(MemoryManager_Stats().liveBlocks, blocks);
-  EXPECT_EQ(MemoryManager_Stats().badBlocks, 0);
+  EXPECT_EQ(MemoryManager_Stats().badBlocks, bad);
 }
 
 TEST(Hash, WalkGoesBucketByBucketInChainOrder) {

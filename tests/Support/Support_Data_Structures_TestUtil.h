@@ -70,6 +70,7 @@ class DsTest : public ::testing::Test {
     rel_csol.SetEchoToStdout(false);
     rel_csol.SetCapture(&console);
     baseline = MemoryManager_Stats().liveBlocks;
+    badBaseline = MemoryManager_Stats().badBlocks;
   }
   void TearDown() override {
     DS_FreeAll();
@@ -77,7 +78,7 @@ class DsTest : public ::testing::Test {
     rel_csol.SetCapture(nullptr);
     rel_csol.SetEchoToStdout(true);
     EXPECT_EQ(MemoryManager_Stats().liveBlocks, baseline) << "blocks left behind";
-    EXPECT_EQ(MemoryManager_Stats().badBlocks, 0);
+    EXPECT_EQ(MemoryManager_Stats().badBlocks, badBaseline) << "bad blocks freed";
   }
   // Errors reported since the last call, cleared.
   std::vector<std::string> TakeErrors() {
@@ -89,6 +90,7 @@ class DsTest : public ::testing::Test {
 
   std::string console;
   int64_t baseline = 0;
+  int64_t badBaseline = 0;  // the count is for the whole process
 };
 
 inline const std::vector<std::string> kNoStructure{DS_ERROR_NO_STRUCTURE};

@@ -17,14 +17,16 @@ class StreamTest : public ::testing::Test {
     dbg_csol.SetEchoToStdout(false);
     dbg_csol.SetCapture(&debug);
     baseline = MemoryManager_Stats().liveBlocks;
+    badBaseline = MemoryManager_Stats().badBlocks;  // counted for the whole process
   }
   void TearDown() override {
     Stream_SetFileReader(nullptr);
     dbg_csol.SetCapture(nullptr);
     dbg_csol.SetEchoToStdout(true);
     EXPECT_EQ(MemoryManager_Stats().liveBlocks, baseline) << "blocks left behind";
-    EXPECT_EQ(MemoryManager_Stats().badBlocks, 0);
+    EXPECT_EQ(MemoryManager_Stats().badBlocks, badBaseline);
   }
+  int64_t badBaseline = 0;
   std::string debug;
   int64_t baseline = 0;
 };
