@@ -105,7 +105,9 @@ __attribute__((always_inline)) inline bool PointSprite_Place(const PointSpriteMa
                                                             float v0, float u1, float v1, uint32_t colour, float z,
                                                             VertexSprite* out) {
   using namespace point_sprite;
-  if (p[0].y != p[1].y || p[2].y != p[3].y || p[0].x != p[3].x || p[1].x != p[2].x) return false;
+  // Unturned: the corners share their sides' x and y.
+  const __m128 sides0 = _mm_set_ps(p[1].x, p[0].x, p[2].y, p[0].y), sides1 = _mm_set_ps(p[2].x, p[3].x, p[3].y, p[1].y);
+  if (_mm_movemask_ps(_mm_cmpneq_ps(sides0, sides1)) != 0) return false;
   const __m128d scale = _mm_set_pd(m.ay, m.ax), shift = _mm_set_pd(m.by, m.bx);
   // (l, t) and (r, b): lane 0 across, lane 1 down.
   const __m128d lt = _mm_add_pd(_mm_mul_pd(scale, _mm_set_pd(p[0].y, p[0].x)), shift);
