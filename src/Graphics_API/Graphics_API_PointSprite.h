@@ -124,8 +124,9 @@ __attribute__((always_inline)) inline bool PointSprite_Place(const PointSpriteMa
   // Whole pixels, and one texel a pixel.
   const __m128d sizeOff = _mm_andnot_pd(sign, _mm_sub_pd(size, sides));
   const __m128d texelOff = _mm_andnot_pd(sign, _mm_sub_pd(_mm_set_pd(texelsDown, texelsAcross), sides));
-  const __m128d bad = _mm_or_pd(_mm_cmpgt_pd(sizeOff, _mm_set1_pd(kSizeSlack)),
-                                _mm_cmpgt_pd(texelOff, _mm_set1_pd(kSizeSlack * side)));
+  if (_mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(sizeOff, _mm_set1_pd(kSizeSlack)),
+                                _mm_cmpgt_pd(texelOff, _mm_set1_pd(kSizeSlack * side)))) != 0)
+    return false;  // scaled: the common way to stay a quad
   // Clear of the centres: floor by truncation, less one below a negative.
   const __m128d truncated = _mm_cvtepi32_pd(_mm_cvttpd_epi32(lt));
   const __m128d floor = _mm_sub_pd(truncated, _mm_and_pd(_mm_cmpgt_pd(truncated, lt), _mm_set1_pd(1.0)));
@@ -135,7 +136,7 @@ __attribute__((always_inline)) inline bool PointSprite_Place(const PointSpriteMa
   const __m128d centre = _mm_add_pd(lt, _mm_set1_pd(0.5 * side));
   const __m128d outside = _mm_or_pd(_mm_cmplt_pd(centre, _mm_set_pd(m.top, m.left)),
                                     _mm_cmpgt_pd(centre, _mm_set_pd(m.bottom, m.right)));
-  if (_mm_movemask_pd(_mm_or_pd(_mm_or_pd(bad, outside), _mm_cmple_pd(fromCentre, margin))) != 0) return false;
+  if (_mm_movemask_pd(_mm_or_pd(outside, _mm_cmple_pd(fromCentre, margin))) != 0) return false;
   *out = VertexSprite{p[0].x, p[0].y, z, colour, p[2].x, p[2].y, static_cast<float>(side), u0, v0, u1, v1};
   return true;
 }
