@@ -62,6 +62,14 @@ struct WindowMonitor {
 };
 
 // --- Life ---------------------------------------------------------------------
+// Starts the video system and loads its GL driver on a worker thread, so that
+// the load (with a software rasteriser: Mesa and LLVM, most of the cost of
+// making the window) runs while the main thread reads the game. Nothing when
+// the video system cannot start; Window_Create then reports that as always.
+void Window_LoadDriverAhead();
+// Waits for that load. Every use of the video system before the window is
+// made calls it first (the main thread alone uses SDL's video side after it).
+void Window_AwaitDriver();
 // Makes the main window (hidden while headless tests run it is still real).
 // samples: multisample count to ask the GL context for (0 none).
 bool Window_Create(int width, int height, const char* caption, int samples);
