@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "Base/Base_String.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -28,6 +31,14 @@ struct WindowState {
 };
 WindowState g_window;
 
+// Mesa runs GL on a thread of its own (glthread) when this configuration
+// variable says so; it is read when the display is opened. The runner's
+// frame work and the driver's work then overlap (see the GL device's
+// streaming ring and present). A value the user set is left alone.
+constexpr const char* kDriverThreadVariable = "mesa_glthread";
+
+void AskForDriverThread() { setenv(kDriverThreadVariable, "true", 0); }
+
 void UpdateClientSize() {
   if (!Window_Handles.window) return;
   int w = 0, h = 0;
@@ -38,8 +49,14 @@ void UpdateClientSize() {
 }
 }  // namespace
 
+bool Window_DriverThreadAsked() {
+  const char* value = std::getenv(kDriverThreadVariable);
+  return value && std::strcmp(value, "true") == 0;
+}
+
 bool Window_Create(int width, int height, const char* caption, int samples) {
   if (Window_Handles.window) return true;
+  AskForDriverThread();
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       rel_csol.Output("Failed to start the video system: %s\n", SDL_GetError());

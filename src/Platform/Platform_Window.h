@@ -64,7 +64,12 @@ struct WindowMonitor {
 // --- Life ---------------------------------------------------------------------
 // Makes the main window (hidden while headless tests run it is still real).
 // samples: multisample count to ask the GL context for (0 none).
+// Asks Mesa, unless the user's environment says otherwise, to run GL on a
+// thread of its own for the window's context.
 bool Window_Create(int width, int height, const char* caption, int samples);
+// Whether the driver was asked to run GL on a thread of its own (a driver
+// other than Mesa ignores the asking).
+bool Window_DriverThreadAsked();
 void Window_Destroy();
 bool Window_Exists();
 // Pumps every pending event through the input hooks; false once the user
