@@ -22,8 +22,10 @@ out vec4 v_Colour;
 #ifdef SPRITES
 layout(location = 2) in vec4 a_UVRect;  // a quad corner's u, v; a point's corners' u, v
 layout(location = 3) in vec3 a_Far;     // a point's bottom-right corner and side in pixels; 0 for quads
-out vec2 v_UVCorner;  // a quad corner's u, v; a point's top-left u, v
-flat out vec2 v_Span;  // a point's texture rectangle's width and height; 0 for quads
+// xy: a quad corner's u, v or a point's top-left u, v; zw: a point's texture
+// rectangle's width and height, 0 for quads. One varying, not two: the
+// rasteriser sets up every varying of every point on the drawing thread.
+out vec4 v_UVRect;
 #elif defined(TEXTURED)
 layout(location = 2) in vec2 a_UV;
 out vec2 v_UV;
@@ -37,8 +39,7 @@ void main() {
   vec3 at = a_Far.z > 0.0 ? vec3((a_Position.xy + a_Far.xy) * 0.5, a_Position.z) : a_Position;
   vec4 p = u_Matrix * vec4(at, 1.0);
   gl_PointSize = max(a_Far.z, 1.0);
-  v_UVCorner = a_UVRect.xy;
-  v_Span = a_Far.z > 0.0 ? a_UVRect.zw - a_UVRect.xy : vec2(0.0);
+  v_UVRect = vec4(a_UVRect.xy, a_Far.z > 0.0 ? a_UVRect.zw - a_UVRect.xy : vec2(0.0));
 #else
   vec4 p = u_Matrix * vec4(a_Position, 1.0);
 #endif
@@ -60,8 +61,7 @@ constexpr char kFragmentBody[] = R"(
 in vec4 v_Colour;
 out vec4 o_Colour;
 #ifdef SPRITES
-in vec2 v_UVCorner;
-flat in vec2 v_Span;
+in vec4 v_UVRect;
 #elif defined(TEXTURED)
 in vec2 v_UV;
 #endif
@@ -82,7 +82,7 @@ void main() {
 #ifdef SPRITES
   // A point's own coordinates run from its top-left corner (the origin is
   // set to the image's top for each target); a quad's are interpolated.
-  vec2 v_UV = v_Span.x != 0.0 ? v_UVCorner + gl_PointCoord * v_Span : v_UVCorner;
+  vec2 v_UV = v_UVRect.z != 0.0 ? v_UVRect.xy + gl_PointCoord * v_UVRect.zw : v_UVRect.xy;
 #endif
 #if defined(TEXTURED) && defined(MODULATE)
   vec4 c = texture(u_Texture, v_UV) * v_Colour;

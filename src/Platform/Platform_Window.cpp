@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -31,6 +33,14 @@ struct WindowState {
 };
 WindowState g_window;
 
+// Mesa runs GL on a thread of its own (glthread) when this configuration
+// variable says so; it is read when the display is opened. The runner's
+// frame work and the driver's work then overlap (see the GL device's
+// streaming ring and present). A value the user set is left alone.
+constexpr const char* kDriverThreadVariable = "mesa_glthread";
+
+void AskForDriverThread() { setenv(kDriverThreadVariable, "true", 0); }
+
 // The GL driver loaded ahead. The main thread makes no SDL call until it has
 // joined the worker. The game controller subsystem starts on the worker
 // first: its start loads libraries too, which on the main thread would wait
@@ -52,13 +62,21 @@ void UpdateClientSize() {
 }
 }  // namespace
 
+bool Window_DriverThreadAsked() {
+  const char* value = std::getenv(kDriverThreadVariable);
+  return value && std::strcmp(value, "true") == 0;
+}
+
+void Window_StartVideo() {
+  if (Window_Handles.window || g_driver.thread.joinable() || g_driver.loaded || g_driver.pads) return;
+  AskForDriverThread();
+  // Failing here says nothing: the window's own start reports it.
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) g_window.videoStarted = true;
+}
+
 void Window_LoadDriverAhead() {
   if (Window_Handles.window || g_driver.thread.joinable() || g_driver.loaded || g_driver.pads) return;
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-    // Failing here says nothing: the window's own start reports it.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-    g_window.videoStarted = true;
-  }
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
   try {
     g_driver.thread = std::thread([] {
       g_driver.pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
@@ -78,6 +96,7 @@ bool Window_Create(int width, int height, const char* caption, int samples) {
   // A failed load ahead leaves its error on the worker: the window's own load
   // tries again and reports it.
   Window_AwaitDriver();
+  AskForDriverThread();
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       rel_csol.Output("Failed to start the video system: %s\n", SDL_GetError());

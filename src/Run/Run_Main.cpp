@@ -175,6 +175,7 @@ bool StartUp(const GameLink* link, int* exitCode) {
   // The page images decode, the audio device opens and the GL driver loads
   // while the rest starts. The driver's load comes last: while it runs, any
   // other library load or new thread waits for it.
+  Window_StartVideo();
   PageDecode_Start();
   SoundSystem_OpenAhead();
   Window_LoadDriverAhead();

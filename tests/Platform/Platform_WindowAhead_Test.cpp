@@ -18,7 +18,10 @@ namespace {
 std::string CreateReport(bool ahead, bool* made) {
   std::string report;
   rel_csol.SetCapture(&report);
-  if (ahead) Window_LoadDriverAhead();
+  if (ahead) {
+    Window_StartVideo();
+    Window_LoadDriverAhead();
+  }
   *made = Window_Create(64, 48, "ahead", 0);
   rel_csol.SetCapture(nullptr);
   return report;
@@ -41,6 +44,7 @@ class VideoDriver {
 TEST(WindowAhead, WindowContextAndGamepadsThenEverythingGivenBack) {
   for (int turn = 0; turn < 2; ++turn) {
     SCOPED_TRACE(turn);
+    Window_StartVideo();
     Window_LoadDriverAhead();
     Gamepad_Start();  // joins the load and counts the subsystem it started
     EXPECT_TRUE(Gamepad_Supported());
@@ -57,6 +61,7 @@ TEST(WindowAhead, WindowContextAndGamepadsThenEverythingGivenBack) {
 }
 
 TEST(WindowAhead, NoWindowMadeStillGivesBackItsHolds) {
+  Window_StartVideo();
   Window_LoadDriverAhead();
   Window_Destroy();
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0u);
