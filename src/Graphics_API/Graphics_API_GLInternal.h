@@ -41,6 +41,9 @@ struct GLDeviceState {
   // The driver runs GL on a thread of its own (Mesa's glthread): it is handed
   // the commands queued so far only when it is flushed or waited for.
   bool driverThread = false;
+  // With the driver's thread, the window whose buffers are to be swapped
+  // (GLDevice_Present leaves the swap for GLDevice_SwapNow).
+  SDL_Window* swapPending = nullptr;
   // Render-target textures are made or deleted (a framebuffer's completeness
   // known for one set of names holds until then).
   uint32_t textureGeneration = 0;
