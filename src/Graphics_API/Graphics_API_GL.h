@@ -13,6 +13,7 @@ void GLDevice_Destroy();
 bool GLDevice_Exists();
 const char* GLDevice_RendererText();
 const char* GLDevice_VendorText();
+const char* GLDevice_VersionText();
 void GLDevice_DrawableSize(SDL_Window* window, int* width, int* height);
 
 // The combined world x view x projection and the world x view matrices.

@@ -14,6 +14,7 @@
 #include "Graphics_API/Graphics_API_Matrix.h"
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_Texture.h"
+#include "Platform/Platform_Window.h"
 
 GLDeviceState g_gl;
 
@@ -262,7 +263,7 @@ void GLDevice_ApplyOrientation() {
 
 bool GLDevice_WindowAsTexture(bool on) {
   if (!g_gl.context) return false;
-  if (on && !epoxy_has_gl_extension("GL_ARB_clip_control")) return false;
+  if (on && !g_gl.hasClipControl) return false;
   g_gl.windowAsTexture = on;
   GLDevice_ApplyOrientation();
   return true;
@@ -290,6 +291,9 @@ bool GLDevice_Create(SDL_Window* window) {
     GLDevice_Destroy();
     return false;
   }
+  g_gl.hasClipControl = epoxy_has_gl_extension("GL_ARB_clip_control");
+  g_gl.driverThread = Window_DriverThreadAsked() && std::strstr(GLDevice_VersionText(), "Mesa") != nullptr;
+  g_gl.hasBufferStorage = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage");
   if (!GLDefault_Build()) {
     GLDevice_Destroy();
     return false;
@@ -329,6 +333,7 @@ void GLDevice_Destroy() {
   if (g_gl.drawFbo) glDeleteFramebuffers(1, &g_gl.drawFbo);
   if (g_gl.depthBuffer) glDeleteRenderbuffers(1, &g_gl.depthBuffer);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(g_gl.context));
+  GLTexture_ForgetCompleteness();
   g_gl = GLDeviceState{};
 }
 
@@ -336,6 +341,11 @@ bool GLDevice_Exists() { return g_gl.context != nullptr; }
 
 const char* GLDevice_RendererText() {
   const auto* s = g_gl.context ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : nullptr;
+  return s ? s : "";
+}
+
+const char* GLDevice_VersionText() {
+  const auto* s = g_gl.context ? reinterpret_cast<const char*>(glGetString(GL_VERSION)) : nullptr;
   return s ? s : "";
 }
 
@@ -569,6 +579,11 @@ void GLDevice_Clear(uint32_t argb, float z, uint32_t stencil, uint32_t flags) {
 
 void GLDevice_Present(SDL_Window* window) {
   if (!g_gl.context) return;
+  // A driver running GL on a thread of its own starts on the frame's last
+  // commands now, while the next frame's steps run, instead of at the next
+  // wait (swapping a window's buffers waits for that thread, an offscreen
+  // one's does nothing).
+  if (g_gl.driverThread) glFlush();
   SDL_GL_SwapWindow(window);
   GLStream_Presented();
 }

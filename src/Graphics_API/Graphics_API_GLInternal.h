@@ -34,6 +34,16 @@ struct GLDeviceState {
   GLuint quadIndices = 0;  // the index list of quad batches
   GLuint vao[4] = {0, 0, 0, 0};  // strides 16, 24, 36, and point sprites
   int pointSpriteMaxSide = 0;
+  // Asked once when the context is made: with the driver's own GL thread
+  // every query waits for that thread to finish all the work handed to it.
+  bool hasClipControl = false;
+  bool hasBufferStorage = false;
+  // The driver runs GL on a thread of its own (Mesa's glthread): it is handed
+  // the commands queued so far only when it is flushed or waited for.
+  bool driverThread = false;
+  // Render-target textures are made or deleted (a framebuffer's completeness
+  // known for one set of names holds until then).
+  uint32_t textureGeneration = 0;
   bool programPointSize = false;  // GL_PROGRAM_POINT_SIZE as last set
   const struct SpriteRun* spriteRuns = nullptr;  // of the sprite batch being drawn
   int spriteRunCount = 0;
@@ -174,9 +184,11 @@ void GLLit_Destroy();
 void GLStream_Create();
 void GLStream_Destroy();
 GLint GLStream_Put(const void* data, GLsizeiptr bytes, int stride);
-// Counts the frames presented, which the ring's growth goes by.
+// A frame was presented: the ring fences the frame's writes at its next batch.
 void GLStream_Presented();
 // Points the three streaming vertex arrays at the ring (g_gl.vbo).
 void GLDevice_PointVertexArrays();
+// The context goes: what was known of its framebuffers goes with it.
+void GLTexture_ForgetCompleteness();
 // Static vertex buffers of the device (Graphics_API_GLBuffer.cpp).
 void GLBuffer_DestroyAll();

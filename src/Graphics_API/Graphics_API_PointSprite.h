@@ -12,9 +12,12 @@
 // Everything else stays a quad; a quad of the same texture between points
 // joins their batch as a run of quads drawn by the same program, so the
 // drawing order is kept without a change of state.
+#include <cmath>
 #include <cstdint>
 
 #include "Graphics_API/Graphics_API_Batch.h"
+#include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_Texture.h"
 
 // Off: every sprite is a quad (the tests draw both ways and compare).
 extern bool Graphics_PointSpritesEnabled;
@@ -32,3 +35,82 @@ void PointSprite_Forget();
 // count sprites as the triangle list (six Vertex24 each) their quads would
 // have drawn, for the batch observers.
 void PointSprite_AsTriangles(const VertexSprite* sprites, int count, Vertex24* out);
+
+// --- PointSprite_Make inline, for the batch's sprite writers ----------------------
+// Target pixels (x right, y down, from the target's top-left) of 2D
+// positions, while the transform and the states allow points at all.
+struct PointSpriteMapping {
+  bool known = false;
+  bool usable = false;
+  double ax = 0, bx = 0, ay = 0, by = 0;
+  // The viewport: a point whose centre is outside it is clipped away whole.
+  double left = 0, top = 0, right = 0, bottom = 0;
+  double slack = 0;  // the margin, less the part that grows with the position
+  int maxSide = 0;
+};
+extern PointSpriteMapping PointSprite_Mapping;
+// Fills the mapping from the device's states.
+void PointSprite_Learn();
+
+namespace point_sprite {
+// The part of the margin that grows with the position (see the .cpp file).
+constexpr double kUlps = 1.0 / (1 << 21);
+// How near whole pixels (and one texel a pixel) the sizes must be.
+constexpr double kSizeSlack = 1.0 / 1024.0;
+// An edge at a (pixels) is clear of every pixel centre by more than margin.
+inline bool ClearOfCentres(double a, double margin) { return std::fabs(a - std::floor(a) - 0.5) > margin; }
+// nearbyint (the rounding mode is never changed: halves to even) without the
+// library call where adding and taking away 1.5 x 2^52 rounds the same way;
+// only the sign of a zero result may differ.
+inline double Nearest(double a) {
+  constexpr double kShift = 0x1.8p52;
+  return std::fabs(a) < 0x1p51 ? (a + kShift) - kShift : std::nearbyint(a);
+}
+}  // namespace point_sprite
+
+// The point of the quad under a known, usable mapping, where the texture's
+// size in texels across and down of the texture coordinates ((u1 - u0) x
+// width, (v1 - v0) x height) is given; z is the depth.
+__attribute__((always_inline)) inline bool PointSprite_Place(const PointSpriteMapping& m, double texelsAcross,
+                                                            double texelsDown, const QuadCorner p[4], float u0,
+                                                            float v0, float u1, float v1, uint32_t colour, float z,
+                                                            VertexSprite* out) {
+  using namespace point_sprite;
+  // Unturned: the corners share their sides' x and y.
+  if (p[0].y != p[1].y || p[2].y != p[3].y || p[0].x != p[3].x || p[1].x != p[2].x) return false;
+  const double l = m.ax * p[0].x + m.bx, r = m.ax * p[1].x + m.bx;
+  const double t = m.ay * p[0].y + m.by, b = m.ay * p[3].y + m.by;
+  // Upright (not mirrored) and square in whole pixels.
+  const double side = Nearest(r - l);  // a zero's sign is lost below
+  if (side < 1.0 || side > m.maxSide) return false;
+  if (std::fabs(r - l - side) > kSizeSlack || std::fabs(b - t - side) > kSizeSlack) return false;
+  // One texel a pixel, the right way round.
+  if (std::fabs(texelsAcross - side) > kSizeSlack * side || std::fabs(texelsDown - side) > kSizeSlack * side)
+    return false;
+  if (!ClearOfCentres(l, m.slack + std::fabs(l) * kUlps) || !ClearOfCentres(t, m.slack + std::fabs(t) * kUlps))
+    return false;
+  const double cx = l + 0.5 * side, cy = t + 0.5 * side;
+  if (cx < m.left || cx > m.right || cy < m.top || cy > m.bottom) return false;
+  *out = VertexSprite{p[0].x, p[0].y, z, colour, p[2].x, p[2].y, static_cast<float>(side), u0, v0, u1, v1};
+  return true;
+}
+
+// The texels across and down of the texture coordinates; false when the
+// texture takes no points.
+inline bool PointSprite_Texels(const GraphicsTexture* texture, float u0, float v0, float u1, float v1,
+                               double* across, double* down) {
+  if (!texture || texture->width <= 0 || texture->height <= 0) return false;
+  *across = (static_cast<double>(u1) - u0) * texture->width;
+  *down = (static_cast<double>(v1) - v0) * texture->height;
+  return true;
+}
+
+__attribute__((always_inline)) inline bool PointSprite_MakeInline(const GraphicsTexture* texture,
+                                                                 const QuadCorner p[4], float u0, float v0, float u1,
+                                                                 float v1, uint32_t colour, VertexSprite* out) {
+  const PointSpriteMapping& m = PointSprite_Mapping;
+  if (!m.known) PointSprite_Learn();
+  double across, down;
+  return m.usable && PointSprite_Texels(texture, u0, v0, u1, v1, &across, &down) &&
+         PointSprite_Place(m, across, down, p, u0, v0, u1, v1, colour, Graphics_Depth2D, out);
+}
