@@ -251,8 +251,8 @@ void GLDevice_ApplyOrientation() {
     glClipControl(upperLeft ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     g_gl.clipUpperLeft = upperLeft;
   }
-  // Point sprites' own coordinates start at the image's top-left corner; the
-  // driver turns their origin over with the clip origin.
+  // gl_PointCoord (for game shaders that draw points) starts at the image's
+  // top-left corner; the driver turns its origin over with the clip origin.
   glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, yDown != upperLeft ? GL_LOWER_LEFT : GL_UPPER_LEFT);
   if (yDown == g_gl.yDown) return;
   g_gl.yDown = yDown;
@@ -512,6 +512,11 @@ void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint f
   const bool guard = kind == PRIM_SPRITES || (!g_gl.shader && !g_gl.lighting && kind >= PRIM_TRIANGLELIST);
   GLDevice_UseViewport(guard);
   GLDefault_SetGuard(g_gl.guardOn && g_gl.guardX > 1 ? 0.5f : 1.0f, g_gl.guardOn && g_gl.guardY > 1 ? 0.5f : 1.0f);
+  if (kind == PRIM_SPRITES) {
+    float window[4];
+    GLDevice_WindowTransform(window);
+    GLDefault_SetWindow(window);
+  }
   if (!GLDefault_Use(texture != nullptr, g_gl.opaqueWhite, kind == PRIM_SPRITES)) return;
   glBindVertexArray(vao);
   // Point sprites are only made while neither a game shader nor lighting is on.

@@ -104,6 +104,9 @@ void GLDevice_ApplyOrientation();
 // Makes GL's viewport the grown one (guard) or the game's own, with the
 // scissor on only for the grown one.
 void GLDevice_UseViewport(bool guard);
+// GL's viewport transform as it stands: window x, y = clip x, y / w times
+// transform[0], [1] plus transform[2], [3] (what gl_FragCoord counts in).
+void GLDevice_WindowTransform(float transform[4]);
 // Clears and blits that must reach pixels outside the viewport turn the
 // scissor test off (the next draw turns it on again); a clear of the viewport
 // turns it on.
@@ -153,6 +156,8 @@ void GLDefault_SetShift(float x, float y);
 void GLDefault_SetFlipY(float flip);
 // What x and y are multiplied by for a guard band (1 or 0.5 each).
 void GLDefault_SetGuard(float x, float y);
+// GL's viewport transform (GLDevice_WindowTransform), for point sprites.
+void GLDefault_SetWindow(const float transform[4]);
 void GLDefault_SetTextureUnit(int unit);
 void GLDefault_SetAlphaFunc(int func);  // 0 off, else 1 never .. 8 always
 void GLDefault_SetAlphaRef(float ref);
