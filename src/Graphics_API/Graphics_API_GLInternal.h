@@ -41,6 +41,9 @@ struct GLDeviceState {
   // The driver runs GL on a thread of its own (Mesa's glthread): it is handed
   // the commands queued so far only when it is flushed or waited for.
   bool driverThread = false;
+  // With the driver's thread, the window whose buffers are to be swapped
+  // (GLDevice_Present leaves the swap for GLDevice_SwapNow).
+  SDL_Window* swapPending = nullptr;
   // Render-target textures are made or deleted (a framebuffer's completeness
   // known for one set of names holds until then).
   uint32_t textureGeneration = 0;
@@ -101,6 +104,9 @@ void GLDevice_ApplyOrientation();
 // Makes GL's viewport the grown one (guard) or the game's own, with the
 // scissor on only for the grown one.
 void GLDevice_UseViewport(bool guard);
+// GL's viewport transform as it stands: window x, y = clip x, y / w times
+// transform[0], [1] plus transform[2], [3] (what gl_FragCoord counts in).
+void GLDevice_WindowTransform(float transform[4]);
 // Clears and blits that must reach pixels outside the viewport turn the
 // scissor test off (the next draw turns it on again); a clear of the viewport
 // turns it on.
@@ -150,6 +156,8 @@ void GLDefault_SetShift(float x, float y);
 void GLDefault_SetFlipY(float flip);
 // What x and y are multiplied by for a guard band (1 or 0.5 each).
 void GLDefault_SetGuard(float x, float y);
+// GL's viewport transform (GLDevice_WindowTransform), for point sprites.
+void GLDefault_SetWindow(const float transform[4]);
 void GLDefault_SetTextureUnit(int unit);
 void GLDefault_SetAlphaFunc(int func);  // 0 off, else 1 never .. 8 always
 void GLDefault_SetAlphaRef(float ref);

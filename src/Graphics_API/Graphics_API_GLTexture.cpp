@@ -105,6 +105,7 @@ int GLDevice_TargetHeight() { return g_gl.targetFlipped ? g_gl.targetHeight : GL
 bool GLDevice_ReadPixels(GraphicsTexture* source, int x, int y, int width, int height, uint32_t* out) {
   if (!g_gl.context || !out || width <= 0 || height <= 0) return false;
   if (source && !GraphicsTexture_Ready(source)) return false;
+  if (!source && !g_gl.targetFlipped) GLDevice_SwapNow();
   GLuint fbo = 0;
   bool flip = false;
   if (source) {
@@ -154,6 +155,7 @@ bool GLDevice_CopyTextureRect(GraphicsTexture* dest, int x, int y, GraphicsTextu
 
 bool GLDevice_CopyToBackBuffer(GraphicsTexture* source, int x, int y) {
   if (!g_gl.context || !source || g_gl.targetFlipped || !GraphicsTexture_Ready(source)) return false;
+  GLDevice_SwapNow();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, g_gl.readFbo);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source->name, 0);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -188,6 +190,7 @@ bool GLDevice_WindowLikeTexture() {
 
 bool GLDevice_CopyWindowToTexture(GraphicsTexture* dest, bool front) {
   if (!g_gl.context || !dest || !GraphicsTexture_Ready(dest)) return false;
+  GLDevice_SwapNow();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   GLint doubled = GL_TRUE;
   glGetIntegerv(GL_DOUBLEBUFFER, &doubled);
