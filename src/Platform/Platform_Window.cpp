@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
 #include "Base/Base_String.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -28,6 +33,25 @@ struct WindowState {
 };
 WindowState g_window;
 
+// Mesa runs GL on a thread of its own (glthread) when this configuration
+// variable says so; it is read when the display is opened. The runner's
+// frame work and the driver's work then overlap (see the GL device's
+// streaming ring and present). A value the user set is left alone.
+constexpr const char* kDriverThreadVariable = "mesa_glthread";
+
+void AskForDriverThread() { setenv(kDriverThreadVariable, "true", 0); }
+
+// The GL driver loaded ahead. The main thread makes no SDL call until it has
+// joined the worker. The game controller subsystem starts on the worker
+// first: its start loads libraries too, which on the main thread would wait
+// for the driver's load; the gamepads' own start then only counts it again.
+struct DriverAhead {
+  std::thread thread;
+  bool loaded = false;  // holds undone when the window goes
+  bool pads = false;
+};
+DriverAhead g_driver;
+
 void UpdateClientSize() {
   if (!Window_Handles.window) return;
   int w = 0, h = 0;
@@ -38,8 +62,41 @@ void UpdateClientSize() {
 }
 }  // namespace
 
+bool Window_DriverThreadAsked() {
+  const char* value = std::getenv(kDriverThreadVariable);
+  return value && std::strcmp(value, "true") == 0;
+}
+
+void Window_StartVideo() {
+  if (Window_Handles.window || g_driver.thread.joinable() || g_driver.loaded || g_driver.pads) return;
+  AskForDriverThread();
+  // Failing here says nothing: the window's own start reports it.
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) g_window.videoStarted = true;
+}
+
+void Window_LoadDriverAhead() {
+  if (Window_Handles.window || g_driver.thread.joinable() || g_driver.loaded || g_driver.pads) return;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  try {
+    g_driver.thread = std::thread([] {
+      g_driver.pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+      g_driver.loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    });
+  } catch (const std::system_error&) {
+    // Loaded by the window's creation instead.
+  }
+}
+
+void Window_AwaitDriver() {
+  if (g_driver.thread.joinable()) g_driver.thread.join();
+}
+
 bool Window_Create(int width, int height, const char* caption, int samples) {
   if (Window_Handles.window) return true;
+  // A failed load ahead leaves its error on the worker: the window's own load
+  // tries again and reports it.
+  Window_AwaitDriver();
+  AskForDriverThread();
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       rel_csol.Output("Failed to start the video system: %s\n", SDL_GetError());
@@ -86,8 +143,13 @@ bool Window_Create(int width, int height, const char* caption, int samples) {
 }
 
 void Window_Destroy() {
+  Window_AwaitDriver();
   if (g_window.sdlCursor) SDL_FreeCursor(g_window.sdlCursor);
   if (Window_Handles.window) SDL_DestroyWindow(Window_Handles.window);
+  // The window held the driver once more; the load ahead's holds go with it.
+  if (g_driver.loaded) SDL_GL_UnloadLibrary();
+  if (g_driver.pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  g_driver.loaded = g_driver.pads = false;
   MEM_FREE(g_window.caption);
   const bool started = g_window.videoStarted;
   g_window = WindowState{};
