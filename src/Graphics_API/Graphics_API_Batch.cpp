@@ -257,14 +257,57 @@ bool Graphics_WriteSprite(GraphicsTexture* texture, const QuadCorner p[4], float
   return WriteAsQuad(texture, p, u0, v0, u1, v1, colours);
 }
 
+namespace {
+// Points written straight after one another at the end of the open run of
+// points, counted into the batch at Commit (before anything else touches it).
+struct PointRow {
+  VertexSprite* next = nullptr;
+  int room = 0;   // points that still fit
+  int added = 0;  // points written since the last Commit
+  void Commit() {
+    if (added > 0) {
+      g_batch.count += added;
+      g_runs[g_runCount - 1].count += added;
+      Graphics_PointSpritesWritten += added;
+    }
+    added = 0;
+    room = 0;
+  }
+  // After WritePoint: the room left in the run it wrote to.
+  void Open(const GraphicsTexture* texture) {
+    constexpr int kStride = static_cast<int>(sizeof(VertexSprite));
+    if (!g_batch.open || g_batch.kind != PRIM_SPRITES || g_batch.texture != texture || g_runCount == 0 ||
+        g_runs[g_runCount - 1].quads)
+      return;
+    next = reinterpret_cast<VertexSprite*>(g_batch.data) + g_batch.count;
+    room = kCapacityBytes / kStride - g_batch.count;
+  }
+  void Put(GraphicsTexture* texture, const VertexSprite& point) {
+    if (room > 0) [[likely]] {
+      *next++ = point;
+      --room;
+      ++added;
+      return;
+    }
+    Commit();
+    WritePoint(texture, point);
+    Open(texture);
+  }
+};
+}  // namespace
+
 void Graphics_WriteSprites(GraphicsTexture* texture, float u0, float v0, float u1, float v1,
                            const SpriteCorners* sprites, int count) {
-  // The mapping and the texture's texels as PointSprite_MakeInline reads
-  // them, read once; a flush (a full batch) may make the mapping unknown.
+  // What PointSprite_MakeInline reads, read once: the texture's texels, the
+  // depth and the mapping (a flush, when the batch is full, may make that
+  // unknown).
   double across = 0, down = 0;
   const bool texels = PointSprite_Texels(texture, u0, v0, u1, v1, &across, &down);
+  const bool points = texels && !Graphics_CornerIdEnabled;
+  const float z = Graphics_Depth2D;
   if (!PointSprite_Mapping.known) PointSprite_Learn();
   PointSpriteMapping m = PointSprite_Mapping;
+  PointRow row;
   for (int i = 0; i < count; ++i) {
     const SpriteCorners& s = sprites[i];
     if (!PointSprite_Mapping.known) [[unlikely]] {
@@ -272,12 +315,13 @@ void Graphics_WriteSprites(GraphicsTexture* texture, float u0, float v0, float u
       m = PointSprite_Mapping;
     }
     VertexSprite point;
-    if (!Graphics_CornerIdEnabled && m.usable && texels &&
-        PointSprite_Place(m, across, down, s.p, u0, v0, u1, v1, s.colour, Graphics_Depth2D, &point)) {
-      WritePoint(texture, point);
+    if (points && m.usable && PointSprite_Place(m, across, down, s.p, u0, v0, u1, v1, s.colour, z, &point)) {
+      row.Put(texture, point);
       continue;
     }
+    row.Commit();
     const uint32_t colours[4] = {s.colour, s.colour, s.colour, s.colour};
     WriteAsQuad(texture, s.p, u0, v0, u1, v1, colours);
   }
+  row.Commit();
 }

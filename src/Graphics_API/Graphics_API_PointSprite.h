@@ -12,6 +12,8 @@
 // Everything else stays a quad; a quad of the same texture between points
 // joins their batch as a run of quads drawn by the same program, so the
 // drawing order is kept without a change of state.
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdint>
 
@@ -71,7 +73,7 @@ inline double Nearest(double a) {
 // The point of the quad under a known, usable mapping, where the texture's
 // size in texels across and down of the texture coordinates ((u1 - u0) x
 // width, (v1 - v0) x height) is given; z is the depth.
-__attribute__((always_inline)) inline bool PointSprite_Place(const PointSpriteMapping& m, double texelsAcross,
+__attribute__((always_inline)) inline bool PointSprite_PlaceExact(const PointSpriteMapping& m, double texelsAcross,
                                                             double texelsDown, const QuadCorner p[4], float u0,
                                                             float v0, float u1, float v1, uint32_t colour, float z,
                                                             VertexSprite* out) {
@@ -91,6 +93,50 @@ __attribute__((always_inline)) inline bool PointSprite_Place(const PointSpriteMa
     return false;
   const double cx = l + 0.5 * side, cy = t + 0.5 * side;
   if (cx < m.left || cx > m.right || cy < m.top || cy > m.bottom) return false;
+  *out = VertexSprite{p[0].x, p[0].y, z, colour, p[2].x, p[2].y, static_cast<float>(side), u0, v0, u1, v1};
+  return true;
+}
+
+// PointSprite_PlaceExact, its x and y sides worked out side by side: each
+// value by the same operations in the same order, so the same bits; edges
+// not all finite and within 2^31 pixels go to PointSprite_PlaceExact.
+__attribute__((always_inline)) inline bool PointSprite_Place(const PointSpriteMapping& m, double texelsAcross,
+                                                            double texelsDown, const QuadCorner p[4], float u0,
+                                                            float v0, float u1, float v1, uint32_t colour, float z,
+                                                            VertexSprite* out) {
+  using namespace point_sprite;
+  // Unturned: the corners share their sides' x and y.
+  const __m128 sides0 = _mm_set_ps(p[1].x, p[0].x, p[2].y, p[0].y), sides1 = _mm_set_ps(p[2].x, p[3].x, p[3].y, p[1].y);
+  if (_mm_movemask_ps(_mm_cmpneq_ps(sides0, sides1)) != 0) return false;
+  const __m128d scale = _mm_set_pd(m.ay, m.ax), shift = _mm_set_pd(m.by, m.bx);
+  // (l, t) and (r, b): lane 0 across, lane 1 down.
+  const __m128d lt = _mm_add_pd(_mm_mul_pd(scale, _mm_set_pd(p[0].y, p[0].x)), shift);
+  const __m128d rb = _mm_add_pd(_mm_mul_pd(scale, _mm_set_pd(p[3].y, p[1].x)), shift);
+  const __m128d sign = _mm_set1_pd(-0.0);
+  const __m128d limit = _mm_set1_pd(0x1p31);
+  if (_mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, lt), limit),
+                                 _mm_cmplt_pd(_mm_andnot_pd(sign, rb), limit))) != 3) [[unlikely]]
+    return PointSprite_PlaceExact(m, texelsAcross, texelsDown, p, u0, v0, u1, v1, colour, z, out);
+  const __m128d size = _mm_sub_pd(rb, lt);  // (r - l, b - t)
+  const double side = Nearest(_mm_cvtsd_f64(size));
+  if (side < 1.0 || side > m.maxSide) return false;
+  const __m128d sides = _mm_set1_pd(side);
+  // Whole pixels, and one texel a pixel.
+  const __m128d sizeOff = _mm_andnot_pd(sign, _mm_sub_pd(size, sides));
+  const __m128d texelOff = _mm_andnot_pd(sign, _mm_sub_pd(_mm_set_pd(texelsDown, texelsAcross), sides));
+  if (_mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(sizeOff, _mm_set1_pd(kSizeSlack)),
+                                _mm_cmpgt_pd(texelOff, _mm_set1_pd(kSizeSlack * side)))) != 0)
+    return false;  // scaled: the common way to stay a quad
+  // Clear of the centres: floor by truncation, less one below a negative.
+  const __m128d truncated = _mm_cvtepi32_pd(_mm_cvttpd_epi32(lt));
+  const __m128d floor = _mm_sub_pd(truncated, _mm_and_pd(_mm_cmpgt_pd(truncated, lt), _mm_set1_pd(1.0)));
+  const __m128d fromCentre = _mm_andnot_pd(sign, _mm_sub_pd(_mm_sub_pd(lt, floor), _mm_set1_pd(0.5)));
+  const __m128d margin =
+      _mm_add_pd(_mm_set1_pd(m.slack), _mm_mul_pd(_mm_andnot_pd(sign, lt), _mm_set1_pd(kUlps)));
+  const __m128d centre = _mm_add_pd(lt, _mm_set1_pd(0.5 * side));
+  const __m128d outside = _mm_or_pd(_mm_cmplt_pd(centre, _mm_set_pd(m.top, m.left)),
+                                    _mm_cmpgt_pd(centre, _mm_set_pd(m.bottom, m.right)));
+  if (_mm_movemask_pd(_mm_or_pd(outside, _mm_cmple_pd(fromCentre, margin))) != 0) return false;
   *out = VertexSprite{p[0].x, p[0].y, z, colour, p[2].x, p[2].y, static_cast<float>(side), u0, v0, u1, v1};
   return true;
 }

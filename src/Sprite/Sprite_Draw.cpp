@@ -142,10 +142,8 @@ void SpriteDrawRun::Reach(float xscale, float yscale) {
 void SpriteDrawRun::LearnRect() {
   Graphics_UpdateClipBounds();
   const VisibleRectRecord& v = Graphics_VisibleRect;
-  m_rectLeft = v.left;
-  m_rectTop = v.top;
-  m_rectRight = v.right;
-  m_rectBottom = v.bottom;
+  m_rectLow = _mm_set_pd(v.top, v.left);
+  m_rectHigh = _mm_set_pd(v.bottom, v.right);
   m_rectKnown = true;
 }
 

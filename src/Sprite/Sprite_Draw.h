@@ -13,6 +13,8 @@
 //
 // The part, general, stretched, tiled and four-corner forms are methods of
 // CSprite (Sprite_Class.h).
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -67,10 +69,12 @@ class SpriteDrawRun {
         Reach(xscale, yscale);
       if (!m_rectKnown || Graphics_VisibleRect.dirty) [[unlikely]]
         LearnRect();
-      // MeetsVisibleRect's test, the rectangle's sides taken as doubles.
-      const double px = x, py = y, r = m_reach;
-      if (!(r >= m_rectTop - py && r >= py - m_rectBottom && r >= m_rectLeft - px && r >= px - m_rectRight))
-        return true;
+      // MeetsVisibleRect's test, x and y side by side: the reach at least
+      // (left - x, top - y) and (x - right, y - bottom).
+      const __m128d at = _mm_cvtps_pd(_mm_set_ps(0.0f, 0.0f, y, x)), reach = _mm_set1_pd(m_reach);
+      const __m128d meets = _mm_and_pd(_mm_cmpge_pd(reach, _mm_sub_pd(m_rectLow, at)),
+                                       _mm_cmpge_pd(reach, _mm_sub_pd(at, m_rectHigh)));
+      if (_mm_movemask_pd(meets) != 3) return true;
     }
     if (colour != m_tintColour || Bits(alpha) != m_tintAlpha) [[unlikely]]
       Tint(colour, alpha);
@@ -119,7 +123,7 @@ class SpriteDrawRun {
   uint32_t m_reachXscale = 0, m_reachYscale = 0;
   double m_reach = 0;
   bool m_rectKnown = false;
-  double m_rectLeft = 0, m_rectTop = 0, m_rectRight = 0, m_rectBottom = 0;  // Graphics_VisibleRect
+  __m128d m_rectLow = {}, m_rectHigh = {};  // Graphics_VisibleRect: (left, top), (right, bottom)
   // White, opaque and unturned to begin with.
   uint32_t m_tintColour = 0xFFFFFFu, m_tintAlpha = 0x3F800000u, m_argb = 0xFFFFFFFFu;
   uint32_t m_turnAngle = 0;
