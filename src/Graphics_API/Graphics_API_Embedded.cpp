@@ -39,12 +39,19 @@ uint32_t* Decode(int n, int* width, int* height) {
 // A texture's make for each image number: the image is decoded when the
 // texture is first used, so the start-up decodes no particle shape or
 // overlay font that the game does not draw.
+// An image that does not decode reads as opaque white, as drawing with no
+// texture would.
 template <int N>
 void MakeImage(GraphicsTexture* texture) {
   int w = 0, h = 0;
   uint32_t* words = Decode(N, &w, &h);
-  const bool fits = words && w == texture->width && h == texture->height;
-  GraphicsTexture_Fill(texture, fits ? words : nullptr);
+  if (!words || w != texture->width || h != texture->height) {
+    MEM_FREE(words);
+    const size_t count = static_cast<size_t>(texture->width) * texture->height;
+    words = static_cast<uint32_t*>(MEM_ALLOC_NOCLEAR(count * 4));
+    for (size_t i = 0; i < count; ++i) words[i] = 0xFFFFFFFFu;
+  }
+  GraphicsTexture_Fill(texture, words);
   MEM_FREE(words);
 }
 

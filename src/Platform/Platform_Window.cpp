@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #include "Base/Base_String.h"
 #include "Platform/Console.h"
@@ -45,12 +43,19 @@ void AskForDriverThread() { setenv(kDriverThreadVariable, "true", 0); }
 // joined the worker. The game controller subsystem starts on the worker
 // first: its start loads libraries too, which on the main thread would wait
 // for the driver's load; the gamepads' own start then only counts it again.
+// An SDL thread, so that SDL frees what it keeps per thread when it ends.
 struct DriverAhead {
-  std::thread thread;
+  SDL_Thread* thread = nullptr;
   bool loaded = false;  // holds undone when the window goes
   bool pads = false;
 };
 DriverAhead g_driver;
+
+int LoadDriver(void*) {
+  g_driver.pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  g_driver.loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+  return 0;
+}
 
 void UpdateClientSize() {
   if (!Window_Handles.window) return;
@@ -68,27 +73,23 @@ bool Window_DriverThreadAsked() {
 }
 
 void Window_StartVideo() {
-  if (Window_Handles.window || g_driver.thread.joinable() || g_driver.loaded || g_driver.pads) return;
+  if (Window_Handles.window || g_driver.thread || g_driver.loaded || g_driver.pads) return;
   AskForDriverThread();
   // Failing here says nothing: the window's own start reports it.
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) g_window.videoStarted = true;
 }
 
 void Window_LoadDriverAhead() {
-  if (Window_Handles.window || g_driver.thread.joinable() || g_driver.loaded || g_driver.pads) return;
+  if (Window_Handles.window || g_driver.thread || g_driver.loaded || g_driver.pads) return;
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-  try {
-    g_driver.thread = std::thread([] {
-      g_driver.pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-      g_driver.loaded = SDL_GL_LoadLibrary(nullptr) == 0;
-    });
-  } catch (const std::system_error&) {
-    // Loaded by the window's creation instead.
-  }
+  // Without a thread the window's creation loads the driver itself.
+  g_driver.thread = SDL_CreateThread(LoadDriver, "GL driver", nullptr);
 }
 
 void Window_AwaitDriver() {
-  if (g_driver.thread.joinable()) g_driver.thread.join();
+  if (!g_driver.thread) return;
+  SDL_WaitThread(g_driver.thread, nullptr);
+  g_driver.thread = nullptr;
 }
 
 bool Window_Create(int width, int height, const char* caption, int samples) {
