@@ -112,7 +112,9 @@ bool AppSurface_Prepare(int baseWidth, int baseHeight) {
   if (w < 1 || h < 1) AppSurface_WindowSize(&w, &h);
   f.resizeRequested = false;
   if (!Surface_Exists(f.id)) {
-    f.id = Surface_Create(w, h, -1);
+    // Its texture is made when first used: the title, say, draws straight
+    // into the window and never needs it.
+    f.id = Surface_Create(w, h, -1, true);
     if (f.id < 0) {
       Display_SetBaseSize(0, 0);
       return false;

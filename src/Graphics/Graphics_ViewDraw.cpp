@@ -163,10 +163,17 @@ void DrawByDepth(const Area& area) {
     drawParticlesAbove(std::max(di, dt));
     if (tile < g_tiles.count && dt >= di) {
       DrawTile(g_tiles.items[tile++], area);
-    } else {
-      DrawInstance(inst, static_cast<float>(di), anyDraw);
-      inst = Shown(h.instanceNext(inst));
+      continue;
     }
+    if (h.drawSelves) {
+      CObjInstance* next = h.drawSelves(inst, DrawRunBounds{tile < g_tiles.count, dt, particleDepth}, anyDraw);
+      if (next != inst) {
+        inst = next;
+        continue;
+      }
+    }
+    DrawInstance(inst, static_cast<float>(di), anyDraw);
+    inst = Shown(h.instanceNext(inst));
   }
   drawParticlesAbove(kNone);
   D3D_SetDepth(0.0f);

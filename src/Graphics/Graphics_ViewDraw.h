@@ -15,6 +15,7 @@
 // without a Draw event has its sprite drawn (draw_self). Background layers
 // and tiles draw from the background table; the instance, tile and particle
 // areas answer through RoomDraw_Hooks.
+#include <algorithm>
 #include <cstdint>
 
 struct CObjInstance;
@@ -47,6 +48,19 @@ struct DrawTileRecord {
 constexpr double PARTICLE_DEPTH_NONE = -1e9;
 constexpr double PARTICLE_DEPTH_END = -1e8;
 
+// What comes next at the depths of the walk besides instances: the next
+// tile's depth (when there is one) and the next particle system's. An
+// instance at depth d is drawn before either exactly when Admits(d).
+struct DrawRunBounds {
+  bool tile = false;
+  double tileDepth = 0;  // minus infinity when there is no tile
+  double particleDepth = PARTICLE_DEPTH_NONE;
+  bool Admits(double d) const {
+    if (tile && tileDepth >= d) return false;
+    return !(particleDepth > PARTICLE_DEPTH_END && particleDepth > std::max(d, tileDepth));
+  }
+};
+
 struct RoomDrawHooks {
   // The live tiles of the current room.
   int (*tileCount)() = nullptr;
@@ -70,6 +84,12 @@ struct RoomDrawHooks {
   bool (*mayRunDrawEvent)(int number) = nullptr;
   // Draws the instance's sprite as it stands (nothing without a sprite).
   void (*drawSelf)(CObjInstance* instance) = nullptr;
+  // From a visible instance on, the instances that the walk would draw one
+  // after another by their sprite alone, as drawSelf would draw them: while
+  // the bounds admit their depth and (when anyDraw) they have no draw event.
+  // Gives the next visible instance after them (the instance itself when it
+  // draws none). Optional.
+  CObjInstance* (*drawSelves)(CObjInstance* instance, const DrawRunBounds& bounds, bool anyDraw) = nullptr;
   // The automatically drawn particle systems by depth.
   double (*particleMaxDepth)() = nullptr;
   void (*particleDrawAtDepth)(double depth) = nullptr;

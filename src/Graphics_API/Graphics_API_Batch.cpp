@@ -188,15 +188,10 @@ VertexSprite* AllocSprite(GraphicsTexture* texture, bool quad) {
 }
 }  // namespace
 
-bool Graphics_WriteQuad(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
-                        const uint32_t colours[4]) {
-  VertexSprite point;
-  if (!Graphics_CornerIdEnabled && colours[0] == colours[1] && colours[0] == colours[2] && colours[0] == colours[3] &&
-      PointSprite_Make(texture, p, u0, v0, u1, v1, colours[0], &point)) {
-    *AllocSprite(texture, false) = point;
-    ++Graphics_PointSpritesWritten;
-    return true;
-  }
+namespace {
+// The quad of Graphics_WriteQuad when it is not a point.
+bool WriteAsQuad(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
+                 const uint32_t colours[4]) {
   uint32_t c[4] = {colours[0], colours[1], colours[2], colours[3]};
   if (Graphics_CornerIdEnabled) {
     c[0] &= ~0x00010001u;
@@ -222,4 +217,111 @@ bool Graphics_WriteQuad(GraphicsTexture* texture, const QuadCorner p[4], float u
   v[2] = Vertex24{p[2].x, p[2].y, z, c[2], u1, v1};
   v[3] = Vertex24{p[3].x, p[3].y, z, c[3], u0, v1};
   return true;
+}
+
+// A point at the end of the open run of points of the texture's sprite
+// batch, as AllocSprite would put it there; anything else goes through
+// AllocSprite.
+__attribute__((always_inline)) inline void WritePoint(GraphicsTexture* texture, const VertexSprite& point) {
+  constexpr int kStride = static_cast<int>(sizeof(VertexSprite));
+  if (g_batch.open && g_batch.kind == PRIM_SPRITES && g_batch.texture == texture && g_runCount > 0 &&
+      !g_runs[g_runCount - 1].quads && (g_batch.count + 1) * kStride <= kCapacityBytes) {
+    reinterpret_cast<VertexSprite*>(g_batch.data)[g_batch.count++] = point;
+    ++g_runs[g_runCount - 1].count;
+  } else {
+    *AllocSprite(texture, false) = point;
+  }
+  ++Graphics_PointSpritesWritten;
+}
+}  // namespace
+
+bool Graphics_WriteQuad(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
+                        const uint32_t colours[4]) {
+  VertexSprite point;
+  if (!Graphics_CornerIdEnabled && colours[0] == colours[1] && colours[0] == colours[2] && colours[0] == colours[3] &&
+      PointSprite_MakeInline(texture, p, u0, v0, u1, v1, colours[0], &point)) {
+    WritePoint(texture, point);
+    return true;
+  }
+  return WriteAsQuad(texture, p, u0, v0, u1, v1, colours);
+}
+
+bool Graphics_WriteSprite(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
+                          uint32_t colour) {
+  VertexSprite point;
+  if (!Graphics_CornerIdEnabled && PointSprite_MakeInline(texture, p, u0, v0, u1, v1, colour, &point)) {
+    WritePoint(texture, point);
+    return true;
+  }
+  const uint32_t colours[4] = {colour, colour, colour, colour};
+  return WriteAsQuad(texture, p, u0, v0, u1, v1, colours);
+}
+
+namespace {
+// Points written straight after one another at the end of the open run of
+// points, counted into the batch at Commit (before anything else touches it).
+struct PointRow {
+  VertexSprite* next = nullptr;
+  int room = 0;   // points that still fit
+  int added = 0;  // points written since the last Commit
+  void Commit() {
+    if (added > 0) {
+      g_batch.count += added;
+      g_runs[g_runCount - 1].count += added;
+      Graphics_PointSpritesWritten += added;
+    }
+    added = 0;
+    room = 0;
+  }
+  // After WritePoint: the room left in the run it wrote to.
+  void Open(const GraphicsTexture* texture) {
+    constexpr int kStride = static_cast<int>(sizeof(VertexSprite));
+    if (!g_batch.open || g_batch.kind != PRIM_SPRITES || g_batch.texture != texture || g_runCount == 0 ||
+        g_runs[g_runCount - 1].quads)
+      return;
+    next = reinterpret_cast<VertexSprite*>(g_batch.data) + g_batch.count;
+    room = kCapacityBytes / kStride - g_batch.count;
+  }
+  void Put(GraphicsTexture* texture, const VertexSprite& point) {
+    if (room > 0) [[likely]] {
+      *next++ = point;
+      --room;
+      ++added;
+      return;
+    }
+    Commit();
+    WritePoint(texture, point);
+    Open(texture);
+  }
+};
+}  // namespace
+
+void Graphics_WriteSprites(GraphicsTexture* texture, float u0, float v0, float u1, float v1,
+                           const SpriteCorners* sprites, int count) {
+  // What PointSprite_MakeInline reads, read once: the texture's texels, the
+  // depth and the mapping (a flush, when the batch is full, may make that
+  // unknown).
+  double across = 0, down = 0;
+  const bool texels = PointSprite_Texels(texture, u0, v0, u1, v1, &across, &down);
+  const bool points = texels && !Graphics_CornerIdEnabled;
+  const float z = Graphics_Depth2D;
+  if (!PointSprite_Mapping.known) PointSprite_Learn();
+  PointSpriteMapping m = PointSprite_Mapping;
+  PointRow row;
+  for (int i = 0; i < count; ++i) {
+    const SpriteCorners& s = sprites[i];
+    if (!PointSprite_Mapping.known) [[unlikely]] {
+      PointSprite_Learn();
+      m = PointSprite_Mapping;
+    }
+    VertexSprite point;
+    if (points && m.usable && PointSprite_Place(m, across, down, s.p, u0, v0, u1, v1, s.colour, z, &point)) {
+      row.Put(texture, point);
+      continue;
+    }
+    row.Commit();
+    const uint32_t colours[4] = {s.colour, s.colour, s.colour, s.colour};
+    WriteAsQuad(texture, s.p, u0, v0, u1, v1, colours);
+  }
+  row.Commit();
 }

@@ -90,6 +90,17 @@ struct QuadCorner {
 // the batch has no room.
 bool Graphics_WriteQuad(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
                         const uint32_t colours[4]);
+// Graphics_WriteQuad with one colour for all four corners.
+bool Graphics_WriteSprite(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
+                          uint32_t colour);
+// Graphics_WriteSprite of each of count sprites of one texture and texture
+// coordinates, in order: one call for a row of them.
+struct SpriteCorners {
+  QuadCorner p[4];
+  uint32_t colour;
+};
+void Graphics_WriteSprites(GraphicsTexture* texture, float u0, float v0, float u1, float v1,
+                           const SpriteCorners* sprites, int count);
 // Takes back the last count vertices of the open batch.
 void Graphics_ReturnVerts(int count);
 // Draws the open batch now and closes it.

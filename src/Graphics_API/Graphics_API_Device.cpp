@@ -221,6 +221,7 @@ bool Graphics_StartFrame() {
   if (!Graphics_DeviceExists) return false;
   if (Graphics_Hooks.profilerBegin) Graphics_Hooks.profilerBegin(25);
   if (Window_DeviceCountdown > 1) {
+    GLDevice_SwapNow();  // the last frame is shown at the size it was drawn for
     Window_ApplyPendingSize();
     --Window_DeviceCountdown;
   } else if (Window_DeviceCountdown == 1) {

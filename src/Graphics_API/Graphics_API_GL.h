@@ -13,6 +13,7 @@ void GLDevice_Destroy();
 bool GLDevice_Exists();
 const char* GLDevice_RendererText();
 const char* GLDevice_VendorText();
+const char* GLDevice_VersionText();
 void GLDevice_DrawableSize(SDL_Window* window, int* width, int* height);
 
 // The combined world x view x projection and the world x view matrices.
@@ -36,7 +37,19 @@ int GLDevice_PointSpriteMaxSide();
 // Viewport in top-down target pixels.
 void GLDevice_SetViewport(int x, int y, int width, int height);
 void GLDevice_Clear(uint32_t argb, float z, uint32_t stencil, uint32_t flags);
+// Swaps the window's buffers, at once or (with the driver's GL thread) at
+// GLDevice_SwapNow.
 void GLDevice_Present(SDL_Window* window);
+// Swaps the window's buffers if a present left the swap pending. Whatever
+// reads or writes the window's back or front buffer (a draw or clear while
+// no texture is the target, a read-back or copy of the window, the overlay,
+// a change of the window's size, the context going) calls it first, so it
+// sees the buffers as they would be with the swap done at the present.
+void GLDevice_SwapNow();
+// Whether the driver runs GL on a thread of its own, and whether a present's
+// swap is still to be done.
+bool GLDevice_DriverThread();
+bool GLDevice_SwapPending();
 bool GLDevice_SetVsync(bool on);
 
 // Textures.

@@ -22,8 +22,12 @@ out vec4 v_Colour;
 #ifdef SPRITES
 layout(location = 2) in vec4 a_UVRect;  // a quad corner's u, v; a point's corners' u, v
 layout(location = 3) in vec3 a_Far;     // a point's bottom-right corner and side in pixels; 0 for quads
-out vec2 v_UVCorner;  // a quad corner's u, v; a point's top-left u, v
-flat out vec2 v_Span;  // a point's texture rectangle's width and height; 0 for quads
+uniform vec4 u_Window;  // GL's viewport transform: window = clip / w * xy + zw
+// A point's texture coordinates as a function of the window position,
+// u, v = xy + gl_FragCoord.xy * zw (so no gl_PointCoord), and a quad's u, v
+// with zw 0. One varying: the rasteriser sets up every varying of every point
+// on the drawing thread.
+out vec4 v_UVMap;
 #elif defined(TEXTURED)
 layout(location = 2) in vec2 a_UV;
 out vec2 v_UV;
@@ -32,13 +36,29 @@ out vec2 v_UV;
 uniform mat4 u_WorldView;
 out float v_Depth;
 #endif
+#ifdef SPRITES
+// Where a 2D position at the vertex's depth lands in the window.
+vec2 WindowAt(vec2 xy) {
+  vec4 p = u_Matrix * vec4(xy, a_Position.z, 1.0);
+  p.xy += u_Shift * p.w;
+  p.xy *= u_Scale;
+  return p.xy / p.w * u_Window.xy + u_Window.zw;
+}
+#endif
 void main() {
 #ifdef SPRITES
   vec3 at = a_Far.z > 0.0 ? vec3((a_Position.xy + a_Far.xy) * 0.5, a_Position.z) : a_Position;
   vec4 p = u_Matrix * vec4(at, 1.0);
   gl_PointSize = max(a_Far.z, 1.0);
-  v_UVCorner = a_UVRect.xy;
-  v_Span = a_Far.z > 0.0 ? a_UVRect.zw - a_UVRect.xy : vec2(0.0);
+  if (a_Far.z > 0.0) {
+    // The texture rectangle spans the corners' window positions (turned
+    // over with them wherever the target or the transform turns them).
+    vec2 topLeft = WindowAt(a_Position.xy);
+    vec2 perPixel = (a_UVRect.zw - a_UVRect.xy) / (WindowAt(a_Far.xy) - topLeft);
+    v_UVMap = vec4(a_UVRect.xy - topLeft * perPixel, perPixel);
+  } else {
+    v_UVMap = vec4(a_UVRect.xy, 0.0, 0.0);
+  }
 #else
   vec4 p = u_Matrix * vec4(a_Position, 1.0);
 #endif
@@ -60,8 +80,7 @@ constexpr char kFragmentBody[] = R"(
 in vec4 v_Colour;
 out vec4 o_Colour;
 #ifdef SPRITES
-in vec2 v_UVCorner;
-flat in vec2 v_Span;
+in vec4 v_UVMap;
 #elif defined(TEXTURED)
 in vec2 v_UV;
 #endif
@@ -80,9 +99,7 @@ uniform vec2 u_FogRange;
 #endif
 void main() {
 #ifdef SPRITES
-  // A point's own coordinates run from its top-left corner (the origin is
-  // set to the image's top for each target); a quad's are interpolated.
-  vec2 v_UV = v_Span.x != 0.0 ? v_UVCorner + gl_PointCoord * v_Span : v_UVCorner;
+  vec2 v_UV = v_UVMap.xy + gl_FragCoord.xy * v_UVMap.zw;
 #endif
 #if defined(TEXTURED) && defined(MODULATE)
   vec4 c = texture(u_Texture, v_UV) * v_Colour;
@@ -113,7 +130,8 @@ enum StaleBit {
   S_TEXTURE = 16,
   S_ALPHA = 32,
   S_FOG = 64,
-  S_ALL = 127
+  S_WINDOW = 128,
+  S_ALL = 255
 };
 
 struct Variant {
@@ -121,7 +139,7 @@ struct Variant {
   bool failed = false;
   uint32_t stale = S_ALL;
   GLint matrix = -1, worldView = -1, shift = -1, scale = -1, texture = -1, alphaFunc = -1, alphaRef = -1,
-        fogColour = -1, fogRange = -1;
+        fogColour = -1, fogRange = -1, window = -1;
 };
 
 struct Defaults {
@@ -129,6 +147,7 @@ struct Defaults {
   // The uniform values every variant is to see.
   Matrix matrix{}, worldView{};
   float shiftX = 0.0f, shiftY = 0.0f, flipY = 1.0f, guardX = 1.0f, guardY = 1.0f;
+  float window[4] = {1, 1, 0, 0};
   int textureUnit = 0;
   int alphaFunc = 0;  // 0: alpha test off
   float alphaRef = 0.0f;
@@ -171,6 +190,7 @@ bool Build(int key, Variant* v) {
   v->alphaRef = glGetUniformLocation(p, "u_AlphaRef");
   v->fogColour = glGetUniformLocation(p, "u_FogColour");
   v->fogRange = glGetUniformLocation(p, "u_FogRange");
+  v->window = glGetUniformLocation(p, "u_Window");
   v->stale = S_ALL;
   return true;
 }
@@ -183,6 +203,7 @@ void Upload(Variant& v) {
   if ((s & S_WORLDVIEW) && v.worldView >= 0) glUniformMatrix4fv(v.worldView, 1, GL_FALSE, &d.worldView.m[0][0]);
   if ((s & S_SHIFT) && v.shift >= 0) glUniform2f(v.shift, d.shiftX, d.shiftY);
   if ((s & S_SCALE) && v.scale >= 0) glUniform2f(v.scale, d.guardX, d.flipY * d.guardY);
+  if ((s & S_WINDOW) && v.window >= 0) glUniform4fv(v.window, 1, d.window);
   if ((s & S_TEXTURE) && v.texture >= 0) glUniform1i(v.texture, d.textureUnit);
   if (s & S_ALPHA) {
     if (v.alphaFunc >= 0) glUniform1i(v.alphaFunc, d.alphaFunc);
@@ -254,6 +275,12 @@ void GLDefault_SetGuard(float x, float y) {
   g_defaults.guardX = x;
   g_defaults.guardY = y;
   MarkStale(S_SCALE);
+}
+
+void GLDefault_SetWindow(const float transform[4]) {
+  if (std::memcmp(transform, g_defaults.window, sizeof g_defaults.window) == 0) return;
+  std::memcpy(g_defaults.window, transform, sizeof g_defaults.window);
+  MarkStale(S_WINDOW);
 }
 
 void GLDefault_SetTextureUnit(int unit) {

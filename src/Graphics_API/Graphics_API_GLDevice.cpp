@@ -14,6 +14,7 @@
 #include "Graphics_API/Graphics_API_Matrix.h"
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_Texture.h"
+#include "Platform/Platform_Window.h"
 
 GLDeviceState g_gl;
 
@@ -250,8 +251,8 @@ void GLDevice_ApplyOrientation() {
     glClipControl(upperLeft ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     g_gl.clipUpperLeft = upperLeft;
   }
-  // Point sprites' own coordinates start at the image's top-left corner; the
-  // driver turns their origin over with the clip origin.
+  // gl_PointCoord (for game shaders that draw points) starts at the image's
+  // top-left corner; the driver turns its origin over with the clip origin.
   glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, yDown != upperLeft ? GL_LOWER_LEFT : GL_UPPER_LEFT);
   if (yDown == g_gl.yDown) return;
   g_gl.yDown = yDown;
@@ -262,7 +263,7 @@ void GLDevice_ApplyOrientation() {
 
 bool GLDevice_WindowAsTexture(bool on) {
   if (!g_gl.context) return false;
-  if (on && !epoxy_has_gl_extension("GL_ARB_clip_control")) return false;
+  if (on && !g_gl.hasClipControl) return false;
   g_gl.windowAsTexture = on;
   GLDevice_ApplyOrientation();
   return true;
@@ -290,6 +291,9 @@ bool GLDevice_Create(SDL_Window* window) {
     GLDevice_Destroy();
     return false;
   }
+  g_gl.hasClipControl = epoxy_has_gl_extension("GL_ARB_clip_control");
+  g_gl.driverThread = Window_DriverThreadAsked() && std::strstr(GLDevice_VersionText(), "Mesa") != nullptr;
+  g_gl.hasBufferStorage = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage");
   if (!GLDefault_Build()) {
     GLDevice_Destroy();
     return false;
@@ -317,6 +321,7 @@ bool GLDevice_Create(SDL_Window* window) {
 
 void GLDevice_Destroy() {
   if (!g_gl.context) return;
+  GLDevice_SwapNow();
   GLDefault_Destroy();
   GLStream_Destroy();
   if (g_gl.quadIndices) glDeleteBuffers(1, &g_gl.quadIndices);
@@ -329,6 +334,7 @@ void GLDevice_Destroy() {
   if (g_gl.drawFbo) glDeleteFramebuffers(1, &g_gl.drawFbo);
   if (g_gl.depthBuffer) glDeleteRenderbuffers(1, &g_gl.depthBuffer);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(g_gl.context));
+  GLTexture_ForgetCompleteness();
   g_gl = GLDeviceState{};
 }
 
@@ -336,6 +342,11 @@ bool GLDevice_Exists() { return g_gl.context != nullptr; }
 
 const char* GLDevice_RendererText() {
   const auto* s = g_gl.context ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : nullptr;
+  return s ? s : "";
+}
+
+const char* GLDevice_VersionText() {
+  const auto* s = g_gl.context ? reinterpret_cast<const char*>(glGetString(GL_VERSION)) : nullptr;
   return s ? s : "";
 }
 
@@ -489,6 +500,7 @@ void GLDevice_Submit(int kind, GLint first, GLsizei count) {
 
 void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint first, GLsizei count) {
   if (kind < 1 || kind > PRIM_SPRITES) return;
+  if (!g_gl.targetFlipped) GLDevice_SwapNow();
   const int stage = Graphics_BaseTextureStage;
   if ((g_gl.depthTest || g_gl.stencilTest) && !g_gl.depthAttached) GLDevice_UseDepthStencil();
   g_gl.textured = texture ? 1 : 0;
@@ -500,6 +512,11 @@ void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint f
   const bool guard = kind == PRIM_SPRITES || (!g_gl.shader && !g_gl.lighting && kind >= PRIM_TRIANGLELIST);
   GLDevice_UseViewport(guard);
   GLDefault_SetGuard(g_gl.guardOn && g_gl.guardX > 1 ? 0.5f : 1.0f, g_gl.guardOn && g_gl.guardY > 1 ? 0.5f : 1.0f);
+  if (kind == PRIM_SPRITES) {
+    float window[4];
+    GLDevice_WindowTransform(window);
+    GLDefault_SetWindow(window);
+  }
   if (!GLDefault_Use(texture != nullptr, g_gl.opaqueWhite, kind == PRIM_SPRITES)) return;
   glBindVertexArray(vao);
   // Point sprites are only made while neither a game shader nor lighting is on.
@@ -532,6 +549,7 @@ void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint f
 
 void GLDevice_Clear(uint32_t argb, float z, uint32_t stencil, uint32_t flags) {
   if (!g_gl.context) return;
+  if (!g_gl.targetFlipped) GLDevice_SwapNow();
   GLbitfield mask = 0;
   if (flags & 6) {
     if (GLDevice_ClearDepthStencilLater(z, stencil, flags)) flags &= ~6u;
@@ -564,11 +582,33 @@ void GLDevice_Clear(uint32_t argb, float z, uint32_t stencil, uint32_t flags) {
 
 void GLDevice_Present(SDL_Window* window) {
   if (!g_gl.context) return;
-  SDL_GL_SwapWindow(window);
+  GLDevice_SwapNow();
+  if (g_gl.driverThread) {
+    // The driver's thread is handed the frame's last commands now and works
+    // them off while the next frame's steps run. A window's swap would wait
+    // for it to finish them, so the swap waits until something next reads
+    // or writes the window's buffers (GLDevice_SwapNow), which is when the
+    // next frame starts drawing into it.
+    glFlush();
+    g_gl.swapPending = window;
+  } else {
+    SDL_GL_SwapWindow(window);
+  }
   GLStream_Presented();
 }
 
+void GLDevice_SwapNow() {
+  if (!g_gl.swapPending) return;
+  SDL_Window* window = g_gl.swapPending;
+  g_gl.swapPending = nullptr;
+  SDL_GL_SwapWindow(window);
+}
+
+bool GLDevice_DriverThread() { return g_gl.driverThread; }
+bool GLDevice_SwapPending() { return g_gl.swapPending != nullptr; }
+
 bool GLDevice_SetVsync(bool on) {
   if (!g_gl.context) return false;
+  GLDevice_SwapNow();
   return SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
 }

@@ -34,6 +34,19 @@ struct GLDeviceState {
   GLuint quadIndices = 0;  // the index list of quad batches
   GLuint vao[4] = {0, 0, 0, 0};  // strides 16, 24, 36, and point sprites
   int pointSpriteMaxSide = 0;
+  // Asked once when the context is made: with the driver's own GL thread
+  // every query waits for that thread to finish all the work handed to it.
+  bool hasClipControl = false;
+  bool hasBufferStorage = false;
+  // The driver runs GL on a thread of its own (Mesa's glthread): it is handed
+  // the commands queued so far only when it is flushed or waited for.
+  bool driverThread = false;
+  // With the driver's thread, the window whose buffers are to be swapped
+  // (GLDevice_Present leaves the swap for GLDevice_SwapNow).
+  SDL_Window* swapPending = nullptr;
+  // Render-target textures are made or deleted (a framebuffer's completeness
+  // known for one set of names holds until then).
+  uint32_t textureGeneration = 0;
   bool programPointSize = false;  // GL_PROGRAM_POINT_SIZE as last set
   const struct SpriteRun* spriteRuns = nullptr;  // of the sprite batch being drawn
   int spriteRunCount = 0;
@@ -91,6 +104,9 @@ void GLDevice_ApplyOrientation();
 // Makes GL's viewport the grown one (guard) or the game's own, with the
 // scissor on only for the grown one.
 void GLDevice_UseViewport(bool guard);
+// GL's viewport transform as it stands: window x, y = clip x, y / w times
+// transform[0], [1] plus transform[2], [3] (what gl_FragCoord counts in).
+void GLDevice_WindowTransform(float transform[4]);
 // Clears and blits that must reach pixels outside the viewport turn the
 // scissor test off (the next draw turns it on again); a clear of the viewport
 // turns it on.
@@ -140,6 +156,8 @@ void GLDefault_SetShift(float x, float y);
 void GLDefault_SetFlipY(float flip);
 // What x and y are multiplied by for a guard band (1 or 0.5 each).
 void GLDefault_SetGuard(float x, float y);
+// GL's viewport transform (GLDevice_WindowTransform), for point sprites.
+void GLDefault_SetWindow(const float transform[4]);
 void GLDefault_SetTextureUnit(int unit);
 void GLDefault_SetAlphaFunc(int func);  // 0 off, else 1 never .. 8 always
 void GLDefault_SetAlphaRef(float ref);
@@ -169,9 +187,11 @@ void GLLit_Destroy();
 void GLStream_Create();
 void GLStream_Destroy();
 GLint GLStream_Put(const void* data, GLsizeiptr bytes, int stride);
-// Counts the frames presented, which the ring's growth goes by.
+// A frame was presented: the ring fences the frame's writes at its next batch.
 void GLStream_Presented();
 // Points the three streaming vertex arrays at the ring (g_gl.vbo).
 void GLDevice_PointVertexArrays();
+// The context goes: what was known of its framebuffers goes with it.
+void GLTexture_ForgetCompleteness();
 // Static vertex buffers of the device (Graphics_API_GLBuffer.cpp).
 void GLBuffer_DestroyAll();

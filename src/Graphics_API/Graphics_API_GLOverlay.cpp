@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_GL.h"
 #include "Graphics_API/Graphics_API_GLInternal.h"
 #include "Graphics_API/Graphics_API_Overlay.h"
 
@@ -95,6 +96,7 @@ bool Graphics_OverlayAvailable() { return g_gl.context && g_gl.window; }
 bool Graphics_PresentOverlay(const uint32_t* argb, int width, int height) {
   if (!Graphics_OverlayAvailable() || !argb || width <= 0 || height <= 0) return false;
   AppSurface_KeepImage();  // the window is drawn over
+  GLDevice_SwapNow();
   SavedState saved;
   saved.Save();
   const bool ready = Prepare();

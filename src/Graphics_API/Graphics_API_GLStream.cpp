@@ -2,19 +2,26 @@
 // one's, in a ring that is never reallocated while it is big enough.
 // Reallocating (orphaning) the buffer when it fills makes a software driver
 // allocate and clear a fresh one, megabytes and thousands of page faults a
-// frame. Instead the ring is cut into segments; when writing leaves a segment
-// a fence is put after the draws that read it, and writing waits for a
-// segment's fence before it comes back to it. Where the driver can keep a
-// buffer mapped (buffer storage), the ring stays mapped and a batch is one
-// copy.
+// frame. Instead the ring is cut into segments, each marked with the epoch
+// of its last write; a fence ends an epoch, and writing comes back to a
+// segment only once the fence of its epoch has signalled. Where the driver
+// can keep a buffer mapped (buffer storage), the ring stays mapped and a
+// batch is one copy.
+//
+// Fences are put at the first batch of a frame, one for all of the last
+// frame's writes, and looked at there without waiting; writing waits for one
+// only when it comes back to a segment not yet known to be free. Making a
+// fence or waiting for one makes a driver that runs GL on a thread of its
+// own (Mesa's glthread) finish all the work handed to it: once a frame, after
+// the frame's steps, the driver has had them to work off the last frame's
+// draws, so the game's work and the driver's overlap.
 //
 // The ring starts small, since the driver clears a new buffer on the spot
 // (16 MB took tens of milliseconds of the start-up), and doubles, up to its
 // full size, when a batch does not fit in a segment or writing comes back to
-// a segment fenced in this frame or the last one: a game that draws little
+// a segment written in this frame or the last: a game that draws little
 // never pays for the full ring, one that draws much reaches it in its first
-// frames. (A ring holding less than two frames would also fence, and so have
-// the driver flush, every batch or two.)
+// frames.
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -26,35 +33,67 @@ namespace {
 constexpr GLsizeiptr kFirstSegmentBytes = 256 * 1024;
 constexpr GLsizeiptr kMaxSegmentBytes = 4 * 1024 * 1024;
 constexpr int kSegments = 4;
+constexpr int kMaxFences = 16;
+
+struct Fence {
+  GLsync sync;
+  uint64_t epoch;  // the writes it follows: every epoch up to this one
+};
 
 struct Ring {
   GLsizeiptr segmentBytes = 0;
   GLintptr offset = 0;  // where the next batch may start
   int segment = 0;      // the segment the last batch went into
-  GLsync fences[kSegments] = {};
-  uint64_t fencedIn[kSegments] = {};  // the frame each fence was put in
+  uint64_t written[kSegments] = {};  // the epoch of each segment's last write, 0: none
+  Fence fences[kMaxFences] = {};     // oldest first
+  int fenceCount = 0;
   uint8_t* mapped = nullptr;  // the whole ring, while it stays mapped
 };
 Ring g_ring;
-uint64_t g_frame = 0;  // frames presented
+uint64_t g_epoch = 1;      // the epoch writes belong to now
+uint64_t g_doneEpoch = 0;  // every write of this epoch and before has been read
+bool g_frameStarts = true;  // no batch yet since the last present
 
-void WaitFor(GLsync& fence) {
-  if (!fence) return;
-  // Flush first, so that the fence is sure to come; then wait as long as it takes.
-  GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
-  for (;;) {
-    const GLenum r = glClientWaitSync(fence, flags, 1000000000ull);
-    if (r != GL_TIMEOUT_EXPIRED) break;
-    flags = 0;
+// Ends the epoch of the writes so far with a fence after the draws that read them.
+void PutFence() {
+  if (g_ring.fenceCount == kMaxFences) {
+    // Too many in flight: the oldest is waited for.
+    GLsync& oldest = g_ring.fences[0].sync;
+    glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, ~0ull);
+    glDeleteSync(oldest);
+    g_doneEpoch = g_ring.fences[0].epoch;
+    std::memmove(g_ring.fences, g_ring.fences + 1, sizeof(Fence) * (kMaxFences - 1));
+    --g_ring.fenceCount;
   }
-  glDeleteSync(fence);
-  fence = nullptr;
+  g_ring.fences[g_ring.fenceCount++] = Fence{glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), g_epoch};
+  ++g_epoch;
+}
+
+// Takes the oldest fences off while they have signalled (waiting, up to the
+// one that follows epoch need, when wait is set).
+void Retire(bool wait, uint64_t need) {
+  int done = 0;
+  for (; done < g_ring.fenceCount; ++done) {
+    Fence& f = g_ring.fences[done];
+    const bool mustWait = wait && f.epoch <= need;
+    if (mustWait) {
+      // Flush first, so that the fence is sure to come; then wait as long as it takes.
+      GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
+      while (glClientWaitSync(f.sync, flags, 1000000000ull) == GL_TIMEOUT_EXPIRED) flags = 0;
+    } else {
+      const GLenum r = glClientWaitSync(f.sync, 0, 0);
+      if (r != GL_ALREADY_SIGNALED && r != GL_CONDITION_SATISFIED) break;
+    }
+    glDeleteSync(f.sync);
+    g_doneEpoch = f.epoch;
+  }
+  std::memmove(g_ring.fences, g_ring.fences + done, sizeof(Fence) * (g_ring.fenceCount - done));
+  g_ring.fenceCount -= done;
 }
 
 // Lets go of the buffer and its fences.
 void Drop() {
-  for (GLsync& f : g_ring.fences)
-    if (f) glDeleteSync(f);
+  for (int i = 0; i < g_ring.fenceCount; ++i) glDeleteSync(g_ring.fences[i].sync);
   if (g_gl.vbo) glDeleteBuffers(1, &g_gl.vbo);  // unmaps it too
   g_gl.vbo = 0;
   g_ring = Ring{};
@@ -68,7 +107,7 @@ void Make(GLsizeiptr segmentBytes) {
   const GLsizeiptr bytes = segmentBytes * kSegments;
   glGenBuffers(1, &g_gl.vbo);
   glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
-  if (epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage")) {
+  if (g_gl.hasBufferStorage) {
     const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
     glBufferStorage(GL_ARRAY_BUFFER, bytes, nullptr, flags);
     g_ring.mapped = static_cast<uint8_t*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes, flags));
@@ -98,14 +137,21 @@ void GLStream_Create() {
 
 void GLStream_Destroy() { Drop(); }
 
-void GLStream_Presented() { ++g_frame; }
+void GLStream_Presented() { g_frameStarts = true; }
 
 GLint GLStream_Put(const void* data, GLsizeiptr bytes, int stride) {
   if (!g_gl.vbo || bytes <= 0 || bytes > kMaxSegmentBytes || stride <= 0) return -1;
+  if (g_frameStarts) {
+    // The last frame's writes get their fence; the fences that have
+    // signalled free their segments.
+    g_frameStarts = false;
+    if (g_ring.written[g_ring.segment] == g_epoch) PutFence();
+    Retire(false, 0);
+  }
   if (bytes > g_ring.segmentBytes) Grow(bytes);
   const GLsizeiptr segmentBytes = g_ring.segmentBytes;
   // Start at a whole vertex so that the draw can name its first vertex, and
-  // within one segment, so that each batch is behind one fence.
+  // within one segment, so that each batch is in one epoch's segment.
   auto whole = [stride](GLintptr at) { return (at + stride - 1) / stride * stride; };
   GLintptr offset = whole(g_ring.offset);
   int segment = static_cast<int>(offset / segmentBytes);
@@ -114,20 +160,18 @@ GLint GLStream_Put(const void* data, GLsizeiptr bytes, int stride) {
     offset = whole(segment * segmentBytes);
     if (offset + bytes > (segment + 1) * segmentBytes) return -1;
   }
-  if (segment != g_ring.segment) {
+  const uint64_t need = g_ring.written[segment];
+  if (segment != g_ring.segment && need > g_doneEpoch) {
     // Coming back to a segment of this frame or the last: a bigger ring.
-    if (segmentBytes < kMaxSegmentBytes && g_ring.fences[segment] && g_frame - g_ring.fencedIn[segment] < 2) {
+    const bool recent = need == g_epoch || (g_ring.fenceCount > 0 && need >= g_ring.fences[g_ring.fenceCount - 1].epoch);
+    if (recent && segmentBytes < kMaxSegmentBytes) {
       Grow(bytes);
       return GLStream_Put(data, bytes, stride);
     }
-    // Every draw from the segment left behind has been issued.
-    if (!g_ring.fences[g_ring.segment]) {
-      g_ring.fences[g_ring.segment] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-      g_ring.fencedIn[g_ring.segment] = g_frame;
-    }
-    WaitFor(g_ring.fences[segment]);
-    g_ring.segment = segment;
+    if (need == g_epoch) PutFence();
+    Retire(true, need);
   }
+  g_ring.segment = segment;
   if (g_ring.mapped) {
     std::memcpy(g_ring.mapped + offset, data, static_cast<size_t>(bytes));
   } else {
@@ -138,6 +182,7 @@ GLint GLStream_Put(const void* data, GLsizeiptr bytes, int stride) {
     std::memcpy(dst, data, static_cast<size_t>(bytes));
     glUnmapBuffer(GL_ARRAY_BUFFER);
   }
+  g_ring.written[segment] = g_epoch;
   g_ring.offset = offset + bytes;
   return static_cast<GLint>(offset / stride);
 }

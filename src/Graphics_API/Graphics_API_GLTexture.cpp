@@ -19,11 +19,37 @@ void BindForEdit(GLuint name) {
 void RestoreStage0() { glBindTexture(GL_TEXTURE_2D, g_gl.boundTextures[0]); }
 
 GLuint CurrentDrawFramebuffer() { return g_gl.targetFlipped ? g_gl.targetFbo : 0; }
+
+// The completeness of the last set of targets asked about. Asking waits for
+// the driver's GL thread, if it has one, to finish everything handed to it,
+// and a frame sets the same targets again and again.
+struct Completeness {
+  bool known = false;
+  GLuint targets[4] = {0, 0, 0, 0};
+  uint32_t generation = 0;
+  bool complete = false;
+};
+Completeness g_completeness;
+
+bool FramebufferComplete() {
+  Completeness& c = g_completeness;
+  if (c.known && c.generation == g_gl.textureGeneration &&
+      std::equal(c.targets, c.targets + 4, g_gl.targets))
+    return c.complete;
+  c.complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  c.known = true;
+  c.generation = g_gl.textureGeneration;
+  std::copy(g_gl.targets, g_gl.targets + 4, c.targets);
+  return c.complete;
+}
 }  // namespace
+
+void GLTexture_ForgetCompleteness() { g_completeness = Completeness{}; }
 
 uint32_t GLTexture_Create(int width, int height, const void* pixels) {
   if (!g_gl.context) return 0;
   GLuint name = 0;
+  ++g_gl.textureGeneration;
   glGenTextures(1, &name);
   BindForEdit(name);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -54,6 +80,7 @@ void GLTexture_Delete(uint32_t name) {
   if (!g_gl.context || !name) return;
   for (GLuint& bound : g_gl.boundTextures)
     if (bound == name) bound = 0;
+  ++g_gl.textureGeneration;
   glDeleteTextures(1, &name);
 }
 
@@ -78,6 +105,7 @@ int GLDevice_TargetHeight() { return g_gl.targetFlipped ? g_gl.targetHeight : GL
 bool GLDevice_ReadPixels(GraphicsTexture* source, int x, int y, int width, int height, uint32_t* out) {
   if (!g_gl.context || !out || width <= 0 || height <= 0) return false;
   if (source && !GraphicsTexture_Ready(source)) return false;
+  if (!source && !g_gl.targetFlipped) GLDevice_SwapNow();
   GLuint fbo = 0;
   bool flip = false;
   if (source) {
@@ -127,6 +155,7 @@ bool GLDevice_CopyTextureRect(GraphicsTexture* dest, int x, int y, GraphicsTextu
 
 bool GLDevice_CopyToBackBuffer(GraphicsTexture* source, int x, int y) {
   if (!g_gl.context || !source || g_gl.targetFlipped || !GraphicsTexture_Ready(source)) return false;
+  GLDevice_SwapNow();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, g_gl.readFbo);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source->name, 0);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -144,7 +173,7 @@ bool GLDevice_CopyToBackBuffer(GraphicsTexture* source, int x, int y) {
 }
 
 bool GLDevice_WindowLikeTexture() {
-  if (!g_gl.context || !epoxy_has_gl_extension("GL_ARB_clip_control")) return false;
+  if (!g_gl.context || !g_gl.hasClipControl) return false;
   // Asked of the window's own framebuffer, whatever is bound now.
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   GLint bits[4] = {0, 0, 0, 0}, samples = 1;
@@ -161,6 +190,7 @@ bool GLDevice_WindowLikeTexture() {
 
 bool GLDevice_CopyWindowToTexture(GraphicsTexture* dest, bool front) {
   if (!g_gl.context || !dest || !GraphicsTexture_Ready(dest)) return false;
+  GLDevice_SwapNow();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   GLint doubled = GL_TRUE;
   glGetIntegerv(GL_DOUBLEBUFFER, &doubled);
@@ -220,7 +250,7 @@ bool GLDevice_SetRenderTarget(int slot, GraphicsTexture* texture) {
   }
   g_gl.targetFlipped = toTexture;
   GLDevice_ApplyOrientation();
-  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  return FramebufferComplete();
 }
 
 void GLDevice_UseDepthStencil() {

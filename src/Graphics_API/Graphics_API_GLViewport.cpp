@@ -84,19 +84,38 @@ void GLDevice_SetViewport(int x, int y, int width, int height) {
   GLDevice_UseViewport(false);
 }
 
+namespace {
+// GL's viewport (x, y, width, height) for the guard band on or off.
+void GLViewportBox(bool guard, int box[4]) {
+  const int w = g_gl.viewportWidth, h = g_gl.viewportHeight;
+  const int gx = guard && g_gl.guardX > 1 ? w / 2 : 0, gy = guard && g_gl.guardY > 1 ? h / 2 : 0;
+  box[0] = g_gl.viewportX - gx;
+  box[1] = g_gl.viewportGlY - gy;
+  box[2] = w + 2 * gx;
+  box[3] = h + 2 * gy;
+}
+}  // namespace
+
 void GLDevice_UseViewport(bool guard) {
   guard = guard && (g_gl.guardX > 1 || g_gl.guardY > 1);
   if (guard != g_gl.guardOn) {
-    if (guard) {
-      const int w = g_gl.viewportWidth, h = g_gl.viewportHeight;
-      const int gx = g_gl.guardX > 1 ? w / 2 : 0, gy = g_gl.guardY > 1 ? h / 2 : 0;
-      glViewport(g_gl.viewportX - gx, g_gl.viewportGlY - gy, w + 2 * gx, h + 2 * gy);
-    } else {
-      glViewport(g_gl.viewportX, g_gl.viewportGlY, g_gl.viewportWidth, g_gl.viewportHeight);
-    }
+    int box[4];
+    GLViewportBox(guard, box);
+    glViewport(box[0], box[1], box[2], box[3]);
     g_gl.guardOn = guard;
   }
   SetScissor(guard);
+}
+
+void GLDevice_WindowTransform(float transform[4]) {
+  int box[4];
+  GLViewportBox(g_gl.guardOn, box);
+  // As GL computes it, in float; the clip origin turns y over.
+  const float halfWidth = 0.5f * static_cast<float>(box[2]), halfHeight = 0.5f * static_cast<float>(box[3]);
+  transform[0] = halfWidth;
+  transform[1] = g_gl.clipUpperLeft ? -halfHeight : halfHeight;
+  transform[2] = halfWidth + static_cast<float>(box[0]);
+  transform[3] = halfHeight + static_cast<float>(box[1]);
 }
 
 void GLDevice_ScissorOff() { SetScissor(false); }

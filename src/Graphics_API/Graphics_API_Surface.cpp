@@ -25,6 +25,8 @@ Hash<SurfaceEntry>& Table() {
   return *g_table;
 }
 
+void MakeCleared(GraphicsTexture* texture) { GraphicsTexture_Fill(texture, nullptr); }
+
 // The device texture and the slots it is bound to, as a bit mask.
 int BoundSlots(GraphicsTexture* texture) {
   int mask = 0;
@@ -34,10 +36,11 @@ int BoundSlots(GraphicsTexture* texture) {
 }
 }  // namespace
 
-int Surface_Create(int width, int height, int id) {
+int Surface_Create(int width, int height, int id, bool later) {
   if (width < 1 || height < 1 || width > Texture_GetMaxSize() || height > Texture_GetMaxSize()) return -1;
   if (id >= 0 && Surface_Exists(id)) Surface_Free(id, true);
-  GraphicsTexture* texture = GraphicsTexture_Create(width, height, nullptr);
+  GraphicsTexture* texture = later ? GraphicsTexture_CreateLater(width, height, MakeCleared)
+                                   : GraphicsTexture_Create(width, height, nullptr);
   if (!texture) return -1;
   const int index = Texture_Add(texture, width, height);
   if (index < 0) {

@@ -20,8 +20,10 @@ struct SurfaceEntry {
 // --- The table --------------------------------------------------------------------
 // A new surface of that size (1..the largest texture side) under the given id
 // (an id in use is freed first) or, for -1, the next free id. -1 when the
-// texture cannot be made.
-int Surface_Create(int width, int height, int id);
+// texture cannot be made. later: its texture is made (cleared) when first
+// drawn into, read or copied (the application surface, which frames drawn
+// straight into the window may never use).
+int Surface_Create(int width, int height, int id, bool later = false);
 bool Surface_Exists(int id);
 SurfaceEntry* Surface_Get(int id);  // null when none
 // Frees the surface and its texture; the application surface only when forced.

@@ -25,30 +25,15 @@ bool WholeTexture(int index, TPageEntry* out) {
   return true;
 }
 
-// Rotates (dx, dy) by the angle and adds the centre.
-struct Turn {
-  float c = 1.0f, s = 0.0f;
-  explicit Turn(float angle) {
-    if (angle != 0.0f) {
-      c = std::cos(angle);
-      s = std::sin(angle);
-    }
-  }
-  Point Apply(float cx, float cy, float dx, float dy) const {
-    return {cx + dx * c + dy * s, cy - dx * s + dy * c};
-  }
-};
-
+using Turn = TPageTurn;
 
 // The entry's image placed by its corners relative to (x, y): left, top,
 // right, bottom of the target rectangle minus the origin, scaled and turned.
 void DrawTransformed(const TPageEntry* e, const TextureEntry* t, float ox, float oy, float x, float y, float xs,
                      float ys, float angle, const uint32_t colours[4]) {
-  const float l = (e->xoffset - ox) * xs, r = (e->xoffset + e->cropWidth - ox) * xs;
-  const float tp = (e->yoffset - oy) * ys, b = (e->yoffset + e->cropHeight - oy) * ys;
-  const Turn turn(angle);
-  const Point p[4] = {turn.Apply(x, y, l, tp), turn.Apply(x, y, r, tp), turn.Apply(x, y, r, b),
-                      turn.Apply(x, y, l, b)};
+  Point p[4];
+  TPage_Corners(e->xoffset - ox, e->xoffset + e->cropWidth - ox, e->yoffset - oy, e->yoffset + e->cropHeight - oy, x,
+                y, xs, ys, Turn(angle), p);
   Graphics_WriteQuad(t->texture, p, e->x * t->uScale, e->y * t->vScale, (e->x + e->w) * t->uScale,
                      (e->y + e->h) * t->vScale, colours);
 }

@@ -3,7 +3,10 @@
 // into the vertex batch as textured quads. Colours are script colours (red in
 // the low byte), alphas 0..1, angles in radians (positive turns
 // counter-clockwise on the screen).
+#include <cmath>
 #include <cstdint>
+
+#include "Graphics_API/Graphics_API_Batch.h"
 
 // One image on a texture page, read in place from the game data: all fields
 // signed 16-bit.
@@ -46,3 +49,28 @@ bool Texture_DrawGeneral(int texture, float left, float top, float width, float 
 bool Texture_DrawTiled(int texture, float originX, float originY, float x, float y, float xscale, float yscale,
                        bool tileHorizontal, bool tileVertical, float areaLeft, float areaTop, float areaWidth,
                        float areaHeight, uint32_t colour, float alpha);
+
+// --- What TPage_DrawExt computes, for drawers that keep an entry's values ----------
+// Rotates (dx, dy) by the angle (radians) and adds the centre.
+struct TPageTurn {
+  float c = 1.0f, s = 0.0f;
+  TPageTurn() = default;
+  explicit TPageTurn(float angle) {
+    if (angle != 0.0f) {
+      c = std::cos(angle);
+      s = std::sin(angle);
+    }
+  }
+  QuadCorner Apply(float cx, float cy, float dx, float dy) const { return {cx + dx * c + dy * s, cy - dx * s + dy * c}; }
+};
+// The corners (top-left, top-right, bottom-right, bottom-left) of an image
+// whose target rectangle, less the origin, has the sides left, right, top,
+// bottom, placed at (x, y), scaled and turned.
+inline void TPage_Corners(float left, float right, float top, float bottom, float x, float y, float xs, float ys,
+                          const TPageTurn& turn, QuadCorner p[4]) {
+  const float l = left * xs, r = right * xs, tp = top * ys, b = bottom * ys;
+  p[0] = turn.Apply(x, y, l, tp);
+  p[1] = turn.Apply(x, y, r, tp);
+  p[2] = turn.Apply(x, y, r, b);
+  p[3] = turn.Apply(x, y, l, b);
+}

@@ -122,7 +122,8 @@ GraphicsTexture* TextureArgument_GetDeviceTexture(TextureArgument arg);
 // 1024 x 1024 image; all PNG.
 const uint8_t* Texture_EmbeddedTable();
 size_t Texture_EmbeddedTableSize();
-// A new device texture of built-in image n; null when n is outside the table.
+// A new device texture of built-in image n, decoded when first used; null when
+// n is outside the table.
 GraphicsTexture* Texture_CreateEmbedded(int n);
 // The default font's glyph table: x, y, width, height per code 32..136.
 extern const uint8_t Texture_EmbeddedFontGlyphs[105][4];

@@ -310,6 +310,7 @@ bool DialogBox_HandleEvent(DialogBox* box, const SDL_Event& e, int width, int he
 }
 
 int DialogBox_Run(DialogBox* box) {
+  Window_AwaitDriver();
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return box->cancelButton;
   if (box->buttons.empty()) box->buttons.push_back("OK");
   box->focus = box->fields.empty() ? int(box->defaultButton) : 0;

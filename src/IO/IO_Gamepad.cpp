@@ -9,6 +9,7 @@
 
 #include "IO/IO_Async.h"
 #include "Platform/Console.h"
+#include "Platform/Platform_Window.h"
 #include "Run/Run_Header.h"
 #include "Support/Support_Data_Structures_Map.h"
 
@@ -196,6 +197,7 @@ void Gamepad::SetVibration(float left, float right) {
 
 void Gamepad_Start() {
   Gamepad_Stop();
+  Window_AwaitDriver();  // which may have started the subsystem already
   g_back.started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   g_back.count = GAMEPAD_SLOTS;
   for (Gamepad& p : g_back.pads) {

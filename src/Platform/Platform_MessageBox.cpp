@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Base/Base_UTF8.h"
+#include "Platform/Platform_Window.h"
 
 bool Platform_HasDisplay() {
   const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
@@ -45,6 +46,7 @@ int Platform_SystemBox(const char* caption, const char* text, const char* const*
   box.numbuttons = count;
   box.buttons = data.data();
   int pressed = -1;
+  Window_AwaitDriver();
   if (SDL_ShowMessageBox(&box, &pressed) != 0) {
     std::fprintf(stderr, "The system message box cannot be shown: %s\n", SDL_GetError());
     return -1;

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "Base/Base_String.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -28,6 +31,32 @@ struct WindowState {
 };
 WindowState g_window;
 
+// Mesa runs GL on a thread of its own (glthread) when this configuration
+// variable says so; it is read when the display is opened. The runner's
+// frame work and the driver's work then overlap (see the GL device's
+// streaming ring and present). A value the user set is left alone.
+constexpr const char* kDriverThreadVariable = "mesa_glthread";
+
+void AskForDriverThread() { setenv(kDriverThreadVariable, "true", 0); }
+
+// The GL driver loaded ahead. The main thread makes no SDL call until it has
+// joined the worker. The game controller subsystem starts on the worker
+// first: its start loads libraries too, which on the main thread would wait
+// for the driver's load; the gamepads' own start then only counts it again.
+// An SDL thread, so that SDL frees what it keeps per thread when it ends.
+struct DriverAhead {
+  SDL_Thread* thread = nullptr;
+  bool loaded = false;  // holds undone when the window goes
+  bool pads = false;
+};
+DriverAhead g_driver;
+
+int LoadDriver(void*) {
+  g_driver.pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  g_driver.loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+  return 0;
+}
+
 void UpdateClientSize() {
   if (!Window_Handles.window) return;
   int w = 0, h = 0;
@@ -38,8 +67,37 @@ void UpdateClientSize() {
 }
 }  // namespace
 
+bool Window_DriverThreadAsked() {
+  const char* value = std::getenv(kDriverThreadVariable);
+  return value && std::strcmp(value, "true") == 0;
+}
+
+void Window_StartVideo() {
+  if (Window_Handles.window || g_driver.thread || g_driver.loaded || g_driver.pads) return;
+  AskForDriverThread();
+  // Failing here says nothing: the window's own start reports it.
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) g_window.videoStarted = true;
+}
+
+void Window_LoadDriverAhead() {
+  if (Window_Handles.window || g_driver.thread || g_driver.loaded || g_driver.pads) return;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  // Without a thread the window's creation loads the driver itself.
+  g_driver.thread = SDL_CreateThread(LoadDriver, "GL driver", nullptr);
+}
+
+void Window_AwaitDriver() {
+  if (!g_driver.thread) return;
+  SDL_WaitThread(g_driver.thread, nullptr);
+  g_driver.thread = nullptr;
+}
+
 bool Window_Create(int width, int height, const char* caption, int samples) {
   if (Window_Handles.window) return true;
+  // A failed load ahead leaves its error on the worker: the window's own load
+  // tries again and reports it.
+  Window_AwaitDriver();
+  AskForDriverThread();
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       rel_csol.Output("Failed to start the video system: %s\n", SDL_GetError());
@@ -86,8 +144,13 @@ bool Window_Create(int width, int height, const char* caption, int samples) {
 }
 
 void Window_Destroy() {
+  Window_AwaitDriver();
   if (g_window.sdlCursor) SDL_FreeCursor(g_window.sdlCursor);
   if (Window_Handles.window) SDL_DestroyWindow(Window_Handles.window);
+  // The window held the driver once more; the load ahead's holds go with it.
+  if (g_driver.loaded) SDL_GL_UnloadLibrary();
+  if (g_driver.pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  g_driver.loaded = g_driver.pads = false;
   MEM_FREE(g_window.caption);
   const bool started = g_window.videoStarted;
   g_window = WindowState{};

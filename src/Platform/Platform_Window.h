@@ -62,9 +62,27 @@ struct WindowMonitor {
 };
 
 // --- Life ---------------------------------------------------------------------
+// Starts the video system on the main thread, before any worker runs (it sets
+// the driver's configuration in the environment). Nothing is said when it
+// cannot start: Window_Create then reports that as always.
+void Window_StartVideo();
+// Loads the GL driver on a worker thread, so that the load (with a software
+// rasteriser: Mesa and LLVM, most of the cost of making the window) runs while
+// the main thread reads the game. Nothing without the video system. While
+// the loader holds its lock a new thread or another library load waits, so
+// the other start-up workers start first.
+void Window_LoadDriverAhead();
+// Waits for that load. Every use of the video system before the window is
+// made calls it first (the main thread alone uses SDL's video side after it).
+void Window_AwaitDriver();
 // Makes the main window (hidden while headless tests run it is still real).
 // samples: multisample count to ask the GL context for (0 none).
+// Asks Mesa, unless the user's environment says otherwise, to run GL on a
+// thread of its own for the window's context.
 bool Window_Create(int width, int height, const char* caption, int samples);
+// Whether the driver was asked to run GL on a thread of its own (a driver
+// other than Mesa ignores the asking).
+bool Window_DriverThreadAsked();
 void Window_Destroy();
 bool Window_Exists();
 // Pumps every pending event through the input hooks; false once the user

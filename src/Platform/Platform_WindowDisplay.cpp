@@ -15,6 +15,7 @@ int DisplayIndex() {
 
 bool DesktopMode(SDL_DisplayMode* mode) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  Window_AwaitDriver();
   return SDL_GetDesktopDisplayMode(DisplayIndex(), mode) == 0;
 }
 
@@ -84,6 +85,7 @@ bool Display_SetColourDepth(int depth) { return Display_SetAll(0, 0, 0, depth); 
 
 int Display_GetMonitorCount() {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
+  Window_AwaitDriver();
   const int n = SDL_GetNumVideoDisplays();
   return n > 0 ? n : 0;
 }

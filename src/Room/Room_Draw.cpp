@@ -4,8 +4,10 @@
 #include <cmath>
 #include <set>
 
+#include "Debug/Debug_Profiler.h"
 #include "Graphics/Graphics_View.h"
 #include "Graphics/Graphics_ViewDraw.h"
+#include "Graphics_API/Graphics_API_3D.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_InstancePool.h"
@@ -103,6 +105,55 @@ void DrawSelf(CObjInstance* inst) {
              inst->imageYscale, inst->imageAngle, inst->imageBlend, inst->imageAlpha);
 }
 
+// floor(index) as an int, without the library call for the frames of any
+// real animation.
+int FrameOf(float index) {
+  if (index >= -1e9f && index <= 1e9f) {
+    const int i = static_cast<int>(index);
+    return static_cast<float>(i) > index ? i - 1 : i;
+  }
+  return int(std::floor(index));
+}
+
+// The walk's instances without a draw event, drawn as DrawInstance and
+// DrawSelf draw them, with the sprite, frame, tint and turn of the one before
+// kept (no code runs in between: nothing they hang on changes). Each that the
+// run does not take (no sprite, a vector sprite...) goes to DrawSelf.
+CObjInstance* DrawSelves(CObjInstance* inst, const DrawRunBounds& bounds, bool anyDraw) {
+  // The profiler times every sprite drawn: that is the general path's.
+  if (Profiler_Sampling) return inst;
+  SpriteDrawRun run;
+  const CGameObject* plain = nullptr;  // an object known to have no draw event
+  int32_t spriteIndex = -1;
+  const CSprite* sprite = nullptr;
+  while (inst) {
+    const float depth = inst->depth;
+    if (!bounds.Admits(depth)) break;
+    if (anyDraw && (inst->object != plain || !plain)) {
+      CGameObject* owner = nullptr;
+      if (Event_Find(inst->object, EVENT_DRAW, DRAW_EVENT_DRAW, &owner)) break;
+      plain = inst->object;
+    }
+    if (Graphics_3DMode)
+      D3D_SetDepth(depth);
+    else
+      Graphics_Depth2D = 0.0f;  // as D3D_SetDepth has it
+    if (inst->spriteIndex != spriteIndex || !sprite) {
+      spriteIndex = inst->spriteIndex;
+      sprite = Sprite_Data(spriteIndex);
+    }
+    if (!run.Draw(sprite, FrameOf(inst->imageIndex), inst->x, inst->y, inst->imageXscale, inst->imageYscale,
+                  inst->imageAngle, inst->imageBlend, inst->imageAlpha)) {
+      DrawnInstance = inst;
+      DrawSelf(inst);
+      DrawnInstance = nullptr;
+      run.Forget();
+    }
+    inst = FirstVisible(Next(inst));
+  }
+  return inst;
+}
+
 // Moves a view along one axis so that [pos, pos + size) of the followed
 // instance's position keeps the border, by at most speed (-1: any).
 float Follow(float view, float size, float at, int32_t border, int32_t speed, int32_t roomSize) {
@@ -132,6 +183,7 @@ void Room_InstallDrawHooks() {
   RoomDraw_Hooks.mayHaveDrawEvent = MayHaveDraw;
   RoomDraw_Hooks.mayRunDrawEvent = MayRunDraw;
   RoomDraw_Hooks.drawSelf = DrawSelf;
+  RoomDraw_Hooks.drawSelves = DrawSelves;
 }
 
 void Room_Scroll() {

@@ -172,10 +172,13 @@ void Shutdown() {
 bool StartUp(const GameLink* link, int* exitCode) {
   Step("varnu runner");
   if (!RunnerLoadGame(link, exitCode)) return false;
-  // The page images decode, and the audio device opens, while the window
-  // and the graphics device are made.
+  // The page images decode, the audio device opens and the GL driver loads
+  // while the rest starts. The driver's load comes last: while it runs, any
+  // other library load or new thread waits for it.
+  Window_StartVideo();
   PageDecode_Start();
   SoundSystem_OpenAhead();
+  Window_LoadDriverAhead();
   // Files named with "@" are moved into folders only for a game that
   // loaded, only in its own folder, and never over an existing file.
   if (Run_FirstTurn) {

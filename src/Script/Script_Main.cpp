@@ -10,6 +10,7 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_NameIndex.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_ChunkFormat.h"
@@ -17,6 +18,9 @@
 
 static CScript** s_scripts = nullptr;
 static int32_t s_count = 0;
+// Names to indices, the first script of a name answering (the binding of a
+// game's names asks for every function it calls).
+static NameIndex s_names;
 
 void Script_Free() {
   for (int32_t i = 0; i < s_count; i++)
@@ -27,6 +31,7 @@ void Script_Free() {
   MemoryManager_Free(s_scripts);
   s_scripts = nullptr;
   s_count = 0;
+  s_names.Clear();
 }
 
 bool Script_Load(const uint8_t* body, uint32_t /*size*/) {
@@ -50,6 +55,7 @@ bool Script_Load(const uint8_t* body, uint32_t /*size*/) {
     s->m_codeIndex = DataFile_S32(off + datafile::SCPT_CODE);
     s->m_code = Code_Get(s->m_codeIndex);
     s_scripts[i] = s;
+    if (s->m_name) s_names.Insert(s->m_name, int32_t(i), false);
   }
   return true;
 }
@@ -60,10 +66,7 @@ CScript* Script_Data(int32_t index) { return index >= 0 && index < s_count ? s_s
 const char* Script_GetName(int32_t index) { return Script_Exists(index) ? s_scripts[index]->m_name : "<undefined>"; }
 
 int32_t Script_Find(const char* name) {
-  if (!name) return -1;
-  for (int32_t i = 0; i < s_count; i++)
-    if (s_scripts[i] && s_scripts[i]->m_name && std::strcmp(s_scripts[i]->m_name, name) == 0) return i;
-  return -1;
+  return name ? s_names.Find(name) : -1;
 }
 
 // The call-stack prefix of an error text keeps at most this many

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Graphics/Graphics_Colour.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_TPage.h"
+#include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/Console.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Skeleton.h"
@@ -100,6 +102,60 @@ void SpriteDrawSimple(const CSprite* s, int frame, float x, float y) {
   const float px = x - static_cast<float>(s->m_originX), py = y - static_cast<float>(s->m_originY);
   const bool drawn = s->m_frameEntries ? TPage_Draw(EntryOf(*s, f), px, py) : Texture_Draw(TextureOf(*s, f), px, py);
   if (!drawn) s->ReportDrawError();
+}
+
+bool SpriteDrawRun::Prepare(const CSprite* s, int frame) {
+  Flush();  // the row's sprites are of the frame kept
+  m_sprite = nullptr;
+  if (!s || s->m_type == SPRITE_TYPE_VECTOR || s->m_type == SPRITE_TYPE_SKELETON || !s->m_frameEntries) return false;
+  const int f = s->WrapFrame(frame);
+  if (f < 0) return false;
+  const TPageEntry* e = EntryOf(*s, f);
+  const TextureEntry* t = e ? Texture_GetEntry(e->tp) : nullptr;
+  if (!t) return false;
+  // As TPage_DrawExt takes them.
+  const float ox = static_cast<float>(s->m_originX), oy = static_cast<float>(s->m_originY);
+  m_left = e->xoffset - ox;
+  m_right = e->xoffset + e->cropWidth - ox;
+  m_top = e->yoffset - oy;
+  m_bottom = e->yoffset + e->cropHeight - oy;
+  m_u0 = e->x * t->uScale;
+  m_v0 = e->y * t->vScale;
+  m_u1 = (e->x + e->w) * t->uScale;
+  m_v1 = (e->y + e->h) * t->vScale;
+  m_texture = t->texture;
+  const double radius = s->m_maxRadius;
+  if (radius != m_radius) m_reachKnown = false;
+  m_radius = radius;
+  m_sprite = s;
+  m_frame = frame;
+  return true;
+}
+
+void SpriteDrawRun::Reach(float xscale, float yscale) {
+  m_reach = std::fmax(std::fabs(m_radius * xscale), std::fabs(m_radius * yscale));
+  m_reachXscale = Bits(xscale);
+  m_reachYscale = Bits(yscale);
+  m_reachKnown = true;
+}
+
+void SpriteDrawRun::LearnRect() {
+  Graphics_UpdateClipBounds();
+  const VisibleRectRecord& v = Graphics_VisibleRect;
+  m_rectLow = _mm_set_pd(v.top, v.left);
+  m_rectHigh = _mm_set_pd(v.bottom, v.right);
+  m_rectKnown = true;
+}
+
+void SpriteDrawRun::Tint(uint32_t colour, float alpha) {
+  m_argb = Colour_ToARGB(colour, alpha);
+  m_tintColour = colour;
+  m_tintAlpha = Bits(alpha);
+}
+
+void SpriteDrawRun::Turn(float angle) {
+  m_turn = TPageTurn(Radians(angle));
+  m_turnAngle = Bits(angle);
 }
 
 int Sprite_SubImage(double subimage, float imageIndex) {

@@ -119,6 +119,7 @@ class DirectFrameTest : public BuiltinTest {
   struct Run {
     std::vector<uint32_t> window, read;  // of both frames
     bool standIn = false;  // the first frame was drawn into the window
+    bool made = false;     // the surface's texture was made (it is made when first used)
   };
   // Two frames of the room, the surface named beforehand or not.
   Run Frames(const Case& c, bool namedBefore, const std::function<void(FakeRoom&)>& change = nullptr) {
@@ -164,6 +165,8 @@ class DirectFrameTest : public BuiltinTest {
       Graphics_EndFrame(true);
       if (frame == 0 && c.when < 0) c.action(*this, run.read);
     }
+    const GraphicsTexture* image = Texture_GetDeviceTexture(Surface_GetTexture(AppSurface_Flags.id));
+    run.made = image && image->name != 0;
     Texture_Free(texture);
     Surface_Free(other, true);
     AppSurface_Reset();
@@ -270,6 +273,9 @@ TEST_F(DirectFrameTest, OnlyFramesThatReplaceTheWholeImageGoStraightToTheWindow)
     const Run run = Frames(none, false, c.change);
     EXPECT_EQ(run.standIn, c.direct);
     EXPECT_TRUE(run.window == normal.window);
+    // Frames drawn straight into the window never make the surface's texture.
+    EXPECT_TRUE(normal.made);
+    EXPECT_EQ(run.made, !c.direct);
   }
 }
 

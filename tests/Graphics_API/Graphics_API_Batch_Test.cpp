@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_Readback.h"
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_TPage.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Graphics_API_TestSupport.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 void Quad(GraphicsTexture* tex, float x, float y, float size, uint32_t colour) {
@@ -233,6 +235,36 @@ TEST_F(BatchTest, FullBatchesGoRoundTheStreamingRingAndEachDrawsItsOwnVertices) 
   std::vector<uint32_t> s = ReadScreen();
   Graphics_EndFrame(false);
   for (int i = 0; i < kBatches; ++i) EXPECT_EQ(Pixel(s, i, 0), colourOf(i)) << "batch " << i;
+}
+
+// Across presented frames the ring is fenced once a frame, at the frame's
+// first batch, and a segment is written again only once the driver is done
+// with it; with the driver running GL on a thread of its own, it works
+// frames behind the writing. Frames of several full batches each, into a
+// texture that keeps every frame's pixels, go round the ring many times and
+// each batch still draws its own vertices.
+TEST_F(BatchTest, BatchesOfManyPresentedFramesEachDrawTheirOwnVertices) {
+  GraphicsTexture* target = GraphicsTexture_Create(kWidth, kHeight, nullptr);
+  ASSERT_NE(target, nullptr);
+  const int quadsPerBatch = Graphics_BatchCapacityBytes() / (24 * 6);
+  constexpr int kFrames = 12, kBatchesPerFrame = 3;  // 36 MB of vertices
+  auto colourOf = [](int i) { return 0xFF000000u | static_cast<uint32_t>(i * 7 + 1) << 8 | 0x40u; };
+  for (int f = 0; f < kFrames; ++f) {
+    ASSERT_TRUE(Graphics_StartFrame());
+    ASSERT_TRUE(Graphics_SetRenderTarget(0, target));
+    for (int b = 0; b < kBatchesPerFrame; ++b) {
+      const int i = f * kBatchesPerFrame + b;
+      for (int q = 0; q < quadsPerBatch; ++q) Quad(nullptr, static_cast<float>(i % kWidth), 0, 1, colourOf(i));
+      GraphicsFlush();
+    }
+    ASSERT_TRUE(Graphics_SetRenderTarget(0, nullptr));
+    Graphics_EndFrame(true);
+  }
+  uint32_t* px = Graphics_ReadTexturePixels(target, 0, 0, kWidth, 1);
+  ASSERT_NE(px, nullptr);
+  for (int i = 0; i < kFrames * kBatchesPerFrame; ++i) EXPECT_EQ(px[i], colourOf(i)) << "batch " << i;
+  MemoryManager_Free(px);
+  Texture_Destroy(target);
 }
 
 // A textured batch of opaque white vertices draws the texture as it is; one

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Graphics_API/Graphics_API_GL.h"
 #include "Graphics_API/Graphics_API_Readback.h"
 #include "Graphics_API/Graphics_API_TPage.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Graphics_API_TestSupport.h"
+#include "Platform/MemoryManager.h"
 #include "Platform/Platform_Window.h"
 
 using DeviceTest = GraphicsDeviceTest;
@@ -120,4 +122,56 @@ TEST_F(DeviceTest, VsyncAndMultisampleSettings) {
   Graphics_SetMultisample(3);
   EXPECT_EQ(Graphics_GetMultisample(), 0);
   EXPECT_TRUE(Graphics_RestoreDevice());
+}
+
+namespace {
+GraphicsTexture* g_texture = nullptr;  // of the swap test below
+
+void DrawWhite() {
+  ASSERT_TRUE(Texture_DrawExt(Graphics_WhiteTextureIndex, 0, 0, 0, 0, 4, 4, 0, 0xFFFFFF, 1.0f));
+  GraphicsFlush();
+}
+void IntoTexture(void (*use)()) {
+  ASSERT_TRUE(Graphics_SetRenderTarget(0, g_texture));
+  use();
+  ASSERT_TRUE(Graphics_SetRenderTarget(0, nullptr));
+}
+void ClearGreen() { Graphics_Clear(0xFF00FF00u, 1.0f, 0, 1); }
+}  // namespace
+
+// With the driver running GL on a thread of its own, a present leaves the
+// window's swap (which waits for that thread) until the window's buffers are
+// next used, so the next frame's steps run beside the driver's work on the
+// last frame. Using a texture leaves the swap pending; every use of the
+// window's buffers swaps first, and so sees them as it did before.
+TEST_F(DeviceTest, APresentsSwapWaitsUntilTheWindowsBuffersAreUsed) {
+  if (!GLDevice_DriverThread()) GTEST_SKIP() << "the driver runs GL on the calling thread";
+  g_texture = GraphicsTexture_Create(8, 8, nullptr);
+  ASSERT_NE(g_texture, nullptr);
+  struct Case {
+    const char* use;
+    void (*run)();
+    bool swaps;
+  };
+  const Case cases[] = {
+      {"a clear of a texture", [] { IntoTexture(ClearGreen); }, false},
+      {"a draw into a texture", [] { IntoTexture(DrawWhite); }, false},
+      {"a read-back of a texture", [] { MemoryManager_Free(Graphics_ReadTexturePixels(g_texture, 0, 0, 8, 8)); }, false},
+      {"a clear of the window", ClearGreen, true},
+      {"a draw into the window", DrawWhite, true},
+      {"a read-back of the window", [] { Graphics_GetScreenPixel(1, 1); }, true},
+      {"a copy of what the window shows", [] { EXPECT_TRUE(Graphics_CopyWindowToTexture(g_texture, true)); }, true},
+      {"a copy onto the window", [] { EXPECT_TRUE(Graphics_CopyToBackBuffer(g_texture, 0, 0)); }, true},
+  };
+  for (const Case& c : cases) {
+    BeginBlackFrame();
+    Graphics_EndFrame(true);
+    ASSERT_TRUE(GLDevice_SwapPending()) << c.use;
+    ASSERT_TRUE(Graphics_StartFrame());
+    c.run();
+    EXPECT_EQ(GLDevice_SwapPending(), !c.swaps) << c.use;
+    Graphics_EndFrame(false);
+  }
+  Texture_Destroy(g_texture);
+  g_texture = nullptr;
 }

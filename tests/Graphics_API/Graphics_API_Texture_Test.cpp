@@ -155,6 +155,9 @@ TEST_F(TextureTest, EmbeddedImagesAndTheirTable) {
     ASSERT_NE(t, nullptr) << c.n;
     EXPECT_EQ(t->width, c.width) << c.n;
     EXPECT_EQ(t->height, c.height) << c.n;
+    // Decoded when first used, not before.
+    EXPECT_EQ(t->name, 0u) << c.n;
+    EXPECT_TRUE(GraphicsTexture_Ready(t)) << c.n;
     Texture_Destroy(t);
   }
   // Numbers outside the table, negative ones included, make nothing.
