@@ -38,7 +38,10 @@ struct BenchGame {
                     instancePtrs.data(), &table};
     static const char* const kTokens[] = {"vx_bench", "-noerrors"};
     CommandLine_SetTokens(2, kTokens);
+    running = Run_TurnStart(&link);
+    // Starting a run resets the loop to wait out each frame at the room's
+    // speed; the benchmarks time the work alone.
     Loop_FrameWait = false;
-    return running = Run_TurnStart(&link);
+    return running;
   }
 };
