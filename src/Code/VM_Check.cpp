@@ -55,7 +55,7 @@ class Checker {
   // Follows one path until it ends or reaches an offset already checked.
   const char* Path(int32_t offset, std::vector<Class> stack) {
     for (;;) {
-      if (offset >= m_code->length) return nullptr;  // the run ends there
+      if (offset >= m_code->length) return End(offset, stack);
       auto seen = m_seen.find(offset);
       if (seen != m_seen.end()) return seen->second == stack ? nullptr : Fail(offset, "stack differs where paths meet");
       m_seen[offset] = stack;
@@ -166,6 +166,15 @@ class Checker {
       if (stack.size() > kMaxItems) return Fail(offset, "stack too deep");
       offset = next;
     }
+  }
+  // A run that ends at the end of its code takes the 16 bytes left there as
+  // its value: they must be one value, never two 8-byte items (a number's
+  // bits and a slot's stale half would make a forged string or array).
+  const char* End(int32_t offset, const std::vector<Class>& stack) {
+    size_t bytes = 0;
+    for (Class c : stack) bytes += c == VAL ? 16 : 8;
+    if (bytes == 16 && stack.size() != 1) return Fail(offset, "the items left at the end are not one value");
+    return nullptr;
   }
   const char* Fail(int32_t offset, const char* why) {
     m_at = offset;

@@ -37,7 +37,15 @@ WindowState g_window;
 // streaming ring and present). A value the user set is left alone.
 constexpr const char* kDriverThreadVariable = "mesa_glthread";
 
-void AskForDriverThread() { setenv(kDriverThreadVariable, "true", 0); }
+// Mesa tells stderr whenever the environment overrides one of its options,
+// which here would greet every player with a notice about the runner's own
+// choice; "silent" only quietens Mesa's notices, and a value the user set
+// (theirs, or a debug setting) is left alone.
+void AskForDriverThread() {
+  if (std::getenv(kDriverThreadVariable)) return;
+  setenv(kDriverThreadVariable, "true", 0);
+  setenv("MESA_DEBUG", "silent", 0);
+}
 
 // The GL driver loaded ahead. The main thread makes no SDL call until it has
 // joined the worker. The game controller subsystem starts on the worker

@@ -541,6 +541,41 @@ TEST_F(WatchTest, FailingAndHostileWatchesAnswerUnableToEvaluate) {
   EXPECT_EQ(reported, 10);
 }
 
+// A watch's value is the 16 bytes its code leaves at the end; two 8-byte
+// items there would be read as one. After a watch whose text value sat in
+// the same stack slot, a float and a double made a text with the double's
+// bits as its pointer: such code is refused, and the next watch answers.
+TEST_F(WatchTest, TwoNumbersLeftAtTheEndAreNeverReadAsAValue) {
+  VM_SetErrorHandler([](const char*) { ADD_FAILURE() << "a watch's error reached the game"; });
+  const std::vector<uint32_t> text = {VM_Word(OP_PUSH, VT_WATCH, 0, 0), 0, VM_Word(OP_CONV, VT_S, VT_V, 0)};
+  const uint32_t floatBits = 0x0500014Fu;
+  const struct {
+    const char* what;
+    std::vector<uint32_t> code;
+  } hostile[] = {
+      // push.f, push.d with a pointer's bits, a break word that does nothing
+      {"a float and a double", {VM_Word(OP_PUSH, VT_F, 0, 0), floatBits, VM_Word(OP_PUSH, VT_D, 0, 0), 0x0000FFFFu,
+                                0x00000001u, 0xFFFFFF7Fu}},
+      {"an integer and a long", {VM_Word(OP_PUSH, VT_I, 0, 0), 1, VM_Word(OP_PUSH, VT_L, 0, 0), 0x0000FFF0u, 1u}},
+      {"a branch to the end past two numbers",
+       {VM_Word(OP_PUSH, VT_I, 0, 0), 1, VM_Word(OP_PUSH, VT_I, 0, 0), 2, uint32_t(OP_B) << 24 | 1u}},
+  };
+  for (const auto& h : hostile) {
+    SCOPED_TRACE(h.what);
+    Reply first = Watch(text, {}, {}, {"hello"}, {4});
+    EXPECT_EQ(first.U32(), uint32_t(VALUE_STRING));
+    EXPECT_EQ(first.Str(), "hello");
+    Reply r = Watch(h.code, {}, {}, {}, {});
+    EXPECT_EQ(r.U32(), uint32_t(VALUE_STRING));
+    EXPECT_EQ(r.Str(), "Unable to evaluate");
+    EXPECT_EQ(r.Left(), 0u);
+  }
+  VM_SetErrorHandler(nullptr);
+  Reply next = Watch(CallWith(21), {}, {{"probe_double", {16}}}, {}, {});
+  EXPECT_EQ(next.U32(), uint32_t(VALUE_REAL));
+  EXPECT_EQ(next.F64(), 42.0);
+}
+
 // A watch that never ends (each branch kind looping back) answers as any
 // failed watch, within the bound on its branches; the next watch and the
 // game's own code, which has no such bound, go on.
