@@ -160,9 +160,15 @@ CVX_EVENT(objCamera, Other, 10) {
   Slot(me, instance::my_view_yview) = Num(VarOf(t, vxv_y)) - Num(Var(me, vxv_view_hview, 0)) * 0.5;
 }
 
-// The black cover over the view at opacity Fade.
+// The black cover over the view at opacity Fade. Without fade it would blend
+// nothing over the whole window (a full-window pass of the rasteriser every
+// frame), so it is left out; the draw alpha ends at 1 either way.
 CVX_EVENT(objCamera, Draw, 0) {
   CObjInstance* me = *self;
+  if (Num(Slot(me, instance::Fade)) <= 0) {
+    Builtin(self, other, vxf_draw_set_alpha, 1);
+    return;
+  }
   const double x = Num(Var(me, vxv_view_xview, 0)), y = Num(Var(me, vxv_view_yview, 0));
   Builtin(self, other, vxf_draw_set_alpha, Slot(me, instance::Fade));
   Builtin(self, other, vxf_draw_rectangle_colour, x, y, x + Num(Var(me, vxv_view_wview, 0)),
