@@ -136,8 +136,9 @@ class Checker {
           break;
         }
         case OP_RET:
-          return need(ClassOf(t1)) ? nullptr : Fail(offset, "stack does not fit the instruction");
-        case OP_EXIT: return nullptr;
+          if (!need(ClassOf(t1))) return Fail(offset, "stack does not fit the instruction");
+          return LeftBehind(offset, stack);
+        case OP_EXIT: return LeftBehind(offset, stack);
         case OP_POPZ:
           ok = t1 <= VT_S && need(ClassOf(t1));
           break;
@@ -173,7 +174,14 @@ class Checker {
   const char* End(int32_t offset, const std::vector<Class>& stack) {
     size_t bytes = 0;
     for (Class c : stack) bytes += c == VAL ? 16 : 8;
-    if (bytes == 16 && stack.size() != 1) return Fail(offset, "the items left at the end are not one value");
+    if (bytes == 16) return stack.size() == 1 ? nullptr : Fail(offset, "the items left at the end are not one value");
+    return LeftBehind(offset, stack);
+  }
+  // What a run leaves on its stack when it ends is dropped unfreed: texts
+  // and values there would leak at every request.
+  const char* LeftBehind(int32_t offset, const std::vector<Class>& stack) {
+    for (Class c : stack)
+      if (c != NUM) return Fail(offset, "a text or value is left on the stack at the end");
     return nullptr;
   }
   const char* Fail(int32_t offset, const char* why) {

@@ -120,41 +120,55 @@ TEST(VMValidate, DamagedCodeIsRefused) {
   }
 }
 
-// The stack check of hostile code (the debugger's watches): a run that ends
-// at the end of its code takes the 16 bytes left there as its value, so two
-// 8-byte items may not be left there on any path; a number's bits and a
-// slot's stale upper half read as a value made a forged text pointer.
-TEST(VMCheckStack, TheEndOfTheCodeLeavesOneValueOrNoneOfSixteenBytes) {
+// The stack check of hostile code (the debugger's watches) at the ends of
+// a run. At the end of the code the run takes the 16 bytes left there as
+// its value, so two 8-byte items may not be left there on any path (a
+// number's bits and a slot's stale upper half made a forged text pointer);
+// and whatever a run leaves is dropped unfreed, so no text or value may be
+// left but the one taken.
+TEST(VMCheckStack, ARunEndsWithOneValueOrOnlyNumbersLeft) {
   TestWorld world;
   struct Case {
     const char* name;
     std::function<void(Asm&)> build;
-    bool accepted;
+    const char* fault;  // null: accepted
   } cases[] = {
-      {"one value", [](Asm& a) { a.D(1).Op(OP_CONV, VT_D, VT_V); }, true},
-      {"nothing", [](Asm& a) { a.D(1).Op(OP_POPZ, VT_D); }, true},
-      {"one number (no value taken)", [](Asm& a) { a.E(1); }, true},
-      {"a value and a number (no value taken)", [](Asm& a) { a.D(1).Op(OP_CONV, VT_D, VT_V).E(1); }, true},
-      {"a branch to the end with one value", [](Asm& a) { a.D(1).Op(OP_CONV, VT_D, VT_V).Branch(OP_B, 1); }, true},
-      {"a float and a double, then a break word", [](Asm& a) { a.F(1).D(2).W(0xFFFFFF7Fu); }, false},
-      {"two integers", [](Asm& a) { a.I(1).I(2); }, false},
-      {"a text and a number", [](Asm& a) { a.S("x").E(0); }, false},
-      {"a number and a text", [](Asm& a) { a.E(0).S("x"); }, false},
-      {"a dup of one number", [](Asm& a) { a.L(1).Op(OP_DUP, VT_L, 0, 0); }, false},
-      // Falling through leaves a number and a value (24 bytes); the branch
-      // reaches the end with two numbers.
+      {"one value", [](Asm& a) { a.D(1).Op(OP_CONV, VT_D, VT_V); }, nullptr},
+      {"nothing", [](Asm& a) { a.D(1).Op(OP_POPZ, VT_D); }, nullptr},
+      {"one number (no value taken)", [](Asm& a) { a.E(1); }, nullptr},
+      {"three numbers (no value taken)", [](Asm& a) { a.E(1).E(2).E(3); }, nullptr},
+      {"a branch to the end with one value", [](Asm& a) { a.D(1).Op(OP_CONV, VT_D, VT_V).Branch(OP_B, 1); }, nullptr},
+      {"ret.v over numbers", [](Asm& a) { a.E(1).D(1).Op(OP_CONV, VT_D, VT_V).Op(OP_RET, VT_V); }, nullptr},
+      {"a float and a double, then a break word", [](Asm& a) { a.F(1).D(2).W(0xFFFFFF7Fu); }, "not one value"},
+      {"two integers", [](Asm& a) { a.I(1).I(2); }, "not one value"},
+      {"a text and a number", [](Asm& a) { a.S("x").E(0); }, "not one value"},
+      {"a number and a text", [](Asm& a) { a.E(0).S("x"); }, "not one value"},
+      {"a dup of one number", [](Asm& a) { a.L(1).Op(OP_DUP, VT_L, 0, 0); }, "not one value"},
+      // Falling through leaves one value; the branch reaches the end with
+      // two numbers.
       {"a branch to the end with two numbers",
-       [](Asm& a) { a.E(1).E(2).E(1).Branch(OP_BT, 6).Op(OP_POPZ, VT_I).D(1).Op(OP_CONV, VT_D, VT_V); }, false},
+       [](Asm& a) {
+         a.E(1).E(2).E(1).Branch(OP_BT, 7).Op(OP_POPZ, VT_I).Op(OP_POPZ, VT_I).D(1).Op(OP_CONV, VT_D, VT_V);
+       },
+       "not one value"},
       {"a value popped into two numbers", [](Asm& a) { a.E(1).E(2).D(1).Op(OP_CONV, VT_D, VT_V).Op(OP_POPZ, VT_V); },
-       false},
+       "not one value"},
+      {"a text alone", [](Asm& a) { a.S("x"); }, "left on the stack"},
+      {"a value under a number", [](Asm& a) { a.D(1).Op(OP_CONV, VT_D, VT_V).E(1); }, "left on the stack"},
+      {"ret.d over a text", [](Asm& a) { a.S("x").D(1).Op(OP_RET, VT_D); }, "left on the stack"},
+      {"exit over a value", [](Asm& a) { a.D(1).Op(OP_CONV, VT_D, VT_V).Op(OP_EXIT); }, "left on the stack"},
   };
   for (auto& c : cases) {
     Asm a;
     c.build(a);
     char error[256] = "";
     const bool ok = VM_CheckStack(a.Done(), error, sizeof error);
-    EXPECT_EQ(ok, c.accepted) << c.name << ": " << error;
-    if (!c.accepted) EXPECT_NE(std::string(error).find("not one value"), std::string::npos) << c.name << ": " << error;
+    if (!c.fault) {
+      EXPECT_TRUE(ok) << c.name << ": " << error;
+    } else {
+      EXPECT_FALSE(ok) << c.name;
+      EXPECT_NE(std::string(error).find(c.fault), std::string::npos) << c.name << ": " << error;
+    }
   }
 }
 
