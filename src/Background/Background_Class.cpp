@@ -56,8 +56,15 @@ void CBackground::MakeTextureFromBitmap() {
   m_rowsKnown = m_texture >= 0 && m_bitmap && !m_pageEntry;
   m_shownFirst = 0;
   m_shownLast = -1;
+  m_opaque = false;
   if (!m_rowsKnown) return;
   const int w = m_bitmap->GetWidth(), h = m_bitmap->GetHeight();
+  uint32_t all = 0xFFFFFFFFu;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = m_bitmap->ScanLine(y);
+    for (int x = 0; x < w; ++x) all &= row[x];
+  }
+  m_opaque = (all >> 24) == 0xFF;
   auto shows = [&](int y) {
     const uint32_t* row = m_bitmap->ScanLine(y);
     uint32_t any = 0;

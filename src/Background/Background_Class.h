@@ -38,6 +38,8 @@ class CBackground {
   // transparent (first > last: none); false when not known (no own texture,
   // or drawn from a page entry).
   bool ShownRows(int* first, int* last) const;
+  // Every pixel of the own texture is opaque (false when not known, as above).
+  bool Opaque() const { return m_rowsKnown && m_texture >= 0 && m_opaque; }
 
   // Becomes a copy of the source (its bitmap copied, the page entry shared);
   // nothing when the source is this record.
@@ -90,6 +92,6 @@ class CBackground {
  private:
   void MakeTextureFromBitmap();
   // Of the own texture, as ShownRows tells; known only while it is drawn.
-  bool m_rowsKnown = false;
+  bool m_rowsKnown = false, m_opaque = false;
   int32_t m_shownFirst = 0, m_shownLast = -1;
 };

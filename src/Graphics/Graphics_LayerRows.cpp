@@ -10,7 +10,7 @@
 #include "Graphics_API/Graphics_API_Shader.h"
 
 bool LayerRows_Enabled = true;
-int64_t LayerRows_BandedDraws = 0;
+int64_t LayerRows_BandedDraws = 0, LayerRows_UnblendedDraws = 0;
 
 namespace {
 constexpr int kTexelMargin = 2;  // bilinear filtering reads a texel either side
@@ -22,6 +22,9 @@ constexpr int kMaxSpans = 256;
 // anything else one).
 bool ZeroUnderClearSource(uint32_t f) { return f == 1 || f == 5 || f == 11; }
 bool OneUnderClearSource(uint32_t f) { return f == 2 || f == 6 || f < 1 || f > 11; }
+// Under a source alpha of one.
+bool OneUnderOpaqueSource(uint32_t f) { return f == 2 || f == 5 || f < 1 || f > 11; }
+bool ZeroUnderOpaqueSource(uint32_t f) { return f == 1 || f == 6; }
 }  // namespace
 
 int LayerRows_Bands(const LayerRowsInput& in, LayerRowsBand* out, int max) {
@@ -109,7 +112,27 @@ bool LayerRows_StateAllows(float* rowScale, float* rowOffset, int* viewTop, int*
   return *rowScale > 0.0f;
 }
 
-void LayerRows_Draw(const CBackground* bg, float top, float yscale, bool vtiled, const std::function<void()>& draw) {
+bool LayerRows_OpaqueNeedsNoBlend() {
+  if (!LayerRows_Enabled || Shader_Current() >= 0) return false;
+  const RenderStateCache& s = Graphics_States;
+  if (!s.GetState(RS_ALPHABLEND) || s.GetState(RS_LIGHTING)) return false;
+  const uint32_t op = s.GetState(RS_BLENDOP);
+  if (op >= 2 && op <= 5) return false;
+  if (!OneUnderOpaqueSource(s.GetState(RS_SRCBLEND)) || !ZeroUnderOpaqueSource(s.GetState(RS_DESTBLEND))) return false;
+  return !s.GetState(RS_SEPARATEALPHA) ||
+         (OneUnderOpaqueSource(s.GetState(RS_SRCBLENDALPHA)) && ZeroUnderOpaqueSource(s.GetState(RS_DESTBLENDALPHA)));
+}
+
+void LayerRows_Draw(const CBackground* bg, float top, float yscale, bool vtiled, float alpha,
+                    const std::function<void()>& draw) {
+  if (bg && alpha >= 1.0f && bg->Opaque() && LayerRows_OpaqueNeedsNoBlend()) {
+    ++LayerRows_UnblendedDraws;
+    const uint32_t blend = Graphics_States.GetState(RS_ALPHABLEND);
+    Graphics_States.SetState(RS_ALPHABLEND, 0);
+    draw();
+    Graphics_States.SetState(RS_ALPHABLEND, blend);
+    return;
+  }
   LayerRowsInput in{};
   LayerRowsBand bands[8];
   int n = -1;

@@ -41,12 +41,21 @@ int LayerRows_Bands(const LayerRowsInput& in, LayerRowsBand* out, int max);
 // perspective); then the mapping and the viewport's rows.
 bool LayerRows_StateAllows(float* rowScale, float* rowOffset, int* viewTop, int* viewBottom);
 
-// Draws the layer whose image's top is at room y top: draw() once, or once
-// for each band with the draws kept to its rows (not at all when no row can
-// change).
-void LayerRows_Draw(const CBackground* bg, float top, float yscale, bool vtiled, const std::function<void()>& draw);
+// Whether blending can be left off for a draw whose every source pixel is
+// opaque: the default program, and a blend that then gives the source
+// itself, alpha included (source factor one, destination factor zero).
+bool LayerRows_OpaqueNeedsNoBlend();
+
+// Draws the layer whose image's top is at room y top, drawn at alpha:
+// draw() once, or once for each band with the draws kept to its rows (not at
+// all when no row can change). An opaque image drawn opaque is drawn with
+// blending off where that gives the same pixels: a software rasteriser then
+// neither reads nor mixes the target, and drops what was drawn before under
+// it.
+void LayerRows_Draw(const CBackground* bg, float top, float yscale, bool vtiled, float alpha,
+                    const std::function<void()>& draw);
 
 // Off: layers are always drawn whole (tests compare the two).
 extern bool LayerRows_Enabled;
-// Layer draws split into bands, for tests.
-extern int64_t LayerRows_BandedDraws;
+// Layer draws split into bands, and drawn without blending, for tests.
+extern int64_t LayerRows_BandedDraws, LayerRows_UnblendedDraws;

@@ -61,7 +61,7 @@ void DrawBackgrounds(const RoomDrawInfo& room, bool foreground, const Area& area
     if (!b.visible || b.foreground != foreground) continue;
     const CBackground* bg = Background_Data(b.index);
     if (!bg) continue;
-    LayerRows_Draw(bg, b.y, b.yscale, b.vtiled, [&] {
+    LayerRows_Draw(bg, b.y, b.yscale, b.vtiled, b.alpha, [&] {
       if (b.htiled || b.vtiled)
         bg->DrawTiled(b.x, b.y, b.xscale, b.yscale, b.htiled, b.vtiled, area.left, area.top, area.width, area.height,
                       0xFFFFFFu, b.alpha);

@@ -17,6 +17,7 @@
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Readback.h"
 #include "Graphics_API/Graphics_API_RenderState.h"
+#include "Graphics_API/Graphics_API_Surface.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Window.h"
 
@@ -124,14 +125,21 @@ class LayerRowsDrawTest : public testing::Test {
     uint32_t* px = Graphics_ReadScreenPixels(kW, kH, 0, 0, &w, &h);
     std::vector<uint32_t> out(px, px + static_cast<size_t>(w) * h);
     MemoryManager_Free(px);
+    // The surface's own pixels, alpha included, while the frame is drawn into it.
+    if (!room.instances.empty())
+      if (TBitmap* image = Surface_GetBitmap(AppSurface_Flags.id, 0, 0, kW, kH)) {
+        out.insert(out.end(), image->pixels, image->pixels + static_cast<size_t>(kW) * kH);
+        TBitmap_Free(image);
+      }
     Graphics_EndFrame(false);
     return out;
   }
-  // The same frame with the bands and drawn whole; the bands must be used.
-  void ExpectSameFrames(const std::string& what, bool banded = true) {
-    const int64_t before = LayerRows_BandedDraws;
+  // The same frame with the shortcuts and without; says which were taken.
+  void ExpectSameFrames(const std::string& what, bool banded = true, bool unblended = true) {
+    const int64_t bandedBefore = LayerRows_BandedDraws, unblendedBefore = LayerRows_UnblendedDraws;
     const std::vector<uint32_t> fast = DrawFrame();
-    EXPECT_EQ(LayerRows_BandedDraws > before, banded) << what;
+    EXPECT_EQ(LayerRows_BandedDraws > bandedBefore, banded) << what;
+    EXPECT_EQ(LayerRows_UnblendedDraws > unblendedBefore, unblended) << what;
     LayerRows_Enabled = false;
     const std::vector<uint32_t> whole = DrawFrame();
     LayerRows_Enabled = true;
@@ -169,15 +177,24 @@ TEST_F(LayerRowsDrawTest, BandedLayersDrawTheSamePixels) {
   room.Install();
   Graphics_States.SetSamplerState(0, SS_FILTER, 1);
   ExpectSameFrames("normal blend, into the surface's texture");
-  Graphics_States.SetState(RS_DESTBLEND, 2);  // additive
-  ExpectSameFrames("additive blend");
+  Graphics_States.SetState(RS_DESTBLEND, 2);  // additive: the sky blends
+  ExpectSameFrames("additive blend", true, false);
   Graphics_States.SetState(RS_DESTBLEND, 6);
+  Graphics_States.SetState(RS_SEPARATEALPHA, 1);  // the alpha kept where the sky's is one
+  Graphics_States.SetState(RS_SRCBLENDALPHA, 2);
+  Graphics_States.SetState(RS_DESTBLENDALPHA, 6);
+  ExpectSameFrames("alpha blended on its own");
+  Graphics_States.SetState(RS_SEPARATEALPHA, 0);
+  EXPECT_FALSE(AppSurface_Flags.named);
   room.instances.clear();
   ExpectSameFrames("the back buffer standing in for the surface");
+  room.info.backgrounds[0].alpha = 0.99f;  // the sky faded: it blends
+  ExpectSameFrames("a faded sky", true, false);
+  room.info.backgrounds[0].alpha = 1;
   AppSurface_Flags.enabled = false;
   ExpectSameFrames("into the window");
-  Graphics_States.SetState(RS_SRCBLEND, 2);  // a transparent pixel's colour adds: drawn whole
-  ExpectSameFrames("source factor one", false);
+  Graphics_States.SetState(RS_SRCBLEND, 2);  // a transparent pixel's colour adds: drawn whole, the sky unblended
+  ExpectSameFrames("source factor one", false, true);
 }
 
 }  // namespace
