@@ -46,11 +46,36 @@ void CBackground::LoadFromChunk(uint32_t e) {
 void CBackground::FreeTexture() {
   if (m_texture >= 0) Texture_Free(m_texture);
   m_texture = -1;
+  m_rowsKnown = false;
 }
 
 void CBackground::MakeTextureFromBitmap() {
   m_texture = Texture_CreateFromBitmap(m_bitmap);
   if (m_preload && m_texture >= 0) Texture_Preload(m_texture);
+  // Layer drawing leaves out rows where nothing shows (Graphics_LayerRows).
+  m_rowsKnown = m_texture >= 0 && m_bitmap && !m_pageEntry;
+  m_shownFirst = 0;
+  m_shownLast = -1;
+  if (!m_rowsKnown) return;
+  const int w = m_bitmap->GetWidth(), h = m_bitmap->GetHeight();
+  auto shows = [&](int y) {
+    const uint32_t* row = m_bitmap->ScanLine(y);
+    uint32_t any = 0;
+    for (int x = 0; x < w; ++x) any |= row[x];
+    return (any >> 24) != 0;
+  };
+  int first = 0, last = h - 1;
+  while (first < h && !shows(first)) ++first;
+  while (last > first && !shows(last)) --last;
+  m_shownFirst = first;
+  m_shownLast = first < h ? last : -1;
+}
+
+bool CBackground::ShownRows(int* first, int* last) const {
+  if (!m_rowsKnown || m_texture < 0) return false;
+  *first = m_shownFirst;
+  *last = m_shownLast;
+  return true;
 }
 
 void CBackground::CreateTexture() {

@@ -34,6 +34,10 @@ class CBackground {
   bool GetTransparent() const { return m_transparent; }
   bool GetSmooth() const { return m_smooth; }
   bool GetPreload() const { return m_preload; }
+  // The first and last row of the own texture with a pixel that is not fully
+  // transparent (first > last: none); false when not known (no own texture,
+  // or drawn from a page entry).
+  bool ShownRows(int* first, int* last) const;
 
   // Becomes a copy of the source (its bitmap copied, the page entry shared);
   // nothing when the source is this record.
@@ -85,4 +89,7 @@ class CBackground {
 
  private:
   void MakeTextureFromBitmap();
+  // Of the own texture, as ShownRows tells; known only while it is drawn.
+  bool m_rowsKnown = false;
+  int32_t m_shownFirst = 0, m_shownLast = -1;
 };

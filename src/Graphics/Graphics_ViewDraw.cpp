@@ -8,6 +8,7 @@
 #include "Debug/Debug_Profiler.h"
 #include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_GUI.h"
+#include "Graphics/Graphics_LayerRows.h"
 #include "Graphics/Graphics_View.h"
 #include "Graphics_API/Graphics_API_3D.h"
 #include "Graphics_API/Graphics_API_Batch.h"
@@ -60,11 +61,13 @@ void DrawBackgrounds(const RoomDrawInfo& room, bool foreground, const Area& area
     if (!b.visible || b.foreground != foreground) continue;
     const CBackground* bg = Background_Data(b.index);
     if (!bg) continue;
-    if (b.htiled || b.vtiled)
-      bg->DrawTiled(b.x, b.y, b.xscale, b.yscale, b.htiled, b.vtiled, area.left, area.top, area.width, area.height,
-                    0xFFFFFFu, b.alpha);
-    else
-      bg->DrawExt(b.x, b.y, b.xscale, b.yscale, 0.0f, 0xFFFFFFu, b.alpha);
+    LayerRows_Draw(bg, b.y, b.yscale, b.vtiled, [&] {
+      if (b.htiled || b.vtiled)
+        bg->DrawTiled(b.x, b.y, b.xscale, b.yscale, b.htiled, b.vtiled, area.left, area.top, area.width, area.height,
+                      0xFFFFFFu, b.alpha);
+      else
+        bg->DrawExt(b.x, b.y, b.xscale, b.yscale, 0.0f, 0xFFFFFFu, b.alpha);
+    });
   }
 }
 

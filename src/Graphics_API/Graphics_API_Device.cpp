@@ -270,6 +270,11 @@ void Graphics_SetViewport(int x, int y, int width, int height) {
   GLDevice_SetViewport(x, y, width, height);
 }
 
+void Graphics_SetClipRows(int top, int bottom) {
+  GraphicsFlush();
+  GLDevice_SetClipRows(top, bottom);
+}
+
 void Graphics_GetViewport(int* x, int* y, int* width, int* height) {
   *x = g_device.viewportX;
   *y = g_device.viewportY;

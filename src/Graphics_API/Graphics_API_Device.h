@@ -115,6 +115,10 @@ void Graphics_Clear(uint32_t colour, float z, uint32_t stencil, uint32_t flags);
 void Graphics_SetViewport(int x, int y, int width, int height);
 // The viewport last set, in top-down pixels of the current target.
 void Graphics_GetViewport(int* x, int* y, int* width, int* height);
+// Draws from now on change only top-down target rows [top, bottom) of the
+// viewport; top >= bottom: the whole viewport again. The batch is flushed
+// first. For a run of draws only: turned off again before anything else.
+void Graphics_SetClipRows(int top, int bottom);
 // A 2D view: the room rectangle (x, y, width, height) turned by angle degrees
 // onto the whole viewport, y down.
 void Graphics_SetView2D(float x, float y, float width, float height, float angle);

@@ -36,6 +36,11 @@ int GLDevice_PointSpriteMaxSide();
 
 // Viewport in top-down target pixels.
 void GLDevice_SetViewport(int x, int y, int width, int height);
+// Later draws change only top-down target rows [top, bottom) of the viewport
+// (the scissor); top >= bottom turns the clip off. For draws only: whoever
+// turns it on turns it off before anything else (a clear, a copy, another
+// target).
+void GLDevice_SetClipRows(int top, int bottom);
 void GLDevice_Clear(uint32_t argb, float z, uint32_t stencil, uint32_t flags);
 // Swaps the window's buffers, at once or (with the driver's GL thread) at
 // GLDevice_SwapNow.

@@ -77,7 +77,11 @@ struct GLDeviceState {
   // viewport is doubled while the default program draws triangles.
   int guardX = 1, guardY = 1;
   bool guardOn = false;    // GL's viewport is the grown one now
-  bool scissorOn = false;  // GL's scissor test is on (its box is always the game's viewport)
+  bool scissorOn = false;  // GL's scissor test is on (its box is the game's viewport, less what the row clip leaves out)
+  // Draws keep to target rows [clipTop, clipBottom) of the viewport while on
+  // (GLDevice_SetClipRows).
+  bool clipOn = false;
+  int clipTop = 0, clipBottom = 0;
   float shiftX = -2.0f, shiftY = -2.0f;
   GLShaderProgram* shader = nullptr;  // the game shader drawing now, null: the default
   Matrix combined{};                  // world x view x projection as last set

@@ -16,6 +16,8 @@
 // may place their vertices themselves) draw with the plain viewport.
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 #include "Graphics_API/Graphics_API_GL.h"
 #include "Graphics_API/Graphics_API_GLInternal.h"
 
@@ -64,7 +66,31 @@ void SetScissor(bool on) {
   (on ? glEnable : glDisable)(GL_SCISSOR_TEST);
   g_gl.scissorOn = on;
 }
+// The scissor's box: the game's viewport, cut to the clip's rows while it is on.
+void ScissorBox() {
+  int low = g_gl.viewportGlY, high = low + g_gl.viewportHeight;
+  if (g_gl.clipOn) {
+    // Texture targets keep their rows top-down in GL; the back buffer counts from the bottom.
+    const int h = GLDevice_TargetHeight();
+    const int clipLow = g_gl.targetFlipped ? g_gl.clipTop : h - g_gl.clipBottom;
+    const int clipHigh = g_gl.targetFlipped ? g_gl.clipBottom : h - g_gl.clipTop;
+    low = std::max(low, clipLow);
+    high = std::max(low, std::min(high, clipHigh));
+  }
+  glScissor(g_gl.viewportX, low, g_gl.viewportWidth, high - low);
+}
 }  // namespace
+
+void GLDevice_SetClipRows(int top, int bottom) {
+  if (!g_gl.context) return;
+  const bool on = top < bottom;
+  if (!on && !g_gl.clipOn) return;
+  g_gl.clipOn = on;
+  g_gl.clipTop = top;
+  g_gl.clipBottom = bottom;
+  ScissorBox();
+  SetScissor(on || g_gl.guardOn);
+}
 
 void GLDevice_SetViewport(int x, int y, int width, int height) {
   if (!g_gl.context) return;
@@ -79,7 +105,7 @@ void GLDevice_SetViewport(int x, int y, int width, int height) {
   g_gl.viewportGlY = glY;
   g_gl.guardX = GuardFactor(x, width, g_limits.maxWidth);
   g_gl.guardY = GuardFactor(glY, height, g_limits.maxHeight);
-  glScissor(x, glY, width, height);
+  ScissorBox();
   g_gl.guardOn = true;  // made plain below at once
   GLDevice_UseViewport(false);
 }
@@ -104,7 +130,7 @@ void GLDevice_UseViewport(bool guard) {
     glViewport(box[0], box[1], box[2], box[3]);
     g_gl.guardOn = guard;
   }
-  SetScissor(guard);
+  SetScissor(guard || g_gl.clipOn);
 }
 
 void GLDevice_WindowTransform(float transform[4]) {

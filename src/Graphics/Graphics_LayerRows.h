@@ -1,0 +1,52 @@
+#pragma once
+// Background layers kept off the target rows they cannot change. A layer is
+// often an image that is fully transparent above its scenery (a range of
+// hills over the sky) yet is drawn over the whole view, and with the usual
+// blends a fully transparent pixel leaves the target as it is: a software
+// rasteriser still shades and blends every one of those pixels. When the
+// state makes such pixels change nothing, the layer is drawn once for each
+// band of target rows that its shown rows can reach (the scissor), which
+// gives the very same pixels.
+#include <cstdint>
+#include <functional>
+
+class CBackground;
+
+struct LayerRowsBand {
+  int top, bottom;  // target rows [top, bottom)
+};
+
+struct LayerRowsInput {
+  int imageHeight;            // texels
+  int shownFirst, shownLast;  // the image's rows with a pixel not fully transparent (first > last: none)
+  float top;                  // room y of the image's top (of any one tile when tiled)
+  float yscale;               // > 0
+  bool vtiled;
+  float rowScale, rowOffset;  // target row = room y x rowScale + rowOffset, rowScale > 0
+  int viewTop, viewBottom;    // the viewport's target rows
+};
+
+// The target rows the layer may change, as at most max bands top to bottom:
+// the image's shown rows with two texels about them (filtering reads
+// neighbours, and wraps at the image's edges) and two rows about that (the
+// rasteriser's rounding), in the viewport. -1 when leaving rows out would
+// not pay (under an eighth of the viewport) or needs more bands; 0 when the
+// layer changes no row at all.
+int LayerRows_Bands(const LayerRowsInput& in, LayerRowsBand* out, int max);
+
+// Whether the state in force leaves a target pixel as it is under a fully
+// transparent source pixel (the default program; a blend whose source
+// factor is zero there and whose destination factor is one; no depth write
+// or stencil) and maps room y alone to target rows (no turn, no
+// perspective); then the mapping and the viewport's rows.
+bool LayerRows_StateAllows(float* rowScale, float* rowOffset, int* viewTop, int* viewBottom);
+
+// Draws the layer whose image's top is at room y top: draw() once, or once
+// for each band with the draws kept to its rows (not at all when no row can
+// change).
+void LayerRows_Draw(const CBackground* bg, float top, float yscale, bool vtiled, const std::function<void()>& draw);
+
+// Off: layers are always drawn whole (tests compare the two).
+extern bool LayerRows_Enabled;
+// Layer draws split into bands, for tests.
+extern int64_t LayerRows_BandedDraws;

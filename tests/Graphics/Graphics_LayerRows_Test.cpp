@@ -1,0 +1,183 @@
+// Background layers drawn only over the rows their shown texels reach: the
+// bands against a brute-force walk over every target row, and whole frames
+// drawn with and without the bands, which must match pixel for pixel.
+#include "Graphics/Graphics_LayerRows.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Background/Background_Class.h"
+#include "Background/Background_Main.h"
+#include "Graphics/Graphics_Bitmap.h"
+#include "Graphics/Graphics_RoomFake.h"
+#include "Graphics_API/Graphics_API_Batch.h"
+#include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_Readback.h"
+#include "Graphics_API/Graphics_API_RenderState.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Platform_Window.h"
+
+namespace {
+
+struct BandCase {
+  const char* name;
+  LayerRowsInput in;
+  int expected;  // bands, -1 drawn whole, -2: any number of bands (checked by the walk)
+};
+
+// Whether target row r can change: a shown texel read (two rows, wrapped, as
+// bilinear filtering reads them) at the row's centre in any image it falls in.
+bool RowCanChange(const LayerRowsInput& in, int r) {
+  const double y = (r + 0.5 - in.rowOffset) / in.rowScale;
+  const double tile = double(in.imageHeight) * in.yscale;
+  const long k0 = in.vtiled ? long(std::floor((y - in.top) / tile)) : 0;
+  const double t = (y - (in.top + k0 * tile)) / in.yscale;
+  if (t < 0 || t >= in.imageHeight) return false;
+  const long s0 = long(std::floor(t - 0.5));
+  for (long s : {s0, s0 + 1}) {
+    const long row = ((s % in.imageHeight) + in.imageHeight) % in.imageHeight;
+    if (row >= in.shownFirst && row <= in.shownLast) return true;
+  }
+  return false;
+}
+
+TEST(LayerRowsBandsTest, EveryRowAShownTexelReachesIsInABand) {
+  const BandCase cases[] = {
+      // Hills along the bottom of a window-sized image: the hills, and the
+      // top rows, which read the image's bottom row through the wrap.
+      {"hills", {720, 500, 719, 0, 1, false, 1, 0, 0, 720}, 2},
+      {"hills moved and scaled", {720, 260, 719, -13.37f, 1.25f, false, 1, 0.5f, 0, 720}, -2},
+      {"hills in a zoomed port", {100, 60, 99, 10.3f, 1, false, 2.5f, -30.7f, 16, 200}, -2},
+      {"a stripe tiled down", {40, 5, 12, 7.7f, 0.75f, true, 1.5f, 3.25f, 0, 300}, -2},
+      {"a stripe at the top tiled down", {10, 0, 1, 3, 2, true, 1, 0, 0, 100}, -2},
+      {"a thin stripe tiled finely", {40, 5, 12, 0, 0.1f, true, 1, 0, 0, 2000}, -1},
+      {"nothing shown", {64, 10, 9, 0, 1, false, 1, 0, 0, 64}, 0},
+      {"below the view", {64, 0, 63, 1000, 1, false, 1, 0, 0, 64}, 0},
+      {"all shown", {64, 0, 63, 0, 1, true, 1, 0, 0, 200}, -1},
+      {"shown but for a sliver", {720, 40, 719, 0, 1, false, 1, 0, 0, 720}, -1},
+      {"turned upside down", {64, 0, 10, 0, 1, false, -1, 64, 0, 64}, -1},
+  };
+  for (const BandCase& c : cases) {
+    LayerRowsBand bands[8];
+    const int n = LayerRows_Bands(c.in, bands, 8);
+    if (c.expected != -2) EXPECT_EQ(n, c.expected) << c.name;
+    else EXPECT_GT(n, 0) << c.name;
+    if (n < 0) continue;
+    int covered = 0;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_LT(bands[i].top, bands[i].bottom) << c.name << " band " << i;
+      EXPECT_GE(bands[i].top, i ? bands[i - 1].bottom + 1 : c.in.viewTop) << c.name << " band " << i;
+      EXPECT_LE(bands[i].bottom, c.in.viewBottom) << c.name << " band " << i;
+      covered += bands[i].bottom - bands[i].top;
+    }
+    EXPECT_LE(covered, (c.in.viewBottom - c.in.viewTop) * 7 / 8 + 1) << c.name;
+    for (int r = c.in.viewTop; r < c.in.viewBottom; ++r) {
+      if (!RowCanChange(c.in, r)) continue;
+      bool in = false;
+      for (int i = 0; i < n; ++i) in = in || (r >= bands[i].top && r < bands[i].bottom);
+      EXPECT_TRUE(in) << c.name << ": row " << r << " left out";
+    }
+  }
+  LayerRowsBand bands[8];
+  ASSERT_EQ(LayerRows_Bands(cases[0].in, bands, 8), 2);
+  EXPECT_EQ(bands[0].top, 0);
+  EXPECT_EQ(bands[0].bottom, 4);
+  EXPECT_EQ(bands[1].top, 496);
+  EXPECT_EQ(bands[1].bottom, 720);
+}
+
+constexpr int kW = 160, kH = 120;
+
+// A background of width x height made from a function of (x, y) giving ARGB.
+int MakeBackground(int width, int height, uint32_t (*fill)(int, int, int)) {
+  TBitmap* image = TBitmap_Create(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image->ScanLine(y)[x] = fill(x, y, height);
+  const int index = Background_AddEmpty();
+  Background_Data(index)->CreateFromBitmap(image, false, false, false, true);
+  TBitmap_Free(image);
+  return index;
+}
+
+class LayerRowsDrawTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Window_Create(kW, kH, "layer rows", 0));
+    ASSERT_TRUE(Graphics_Init());
+  }
+  void TearDown() override {
+    LayerRows_Enabled = true;
+    Background_Free();
+    AppSurface_Reset();
+    GUI_Reset();
+    Graphics_Shutdown();
+    Window_Destroy();
+  }
+  std::vector<uint32_t> DrawFrame() {
+    EXPECT_TRUE(Graphics_StartFrame());
+    Draw_Room();
+    GraphicsFlush();
+    int w = kW, h = kH;
+    uint32_t* px = Graphics_ReadScreenPixels(kW, kH, 0, 0, &w, &h);
+    std::vector<uint32_t> out(px, px + static_cast<size_t>(w) * h);
+    MemoryManager_Free(px);
+    Graphics_EndFrame(false);
+    return out;
+  }
+  // The same frame with the bands and drawn whole; the bands must be used.
+  void ExpectSameFrames(const std::string& what, bool banded = true) {
+    const int64_t before = LayerRows_BandedDraws;
+    const std::vector<uint32_t> fast = DrawFrame();
+    EXPECT_EQ(LayerRows_BandedDraws > before, banded) << what;
+    LayerRows_Enabled = false;
+    const std::vector<uint32_t> whole = DrawFrame();
+    LayerRows_Enabled = true;
+    ASSERT_EQ(fast.size(), whole.size()) << what;
+    int off = 0;
+    for (size_t i = 0; i < fast.size(); ++i) off += fast[i] != whole[i];
+    EXPECT_EQ(off, 0) << what << ": pixels that differ";
+  }
+  FakeRoom room;
+};
+
+// A stage's sky, far hills and a tiled stripe, at fractional positions and
+// scales with linear filtering (which reads across the images' edges), into
+// the application surface and straight into the window, under the blends
+// that keep the bands and one that does not.
+TEST_F(LayerRowsDrawTest, BandedLayersDrawTheSamePixels) {
+  const int sky = MakeBackground(64, 48, [](int x, int y, int) { return 0xFF000000u | uint32_t(y * 5) << 16 | uint32_t(x * 3); });
+  const int hills = MakeBackground(64, 48, [](int x, int y, int h) {
+    const int ridge = h / 2 + int(10 * std::sin(x * 0.3));
+    return y < ridge ? 0x00FFFFFFu : (uint32_t(128 + y) << 24 | 0x2080A0u | uint32_t(x * 2) << 8);
+  });
+  const int stripe = MakeBackground(16, 24, [](int x, int y, int) { return y >= 6 && y < 9 ? 0xC0F04020u + x : 0u; });
+  RoomDrawInfo& r = room.info;
+  r.width = 400;
+  r.height = 300;
+  r.colour = 0x203040;
+  r.showColour = true;
+  r.viewsEnabled = true;
+  r.views[0] = DrawViewRecord{true, 17.3f, 9.6f, 128, 96, 0, 0, kW, kH, 0};
+  r.backgrounds[0] = DrawLayerRecord{true, false, sky, 3.5f, 9.6f, true, false, 0, 0, 2.5f, 2.5f, 1};
+  r.backgrounds[1] = DrawLayerRecord{true, false, hills, 1.37f, 11.21f, true, false, 0, 0, 1.3f, 1.9f, 0.8f};
+  r.backgrounds[2] = DrawLayerRecord{true, true, stripe, 0.5f, 2.3f, true, true, 0, 0, 1.0f, 0.85f, 1};
+  // An instance with a GUI event keeps the frame in the surface's texture.
+  room.instances = {FakeInstance{"G", 0, true, {{DRAW_EVENT_GUI, nullptr}}, nullptr}};
+  room.Install();
+  Graphics_States.SetSamplerState(0, SS_FILTER, 1);
+  ExpectSameFrames("normal blend, into the surface's texture");
+  Graphics_States.SetState(RS_DESTBLEND, 2);  // additive
+  ExpectSameFrames("additive blend");
+  Graphics_States.SetState(RS_DESTBLEND, 6);
+  room.instances.clear();
+  ExpectSameFrames("the back buffer standing in for the surface");
+  AppSurface_Flags.enabled = false;
+  ExpectSameFrames("into the window");
+  Graphics_States.SetState(RS_SRCBLEND, 2);  // a transparent pixel's colour adds: drawn whole
+  ExpectSameFrames("source factor one", false);
+}
+
+}  // namespace
