@@ -14,6 +14,7 @@
 #include "Graphics_API/Graphics_API_Matrix.h"
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_Texture.h"
+#include "Platform/Platform_Library.h"
 #include "Platform/Platform_Window.h"
 
 GLDeviceState g_gl;
@@ -285,6 +286,11 @@ bool GLDevice_Create(SDL_Window* window) {
   }
   g_gl.context = ctx;
   g_gl.window = window;
+  // Mesa's DRI driver (and the LLVM it carries) stays for the process: it
+  // keeps blocks that only its own data points to, which unloading it when
+  // the last window goes turns into leaks, and it is not made to be loaded
+  // again in the same process.
+  Library_KeepLoaded("_dri.so");
   if (epoxy_gl_version() < 33) {
     Graphics_ReportError("OpenGL 3.3 is needed; the driver gives %d.%d\n", epoxy_gl_version() / 10,
                          epoxy_gl_version() % 10);

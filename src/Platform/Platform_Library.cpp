@@ -1,9 +1,13 @@
 #include "Platform/Platform_Library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
 
 void* Library_Open(const char* path, std::string* error) {
   if (!path || !*path) {
@@ -40,4 +44,26 @@ bool Library_IsLoaded(const char* path) {
   if (!handle) return false;
   dlclose(handle);
   return true;
+}
+
+int Library_KeepLoaded(const char* suffix) {
+  if (!suffix || !*suffix) return 0;
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  const size_t n = std::strlen(suffix);
+  int kept = 0;
+  for (const std::string& name : names) {
+    if (name.size() < n || name.compare(name.size() - n, n, suffix) != 0) continue;
+    // With RTLD_NOLOAD this only raises the loaded library's flags.
+    void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    if (!handle) continue;
+    dlclose(handle);
+    ++kept;
+  }
+  return kept;
 }

@@ -13,3 +13,6 @@ void* Library_Find(void* library, const char* name);
 void Library_Close(void* library);
 // True while the library at path is loaded in the process (by anyone).
 bool Library_IsLoaded(const char* path);
+// Keeps every loaded library whose file name ends with suffix in the process
+// until it ends, whoever unloads it; the number of libraries kept.
+int Library_KeepLoaded(const char* suffix);
