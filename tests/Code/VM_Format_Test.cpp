@@ -87,15 +87,34 @@ TEST(VMDebugInfo, EntriesLinesAndLineMarkers) {
   EXPECT_STREQ(VM_GetSourceLine(nullptr, plain), "<unknown source line>");
 }
 
+// A piece of bytecode and the fault a check must name (null: accepted).
+struct CodeCase {
+  const char* name;
+  std::function<void(Asm&)> build;
+  const char* fault;
+};
+
+template <size_t N>
+void ExpectVerdicts(const CodeCase (&cases)[N], bool (*check)(const VMBuffer*, char*, size_t)) {
+  for (const CodeCase& c : cases) {
+    Asm a;
+    c.build(a);
+    char error[256] = "";
+    const bool ok = check(a.Done(), error, sizeof error);
+    if (!c.fault) {
+      EXPECT_TRUE(ok) << c.name << ": " << error;
+    } else {
+      EXPECT_FALSE(ok) << c.name;
+      EXPECT_NE(std::string(error).find(c.fault), std::string::npos) << c.name << ": " << error;
+    }
+  }
+}
+
 // Bytecode from outside is checked before it runs: damaged code is refused
 // with the offset of the fault.
 TEST(VMValidate, DamagedCodeIsRefused) {
   TestWorld world;
-  struct Case {
-    const char* name;
-    std::function<void(Asm&)> build;
-    const char* fault;  // null: accepted
-  } cases[] = {
+  const CodeCase cases[] = {
       {"good", [](Asm& a) { a.E(1).Op(OP_CONV, VT_I, VT_V).Op(OP_RET, VT_V).Branch(OP_B, -3); }, nullptr},
       {"branch to the end", [](Asm& a) { a.Branch(OP_B, 1); }, nullptr},
       {"branch past the end", [](Asm& a) { a.Branch(OP_B, 2); }, "branch target"},
@@ -106,18 +125,7 @@ TEST(VMValidate, DamagedCodeIsRefused) {
       {"too many arguments", [](Asm& a) { a.Call(100000, 17); }, "more than 16"},
       {"stack shuffle", [](Asm& a) { a.Op(OP_POP, VT_E, VT_I, 0x0101).W(0); }, "malformed pop"},
   };
-  for (auto& c : cases) {
-    Asm a;
-    c.build(a);
-    char error[256] = "";
-    bool ok = VM_Validate(a.Done(), error, sizeof error);
-    if (!c.fault) {
-      EXPECT_TRUE(ok) << c.name << ": " << error;
-    } else {
-      EXPECT_FALSE(ok) << c.name;
-      EXPECT_NE(std::string(error).find(c.fault), std::string::npos) << c.name << ": " << error;
-    }
-  }
+  ExpectVerdicts(cases, VM_Validate);
 }
 
 // The stack check of hostile code (the debugger's watches) at the ends of
@@ -128,11 +136,7 @@ TEST(VMValidate, DamagedCodeIsRefused) {
 // left but the one taken.
 TEST(VMCheckStack, ARunEndsWithOneValueOrOnlyNumbersLeft) {
   TestWorld world;
-  struct Case {
-    const char* name;
-    std::function<void(Asm&)> build;
-    const char* fault;  // null: accepted
-  } cases[] = {
+  const CodeCase cases[] = {
       {"one value", [](Asm& a) { a.D(1).Op(OP_CONV, VT_D, VT_V); }, nullptr},
       {"nothing", [](Asm& a) { a.D(1).Op(OP_POPZ, VT_D); }, nullptr},
       {"one number (no value taken)", [](Asm& a) { a.E(1); }, nullptr},
@@ -158,18 +162,7 @@ TEST(VMCheckStack, ARunEndsWithOneValueOrOnlyNumbersLeft) {
       {"ret.d over a text", [](Asm& a) { a.S("x").D(1).Op(OP_RET, VT_D); }, "left on the stack"},
       {"exit over a value", [](Asm& a) { a.D(1).Op(OP_CONV, VT_D, VT_V).Op(OP_EXIT); }, "left on the stack"},
   };
-  for (auto& c : cases) {
-    Asm a;
-    c.build(a);
-    char error[256] = "";
-    const bool ok = VM_CheckStack(a.Done(), error, sizeof error);
-    if (!c.fault) {
-      EXPECT_TRUE(ok) << c.name << ": " << error;
-    } else {
-      EXPECT_FALSE(ok) << c.name;
-      EXPECT_NE(std::string(error).find(c.fault), std::string::npos) << c.name << ": " << error;
-    }
-  }
+  ExpectVerdicts(cases, VM_CheckStack);
 }
 
 }  // namespace

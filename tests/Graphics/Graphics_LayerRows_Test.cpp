@@ -12,6 +12,7 @@
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
 #include "Graphics/Graphics_Bitmap.h"
+#include "Graphics/Graphics_RoomDrawFixture.h"
 #include "Graphics/Graphics_RoomFake.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
@@ -103,28 +104,14 @@ int MakeBackground(int width, int height, uint32_t (*fill)(int, int, int)) {
   return index;
 }
 
-class LayerRowsDrawTest : public testing::Test {
+class LayerRowsDrawTest : public RoomDrawFixture<kW, kH> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(Window_Create(kW, kH, "layer rows", 0));
-    ASSERT_TRUE(Graphics_Init());
-  }
   void TearDown() override {
     LayerRows_Enabled = true;
-    Background_Free();
-    AppSurface_Reset();
-    GUI_Reset();
-    Graphics_Shutdown();
-    Window_Destroy();
+    RoomDrawFixture::TearDown();
   }
   std::vector<uint32_t> DrawFrame() {
-    EXPECT_TRUE(Graphics_StartFrame());
-    Draw_Room();
-    GraphicsFlush();
-    int w = kW, h = kH;
-    uint32_t* px = Graphics_ReadScreenPixels(kW, kH, 0, 0, &w, &h);
-    std::vector<uint32_t> out(px, px + static_cast<size_t>(w) * h);
-    MemoryManager_Free(px);
+    std::vector<uint32_t> out = DrawRoomAndRead();
     // The surface's own pixels, alpha included, while the frame is drawn into it.
     if (!room.instances.empty())
       if (TBitmap* image = Surface_GetBitmap(AppSurface_Flags.id, 0, 0, kW, kH)) {

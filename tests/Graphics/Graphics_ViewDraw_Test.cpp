@@ -7,6 +7,7 @@
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
 #include "Graphics/Graphics_Bitmap.h"
+#include "Graphics/Graphics_RoomDrawFixture.h"
 #include "Graphics/Graphics_RoomFake.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
@@ -48,28 +49,14 @@ int Texture(int w, int h, uint32_t (*fill)(int, int)) {
 }
 }  // namespace
 
-class DrawRoomTest : public testing::Test {
+class DrawRoomTest : public RoomDrawFixture<kWindowW, kWindowH> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Window_Create(kWindowW, kWindowH, "draw test", 0));
-    ASSERT_TRUE(Graphics_Init());
+    RoomDrawFixture::SetUp();
     Window_SetColour(0x303030);
   }
-  void TearDown() override {
-    Background_Free();
-    AppSurface_Reset();
-    GUI_Reset();
-    Graphics_Shutdown();
-    Window_Destroy();
-  }
   std::vector<uint32_t> DrawFrame() {
-    EXPECT_TRUE(Graphics_StartFrame());
-    Draw_Room();
-    GraphicsFlush();
-    int w = kWindowW, h = kWindowH;
-    uint32_t* px = Graphics_ReadScreenPixels(kWindowW, kWindowH, 0, 0, &w, &h);
-    std::vector<uint32_t> out(px, px + static_cast<size_t>(w) * h);
-    MemoryManager_Free(px);
+    std::vector<uint32_t> out = DrawRoomAndRead();
     Graphics_EndFrame(false);
     return out;
   }
