@@ -60,22 +60,21 @@ void CBackground::MakeTextureFromBitmap() {
   if (!m_rowsKnown) return;
   const int w = m_bitmap->GetWidth(), h = m_bitmap->GetHeight();
   uint32_t all = 0xFFFFFFFFu;
+  int first = h, last = -1;
   for (int y = 0; y < h; ++y) {
     const uint32_t* row = m_bitmap->ScanLine(y);
-    for (int x = 0; x < w; ++x) all &= row[x];
+    uint32_t any = 0;
+    for (int x = 0; x < w; ++x) {
+      all &= row[x];
+      any |= row[x];
+    }
+    if ((any >> 24) == 0) continue;
+    if (first == h) first = y;
+    last = y;
   }
   m_opaque = (all >> 24) == 0xFF;
-  auto shows = [&](int y) {
-    const uint32_t* row = m_bitmap->ScanLine(y);
-    uint32_t any = 0;
-    for (int x = 0; x < w; ++x) any |= row[x];
-    return (any >> 24) != 0;
-  };
-  int first = 0, last = h - 1;
-  while (first < h && !shows(first)) ++first;
-  while (last > first && !shows(last)) --last;
   m_shownFirst = first;
-  m_shownLast = first < h ? last : -1;
+  m_shownLast = last;
 }
 
 bool CBackground::ShownRows(int* first, int* last) const {

@@ -25,6 +25,14 @@ bool OneUnderClearSource(uint32_t f) { return f == 2 || f == 6 || f < 1 || f > 1
 // Under a source alpha of one.
 bool OneUnderOpaqueSource(uint32_t f) { return f == 2 || f == 5 || f < 1 || f > 11; }
 bool ZeroUnderOpaqueSource(uint32_t f) { return f == 1 || f == 6; }
+
+// The default program, blending on, no lighting, the blend operation an add.
+bool DefaultProgramBlendsByAdding(const RenderStateCache& s) {
+  if (!LayerRows_Enabled || Shader_Current() >= 0) return false;
+  if (!s.GetState(RS_ALPHABLEND) || s.GetState(RS_LIGHTING)) return false;
+  const uint32_t op = s.GetState(RS_BLENDOP);
+  return op < 2 || op > 5;
+}
 }  // namespace
 
 int LayerRows_Bands(const LayerRowsInput& in, LayerRowsBand* out, int max) {
@@ -82,12 +90,9 @@ int LayerRows_Bands(const LayerRowsInput& in, LayerRowsBand* out, int max) {
 }
 
 bool LayerRows_StateAllows(float* rowScale, float* rowOffset, int* viewTop, int* viewBottom) {
-  if (!LayerRows_Enabled || Shader_Current() >= 0) return false;
   const RenderStateCache& s = Graphics_States;
-  if (!s.GetState(RS_ALPHABLEND) || s.GetState(RS_LIGHTING) || s.GetState(RS_STENCIL)) return false;
+  if (!DefaultProgramBlendsByAdding(s) || s.GetState(RS_STENCIL)) return false;
   if (s.GetState(RS_DEPTHTEST) && s.GetState(RS_ZWRITE)) return false;
-  const uint32_t op = s.GetState(RS_BLENDOP);
-  if (op >= 2 && op <= 5) return false;  // only the add
   if (!ZeroUnderClearSource(s.GetState(RS_SRCBLEND)) || !OneUnderClearSource(s.GetState(RS_DESTBLEND))) return false;
   // The source's alpha is 0, so any alpha factor gives it nothing.
   if (s.GetState(RS_SEPARATEALPHA) && !OneUnderClearSource(s.GetState(RS_DESTBLENDALPHA))) return false;
@@ -113,11 +118,8 @@ bool LayerRows_StateAllows(float* rowScale, float* rowOffset, int* viewTop, int*
 }
 
 bool LayerRows_OpaqueNeedsNoBlend() {
-  if (!LayerRows_Enabled || Shader_Current() >= 0) return false;
   const RenderStateCache& s = Graphics_States;
-  if (!s.GetState(RS_ALPHABLEND) || s.GetState(RS_LIGHTING)) return false;
-  const uint32_t op = s.GetState(RS_BLENDOP);
-  if (op >= 2 && op <= 5) return false;
+  if (!DefaultProgramBlendsByAdding(s)) return false;
   if (!OneUnderOpaqueSource(s.GetState(RS_SRCBLEND)) || !ZeroUnderOpaqueSource(s.GetState(RS_DESTBLEND))) return false;
   return !s.GetState(RS_SEPARATEALPHA) ||
          (OneUnderOpaqueSource(s.GetState(RS_SRCBLENDALPHA)) && ZeroUnderOpaqueSource(s.GetState(RS_DESTBLENDALPHA)));

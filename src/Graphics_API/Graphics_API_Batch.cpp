@@ -219,13 +219,19 @@ bool WriteAsQuad(GraphicsTexture* texture, const QuadCorner p[4], float u0, floa
   return true;
 }
 
+// Whether the open batch is the texture's sprite batch and ends in a run of
+// points.
+__attribute__((always_inline)) inline bool PointRunOpen(const GraphicsTexture* texture) {
+  return g_batch.open && g_batch.kind == PRIM_SPRITES && g_batch.texture == texture && g_runCount > 0 &&
+         !g_runs[g_runCount - 1].quads;
+}
+
 // A point at the end of the open run of points of the texture's sprite
 // batch, as AllocSprite would put it there; anything else goes through
 // AllocSprite.
 __attribute__((always_inline)) inline void WritePoint(GraphicsTexture* texture, const VertexSprite& point) {
   constexpr int kStride = static_cast<int>(sizeof(VertexSprite));
-  if (g_batch.open && g_batch.kind == PRIM_SPRITES && g_batch.texture == texture && g_runCount > 0 &&
-      !g_runs[g_runCount - 1].quads && (g_batch.count + 1) * kStride <= kCapacityBytes) {
+  if (PointRunOpen(texture) && (g_batch.count + 1) * kStride <= kCapacityBytes) {
     reinterpret_cast<VertexSprite*>(g_batch.data)[g_batch.count++] = point;
     ++g_runs[g_runCount - 1].count;
   } else {
@@ -276,9 +282,7 @@ struct PointRow {
   // After WritePoint: the room left in the run it wrote to.
   void Open(const GraphicsTexture* texture) {
     constexpr int kStride = static_cast<int>(sizeof(VertexSprite));
-    if (!g_batch.open || g_batch.kind != PRIM_SPRITES || g_batch.texture != texture || g_runCount == 0 ||
-        g_runs[g_runCount - 1].quads)
-      return;
+    if (!PointRunOpen(texture)) return;
     next = reinterpret_cast<VertexSprite*>(g_batch.data) + g_batch.count;
     room = kCapacityBytes / kStride - g_batch.count;
   }

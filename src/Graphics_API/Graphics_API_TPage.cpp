@@ -25,15 +25,13 @@ bool WholeTexture(int index, TPageEntry* out) {
   return true;
 }
 
-using Turn = TPageTurn;
-
 // The entry's image placed by its corners relative to (x, y): left, top,
 // right, bottom of the target rectangle minus the origin, scaled and turned.
 void DrawTransformed(const TPageEntry* e, const TextureEntry* t, float ox, float oy, float x, float y, float xs,
                      float ys, float angle, const uint32_t colours[4]) {
   Point p[4];
   TPage_Corners(e->xoffset - ox, e->xoffset + e->cropWidth - ox, e->yoffset - oy, e->yoffset + e->cropHeight - oy, x,
-                y, xs, ys, Turn(angle), p);
+                y, xs, ys, TPageTurn(angle), p);
   Graphics_WriteQuad(t->texture, p, e->x * t->uScale, e->y * t->vScale, (e->x + e->w) * t->uScale,
                      (e->y + e->h) * t->vScale, colours);
 }
@@ -63,7 +61,7 @@ bool DrawPartCore(const TPageEntry* e, float left, float top, float width, float
   const float sy = e->cropHeight > 0 ? static_cast<float>(e->h) / e->cropHeight : 1.0f;
   const float u0 = (e->x + (l - e->xoffset) * sx) * t->uScale, u1 = (e->x + (r - e->xoffset) * sx) * t->uScale;
   const float v0 = (e->y + (tp - e->yoffset) * sy) * t->vScale, v1 = (e->y + (b - e->yoffset) * sy) * t->vScale;
-  const Turn turn(angle);
+  const TPageTurn turn(angle);
   const float dl = (l - left) * xs, dr = (r - left) * xs, dt = (tp - top) * ys, db = (b - top) * ys;
   const Point p[4] = {turn.Apply(x, y, dl, dt), turn.Apply(x, y, dr, dt), turn.Apply(x, y, dr, db),
                       turn.Apply(x, y, dl, db)};
