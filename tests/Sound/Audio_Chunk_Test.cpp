@@ -6,6 +6,7 @@
 
 #include "Builder/Builder_Game.h"
 #include "Builder/Builder_Json.h"
+#include "Function/Function_File.h"
 #include "IO/IO_Sandbox.h"
 #include "Run/Run_ChunkDispatch.h"
 #include "Run/Run_Data.h"
@@ -231,6 +232,7 @@ TEST_F(AudioChunkTest, DamagedWavsAreRefusedBeforeTheDecoderSeesThem) {
   }
 
   Sandbox box;
+  Function_File_Register();  // the file reader sound_add's files come through
   Run_NewAudio = false;
   Run_Args.noAudio = false;
   SoundSystem_Create();
@@ -246,6 +248,7 @@ TEST_F(AudioChunkTest, DamagedWavsAreRefusedBeforeTheDecoderSeesThem) {
   const int32_t added = Sound_Add("whole.wav", 0, true);
   ASSERT_GE(added, 0);
   EXPECT_NE(SoundSystem_Slot(Sound_Get(added)->slot)->hardware, nullptr);
+  Function_File_Shutdown();
 }
 
 }  // namespace
