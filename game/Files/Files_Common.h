@@ -13,15 +13,6 @@ namespace files {
 
 using namespace cvx;
 
-// A built-in by name, for those this runner may not have registered (the 3D
-// model files): called when it is there, undefined otherwise.
-template <class... A>
-Local BuiltinNamed(CObjInstance** self, CObjInstance** other, const char* name, A&&... args) {
-  int index = -1;
-  if (!Code_Function_Find(name, &index) || index < 0) return Local();
-  return Builtin(self, other, index, std::forward<A>(args)...);
-}
-
 // outputDebugMessage(text).
 void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text);
 inline void Trace(CObjInstance** self, CObjInstance** other, const char* text) { Trace(self, other, Literal(text)); }
