@@ -100,6 +100,7 @@ bool CCode::Compile(CCode* code, const char* name) {
             Code_Phase4_Check(code, code->m_root);
   Code_Phase1_Free(&lex);
   Code_Phase2_Free(&resolved);
+  code->m_compileFailed = !ok;
   if (!ok) return false;
   if (code->m_kind == CODE_EXPRESSION && code->m_root->kind == NODE_CONSTANT) {
     Value_Copy(&code->m_value, &code->m_root->value);
@@ -125,6 +126,9 @@ bool Code_Interp_Execute(CObjInstance* self, CObjInstance* other, CCode* code, S
     Code_Error_Compile(code, 0, "Internal Error: Executing code for nil instance.");
     return false;
   }
+  // A unit whose compile error was shown does nothing: a second report
+  // would only point at line 1 of the same code.
+  if (code->m_compileFailed) return true;
   if (!code->m_compiled || !code->m_root) {
     Code_Error_Compile(code, 0, "Internal Error: Executing non-compiled code->");
     return false;

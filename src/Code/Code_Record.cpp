@@ -21,6 +21,7 @@ CCode::CCode(CodeKind kind, const char* source, const char* name)
       m_root(nullptr),
       m_value(Value_MakeUndefined()),
       m_compiled(false),
+      m_compileFailed(false),
       m_bytecode(nullptr),
       m_debugInfo(nullptr),
       m_name(String_Duplicate(name)),

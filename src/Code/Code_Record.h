@@ -30,6 +30,7 @@ class CCode {
   CodeNode* m_root;        // the compiled tree, null until compiled
   ScriptValue m_value;     // the value of a constant unit
   bool m_compiled;
+  bool m_compileFailed;    // its compile error was reported: running it does nothing
   VMBuffer* m_bytecode;    // null when none
   VMBuffer* m_debugInfo;
   char* m_name;            // owned

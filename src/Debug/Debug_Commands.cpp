@@ -370,7 +370,11 @@ void Debug_ReadCommand(int32_t kind, IBuffer* reply, DebugReader* reader) {
     case 15: CmdBuffers(reply, reader); break;
     case 16: CmdEditDataStructure(reply, reader); break;
     case 17: CmdImages(reply, reader); break;
-    default: dbg_csol.Output("Debug_ReadCommand: unknown command %d\n", int(kind)); break;
+    default: {
+      static DebugRepeatedLine line(&dbg_csol, "Debug_ReadCommand: unknown command %d\n");
+      line.Report(kind);
+      break;
+    }
   }
 }
 

@@ -225,6 +225,11 @@ void DebugOverlay_PrintFpsStats() {
   static const char kRule[] = "---------------------------------------------------------------";
   dbg_csol.Output("%s\n", kRule);
   dbg_csol.Output("minFPS, maxFPS, avgFPS\n");
-  dbg_csol.Output("%d, %d, %d\n", g_min, g_max, g_average);
+  // Before any frame was timed the extremes hold their start values (the
+  // largest and smallest integers): nothing was measured, so all read 0.
+  if (g_min > g_max)
+    dbg_csol.Output("0, 0, 0\n");
+  else
+    dbg_csol.Output("%d, %d, %d\n", g_min, g_max, g_average);
   dbg_csol.Output("%s\n", kRule);
 }

@@ -239,7 +239,11 @@ void ProcessDebugPacket(DebugConnection* connection, IBuffer* reply, const uint8
       DebugWriter(reply).U32(uint32_t(g_picked));
       Debug_FinishReply(connection, reply);
       break;
-    default: rel_csol.Output("ProcessDebugPacket called with unknown command %d\n", int(type)); break;
+    default: {
+      static DebugRepeatedLine line(&rel_csol, "ProcessDebugPacket called with unknown command %d\n");
+      line.Report(int32_t(type));
+      break;
+    }
   }
 }
 

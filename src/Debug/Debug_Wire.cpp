@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Buffer/Buffer_Class.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 
@@ -12,6 +13,24 @@ int64_t (*g_clock)() = Timing_Time;
 
 int64_t Debug_Now() { return g_clock(); }
 void Debug_SetClock(int64_t (*clock)()) { g_clock = clock ? clock : Timing_Time; }
+
+void DebugRepeatedLine::Report(int32_t value) {
+  const int64_t now = Debug_Now();
+  if (m_written < kFreeLines) {
+    ++m_written;
+    m_last = now;
+    m_console->Output(m_format, int(value));
+    return;
+  }
+  if (now - m_last < kInterval) {
+    ++m_held;
+    return;
+  }
+  m_console->Output(m_format, int(value));
+  if (m_held > 0) m_console->Output("(%lld more lines like it were left out)\n", static_cast<long long>(m_held));
+  m_held = 0;
+  m_last = now;
+}
 
 void DebugWriter::Bytes(const void* bytes, int64_t n) {
   if (n <= 0 || !m_buffer) return;

@@ -14,6 +14,26 @@ class IBuffer;
 int64_t Debug_Now();
 void Debug_SetClock(int64_t (*clock)());
 
+class TConsole;
+
+// A line a peer can cause without end (an unknown command in each packet):
+// the first kFreeLines are written; after them at most one a second, which
+// says how many like it were left out. The format has one %d.
+class DebugRepeatedLine {
+ public:
+  static constexpr int kFreeLines = 10;
+  static constexpr int64_t kInterval = 1000000;  // microseconds
+  DebugRepeatedLine(TConsole* console, const char* format) : m_console(console), m_format(format) {}
+  void Report(int32_t value);
+
+ private:
+  TConsole* m_console;
+  const char* m_format;
+  int m_written = 0;
+  int64_t m_held = 0;  // left out since the last line written
+  int64_t m_last = 0;  // when the last line was written
+};
+
 class DebugWriter {
  public:
   explicit DebugWriter(IBuffer* buffer) : m_buffer(buffer) {}

@@ -41,7 +41,9 @@ class CFontCV {
   // A run-time font from a font file (save area first, then the game's
   // folder). A file that cannot be read or that FreeType refuses leaves a
   // font without glyphs; the reason goes to the debug console.
-  void CreateFromFile(const char* fileName, int size, bool bold, bool italic, int first, int last);
+  // False when the file cannot be read as a font (the font then draws
+  // nothing and measures 0).
+  bool CreateFromFile(const char* fileName, int size, bool bold, bool italic, int first, int last);
 
   // The glyph of a character code, or null. A run-time glyph that is not in
   // the cache is rendered into it; its cell is stamped with this frame.

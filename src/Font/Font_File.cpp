@@ -20,7 +20,7 @@ inline int Ceil64(FT_Pos v) { return static_cast<int>((v + 63) >> 6); }
 inline int16_t Field(long v) { return static_cast<int16_t>(std::clamp<long>(v, INT16_MIN, INT16_MAX)); }
 }  // namespace
 
-void CFontCV::CreateFromFile(const char* fileName, int size, bool bold, bool italic, int first, int last) {
+bool CFontCV::CreateFromFile(const char* fileName, int size, bool bold, bool italic, int first, int last) {
   Reset();
   m_cache.Free();
   FreeGlyphs();
@@ -41,7 +41,9 @@ void CFontCV::CreateFromFile(const char* fileName, int size, bool bold, bool ita
     m_glyphCells = nullptr;
     FreeTexture();
     m_border = 0.0f;
+    return false;
   }
+  return true;
 }
 
 bool CFontCV::LoadFromFile(const char* name) {
@@ -59,6 +61,7 @@ bool CFontCV::LoadFromFile(const char* name) {
                            : FT_Err_Invalid_Library_Handle;
   if (error) {
     dbg_csol.Output("FreeType :: error = %08x(%d) :: Unable to open font file %s\n", error, error, name);
+    rel_csol.Output("Font file %s cannot be read (FreeType error %d); the font is not added\n", name, error);
     return false;
   }
   m_cache.face = face;
@@ -100,13 +103,17 @@ bool CFontCV::LoadFromFile(const char* name) {
   FontGlyph& space = m_glyphRecords[0];
   space = FontGlyph{' ', 0, 0, 0, 0, 0, 0, 0};
   if (!FT_Load_Char(face, ' ', FT_LOAD_DEFAULT)) space.shift = Field(Ceil64(face->glyph->advance.x));
-  int k = 1;
+  int k = 1, unread = 0, drawn = 0;
   for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0 && k < m_glyphCount;
        code = FT_Get_Next_Char(face, code, &index)) {
     if (code > 0xFFFF) continue;
     FontGlyph& g = m_glyphRecords[k++];
     g = FontGlyph{static_cast<uint16_t>(code), -1, -1, 0, 0, 0, 0, 0};
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT)) continue;
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT)) {
+      ++unread;
+      continue;
+    }
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_points > 0) ++drawn;
     const FT_Glyph_Metrics& m = face->glyph->metrics;
     g.width = Field(Ceil64(m.width));
     // From the ascender line down to the glyph's lowest row.
@@ -114,6 +121,17 @@ bool CFontCV::LoadFromFile(const char* name) {
     g.shift = Field(Ceil64(m.horiAdvance));
     g.offset = Field(Ceil64(m.horiBearingX));
   }
+  // A face whose glyphs all fail or are all empty is damaged (a cut glyph
+  // table reads as empty glyphs): nothing it could draw is worth a font.
+  if (drawn == 0) {
+    dbg_csol.Output("FreeType :: the glyphs of font file %s cannot be read\n", name);
+    rel_csol.Output("Font file %s is damaged: none of its %d glyphs can be read; the font is not added\n", name,
+                    m_glyphCount - 1);
+    return false;
+  }
+  if (unread > 0)
+    rel_csol.Output("Font file %s is damaged: %d of its %d glyphs cannot be read and draw as nothing\n", name, unread,
+                    m_glyphCount - 1);
   SortGlyphs();
   m_lineHeight = lineHeight;
 

@@ -155,8 +155,14 @@ uint16_t Font_CharTableEntry(int index) {
 }
 
 int Font_AddFromFile(const char* fileName, int size, bool bold, bool italic, int first, int last) {
+  // A file that is not a readable font adds nothing: -1, its message given.
+  auto* font = new CFontCV;
+  if (!font->CreateFromFile(fileName, size, bold, italic, first, last)) {
+    delete font;
+    return -1;
+  }
   const int index = AppendSlot();
-  g_fonts.fonts[index] = FileFont(fileName, size, bold, italic, first, last);
+  g_fonts.fonts[index] = font;
   return index;
 }
 

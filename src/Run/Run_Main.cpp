@@ -181,14 +181,14 @@ bool StartUp(const GameLink* link, int* exitCode) {
   Window_LoadDriverAhead();
   // Files named with "@" are moved into folders only for a game that
   // loaded, only in its own folder, and never over an existing file.
-  if (Run_FirstTurn) {
-    Run_MoveAtFiles(GetGameFileFolder());
-    Game_RemoveStaleSaveTemporaries(GetSavePrePend());
-  }
+  if (Run_FirstTurn) Run_MoveAtFiles(GetGameFileFolder());
   IO_ReadVirtualButtons(Run_OptionsIni);
 
   Step("Get Resolution");
   if (const DataChunk* h = DataFile_Image().Find(datafile::TAG_GEN8)) Header_Load(DataFileBase + h->body, h->size);
+  // The save area is named after the game, so its unfinished saves are
+  // looked for only once the header has given the name.
+  if (Run_FirstTurn) Game_RemoveStaleSaveTemporaries(GetSavePrePend());
   dbg_csol.Output("Game \"%s\", data format %u\n", Run_DisplayName ? Run_DisplayName : "", Run_FormatNumber);
   Function_RegisterAll();
 

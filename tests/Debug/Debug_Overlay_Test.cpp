@@ -278,12 +278,12 @@ TEST_F(OverlayPassTest, StatisticsLeaveOutTheFirst101FramesAndAverageInIntegers)
   EXPECT_EQ(out, rule + "\nminFPS, maxFPS, avgFPS\n0, 75, 15\n" + rule + "\n");
 }
 
-TEST_F(OverlayPassTest, FreshStatisticsPrintTheirStartValues) {
+TEST_F(OverlayPassTest, StatisticsWithNoTimedFramePrintZeros) {
   std::string out;
   dbg_csol.SetCapture(&out);
   DebugOverlay_PrintFpsStats();
   dbg_csol.SetCapture(nullptr);
-  EXPECT_NE(out.find("\n2147483647, -2147483648, 30\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nminFPS, maxFPS, avgFPS\n0, 0, 0\n"), std::string::npos) << out;
 }
 
 // Taps on a 64 x 64 base: cells of 6.4 pixels.

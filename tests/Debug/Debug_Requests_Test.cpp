@@ -20,6 +20,7 @@
 #include "Debug/Debug_Profiler.h"
 #include "Debug/Debug_TestSupport.h"
 #include "Debug/Debug_VM.h"
+#include "Debug/Debug_Wire.h"
 #include "Object/Object_Instance.h"
 #include "Platform/Console.h"
 #include "Run/Run_Loop.h"
@@ -135,6 +136,34 @@ TEST_F(RequestTest, ControlPacketsAndUnknownTypes) {
   EXPECT_EQ(Debug_Step.mode, 1);
   Exchange(Packet(6));  // a step without its mode word is ignored
   EXPECT_EQ(Debug_Step.mode, 1);
+}
+
+// A peer that sends unknown commands without end cannot fill the consoles
+// (a -debugoutput file): ten lines, then one a second saying how many were
+// left out.
+int64_t g_now = 0;
+TEST_F(RequestTest, UnknownCommandsWriteABoundedNumberOfLines) {
+  g_now = 5000000;
+  Debug_SetClock([] { return g_now; });
+  const auto count = [](const std::string& text, const std::string& line) {
+    size_t n = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+  };
+  for (int i = 0; i < 1000; ++i) {
+    Exchange(Packet(5));
+    Exchange(Packet(18).S32(1).S32(99));
+  }
+  EXPECT_EQ(count(output, "unknown command 5\n"), 10u);
+  EXPECT_EQ(count(debug, "unknown command 99\n"), 10u);
+  g_now += 999999;
+  Exchange(Packet(5));
+  EXPECT_EQ(count(output, "unknown command 5\n"), 10u);
+  g_now += 1;
+  Exchange(Packet(5));
+  EXPECT_EQ(count(output, "unknown command 5\n"), 11u);
+  EXPECT_NE(output.find("unknown command 5\n(991 more lines like it were left out)\n"), std::string::npos) << output;
+  Debug_SetClock(nullptr);
 }
 
 TEST_F(RequestTest, StatusReportsTheAverageFrameRateAndSwitchesProfilerAndPacing) {

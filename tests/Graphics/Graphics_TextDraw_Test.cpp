@@ -2,8 +2,12 @@
 // images of the default font, a data-file font and a run-time font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "Font/Font_Class.h"
@@ -15,6 +19,7 @@
 #include "Graphics_API/Graphics_API_TestSupport.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
+#include "Platform/Console.h"
 #include "Sprite/Sprite_Main.h"
 #include "Run/Run_ChunkFormat.h"
 
@@ -212,4 +217,68 @@ TEST_F(TextDraw, SpriteFontDrawsItsFramesThroughTheSpriteArea) {
   EXPECT_EQ(Pixel(s, 18, 5), 0xFF0000FFu);
   EXPECT_EQ(Pixel(s, 23, 5), 0xFFFF0000u);
   EXPECT_EQ(Pixel(s, 3, 9), 0xFF000000u);  // below the 6 rows
+}
+
+namespace {
+// The byte offset of a table's record in a TrueType file's table directory.
+size_t TableRecord(const std::string& font, const char* tag) {
+  const size_t count = size_t(uint8_t(font[4])) << 8 | uint8_t(font[5]);
+  for (size_t i = 0; i < count; ++i)
+    if (font.compare(12 + 16 * i, 4, tag) == 0) return 12 + 16 * i;
+  return 0;
+}
+uint32_t BigEndian(const std::string& b, size_t at) {
+  return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+         uint8_t(b[at + 3]);
+}
+}  // namespace
+
+// Damaged copies of a real font: one that cannot be opened, or whose glyphs
+// none can be read, is refused (-1) with a message naming the file; one whose
+// glyphs fail one by one is added, draws the glyphs it has and says so once.
+TEST_F(TextDraw, DamagedFontFilesAreRefusedOrReported) {
+  std::ifstream in(kDejaVu, std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t glyf = TableRecord(whole, "glyf");
+  ASSERT_GT(glyf, 0u);
+  const uint32_t glyfAt = BigEndian(whole, glyf + 8), glyfSize = BigEndian(whole, glyf + 12);
+  std::string noGlyphs = whole;  // the glyph table's size cut to 12 bytes: every glyph reads as empty
+  noGlyphs[glyf + 12] = noGlyphs[glyf + 13] = noGlyphs[glyf + 14] = 0, noGlyphs[glyf + 15] = 12;
+  std::string smudged = whole;  // the middle fifth of the glyph table overwritten
+  std::fill(smudged.begin() + glyfAt + glyfSize * 2 / 5, smudged.begin() + glyfAt + glyfSize * 3 / 5, '\xFF');
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool added;
+    const char* message;
+  } cases[] = {
+      {"cut to half", whole.substr(0, whole.size() / 2), false, "Font file damaged.ttf cannot be read"},
+      {"cut to 12 bytes", whole.substr(0, 12), false, "Font file damaged.ttf cannot be read"},
+      {"no glyph data", noGlyphs, false, "Font file damaged.ttf is damaged: none of its"},
+      {"smudged glyphs", smudged, true, "glyphs cannot be read and draw as nothing"},
+      {"whole", whole, true, nullptr},
+  };
+  TempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("damaged.ttf", c.bytes);
+    std::string log;
+    rel_csol.SetCapture(&log);
+    const int index = Font_AddFromFile("damaged.ttf", 14, false, false, 32, 127);
+    rel_csol.SetCapture(nullptr);
+    if (!c.message) {
+      EXPECT_EQ(log, "");
+    } else {
+      EXPECT_NE(log.find(c.message), std::string::npos) << log;
+      EXPECT_EQ(log.find('\n'), log.size() - 1) << "one message: " << log;
+    }
+    if (!c.added) {
+      EXPECT_EQ(index, -1);
+      continue;
+    }
+    ASSERT_GE(index, 0);
+    const FontGlyph* a = Font_Data(index)->FindGlyph('A');
+    ASSERT_NE(a, nullptr);
+    EXPECT_GT(a->width, 0) << "a glyph it has";
+  }
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "Run/Run_AtFiles.h"
 #include "Run/Run_GameLink.h"
 #include "Run/Run_Main.h"
+#include "Run/Run_SaveLoad.h"
 #include "Run/Run_State.h"
 
 namespace {
@@ -66,6 +68,7 @@ class RunMainTest : public ::testing::Test {
     s_startEpsilons.clear();
     vxbuilder::GameDef g;
     g.header.displayName = "Main test";
+    g.header.projectName = "Main project";
     vxbuilder::ObjectDef o;
     o.name = "objMain";
     o.events = {{0, 0, g.AddCode("Object_objMain_Create_0")},
@@ -109,6 +112,26 @@ TEST_F(RunMainTest, TheGameEndsItselfAndTheRunShutsDown) {
   EXPECT_EQ(Count("StartGame()\n"), 1u);
   EXPECT_EQ(Count("Shutdown: Window_Destroy"), 1u);
   EXPECT_EQ(s_firstTurns, (std::vector<bool>{true}));
+}
+
+// A save whose writer was killed is removed at the next start from the
+// game's own save area, which is named by the data's header.
+TEST_F(RunMainTest, TheGamesOwnSaveAreaIsSweptOfUnfinishedSaves) {
+  s_mode = 0;
+  const std::string home = m_dir + "/xdg";
+  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  const std::string dead = std::string(GAME_SAVE_TEMP_MARK) + "999999999";
+  const std::string own = home + "/Main project/slots/one.sav" + dead;
+  const std::string kept = home + "/Main project/two.sav";
+  for (const std::string& f : {own, kept}) {
+    std::filesystem::create_directories(std::filesystem::path(f).parent_path());
+    std::ofstream(f) << "partial";
+  }
+  EXPECT_EQ(Run(), 0);
+  EXPECT_FALSE(std::filesystem::exists(own));
+  EXPECT_TRUE(std::filesystem::exists(kept));
+  EXPECT_EQ(Count("Removed an unfinished saved game: " + own), 1u) << m_debug;
+  unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(RunMainTest, ARestartIsAFreshRunInTheSameProcess) {
