@@ -15,6 +15,7 @@
 #include "Sound/Audio_Main.h"
 #include "Sound/Audio_Ogg.h"
 #include "Sound/Audio_Voice.h"
+#include "Sound/Sound_FileCheck.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ void AudioSound::Prepare(int32_t forGroup) {
     oggBytes = image, oggSize = n;
     return;
   }
+  if (!Sound_CheckFile(image, n, fileName)) return;
   // Loader threads of two groups may prepare at once; freealut keeps its
   // error in one global.
   static Mutex alutLock("alut");
