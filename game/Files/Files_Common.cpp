@@ -1,6 +1,10 @@
 #include "Files/Files_Common.h"
 
 #include <cmath>
+#include <string>
+
+#include "Files/Files_Format.h"
+#include "Files/Files_Rig.h"
 
 namespace files {
 
@@ -9,6 +13,8 @@ using namespace game;
 VX_USE_EXTENSION(FS_file_exists);
 VX_USE_EXTENSION(FS_file_bin_open);
 VX_USE_EXTENSION(FS_file_bin_size);
+VX_USE_EXTENSION(FS_file_bin_read_byte);
+VX_USE_EXTENSION(FS_file_bin_close);
 
 void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text) {
   Call(cvx_Script_outputDebugMessage, self, other, text);
@@ -99,11 +105,39 @@ bool FileExists(CObjInstance** self, CObjInstance** other, const ScriptValue& fu
   return Num(Ext(self, other, vxe_FS_file_exists, full)) > 0.5;
 }
 
+// What is wrong with a frame file's bytes as a whole, or "": the version
+// word (the only one this game writes is 0) and the end byte close it; a
+// file cut anywhere loses its end byte, and values read past the end would
+// be the reader's zeros.
+std::string FrameDamage(CObjInstance** self, CObjInstance** other, const ScriptValue& full) {
+  Local file = Ext(self, other, vxe_FS_file_bin_open, full, 0);
+  const double size = Num(Ext(self, other, vxe_FS_file_bin_size, file));
+  double first = 0, second = 0, last = 0;
+  for (double i = 0; i < size; ++i) {
+    const double byte = Num(Ext(self, other, vxe_FS_file_bin_read_byte, file));
+    if (i == 0) first = byte;
+    if (i == 1) second = byte;
+    last = byte;
+  }
+  Ext(self, other, vxe_FS_file_bin_close, file);
+  if (size < 3) return "cut short: too short to hold a version and an end byte";
+  const int64_t version = int64_t(first) * 256 + int64_t(second);
+  if (version != 0) return "version " + std::to_string(version) + " is not one this game reads";
+  if (last != kFrameEnd) return "cut short: it does not end with its end byte";
+  return "";
+}
+
 bool FrameOpen(CObjInstance** self, CObjInstance** other, const ScriptValue& relative, const char* missing, Local* file,
                double* size) {
   Local full = RootPath(relative);
   if (!FileExists(self, other, full)) {
     if (missing) ShowMessage(self, other, missing);
+    return false;
+  }
+  // A damaged file refuses the holder being read (the readers run in its scope).
+  const std::string damage = FrameDamage(self, other, full);
+  if (!damage.empty()) {
+    RefuseRig(self, other, *self, relative, damage);
     return false;
   }
   *file = Ext(self, other, vxe_FS_file_bin_open, full, 0);

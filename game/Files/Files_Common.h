@@ -62,7 +62,9 @@ bool FileExists(CObjInstance** self, CObjInstance** other, const ScriptValue& fu
 // The rig-file frame's start for a path below the data root: a missing file
 // shows the message and gives false; otherwise the file is opened for
 // reading, its size taken and the version word read and printed. A null
-// missing shows nothing (the caller refuses the rig instead).
+// missing shows nothing (the caller refuses the rig instead). A file that
+// is there but damaged (cut, or of a version this game does not write)
+// refuses the holder in whose scope it is read (RefuseRig) and gives false.
 bool FrameOpen(CObjInstance** self, CObjInstance** other, const ScriptValue& relative, const char* missing, Local* file,
                double* size);
 // readBinaryValue(file, selector) as a value and as a number.

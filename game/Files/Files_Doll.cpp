@@ -61,8 +61,8 @@ CVX_SCRIPT(readDollData) {
   // 4. The images first: the other files refer to them by position.
   Call(cvx_Script_readImageData, self, other, dir);
   // 5-6. The rig's and the parts' values.
-  Call(cvx_Script_readDollBaseData, self, other, Add(dir, "/chrbase.dat"));
-  Call(cvx_Script_readDollPartData, self, other, Add(dir, "/chrpart.dat"));
+  if (!files::Refused(me)) Call(cvx_Script_readDollBaseData, self, other, Add(dir, "/chrbase.dat"));
+  if (!files::Refused(me)) Call(cvx_Script_readDollPartData, self, other, Add(dir, "/chrpart.dat"));
   // 7. The motions.
   if (!files::Refused(me)) Call(cvx_Script_readMotionListData, self, other, dir, "motion.dat");
   // 8. The template, when the rig has one.

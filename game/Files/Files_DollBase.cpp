@@ -60,8 +60,12 @@ CVX_SCRIPT(readDollBaseData) {
       default: break;  // nothing more: the next byte is the next key
     }
   }
-  // 5. Closed before the part holders are made.
+  // 5. Closed before the part holders are made; a rig of no part is no rig.
   Ext(self, other, vxe_FS_file_bin_close, file);
+  if (!(Num(Slot(me, instance::PartsNum)) >= 1)) {
+    files::RefuseRig(self, other, me, path, "it gives the rig no part");
+    return Return(res, 0);
+  }
   // 6. One part holder per part, with the part defaults.
   for (double i = 0; i < Num(Slot(me, instance::PartsNum)); ++i) {
     Local part = NewHolder(me);

@@ -56,6 +56,8 @@ CVX_SCRIPT(readImageData) {
       files::Trace(self, other, Add(Add(Literal("refused picture name \""), name), "\""));
       made = sprite::sprNotFound;
     }
+    // A picture that is there but cannot be read leaves the rig without it.
+    if (Num(made) < 0) files::RefuseRig(self, other, me, Add(folder, name), "the picture cannot be read");
     // 3.6
     Builtin(self, other, vxf_ds_list_add, Slot(me, instance::SpriteData), made);
     Builtin(self, other, vxf_ds_list_add, Slot(me, instance::SpriteFileNameData), name);

@@ -1,5 +1,6 @@
 // The typed-integer codec and the rig-file frame, the file-system set-up's
 // project name, and the shared utility scripts, run in the started game.
+#include "Files/Files_Rig.h"
 #include "Game/Game_FilesFixture.h"
 #include "Run/Run_CommandLine.h"
 
@@ -81,11 +82,20 @@ TEST_F(GameFilesCodecTest, WritesTruncateMaskAndBias) {
 
 // The frame: a base file without elements keeps every default; a frame
 // without its end byte is read until the counter reaches the file size.
-TEST_F(GameFilesCodecTest, FrameReaderStopsAtTheEndByteOrTheSize) {
+// A frame is read up to its end byte; a file that does not end with one
+// (cut, or with bytes after it) is refused before any value is read, and so
+// is a base file that gives the rig no part.
+TEST_F(GameFilesCodecTest, FrameReaderStopsAtTheEndByteAndRefusesAFileWithoutIt) {
   Mkdir("data/Doll/R");
   cvx::Slot(me, instance::PartsList) = Call(vxf_ds_list_create);
   cvx::Slot(me, instance::SpriteData) = Call(vxf_ds_list_create);
+  WriteBytes("data/Doll/R/chrbase.dat", {0x00, 0x00, 0x01, 0x01, 0x2C, 0xFF});
+  Run(cvx_Script_readDollBaseData, "/data/Doll/R/chrbase.dat");
+  EXPECT_EQ(Slot(me, instance::HPMax), 300);
+  EXPECT_NE(errors.find("file \"/data/Doll/R/chrbase.dat\": it gives the rig no part"), std::string::npos) << errors;
+  files::ForgetRefusal(me);
   WriteBytes("data/Doll/R/chrbase.dat", {0x00, 0x00, 0xFF, 0x01, 0x01, 0x2C});
+  errors.clear();
   Run(cvx_Script_readDollBaseData, "/data/Doll/R/chrbase.dat");
   EXPECT_EQ(Slot(me, instance::PartsNum), 0);
   EXPECT_EQ(Slot(me, instance::HPMax), 100);
@@ -93,15 +103,20 @@ TEST_F(GameFilesCodecTest, FrameReaderStopsAtTheEndByteOrTheSize) {
   EXPECT_EQ(Slot(me, instance::DrawInterpolation), 1);
   EXPECT_EQ(Slot(me, instance::DollScale), 1);
   EXPECT_NE(errors.find("objDollData:readDollBaseData(/data/Doll/R/chrbase.dat)"), std::string::npos) << debug << errors;
-  EXPECT_NE(errors.find("objDollData:MotionDataVersion:0"), std::string::npos);
-  // No end byte: the reads past the end give key 0 with the value 0 until
-  // the counter reaches the size.
+  EXPECT_NE(errors.find("file \"/data/Doll/R/chrbase.dat\": cut short: it does not end with its end byte"),
+            std::string::npos) << errors;
+  files::ForgetRefusal(me);
+  // No end byte: nothing is read (the reads past the end would give key 0
+  // with the value 0 until the counter reached the size).
   WriteBytes("data/Doll/R/chrbase.dat", {0x00, 0x00, 0x01, 0x01, 0x2C, 0x03, 0x00, 0x00, 0x05});
+  errors.clear();
   Run(cvx_Script_readDollBaseData, "/data/Doll/R/chrbase.dat");
-  EXPECT_EQ(Slot(me, instance::HPMax), 300);
-  EXPECT_EQ(Slot(me, instance::DrawInterpolation), 0);
+  EXPECT_EQ(Slot(me, instance::HPMax), 100);
+  EXPECT_EQ(Slot(me, instance::DrawInterpolation), 1);
   EXPECT_EQ(Slot(me, instance::PartsNum), 0);
   EXPECT_EQ(ListSize(cvx::Slot(me, instance::PartsList)), 0);
+  EXPECT_NE(errors.find("cut short: it does not end with its end byte"), std::string::npos) << errors;
+  files::ForgetRefusal(me);
 }
 
 // The project name from the command line, folders cut at "\" and "/".

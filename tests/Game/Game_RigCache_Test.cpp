@@ -102,6 +102,7 @@ struct Damage {
   const char* what;
   const char* shell;  // run in the copy's folder; FIRST stands for the first motion's name
   const char* file;   // the file the error names, below the rig's folder ("": the folder)
+  const char* why = "";  // what the error says is wrong with it
 };
 
 class RigRefusalTest : public RigCacheTest, public ::testing::WithParamInterface<Damage> {
@@ -144,7 +145,7 @@ TEST_P(RigRefusalTest, IsRefusedWholeAndTheGameGoesOn) {
   EXPECT_EQ(CreateRig(100, 100, "Broken"), -4);
   EXPECT_EQ(Count(files::kRigRefused), 1u) << errors;
   const std::string file = *d.file ? "/data/Doll/Broken/" + WithFirst(d.file) : "/data/Doll/Broken";
-  EXPECT_NE(errors.find("rig \"Broken\", file \"" + file + "\""), std::string::npos) << errors;
+  EXPECT_NE(errors.find("rig \"Broken\", file \"" + file + "\": " + d.why), std::string::npos) << errors;
   EXPECT_EQ(errors.find("not an array"), std::string::npos) << errors;
   EXPECT_TRUE(Instances(object::objDoll).empty());
   EXPECT_TRUE(Instances(object::objParts).empty());
@@ -170,7 +171,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"AnEmptyFirstLine", "printf '\\r\\nFIRST\\r\\n' > motion.dat", "motion.dat"},
                       Damage{"ABaseFileWithoutItsPartFile", "rm FIRST.motpart", "FIRST.motpart"},
                       Damage{"APartFileWithoutItsBaseFile", "rm FIRST.motbase", "FIRST.motbase"},
-                      Damage{"NoFolder", "cd .. && rm -r Broken", ""}),
+                      Damage{"NoFolder", "cd .. && rm -r Broken", ""},
+                      // Damaged copies of the hero's own files.
+                      Damage{"ABaseFileCutToOneByte", "head -c 1 chrbase.dat > cut && mv cut chrbase.dat", "chrbase.dat",
+                             "cut short: too short to hold a version and an end byte"},
+                      Damage{"APartFileCut", "head -c 9 chrpart.dat > cut && mv cut chrpart.dat", "chrpart.dat",
+                             "cut short: it does not end with its end byte"},
+                      Damage{"ABaseFileOfNoPart", "printf '\\0\\0\\0\\0\\377' > chrbase.dat", "chrbase.dat",
+                             "it gives the rig no part"},
+                      Damage{"AMotionFileOfAnUnknownVersion",
+                             "printf '\\260\\203' | dd of=FIRST.motbase conv=notrunc 2>/dev/null", "FIRST.motbase",
+                             "version 45187 is not one this game reads"},
+                      Damage{"AMotionPartFileCut", "f=FIRST.motpart; head -c 40 $f > cut && mv cut $f",
+                             "FIRST.motpart", "cut short: it does not end with its end byte"},
+                      Damage{"AnEmptyPicture", ": > torso.spr", "torso.spr", "the picture cannot be read"}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.what); });
 
 }  // namespace
