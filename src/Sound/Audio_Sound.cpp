@@ -102,7 +102,7 @@ void AudioSound::Prepare(int32_t forGroup) {
   const uint8_t* image = data + 4;
   if (decodeAtLoad) {
     oggBytes = image, oggSize = n;
-    alBuffer = int32_t(DecompressOgg(image, n));
+    alBuffer = int32_t(DecompressOgg(image, n, fileName));
     return;
   }
   if (compressed) {
