@@ -115,8 +115,9 @@ class RigRefusalTest : public RigCacheTest, public ::testing::WithParamInterface
     return first;
   }
   static std::string WithFirst(std::string text) {
-    const size_t at = text.find("FIRST");
-    return at == std::string::npos ? text : text.replace(at, 5, FirstMotion());
+    for (size_t at = text.find("FIRST"); at != std::string::npos; at = text.find("FIRST", at))
+      text.replace(at, 5, FirstMotion());
+    return text;
   }
   int Sprites() {
     int n = 0;
@@ -184,7 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
                              "version 45187 is not one this game reads"},
                       Damage{"AMotionPartFileCut", "f=FIRST.motpart; head -c 40 $f > cut && mv cut $f",
                              "FIRST.motpart", "cut short: it does not end with its end byte"},
-                      Damage{"AnEmptyPicture", ": > torso.spr", "torso.spr", "the picture cannot be read"}),
+                      Damage{"AnEmptyPicture", ": > torso.spr", "torso.spr", "the picture cannot be read"},
+                      // A motion outside the data folder, which the list names: not read.
+                      Damage{"AMotionNameLeavingTheFolder",
+                             "mkdir -p ../../../outside && cp FIRST.motbase ../../../outside/evil.motbase && "
+                             "cp FIRST.motpart ../../../outside/evil.motpart && "
+                             "printf '../../../outside/evil\\r\\n' > motion.dat",
+                             "motion.dat"}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.what); });
 
 }  // namespace
