@@ -366,69 +366,19 @@ TEST(BitmapLoader, GivesOneBitmapWithAlphaOnTop) {
 
 namespace {
 
-// Noise, so that the compressed data spreads evenly over the rows.
-std::vector<uint8_t> NoiseIndices(int w, int h) {
-  std::vector<uint8_t> v(size_t(w) * h);
-  uint32_t x = 99;
-  for (uint8_t& b : v) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
-  return v;
+// Noise, so that the compressed data spreads evenly over the rows: a
+// palette index of each pixel, and an opaque colour of it.
+int NoiseIndex(int x, int y) { return int((uint32_t(x * 7919 + y * 104729) * 2654435761u) >> 24); }
+uint32_t NoiseColour(int x, int y) {
+  return 0xFF000000u | uint32_t(NoiseIndex(x, y)) << 16 | uint32_t(NoiseIndex(y, x)) << 8 | uint32_t(NoiseIndex(x + 1, y));
 }
-
-// A w x h GIF of 256 opaque colours (index i: red i, green 255 - i).
-std::vector<uint8_t> MakeGif(int w, int h, bool interlaced, const std::vector<uint8_t>& indices) {
-  std::vector<uint8_t> out;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* b, int n) {
-    auto* o = static_cast<std::vector<uint8_t>*>(g->UserData);
-    o->insert(o->end(), b, b + n);
-    return n;
-  }, &error);
-  GifColorType colours[256];
-  for (int i = 0; i < 256; ++i) colours[i] = GifColorType{GifByteType(i), GifByteType(255 - i), 0};
-  ColorMapObject* map = GifMakeMapObject(256, colours);
-  EGifSetGifVersion(gif, true);
-  EGifPutScreenDesc(gif, w, h, 8, 0, map);
-  EGifPutImageDesc(gif, 0, 0, w, h, interlaced, nullptr);
-  // Rows go in the file's order: the four passes for an interlaced image.
-  std::vector<int> order;
-  if (interlaced) {
-    for (int pass = 0; pass < 4; ++pass)
-      for (int y = (int[]){0, 4, 2, 1}[pass]; y < h; y += (int[]){8, 8, 4, 2}[pass]) order.push_back(y);
-  } else {
-    for (int y = 0; y < h; ++y) order.push_back(y);
-  }
-  for (int y : order) EGifPutLine(gif, const_cast<GifByteType*>(&indices[size_t(y) * w]), w);
-  EGifCloseFile(gif, &error);
-  GifFreeMapObject(map);
-  return out;
+// 256 opaque colours: index i is red i, green 255 - i.
+std::vector<uint32_t> Ramp() {
+  std::vector<uint32_t> p(256);
+  for (uint32_t i = 0; i < 256; ++i) p[i] = 0xFF000000u | i << 16 | (255 - i) << 8;
+  return p;
 }
-
-std::vector<uint8_t> MakeJpeg(int w, int h, bool progressive) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr err;
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &mem, &size);
-  info.image_width = JDIMENSION(w), info.image_height = JDIMENSION(h);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  if (progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  const std::vector<uint8_t> noise = NoiseIndices(w * 3, h);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(&noise[size_t(info.next_scanline) * w * 3]);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::vector<uint8_t> out(mem, mem + size);
-  free(mem);
-  return out;
-}
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 // The heap block a decoder is about to get, left full of a mark, as a
 // script's freed memory would be.
@@ -444,10 +394,9 @@ void MarkFreedMemory(size_t n) {
 // the decoder's uninitialised memory. A cut before the first row is refused.
 TEST(ImageDecode, CutGifRowsTheDataDoesNotReachAreClear) {
   const int w = 64, h = 64;
-  const std::vector<uint8_t> indices = NoiseIndices(w, h);
   for (bool interlaced : {false, true}) {
     SCOPED_TRACE(interlaced ? "interlaced" : "in order");
-    const std::vector<uint8_t> gif = MakeGif(w, h, interlaced, indices);
+    const std::vector<uint8_t> gif = Bytes(ImageFile_Gif(w, h, Ramp(), NoiseIndex, -1, interlaced));
     MarkFreedMemory(size_t(w) * h);
     int cw = 0, ch = 0;
     uint8_t* px = GIF_Decode(gif.data(), gif.size() / 2, &cw, &ch);
@@ -459,7 +408,7 @@ TEST(ImageDecode, CutGifRowsTheDataDoesNotReachAreClear) {
       int right = 0, empty = 0;
       for (int x = 0; x < w; ++x) {
         const uint8_t* p = px + (size_t(y) * w + x) * 4;
-        const uint8_t i = indices[size_t(y) * w + x];
+        const int i = NoiseIndex(x, y);
         right += p[0] == i && p[1] == 255 - i && p[2] == 0 && p[3] == 255;
         empty += p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 0;
       }
@@ -481,7 +430,7 @@ TEST(ImageDecode, CutGifRowsTheDataDoesNotReachAreClear) {
 // progressive file, whose rows all come after its data ran out, is refused.
 TEST(ImageDecode, CutJpegRowsAfterTheDataEndAreClear) {
   const int w = 64, h = 128;
-  const std::vector<uint8_t> jpeg = MakeJpeg(w, h, false);
+  const std::vector<uint8_t> jpeg = Bytes(ImageFile_Jpeg(w, h, NoiseColour));
   int cw = 0, ch = 0;
   uint8_t* full = JPEG_Decode(jpeg.data(), jpeg.size(), &cw, &ch);
   ASSERT_NE(full, nullptr);
@@ -504,7 +453,7 @@ TEST(ImageDecode, CutJpegRowsAfterTheDataEndAreClear) {
   PNG_Free(full);
   PNG_Free(cut);
 
-  const std::vector<uint8_t> progressive = MakeJpeg(w, h, true);
+  const std::vector<uint8_t> progressive = Bytes(ImageFile_Jpeg(w, h, NoiseColour, true));
   EXPECT_NE(JPEG_Decode(progressive.data(), progressive.size(), &cw, &ch), nullptr);
   EXPECT_EQ(JPEG_Decode(progressive.data(), progressive.size() / 2, &cw, &ch), nullptr);
 }

@@ -35,7 +35,7 @@ std::string ImageFile_Png(int width, int height, PixelFill fill) {
   return out;
 }
 
-std::string ImageFile_Jpeg(int width, int height, PixelFill fill) {
+std::string ImageFile_Jpeg(int width, int height, PixelFill fill, bool progressive) {
   const std::vector<uint8_t> rgba = Rgba(width, height, fill);
   jpeg_compress_struct info;
   jpeg_error_mgr error;
@@ -50,6 +50,7 @@ std::string ImageFile_Jpeg(int width, int height, PixelFill fill) {
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 100, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
   while (info.next_scanline < info.image_height) {
@@ -67,7 +68,7 @@ std::string ImageFile_Jpeg(int width, int height, PixelFill fill) {
 }
 
 std::string ImageFile_Gif(int width, int height, const std::vector<uint32_t>& palette, int (*index)(int x, int y),
-                          int transparentIndex) {
+                          int transparentIndex, bool interlaced) {
   std::string out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, GifWrite, &error);
@@ -85,9 +86,17 @@ std::string ImageFile_Gif(int width, int height, const std::vector<uint32_t>& pa
     const GifByteType control[4] = {0x01, 0, 0, static_cast<GifByteType>(transparentIndex)};
     EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
   }
-  EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
+  EGifPutImageDesc(gif, 0, 0, width, height, interlaced, nullptr);
+  std::vector<int> rows;
+  if (interlaced) {
+    const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+      for (int y = start[pass]; y < height; y += step[pass]) rows.push_back(y);
+  } else {
+    for (int y = 0; y < height; ++y) rows.push_back(y);
+  }
   std::vector<GifPixelType> line(static_cast<size_t>(width));
-  for (int y = 0; y < height; ++y) {
+  for (int y : rows) {
     for (int x = 0; x < width; ++x) line[static_cast<size_t>(x)] = static_cast<GifPixelType>(index(x, y));
     EGifPutLine(gif, line.data(), width);
   }
