@@ -3,6 +3,7 @@
 // else the whole stage is built: the record's fields, the wind, the
 // background layers, every block and tile, and the tiles' parent links.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Stage/Stage_Common.h"
@@ -157,22 +158,31 @@ void PlaceStart(CObjInstance** self, CObjInstance** other, double x, double y) {
   }
 }
 
-// The stored end of a pass that ran out of file before its end code.
-void SayEnded(CObjInstance** self, CObjInstance** other) {
-  Trace(self, other, "the stage file ends before its end code");
+// What a pass found wrong with the file; empty while it reads as whole.
+using Damage = std::string;
+const char kEnded[] = "it ends before its end code";
+
+// A block or tile that names a picture past its sprite list (an emptied
+// list would give every element the first resource instead).
+Damage PictureDamage(CObjInstance** self, CObjInstance** other, int code, const Element& e) {
+  const Local list = Slot(*self, code == kBlock ? instance::MaskSpriteData : instance::TileSpriteData);
+  const double n = Num(Builtin(self, other, vxf_ds_list_size, list));
+  if (e.index < n) return "";
+  return std::string(code == kBlock ? "a block" : "a tile") + " names picture " + std::to_string(int64_t(e.index)) +
+         " of its sprite list, which holds " + std::to_string(int64_t(n));
 }
 
 // The size pass: the next room takes the stage's size.
-void SizePass(CObjInstance** self, CObjInstance** other, Reader& r, int version) {
+Damage SizePass(CObjInstance** self, CObjInstance** other, Reader& r, int version) {
   CObjInstance* me = *self;
   Slot(me, instance::next_room) = Truth(Global(global::EditFlag)) ? room::rmStageEditor : room::rmStageMain;
   const double next = Num(Slot(me, instance::next_room));
   for (;;) {
-    if (r.AtEnd()) return SayEnded(self, other);
+    if (r.AtEnd()) return kEnded;
     const int code = int(r.Get(kU8));
     switch (code) {
       case kEnd:
-        return;
+        return "";
       case kSize: {
         const double w = r.Get(kU16), h = r.Get(kU16);
         Builtin(self, other, vxf_room_set_width, next, w);
@@ -197,14 +207,14 @@ void SizePass(CObjInstance** self, CObjInstance** other, Reader& r, int version)
   }
 }
 
-void BuildPass(CObjInstance** self, CObjInstance** other, Reader& r, int version) {
+Damage BuildPass(CObjInstance** self, CObjInstance** other, Reader& r, int version) {
   CObjInstance* me = *self;
   for (;;) {
-    if (r.AtEnd()) return SayEnded(self, other);
+    if (r.AtEnd()) return kEnded;
     const int code = int(r.Get(kU8));
     switch (code) {
       case kEnd:
-        return;
+        return "";
       case kSize:
         Slot(me, instance::StageWidth) = r.Get(kU16);
         Slot(me, instance::StageHeight) = r.Get(kU16);
@@ -228,20 +238,22 @@ void BuildPass(CObjInstance** self, CObjInstance** other, Reader& r, int version
       case kBlock:
       case kTile: {
         Element e = ReadElement(r, version);
-        if (r.ended) return SayEnded(self, other);
+        if (r.ended) return kEnded;
+        const Damage damage = PictureDamage(self, other, code, e);
+        if (!damage.empty()) return damage;
         MakeElement(self, other, code, e, version);
         break;
       }
       case kBack: {
         Background b = ReadBackground(r, version);
-        if (r.ended) return SayEnded(self, other);
+        if (r.ended) return kEnded;
         ApplyBackground(self, other, b);
         break;
       }
       default:
         // The run ends with this error; nothing after it is read.
         Builtin(self, other, vxf_show_error, "Illegal Data.", 1);
-        return;
+        return "";
     }
   }
 }
@@ -297,6 +309,7 @@ CVX_SCRIPT(readMapData) {
   // A file that is not there (a folder in its place included) or cannot be
   // read leaves this room for the title.
   static const char kMissing[] = "マップデータがみつかりません。";
+  static const char kDamaged[] = "マップデータが壊れています。";
   if (!Truth(Ext(self, other, vxe_FS_file_exists, path))) {
     RefuseStage(self, other, path, kMissing);
     return Return(res, 0);
@@ -310,15 +323,26 @@ CVX_SCRIPT(readMapData) {
   r.size = Num(Ext(self, other, vxe_FS_file_bin_size, r.file));
   const double stored = r.Get(kU16);
   Trace(self, other, Add("MapDataVersion:", Str(stored)));
-  const int version = stored > kVersion ? kVersion : int(stored);
+  // A damaged file is refused as a missing one is, once, naming the file
+  // and what is wrong: never a stage built in part.
+  auto refuse = [&](const Damage& damage) {
+    Ext(self, other, vxe_FS_file_bin_close, r.file);
+    const std::string what = std::string(kDamaged) + "\n" + Text(path) + ": " + damage;
+    RefuseStage(self, other, path, what.c_str());
+    return Return(res, 0);
+  };
+  if (stored > kVersion) return refuse("version " + std::to_string(int64_t(stored)) + " is not one this game reads");
+  const int version = int(stored);
   // 5-6.
   Builtin(self, other, vxf_ds_list_clear, Global(global::MapTileList));
   if (Eq(Var(me, vxv_room), room::rmStageSetup)) {
-    SizePass(self, other, r, version);
+    const Damage damage = SizePass(self, other, r, version);
+    if (!damage.empty()) return refuse(damage);
     Ext(self, other, vxe_FS_file_bin_close, r.file);
     Builtin(self, other, vxf_room_goto, Slot(me, instance::next_room));
   } else {
-    BuildPass(self, other, r, version);
+    const Damage damage = BuildPass(self, other, r, version);
+    if (!damage.empty()) return refuse(damage);
     Ext(self, other, vxe_FS_file_bin_close, r.file);
   }
   LinkParents(self, other);

@@ -4,6 +4,7 @@
 // room.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Game/Game_Golden.h"
 #include "Game/Game_RunFixture.h"
@@ -134,6 +135,49 @@ TEST_F(GameTitleTest, AStageThatCannotBeLoadedLeadsBackToTheTitle) {
   KeyDown(27);
   EXPECT_FALSE(Step(2));
   EXPECT_EQ(Run_EndReason, RUN_END_GAME);
+}
+
+// Damaged copies of the game's own stage: each is refused as a missing one
+// is, with one message naming the file and what is wrong, and the game goes
+// back to its title (never a stage built in part); a key tries again.
+TEST_F(GameTitleTest, ADamagedStageLeadsBackToTheTitleNamingTheFile) {
+  ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
+  const std::string root = folder + "/root", stage = root + "/data/Map/TestStage";
+  cvx::Global(game::global::rootDir) = root.c_str();
+  cvx::Global(game::global::tempDir) = folder.c_str();
+  const struct {
+    const char* what;
+    const char* shell;  // run in the copy of the stage's folder
+    const char* why;
+    std::vector<std::string> answers;
+  } cases[] = {
+      {"an unknown version", "printf '\\177\\377\\377\\377' | dd of=Area01.dat conv=notrunc 2>/dev/null",
+       "version 32767 is not one this game reads", {"ok"}},
+      {"cut in half", "head -c $(( $(stat -c%s Area01.dat) / 2 )) Area01.dat > cut && mv cut Area01.dat",
+       "it ends before its end code", {"ok"}},
+      {"an emptied collision mask list", ": > Area01_mask.sprlist",
+       "a block names picture 0 of its sprite list, which holds 0", {"yes", "ok"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "/data/Map' && cp -r '" VX_GAME_ROOT_DIR
+                           "/data/Map/TestStage' '" + stage + "' && cd '" + stage + "' && " + c.shell)
+                              .c_str()),
+              0);
+    debug.clear();
+    errors.clear();
+    for (const std::string& a : c.answers) AnswerDialogs({a});
+    KeyDown(32);
+    ASSERT_TRUE(Step(1)) << errors;
+    KeyUp(32);
+    ASSERT_TRUE(Step(6)) << errors;
+    EXPECT_EQ(Run_RoomIndex, game::room::rmInit);
+    const std::string log = debug + errors;
+    const std::string message = "マップデータが壊れています。\n" + stage + "/Area01.dat: " + c.why;
+    EXPECT_NE(log.find(message), std::string::npos) << log;
+    EXPECT_TRUE(Instances(game::object::objTile).empty());
+    EXPECT_TRUE(Instances(game::object::objBlock).empty());
+  }
 }
 
 // The title once the fade is over: background strip, title, press start

@@ -95,7 +95,7 @@ TEST_F(GameStageReadTest, ImagesComeFromTheCacheTheSecondTimeAndPerKind) {
 TEST_F(GameStageReadTest, TilePropertiesByVersion) {
   struct Case {
     int version, count;
-  } cases[] = {{0, 5}, {1, 6}, {2, 6}, {3, 18}, {4, 28}, {5, 30}, {6, 33}, {7, 34}, {8, 35}, {12, 35}};
+  } cases[] = {{0, 5}, {1, 6}, {2, 6}, {3, 18}, {4, 28}, {5, 30}, {6, 33}, {7, 34}, {8, 35}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
     std::vector<double> props;
@@ -133,6 +133,12 @@ TEST_F(GameStageReadTest, TilePropertiesByVersion) {
     if (c.version >= 8) EXPECT_EQ(Slot(t, instance::BlendMode), 234);
     for (CObjInstance* i : Tiles()) Instance_Destroy(i);
   }
+  // A version newer than any this game writes is not read as the newest:
+  // the stage is refused, naming the file.
+  AnswerDialogs({"ok"});
+  Load(Head(12).Element(1, 0, 10, 20, 3, 4500, 100, 100, std::vector<double>(35, 200)).U8(255));
+  EXPECT_TRUE(Tiles().empty());
+  EXPECT_NE(Log().find("/data/Map/T/A.dat: version 12 is not one this game reads"), std::string::npos) << Log();
   EXPECT_EQ(Failures(), "");
 }
 
@@ -197,11 +203,14 @@ TEST_F(GameStageReadTest, BackgroundRecordsOldAndNewAndOutOfRange) {
   EXPECT_DOUBLE_EQ(GlobalReal("background_scrolly", 9), 0.5);
 }
 
-TEST_F(GameStageReadTest, IndexPastTheListGivesTheEmptySpriteAndNoError) {
-  CObjInstance* rec = Load(Head(8).Element(0, 5, 0, 0, 0, 0, 100, 100, {0}).U8(255));
-  (void)rec;
-  ASSERT_EQ(Blocks().size(), 1u);
-  EXPECT_EQ(Real(Blocks()[0], "sprite_index"), sprite::sprNULL);
+// A block naming a picture past its list (an emptied list, say) would take
+// the first resource and lose its collision mask: the stage is refused.
+TEST_F(GameStageReadTest, AnIndexPastTheListRefusesTheStage) {
+  AnswerDialogs({"ok"});
+  Load(Head(8).Element(0, 5, 0, 0, 0, 0, 100, 100, {0}).U8(255));
+  EXPECT_TRUE(Blocks().empty());
+  EXPECT_NE(Log().find("/data/Map/T/A.dat: a block names picture 5 of its sprite list, which holds 1"), std::string::npos)
+      << Log();
   EXPECT_EQ(Failures(), "");
 }
 
@@ -234,16 +243,19 @@ TEST_F(GameStageReadTest, ParentsLinkAfterTheLastTileWithoutCyclesOrPositionsPas
   EXPECT_TRUE(Running());
 }
 
-TEST_F(GameStageReadTest, AFileWithoutItsEndCodeStopsAtItsEnd) {
+// A file cut before its end code is refused: the blocks read before the
+// cut go with the room, never a stage built in part.
+TEST_F(GameStageReadTest, AFileWithoutItsEndCodeIsRefused) {
   StageBytes s = Head(8).U8(100).U16(900).U16(700).Element(0, 0, 1, 2, 0, 0, 100, 100, {0});
   s.b.push_back(1);  // a tile record cut after its code
   s.b.push_back(0);
-  CObjInstance* rec = Load(s);
-  EXPECT_EQ(Slot(rec, instance::StageWidth), 900);
-  EXPECT_EQ(Blocks().size(), 1u);
+  AnswerDialogs({"ok"});
+  Load(s);
   EXPECT_EQ(Tiles().size(), 0u);
-  EXPECT_NE(Log().find("ends before its end code"), std::string::npos);
+  EXPECT_NE(Log().find("/data/Map/T/A.dat: it ends before its end code"), std::string::npos) << Log();
   EXPECT_EQ(Failures(), "");
+  ASSERT_TRUE(Step(1));
+  EXPECT_TRUE(Blocks().empty());
 }
 
 TEST_F(GameStageReadTest, AMissingStageSaysSoAndKeepsTheDefaults) {
