@@ -133,6 +133,17 @@ class StageEditorPlaybackTest : public GameStageTest {
     RunTo(30);
     return editor;
   }
+  // A stage played: through the set-up room into the play room, the play
+  // set-up's choice of character answered; false when it is not reached.
+  bool PlayStage(const char* name) {
+    cvx::Global(global::LoadMapData) = name;
+    cvx::Global(global::EditFlag) = 0;
+    AnswerDialogs({"yes"});
+    CObjInstance* any = First(object::objMapCache);
+    cvx::Builtin(&any, &any, vxf_room_goto, room::rmStageSetup);
+    for (int i = 0; i < 8 && Real(First(object::objMapCache), "room") != room::rmStageMain; ++i) Run(1);
+    return Real(First(object::objMapCache), "room") == room::rmStageMain;
+  }
   int steps = 0;
   std::vector<double> Selection() {
     CObjInstance* e = First(object::objMapEditor);
@@ -261,14 +272,8 @@ step 56
     EXPECT_TRUE(ReadBytes(folder + "/data/Map/TestStage/Edited" + ending) == ReadBytes(Original(ending))) << ending;
 
   // The saved stage plays.
-  cvx::Global(global::LoadMapData) = "TestStage/Edited.dat";
-  cvx::Global(global::EditFlag) = 0;
   cvx::Slot(editor, instance::SaveFlag) = 0;
-  AnswerDialogs({"yes"});  // the play set-up's choice of character
-  CObjInstance* any = First(object::objMapCache);
-  cvx::Builtin(&any, &any, vxf_room_goto, room::rmStageSetup);
-  for (int i = 0; i < 8 && Real(First(object::objMapCache), "room") != room::rmStageMain; ++i) Run(1);
-  ASSERT_EQ(Real(First(object::objMapCache), "room"), room::rmStageMain) << Log();
+  ASSERT_TRUE(PlayStage("TestStage/Edited.dat")) << Log();
   Run(30);
   EXPECT_EQ(Instances(object::objBlock).size(), blocksAfter.size());
   EXPECT_EQ(Instances(object::objTile).size(), tilesAfter.size());
@@ -540,15 +545,9 @@ TEST_F(StageEditorPlaybackTest, ASpeedAndAChildFirstChainSurviveTheEditorAndPlay
   ASSERT_EQ(Real(editor, "SaveFlag"), 0) << Log();
 
   // Played.
-  cvx::Global(global::LoadMapData) = "TestStage/Chain.dat";
-  cvx::Global(global::EditFlag) = 0;
-  AnswerDialogs({"yes"});  // the play set-up's choice of character
-  CObjInstance* any = First(object::objMapCache);
-  cvx::Builtin(&any, &any, vxf_room_goto, room::rmStageSetup);
-  for (int i = 0; i < 8 && Real(First(object::objMapCache), "room") != room::rmStageMain; ++i) Run(1);
-  ASSERT_EQ(Real(First(object::objMapCache), "room"), room::rmStageMain) << Log();
+  ASSERT_TRUE(PlayStage("TestStage/Chain.dat")) << Log();
   Run(2);
-  any = First(object::objMapCache);
+  CObjInstance* any = First(object::objMapCache);
   EXPECT_NEAR(cvx::Num(cvx::Var(any, vxv_background_hspeed, 0)), 0.37, 1e-6);
   const std::vector<CObjInstance*> all = Instances(object::objTile);
   ASSERT_GE(all.size(), size_t(n));
