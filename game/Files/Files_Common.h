@@ -13,15 +13,6 @@ namespace files {
 
 using namespace cvx;
 
-// A built-in by name, for those this runner may not have registered (the 3D
-// model files): called when it is there, undefined otherwise.
-template <class... A>
-Local BuiltinNamed(CObjInstance** self, CObjInstance** other, const char* name, A&&... args) {
-  int index = -1;
-  if (!Code_Function_Find(name, &index) || index < 0) return Local();
-  return Builtin(self, other, index, std::forward<A>(args)...);
-}
-
 // outputDebugMessage(text).
 void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text);
 inline void Trace(CObjInstance** self, CObjInstance** other, const char* text) { Trace(self, other, Literal(text)); }
@@ -70,7 +61,8 @@ double RowLength(CObjInstance** self, CObjInstance** other, const ScriptValue& a
 bool FileExists(CObjInstance** self, CObjInstance** other, const ScriptValue& full);
 // The rig-file frame's start for a path below the data root: a missing file
 // shows the message and gives false; otherwise the file is opened for
-// reading, its size taken and the version word read and printed.
+// reading, its size taken and the version word read and printed. A null
+// missing shows nothing (the caller refuses the rig instead).
 bool FrameOpen(CObjInstance** self, CObjInstance** other, const ScriptValue& relative, const char* missing, Local* file,
                double* size);
 // readBinaryValue(file, selector) as a value and as a number.
