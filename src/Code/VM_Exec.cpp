@@ -579,7 +579,19 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
 
 #define VM_SYNC() (f->pc = pc, f->instrOffset = instr)
 #define VM_RELOAD() (pc = f->pc, code = f->code, length = f->codeLength)
-#define VM_NEXT() goto next
+// Each handler ends in a dispatch of its own (one indirect jump a handler
+// predicts far better than one shared by all); the end of the code, stack
+// growth and the debugger's hook take the full path at next.
+#define VM_NEXT()                                                      \
+  do {                                                                 \
+    if (pc >= length || top < stackLimit || VM_DebugActive) goto next; \
+    instr = pc;                                                        \
+    word = VM_Load<uint32_t>(code + pc);                               \
+    pc += 4;                                                           \
+    operand = code + pc;                                               \
+    if (word & 0x40000000u) pc += VM_OperandSize[VM_T1(word)];         \
+    goto* kLabels[(word >> 24) & 31u];                                 \
+  } while (0)
 #define VM_CHECK(expr)               \
   do {                               \
     uint8_t* const checked = (expr); \
