@@ -514,20 +514,6 @@ void AbandonStack(VMFrame* f, uint8_t* top) {
 #endif
 }
 
-// What a comparison (slt..sgt, by the opcode number) of two reals whose
-// difference is d answers, within the comparison tolerance.
-inline bool CompareDifference(uint32_t opcode, double d) {
-  const double e = Compare_Epsilon;
-  switch (opcode) {
-    case 17: return d < -e;
-    case 18: return d <= e;
-    case 19: return d >= -e && d <= e;
-    case 20: return d < -e || d > e;
-    case 21: return d >= -e;
-    default: return d > e;
-  }
-}
-
 // Words the fused sequences look for: the opcode byte and both type fields.
 constexpr uint32_t kWordTypes = 0xFFFF0000u;
 constexpr uint32_t kPushE = 0xC00F0000u, kPushI = 0xC0020000u, kPopVV = 0x41550000u;
@@ -687,7 +673,7 @@ L_PUSH:
               VM_NEXT();
             }
             if (at && IsSetIV(w3)) {
-              const bool yes = CompareDifference((w3 >> 24) & 31u, v->real - k);
+              const bool yes = VM_CompareDifference((w3 >> 24) & 31u, v->real - k, Compare_Epsilon);
               at += 4;
               const uint32_t w4 = at + 4 <= length ? VM_Load<uint32_t>(code + at) : 0;
               if ((w4 >> 24) == OP_BF || (w4 >> 24) == OP_BT) {
@@ -869,7 +855,7 @@ L_SET: {
     VM_NEXT();
   }
   top -= 8;
-  VM_Store<int32_t>(top, CompareDifference((word >> 24) & 31u, d) ? 1 : 0);
+  VM_Store<int32_t>(top, VM_CompareDifference((word >> 24) & 31u, d, Compare_Epsilon) ? 1 : 0);
   VM_NEXT();
 }
 L_B:
