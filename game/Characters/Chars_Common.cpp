@@ -41,5 +41,4 @@ CObjInstance* Active(double id) {
   return inst && !inst->deactivated ? inst : nullptr;
 }
 
-
 }  // namespace chars

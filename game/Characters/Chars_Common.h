@@ -18,8 +18,6 @@ namespace chars {
 
 using namespace cvx;
 
-constexpr double kNull = -99999;
-constexpr double kNoone = -4;
 constexpr double KEY_NONE = 0, KEY_PRESS = 1, KEY_PUSH = 2, KEY_RELEASE = 3;
 constexpr double TEAM_NULL = -1, TEAM_ENEMY = 0, TEAM_PLAYER = 1;
 

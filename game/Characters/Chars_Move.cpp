@@ -71,7 +71,7 @@ struct Mover {
     const ScriptValue& hp = Slot(me, instance::HP);
     if (hp.Kind() == VALUE_REAL && hp.real > 0) {
       Slot(me, instance::HP) = 0;
-      if (!Eq(Slot(me, instance::DeadMotion), kNull))
+      if (!Eq(Slot(me, instance::DeadMotion), c_NULL))
         CallTraced(VX_TRACED(changeMotion), self, other, Slot(me, instance::DeadMotion), 0, 1);
     }
     return true;

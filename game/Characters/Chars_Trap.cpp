@@ -32,7 +32,7 @@ CVX_EVENT(objSokusiWana, Other, 11) {
     }
     const Local player = Global(global::PlayerDoll);
     if (Truth(CallTraced(VX_TRACED(isBinded), self, other, player))) continue;
-    if (!Gt(CallTraced(VX_TRACED(collision_attack_rect), self, other, rig->x, rig->y, 256, 64, 0, 0, kNull), 0)) continue;
+    if (!Gt(CallTraced(VX_TRACED(collision_attack_rect), self, other, rig->x, rig->y, 256, 64, 0, 0, c_NULL), 0)) continue;
     // The grab takes the player's rig, whichever rig the box hit (kept on purpose).
     Local pressed;
     if (CObjInstance* p = Alive(Num(player))) pressed = Slot(p, instance::_BINDED_PRESSED);

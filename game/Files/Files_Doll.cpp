@@ -26,7 +26,7 @@ CVX_SCRIPT(createDollData) {
   // 4. No folder: the holder and its lists go again.
   if (Num(found) == 0) {
     files::DropHolder(self, other, holder, true, {instance::PartsList, instance::ProcessOrderList});
-    return Return(res, files::kNoone);
+    return Return(res, noone);
   }
   return Return(res, holder);
 }

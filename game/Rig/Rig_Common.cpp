@@ -9,7 +9,6 @@
 
 namespace rig {
 
-
 CObjInstance* Live(double id) {
   if (!(id >= 0)) return nullptr;
   CObjInstance* inst = Instance_Find(ToInt(id));

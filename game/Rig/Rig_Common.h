@@ -13,11 +13,8 @@ namespace rig {
 
 using namespace cvx;
 
-constexpr double kNull = -99999;
-constexpr double kNoone = -4;
-
 // A value within the comparison tolerance of NULL.
-inline bool IsNull(const ScriptValue& v) { return Eq(v, kNull); }
+inline bool IsNull(const ScriptValue& v) { return Eq(v, game::c_NULL); }
 
 // The instance an id names while it is not removed (a deactivated one too);
 // null for noone, undefined, an object index or a destroyed instance.

@@ -4,8 +4,6 @@
 
 using namespace cvx;
 using namespace game;
-using rig::kNoone;
-using rig::kNull;
 
 namespace {
 
@@ -17,16 +15,16 @@ struct Default {
 constexpr Default kDollDefaults[] = {
     {instance::DrawInterpolation, 1}, {instance::Frip, 1}, {instance::Step, 0}, {instance::MotNum, 0},
     {instance::KeyNum, 0}, {instance::ChangeMotCount, 0}, {instance::ChangingMotNum, 0},
-    {instance::ChangingKeyNum, 0}, {instance::ReservedMotNum, kNull}, {instance::ReservedKeyNum, kNull},
-    {instance::ReservedKeyDiff, kNull}, {instance::KeyFrame, 0}, {instance::MotionEnd, 0},
+    {instance::ChangingKeyNum, 0}, {instance::ReservedMotNum, c_NULL}, {instance::ReservedKeyNum, c_NULL},
+    {instance::ReservedKeyDiff, c_NULL}, {instance::KeyFrame, 0}, {instance::MotionEnd, 0},
     {instance::MotionSkipFrame, 2}, {instance::MotionSkipFrameCounter, 0}, {instance::MotionPlaySpeed, 1},
-    {instance::DollScale, 1}, {instance::Data, kNoone}, {instance::PartsList, kNoone},
-    {instance::ProcessOrderList, kNoone}, {instance::ShadowObject, kNoone}, {instance::IsThrough, 0},
-    {instance::Binded, 0}, {instance::BindChild, kNoone}, {instance::BindParts, -1}, {instance::BindRotate, 0},
+    {instance::DollScale, 1}, {instance::Data, noone}, {instance::PartsList, noone},
+    {instance::ProcessOrderList, noone}, {instance::ShadowObject, noone}, {instance::IsThrough, 0},
+    {instance::Binded, 0}, {instance::BindChild, noone}, {instance::BindParts, -1}, {instance::BindRotate, 0},
     {instance::BindDis, 0}, {instance::BindDir, 0}, {instance::BindFrip, 1}, {instance::BindCounter, 0},
     {instance::BindCounterMax, 0}, {instance::WaitStep, 0}, {instance::StepDone, 0},
-    {instance::DamageMotion, kNull}, {instance::DeadMotion, kNull}, {instance::IsUpdateDrawParam, 0},
-    {instance::Controller, kNoone},
+    {instance::DamageMotion, c_NULL}, {instance::DeadMotion, c_NULL}, {instance::IsUpdateDrawParam, 0},
+    {instance::Controller, noone},
 };
 
 }  // namespace
@@ -104,9 +102,9 @@ CVX_EVENT(objDoll, Other, 10) {
   if (!rig::IsNull(Slot(me, instance::ReservedMotNum)) || !rig::IsNull(Slot(me, instance::ReservedKeyNum))) {
     Call(cvx_Script_changeMotion, self, other, Slot(me, instance::ReservedMotNum), Slot(me, instance::ReservedKeyNum),
          Slot(me, instance::ReservedKeyDiff));
-    Slot(me, instance::ReservedMotNum) = kNull;
-    Slot(me, instance::ReservedKeyNum) = kNull;
-    Slot(me, instance::ReservedKeyDiff) = kNull;
+    Slot(me, instance::ReservedMotNum) = c_NULL;
+    Slot(me, instance::ReservedKeyNum) = c_NULL;
+    Slot(me, instance::ReservedKeyDiff) = c_NULL;
   }
   // 6.
   const double id = me->id;
@@ -226,7 +224,7 @@ CVX_SCRIPT(createDollInstance) {
   if (!built) {
     for (With w(self, other, id); w; w.Next()) Destroy(self);
     rig::Report(self, other, "キャラデータのロードに失敗しています", false);
-    return Return(res, kNoone);
+    return Return(res, noone);
   }
   SlotOf(id, instance::Name) = name;
   Call(cvx_Script_setAllPartsValue, self, other, id, 0, 0);

@@ -7,7 +7,6 @@
 
 using namespace cvx;
 using namespace game;
-using rig::kNull;
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 using namespace cvx;
 using namespace game;
-using rig::kNoone;
 
 namespace {
 
@@ -34,7 +33,7 @@ CVX_SCRIPT(applyDrawParam) {
     // A flagged part without a parent instance (Parent -1 or a lost parent)
     // keeps its own scales, as a root does.
     CObjInstance* parent = nullptr;
-    if (ToInt(Slot(me, instance::IsApplyParentScale)) >= 1 && Ne(Slot(me, instance::Parent), -4))
+    if (ToInt(Slot(me, instance::IsApplyParentScale)) >= 1 && Ne(Slot(me, instance::Parent), noone))
       parent = rig::Live(Slot(me, instance::ParentInstance));
     for (int n = 0; n < 8; ++n) {
       const double s = Num(Slot(me, kScales[n]));
@@ -59,7 +58,7 @@ CVX_SCRIPT(finalizePartPosition) {
         const double a0 = me->imageAngle;
         CObjInstance* base = doll;
         double bx = doll->x, by = doll->y;
-        if (Ne(Slot(me, instance::Parent), -4)) {
+        if (Ne(Slot(me, instance::Parent), noone)) {
           Local b = rig::SafeList(self, other, parts, Num(Slot(me, instance::Parent)));
           if (CObjInstance* parent = rig::Live(b); parent && Exists(self, other, b)) {
             base = parent;

@@ -15,8 +15,6 @@ namespace rigeditor {
 
 using namespace cvx;
 
-constexpr double kNoone = -4;
-constexpr double kNull = -99999;
 constexpr int kKeyValues = 27;
 
 // The 27 key values of a part in the order of the rig's variables (the copy
@@ -82,7 +80,7 @@ bool ParentKeepsTree(CObjInstance** self, CObjInstance** other, CObjInstance* da
 
 // createUIElement, and a label with its text.
 double Make(CObjInstance** self, CObjInstance** other, int32_t object, double parent, double x, double y,
-            double w = kNull, double h = kNull);
+            double w = game::c_NULL, double h = game::c_NULL);
 double Caption(CObjInstance** self, CObjInstance** other, double parent, double x, double y, const char* text);
 // The list panels' create event (base fields, the " 追加" button kept in
 // addField, the event numbers, the row list in rowsField, the first build)

@@ -30,7 +30,7 @@ CVX_EVENT(objKeyFrameBar, Create, 0) {
   Slot(me, instance::Height) = 12;
   Slot(me, instance::isDrag) = 0;
   Slot(me, instance::DragStartPosX) = 0;
-  Slot(me, instance::DraggedKeyFrame) = kNull;
+  Slot(me, instance::DraggedKeyFrame) = c_NULL;
 }
 
 CVX_EVENT(objKeyFrameBar, Step, 0) {
@@ -75,7 +75,7 @@ CVX_EVENT(objKeyFrameBar, Step, 0) {
       }
     } else {
       Slot(me, instance::isDrag) = 0;
-      Slot(me, instance::DraggedKeyFrame) = kNull;
+      Slot(me, instance::DraggedKeyFrame) = c_NULL;
     }
   }
 }

@@ -140,14 +140,14 @@ void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, COb
     box = SlotOf(row, instance::IsVisibleBox);
     if (Gt(SlotOf(box, instance::isFocus), 0.5)) Var(part, vxv_visible) = Num(SlotOf(box, instance::Value));
     else SlotOf(box, instance::Value) = Var(part, vxv_visible);
-    if (Num(SlotOf(box, instance::isClicked)) >= 1 && Held(self, other, 16)) {
+    if (Num(SlotOf(box, instance::isClicked)) >= 1 && Held(self, other, vxc_vk_shift)) {
       *groupVisible = Gt(SlotOf(box, instance::Value), 0.5) ? 0 : 1;
       *groupBody = SlotOf(Tgt(SlotOf(row, instance::IsBaseDollBox)), instance::Value);
     }
     // The delete mark: a click turns it red, another white again.
     Tgt del = SlotOf(row, instance::DeleteButton);
     if (Gt(SlotOf(del, instance::isClicked), 0.5))
-      SlotOf(del, instance::BorderColor) = Eq(SlotOf(del, instance::BorderColor), widgets::kWhite) ? widgets::kRed : widgets::kWhite;
+      SlotOf(del, instance::BorderColor) = Eq(SlotOf(del, instance::BorderColor), vxc_c_white) ? vxc_c_red : vxc_c_white;
   }
 }
 

@@ -20,7 +20,7 @@ double PromptRig(CObjInstance** self, CObjInstance** other, const char* prompt, 
   CObjInstance* me = *self;
   for (;;) {
     Slot(me, nameSlot) = Builtin(self, other, vxf_get_string, prompt, "");
-    if (Eq(Slot(me, nameSlot), "")) return rigeditor::kNoone;
+    if (Eq(Slot(me, nameSlot), "")) return noone;
     if (!files::PlainName(files::Text(Slot(me, nameSlot)))) continue;
     Local dir = Add(Add(Global(global::rootDir), "/data/Doll/"), Slot(me, nameSlot));
     if (!Truth(Ext(self, other, vxe_FS_directory_exists, dir))) continue;
@@ -51,9 +51,9 @@ CVX_EVENT(objDollEditor, Create, 0) {
   Slot(me, instance::EditTargetFile) = "";
   Slot(me, instance::EditTargetList) = Builtin(self, other, vxf_ds_list_create);
   Slot(me, instance::EditTargetIndex) = 0;
-  Slot(me, instance::EditTarget) = rigeditor::kNoone;
-  Slot(me, instance::MainDoll) = rigeditor::kNoone;
-  Slot(me, instance::BindDoll) = rigeditor::kNoone;
+  Slot(me, instance::EditTarget) = noone;
+  Slot(me, instance::MainDoll) = noone;
+  Slot(me, instance::BindDoll) = noone;
   // 5-6. The main rig, then the bound rig; the bound rig is edited when it is
   // the only one.
   Slot(me, instance::MainDoll) = PromptRig(self, other, "MainName", instance::MainName, 492, 224);
@@ -123,7 +123,7 @@ CVX_EVENT(objDollEditor, Create, 0) {
 CVX_EVENT(objDollEditor, Other, 5) {
   CObjInstance* me = *self;
   for (With w(self, other, Slot(me, instance::Clipboard)); w; w.Next()) Destroy(self);
-  Slot(me, instance::Clipboard) = rigeditor::kNoone;
+  Slot(me, instance::Clipboard) = noone;
   if (Truth(Builtin(self, other, vxf_ds_exists, Local(Slot(me, instance::EditTargetList)), 2)))
     Builtin(self, other, vxf_ds_list_destroy, Local(Slot(me, instance::EditTargetList)));
   Slot(me, instance::EditTargetList) = -1;

@@ -31,7 +31,7 @@ bool SetUp(CObjInstance** self, CObjInstance** other) {
     Var(rig, vxv_gravity) = 0;
     Var(rig, vxv_speed) = 0;
   }
-  Slot(me, instance::isRec) = Held(self, other, 17) && Num(Slot(me, instance::isPlay)) >= 1 ? 1 : 0;
+  Slot(me, instance::isRec) = Held(self, other, vxc_vk_control) && Num(Slot(me, instance::isPlay)) >= 1 ? 1 : 0;
   return true;
 }
 
@@ -72,9 +72,9 @@ bool PlaybackGate(CObjInstance** self, CObjInstance**) { return !Gt(Slot(*self, 
 
 // 7. Control: save, copy, paste, each tested on its own.
 bool ControlCommands(CObjInstance** self, CObjInstance** other) {
-  if (!Held(self, other, 17)) return true;
+  if (!Held(self, other, vxc_vk_control)) return true;
   if (Pressed(self, other, 83)) {
-    if (Held(self, other, 16)) Call(cvx_Script_saveDollData, self, other);
+    if (Held(self, other, vxc_vk_shift)) Call(cvx_Script_saveDollData, self, other);
     else Call(cvx_Script_saveMotionData, self, other);
   }
   if (Pressed(self, other, 67)) CopyKeyValues(self, other, g_step.at);
@@ -85,7 +85,7 @@ bool ControlCommands(CObjInstance** self, CObjInstance** other) {
 // 8. Alt and the left button over no widget: turn the selected part, or
 // with Control move it, by the pointer's movement.
 bool Drag(CObjInstance** self, CObjInstance** other) {
-  if (!Held(self, other, 18) || !Truth(Builtin(self, other, vxf_mouse_check_button, 1))) return true;
+  if (!Held(self, other, vxc_vk_alt) || !Truth(Builtin(self, other, vxf_mouse_check_button, vxc_mb_left))) return true;
   bool free = true;
   for (With w(self, other, object::objUIElement); w; w.Next())
     if (Gt(Slot(*self, instance::isMouseOver), 0.5)) free = false;
@@ -95,7 +95,7 @@ bool Drag(CObjInstance** self, CObjInstance** other) {
   if (!part) return true;
   const double dx = Num(SlotOf(object::objMouse, instance::move_x));
   const double dy = Num(SlotOf(object::objMouse, instance::move_y));
-  if (Held(self, other, 17)) {
+  if (Held(self, other, vxc_vk_control)) {
     AddAssign(Elem(Slot(part, instance::mot_posx), at.motion, at.key), dx);
     AddAssign(Elem(Slot(part, instance::mot_posy), at.motion, at.key), dy);
   } else {

@@ -13,7 +13,7 @@ using rig::Live;
 // What the first sections of a step find out for the later ones.
 struct StepFacts {
   bool overWidget = false;           // the mouse is over an editor widget
-  double under = widgets::kNoone;    // the stage element under the mouse
+  double under = cvx::noone;  // the stage element under the mouse
 };
 
 // The unsaved-changes flag, Control+S, Control+M moving every element of

@@ -453,7 +453,7 @@ TEST_F(CharsFirstEnemyTest, WithoutTheEnemyRigPlayGoesOn) {
   EXPECT_EQ(Instances(object::objTestEnemy).size(), 6u);
   EXPECT_TRUE(Instances(object::objSokusiWana).empty());
   EXPECT_EQ(Instances(object::objDoll).size(), rigs);
-  for (CObjInstance* e : Instances(object::objTestEnemy)) EXPECT_EQ(N(e, instance::MyDoll), chars::kNoone);
+  for (CObjInstance* e : Instances(object::objTestEnemy)) EXPECT_EQ(N(e, instance::MyDoll), cvx::noone);
   // One report for each rig asked for: six enemies and the trap.
   int reports = 0;
   for (size_t at = errors.find("キャラデータのロードに失敗しています"); at != std::string::npos;
