@@ -51,8 +51,7 @@ void Exercise(const skel::SkeletonData& d) {
 
 void ReadJson(const std::string& json, const skel::Atlas& atlas) {
   std::string error;
-  std::vector<std::string> ignored;
-  auto d = skel::Json_ReadSkeleton(json.data(), json.size(), atlas, &error, &ignored);
+  auto d = skel::Json_ReadSkeleton(json.data(), json.size(), atlas, &error);
   if (d) Exercise(*d);
   else if (error.empty()) __builtin_trap();  // a refusal always says why
 }

@@ -103,7 +103,7 @@ bool FrameOpen(CObjInstance** self, CObjInstance** other, const ScriptValue& rel
                double* size) {
   Local full = RootPath(relative);
   if (!FileExists(self, other, full)) {
-    ShowMessage(self, other, missing);
+    if (missing) ShowMessage(self, other, missing);
     return false;
   }
   *file = Ext(self, other, vxe_FS_file_bin_open, full, 0);

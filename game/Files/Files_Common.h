@@ -61,7 +61,8 @@ double RowLength(CObjInstance** self, CObjInstance** other, const ScriptValue& a
 bool FileExists(CObjInstance** self, CObjInstance** other, const ScriptValue& full);
 // The rig-file frame's start for a path below the data root: a missing file
 // shows the message and gives false; otherwise the file is opened for
-// reading, its size taken and the version word read and printed.
+// reading, its size taken and the version word read and printed. A null
+// missing shows nothing (the caller refuses the rig instead).
 bool FrameOpen(CObjInstance** self, CObjInstance** other, const ScriptValue& relative, const char* missing, Local* file,
                double* size);
 // readBinaryValue(file, selector) as a value and as a number.

@@ -47,6 +47,19 @@ bool SaveThroughTemporary(CObjInstance** self, CObjInstance** other, const Scrip
                           const std::vector<std::string>& besides,
                           const std::function<void(const ScriptValue& temporaryChosen)>& write);
 
+// A rig's load refused: a reader that finds one of the rig's files missing
+// or damaged calls RefuseRig with the rig data holder being read, the file
+// (below the data root) and what is wrong. The first refusal of a holder
+// reports one non-fatal error naming the rig and the file (kRigRefused, then
+// the details); the holder is marked, readDollData stops and gives 0, and
+// createDollData drops the half-made holder, so the rig is refused whole.
+constexpr const char* kRigRefused = "キャラデータのロードに失敗しています";
+void RefuseRig(CObjInstance** self, CObjInstance** other, CObjInstance* rig, const ScriptValue& file,
+               const std::string& what);
+bool Refused(const CObjInstance* rig);
+// Forgets a holder's refusal (when it is dropped or made anew).
+void ForgetRefusal(const CObjInstance* rig);
+
 // A rig's template, read into a temporary holder, applied and dropped
 // (in the scope of the rig data holder, after its motions).
 void LoadTemplate(CObjInstance** self, CObjInstance** other);
@@ -55,5 +68,8 @@ void LoadTemplate(CObjInstance** self, CObjInstance** other);
 // and, when parts is set, the part holders of its PartsList.
 void DropHolder(CObjInstance** self, CObjInstance** other, const ScriptValue& id, bool parts,
                 std::initializer_list<int32_t> lists);
+// Deletes the sprites a rig data holder's image list made (not sprNotFound),
+// for a holder dropped before anything drew them.
+void DropPictures(CObjInstance** self, CObjInstance** other, const ScriptValue& id);
 
 }  // namespace files

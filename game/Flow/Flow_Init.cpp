@@ -72,15 +72,23 @@ CVX_SCRIPT(setRootDir) {
 }
 
 CVX_EVENT(objInit, Create, 0) {
+  // Back on the title from a stage that could not be loaded: the run is
+  // set up already (its service instances live on); only the choice of
+  // stage and of editing starts afresh.
+  if (Truth(Builtin(self, other, vxf_instance_exists, object::objMapCache))) {
+    Global(global::LoadMapData) = "";
+    Global(global::EditFlag) = 0;
+    return;
+  }
   // 1.
   Call(cvx_Script_setRootDir, self, other);
   // 2-6.
-  Elem(Global(global::DollId), 0) = -4;
+  Elem(Global(global::DollId), 0) = noone;
   Global(global::DollIdSize) = 0;
   Global(global::WindX) = 0;
   Global(global::WindY) = 0;
   Global(global::TimeSpeed) = 1;
-  Global(global::PlayerDoll) = -4;
+  Global(global::PlayerDoll) = noone;
   // 7. The persistent service instances, in this order. The rig cache's id
   // goes into both names the game's scripts read it by.
   Global(global::DollCacheObject) = Create(0, 0, object::objDollCache);

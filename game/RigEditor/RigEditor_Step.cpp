@@ -15,7 +15,7 @@ namespace {
 
 // The values the step keeps for one run.
 struct StepState {
-  double editorId = -4;
+  double editorId = noone;
   Selection at;
 };
 StepState g_step;

@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <gif_lib.h>
 #include <zlib.h>
+
+#include <cstring>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
 
 #include "Graphics/Graphics_Bitmap.h"
 #include "Sprite/Sprite_ImageFiles.h"
@@ -205,4 +210,151 @@ TEST(BitmapLoader, GivesOneBitmapWithAlphaOnTop) {
   BitmapLoader_Free(loader);
   EXPECT_EQ(BitmapLoader_Create(nullptr, 2, 1), nullptr);
   EXPECT_EQ(BitmapLoader_Create(rgba, 0, 1), nullptr);
+}
+
+// ---- Cut files -------------------------------------------------------------------
+
+namespace {
+
+// Noise, so that the compressed data spreads evenly over the rows.
+std::vector<uint8_t> NoiseIndices(int w, int h) {
+  std::vector<uint8_t> v(size_t(w) * h);
+  uint32_t x = 99;
+  for (uint8_t& b : v) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+  return v;
+}
+
+// A w x h GIF of 256 opaque colours (index i: red i, green 255 - i).
+std::vector<uint8_t> MakeGif(int w, int h, bool interlaced, const std::vector<uint8_t>& indices) {
+  std::vector<uint8_t> out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* b, int n) {
+    auto* o = static_cast<std::vector<uint8_t>*>(g->UserData);
+    o->insert(o->end(), b, b + n);
+    return n;
+  }, &error);
+  GifColorType colours[256];
+  for (int i = 0; i < 256; ++i) colours[i] = GifColorType{GifByteType(i), GifByteType(255 - i), 0};
+  ColorMapObject* map = GifMakeMapObject(256, colours);
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, w, h, 8, 0, map);
+  EGifPutImageDesc(gif, 0, 0, w, h, interlaced, nullptr);
+  // Rows go in the file's order: the four passes for an interlaced image.
+  std::vector<int> order;
+  if (interlaced) {
+    for (int pass = 0; pass < 4; ++pass)
+      for (int y = (int[]){0, 4, 2, 1}[pass]; y < h; y += (int[]){8, 8, 4, 2}[pass]) order.push_back(y);
+  } else {
+    for (int y = 0; y < h; ++y) order.push_back(y);
+  }
+  for (int y : order) EGifPutLine(gif, const_cast<GifByteType*>(&indices[size_t(y) * w]), w);
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+std::vector<uint8_t> MakeJpeg(int w, int h, bool progressive) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr err;
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &mem, &size);
+  info.image_width = JDIMENSION(w), info.image_height = JDIMENSION(h);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  const std::vector<uint8_t> noise = NoiseIndices(w * 3, h);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(&noise[size_t(info.next_scanline) * w * 3]);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<uint8_t> out(mem, mem + size);
+  free(mem);
+  return out;
+}
+
+// The heap block a decoder is about to get, left full of a mark, as a
+// script's freed memory would be.
+void MarkFreedMemory(size_t n) {
+  void* p = std::malloc(n);
+  std::memset(p, 0x5A, n);
+  std::free(p);
+}
+
+}  // namespace
+
+// A cut GIF keeps the rows its data reached; the rest are transparent, never
+// the decoder's uninitialised memory. A cut before the first row is refused.
+TEST(ImageDecode, CutGifRowsTheDataDoesNotReachAreClear) {
+  const int w = 64, h = 64;
+  const std::vector<uint8_t> indices = NoiseIndices(w, h);
+  for (bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "in order");
+    const std::vector<uint8_t> gif = MakeGif(w, h, interlaced, indices);
+    MarkFreedMemory(size_t(w) * h);
+    int cw = 0, ch = 0;
+    uint8_t* px = GIF_Decode(gif.data(), gif.size() / 2, &cw, &ch);
+    ASSERT_NE(px, nullptr);
+    ASSERT_EQ(cw, w);
+    ASSERT_EQ(ch, h);
+    int whole = 0, clear = 0;
+    for (int y = 0; y < h; ++y) {
+      int right = 0, empty = 0;
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = px + (size_t(y) * w + x) * 4;
+        const uint8_t i = indices[size_t(y) * w + x];
+        right += p[0] == i && p[1] == 255 - i && p[2] == 0 && p[3] == 255;
+        empty += p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 0;
+      }
+      // A row is whole or clear; the row the cut falls in is clear.
+      EXPECT_TRUE(right == w || empty == w) << "row " << y << ": " << right << " right, " << empty << " clear";
+      whole += right == w;
+      clear += empty == w;
+    }
+    EXPECT_GT(whole, 8);
+    EXPECT_GT(clear, 8);
+    PNG_Free(px);
+    // Cut inside the first row: nothing.
+    EXPECT_EQ(GIF_Decode(gif.data(), 800, &cw, &ch), nullptr);
+  }
+}
+
+// A cut JPEG: the rows made before the data ran out are those of the whole
+// file; the rest are transparent, not the decoder's made-up grey. A
+// progressive file, whose rows all come after its data ran out, is refused.
+TEST(ImageDecode, CutJpegRowsAfterTheDataEndAreClear) {
+  const int w = 64, h = 128;
+  const std::vector<uint8_t> jpeg = MakeJpeg(w, h, false);
+  int cw = 0, ch = 0;
+  uint8_t* full = JPEG_Decode(jpeg.data(), jpeg.size(), &cw, &ch);
+  ASSERT_NE(full, nullptr);
+  uint8_t* cut = JPEG_Decode(jpeg.data(), jpeg.size() / 2, &cw, &ch);
+  ASSERT_NE(cut, nullptr);
+  ASSERT_EQ(ch, h);
+  int same = 0, clear = 0;
+  for (int y = 0; y < h; ++y) {
+    const size_t row = size_t(y) * w * 4;
+    const bool isSame = std::memcmp(full + row, cut + row, size_t(w) * 4) == 0;
+    bool isClear = true;
+    for (int i = 0; i < w * 4; ++i) isClear = isClear && cut[row + size_t(i)] == 0;
+    EXPECT_TRUE(isSame || isClear) << "row " << y;
+    EXPECT_TRUE(isSame ? clear == 0 : true) << "row " << y << " after a clear row";
+    same += isSame;
+    clear += isClear;
+  }
+  EXPECT_GT(same, 16);
+  EXPECT_GT(clear, 16);
+  PNG_Free(full);
+  PNG_Free(cut);
+
+  const std::vector<uint8_t> progressive = MakeJpeg(w, h, true);
+  EXPECT_NE(JPEG_Decode(progressive.data(), progressive.size(), &cw, &ch), nullptr);
+  EXPECT_EQ(JPEG_Decode(progressive.data(), progressive.size() / 2, &cw, &ch), nullptr);
 }
