@@ -78,16 +78,6 @@ void Emit(CObjInstance** self, CObjInstance** other, double x, double y, const B
     for (With w(self, other, e); w; w.Next()) Var(*self, vxv_depth) = depth;
 }
 
-// A key that a rig's motion has: the rigs differ in how many keys their held
-// motions have, and a key past a motion's last is fatal to the rig's update.
-double KeyOf(CObjInstance** self, CObjInstance** other, CObjInstance* rig, const ScriptValue& motion, double key) {
-  const ScriptValue& m = Eq(motion, c_NULL) ? Slot(rig, instance::MotNum) : motion;
-  const Local steps = SlotOf(Tgt(Slot(rig, instance::Data)), instance::mot_step);
-  if (steps.Value().Kind() != VALUE_ARRAY) return key;
-  const double count = Num(Builtin(self, other, vxf_array_length_2d, steps, m));
-  return count >= 1 && key > count - 1 ? count - 1 : key;
-}
-
 double DarkRed(CObjInstance** self, CObjInstance** other) {
   return Num(Builtin(self, other, vxf_make_colour_rgb, 159, 4, 0));
 }
@@ -127,7 +117,7 @@ void Step::Press() const {
         const double n = Num(Builtin(self, other, vxf_irandom, 2)) + 7;
         Reserve(self, other, Value_MakeReal(c_NULL), n, 10);
         for (With p(self, other, Slot(rig, instance::BindChild)); p; p.Next())
-          Reserve(self, other, Value_MakeReal(c_NULL), KeyOf(self, other, *self, Value_MakeReal(c_NULL), n), 10);
+          Reserve(self, other, Value_MakeReal(c_NULL), n, 10);
       }
     } else {
       Release(0);
@@ -139,9 +129,6 @@ void Step::Press() const {
     if (Truth(CallTraced(VX_TRACED(BindStart), self, other, Player(), 30, Slot(rig, instance::_PRESS), pressed,
                         Slot(rig, instance::KeyNum), 0, 5, 60, 55, -1)))
       for (With p(self, other, Player()); p; p.Next()) {
-        const double k = Num(Slot(rig, instance::KeyNum));
-        if (KeyOf(self, other, *self, pressed, k) != k)
-          CallTraced(VX_TRACED(forceChangeMotion), self, other, pressed, KeyOf(self, other, *self, pressed, k), 0);
         CallTraced(VX_TRACED(HeavyPunchSound), self, other);
         CallTraced(VX_TRACED(Quake), self, other, 2, 2);
         Var(*self, vxv_depth) = Num(Var(*other, vxv_depth));
