@@ -29,9 +29,15 @@ Local RootPath(const ScriptValue& relative);
 inline Local RootPath(const char* relative) { return RootPath(Literal(relative)); }
 
 // A rig name is one plain folder name: not empty, no "/" or "\", not "." or
-// "..". A stored picture name is one separator and a plain name after it.
+// "..".
 bool PlainName(const std::string& name);
-bool StoredPictureName(const std::string& name);
+// A name a rig or stage file holds for a file of its own folder, that stays
+// inside that folder: one or more plain names (PlainName, no ":" of a drive)
+// joined by "/" or "\"; with lead, after exactly one leading separator
+// ("/parts/arm.spr"), without, with none ("walk", "sub/walk").
+bool NameInside(const std::string& name, bool lead);
+// A stored picture name of an image list: NameInside with the lead.
+inline bool StoredPictureName(const std::string& name) { return NameInside(name, true); }
 std::string Text(const ScriptValue& v);
 // The part of path below folder: path must start with folder followed by
 // "/" (folder may end with it), so "Hero2/x.png" is not below "Hero"; ""

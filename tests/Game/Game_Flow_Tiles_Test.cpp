@@ -41,6 +41,29 @@ TEST_F(GameTilesTest, CornersFollowTheScaledTurnedRectangle) {
   EXPECT_NEAR(CY(t, 0), 67, 1e-9);
 }
 
+// The corners and a child's link are made with the runner's lengthdir_x and
+// lengthdir_y (single precision), one call per length and direction, as
+// the tile's own rule says: at 30 degrees they differ from double-precision
+// sines in their last bits.
+TEST_F(GameTilesTest, CornersAndLinksAreMeasuredWithLengthdir) {
+  ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
+  CObjInstance* parent = Tile(300, 200);
+  CObjInstance* child = Tile(0, 0);
+  Slot(parent, instance::Angle) = 30;
+  Slot(child, instance::ParentBlock) = double(parent->id);
+  Slot(child, instance::ParentBlockDis) = 41.3;
+  Slot(child, instance::ParentBlockDir) = 7;
+  ASSERT_TRUE(Step(1));
+  CObjInstance* s = parent;
+  auto ldx = [&](double len, double dir) { return Num(Builtin(&s, &s, vxf_lengthdir_x, len, dir)); };
+  auto ldy = [&](double len, double dir) { return Num(Builtin(&s, &s, vxf_lengthdir_y, len, dir)); };
+  // TL of the 34 x 11 picture, origin (17, 5): (h, v) = (-17, -5).
+  EXPECT_EQ(CX(parent, 0), 300 + (ldx(-17, 30) + ldx(-5, -60)));
+  EXPECT_EQ(CY(parent, 0), 200 + (ldy(-17, 30) + ldy(-5, -60)));
+  EXPECT_EQ(Num(Slot(child, instance::PosX)), 300 + ldx(41.3, 37));
+  EXPECT_EQ(Num(Slot(child, instance::PosY)), 200 + ldy(41.3, 37));
+}
+
 TEST_F(GameTilesTest, RepeatingTilesWrapOnceAroundTheRoom) {
   ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));  // the title room: 1280 x 720
   const struct {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <gif_lib.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -83,6 +85,154 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 0, 0, 0}, {255, 255, 255, 128}, {0, 0, 255, 255}, {0, 255, 0, 255}}},
         PngCase{"grey.png", 4, 1, {{0, 0, 0, 255}, {85, 85, 85, 255}, {170, 170, 170, 255}, {255, 255, 255, 255}}},
         PngCase{"rgb.png", 2, 2, {{10, 20, 30, 255}, {40, 50, 60, 255}, {70, 80, 90, 255}, {200, 210, 220, 255}}}));
+
+// PNGs of every colour type, bit depth and interlace, written here with
+// libpng's writer, with and without the gamma and colour-space chunks: the
+// pixels read back as stored (16-bit channels as their top byte, low-bit
+// grey scaled up by bit replication, palette tRNS as alpha).
+namespace {
+struct StoredPng {
+  int type, depth, interlace;
+  const char* chunks;  // "", "gAMA", "sRGB", "gAMA+cHRM"
+};
+
+void WriteToVector(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+void NoFlush(png_structp) {}
+
+int Channels(int type) {
+  switch (type) {
+    case PNG_COLOR_TYPE_GRAY: case PNG_COLOR_TYPE_PALETTE: return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB: return 3;
+    default: return 4;
+  }
+}
+
+// The stored sample of channel c at (x, y): spread over the whole range.
+uint32_t Sample(const StoredPng& p, int x, int y, int c) {
+  const uint32_t range = p.type == PNG_COLOR_TYPE_PALETTE ? std::min(1u << p.depth, 256u) : 1u << p.depth;
+  return (uint32_t(x) * 9973u + uint32_t(y) * 3119u + uint32_t(c) * 12345u + 2048u) % range;
+}
+
+constexpr int kW = 7, kH = 5;  // odd sizes leave some interlace passes short
+
+Rgba PaletteEntry(uint32_t i) { return {uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * 13 + 5), uint8_t(i % 3 ? 255 : i)}; }
+
+std::vector<uint8_t> WritePng(const StoredPng& p) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    ADD_FAILURE() << "libpng refused to write the test image";
+    return {};
+  }
+  png_set_write_fn(png, &out, WriteToVector, NoFlush);
+  png_set_IHDR(png, info, kW, kH, p.depth, p.type, p.interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (p.type == PNG_COLOR_TYPE_PALETTE) {
+    const int n = std::min(1 << p.depth, 256);
+    std::vector<png_color> colours;
+    std::vector<png_byte> alpha;
+    for (int i = 0; i < n; ++i) {
+      Rgba e = PaletteEntry(uint32_t(i));
+      colours.push_back({e.r, e.g, e.b});
+      alpha.push_back(e.a);
+    }
+    png_set_PLTE(png, info, colours.data(), n);
+    png_set_tRNS(png, info, alpha.data(), n, nullptr);
+  }
+  const std::string chunks = p.chunks;
+  if (chunks.find("gAMA") != std::string::npos) png_set_gAMA_fixed(png, info, 100000);  // linear: a gamma of 1.0
+  if (chunks.find("cHRM") != std::string::npos)
+    png_set_cHRM_fixed(png, info, 31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000);
+  if (chunks == "sRGB") png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  png_write_info(png, info);
+  const int channels = Channels(p.type), bits = channels * p.depth;
+  std::vector<std::vector<png_byte>> rows(kH, std::vector<png_byte>((kW * bits + 7) / 8));
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      for (int c = 0; c < channels; ++c) {
+        const uint32_t v = Sample(p, x, y, c);
+        const int bit = (x * channels + c) * p.depth;
+        if (p.depth == 16) {
+          rows[y][bit / 8] = png_byte(v >> 8);
+          rows[y][bit / 8 + 1] = png_byte(v);
+        } else {
+          rows[y][bit / 8] |= png_byte(v << (8 - p.depth - bit % 8));
+        }
+      }
+  std::vector<png_bytep> pointers;
+  for (auto& row : rows) pointers.push_back(row.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// The 8-bit value a stored sample stands for.
+uint8_t Eight(uint32_t v, int depth) {
+  switch (depth) {
+    case 1: return v ? 255 : 0;
+    case 2: return uint8_t(v * 85);
+    case 4: return uint8_t(v * 17);
+    case 8: return uint8_t(v);
+    default: return uint8_t(v >> 8);
+  }
+}
+
+Rgba Stored(const StoredPng& p, int x, int y) {
+  if (p.type == PNG_COLOR_TYPE_PALETTE) return PaletteEntry(Sample(p, x, y, 0));
+  const uint8_t a = Eight(Sample(p, x, y, 0), p.depth);
+  switch (p.type) {
+    case PNG_COLOR_TYPE_GRAY: return {a, a, a, 255};
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return {a, a, a, Eight(Sample(p, x, y, 1), p.depth)};
+    case PNG_COLOR_TYPE_RGB: return {a, Eight(Sample(p, x, y, 1), p.depth), Eight(Sample(p, x, y, 2), p.depth), 255};
+    default:
+      return {a, Eight(Sample(p, x, y, 1), p.depth), Eight(Sample(p, x, y, 2), p.depth),
+              Eight(Sample(p, x, y, 3), p.depth)};
+  }
+}
+}  // namespace
+
+TEST(PngStored, EveryTypeDepthAndInterlaceReadsAsStored) {
+  const std::pair<int, std::vector<int>> kinds[] = {
+      {PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}}, {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}}, {PNG_COLOR_TYPE_RGB, {8, 16}},
+      {PNG_COLOR_TYPE_RGBA, {8, 16}},          {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}}};
+  for (const auto& [type, depths] : kinds)
+    for (int depth : depths)
+      for (int interlace : {PNG_INTERLACE_NONE, PNG_INTERLACE_ADAM7})
+        for (const char* chunks : {"", "gAMA", "sRGB", "gAMA+cHRM"}) {
+          const StoredPng p{type, depth, interlace, chunks};
+          SCOPED_TRACE("type " + std::to_string(type) + ", depth " + std::to_string(depth) +
+                       (interlace ? ", interlaced" : "") + ", chunks " + chunks);
+          std::vector<uint8_t> bytes = WritePng(p);
+          ASSERT_FALSE(bytes.empty());
+          int w = 0, h = 0;
+          uint8_t* rgba = PNG_Load(bytes.data(), bytes.size(), &w, &h);
+          uint32_t* words = PNG_LoadARGB(bytes.data(), bytes.size(), &w, &h);
+          ASSERT_NE(rgba, nullptr);
+          ASSERT_NE(words, nullptr);
+          ASSERT_EQ(w, kW);
+          ASSERT_EQ(h, kH);
+          int wrong = 0;
+          for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+              const Rgba s = Stored(p, x, y);
+              const uint8_t* got = rgba + (y * kW + x) * 4;
+              const uint32_t word = uint32_t(s.a) << 24 | uint32_t(s.r) << 16 | uint32_t(s.g) << 8 | s.b;
+              if ((got[0] != s.r || got[1] != s.g || got[2] != s.b || got[3] != s.a || words[y * kW + x] != word) &&
+                  ++wrong <= 2)
+                ADD_FAILURE() << "(" << x << ", " << y << "): stored " << int(s.r) << " " << int(s.g) << " " << int(s.b)
+                              << " " << int(s.a) << ", read " << int(got[0]) << " " << int(got[1]) << " "
+                              << int(got[2]) << " " << int(got[3]) << std::hex << " / word " << words[y * kW + x];
+            }
+          PNG_Free(rgba);
+          PNG_Free(words);
+        }
+}
 
 TEST(ImageDecode, JpegIsOpaqueRgbInQuadrants) {
   std::vector<uint8_t> bytes = ReadFixture("quadrants.jpg");
