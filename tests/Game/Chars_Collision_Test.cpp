@@ -109,8 +109,13 @@ TEST_F(CharsCollisionTest, AttackHitsOtherTeamsOnly) {
   Run(cvx_Script_collision_attack_rect, nullptr, 190, 200, 10, 10, 0, -10, game::c_NULL);
   EXPECT_EQ(enemy->x, 190);
   EXPECT_EQ(N(enemy, instance::xspeed), -10);
-  // A negative width spans the box the other way; nobody in it: 0.
-  EXPECT_EQ(Num(Run(cvx_Script_collision_attack_rect, nullptr, 600, 200, -5, 64, 1, 0, 0)), 0);
+  // A negative width spans the box the other way: the rig at its centre is
+  // hit, the one just past its far side is not.
+  CObjInstance* centre = Rig(600, 200, 0);
+  CObjInstance* past = Rig(640, 200, 0);
+  EXPECT_EQ(Num(Run(cvx_Script_collision_attack_rect, nullptr, 600, 200, -5, 64, 1, 0, 0)), 1);
+  EXPECT_EQ(N(centre, instance::HP), 99);
+  EXPECT_EQ(N(past, instance::HP), 100);
   // A deactivated rig is not found and stays deactivated.
   Fn(vxf_instance_deactivate_object, enemy2->id);
   EXPECT_EQ(Num(Run(cvx_Script_collision_attack_rect, nullptr, 230, 200, 4, 4, 1, 0, 0)), 0);
