@@ -70,8 +70,7 @@ inline void Reserve(CObjInstance** self, CObjInstance** other, const ScriptValue
   CallTraced(VX_TRACED(reserveChangeMotion), self, other, motion, key, diff);
 }
 
-// The instance an id names while it is not removed (also deactivated); null otherwise.
-CObjInstance* Alive(double id);
+// The instance an id names while it is not removed (also deactivated): Live.
 // The instance an id names while it is live (neither removed nor deactivated).
 CObjInstance* Active(double id);
 

@@ -39,7 +39,7 @@ struct Step {
   // The player rig's motion field, undefined without a player rig.
   Local PlayerMotion(int32_t field) const {
     Local v;
-    if (CObjInstance* p = Alive(Num(Player()))) v = Slot(p, field);
+    if (CObjInstance* p = Live(Num(Player()))) v = Slot(p, field);
     return v;
   }
   void Release(double playerDiff) const {

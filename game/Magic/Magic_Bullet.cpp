@@ -42,7 +42,7 @@ CVX_EVENT(objNemMagicBullet, Step, 0) {
       EventUser(self, other, 0);
     } else if (Gt(count, 5)) {
       if (Exists(self, other, Slot(me, instance::Lock))) {
-        CObjInstance* lock = chars::Alive(Num(Slot(me, instance::Lock)));
+        CObjInstance* lock = Live(Num(Slot(me, instance::Lock)));
         if (Qualifies(me, lock)) {
           Builtin(self, other, vxf_motion_add,
                   chars::PointDirection(self, other, me->x, me->y, lock->x, lock->y - 32), 10);

@@ -20,7 +20,7 @@ double Emit(CObjInstance** self, CObjInstance** other, const Emitter& e) {
   if (e.anim) Call(cvx_Script_setParticleAnimeSpeed, self, other, id, e.anim->a, e.anim->b);
   if (e.alpha) Call(cvx_Script_setParticleAlpha, self, other, id, e.alpha->a, e.alpha->b);
   if (e.gravity) Call(cvx_Script_setParticleGravity, self, other, id, *e.gravity);
-  if (e.depth && chars::Alive(id)) VarOf(Tgt(id), vxv_depth) = *e.depth;
+  if (e.depth && Live(id)) VarOf(Tgt(id), vxv_depth) = *e.depth;
   return id;
 }
 

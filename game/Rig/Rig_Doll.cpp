@@ -178,7 +178,7 @@ CVX_SCRIPT(setupDoll) {
   Local parts = Slot(me, instance::PartsList);
   const double n = rig::ListSize(self, other, records);
   for (double i = 0; i < n; ++i) {
-    CObjInstance* part = rig::Live(Create(me->x, me->y, object::objParts));
+    CObjInstance* part = Live(Create(me->x, me->y, object::objParts));
     if (!part) continue;
     Slot(part, instance::ListID) = i;
     Slot(part, instance::Root) = me->id;
@@ -192,7 +192,7 @@ CVX_SCRIPT(setupDoll) {
   std::vector<double> ids;
   rig::ListNumbers(self, other, parts, &ids);
   for (double id : ids) {
-    CObjInstance* part = rig::Live(id);
+    CObjInstance* part = Live(id);
     if (part && Ge(Slot(part, instance::Parent), 0))
       Slot(part, instance::ParentInstance) = rig::SafeList(self, other, parts, Num(Slot(part, instance::Parent)));
   }
@@ -233,17 +233,17 @@ CVX_SCRIPT(createDollInstance) {
   // The mass points start on the pose, also those of parts limp from the
   // start: every part placed as posed, its points put there, then the limp
   // parts placed again along their points.
-  CObjInstance* doll = rig::Live(id);
+  CObjInstance* doll = Live(id);
   std::vector<double> parts, limp;
   rig::ListNumbers(self, other, Slot(doll, instance::PartsList), &parts);
   for (double p : parts) {
-    CObjInstance* part = rig::Live(p);
+    CObjInstance* part = Live(p);
     limp.push_back(part ? Num(Slot(part, instance::IsRagDoll)) : 0);
     if (part) Slot(part, instance::IsRagDoll) = 0;
   }
   Call(cvx_Script_finalizePartPosition, self, other, id);
   for (size_t i = 0; i < parts.size(); ++i) {
-    CObjInstance* part = rig::Live(parts[i]);
+    CObjInstance* part = Live(parts[i]);
     if (!part) continue;
     rig::PlacePointsOnPose(self, other, part, Num(Slot(doll, instance::Frip)));
     Slot(part, instance::IsRagDoll) = limp[i];

@@ -29,12 +29,6 @@ double PromptRig(CObjInstance** self, CObjInstance** other, const char* prompt, 
   }
 }
 
-double Label(CObjInstance** self, CObjInstance** other, double parent, double x, double y, const char* text) {
-  double id = widgets::CreateUIElement(self, other, object::objLabel, parent, x, y);
-  SlotOf(id, instance::Text) = text;
-  return id;
-}
-
 double Window(double x, double y, double width, const char* title) {
   double id = Create(x, y, object::objWindow);
   SlotOf(id, instance::Width) = width;
@@ -87,17 +81,17 @@ CVX_EVENT(objDollEditor, Create, 0) {
   // 11. "Motion Information", on a row cursor: 20, 36, 56, then 80.
   double cursor = 20;
   double info = Window(422, 50, 270, "Motion Information");
-  Label(self, other, info, 5, cursor, "MotionNum:");
-  Slot(me, instance::MotionNumValLabel) = Label(self, other, info, 70, cursor, "0");
-  Label(self, other, info, 100, cursor, "SkipFrame:");
+  widgets::CreateLabel(self, other, info, 5, cursor, "MotionNum:");
+  Slot(me, instance::MotionNumValLabel) = widgets::CreateLabel(self, other, info, 70, cursor, "0");
+  widgets::CreateLabel(self, other, info, 100, cursor, "SkipFrame:");
   Slot(me, instance::InputSkipFrame) = widgets::CreateUIElement(self, other, object::objInputBox, info, 155, cursor, 32);
   cursor += 16;
-  Label(self, other, info, 5, cursor, "KeyFrame:");
-  Slot(me, instance::KeyFrameValLabel) = Label(self, other, info, 70, cursor, "0");
-  Label(self, other, info, 100, cursor, "KeyValue:");
+  widgets::CreateLabel(self, other, info, 5, cursor, "KeyFrame:");
+  Slot(me, instance::KeyFrameValLabel) = widgets::CreateLabel(self, other, info, 70, cursor, "0");
+  widgets::CreateLabel(self, other, info, 100, cursor, "KeyValue:");
   Slot(me, instance::Input) = widgets::CreateUIElement(self, other, object::objInputBox, info, 155, cursor, 32);
   Slot(me, instance::AddFrameButton) = widgets::CreateUIElement(self, other, object::objButton, info, 200, cursor, 32);
-  Label(self, other, Num(Slot(me, instance::AddFrameButton)), 3, 0, "追加");
+  widgets::CreateLabel(self, other, Num(Slot(me, instance::AddFrameButton)), 3, 0, "追加");
   cursor += 20;
   widgets::CreateUIElement(self, other, object::objKeyFrameBar, info, 10, cursor, 250);
   cursor += 24;

@@ -8,7 +8,7 @@ namespace stageeditor {
 
 using rig::ListAt;
 using rig::ListSize;
-using rig::Live;
+using cvx::Live;
 
 // What the first sections of a step find out for the later ones.
 struct StepFacts {
