@@ -514,6 +514,40 @@ void AbandonStack(VMFrame* f, uint8_t* top) {
 #endif
 }
 
+// What a comparison (slt..sgt, by the opcode number) of two reals whose
+// difference is d answers, within the comparison tolerance.
+inline bool CompareDifference(uint32_t opcode, double d) {
+  const double e = Compare_Epsilon;
+  switch (opcode) {
+    case 17: return d < -e;
+    case 18: return d <= e;
+    case 19: return d >= -e && d <= e;
+    case 20: return d < -e || d > e;
+    case 21: return d >= -e;
+    default: return d > e;
+  }
+}
+
+// Words the fused sequences look for: the opcode byte and both type fields.
+constexpr uint32_t kWordTypes = 0xFFFF0000u;
+constexpr uint32_t kPushE = 0xC00F0000u, kPushI = 0xC0020000u, kPopVV = 0x41550000u;
+constexpr uint32_t kAddIV = 0x08520000u, kSubIV = 0x09520000u, kMulIV = 0x04520000u;
+constexpr uint32_t kFirstSetIV = 0x11520000u, kLastSetIV = 0x16520000u;
+
+// real op integer for add.i.v, sub.i.v and mul.i.v (false for any other word).
+inline bool ArithmeticWithInt(uint32_t word, double l, int32_t r, double* out) {
+  switch (word & kWordTypes) {
+    case kAddIV: *out = l + r; return true;
+    case kSubIV: *out = l - r; return true;
+    case kMulIV: *out = l * r; return true;
+    default: return false;
+  }
+}
+inline bool IsSetIV(uint32_t word) {
+  const uint32_t w = word & kWordTypes;
+  return w >= kFirstSetIV && w <= kLastSetIV && (w & 0x00FF0000u) == 0x00520000u;
+}
+
 // The loop. Returns false after an error.
 // Every 4096 branches: the message pump, and the end of a watch that loops
 // (a watch is an expression; a debugger client must not hang the game).
@@ -545,7 +579,19 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
 
 #define VM_SYNC() (f->pc = pc, f->instrOffset = instr)
 #define VM_RELOAD() (pc = f->pc, code = f->code, length = f->codeLength)
-#define VM_NEXT() goto next
+// Each handler ends in a dispatch of its own (one indirect jump a handler
+// predicts far better than one shared by all); the end of the code, stack
+// growth and the debugger's hook take the full path at next.
+#define VM_NEXT()                                                      \
+  do {                                                                 \
+    if (pc >= length || top < stackLimit || VM_DebugActive) goto next; \
+    instr = pc;                                                        \
+    word = VM_Load<uint32_t>(code + pc);                               \
+    pc += 4;                                                           \
+    operand = code + pc;                                               \
+    if (word & 0x40000000u) pc += VM_OperandSize[VM_T1(word)];         \
+    goto* kLabels[(word >> 24) & 31u];                                 \
+  } while (0)
 #define VM_CHECK(expr)               \
   do {                               \
     uint8_t* const checked = (expr); \
@@ -572,7 +618,21 @@ next:
 
 L_PUSH:
   switch (VM_T1(word)) {
-    case VT_E: top -= 8, VM_Store<int32_t>(top, VM_Imm(word)); VM_NEXT();
+    case VT_E:
+      // A constant that the next instruction adds to, takes from or
+      // multiplies a real value by: done in place, in one step. (Never while
+      // the debugger sees every instruction.)
+      if (!VM_DebugActive && pc + 4 <= length) {
+        const uint32_t next = VM_Load<uint32_t>(code + pc);
+        double r;
+        if (ArithmeticWithInt(next, VM_ValueAt(top)->real, VM_Imm(word), &r) && VM_ValueAt(top)->kind == VALUE_REAL) {
+          VM_ValueAt(top)->real = r;
+          pc += 4;
+          VM_NEXT();
+        }
+      }
+      top -= 8, VM_Store<int32_t>(top, VM_Imm(word));
+      VM_NEXT();
     case VT_I: case VT_B: case VT_F: top -= 8, std::memcpy(top, operand, 4); VM_NEXT();
     case VT_D: case VT_L: top -= 8, std::memcpy(top, operand, 8); VM_NEXT();
     case VT_V: {
@@ -580,14 +640,67 @@ L_PUSH:
       const uint32_t ref = VM_Load<uint32_t>(operand);
       if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) == (VM_REF_NOINDEX | VM_REF_TARGET_WORD)) {
         const int32_t target = VM_Imm(word), id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
-        const ScriptValue* v = nullptr;
+        // The value's own cell: a local, an argument slot, or an existing
+        // variable of self, other or the globals (stored to in place below
+        // only when it is not an argument).
+        ScriptValue* v = nullptr;
+        bool storable = true;
         if (target == TARGET_LOCAL) {
           v = VM_LocalsFind(f->locals, id);
-        } else if (target == TARGET_UNSPECIFIED || target == TARGET_SELF) {
-          const int32_t slot = VM_ArgumentSlotOf(id);
-          if (slot >= 0) v = &Script_Arguments[slot];
+        } else {
+          const int32_t slot =
+              target == TARGET_UNSPECIFIED || target == TARGET_SELF ? VM_ArgumentSlotOf(id) : -1;
+          if (slot >= 0) {
+            v = &Script_Arguments[slot];
+            storable = false;
+          } else if (slot == -1) {
+            v = Code_VariableCell(target, id, f->self, f->other);
+          }
         }
         if (v && v->kind == VALUE_REAL) {
+          // The read with a constant after it and an operation on the two:
+          // the sum (difference, product) pushed or stored back into the
+          // same local (i += 1), or the comparison pushed or branched on
+          // (i < n). The same arithmetic as the separate instructions, in
+          // one step; never while the debugger sees every instruction.
+          if (!VM_DebugActive && pc + 8 <= length) {
+            const uint32_t w2 = VM_Load<uint32_t>(code + pc);
+            int32_t k = 0, at = 0;
+            if ((w2 & kWordTypes) == kPushE) {
+              k = VM_Imm(w2), at = pc + 4;
+            } else if (w2 == kPushI && pc + 12 <= length) {
+              k = VM_Load<int32_t>(code + pc + 4), at = pc + 8;
+            }
+            const uint32_t w3 = at ? VM_Load<uint32_t>(code + at) : 0;
+            double r;
+            if (at && ArithmeticWithInt(w3, v->real, k, &r)) {
+              at += 4;
+              if (storable && at + 8 <= length &&
+                  VM_Load<uint32_t>(code + at) == (kPopVV | (word & 0xFFFFu)) && VM_Load<uint32_t>(code + at + 4) == ref) {
+                v->real = r;
+                pc = at + 8;
+                VM_NEXT();
+              }
+              top -= 16;
+              *VM_ValueAt(top) = Value_MakeReal(r);
+              pc = at;
+              VM_NEXT();
+            }
+            if (at && IsSetIV(w3)) {
+              const bool yes = CompareDifference((w3 >> 24) & 31u, v->real - k);
+              at += 4;
+              const uint32_t w4 = at + 4 <= length ? VM_Load<uint32_t>(code + at) : 0;
+              if ((w4 >> 24) == OP_BF || (w4 >> 24) == OP_BT) {
+                if ((++VM_BranchCount & 4095u) == 0 && !BranchTick(f)) goto failed;
+                pc = yes == ((w4 >> 24) == OP_BT) ? at + 4 * VM_BranchOffset(w4) : at + 4;
+                VM_NEXT();
+              }
+              top -= 8;
+              VM_Store<int32_t>(top, yes ? 1 : 0);
+              pc = at;
+              VM_NEXT();
+            }
+          }
           top -= 16;
           *VM_ValueAt(top) = Value_MakeReal(v->real);
           VM_NEXT();
@@ -600,12 +713,16 @@ L_PUSH:
     default: VM_SYNC(); VM_CHECK(VM_DoPush(word, top, operand, f)); VM_NEXT();
   }
 L_POP:
-  if (VM_T1(word) == VT_V && VM_Imm(word) == TARGET_LOCAL) {
-    // A real into a local that holds a real (a plain store, not an add).
+  if (VM_T1(word) == VT_V) {
+    // A real into a local or an existing variable of self, other or the
+    // globals that holds a real (a plain store, not an add): in place.
     const uint32_t ref = VM_Load<uint32_t>(operand);
+    const int32_t target = VM_Imm(word), id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
     if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID | VM_REF_ADD)) ==
-        (VM_REF_NOINDEX | VM_REF_TARGET_WORD)) {
-      ScriptValue* slot = VM_LocalsFind(f->locals, static_cast<int32_t>(ref & VM_REF_ID_MASK));
+            (VM_REF_NOINDEX | VM_REF_TARGET_WORD) &&
+        (target == TARGET_LOCAL || VM_ArgumentSlotOf(id) == -1)) {
+      ScriptValue* slot = target == TARGET_LOCAL ? VM_LocalsFind(f->locals, id)
+                                                 : Code_VariableCell(target, id, f->self, f->other);
       if (slot && slot->kind == VALUE_REAL) {
         switch (VM_T2(word)) {
           case VT_V:
@@ -628,6 +745,12 @@ L_DUP:
   VM_NEXT();
 L_CONV: {
   const uint32_t from = VM_T1(word), to = VM_T2(word);
+  if (from == VT_V && to == VT_I && VM_ValueAt(top)->kind == VALUE_REAL) {  // an index or a target
+    const int32_t i = VM_Trunc32(VM_ValueAt(top)->real);
+    top += 8;
+    VM_Store<int32_t>(top, i);
+    VM_NEXT();
+  }
   if (from == VT_I && to == VT_V) {
     const int32_t i = VM_Load<int32_t>(top);
     top -= 8;
@@ -697,6 +820,12 @@ L_SUB:
   }
   goto L_BIN;
 L_MUL:
+  if ((word & 0x00FF0000u) == 0x00220000u) {  // mul.i.i: row * 32000 of an index
+    const uint32_t r = VM_Load<uint32_t>(top), l = VM_Load<uint32_t>(top + 8);
+    top += 8;
+    VM_Store<uint32_t>(top, l * r);
+    VM_NEXT();
+  }
   if ((word & 0x00FF0000u) == 0x00520000u && VM_ValueAt(top + 8)->kind == VALUE_REAL) {  // mul.i.v
     VM_ValueAt(top + 8)->real *= VM_Load<int32_t>(top);
     top += 8;
@@ -739,18 +868,8 @@ L_SET: {
     VM_CHECK(VM_DoSet(word, top, operand, f));
     VM_NEXT();
   }
-  const double e = Compare_Epsilon;
-  bool r;
-  switch ((word >> 24) & 31u) {
-    case 17: r = d < -e; break;
-    case 18: r = d <= e; break;
-    case 19: r = d >= -e && d <= e; break;
-    case 20: r = d < -e || d > e; break;
-    case 21: r = d >= -e; break;
-    default: r = d > e; break;
-  }
   top -= 8;
-  VM_Store<int32_t>(top, r ? 1 : 0);
+  VM_Store<int32_t>(top, CompareDifference((word >> 24) & 31u, d) ? 1 : 0);
   VM_NEXT();
 }
 L_B:
@@ -813,6 +932,8 @@ L_EXIT:
   }
   goto return_zero;
 L_POPZ:
+  if (word == VM_BREAK_INDEXCHECK && static_cast<uint32_t>(VM_Load<int32_t>(top)) < uint32_t(ARRAY_ROW_STRIDE))
+    VM_NEXT();  // an index in range
   VM_SYNC();
   VM_CHECK(DoPopz(word, top, f));
   VM_NEXT();

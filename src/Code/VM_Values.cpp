@@ -168,12 +168,7 @@ int64_t Trunc64(double d) {
   if (d <= -9223372036854775808.0) return INT64_MIN;
   return static_cast<int64_t>(d);
 }
-int32_t Trunc32(double d) {
-  if (!(d == d)) return 0;
-  if (d >= 2147483647.0) return INT32_MAX;
-  if (d <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(d);
-}
+int32_t Trunc32(double d) { return VM_Trunc32(d); }
 double AsDouble(const Operand& o) {
   switch (o.kind) {
     case R_D: return o.d;
