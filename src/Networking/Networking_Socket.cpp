@@ -490,13 +490,16 @@ bool vxSocket::ReadPackets(vxServer* server) {
   if (!GrowReceive(NET_HEADER_SIZE)) return false;
   m_reading = true;
   bool any = false;
+  int64_t taken = 0;
   while (!m_doomed && m_handle != NET_NO_HANDLE) {
     if (!TakeMessages(server)) {
       DropBadHeader();
       m_reading = false;
       return false;
     }
-    if (m_doomed || m_handle == NET_NO_HANDLE) break;
+    // A peer that sends without pause is read a bounded share per poll, so
+    // the step ends; the rest waits in the system for the next poll.
+    if (m_doomed || m_handle == NET_NO_HANDLE || taken >= NET_READ_PER_POLL) break;
     // Room for more: the part of a message in hand moves to the front; a
     // full buffer grows (a framed message to at most its announced size, as
     // its bytes arrive; raw data by doubling, to the cap).
@@ -518,6 +521,7 @@ bool vxSocket::ReadPackets(vxServer* server) {
                            MSG_DONTWAIT | m_receiveFlags);
     if (n <= 0) break;  // nothing more for now, or closed by the peer
     any = true;
+    taken += n;
     m_received += static_cast<int32_t>(n);
   }
   // Data without a header goes as one message with all that came.

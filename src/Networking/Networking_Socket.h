@@ -7,7 +7,9 @@
 // header is gathered whole, even over several reads, before it is read; a
 // header announcing more than NET_MAX_MESSAGE drops the connection; the
 // buffer grows only as the announced bytes really arrive. Data without a
-// header is passed through as it comes.
+// header is passed through as it comes. One poll reads at most
+// NET_READ_PER_POLL bytes of a connection, so a peer that never pauses
+// cannot hold the step.
 //
 // Sending never waits: every handle is non-blocking. What the system does
 // not take at once waits whole in the connection's send queue and goes out,
@@ -43,6 +45,7 @@ constexpr int32_t NET_RECEIVE_SOCKET = 65536;  // a socket of the socket table
 constexpr int32_t NET_RECEIVE_CLIENT = 4096;   // an accepted client
 constexpr int32_t NET_GREETING_WAIT_MS = 5000;
 constexpr int32_t NET_SEND_QUEUE_LIMIT = 4 << 20;  // bytes waiting on one connection
+constexpr int32_t NET_READ_PER_POLL = 4 << 20;     // bytes one poll reads of a connection
 constexpr int32_t NET_UDP_GROWTH = 32768;
 
 // Process-wide settings (network_set_config) and the last connect or
