@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "Game/Game_RunFixture.h"
 #include "Game_Builtins.h"
@@ -103,8 +104,9 @@ struct PacketStream {
   bool broken = false;
 };
 
-// Shuts the peers' sockets after ms unless stopped first: a game blocked in
-// a send to them is let go.
+// Resets the peers' connections after ms unless stopped first, so a game
+// blocked in a send to them is let go. The descriptor then names a fresh
+// socket, so the test's own close stays safe.
 class Watchdog {
  public:
   explicit Watchdog(int ms) : m_thread([this, ms] {
@@ -112,7 +114,13 @@ class Watchdog {
     while (!m_stop && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (m_stop) return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (int fd : m_fds) shutdown(fd, SHUT_RDWR);
+    for (int fd : m_fds) {
+      const linger reset{1, 0};
+      setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      const int fresh = socket(AF_INET, SOCK_STREAM, 0);
+      dup2(fresh, fd);
+      close(fresh);
+    }
   }) {}
   ~Watchdog() {
     m_stop = true;
@@ -129,6 +137,40 @@ class Watchdog {
   std::vector<int> m_fds;
   std::thread m_thread;
 };
+
+// A peer's own thread, asked to stop and joined when it goes.
+class PeerThread {
+ public:
+  explicit PeerThread(std::function<void(const std::atomic<bool>& stop)> body)
+      : m_thread([this, body = std::move(body)] {
+          body(m_stop);
+          m_done = true;
+        }) {}
+  ~PeerThread() { Join(); }
+  PeerThread(const PeerThread&) = delete;
+  PeerThread& operator=(const PeerThread&) = delete;
+  void AskToStop() { m_stop = true; }
+  bool Done() const { return m_done; }
+  void Join() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+ private:
+  std::atomic<bool> m_stop{false}, m_done{false};
+  std::thread m_thread;
+};
+
+// Reads what the peer is sent into the stream until stopped or closed.
+void ReadInto(const Peer& peer, PacketStream& stream, const std::atomic<bool>& stop) {
+  std::vector<char> chunk(1 << 20);
+  while (!stop) {
+    if (!Net_WaitReadable(peer.fd, 5)) continue;
+    const ssize_t n = recv(peer.fd, chunk.data(), chunk.size(), 0);
+    if (n <= 0) return;
+    stream.Feed(chunk.data(), size_t(n));
+  }
+}
 
 class NetSlowPeers : public GameRunTest {
  protected:
@@ -173,10 +215,18 @@ class NetSlowPeers : public GameRunTest {
     }
     return pred();
   }
-  // Connects the peers and answers the game server's greeting for each.
-  void Greet(std::vector<Peer>& peers) {
+  // Connects the peers (the first ones with the receive buffers given) and
+  // answers the game server's greeting for each.
+  void Greet(std::vector<Peer>& peers, std::vector<int> receiveBuffers = {}) {
     const size_t before = g_net.clients.size();
-    for (Peer& p : peers) ASSERT_TRUE(p.ConnectTcp(Server()->Port()));
+    for (size_t i = 0; i < peers.size(); ++i) {
+      Peer& p = peers[i];
+      p.fd = socket(AF_INET, SOCK_STREAM, 0);
+      if (i < receiveBuffers.size())
+        setsockopt(p.fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffers[i], sizeof receiveBuffers[i]);
+      const sockaddr_in to = Peer::Loopback(Server()->Port());
+      ASSERT_EQ(connect(p.fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    }
     ASSERT_TRUE(StepUntil([&] {
       return std::all_of(peers.begin(), peers.end(), [](const Peer& p) { return Net_Available(p.fd) >= NET_GREETING_SIZE; });
     }));
@@ -205,10 +255,7 @@ class NetSlowPeers : public GameRunTest {
       }
     }
   }
-  static void SmallReceiveBuffer(Peer& p) {
-    const int size = 32768;
-    setsockopt(p.fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-  }
+  static constexpr int kSmallReceiveBuffer = 32768;
   static int64_t LiveBytes() { return MemoryManager_Stats().liveBytes; }
 };
 
@@ -223,31 +270,21 @@ TEST_F(NetSlowPeers, SixtyClientsThatNeverReadAndOneThatDoes) {
   const int64_t held = LiveBytes();
 
   // The reader takes what it is sent as it comes; the others never read.
-  std::atomic<bool> stop{false};
   PacketStream readerStream;
-  std::thread readerThread([&] {
-    std::vector<char> chunk(1 << 20);
-    while (!stop) {
-      if (!Net_WaitReadable(reader[0].fd, 5)) continue;
-      const ssize_t n = recv(reader[0].fd, chunk.data(), chunk.size(), 0);
-      if (n <= 0) break;
-      readerStream.Feed(chunk.data(), size_t(n));
-    }
-  });
+  PeerThread readerThread([&](const std::atomic<bool>& stop) { ReadInto(reader[0], readerStream, stop); });
   const double seconds = TimedSteps(120);
   EXPECT_LT(seconds, 3.0);
   // Every send went or waits whole; the queues keep to their bound.
   ASSERT_TRUE(StepUntil([] { return g_net.refused > 0; }, 4000));
   for (int32_t client : g_net.clients)
     EXPECT_LE(Network_Slot(client)->socket->Queued(), NET_SEND_QUEUE_LIMIT);
-  EXPECT_NE(debug.find("Network: send queue of socket 1 (127.0.0.1) is full"), std::string::npos);
-  EXPECT_EQ(debug.find("Network: send queue of socket 1 (127.0.0.1) is full", debug.find("socket 1 (")+1),
-            std::string::npos)
-      << "once while it stays full";
+  const std::string full = "Network: send queue of socket 1 (127.0.0.1) is full";
+  const size_t at = debug.find(full);
+  EXPECT_NE(at, std::string::npos);
+  EXPECT_EQ(debug.find(full, at + 1), std::string::npos) << "once while it stays full";
   g_net.send = false;
   Step(30);  // the reader has all it was sent
-  stop = true;
-  readerThread.join();
+  readerThread.Join();
   EXPECT_FALSE(readerStream.broken);
   EXPECT_EQ(readerStream.sequence, g_net.taken[g_net.clients.back()]);
 
@@ -273,7 +310,8 @@ TEST_F(NetSlowPeers, AServerThatNeverReads) {
   listener.fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in at = Peer::Loopback(0);
   ASSERT_EQ(bind(listener.fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-  SmallReceiveBuffer(listener);  // taken on by the accepted socket
+  // Taken on by the accepted socket.
+  setsockopt(listener.fd, SOL_SOCKET, SO_RCVBUF, &kSmallReceiveBuffer, sizeof kSmallReceiveBuffer);
   ASSERT_EQ(listen(listener.fd, 4), 0);
   g_net.serve = false;
   g_net.peerPort = listener.Port();
@@ -314,21 +352,11 @@ TEST_F(NetSlowPeers, SilentConnectionsDoNotKeepAGoodClientOut) {
   ASSERT_EQ(g_net.clients.size(), 1u);
   g_net.send = true;
   PacketStream stream;
-  std::atomic<bool> stop{false};
-  std::thread readerThread([&] {
-    std::vector<char> chunk(1 << 20);
-    while (!stop) {
-      if (!Net_WaitReadable(good[0].fd, 5)) continue;
-      const ssize_t n = recv(good[0].fd, chunk.data(), chunk.size(), 0);
-      if (n <= 0) break;
-      stream.Feed(chunk.data(), size_t(n));
-    }
-  });
+  PeerThread readerThread([&](const std::atomic<bool>& stop) { ReadInto(good[0], stream, stop); });
   EXPECT_LT(TimedSteps(120), 3.0);
   g_net.send = false;
   Step(30);
-  stop = true;
-  readerThread.join();
+  readerThread.Join();
   EXPECT_FALSE(stream.broken);
   EXPECT_EQ(stream.sequence, g_net.taken[g_net.clients[0]]);
   EXPECT_GE(stream.sequence.size(), 120u);
@@ -349,40 +377,39 @@ TEST_F(NetSlowPeers, APeerThatLeavesInTheMiddleOfAQueuedPacket) {
   ASSERT_TRUE(StartGame());
   Watchdog watchdog(6000);
   std::vector<Peer> peers(2);
-  SmallReceiveBuffer(peers[0]);
-  Greet(peers);
+  Greet(peers, {kSmallReceiveBuffer});
   watchdog.Watch(peers[0].fd);
   const int32_t leaving = g_net.clients[0];
   PacketStream leaverStream, readerStream;
-  std::atomic<bool> stop{false};
-  std::thread threads[2] = {
-      // Reads nothing for 300 ms (its packets queue up), then a packet and a
-      // half, and leaves.
-      std::thread([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::string part = peers[0].Receive(size_t(kPacket + kPacket / 2));
-        leaverStream.Feed(part.data(), part.size());
-        peers[0].Close();
-      }),
-      std::thread([&] {
-        std::vector<char> chunk(1 << 20);
-        while (!stop) {
-          if (!Net_WaitReadable(peers[1].fd, 5)) continue;
-          const ssize_t n = recv(peers[1].fd, chunk.data(), chunk.size(), 0);
-          if (n <= 0) break;
-          readerStream.Feed(chunk.data(), size_t(n));
-        }
-      })};
+  // Reads nothing for 1.5 s (past what the system buffers, its packets queue
+  // up in the game), then what comes for
+  // a while, then on into the middle of a packet, and leaves.
+  PeerThread leaver([&](const std::atomic<bool>&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    std::vector<char> chunk(1 << 20);
+    while (std::chrono::steady_clock::now() < end) {
+      const ssize_t n = Net_WaitReadable(peers[0].fd, 5) ? recv(peers[0].fd, chunk.data(), chunk.size(), 0) : 0;
+      if (n > 0) leaverStream.Feed(chunk.data(), size_t(n));
+    }
+    if (leaverStream.pending.empty()) {
+      const std::string half = peers[0].Receive(size_t(kPacket / 2));
+      leaverStream.Feed(half.data(), half.size());
+    }
+    peers[0].Close();
+  });
+  PeerThread reader([&](const std::atomic<bool>& stop) { ReadInto(peers[1], readerStream, stop); });
   EXPECT_LT(TimedSteps(120), 3.0);
   g_net.send = false;
   Step(30);
-  stop = true;
-  for (std::thread& t : threads) t.join();
+  leaver.Join();
+  reader.Join();
   EXPECT_EQ(g_net.disconnects, 1);
   EXPECT_EQ(g_net.clients, std::vector<int32_t>{g_net.clients.back()});
   EXPECT_NE(g_net.clients[0], leaving);
   EXPECT_FALSE(leaverStream.broken);
-  EXPECT_EQ(leaverStream.sequence.size(), 1u);
+  EXPECT_GT(leaverStream.sequence.size(), 1u);
+  EXPECT_FALSE(leaverStream.pending.empty()) << "it left in the middle of a packet";
   EXPECT_FALSE(readerStream.broken);
   EXPECT_EQ(readerStream.sequence, g_net.taken[g_net.clients[0]]);
   EXPECT_GE(readerStream.sequence.size(), 120u);
@@ -397,8 +424,7 @@ TEST_F(NetSlowPeers, AFloodOfPacketsKeepsItsOrderAndTheStepsTheirSpeed) {
   Watchdog watchdog(6000);
   watchdog.Watch(flooder[0].fd);
   // Packets of the stream's form, as fast as the socket takes them.
-  std::atomic<bool> stop{false}, finished{false};
-  std::thread flood([&] {
+  PeerThread flood([&](const std::atomic<bool>& stop) {
     std::string packet;
     for (uint32_t n = 1; !stop; ++n) {
       std::string payload = std::string(size_t(kPayload), char(n));
@@ -406,16 +432,15 @@ TEST_F(NetSlowPeers, AFloodOfPacketsKeepsItsOrderAndTheStepsTheirSpeed) {
       packet = Packet(payload);
       for (size_t sent = 0; sent < packet.size() && !stop;) {
         const ssize_t k = send(flooder[0].fd, packet.data() + sent, packet.size() - sent, MSG_NOSIGNAL);
-        if (k <= 0) break;
+        if (k <= 0) return;
         sent += size_t(k);
       }
     }
-    finished = true;
   });
   const double seconds = TimedSteps(120);
-  stop = true;
-  StepUntil([&] { return finished.load(); });  // its last send may wait for the game to read
-  flood.join();
+  flood.AskToStop();
+  StepUntil([&] { return flood.Done(); });  // its last send may wait for the game to read
+  flood.Join();
   EXPECT_LT(seconds, 3.0);
   ASSERT_GT(g_net.received.size(), 120u);
   for (size_t i = 0; i < g_net.received.size(); ++i) {
