@@ -310,7 +310,7 @@ bool vxSocket::Enqueue(const uint8_t* head, int32_t headLength, const uint8_t* b
     // What went already leaves the front first; the block grows only when
     // that is not room enough.
     const int64_t waiting = Queued();
-    std::memmove(m_queue, m_queue + m_queueStart, static_cast<size_t>(waiting));
+    if (m_queueStart > 0) std::memmove(m_queue, m_queue + m_queueStart, static_cast<size_t>(waiting));
     m_queueStart = 0;
     m_queueEnd = waiting;
     if (waiting + count > m_queueSize) {
