@@ -26,20 +26,28 @@ namespace {
 int64_t g_delivered = 0;
 void Count(bool) { ++g_delivered; }
 
-void BM_NetworkFramed(benchmark::State& state) {
-  const int32_t size = static_cast<int32_t>(state.range(0));
-  std::string quiet;
+// A server on any free port in a slot of the table, the console quiet; null
+// (the benchmark skipped) when it cannot listen.
+vxServer* QuietServer(benchmark::State& state, bool raw, int32_t maxClients, std::string* quiet) {
   dbg_csol.SetEchoToStdout(false);
-  dbg_csol.SetCapture(&quiet);
-  Network_SetDispatcher(Count);
-  auto* server = new vxServer(false);
-  if (server->Start(NET_TYPE_TCP, 0, 4, false) != 0) {
+  dbg_csol.SetCapture(quiet);
+  auto* server = new vxServer(raw);
+  if (server->Start(NET_TYPE_TCP, 0, maxClients, false) != 0) {
     state.SkipWithError("no server");
-    return;
+    return nullptr;
   }
   const int32_t serverId = Network_FindFreeSlot();
   Network_Slot(serverId)->server = server;
   server->SetId(serverId);
+  return server;
+}
+
+void BM_NetworkFramed(benchmark::State& state) {
+  const int32_t size = static_cast<int32_t>(state.range(0));
+  std::string quiet;
+  Network_SetDispatcher(Count);
+  vxServer* server = QuietServer(state, false, 4, &quiet);
+  if (!server) return;
   const int32_t clientId = Network_FindFreeSlot();
   auto* client = new vxSocket(NET_TYPE_TCP);
   client->SetReceiveBuffer(NET_RECEIVE_SOCKET);
@@ -109,17 +117,9 @@ BENCHMARK(BM_NetworkBlockingFloor)->Arg(64)->Arg(64 << 10);
 void BM_NetworkRawServerToClientsThatNeverRead(benchmark::State& state) {
   const int clients = static_cast<int>(state.range(0));
   std::string quiet;
-  dbg_csol.SetEchoToStdout(false);
-  dbg_csol.SetCapture(&quiet);
   Network_SetDispatcher(nullptr);
-  auto* server = new vxServer(true);
-  if (server->Start(NET_TYPE_TCP, 0, NET_MAX_CLIENTS, false) != 0) {
-    state.SkipWithError("no server");
-    return;
-  }
-  const int32_t serverId = Network_FindFreeSlot();
-  Network_Slot(serverId)->server = server;
-  server->SetId(serverId);
+  vxServer* server = QuietServer(state, true, NET_MAX_CLIENTS, &quiet);
+  if (!server) return;
   sockaddr_in at{};
   at.sin_family = AF_INET;
   at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -2,11 +2,8 @@
 // to 200 sources) plays on the channels it got: the sounds are heard in the
 // wave output, voices are stolen by priority on the real count, and the
 // shortfall is reported once.
-#include <fstream>
-
 #include "Builder/Builder_Game.h"
-#include "Run/Run_Process.h"
-#include "Sound_TestSupport.h"
+#include "Sound_WaveRun.h"
 
 namespace {
 
@@ -38,31 +35,12 @@ std::vector<uint8_t> ChannelGame() {
     if (t == 40) game_end();
   )"))});
   g.objects.push_back(o);
-  vxbuilder::RoomDef r;
-  r.name = "rmChannels";
-  r.speed = 60;
-  r.instances.push_back({0, 0, 0, 0, -1});
-  g.rooms.push_back(r);
-  std::vector<uint8_t> bytes;
-  std::string error;
-  EXPECT_TRUE(vxbuilder::Builder_Write(g, &bytes, &error)) << error;
-  return bytes;
+  return OneRoomGame(g, "rmChannels");
 }
 
 TEST(AudioChannels, MoreChannelsThanTheDeviceGivesStillPlay) {
-  char dir[] = "/tmp/vx_channels_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string folder = dir;
-  const std::vector<uint8_t> game = ChannelGame();
-  std::ofstream(folder + "/game.win", std::ios::binary).write((const char*)game.data(), std::streamsize(game.size()));
-  std::ofstream(folder + "/alsoft.conf") << "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
-                                            "frequency = 22050\nsources = 200\n[wave]\nfile = "
-                                         << folder << "/out.wav\n";
-  const ProcessResult r = RunProgram("timeout 30 env ALSOFT_DRIVERS=wave ALSOFT_CONF=" + folder + "/alsoft.conf " +
-                                     std::string(VX_RUNNER_PATH) + " -game " + folder + "/game.win -oldexec");
-  Wave w;
-  const bool read = ReadWave(folder + "/out.wav", &w);
-  std::system(("rm -rf " + folder).c_str());
+  const WaveRun run = RunWithWaveOutput(ChannelGame(), "sources = 200\n");
+  const ProcessResult& r = run.run;
   EXPECT_EQ(r.exitCode, 0) << r.output;
   // Every source the device gave takes a voice; a lower priority finds none,
   // a higher one steals.
@@ -72,9 +50,9 @@ TEST(AudioChannels, MoreChannelsThanTheDeviceGivesStillPlay) {
   EXPECT_NE(at, std::string::npos) << r.output;
   EXPECT_EQ(r.output.find(shortfall, at + 1), std::string::npos) << "reported once";
   EXPECT_EQ(r.output.find("OpenAL error"), std::string::npos) << r.output;
-  ASSERT_TRUE(read) << r.output;
+  ASSERT_TRUE(run.read) << r.output;
   int peak = 0;
-  for (int16_t v : w.samples) peak = std::max(peak, std::abs(int(v)));
+  for (int16_t v : run.wave.samples) peak = std::max(peak, std::abs(int(v)));
   EXPECT_GT(peak, 1000) << "silence only";
 }
 
