@@ -25,6 +25,9 @@ void Exercise(const skel::SkeletonData& d) {
   skel::Skeleton k(&d);
   skel::AnimationStateData mixes(&d);
   skel::AnimationState state(&mixes);
+  state.listener = [](const skel::Event& e, void*) {
+    if (!e.data) __builtin_trap();
+  };
   for (const auto& skin : d.skins) k.SetSkin(skin.get());
   k.SetSlotsToSetupPose();
   if (d.animations.size() > 1) mixes.SetMix(d.animations[0].name, d.animations[1].name, 0.25f);
@@ -51,8 +54,7 @@ void Exercise(const skel::SkeletonData& d) {
 
 void ReadJson(const std::string& json, const skel::Atlas& atlas) {
   std::string error;
-  std::vector<std::string> ignored;
-  auto d = skel::Json_ReadSkeleton(json.data(), json.size(), atlas, &error, &ignored);
+  auto d = skel::Json_ReadSkeleton(json.data(), json.size(), atlas, &error);
   if (d) Exercise(*d);
   else if (error.empty()) __builtin_trap();  // a refusal always says why
 }

@@ -136,9 +136,9 @@ CVX_SCRIPT(collision_attack_rect) {
       }
       if (Gt(Slot(rig, instance::HP), 0)) {
         if (!Eq(Slot(rig, instance::DamageMotion), kNull))
-          CallNamed(self, other, "changeMotion", Slot(rig, instance::DamageMotion), 0, 1);
+          CallTraced(VX_TRACED(changeMotion), self, other, Slot(rig, instance::DamageMotion), 0, 1);
       } else if (Le(Slot(rig, instance::HP), 0) && !Eq(Slot(rig, instance::DeadMotion), kNull)) {
-        CallNamed(self, other, "changeMotion", Slot(rig, instance::DeadMotion), 0, 1);
+        CallTraced(VX_TRACED(changeMotion), self, other, Slot(rig, instance::DeadMotion), 0, 1);
       }
     }
   }

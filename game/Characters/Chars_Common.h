@@ -1,10 +1,9 @@
 #pragma once
 // What the controllers, the movement, the collision scripts and the magic
-// share: the game's constants, calls of other areas' scripts by name (so
-// that a script of an area not yet in the game is skipped, not a link
-// error), and an optional trace of what the character actions do (spawns,
-// sounds, script calls, motion requests), which the tests read as an
-// ordered log.
+// share: the game's constants, traced calls of other areas' scripts through
+// their generated references, and an optional trace of what the character
+// actions do (spawns, sounds, script calls, motion requests), which the
+// tests read as an ordered log.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -12,7 +11,6 @@
 #include "Game_Names.h"
 #include "Object/Object_Instance.h"
 #include "Run/Run_GameCode.h"
-#include "Script/Script_Main.h"
 
 #include "Rig/Rig_Common.h"
 
@@ -43,24 +41,26 @@ double ArgNumber(const Q& q) {
 }
 inline double ArgNumber(const char*) { return 0; }
 
-// A game script by name with the arguments; undefined when the game has no
-// such script.
+// A compiled script's generated reference with its name for the trace:
+// VX_TRACED(Quake) names cvx_Script_Quake, so a missing script is a build
+// error and the trace names the script that is really called.
+struct TracedScript {
+  ScriptFunction fn;
+  const char* name;
+};
+#define VX_TRACED(script) ::chars::TracedScript{cvx_Script_##script, #script}
+
+// The script called with the arguments, traced as name(arg, ...) first
+// (a script that traces what it does writes its lines after this one).
 template <class... A>
-Local CallScript(CObjInstance** self, CObjInstance** other, const char* name, A&&... args) {
-  int32_t s = Script_Find(name);
-  if (s < 0) return Local();
-  return Script(self, other, s, std::forward<A>(args)...);
-}
-// The same, traced as name(arg, ...).
-template <class... A>
-Local CallNamed(CObjInstance** self, CObjInstance** other, const char* name, A&&... args) {
+Local CallTraced(TracedScript s, CObjInstance** self, CObjInstance** other, A&&... args) {
   if (Tracing()) {
-    std::string line = std::string(name) + "(";
+    std::string line = std::string(s.name) + "(";
     bool first = true;
     ((line += (first ? "" : ", ") + Fmt(ArgNumber(args)), first = false), ...);
     TraceLine(line + ")");
   }
-  return CallScript(self, other, name, std::forward<A>(args)...);
+  return Call(s.fn, self, other, std::forward<A>(args)...);
 }
 
 // instance_create traced as "create <object> (x, y)".
@@ -69,7 +69,7 @@ double Spawn(double x, double y, int32_t object, const char* name);
 void PlaySound(CObjInstance** self, CObjInstance** other, int32_t sound, const char* name);
 // reserveChangeMotion(motion, key, diff) on self (the rig).
 inline void Reserve(CObjInstance** self, CObjInstance** other, const ScriptValue& motion, double key, double diff) {
-  CallNamed(self, other, "reserveChangeMotion", motion, key, diff);
+  CallTraced(VX_TRACED(reserveChangeMotion), self, other, motion, key, diff);
 }
 
 // The instance an id names while it is not removed (also deactivated); null otherwise.

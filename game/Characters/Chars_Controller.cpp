@@ -84,7 +84,7 @@ CVX_SCRIPT(setFirstEnemy) {
   static const double kEnemies[6][2] = {{3305, 3096}, {4281, 2954}, {4381, 2954},
                                         {7084, 2931}, {7184, 2931}, {7284, 2931}};
   for (const auto& p : kEnemies) Create(p[0], p[1], object::objTestEnemy);
-  Slot(*self, instance::SokushiWana) = CallNamed(self, other, "createDollInstance", 5135, 2890, "TestEnemy");
+  Slot(*self, instance::SokushiWana) = CallTraced(VX_TRACED(createDollInstance), self, other, 5135, 2890, "TestEnemy");
   for (With w(self, other, Slot(*self, instance::SokushiWana)); w; w.Next()) {
     CObjInstance* rig = *self;
     Slot(rig, instance::Team) = TEAM_ENEMY;

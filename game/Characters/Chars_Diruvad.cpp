@@ -72,13 +72,13 @@ const Attack kAttacks[5] = {
 
 void Strike(CObjInstance** self, CObjInstance** other, CObjInstance* rig, const Attack& a, bool moving) {
   auto F = [rig] { return Num(Slot(rig, instance::Frip)); };
-  const Local e = CallNamed(self, other, "createParticle", rig->x + a.slashX * F(), rig->y + a.slashY, sprite::sprSlash, 1, 7, kNull);
-  CallNamed(self, other, "setParticleScale", e, a.scale[0] * F(), a.scale[1] * F(), a.scale[2], a.scale[3]);
-  if (a.rotate) CallNamed(self, other, "setParticleRotate", e, a.angle * F(), a.angle * F());
-  CallNamed(self, other, "setParticleBlend", e, 16777215, 8421504, 1);
-  CallNamed(self, other, "setParticleAnimeSpeed", e, 1, 1);
+  const Local e = CallTraced(VX_TRACED(createParticle), self, other, rig->x + a.slashX * F(), rig->y + a.slashY, sprite::sprSlash, 1, 7, kNull);
+  CallTraced(VX_TRACED(setParticleScale), self, other, e, a.scale[0] * F(), a.scale[1] * F(), a.scale[2], a.scale[3]);
+  if (a.rotate) CallTraced(VX_TRACED(setParticleRotate), self, other, e, a.angle * F(), a.angle * F());
+  CallTraced(VX_TRACED(setParticleBlend), self, other, e, 16777215, 8421504, 1);
+  CallTraced(VX_TRACED(setParticleAnimeSpeed), self, other, e, 1, 1);
   for (With w(self, other, e); w; w.Next()) Var(*self, vxv_depth) = Num(Var(*other, vxv_depth)) - 10000;
-  CallNamed(self, other, "SwingSound");
+  CallTraced(VX_TRACED(SwingSound), self, other);
   Slot(rig, instance::xspeed) = (moving ? a.lungeMoving : a.lungeStill) * F();
   const double wind = Spawn(rig->x - 100 * F(), rig->y, object::objWind, "objWind");
   for (With w(self, other, wind); w; w.Next()) {
@@ -87,9 +87,9 @@ void Strike(CObjInstance** self, CObjInstance** other, CObjInstance* rig, const 
     Slot(*self, instance::WindY) = Num(Builtin(self, other, vxf_random, 2)) - 1;
   }
   const double bx = rig->x + a.boxX * F();
-  if (Gt(CallNamed(self, other, "collision_attack_rect", bx, rig->y, a.boxW, a.boxH, a.damage, a.knockX * F(), a.knockY), 0)) {
-    CallNamed(self, other, "CommonAttackHitEffect", bx, rig->y);
-    CallNamed(self, other, "HeavyPunchSound");
+  if (Gt(CallTraced(VX_TRACED(collision_attack_rect), self, other, bx, rig->y, a.boxW, a.boxH, a.damage, a.knockX * F(), a.knockY), 0)) {
+    CallTraced(VX_TRACED(CommonAttackHitEffect), self, other, bx, rig->y);
+    CallTraced(VX_TRACED(HeavyPunchSound), self, other);
   }
 }
 

@@ -72,7 +72,7 @@ struct Mover {
     if (hp.Kind() == VALUE_REAL && hp.real > 0) {
       Slot(me, instance::HP) = 0;
       if (!Eq(Slot(me, instance::DeadMotion), kNull))
-        CallNamed(self, other, "changeMotion", Slot(me, instance::DeadMotion), 0, 1);
+        CallTraced(VX_TRACED(changeMotion), self, other, Slot(me, instance::DeadMotion), 0, 1);
     }
     return true;
   }

@@ -24,7 +24,7 @@ struct Ctx {
   bool End() const { return Truth(Slot(rig, instance::MotionEnd)); }
   void Speed(double v) const { Slot(rig, instance::xspeed) = v; }
   void Sound(int32_t sound, const char* name) const { PlaySound(self, other, sound, name); }
-  void Call0(const char* script) const { CallNamed(self, other, script); }
+  void Call0(TracedScript script) const { CallTraced(script, self, other); }
 
   // A magic bolt from (ox, oy) at 90 + d x Frip degrees, speed 80, with a
   // small burst 32 pixels ahead of it; the beam sound when asked.
@@ -39,7 +39,7 @@ struct Ctx {
       if (Tracing()) TraceLine("bolt speed 80 direction " + Fmt(dir));
       const double mx = b->x + LenX(self, other, 32, dir);
       const double my = b->y + LenY(self, other, 32, Num(Var(b, vxv_direction)));
-      CallNamed(self, other, "NemMagicBurstMini", mx, my);
+      CallTraced(VX_TRACED(NemMagicBurstMini), self, other, mx, my);
     }
   }
 
@@ -119,8 +119,8 @@ void Slide(const Ctx& c, std::initializer_list<double> perKey) {
 void Attack4(const Ctx& c) {
   CObjInstance* rig = c.rig;
   if (KeyTrigger(rig, 2)) {
-    c.Call0("SwingSound");
-    CallNamed(c.self, c.other, "NemLineAndParticle", -10, 30, 150);
+    c.Call0(VX_TRACED(SwingSound));
+    CallTraced(VX_TRACED(NemLineAndParticle), c.self, c.other, -10, 30, 150);
   }
   if (KeyTrigger(rig, 5)) {
     Slot(c.ctrl, instance::MagicCircle) =
@@ -134,8 +134,8 @@ void Attack4(const Ctx& c) {
       c.Sound(sound::sndNemCanon, "sndNemCanon");
       for (With w(c.self, c.other, Slot(c.ctrl, instance::MagicCircle)); w; w.Next()) {
         CObjInstance* circle = *c.self;
-        CallNamed(c.self, c.other, "NemMagicBurst", circle->x, circle->y);
-        CallNamed(c.self, c.other, "Quake", 5, 5);
+        CallTraced(VX_TRACED(NemMagicBurst), c.self, c.other, circle->x, circle->y);
+        CallTraced(VX_TRACED(Quake), c.self, c.other, 5, 5);
         const double laser = Spawn(circle->x, circle->y, object::objNemLaser, "objNemLaser");
         for (With l(c.self, c.other, laser); l; l.Next()) {
           CObjInstance* me = *c.self;
@@ -146,7 +146,7 @@ void Attack4(const Ctx& c) {
           if (Tracing()) TraceLine("laser width " + Fmt(Num(Slot(me, instance::Width))) + " frip " + Fmt(Num(facing)));
         }
       }
-      c.Call0("SwingSound");
+      c.Call0(VX_TRACED(SwingSound));
     }
   } else if (KeyTrigger(rig, 2)) {
     c.Bolt(rig->x, rig->y, 81, true);
@@ -157,7 +157,7 @@ void Attack4(const Ctx& c) {
 void DashAttack(const Ctx& c) {
   CObjInstance* rig = c.rig;
   if (KeyTrigger(rig, 5)) {
-    c.Call0("SwingSound");
+    c.Call0(VX_TRACED(SwingSound));
     c.Sound(sound::sndNemBeam, "sndNemBeam");
     c.Lunge(-20, -10);
     for (double i = 0; Lt(i, 5); ++i) c.Bolt(rig->x, rig->y, 20 + 15 * i, false);
@@ -167,8 +167,8 @@ void DashAttack(const Ctx& c) {
                               50, -10 * c.F(), kNull));
     if (Tracing()) TraceLine("strike " + Fmt(r));
     if (Gt(r, 0)) {
-      c.Call0("HeavyPunchSound");
-      CallNamed(c.self, c.other, "Quake", 2, 2);
+      c.Call0(VX_TRACED(HeavyPunchSound));
+      CallTraced(VX_TRACED(Quake), c.self, c.other, 2, 2);
     }
   }
   if (c.End()) c.Reserve(instance::_STAND0, 0, 1);
@@ -177,9 +177,9 @@ void DashAttack(const Ctx& c) {
 // The bolt attacks one to three.
 void BoltAttack(const Ctx& c, double dx, double dy, double angle, double ox, double oy, double d) {
   if (KeyTrigger(c.rig, 2)) {
-    CallNamed(c.self, c.other, "NemLineAndParticle", dx, dy, angle);
+    CallTraced(VX_TRACED(NemLineAndParticle), c.self, c.other, dx, dy, angle);
     c.Bolt(ox, oy, d, true);
-    c.Call0("SwingSound");
+    c.Call0(VX_TRACED(SwingSound));
     c.Lunge(-5, 0);
   }
   if (c.End()) c.Reserve(instance::_STAND1, 0, 1);
@@ -204,9 +204,9 @@ void Chain(const Ctx& c) {
     if (c.End()) c.Reserve(_STAND0, 0, 1);
   } else if (Is(mot, rig, {_ATTACK0})) {
     if (KeyTrigger(rig, 2)) {
-      CallNamed(c.self, c.other, "NemLineAndParticle", 40, 0, 340);
+      CallTraced(VX_TRACED(NemLineAndParticle), c.self, c.other, 40, 0, 340);
       c.Bolt(x - 40 * f, y, 85, true);
-      c.Call0("SwingSound");
+      c.Call0(VX_TRACED(SwingSound));
       c.Lunge(-20, -10);
     }
     if (c.End()) c.Reserve(_STAND0, 0, 1);

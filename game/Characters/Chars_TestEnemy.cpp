@@ -27,13 +27,13 @@ struct Step {
 
   double F() const { return Num(Slot(rig, instance::Frip)); }
   Local Player() const { return Global(global::PlayerDoll); }
-  bool Held() const { return Truth(CallNamed(self, other, "isBinded", Player())); }
+  bool Held() const { return Truth(CallTraced(VX_TRACED(isBinded), self, other, Player())); }
   void Request(int32_t motion, double key, double diff) const { Reserve(self, other, Slot(rig, motion), key, diff); }
   bool End() const { return Truth(Slot(rig, instance::MotionEnd)); }
   double Random(double n) const { return Num(Builtin(self, other, vxf_random, n)); }
   // The 64 x 64 box 64 pixels ahead and 32 above, pushing with the rig's speed.
   bool Strike(double damage) const {
-    return Truth(CallNamed(self, other, "collision_attack_rect", rig->x - 64 * F(), rig->y - 32, 64, 64, damage,
+    return Truth(CallTraced(VX_TRACED(collision_attack_rect), self, other, rig->x - 64 * F(), rig->y - 32, 64, 64, damage,
                            Slot(rig, instance::xspeed), kNull));
   }
   // The player rig's motion field, undefined without a player rig.
@@ -43,7 +43,7 @@ struct Step {
     return v;
   }
   void Release(double playerDiff) const {
-    CallNamed(self, other, "BindEnd", Player(), Slot(rig, instance::_WAIT), 0, 5, PlayerMotion(instance::_STAND0), 0,
+    CallTraced(VX_TRACED(BindEnd), self, other, Player(), Slot(rig, instance::_WAIT), 0, 5, PlayerMotion(instance::_STAND0), 0,
               playerDiff);
   }
   void Zutuki() const;
@@ -66,14 +66,14 @@ struct Burst {
 };
 
 void Emit(CObjInstance** self, CObjInstance** other, double x, double y, const Burst& b, double depth, bool setDepth) {
-  const Local e = CallNamed(self, other, "createParticle", x, y, b.sprite, b.count, b.lifeMin, b.lifeMax);
-  CallNamed(self, other, "setParticleSpeedAndDirection", e, b.speed[0], b.speed[1], b.speed[2], b.speed[3]);
-  if (b.rotate) CallNamed(self, other, "setParticleRotate", e, 0, 360);
-  CallNamed(self, other, "setParticleScale", e, b.scale[0], b.scale[1], kNull, kNull);
-  if (b.scaleDiff) CallNamed(self, other, "setParticleScaleDiff", e, b.diff[0], b.diff[1]);
-  CallNamed(self, other, "setParticleBlend", e, b.from, b.to, b.blend);
-  CallNamed(self, other, "setParticleAlpha", e, b.alpha[0], b.alpha[1]);
-  CallNamed(self, other, "setParticleGravity", e, b.gravity);
+  const Local e = CallTraced(VX_TRACED(createParticle), self, other, x, y, b.sprite, b.count, b.lifeMin, b.lifeMax);
+  CallTraced(VX_TRACED(setParticleSpeedAndDirection), self, other, e, b.speed[0], b.speed[1], b.speed[2], b.speed[3]);
+  if (b.rotate) CallTraced(VX_TRACED(setParticleRotate), self, other, e, 0, 360);
+  CallTraced(VX_TRACED(setParticleScale), self, other, e, b.scale[0], b.scale[1], kNull, kNull);
+  if (b.scaleDiff) CallTraced(VX_TRACED(setParticleScaleDiff), self, other, e, b.diff[0], b.diff[1]);
+  CallTraced(VX_TRACED(setParticleBlend), self, other, e, b.from, b.to, b.blend);
+  CallTraced(VX_TRACED(setParticleAlpha), self, other, e, b.alpha[0], b.alpha[1]);
+  CallTraced(VX_TRACED(setParticleGravity), self, other, e, b.gravity);
   if (setDepth)
     for (With w(self, other, e); w; w.Next()) Var(*self, vxv_depth) = depth;
 }
@@ -110,8 +110,8 @@ void Step::Zutuki() const {
                       255, DarkRed(self, other), 1, {0.05, 0}, 0};
     Emit(self, other, pl->x + 16 * Num(Slot(pl, instance::Frip)), pl->y + 24, light, Num(Var(pl, vxv_depth)) - 50000,
          true);
-    CallNamed(self, other, "HeavyPunchSound");
-    CallNamed(self, other, "Quake", 15, 3);
+    CallTraced(VX_TRACED(HeavyPunchSound), self, other);
+    CallTraced(VX_TRACED(Quake), self, other, 15, 3);
   }
 }
 
@@ -136,14 +136,14 @@ void Step::Press() const {
   }
   if (KeyTrigger(rig, 3) && !Held() && Strike(0)) {
     const Local pressed = PlayerMotion(instance::_BINDED_PRESSED);
-    if (Truth(CallNamed(self, other, "BindStart", Player(), 30, Slot(rig, instance::_PRESS), pressed,
+    if (Truth(CallTraced(VX_TRACED(BindStart), self, other, Player(), 30, Slot(rig, instance::_PRESS), pressed,
                         Slot(rig, instance::KeyNum), 0, 5, 60, 55, -1)))
       for (With p(self, other, Player()); p; p.Next()) {
         const double k = Num(Slot(rig, instance::KeyNum));
         if (KeyOf(self, other, *self, pressed, k) != k)
-          CallNamed(self, other, "forceChangeMotion", pressed, KeyOf(self, other, *self, pressed, k), 0);
-        CallNamed(self, other, "HeavyPunchSound");
-        CallNamed(self, other, "Quake", 2, 2);
+          CallTraced(VX_TRACED(forceChangeMotion), self, other, pressed, KeyOf(self, other, *self, pressed, k), 0);
+        CallTraced(VX_TRACED(HeavyPunchSound), self, other);
+        CallTraced(VX_TRACED(Quake), self, other, 2, 2);
         Var(*self, vxv_depth) = Num(Var(*other, vxv_depth));
       }
   }
@@ -156,13 +156,13 @@ void Step::Attack() const {
     // The reaction goes to the player's rig, whichever rig the box hit (kept on purpose).
     for (With p(self, other, Player()); p; p.Next()) {
       CObjInstance* pl = *self;
-      CallNamed(self, other, "HeavyPunchSound");
-      CallNamed(self, other, "Quake", 5, 5);
+      CallTraced(VX_TRACED(HeavyPunchSound), self, other);
+      CallTraced(VX_TRACED(Quake), self, other, 5, 5);
       const bool back = Eq(Slot(pl, instance::Frip), Slot(*other, instance::Frip));
-      const bool over = Truth(CallNamed(self, other, "isGameOver"));
+      const bool over = Truth(CallTraced(VX_TRACED(isGameOver), self, other));
       const int32_t m = back ? (over ? instance::_DOWN_BACK : instance::_DAMAGE_SMALL_BACK)
                              : (over ? instance::_DOWN_FRONT : instance::_DAMAGE_SMALL_FRONT);
-      CallNamed(self, other, "forceChangeMotion", Slot(pl, m), 0, 1);
+      CallTraced(VX_TRACED(forceChangeMotion), self, other, Slot(pl, m), 0, 1);
     }
   }
   if (End()) Request(instance::_WAIT, 0, 1);
@@ -189,7 +189,7 @@ void Step::Walk() const {
 }
 
 void Step::Dead() const {
-  CallNamed(self, other, "Quake", 4, 1);
+  CallTraced(VX_TRACED(Quake), self, other, 4, 1);
   if (!Truth(Builtin(self, other, vxf_audio_is_playing, sound::sndHeavyPunch02)))
     PlaySound(self, other, sound::sndHeavyPunch02, "sndHeavyPunch02");
   if (!Truth(Builtin(self, other, vxf_audio_is_playing, sound::sndFluidCrash)))
@@ -209,7 +209,7 @@ void Step::Dead() const {
 
 CVX_EVENT(objTestEnemy, Create, 0) {
   CObjInstance* me = *self;
-  Slot(me, instance::MyDoll) = CallNamed(self, other, "createDollInstance", me->x, me->y, "TestEnemy");
+  Slot(me, instance::MyDoll) = CallTraced(VX_TRACED(createDollInstance), self, other, me->x, me->y, "TestEnemy");
   const Local doll = Slot(me, instance::MyDoll);
   SlotOf(Tgt(doll), instance::Controller) = me->id;
   SlotOf(Tgt(doll), instance::Team) = TEAM_ENEMY;

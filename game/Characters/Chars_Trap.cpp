@@ -25,22 +25,22 @@ CVX_EVENT(objSokusiWana, Other, 11) {
     Slot(rig, instance::xspeed) = 0;
     if (Truth(Slot(rig, instance::BindChild))) {
       if (Lt(Builtin(self, other, vxf_random, 100), 6)) {
-        CallNamed(self, other, "HeavyPunchSound");
-        CallNamed(self, other, "Quake", 4, 4);
+        CallTraced(VX_TRACED(HeavyPunchSound), self, other);
+        CallTraced(VX_TRACED(Quake), self, other, 4, 4);
       }
       continue;
     }
     const Local player = Global(global::PlayerDoll);
-    if (Truth(CallNamed(self, other, "isBinded", player))) continue;
-    if (!Gt(CallNamed(self, other, "collision_attack_rect", rig->x, rig->y, 256, 64, 0, 0, kNull), 0)) continue;
+    if (Truth(CallTraced(VX_TRACED(isBinded), self, other, player))) continue;
+    if (!Gt(CallTraced(VX_TRACED(collision_attack_rect), self, other, rig->x, rig->y, 256, 64, 0, 0, kNull), 0)) continue;
     // The grab takes the player's rig, whichever rig the box hit (kept on purpose).
     Local pressed;
     if (CObjInstance* p = Alive(Num(player))) pressed = Slot(p, instance::_BINDED_PRESSED);
-    if (!Truth(CallNamed(self, other, "BindStart", player, 100, 0, pressed, 0, 1, -1, 0, 0, 1))) continue;
+    if (!Truth(CallTraced(VX_TRACED(BindStart), self, other, player, 100, 0, pressed, 0, 1, -1, 0, 0, 1))) continue;
     for (With p(self, other, player); p; p.Next()) {
       Global(global::ForceGameOver) = 1;
-      CallNamed(self, other, "HeavyPunchSound");
-      CallNamed(self, other, "Quake", 2, 2);
+      CallTraced(VX_TRACED(HeavyPunchSound), self, other);
+      CallTraced(VX_TRACED(Quake), self, other, 2, 2);
       Var(*self, vxv_depth) = Num(Var(*other, vxv_depth));
     }
   }

@@ -13,15 +13,6 @@ namespace files {
 
 using namespace cvx;
 
-// A built-in by name, for those this runner may not have registered (the 3D
-// model files): called when it is there, undefined otherwise.
-template <class... A>
-Local BuiltinNamed(CObjInstance** self, CObjInstance** other, const char* name, A&&... args) {
-  int index = -1;
-  if (!Code_Function_Find(name, &index) || index < 0) return Local();
-  return Builtin(self, other, index, std::forward<A>(args)...);
-}
-
 // outputDebugMessage(text).
 void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text);
 inline void Trace(CObjInstance** self, CObjInstance** other, const char* text) { Trace(self, other, Literal(text)); }
@@ -38,9 +29,15 @@ Local RootPath(const ScriptValue& relative);
 inline Local RootPath(const char* relative) { return RootPath(Literal(relative)); }
 
 // A rig name is one plain folder name: not empty, no "/" or "\", not "." or
-// "..". A stored picture name is one separator and a plain name after it.
+// "..".
 bool PlainName(const std::string& name);
-bool StoredPictureName(const std::string& name);
+// A name a rig or stage file holds for a file of its own folder, that stays
+// inside that folder: one or more plain names (PlainName, no ":" of a drive)
+// joined by "/" or "\"; with lead, after exactly one leading separator
+// ("/parts/arm.spr"), without, with none ("walk", "sub/walk").
+bool NameInside(const std::string& name, bool lead);
+// A stored picture name of an image list: NameInside with the lead.
+inline bool StoredPictureName(const std::string& name) { return NameInside(name, true); }
 std::string Text(const ScriptValue& v);
 // The part of path below folder: path must start with folder followed by
 // "/" (folder may end with it), so "Hero2/x.png" is not below "Hero"; ""
@@ -70,7 +67,8 @@ double RowLength(CObjInstance** self, CObjInstance** other, const ScriptValue& a
 bool FileExists(CObjInstance** self, CObjInstance** other, const ScriptValue& full);
 // The rig-file frame's start for a path below the data root: a missing file
 // shows the message and gives false; otherwise the file is opened for
-// reading, its size taken and the version word read and printed.
+// reading, its size taken and the version word read and printed. A null
+// missing shows nothing (the caller refuses the rig instead).
 bool FrameOpen(CObjInstance** self, CObjInstance** other, const ScriptValue& relative, const char* missing, Local* file,
                double* size);
 // readBinaryValue(file, selector) as a value and as a number.

@@ -35,12 +35,6 @@ int32_t MotionSlot(int key) {
 
 }  // namespace files
 
-namespace {
-
-const char* const kMotionMissing = "モーションファイルがみつかりません。";
-
-}  // namespace
-
 // setDefPartMotionDataValue(m, k, order), in the scope of a part holder.
 CVX_SCRIPT(setDefPartMotionDataValue) {
   const double m = std::trunc(Num(Argument(argc, args, 0)));
@@ -52,13 +46,17 @@ CVX_SCRIPT(setDefPartMotionDataValue) {
   return res;
 }
 
-// readMotionListData(dir, list name), in the scope of a rig data holder.
+// readMotionListData(dir, list name), in the scope of a rig data holder (or
+// a template holder): a missing list, a list that names no motion on its
+// first line, or a motion with a file missing refuses the holder's load.
 CVX_SCRIPT(readMotionListData) {
+  CObjInstance* me = *self;
   const ScriptValue& dir = Argument(argc, args, 0);
-  // 1. A missing list: its message with the path ("\n" as two characters).
-  Local full = files::RootPath(Add(Add(dir, "/"), Argument(argc, args, 1)));
+  // 1. A missing list.
+  Local relative = Add(Add(dir, "/"), Argument(argc, args, 1));
+  Local full = files::RootPath(relative);
   if (!files::FileExists(self, other, full)) {
-    files::ShowMessage(self, other, Add(Literal("モーションリストデータがみつかりません。\\n"), full));
+    files::RefuseRig(self, other, me, relative, "the motion list is missing");
     return Return(res, 0);
   }
   // 2.
@@ -70,23 +68,32 @@ CVX_SCRIPT(readMotionListData) {
     Local name = Ext(self, other, vxe_FS_file_text_read_string, file);
     name = Builtin(self, other, vxf_string_replace_all, name, "\\", "/");
     name = Builtin(self, other, vxf_string_replace, name, "\r\n", "");
+    // A motion name stays inside the rig's folder, as picture names do.
+    if (!files::NameInside(files::Text(name), false)) {
+      files::RefuseRig(self, other, me, relative, "motion name \"" + files::Text(name) + "\" leaves the rig's folder");
+      break;
+    }
     Call(cvx_Script_readMotionData, self, other, Add(Add(dir, "/"), name), m);
     Ext(self, other, vxe_FS_file_text_readln, file);
     m = m + 1;
+    if (files::Refused(me)) break;
   }
+  // Every rig plays motion 0: a list without it leaves nothing to play.
+  if (m == 0) files::RefuseRig(self, other, me, relative, "the motion list names no motion on its first line");
   // 4.
   files::Trace(self, other, "done.");
   Ext(self, other, vxe_FS_file_text_close, file);
   return res;
 }
 
-// readMotionData(stem, m): the base file, then the part file.
+// readMotionData(stem, m): the base file, then the part file (not after a
+// refused base file).
 CVX_SCRIPT(readMotionData) {
   const ScriptValue& stem = Argument(argc, args, 0);
   const ScriptValue& m = Argument(argc, args, 1);
   files::Trace(self, other, Add(Add(Add(Add(Literal("readMotionData("), Str(stem)), ","), Str(m)), ")"));
   Call(cvx_Script_readMotionBaseData, self, other, Add(stem, ".motbase"), m);
-  Call(cvx_Script_readMotionPartData, self, other, Add(stem, ".motpart"), m);
+  if (!files::Refused(*self)) Call(cvx_Script_readMotionPartData, self, other, Add(stem, ".motpart"), m);
   return res;
 }
 
@@ -97,7 +104,10 @@ CVX_SCRIPT(readMotionBaseData) {
   // 1-2, 5. Open, size, version.
   Local file;
   double size = 0;
-  if (!files::FrameOpen(self, other, Argument(argc, args, 0), kMotionMissing, &file, &size)) return Return(res, 0);
+  if (!files::FrameOpen(self, other, Argument(argc, args, 0), nullptr, &file, &size)) {
+    files::RefuseRig(self, other, me, Argument(argc, args, 0), "the motion file is missing");
+    return Return(res, 0);
+  }
   // 3-4. Seen marks; keys 0 and 1 are always there.
   std::vector<bool> stepSeen(1000, false), skipSeen(1000, false);
   Elem(Slot(me, instance::mot_step), m, 0) = 0;
@@ -141,7 +151,10 @@ CVX_SCRIPT(readMotionPartData) {
   // 1-2, 4. Open, size, version.
   Local file;
   double size = 0;
-  if (!files::FrameOpen(self, other, Argument(argc, args, 0), kMotionMissing, &file, &size)) return Return(res, 0);
+  if (!files::FrameOpen(self, other, Argument(argc, args, 0), nullptr, &file, &size)) {
+    files::RefuseRig(self, other, me, Argument(argc, args, 0), "the motion file is missing");
+    return Return(res, 0);
+  }
   // 3. Every part at every key starts from the defaults (keys outer, parts inner).
   const double keys = files::RowLength(self, other, Slot(me, instance::mot_step), m);
   const double parts = files::ListSize(self, other, Slot(me, instance::PartsList));

@@ -24,28 +24,51 @@ int32_t MotionSlot(int key);
 
 // The writers of a rig's files, run in the scope of its rig data holder
 // (saveDollData): the base file with the number of kept parts, the part
-// file without the parts the editor marks deleted, and the image list with
-// each picture scrambled beside it.
+// file without the parts the editor marks deleted, and the image list at
+// chosenPath's folder with each picture (the PNG of its name beside
+// pictures, the file the user chose) scrambled beside it.
 void WriteDollBaseFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path, double keptParts);
 void WriteDollPartFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path);
-void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue& chosenPath);
+void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue& chosenPath, const ScriptValue& pictures);
 
 // The rig editor's saves after their dialogs: a whole rig (base file at
-// the chosen path, part file and image list beside it), and motion m (base
-// file at the chosen path, part file beside it), both from the rig data
-// holder in the Data of the edited rig.
-void WriteDoll(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, const ScriptValue& editTarget);
-void WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, double m,
+// the chosen path, part file and image list beside it, the pictures taken
+// from beside pictures), and motion m (base file at the chosen path, part
+// file beside it), both from the rig data holder in the Data of the edited
+// rig.
+// Each gives false, and writes nothing, for a rig the format cannot hold
+// (more than kMostParts kept parts, more than kMostKeys keys in the motion).
+bool WriteDoll(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, const ScriptValue& editTarget,
+               const ScriptValue& pictures);
+bool WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, double m,
                  const ScriptValue& editTarget);
+// What the rig files hold: key numbers are one byte (keys 0 to 255), and so
+// is the base file's part count (at most 255 parts).
+constexpr double kMostKeys = 256;
+constexpr double kMostParts = 255;
 
 // A save of the rig editor made in a fresh folder beside the chosen file:
 // write gets the chosen name inside that folder; once the chosen file and
-// every file named in besides are there, all the files written move beside
-// the chosen name. Otherwise nothing is replaced, a message names the file
-// that failed and the result is false.
+// every file named in besides are there, all the files written (those of
+// subfolders too) move to the same places beside the chosen name. When write
+// gives false or a file is missing nothing is replaced, a message names the
+// file that failed and the result is false.
 bool SaveThroughTemporary(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen,
                           const std::vector<std::string>& besides,
-                          const std::function<void(const ScriptValue& temporaryChosen)>& write);
+                          const std::function<bool(const ScriptValue& temporaryChosen)>& write);
+
+// A rig's load refused: a reader that finds one of the rig's files missing
+// or damaged calls RefuseRig with the rig data holder being read, the file
+// (below the data root) and what is wrong. The first refusal of a holder
+// reports one non-fatal error naming the rig and the file (kRigRefused, then
+// the details); the holder is marked, readDollData stops and gives 0, and
+// createDollData drops the half-made holder, so the rig is refused whole.
+constexpr const char* kRigRefused = "キャラデータのロードに失敗しています";
+void RefuseRig(CObjInstance** self, CObjInstance** other, CObjInstance* rig, const ScriptValue& file,
+               const std::string& what);
+bool Refused(const CObjInstance* rig);
+// Forgets a holder's refusal (when it is dropped or made anew).
+void ForgetRefusal(const CObjInstance* rig);
 
 // A rig's template, read into a temporary holder, applied and dropped
 // (in the scope of the rig data holder, after its motions).
@@ -55,5 +78,8 @@ void LoadTemplate(CObjInstance** self, CObjInstance** other);
 // and, when parts is set, the part holders of its PartsList.
 void DropHolder(CObjInstance** self, CObjInstance** other, const ScriptValue& id, bool parts,
                 std::initializer_list<int32_t> lists);
+// Deletes the sprites a rig data holder's image list made (not sprNotFound),
+// for a holder dropped before anything drew them.
+void DropPictures(CObjInstance** self, CObjInstance** other, const ScriptValue& id);
 
 }  // namespace files

@@ -152,6 +152,7 @@ void LoadTemplate(CObjInstance** self, CObjInstance** other) {
   Local holder = Create(rig->x, rig->y, object::objDollData);
   CObjInstance* t = Holder(holder);
   if (!t) return;
+  Slot(t, instance::DollName) = Slot(rig, instance::DollName);  // a refusal names the rig
   Slot(t, instance::PartsList) = Builtin(self, other, vxf_ds_list_create);
   Slot(t, instance::SpriteData) = Builtin(self, other, vxf_ds_list_create);
   for (double i = 0; i < ListSize(self, other, Slot(rig, instance::PartsList)); ++i)
@@ -162,8 +163,8 @@ void LoadTemplate(CObjInstance** self, CObjInstance** other) {
     Call(cvx_Script_readDollPartData, self, other, Add(dir, "/chrpart.dat"));
     Call(cvx_Script_readMotionListData, self, other, dir, "template.dat");
   }
-  // 4.
-  Call(cvx_Script_applyTemplateData, self, other, rig->id, holder);
+  // 4. A template whose files were refused (reported) is not applied.
+  if (!Refused(t)) Call(cvx_Script_applyTemplateData, self, other, rig->id, holder);
   // 5. The template's part holders, its lists, and the holder.
   DropHolder(self, other, holder, true, {instance::PartsList, instance::SpriteData});
 }

@@ -73,7 +73,7 @@ CVX_SCRIPT(_background_save_adv) {
 }
 CVX_SCRIPT(_d3d_model_save) {
   Local temp = Temp(self, other, ".txt");
-  files::BuiltinNamed(self, other, "d3d_model_save", A(0), temp);
+  Builtin(self, other, vxf_d3d_model_save, A(0), temp);
   return Return(res, ExportRaw(self, other, temp, A(1)));
 }
 CVX_SCRIPT(_screen_save) {
@@ -163,7 +163,7 @@ CVX_SCRIPT(_background_replace) {
   return Return(res, Builtin(self, other, vxf_background_replace, A(0), Import(self, other, A(1)), A(2), A(3)));
 }
 CVX_SCRIPT(_d3d_model_load) {
-  return Return(res, files::BuiltinNamed(self, other, "d3d_model_load", A(0), Copy(self, other, A(1))));
+  return Return(res, Builtin(self, other, vxf_d3d_model_load, A(0), Copy(self, other, A(1))));
 }
 CVX_SCRIPT(_sound_add) {
   return Return(res, Builtin(self, other, vxf_sound_add, Copy(self, other, A(0)), A(1), A(2)));

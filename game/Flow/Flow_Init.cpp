@@ -72,6 +72,14 @@ CVX_SCRIPT(setRootDir) {
 }
 
 CVX_EVENT(objInit, Create, 0) {
+  // Back on the title from a stage that could not be loaded: the run is
+  // set up already (its service instances live on); only the choice of
+  // stage and of editing starts afresh.
+  if (Truth(Builtin(self, other, vxf_instance_exists, object::objMapCache))) {
+    Global(global::LoadMapData) = "";
+    Global(global::EditFlag) = 0;
+    return;
+  }
   // 1.
   Call(cvx_Script_setRootDir, self, other);
   // 2-6.

@@ -4,7 +4,7 @@
 // bookkeeping.
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
+#include <vector>
 
 #include "Flow/Flow_Wind.h"
 #include "Game_Names.h"
@@ -16,15 +16,21 @@ using flow::Corner;
 
 namespace {
 
-// Tiles whose update is running: a cyclic parent chain stops here instead
-// of nesting events until the runner's recursion limit ends the game.
-std::unordered_set<int32_t> g_updating;
-
 double AngleDiff(CObjInstance** self, CObjInstance** other, double a, double b) {
   return Num(Call(cvx_Script_angle_diff, self, other, a, b));
 }
 
 double Random2(CObjInstance** self, CObjInstance** other) { return Num(Builtin(self, other, vxf_random, 2)); }
+
+// A corner array's element at the corner a tile's TL, TR, BL or BR names.
+auto CornerAt(CObjInstance* t, int32_t slot, int32_t corner) { return Corner(t, slot, ToInt(Slot(t, corner))); }
+
+double LengthDirX(CObjInstance** self, CObjInstance** other, double len, double dir) {
+  return Num(Builtin(self, other, vxf_lengthdir_x, len, dir));
+}
+double LengthDirY(CObjInstance** self, CObjInstance** other, double len, double dir) {
+  return Num(Builtin(self, other, vxf_lengthdir_y, len, dir));
+}
 
 // Step A-D of the wind response.
 void WindResponse(CObjInstance** self, CObjInstance** other) {
@@ -87,54 +93,72 @@ void WindResponse(CObjInstance** self, CObjInstance** other) {
 void PlaceCorners(CObjInstance** self, CObjInstance** other) {
   CObjInstance* me = *self;
   Local spr = Var(me, vxv_sprite_index);
+  // 1.
   const double l = -Num(Builtin(self, other, vxf_sprite_get_xoffset, spr));
   const double r = Num(Builtin(self, other, vxf_sprite_get_width, spr)) + l;
   const double t = -Num(Builtin(self, other, vxf_sprite_get_yoffset, spr));
   const double b = Num(Builtin(self, other, vxf_sprite_get_height, spr)) + t;
-  const double a = (Num(Var(me, vxv_image_angle)) - Num(Slot(me, instance::WindRotAnimOffset))) * M_PI / 180;
+  // 2.
+  const double a = Num(Var(me, vxv_image_angle)) - Num(Slot(me, instance::WindRotAnimOffset));
+  const double a2 = a - 90;
+  // 3.
   const double xs = Num(Var(me, vxv_image_xscale)), ys = Num(Var(me, vxv_image_yscale));
   const double x = Num(Var(me, vxv_x)), y = Num(Var(me, vxv_y));
-  const double corners[4][2] = {{l, t}, {r, t}, {l, b}, {r, b}};  // TL, TR, BL, BR
-  for (int k = 0; k < 4; ++k) {
-    const double H = corners[k][0] * xs, V = corners[k][1] * ys;
-    Corner(me, instance::CornerPosX, k) = x + H * std::cos(a) + V * std::sin(a) + Num(Corner(me, instance::WindTransAnimOffsetX, k));
-    Corner(me, instance::CornerPosY, k) = y - H * std::sin(a) + V * std::cos(a) + Num(Corner(me, instance::WindTransAnimOffsetY, k));
+  const struct {
+    int32_t name;
+    double h, v;
+  } corners[] = {{instance::TL, l, t}, {instance::TR, r, t}, {instance::BL, l, b}, {instance::BR, r, b}};
+  for (const auto& c : corners) {
+    const int k = ToInt(Slot(me, c.name));
+    Corner(me, instance::CornerPosX, k) =
+        x + (LengthDirX(self, other, c.h * xs, a) + LengthDirX(self, other, c.v * ys, a2)) +
+        Num(Corner(me, instance::WindTransAnimOffsetX, k));
+    Corner(me, instance::CornerPosY, k) =
+        y + (LengthDirY(self, other, c.h * xs, a) + LengthDirY(self, other, c.v * ys, a2)) +
+        Num(Corner(me, instance::WindTransAnimOffsetY, k));
   }
 }
 
-}  // namespace
-
-CVX_EVENT(objTile, Destroy, 0) {
-  Local i = Builtin(self, other, vxf_ds_list_find_index, Global(global::MapTileList), Var(*self, vxv_id));
-  if (Lt(i, 0)) Builtin(self, other, vxf_show_error, "Failed Delete TileList", 1);
-  Builtin(self, other, vxf_ds_list_delete, Global(global::MapTileList), i);
-  Call(cvx_Script_outputDebugMessage, self, other, Str(Builtin(self, other, vxf_ds_list_size, Global(global::MapTileList))));
+// The parent a tile follows: ParentBlock when it names a live instance.
+CObjInstance* LiveParent(CObjInstance** self, CObjInstance** other, CObjInstance* tile) {
+  const Local parent = Slot(tile, instance::ParentBlock);
+  if (!Gt(parent, 0.5) || !Truth(Builtin(self, other, vxf_instance_exists, parent))) return nullptr;
+  return Instance_Find(ToInt(parent));
 }
 
-CVX_EVENT(objTile, Step, 1) { Slot(*self, instance::StepDone) = 0; }
+bool IsTile(CObjInstance** self, CObjInstance** other, CObjInstance* inst) {
+  return inst->objectIndex == object::objTile ||
+         Truth(Builtin(self, other, vxf_object_is_ancestor, inst->objectIndex, object::objTile));
+}
 
-CVX_EVENT(objTile, Step, 0) { EventUser(self, other, 0); }
+// The ancestors of a tile that are tiles not yet updated in this step,
+// nearest first: the walk stops at an updated tile, a block, the end of the
+// chain, or a tile it has already met (a chain that comes back to itself).
+std::vector<CObjInstance*> PendingAncestors(CObjInstance** self, CObjInstance** other, CObjInstance* tile) {
+  std::vector<CObjInstance*> chain;
+  for (CObjInstance* p = LiveParent(self, other, tile); p; p = LiveParent(self, other, p)) {
+    if (!IsTile(self, other, p) || Num(Slot(p, instance::StepDone)) != 0) break;
+    if (p == tile || std::find(chain.begin(), chain.end(), p) != chain.end()) break;
+    chain.push_back(p);
+  }
+  return chain;
+}
 
-// The tile update, once a step, after its parent.
-CVX_EVENT(objTile, Other, 10) {
+// Steps 2 to 13 of the update of the tile *self, whose parent, when it is a
+// tile, has been updated already in this step (or closes a cycle).
+void Update(CObjInstance** self, CObjInstance** other) {
   CObjInstance* me = *self;
-  // 1. Once per step; a tile already being updated (a cyclic chain) waits.
-  if (Num(Slot(me, instance::StepDone)) != 0 || g_updating.count(me->id)) return;
-  g_updating.insert(me->id);
   // 2.
   Slot(me, instance::tmp_angle) = Num(Var(me, vxv_image_angle)) - Num(Slot(me, instance::WindRotAnimOffset));
   // 3. Follow and bend with the parent.
-  Local parent = Slot(me, instance::ParentBlock);
-  if (Gt(parent, 0.5) && Truth(Builtin(self, other, vxf_instance_exists, parent))) {
-    for (With w(self, other, parent); w; w.Next()) EventUser(self, other, 0);
-    Tgt p = parent;
+  if (CObjInstance* p = LiveParent(self, other, me)) {
     if (Gt(Slot(me, instance::ParentBendRate), 0))
-      SubAssign(Slot(me, instance::WindRotAnimOffset), Num(Slot(me, instance::ParentBendRate)) * Num(SlotOf(p, instance::v_angle)));
-    const double pa = Num(VarOf(p, vxv_image_angle)) - Num(SlotOf(p, instance::WindRotAnimOffset));
-    const double dir = (pa + Num(Slot(me, instance::ParentBlockDir))) * M_PI / 180;
+      SubAssign(Slot(me, instance::WindRotAnimOffset), Num(Slot(me, instance::ParentBendRate)) * Num(Slot(p, instance::v_angle)));
+    const double pa = Num(Var(p, vxv_image_angle)) - Num(Slot(p, instance::WindRotAnimOffset));
+    const double dir = pa + Num(Slot(me, instance::ParentBlockDir));
     const double dis = Num(Slot(me, instance::ParentBlockDis));
-    Slot(me, instance::PosX) = Num(SlotOf(p, instance::PosX)) + dis * std::cos(dir);
-    Slot(me, instance::PosY) = Num(SlotOf(p, instance::PosY)) - dis * std::sin(dir);
+    Slot(me, instance::PosX) = Num(Slot(p, instance::PosX)) + LengthDirX(self, other, dis, dir);
+    Slot(me, instance::PosY) = Num(Slot(p, instance::PosY)) + LengthDirY(self, other, dis, dir);
     Var(me, vxv_image_angle) = Num(Slot(me, instance::Angle)) + pa;
   } else {
     Var(me, vxv_image_angle) = Slot(me, instance::Angle);
@@ -169,7 +193,34 @@ CVX_EVENT(objTile, Other, 10) {
   Slot(me, instance::StepDone) = 1;
   Slot(me, instance::v_angle) = AngleDiff(self, other, Num(Slot(me, instance::tmp_angle)),
                                           Num(Var(me, vxv_image_angle)) - Num(Slot(me, instance::WindRotAnimOffset)));
-  g_updating.erase(me->id);
+}
+
+}  // namespace
+
+CVX_EVENT(objTile, Destroy, 0) {
+  Local i = Builtin(self, other, vxf_ds_list_find_index, Global(global::MapTileList), Var(*self, vxv_id));
+  if (Lt(i, 0)) Builtin(self, other, vxf_show_error, "Failed Delete TileList", 1);
+  Builtin(self, other, vxf_ds_list_delete, Global(global::MapTileList), i);
+  Call(cvx_Script_outputDebugMessage, self, other, Str(Builtin(self, other, vxf_ds_list_size, Global(global::MapTileList))));
+}
+
+CVX_EVENT(objTile, Step, 1) { Slot(*self, instance::StepDone) = 0; }
+
+CVX_EVENT(objTile, Step, 0) { EventUser(self, other, 0); }
+
+// The tile update, once a step, after its parent. The parent's update
+// runs first, and its own parent's before it: the tiles of the chain that
+// this step has not updated are updated from the top down, one after the
+// other, so that a chain of any length and order nests no events.
+CVX_EVENT(objTile, Other, 10) {
+  CObjInstance* me = *self;
+  // 1. Once per step.
+  if (Num(Slot(me, instance::StepDone)) != 0) return;
+  // 3.1 The chain above, from its top.
+  const std::vector<CObjInstance*> chain = PendingAncestors(self, other, me);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (With w(self, other, double((*it)->id)); w; w.Next()) Update(self, other);
+  Update(self, other);
 }
 
 // The frame over the four corners, in the tile's blend mode.
@@ -178,9 +229,10 @@ CVX_EVENT(objTile, Draw, 0) {
   const bool blend = std::fabs(Num(Slot(me, instance::BlendMode))) > 1e-10;
   if (blend) Builtin(self, other, vxf_draw_set_blend_mode, std::trunc(Num(Slot(me, instance::BlendMode))));
   Call(cvx_Script_draw_sprite_quad, self, other, Var(me, vxv_sprite_index), Var(me, vxv_image_index),
-       Corner(me, instance::CornerPosX, 0), Corner(me, instance::CornerPosY, 0), Corner(me, instance::CornerPosX, 1),
-       Corner(me, instance::CornerPosY, 1), Corner(me, instance::CornerPosX, 2), Corner(me, instance::CornerPosY, 2),
-       Corner(me, instance::CornerPosX, 3), Corner(me, instance::CornerPosY, 3), Var(me, vxv_image_blend),
+       CornerAt(me, instance::CornerPosX, instance::TL), CornerAt(me, instance::CornerPosY, instance::TL),
+       CornerAt(me, instance::CornerPosX, instance::TR), CornerAt(me, instance::CornerPosY, instance::TR),
+       CornerAt(me, instance::CornerPosX, instance::BL), CornerAt(me, instance::CornerPosY, instance::BL),
+       CornerAt(me, instance::CornerPosX, instance::BR), CornerAt(me, instance::CornerPosY, instance::BR), Var(me, vxv_image_blend),
        Var(me, vxv_image_alpha), 5);
   Builtin(self, other, vxf_draw_set_blend_mode, 0);
 }
@@ -229,7 +281,7 @@ void PushCorner(CObjInstance** self, CObjInstance** other, CObjInstance* t, int 
     const double c = Num(Builtin(self, other, vxf_point_direction, Var(t, vxv_x), Var(t, vxv_y),
                                  Corner(t, instance::CornerPosX, j), Corner(t, instance::CornerPosY, j))) - 90;
     const double a = AngleDiff(self, other, dir, c);
-    const double f = pow * std::cos(a * M_PI / 180);
+    const double f = pow * Num(Builtin(self, other, vxf_cos, Builtin(self, other, vxf_degtorad, a)));
     const double rr = (Random2(self, other) - 1) * Num(Slot(t, instance::WindRotAnimRand));
     AddAssign(Slot(t, instance::WindRotAnimSpd), slow * Num(Slot(t, instance::WindRotAnimRate)) * (f + f * rr));
   }

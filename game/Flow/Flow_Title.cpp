@@ -18,10 +18,13 @@ CVX_EVENT(objVarnuTitle, Step, 0) {
   if (Lt(Slot(me, instance::Fade), 0)) Slot(me, instance::Fade) = 0;
   // 2. The key of the last step starts the game now.
   if (Gt(Slot(me, instance::Loading), 0.5)) Call(cvx_Script_changeStage, self, other, "TestStage/Area01.dat");
-  // 3. Any key but Page Down and Home.
+  // 3. Any key but Page Down and Home; Escape ends the game, as in play
+  // (the way out when the stage cannot be loaded).
   if (Truth(Builtin(self, other, vxf_keyboard_check_pressed, 1))) {
     const int key = ToInt(Var(*self, vxv_keyboard_key));
-    if (key != 34 && key != 36) {
+    if (key == 27) {
+      Builtin(self, other, vxf_game_end);
+    } else if (key != 34 && key != 36) {
       Slot(me, instance::Loading) = 1;
       Builtin(self, other, vxf_audio_play_sound, sound::sndTitleDecide, 0, 0);
     }

@@ -25,18 +25,18 @@ CVX_EVENT(objNemMagicBullet, Create, 0) {
   Slot(me, instance::Count) = 0;
   Slot(me, instance::Lock) = chars::kNoone;
   Slot(me, instance::Visible) = 1;
-  chars::CallScript(self, other, "trail_init");
+  Call(cvx_Script_trail_init, self, other);
 }
 
 // The trail's grid goes with the bullet.
 CVX_EVENT(objNemMagicBullet, Alarm, 0) {
-  chars::CallScript(self, other, "trail_destroy");
+  Call(cvx_Script_trail_destroy, self, other);
   Destroy(self);
 }
 
 CVX_EVENT(objNemMagicBullet, Step, 0) {
   CObjInstance* me = *self;
-  chars::CallScript(self, other, "trail_calculate", 16);
+  Call(cvx_Script_trail_calculate, self, other, 16);
   if (Truth(Slot(me, instance::Visible))) {
     const double count = Num(Slot(me, instance::Count));
     if (Gt(count, 50)) {
@@ -73,7 +73,7 @@ CVX_EVENT(objNemMagicBullet, Step, 0) {
       const double hit = Num(Call(cvx_Script_collision_attack_rect, self, other, rig->x - 32, rig->y - 32, 64, 64, 15,
                                   me->hspeed / 3, me->vspeed / 3));
       if (Gt(hit, 0)) {
-        chars::CallNamed(self, other, "HeavyPunchSound");
+        CallTraced(VX_TRACED(HeavyPunchSound), self, other);
         EventUser(self, other, 0);
       }
     }
@@ -95,15 +95,15 @@ CVX_EVENT(objNemMagicBullet, Other, 10) {
   if (!Truth(Slot(me, instance::Visible))) return;
   Slot(me, instance::Visible) = 0;
   Var(me, vxv_alarm, 0) = 16;
-  chars::CallNamed(self, other, "NemMagicBurst", me->x, me->y);
-  chars::CallNamed(self, other, "Quake", 3, 2);
+  CallTraced(VX_TRACED(NemMagicBurst), self, other, me->x, me->y);
+  CallTraced(VX_TRACED(Quake), self, other, 3, 2);
   Var(me, vxv_speed) = 0;
 }
 
 CVX_EVENT(objNemMagicBullet, Draw, 0) {
   CObjInstance* me = *self;
   Builtin(self, other, vxf_draw_set_blend_mode, kAdd);
-  chars::CallScript(self, other, "draw_trail_ext", 32, 16777215, double(sprite::sprNemMiniLaser), 0, 1);
+  Call(cvx_Script_draw_trail_ext, self, other, 32, 16777215, double(sprite::sprNemMiniLaser), 0, 1);
   if (Truth(Slot(me, instance::Visible)))
     Builtin(self, other, vxf_draw_sprite_ext, double(sprite::sprParticleLight), -1, me->xprevious, me->yprevious, 0.21,
             0.21, 0, 16777215, 1);

@@ -10,17 +10,16 @@ using namespace magic;
 namespace magic {
 
 double Emit(CObjInstance** self, CObjInstance** other, const Emitter& e) {
-  using chars::CallScript;
   const double id =
-      Num(CallScript(self, other, "createParticle", e.x, e.y, e.sprite, e.count, e.lifeMin, e.lifeMax));
-  if (e.speed) CallScript(self, other, "setParticleSpeedAndDirection", id, e.speed->a, e.speed->b, e.speed->c, e.speed->d);
-  if (e.scale) CallScript(self, other, "setParticleScale", id, e.scale->a, e.scale->b, e.scale->c, e.scale->d);
-  if (e.scaleDiff) CallScript(self, other, "setParticleScaleDiff", id, e.scaleDiff->a, e.scaleDiff->b);
-  if (e.rotate) CallScript(self, other, "setParticleRotate", id, e.rotate->a, e.rotate->b);
-  if (e.blend) CallScript(self, other, "setParticleBlend", id, e.blend->a, e.blend->b, e.blend->c);
-  if (e.anim) CallScript(self, other, "setParticleAnimeSpeed", id, e.anim->a, e.anim->b);
-  if (e.alpha) CallScript(self, other, "setParticleAlpha", id, e.alpha->a, e.alpha->b);
-  if (e.gravity) CallScript(self, other, "setParticleGravity", id, *e.gravity);
+      Num(Call(cvx_Script_createParticle, self, other, e.x, e.y, e.sprite, e.count, e.lifeMin, e.lifeMax));
+  if (e.speed) Call(cvx_Script_setParticleSpeedAndDirection, self, other, id, e.speed->a, e.speed->b, e.speed->c, e.speed->d);
+  if (e.scale) Call(cvx_Script_setParticleScale, self, other, id, e.scale->a, e.scale->b, e.scale->c, e.scale->d);
+  if (e.scaleDiff) Call(cvx_Script_setParticleScaleDiff, self, other, id, e.scaleDiff->a, e.scaleDiff->b);
+  if (e.rotate) Call(cvx_Script_setParticleRotate, self, other, id, e.rotate->a, e.rotate->b);
+  if (e.blend) Call(cvx_Script_setParticleBlend, self, other, id, e.blend->a, e.blend->b, e.blend->c);
+  if (e.anim) Call(cvx_Script_setParticleAnimeSpeed, self, other, id, e.anim->a, e.anim->b);
+  if (e.alpha) Call(cvx_Script_setParticleAlpha, self, other, id, e.alpha->a, e.alpha->b);
+  if (e.gravity) Call(cvx_Script_setParticleGravity, self, other, id, *e.gravity);
   if (e.depth && chars::Alive(id)) VarOf(Tgt(id), vxv_depth) = *e.depth;
   return id;
 }

@@ -37,13 +37,13 @@ CVX_EVENT(objNemLaser, Step, 0) {
     Emit(self, other, {me->x, me->y, kLight, 5, 15, 20, Quad{0, 0, 0, 0}, Quad{2, 3, kNull, kNull}, Pair{1, 2}, {},
                        Quad{16776960, 16711680, kAdd, 0}, {}, Pair{0.1, 0}, 0.0, double(me->depth)});
     const double len = -f * width;
-    chars::CallNamed(self, other, "NemMagicBurst", me->x + len, me->y);
+    CallTraced(VX_TRACED(NemMagicBurst), self, other, me->x + len, me->y);
     Emit(self, other, {me->x + len, me->y, kLight, 5, 15, 25, Quad{0, 0, 0, 0}, Quad{1, 2, kNull, kNull}, Pair{1, 2}, {},
                        Quad{16777215, 16711680, kAdd, 0}, {}, Pair{0.8, 0}, 0.0, double(me->depth)});
     Slot(me, instance::Team) = chars::TEAM_PLAYER;
     const double hit = Num(Call(cvx_Script_collision_attack_rect, self, other, me->x + len * 0.5, me->y, len, 64, 100,
                                 -50 * f, 0));
-    if (Gt(hit, 0)) chars::CallNamed(self, other, "HeavyPunchSound");
+    if (Gt(hit, 0)) CallTraced(VX_TRACED(HeavyPunchSound), self, other);
   }
   const double base = Thickness(count);
   if (base < 0) Destroy(self);

@@ -223,9 +223,10 @@ CVX_SCRIPT(createDollInstance) {
   const double id = Create(Num(Argument(argc, args, 0)), Num(Argument(argc, args, 1)), object::objDoll);
   bool built = false;
   for (With w(self, other, id); w; w.Next()) built = Truth(Call(cvx_Script_setupDoll, self, other, name));
+  // The refusal of the rig's load was reported by its reader (one error
+  // naming the rig and the file).
   if (!built) {
     for (With w(self, other, id); w; w.Next()) Destroy(self);
-    rig::Report(self, other, "キャラデータのロードに失敗しています", false);
     return Return(res, kNoone);
   }
   SlotOf(id, instance::Name) = name;

@@ -4,6 +4,7 @@
 // orders the editor walks them, and safe element reads. A selection of -1
 // (a motion without key frames, a rig without motions or parts) means
 // nothing is selected: the editor then edits nothing.
+#include <cmath>
 #include <cstdint>
 
 #include "Game_Names.h"
@@ -76,6 +77,10 @@ const StepHandler* StepHandlers(int* count);
 void CopyKeyValues(CObjInstance** self, CObjInstance** other, const Selection& at);
 void PasteKeyValues(CObjInstance** self, CObjInstance** other, const Selection& at);
 
+// A parent number as the part list's look-up takes it (to the nearest
+// whole number, halves to even): the one rounding of parent numbers for the
+// editor's checks, its stores and the rig's links.
+inline double ParentIndex(double parent) { return std::nearbyint(parent); }
 // Whether making part `part` a child of `parent` keeps the rig data's
 // parent links free of cycles (parent -1 or -4: no parent).
 bool ParentKeepsTree(CObjInstance** self, CObjInstance** other, CObjInstance* data, double part, double parent);

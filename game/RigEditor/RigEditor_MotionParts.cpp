@@ -143,6 +143,7 @@ void ApplyTemplate(CObjInstance** self, CObjInstance** other, CObjInstance* pane
   const double t = Create(Num(Var(panel, vxv_x)), Num(Var(panel, vxv_y)), object::objDollData);
   for (With w(self, other, t); w; w.Next()) {
     CObjInstance* tp = *self;
+    Slot(tp, instance::DollName) = name;  // a refusal names the rig
     Slot(tp, instance::PartsList) = Builtin(self, other, vxf_ds_list_create);
     Slot(tp, instance::SpriteData) = Builtin(self, other, vxf_ds_list_create);
     for (double i = 0; i < ListSize(self, other, Slot(data, instance::PartsList)); ++i)
@@ -152,6 +153,11 @@ void ApplyTemplate(CObjInstance** self, CObjInstance** other, CObjInstance* pane
       Builtin(self, other, vxf_ds_list_add, Local(Slot(tp, instance::SpriteData)), kNoone);
     Call(cvx_Script_readDollPartData, self, other, Add(dir, "/chrpart.dat"));
     Call(cvx_Script_readMotionListData, self, other, dir, "template.dat");
+  }
+  // A template whose files were refused (reported) is not applied.
+  if (files::Refused(files::Holder(Value_MakeReal(t)))) {
+    files::DropHolder(self, other, Value_MakeReal(t), true, {instance::PartsList, instance::SpriteData});
+    return;
   }
   Local children = Builtin(self, other, vxf_ds_list_create);
   Call(cvx_Script_getChildPartsIndex, self, other, children, static_cast<double>(data->id), p, all ? 1 : 0);

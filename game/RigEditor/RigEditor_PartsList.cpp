@@ -2,7 +2,7 @@
 // built by createPartsInfoButton, kept in step with the part every step and
 // writing edits back to the part holder and the part instance; its add
 // button and the Up and Down keys that move the selected part.
-#include "Files/Files_Common.h"
+#include "Files/Files_Rig.h"
 #include "RigEditor/RigEditor.h"
 
 using namespace cvx;
@@ -88,9 +88,10 @@ void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, COb
     // Parent number: a committed number, unless it would close a cycle.
     Tgt box = SlotOf(row, instance::ParentNumBox);
     if (Gt(SlotOf(box, instance::Decide), 0.5) && !Eq(SlotOf(box, instance::Value), "--")) {
-      const double v = Num(Builtin(self, other, vxf_real, Local(SlotOf(box, instance::Value))));
-      // A part number that names no part (a negative one stands for none)
-      // or one that closes a cycle is refused.
+      // Taken as the part list's look-up takes it (0.6 is part 1), and
+      // stored so; a part number that names no part (a negative one stands
+      // for none) or one that closes a cycle is refused.
+      const double v = ParentIndex(Num(Builtin(self, other, vxf_real, Local(SlotOf(box, instance::Value)))));
       if (v >= ListSize(self, other, Slot(data, instance::PartsList))) {
         files::ShowMessage(self, other, "親No.の指定に該当するパーツがないため、変更しませんでした。");
       } else if (ParentKeepsTree(self, other, data, i, v)) {
@@ -158,7 +159,12 @@ CVX_EVENT(objPartsList, Step, 0) {
   CObjInstance* me = *self;
   CObjInstance* editor = Editor(self, other);
   // The add button: a part, its row and its root; the process order again.
-  if (Gt(SlotOf(Tgt(Slot(me, instance::PartsAddButton)), instance::isClicked), 0.5) && editor) {
+  // A part more than the rig files hold is refused (a save could not keep it).
+  CObjInstance* edited = EditedData(editor);
+  const bool full = edited && ListSize(self, other, Slot(edited, instance::PartsList)) >= files::kMostParts;
+  if (Gt(SlotOf(Tgt(Slot(me, instance::PartsAddButton)), instance::isClicked), 0.5) && editor && full) {
+    files::ShowMessage(self, other, "パーツは255個までのため、追加しませんでした。");
+  } else if (Gt(SlotOf(Tgt(Slot(me, instance::PartsAddButton)), instance::isClicked), 0.5) && editor) {
     Local result = Call(cvx_Script_addParts, self, other, Local(Slot(editor, instance::EditTarget)));
     if (Gt(ElemOr(result, 0, -1), 0.5)) {
       Local row = Call(cvx_Script_createPartsInfoButton, self, other, static_cast<double>(me->id));

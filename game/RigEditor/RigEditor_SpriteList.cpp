@@ -82,10 +82,13 @@ void AddImage(CObjInstance** self, CObjInstance** other, CObjInstance* panel, CO
   for (With d(self, other, static_cast<double>(data->id)); d; d.Next()) {
     Call(cvx_Script_outputDebugMessage, self, other, path);
     Call(cvx_Script_outputDebugMessage, self, other, Local(Slot(*self, instance::DollDirectory)));
-    // Below the rig's folder ("Hero2/x.png" is not below "Hero"), stored
-    // with its leading "/".
+    // Below the rig's folder ("Hero2/x.png" is not below "Hero", nor is
+    // "Hero/../x.png"), stored with its leading "/", as the image list's
+    // reader takes it, and with the scrambled file's ending: the save
+    // scrambles the PNG into it and a game without the PNG reads that.
     const std::string below = files::BelowFolder(files::Text(path), files::Text(Slot(*self, instance::DollDirectory)));
-    if (!below.empty()) rel = ("/" + below).c_str();
+    if (files::NameInside(below, false))
+      rel = Builtin(self, other, vxf_filename_change_ext, Local(("/" + below).c_str()), ".spr");
   }
   if (Eq(rel, "")) {
     files::ShowMessage(self, other, "chrbase.datのあるディレクトリ以下から選択してください。");

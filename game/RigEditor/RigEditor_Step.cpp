@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Files/Files_Rig.h"
 #include "RigEditor/RigEditor.h"
 
 using namespace cvx;
@@ -13,11 +14,15 @@ using namespace rigeditor;
 
 namespace {
 
-// The values the step keeps for one run.
+// The values the step keeps for one run. The keys of rig switching and
+// navigation are taken at the start: a save's dialog (step 7) clears every
+// key state, and Control+S still moves on to the next key frame after it.
 struct StepState {
   double editorId = -4;
   Selection at;
+  bool pressed[256] = {};
 };
+constexpr int kStepKeys[] = {68, 81, 87, 65, 83, 90, 88};  // D, Q, W, A, S, Z, X
 StepState g_step;
 
 void Toggle(CObjInstance* me, int32_t slot) { Slot(me, slot) = Gt(Slot(me, slot), 0.5) ? 0 : 1; }
@@ -27,6 +32,7 @@ bool SetUp(CObjInstance** self, CObjInstance** other) {
   CObjInstance* me = *self;
   g_step.editorId = me->id;
   g_step.at = Current(me);
+  for (int key : kStepKeys) g_step.pressed[key] = Pressed(self, other, key);
   if (CObjInstance* rig = EditedRig(me)) {
     Var(rig, vxv_gravity) = 0;
     Var(rig, vxv_speed) = 0;
@@ -107,7 +113,7 @@ bool Drag(CObjInstance** self, CObjInstance** other) {
 // 9. D: the next rig of the list; both list panels rebuild their rows.
 bool SwitchRig(CObjInstance** self, CObjInstance** other) {
   CObjInstance* me = *self;
-  if (!Pressed(self, other, 68)) return true;
+  if (!g_step.pressed[68]) return true;
   const double n = ListSize(self, other, Slot(me, instance::EditTargetList));
   if (n < 1) return true;
   double i = Num(Slot(me, instance::EditTargetIndex)) + 1;
@@ -140,18 +146,18 @@ bool Navigate(CObjInstance** self, CObjInstance** other) {
   Local steps = Slot(data, instance::mot_step);
   const double motions = Num(Builtin(self, other, vxf_array_height_2d, steps));
   double m = Num(ElemOr(Slot(me, instance::EditMotNum), i, 0));
-  if (Pressed(self, other, 81)) m -= 1;
-  if (Pressed(self, other, 87)) m += 1;
+  if (g_step.pressed[81]) m -= 1;
+  if (g_step.pressed[87]) m += 1;
   m = ClampRange(m, motions);
   Elem(Slot(me, instance::EditMotNum), i) = m;
   const double keys = m >= 0 ? Num(Builtin(self, other, vxf_array_length_2d, steps, m)) : 0;
   double k = Num(ElemOr(Slot(me, instance::EditKeyNum), i, 0));
-  if (Pressed(self, other, 65)) k -= 1;
-  if (Pressed(self, other, 83)) k += 1;
+  if (g_step.pressed[65]) k -= 1;
+  if (g_step.pressed[83]) k += 1;
   Elem(Slot(me, instance::EditKeyNum), i) = ClampRange(k, keys);
   double p = Num(ElemOr(Slot(me, instance::EditPartNum), i, 0));
-  if (Pressed(self, other, 90)) p -= 1;
-  if (Pressed(self, other, 88)) p += 1;
+  if (g_step.pressed[90]) p -= 1;
+  if (g_step.pressed[88]) p += 1;
   Elem(Slot(me, instance::EditPartNum), i) = ClampRange(p, Num(Slot(data, instance::PartsNum)));
   return true;
 }
@@ -206,11 +212,16 @@ bool KeyFields(CObjInstance** self, CObjInstance** other) {
   if (data && Gt(SlotOf(Slot(me, instance::AddFrameButton), instance::isClicked), 0.5)) {
     const double am = std::max(m, 0.0);
     const double n = Num(Builtin(self, other, vxf_array_length_2d, Local(Slot(data, instance::mot_step)), am));
-    Elem(Slot(data, instance::mot_step), am, n) = n != 0 ? Num(Read(Slot(data, instance::mot_step), am, n - 1)) + 1 : 0;
-    Elem(Slot(data, instance::mot_skip), am, n) = 1;
-    for (double i = 0; i < ListSize(self, other, Slot(data, instance::PartsList)); ++i)
-      for (With w(self, other, ListAt(self, other, Slot(data, instance::PartsList), i)); w; w.Next())
-        Call(cvx_Script_setDefPartMotionDataValue, self, other, am, n, i);
+    // A key frame more than the rig files hold is refused (a save could not keep it).
+    if (n >= files::kMostKeys) {
+      files::ShowMessage(self, other, "キーフレームは256個までのため、追加しませんでした。");
+    } else {
+      Elem(Slot(data, instance::mot_step), am, n) = n != 0 ? Num(Read(Slot(data, instance::mot_step), am, n - 1)) + 1 : 0;
+      Elem(Slot(data, instance::mot_skip), am, n) = 1;
+      for (double i = 0; i < ListSize(self, other, Slot(data, instance::PartsList)); ++i)
+        for (With w(self, other, ListAt(self, other, Slot(data, instance::PartsList), i)); w; w.Next())
+          Call(cvx_Script_setDefPartMotionDataValue, self, other, am, n, i);
+    }
   }
   if (data && m >= 0 && k >= 0) {
     if (newStep >= -1e-10) Elem(Slot(data, instance::mot_step), m, k) = newStep;

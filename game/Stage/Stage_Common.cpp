@@ -11,6 +11,12 @@ void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text) {
 }
 void Trace(CObjInstance** self, CObjInstance** other, const char* text) { Trace(self, other, Literal(text)); }
 
+void RefuseStage(CObjInstance** self, CObjInstance** other, const ScriptValue& file, const char* what) {
+  Trace(self, other, Add(Add(Add("stage ", file), ": "), what));
+  Builtin(self, other, vxf_show_message, what);
+  Builtin(self, other, vxf_room_goto, room::rmInit);
+}
+
 Local MapPath(const ScriptValue& relative) { return Add(Add(Global(global::rootDir), "/data/Map/"), relative); }
 
 double ReadValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, int selector) {

@@ -24,6 +24,12 @@ constexpr int kVersion = 8;
 void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text);
 void Trace(CObjInstance** self, CObjInstance** other, const char* text);
 
+// A stage that cannot be used (its file missing, unreadable or damaged):
+// the trace names the file and what is wrong, the player is shown `what`,
+// and the game goes back to the title, where a key tries again and Escape
+// ends the game. Any room's stage loading takes this one road out.
+void RefuseStage(CObjInstance** self, CObjInstance** other, const ScriptValue& file, const char* what);
+
 // rootDir + "/data/Map/" + relative.
 Local MapPath(const ScriptValue& relative);
 

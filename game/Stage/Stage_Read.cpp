@@ -294,12 +294,19 @@ CVX_SCRIPT(readMapData) {
   const ScriptValue& name = Argument(argc, args, 0);
   // 1-2.
   Local path = MapPath(name);
+  // A file that is not there (a folder in its place included) or cannot be
+  // read leaves this room for the title.
+  static const char kMissing[] = "マップデータがみつかりません。";
   if (!Truth(Ext(self, other, vxe_FS_file_exists, path))) {
-    Builtin(self, other, vxf_show_message, "マップデータがみつかりません。");
+    RefuseStage(self, other, path, kMissing);
     return Return(res, 0);
   }
   // 3-4.
   Reader r{self, other, Ext(self, other, vxe_FS_file_bin_open, path, 0)};
+  if (!Gt(r.file, 0)) {
+    RefuseStage(self, other, path, kMissing);
+    return Return(res, 0);
+  }
   r.size = Num(Ext(self, other, vxe_FS_file_bin_size, r.file));
   const double stored = r.Get(kU16);
   Trace(self, other, Add("MapDataVersion:", Str(stored)));

@@ -68,7 +68,8 @@ void Link(CObjInstance** self, CObjInstance** other, double target) {
 }
 
 // The selection's elements into the copy buffer, with their offsets from
-// the selection's centre.
+// the centre of those copied: an element of the selection that no longer
+// exists is left out, of the buffer and of the centre.
 void Copy(CObjInstance** self, CObjInstance** other) {
   CObjInstance* editor = *self;
   const Local sel = Slot(editor, instance::SelectedObject);
@@ -86,7 +87,7 @@ void Copy(CObjInstance** self, CObjInstance** other) {
     sx += Num(Var(el, vxv_x));
     sy += Num(Var(el, vxv_y));
   }
-  if (n > 0) sx /= n, sy /= n;
+  if (!copied.empty()) sx /= double(copied.size()), sy /= double(copied.size());
   for (CObjInstance* el : copied) {
     Builtin(self, other, vxf_ds_list_add, offX, Num(Var(el, vxv_x)) - sx);
     Builtin(self, other, vxf_ds_list_add, offY, Num(Var(el, vxv_y)) - sy);

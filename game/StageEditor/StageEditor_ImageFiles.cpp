@@ -62,9 +62,7 @@ void stageeditor::AddImage(CObjInstance** self, CObjInstance** other) {
   }
   thumb = image;
   if (mode == 1) {
-    const Local copy = Builtin(self, other, vxf_sprite_duplicate, image);
-    Builtin(self, other, vxf_ds_list_add, Slot(panel, instance::TileSpritePrecMaskList), copy);
-    Builtin(self, other, vxf_sprite_collision_mask, copy, 0, 0, 0, 0, 0, 0, 0, 0);
+    AddPreciseMask(self, other, panel, image);
   } else if (mode == 2) {
     thumb = Call(cvx_Script_sprite_create_from_background, self, other, image, 128);
     Builtin(self, other, vxf_ds_list_add, Slot(panel, instance::BackgroundAsSpriteList), thumb);

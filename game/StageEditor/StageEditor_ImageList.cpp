@@ -84,6 +84,25 @@ stageeditor::ModeLists stageeditor::ListsOf(double mode) {
   return {instance::MaskSpriteData, instance::MaskSpriteFileNameData};
 }
 
+void stageeditor::AddPreciseMask(CObjInstance** self, CObjInstance** other, CObjInstance* panel,
+                                 const ScriptValue& image) {
+  const Local copy = Builtin(self, other, vxf_sprite_duplicate, image);
+  Builtin(self, other, vxf_ds_list_add, Slot(panel, instance::TileSpritePrecMaskList), copy);
+  Builtin(self, other, vxf_sprite_collision_mask, copy, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+void stageeditor::RebuildPreciseMasks(CObjInstance** self, CObjInstance** other, CObjInstance* panel,
+                                      CObjInstance* data) {
+  const Local masks = Slot(panel, instance::TileSpritePrecMaskList);
+  for (double i = 0; i < ListSize(self, other, masks); ++i) {
+    const Local copy = ListAt(self, other, masks, i);
+    if (Truth(Builtin(self, other, vxf_sprite_exists, copy))) Builtin(self, other, vxf_sprite_delete, copy);
+  }
+  Builtin(self, other, vxf_ds_list_clear, masks);
+  const Local images = Slot(data, instance::TileSpriteData);
+  for (double i = 0; i < ListSize(self, other, images); ++i) AddPreciseMask(self, other, panel, ListAt(self, other, images, i));
+}
+
 CObjInstance* stageeditor::EditedStage(CObjInstance** self, CObjInstance** other) {
   CObjInstance* data = nullptr;
   for (With e(self, other, object::objMapEditor); e && !data; e.Next()) data = Live(Slot(*self, instance::EditTarget));
@@ -140,12 +159,7 @@ CVX_EVENT(objMapSpriteList, Create, 0) {
     const Local backs = Slot(data, instance::BackSpriteData);
     for (double i = 0; i < stageeditor::ListSize(self, other, backs); ++i)
       Builtin(self, other, vxf_ds_list_add, Slot(me, instance::BackgroundAsSpriteList), widgets::kNoone);
-    const Local tileImages = Slot(data, instance::TileSpriteData);
-    for (double i = 0; i < stageeditor::ListSize(self, other, tileImages); ++i) {
-      const Local copy = Builtin(self, other, vxf_sprite_duplicate, stageeditor::ListAt(self, other, tileImages, i));
-      Builtin(self, other, vxf_ds_list_add, Slot(me, instance::TileSpritePrecMaskList), copy);
-      Builtin(self, other, vxf_sprite_collision_mask, copy, 0, 0, 0, 0, 0, 0, 0, 0);
-    }
+    stageeditor::RebuildPreciseMasks(self, other, me, data);
   }
   Var(me, vxv_x) = 0;
   Var(me, vxv_y) = 0;

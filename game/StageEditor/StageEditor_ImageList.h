@@ -16,6 +16,13 @@ CObjInstance* EditedStage(CObjInstance** self, CObjInstance** other);
 // The panel's row list of a mode.
 cvx::Local RowsOf(CObjInstance* panel, double mode);
 
+// The precise-mask copies the panel keeps of the tile images, one per entry
+// of the stage's TileSpriteData at the same position (picking tests tiles
+// with them): one more for an added image, or all made anew from the list
+// (the old copies deleted), as after a reload.
+void AddPreciseMask(CObjInstance** self, CObjInstance** other, CObjInstance* panel, const ScriptValue& image);
+void RebuildPreciseMasks(CObjInstance** self, CObjInstance** other, CObjInstance* panel, CObjInstance* data);
+
 // The panel's file actions, each run in the step with the panel as self:
 // the add button, the two reload buttons and the export button.
 void AddImage(CObjInstance** self, CObjInstance** other);

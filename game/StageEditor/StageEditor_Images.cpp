@@ -4,7 +4,7 @@
 // rebound to the image at the same list position.
 #include <algorithm>
 
-#include "StageEditor/StageEditor.h"
+#include "StageEditor/StageEditor_ImageList.h"
 
 using namespace cvx;
 using namespace game;
@@ -37,6 +37,8 @@ void Reload(CObjInstance** self, CObjInstance** other, const ImageKind& k) {
     CObjInstance* o = data;
     Call(k.reader, &s, &o, Add(Add(Add(Slot(data, instance::FileDir), "/"), Slot(data, instance::BaseName)), k.listEnding));
   }
+  // Picking tests tiles with the new pictures' shapes.
+  if (k.sprites == instance::TileSpriteData) stageeditor::RebuildPreciseMasks(self, other, panel, data);
   // An element or row whose position the list no longer has shows the
   // "not found" picture.
   const Local sprites = Slot(data, k.sprites);

@@ -75,8 +75,11 @@ void ImageNumber(CObjInstance** self, CObjInstance** other, CObjInstance* me, CO
   const bool valid = n > 0 && v >= 0 && v < n;
   // A committed number outside the list (Enter, or the focus leaving) is
   // said once; the layer keeps its image.
-  if (!valid && widgets::BoxCommitted(boxId))
-    Builtin(self, other, vxf_show_message, Add(Add("画像番号は 0 から ", Str(n - 1)), " までです。"));
+  // With no background in the list there is no range to name.
+  if (!valid && widgets::BoxCommitted(boxId)) {
+    if (n > 0) Builtin(self, other, vxf_show_message, Add(Add("画像番号は 0 から ", Str(n - 1)), " までです。"));
+    else Builtin(self, other, vxf_show_message, "背景画像がありません。");
+  }
   if (Focused(box)) {
     if (!Truth(SlotOf(box, instance::Edited)) || !valid) return;
     const double at = std::trunc(v);

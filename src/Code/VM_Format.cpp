@@ -217,7 +217,9 @@ int32_t VM_GetLineNumber(const VMDebugEntry* entry, const char* source, char** n
   if (p > length) p = length - 1;
   if (p < 0) return -1;
   int32_t count = 0;
-  for (int32_t at = p; at > 0;) {
+  // Byte 0 is examined too: a text that begins with a line feed has its
+  // first statement on line 2, as the tree interpreter counts.
+  for (int32_t at = p; at >= 0;) {
     if (source[at] == '\n') {
       if (std::strncmp(source + at + 1, "#line ", 6) == 0) {
         const char* start = source + at + 7;

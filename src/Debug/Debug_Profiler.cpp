@@ -46,6 +46,7 @@ struct Profiler {
   int32_t nodeCount = 0, nodeCapacity = 0;
   bool initialised = false, enabled = false, paused = false, inFrame = false, history = false, dump = false;
   char* dumpFile = nullptr;
+  bool dumpAsGiven = false;  // a name with a folder: opened where it says
   uint64_t dumpTimerStart = 0;
   const char** scriptNames = nullptr;
   int32_t scriptNameCount = 0;
@@ -181,10 +182,13 @@ void Profiler_Init(const char* dumpFile, int32_t intervalSeconds) {
   }
   if (g_p.dump) {
     g_p.enabled = true;
-    // The save area's rules hold for every name: a bare name lands there,
-    // a refused path leaves no file to write (each dump then says so).
+    // A bare name lands in the save area (a refused one leaves no file to
+    // write: each dump then says so); a name with a folder part is the
+    // user's own path, opened as given (relative to the current folder).
     char path[LOADSAVE_PATH_SIZE];
-    if (LoadSave_SavePath(path, sizeof path, dumpFile)) g_p.dumpFile = String_Duplicate(path);
+    g_p.dumpAsGiven = std::strpbrk(dumpFile, "/\\") != nullptr;
+    if (g_p.dumpAsGiven) g_p.dumpFile = String_Duplicate(dumpFile);
+    else if (LoadSave_SavePath(path, sizeof path, dumpFile)) g_p.dumpFile = String_Duplicate(path);
   }
 }
 
@@ -322,8 +326,8 @@ void Profiler_FrameEnd() {
 void Profiler_Dump() {
   const char* name = g_p.dumpFile;
   dbg_csol.Output("Dumping profile data to %s\n", name ? name : "");
-  // The table is made in memory and written whole through the save area,
-  // which makes the folders it needs.
+  // The table is made in memory and written whole: through the save area
+  // (which makes the folders it needs) or to the path as given.
   char* text = nullptr;
   size_t textSize = 0;
   FILE* f = name ? open_memstream(&text, &textSize) : nullptr;
@@ -367,7 +371,9 @@ void Profiler_Dump() {
   }
   std::fclose(f);
   MEM_FREE(rows);
-  if (!LoadSave_WriteSaveFile(name, text, textSize)) dbg_csol.Output("...FAILED to open file\n");
+  const bool written = g_p.dumpAsGiven ? LoadSave_WritePathReplacing(name, text, textSize)
+                                       : LoadSave_WriteSaveFile(name, text, textSize);
+  if (!written) dbg_csol.Output("...FAILED to open file\n");
   std::free(text);
 }
 

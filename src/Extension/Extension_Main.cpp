@@ -53,8 +53,8 @@ void ReadFunction(uint32_t at, CExtensionFunction* fn) {
                     EXTENSION_MAX_ID);
 }
 
-// Files: name, finalisation, initialisation, kind, M, M function offsets,
-// C, C constants {name, value}.
+// Files: name, finalisation, initialisation, kind, M, M function offsets.
+// The chunk carries no constants: every file's constant list stays empty.
 void ReadFile(uint32_t at, CExtensionFile* file) {
   file->fileName = TextAt(DataFile_U32(at));
   file->finalName = TextAt(DataFile_U32(at + 4));
@@ -64,11 +64,6 @@ void ReadFile(uint32_t at, CExtensionFile* file) {
   file->functions.resize(count);
   for (uint32_t k = 0; k < count; ++k)
     if (uint32_t fn = DataFile_U32(at + 20 + 4 * k)) ReadFunction(fn, &file->functions[k]);
-  uint32_t constants = at + 20 + 4 * count;
-  uint32_t constantCount = DataFile_U32(constants);
-  for (uint32_t k = 0; k < constantCount; ++k)
-    file->constants.push_back(
-        {TextAt(DataFile_U32(constants + 4 + 8 * k)), TextAt(DataFile_U32(constants + 8 + 8 * k))});
 }
 
 // Every live package's functions in lookup order.

@@ -234,7 +234,10 @@ GRAPHICS_ROUTINE(F_LightDefineDirection) {
   ShaderLightEntry& e = Graphics_ShaderLights[index];
   const uint32_t colour = LightColour(Trunc(args, 4), &e);
   const float dx = Float(args, 1), dy = Float(args, 2), dz = Float(args, 3);
-  const float f = 1.0f / std::sqrt(dx * dx + dy * dy + dz * dz);
+  // A zero vector has no direction: it stays zero (the light then adds
+  // nothing) instead of 0 times infinity.
+  const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+  const float f = length > 0.0f ? 1.0f / length : 0.0f;
   e.direction[0] = -dx * f;
   e.direction[1] = -dy * f;
   e.direction[2] = -dz * f;

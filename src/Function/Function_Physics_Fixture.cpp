@@ -1,5 +1,8 @@
 // The fixture built-ins: definitions, their shapes and values, binding to
 // instances.
+#include <cstdio>
+#include <string>
+
 #include "Code/Code_Function.h"
 #include "Function/Function_Physics_Args.h"
 #include "Object/Object_Instance.h"
@@ -52,10 +55,30 @@ PHYSICS_BUILTIN(F_Shape) {
   Set(f, p, w);
 }
 
-void SetCircle(CPhysicsFixture* f, const PhysicsArgs& p, CPhysicsWorld* w) { f->SetCircleShape(p.M(1, w)); }
-void SetBox(CPhysicsFixture* f, const PhysicsArgs& p, CPhysicsWorld* w) { f->SetBoxShape(p.M(1, w), p.M(2, w)); }
+// A shape the library cannot take (a box without area, a negative radius,
+// a length that is not finite) is refused and the fixture keeps what it
+// had; said here, where the values are, rather than left to the bind that
+// would find no shape and end the game.
+void ReportRefusedShape(const char* name, const PhysicsArgs& p, int count) {
+  std::string text = std::string(name) + "(";
+  for (int i = 0; i < count; ++i) {
+    char value[32];
+    std::snprintf(value, sizeof value, "%s%g", i ? ", " : "", p.R(i));
+    text += value;
+  }
+  text += "): the shape is not valid and is not set";
+  Physics_Report(text.c_str());
+}
+
+void SetCircle(CPhysicsFixture* f, const PhysicsArgs& p, CPhysicsWorld* w) {
+  if (!f->SetCircleShape(p.M(1, w))) ReportRefusedShape("physics_fixture_set_circle_shape", p, 2);
+}
+void SetBox(CPhysicsFixture* f, const PhysicsArgs& p, CPhysicsWorld* w) {
+  if (!f->SetBoxShape(p.M(1, w), p.M(2, w))) ReportRefusedShape("physics_fixture_set_box_shape", p, 3);
+}
 void SetEdge(CPhysicsFixture* f, const PhysicsArgs& p, CPhysicsWorld* w) {
-  f->SetEdgeShape(p.M(1, w), p.M(2, w), p.M(3, w), p.M(4, w));
+  if (!f->SetEdgeShape(p.M(1, w), p.M(2, w), p.M(3, w), p.M(4, w)))
+    ReportRefusedShape("physics_fixture_set_edge_shape", p, 5);
 }
 void AddPoint(CPhysicsFixture* f, const PhysicsArgs& p, CPhysicsWorld* w) {
   if (!f->AddPoint(p.M(1, w), p.M(2, w)))

@@ -72,8 +72,8 @@ RESOURCE_ROUTINE(F_RoomSetBackground) {
   b.y = Int(args, 6);
   b.htiled = Flag(args, 7);
   b.vtiled = Flag(args, 8);
-  b.hspeed = Int(args, 9);
-  b.vspeed = Int(args, 10);
+  b.hspeed = Float(args, 9);
+  b.vspeed = Float(args, 10);
   b.alpha = Float(args, 11);
   b.xscale = b.yscale = 1.0f;
 }

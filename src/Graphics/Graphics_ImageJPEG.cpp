@@ -1,9 +1,12 @@
 // jpeglib.h needs size_t and FILE declared first.
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 
 #include <jpeglib.h>
+// jerror.h after jpeglib.h: the warning codes.
+#include <jerror.h>
 
 #include "Graphics/Graphics_Image.h"
 #include "Platform/MemoryManager.h"
@@ -12,21 +15,34 @@ namespace {
 struct JpegError {
   jpeg_error_mgr mgr;
   jmp_buf jump;
+  // The first output row made after the data ran out, or -1.
+  int endRow = -1;
 };
 
 [[noreturn]] void OnJpegError(j_common_ptr info) {
   longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
-void OnJpegMessage(j_common_ptr) {}  // warnings stay quiet
+// Warnings stay quiet; the end of the data is noted: the library goes on
+// with made-up data from there.
+void OnJpegMessage(j_common_ptr info, int level) {
+  auto* error = reinterpret_cast<JpegError*>(info->err);
+  if (level < 0 && error->mgr.msg_code == JWRN_JPEG_EOF && error->endRow < 0)
+    error->endRow = info->is_decompressor
+                        ? static_cast<int>(reinterpret_cast<j_decompress_ptr>(info)->output_scanline)
+                        : 0;
+}
 }  // namespace
 
+// A cut file: the rows from the one being decoded when the data ran out
+// are left transparent (the library fills them with made-up data); a file
+// whose data ends before the first row is refused.
 uint8_t* JPEG_Decode(const void* bytes, size_t count, int* width, int* height) {
   if (!bytes || count < 4) return nullptr;
   jpeg_decompress_struct info;
   JpegError error;
   info.err = jpeg_std_error(&error.mgr);
   error.mgr.error_exit = OnJpegError;
-  error.mgr.output_message = OnJpegMessage;
+  error.mgr.emit_message = OnJpegMessage;
   // Only plain data lives across the jump: the block is freed on failure.
   uint8_t* volatile pixels = nullptr;
   if (setjmp(error.jump)) {
@@ -54,7 +70,7 @@ uint8_t* JPEG_Decode(const void* bytes, size_t count, int* width, int* height) {
   while (info.output_scanline < info.output_height) {
     const int y = static_cast<int>(info.output_scanline);
     JSAMPROW rows[1] = {row};
-    if (jpeg_read_scanlines(&info, rows, 1) != 1) break;
+    if (jpeg_read_scanlines(&info, rows, 1) != 1 || error.endRow >= 0) break;
     uint8_t* out = pixels + static_cast<size_t>(y) * w * 4;
     for (int x = 0; x < w; ++x) {
       out[x * 4 + 0] = row[x * 3 + 0];
@@ -64,8 +80,18 @@ uint8_t* JPEG_Decode(const void* bytes, size_t count, int* width, int* height) {
     }
   }
   MEM_FREE(row);
-  jpeg_finish_decompress(&info);
+  // Rows output before the data ran out came from real data; the rest stay
+  // as the cleared block has them.
+  const int kept = error.endRow >= 0 ? std::min(error.endRow, h) : h;
+  if (info.output_scanline < info.output_height)
+    jpeg_abort_decompress(&info);
+  else
+    jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
+  if (kept == 0) {
+    MEM_FREE(pixels);
+    return nullptr;
+  }
   if (width) *width = w;
   if (height) *height = h;
   return pixels;

@@ -1,41 +1,17 @@
-// PNG through libpng's simplified interface, which folds palettes, grey,
-// 16-bit channels and tRNS transparency into plain RGBA.
+// PNG through libpng's regular reader with explicit transforms, so pixels
+// come out as stored: palettes, low-bit grey and tRNS transparency are
+// expanded to 8-bit channels with alpha, 16-bit channels keep their top
+// byte, grey is copied into red, green and blue, and an opaque alpha is
+// added where the image has none. No gamma or colour-space chunk (gAMA,
+// cHRM, sRGB, iCCP) changes a value: no gamma transform is ever set.
 #include <png.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
 #include "Graphics/Graphics_Image.h"
 #include "Platform/MemoryManager.h"
-
-namespace {
-// Decodes into 4-byte pixels of the given byte order.
-void* Load(const void* bytes, size_t count, png_uint_32 format, int* width, int* height) {
-  if (!bytes || count < 8) return nullptr;
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes, count)) return nullptr;
-  image.format = format;
-  if (!Image_SizeAllowed(image.width, image.height)) {
-    png_image_free(&image);
-    return nullptr;
-  }
-  void* pixels = MEM_ALLOC(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels, 0, nullptr)) {
-    png_image_free(&image);
-    MEM_FREE(pixels);
-    return nullptr;
-  }
-  if (width) *width = static_cast<int>(image.width);
-  if (height) *height = static_cast<int>(image.height);
-  return pixels;
-}
-}  // namespace
-
-uint8_t* PNG_Load(const void* bytes, size_t count, int* width, int* height) {
-  return static_cast<uint8_t*>(Load(bytes, count, PNG_FORMAT_RGBA, width, height));
-}
 
 namespace {
 struct Source {
@@ -52,49 +28,38 @@ void ReadBytes(png_structp png, png_bytep out, png_size_t n) {
 
 void Quiet(png_structp, png_const_charp) {}
 
-// The plain 8-bit images every texture page is, decoded by rows with the
-// byte order set in libpng's own transforms: no whole-image conversion
-// pass. Null (with *handled false) for what this path leaves to the
-// general one: 16-bit channels, and a gamma other than sRGB's, which the
-// general path converts.
-uint32_t* LoadPlain(const void* bytes, size_t count, int* width, int* height, bool* handled) {
-  *handled = false;
+// Decodes into 4-byte pixels, bytes red, green, blue, alpha (bgr false) or
+// blue, green, red, alpha (bgr true). Null for a damaged or too large image.
+void* Load(const void* bytes, size_t count, bool bgr, int* width, int* height) {
   if (!bytes || count < 8 || png_sig_cmp(static_cast<png_const_bytep>(bytes), 0, 8) != 0) return nullptr;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Quiet, Quiet);
   if (!png) return nullptr;
   png_infop info = png_create_info_struct(png);
   Source source{static_cast<const uint8_t*>(bytes), count, 0};
-  uint32_t* volatile pixels = nullptr;
+  uint8_t* volatile pixels = nullptr;
   png_bytep* volatile rows = nullptr;
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     MEM_FREE(pixels);
     MEM_FREE(rows);
-    return nullptr;  // handled: a damaged image is nothing on either path
+    return nullptr;
   }
-  *handled = true;
   png_set_read_fn(png, &source, ReadBytes);
   png_read_info(png, info);
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-  const int depth = png_get_bit_depth(png, info), type = png_get_color_type(png, info);
-  double gamma = 0.0;
-  const bool otherGamma = !png_get_valid(png, info, PNG_INFO_sRGB) && png_get_gAMA(png, info, &gamma) &&
-                          (gamma < 0.45455 - 0.00005 || gamma > 0.45455 + 0.00005);
-  if (depth > 8 || otherGamma || !Image_SizeAllowed(w, h)) {
-    *handled = depth > 8 || otherGamma ? false : true;
-    png_destroy_read_struct(&png, &info, nullptr);
-    return nullptr;
-  }
-  png_set_expand(png);  // palettes, low-bit grey and tRNS to 8-bit channels with alpha
+  const int type = png_get_color_type(png, info);
+  if (!Image_SizeAllowed(w, h)) png_error(png, "the image is too large");
+  png_set_expand(png);    // palettes, low-bit grey and tRNS to 8-bit channels with alpha
+  png_set_strip_16(png);  // 16-bit channels keep their top byte
   if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
   png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-  png_set_bgr(png);
+  if (bgr) png_set_bgr(png);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected row size");
-  pixels = static_cast<uint32_t*>(MEM_ALLOC(size_t(w) * h * 4));
+  pixels = static_cast<uint8_t*>(MEM_ALLOC(size_t(w) * h * 4));
   rows = static_cast<png_bytep*>(MEM_ALLOC(sizeof(png_bytep) * h));
-  for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(pixels + size_t(y) * w);
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = pixels + size_t(y) * w * 4;
   png_read_image(png, rows);
   png_destroy_read_struct(&png, &info, nullptr);
   MEM_FREE(rows);
@@ -104,12 +69,13 @@ uint32_t* LoadPlain(const void* bytes, size_t count, int* width, int* height, bo
 }
 }  // namespace
 
+uint8_t* PNG_Load(const void* bytes, size_t count, int* width, int* height) {
+  return static_cast<uint8_t*>(Load(bytes, count, false, width, height));
+}
+
 uint32_t* PNG_LoadARGB(const void* bytes, size_t count, int* width, int* height) {
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "bytes blue, green, red, alpha are the word ARGB");
-  bool handled = false;
-  if (uint32_t* pixels = LoadPlain(bytes, count, width, height, &handled)) return pixels;
-  if (handled) return nullptr;
-  return static_cast<uint32_t*>(Load(bytes, count, PNG_FORMAT_BGRA, width, height));
+  return static_cast<uint32_t*>(Load(bytes, count, true, width, height));
 }
 
 void PNG_Free(void* pixels) { MEM_FREE(pixels); }

@@ -181,7 +181,9 @@ float Gamepad::AxisValue(int32_t index) const {
   const float d = deadZone;
   if (d > 0) {
     if (std::fabs(v) < d) return 0.0f;
-    v = std::copysign((std::fabs(v) - d) / (1.0f - d), v);
+    // A dead zone of 1 leaves only full deflection, which reads full (the
+    // stretch's limit) rather than 0 / 0.
+    v = d < 1.0f ? std::copysign((std::fabs(v) - d) / (1.0f - d), v) : std::copysign(1.0f, v);
   }
   return sign * v;
 }

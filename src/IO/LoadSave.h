@@ -94,6 +94,12 @@ uint8_t* LoadSave_ReadSaveFile(const char* name, size_t* size);
 // Resolves with the save resolver, makes the folders the path needs and
 // writes the file whole; false when it cannot be created or written.
 bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size);
+// The same file opened for writing a piece at a time: created (with its
+// folders), emptied, a plain file only; the descriptor, or -1. *path, when
+// given, gets the full path.
+int LoadSave_OpenSaveFile(const char* name, std::string* path);
+// Writes all of data to an open descriptor; false on a write error.
+bool File_WriteAll(int fd, const void* data, size_t size);
 
 // The same, written to a temporary file beside the target and renamed over
 // it: the old file stays whole until the new one is complete.

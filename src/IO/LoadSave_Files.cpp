@@ -97,32 +97,40 @@ bool LoadSave_FindReadFile(char* out, size_t size, const char* name) {
   return false;
 }
 
-bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size) {
-  char path[LOADSAVE_PATH_SIZE];
-  if (!LoadSave_SavePath(path, sizeof path, name)) return false;
-  File_CreateDirectoryFor(path);
+int LoadSave_OpenSaveFile(const char* name, std::string* path) {
+  char full[LOADSAVE_PATH_SIZE];
+  if (!LoadSave_SavePath(full, sizeof full, name)) return -1;
+  File_CreateDirectoryFor(full);
   // Not through a FIFO or onto a device: only a plain file is written (and
   // truncated only once it is known to be one).
-  int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return false;
+  int fd = open(full, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
     close(fd);
-    return false;
+    return -1;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (path) *path = full;
+  return fd;
+}
+
+bool File_WriteAll(int fd, const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
   size_t done = 0;
-  bool ok = true;
   while (done < size) {
     ssize_t n = write(fd, p + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
+    if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
+  return true;
+}
+
+bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size) {
+  const int fd = LoadSave_OpenSaveFile(name, nullptr);
+  if (fd < 0) return false;
+  bool ok = File_WriteAll(fd, data, size);
   if (close(fd) != 0) ok = false;
   return ok;
 }
@@ -132,15 +140,7 @@ bool LoadSave_WritePathReplacing(const char* path, const void* data, size_t size
   const std::string temp = std::string(path) + (tempMark ? tempMark : ".tmp") + std::to_string(getpid());
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  const auto* p = static_cast<const uint8_t*>(data);
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < size) {
-    const ssize_t n = write(fd, p + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += size_t(n);
-  }
+  bool ok = File_WriteAll(fd, data, size);
   if (ok && fsync(fd) != 0) ok = false;
   if (close(fd) != 0) ok = false;
   if (ok && std::rename(temp.c_str(), path) != 0) ok = false;

@@ -1,8 +1,13 @@
 #include "IO/LoadSave_Unzip.h"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
+#include "Code/Code_Error.h"
 #include "IO/IO_LibraryOnDemand.h"
 #include "IO/LoadSave.h"
 #include "IO/LoadSave_Path.h"
@@ -10,6 +15,8 @@
 #include "Platform/MemoryManager.h"
 
 namespace {
+
+uint64_t g_totalLimit = UNZIP_TOTAL_LIMIT;
 
 // An entry name that stays inside the folder: relative, no ".." step.
 bool SafeEntryName(const std::string& name) {
@@ -25,7 +32,77 @@ bool SafeEntryName(const std::string& name) {
   return true;
 }
 
+// What one unpacking may still write: the total bound, or the free space of
+// the file system the folder is on (its nearest existing folder) less the
+// reserve, whichever is less.
+uint64_t WriteBudget(const std::string& folder) {
+  std::string place = folder;
+  struct statvfs fs;
+  while (!place.empty() && statvfs(place.c_str(), &fs) != 0) {
+    const size_t slash = place.find_last_of('/');
+    place = slash == std::string::npos || slash == 0 ? std::string(slash == 0 ? "/" : "") : place.substr(0, slash);
+  }
+  if (place.empty()) return g_totalLimit;
+  const uint64_t free = uint64_t(fs.f_bavail) * fs.f_frsize;
+  const uint64_t usable = free > UNZIP_FREE_SPACE_RESERVE ? free - UNZIP_FREE_SPACE_RESERVE : 0;
+  return usable < g_totalLimit ? usable : g_totalLimit;
+}
+
+// A bound passed: the message on the debug console and as a runtime error.
+template <typename... Args>
+void Refuse(const char* format, Args... args) {
+  char text[1024];
+  std::snprintf(text, sizeof text, format, args...);
+  dbg_csol.Output("%s\n", text);
+  Code_Error_Report(text, false);
+}
+
+enum class EntryEnd { Written, Failed, TotalBound, RatioBound };
+
+// Streams one open entry to its file; the file is removed again unless the
+// entry was written whole.
+EntryEnd WriteEntry(const ZipApi* zip, zip_file_t* f, const std::string& target, uint64_t packed, uint64_t declared,
+                    uint64_t* budget) {
+  std::string path;
+  const int fd = LoadSave_OpenSaveFile(target.c_str(), &path);
+  if (fd < 0) return EntryEnd::Failed;
+  const uint64_t ratioBound = packed > UNZIP_RATIO_ALLOWANCE / UNZIP_RATIO_LIMIT
+                                  ? packed * UNZIP_RATIO_LIMIT
+                                  : UNZIP_RATIO_ALLOWANCE;
+  auto* chunk = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(UNZIP_CHUNK));
+  EntryEnd end = EntryEnd::Written;
+  uint64_t got = 0;
+  for (;;) {
+    const zip_int64_t n = zip->fread(f, chunk, UNZIP_CHUNK);
+    if (n <= 0) break;
+    got += uint64_t(n);
+    if (got > *budget) {
+      end = EntryEnd::TotalBound;
+      break;
+    }
+    if (got > ratioBound) {
+      end = EntryEnd::RatioBound;
+      break;
+    }
+    if (!File_WriteAll(fd, chunk, size_t(n))) {
+      end = EntryEnd::Failed;
+      break;
+    }
+  }
+  MemoryManager_Free(chunk);
+  if (close(fd) != 0 && end == EntryEnd::Written) end = EntryEnd::Failed;
+  if (end == EntryEnd::Written) {
+    *budget -= got;
+    if (got < declared) dbg_csol.Output("read underflow detected\n");
+  } else {
+    unlink(path.c_str());
+  }
+  return end;
+}
+
 }  // namespace
+
+void Unzip_SetTotalLimit(uint64_t bytes) { g_totalLimit = bytes ? bytes : UNZIP_TOTAL_LIMIT; }
 
 int Command_Unzip(const char* archive, const char* folder) {
   int error = 0;
@@ -35,7 +112,16 @@ int Command_Unzip(const char* archive, const char* folder) {
     dbg_csol.Output("Unable to open %s for decompression\n", archive ? archive : "");
     return 0;
   }
-  zip_int64_t count = zip->get_num_entries(z, 0);
+  const zip_int64_t count = zip->get_num_entries(z, 0);
+  if (count > UNZIP_ENTRY_LIMIT) {
+    Refuse("UNZIP: %s holds %lld entries, more than the %lld one archive may unpack; nothing was unpacked", archive,
+           static_cast<long long>(count), static_cast<long long>(UNZIP_ENTRY_LIMIT));
+    zip->close(z);
+    return 0;
+  }
+  const std::string base = folder ? folder : "";
+  const uint64_t allowed = WriteBudget(base);
+  uint64_t budget = allowed;
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
     zip->stat_init(&st);
@@ -46,22 +132,24 @@ int Command_Unzip(const char* archive, const char* folder) {
       dbg_csol.Output("UNZIP: skipping entry outside the folder: %s\n", st.name);
       continue;
     }
-    if (st.size > UINT32_MAX - 64) continue;  // larger than a block can hold
     zip_file_t* f = zip->fopen_index(z, static_cast<zip_uint64_t>(i), 0);
     if (!f) continue;
-    auto* bytes = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(st.size));
-    zip_uint64_t got = 0;
-    while (got < st.size) {
-      zip_int64_t n = zip->fread(f, bytes + got, st.size - got);
-      if (n <= 0) break;
-      got += static_cast<zip_uint64_t>(n);
-    }
+    const uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    const EntryEnd end = WriteEntry(zip, f, base + "/" + name, packed, st.size, &budget);
     zip->fclose(f);
-    if (got < st.size) dbg_csol.Output("read underflow detected\n");
-    std::string target = std::string(folder ? folder : "") + "/" + name;
-    if (!LoadSave_WriteSaveFile(target.c_str(), bytes, got))
-      dbg_csol.Output("UNZIP: Failed to write compressed file entry :o\n");
-    MemoryManager_Free(bytes);
+    if (end == EntryEnd::Failed) dbg_csol.Output("UNZIP: Failed to write compressed file entry :o\n");
+    if (end == EntryEnd::TotalBound) {
+      Refuse("UNZIP: %s unpacks to more than %llu bytes, more than one archive may write here; stopped at entry %s",
+             archive, static_cast<unsigned long long>(allowed), name.c_str());
+      zip->close(z);
+      return 0;
+    }
+    if (end == EntryEnd::RatioBound) {
+      Refuse("UNZIP: %s: entry %s expands to more than %llu times its packed size; stopped there", archive,
+             name.c_str(), static_cast<unsigned long long>(UNZIP_RATIO_LIMIT));
+      zip->close(z);
+      return 0;
+    }
   }
   zip->close(z);
   return static_cast<int>(count);

@@ -18,12 +18,16 @@ struct CPhysicsWorld;  // owned by the physics area
 constexpr int ROOM_BACKGROUND_COUNT = 8;
 constexpr int ROOM_VIEW_COUNT = 8;
 
+// A layer's position is whole pixels; its speed is a real, and the runner's
+// scroll carries the fraction of a pixel the speed leaves over to the next
+// step (xrest, yrest), so a layer at 0.5 moves a pixel every second step.
 struct RoomBackground {
   bool visible, foreground;
   int32_t index, x, y;
   bool htiled, vtiled;
-  int32_t hspeed, vspeed;
+  float hspeed, vspeed;
   float xscale, yscale, alpha;
+  float xrest = 0, yrest = 0;
 };
 
 struct RoomView {

@@ -190,11 +190,19 @@ void Room_Scroll() {
   CGameRoom* r = Run_Room;
   if (!r) return;
   // Positions wrap like the 32-bit words they are; speeds come from the
-  // data file and scripts, so the sum must not overflow.
-  auto add = [](int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); };
+  // data file and scripts, so the sum must not overflow. The whole pixels
+  // of speed plus the fraction left from the last step move the layer; the
+  // new fraction is kept.
+  auto add = [](int32_t a, float speed, float* rest) {
+    const double sum = double(speed) + double(*rest);
+    const double whole = std::isfinite(sum) ? std::floor(sum) : 0;
+    *rest = std::isfinite(sum) ? float(sum - whole) : 0.0f;
+    const int64_t step = int64_t(std::clamp(whole, -4294967296.0, 4294967296.0));
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(step));
+  };
   for (RoomBackground& b : r->m_backgrounds) {
-    b.x = add(b.x, b.hspeed);
-    b.y = add(b.y, b.vspeed);
+    b.x = add(b.x, b.hspeed, &b.xrest);
+    b.y = add(b.y, b.vspeed, &b.yrest);
   }
   if (!r->m_viewsEnabled) return;
   for (RoomView& v : r->m_views) {

@@ -49,7 +49,7 @@ T* ReadList(uint32_t listOffset, int32_t* count, uint32_t recordSize, uint32_t m
 void ReadBackground(uint32_t at, RoomBackground* b) {
   *b = RoomBackground{DataFile_U32(at) != 0,      DataFile_U32(at + 4) != 0,  DataFile_S32(at + 8),
                       DataFile_S32(at + 12),      DataFile_S32(at + 16),      DataFile_U32(at + 20) != 0,
-                      DataFile_U32(at + 24) != 0, DataFile_S32(at + 28),      DataFile_S32(at + 32),
+                      DataFile_U32(at + 24) != 0, float(DataFile_S32(at + 28)), float(DataFile_S32(at + 32)),
                       DataFile_F32(at + 36),      DataFile_F32(at + 40),      DataFile_F32(at + 44)};
 }
 

@@ -508,13 +508,6 @@ bool Checker::Extensions(const DataChunk& c) {
             !Text(m_img.U32(fn + 16), "an external name") || !List(fn + 20, 4, "an argument list", &args))
           return false;
       }
-      uint32_t constants;
-      if (!List(file + 20 + 4 * functions, 8, "a constant list", &constants)) return false;
-      for (uint32_t k = 0; k < constants; k++) {
-        uint32_t at = file + 24 + 4 * functions + 8 * k;
-        if (!Text(m_img.U32(at), "a constant name", true) || !Text(m_img.U32(at + 4), "a constant value", true))
-          return false;
-      }
     }
     return true;
   });

@@ -34,6 +34,7 @@
 #include "Buffer/Buffer_Error.h"
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
+#include "Code/VM_Exec.h"
 #include "IO/IO_Async.h"
 #include "IO/IO_ErrorDialog.h"
 #include "IO/IO_Input.h"
@@ -49,6 +50,7 @@
 #include "Networking/Networking_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_SaveLoad.h"
+#include "Run/Run_Services.h"
 #include "Run/Run_Step.h"
 #include "Sound/Sound_Main.h"
 #include "Steam/Steam_Main.h"
@@ -153,6 +155,9 @@ void Run_InstallServices() {
   IO_InstallHooks();
   Window_InputHooks.deactivate = Services_RequestPauseEvent;
   File_SetMessagePump([] { Window_ProcessMessages(); });
+  // A long script loop keeps the window answering: the pump only records
+  // input and the quit request (no step, draw or event runs inside it).
+  VM_SetMessagePump(ProcessMessages);
   Room_InstallDrawHooks();
   Surface_InstallBufferAccess();
   Motion_Install();

@@ -149,8 +149,8 @@ void WriteRoom(SaveWriter& w, const CGameRoom* room) {
     w.S32(b.y);
     w.Bool(b.htiled);
     w.Bool(b.vtiled);
-    w.S32(b.hspeed);
-    w.S32(b.vspeed);
+    w.F32(b.hspeed);
+    w.F32(b.vspeed);
     w.F32(b.xscale);
     w.F32(b.yscale);
     w.F32(b.alpha);
@@ -331,8 +331,8 @@ bool ReadRoom(SaveReader& r, SavedGame* g) {
     b.y = r.S32();
     b.htiled = r.Bool();
     b.vtiled = r.Bool();
-    b.hspeed = r.S32();
-    b.vspeed = r.S32();
+    b.hspeed = r.F32();
+    b.vspeed = r.F32();
     b.xscale = r.F32();
     b.yscale = r.F32();
     b.alpha = r.F32();

@@ -23,7 +23,8 @@
 #include <string>
 #include <vector>
 
-constexpr uint32_t SAVE_FORMAT_VERSION = 1;
+// 2: background layer speeds are 32-bit floats (whole numbers in 1).
+constexpr uint32_t SAVE_FORMAT_VERSION = 2;
 
 // The running game as the bytes of a saved game.
 std::vector<uint8_t> Game_SaveToMemory();

@@ -64,6 +64,18 @@ int SkeletonData::FindSlot(const std::string& name) const {
   return it == slotIndex.end() ? -1 : it->second;
 }
 
+int SkeletonData::FindIk(const std::string& name) const {
+  for (size_t i = 0; i < ikConstraints.size(); ++i)
+    if (ikConstraints[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+int SkeletonData::FindEvent(const std::string& name) const {
+  for (size_t i = 0; i < events.size(); ++i)
+    if (events[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
 const Skin* SkeletonData::FindSkin(const std::string& name) const {
   for (const auto& s : skins)
     if (s->name == name) return s.get();

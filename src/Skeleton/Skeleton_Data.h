@@ -23,6 +23,10 @@ struct BoneData {
   std::string name;
   int parent = -1;  // index into the data's bones, -1 for a root
   float length = 0, x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
+  // Without inherited rotation or scale the bone keeps its own, whatever
+  // its parent's; its place still follows the parent.
+  bool inheritRotation = true, inheritScale = true;
+  bool flipX = false, flipY = false;  // mirrors the bone's own x or y axis
 };
 
 struct SlotData {
@@ -31,6 +35,26 @@ struct SlotData {
   Colour colour;
   std::string attachment;  // the setup attachment's name
   bool hasAttachment = false;
+  bool additive = false;  // drawn with additive blending
+};
+
+// Turns one bone (its x axis towards the target) or a parent and its child
+// (the child's tip on the target, the joint bending the way bendPositive
+// says) towards a target bone; mix 0 leaves them, 1 turns them fully.
+struct IkConstraintData {
+  std::string name;
+  std::vector<int> bones;  // one bone, or a parent and its child
+  int target = 0;
+  float mix = 1;
+  bool bendPositive = true;
+};
+
+// An event's name and its values, also the defaults of its keys.
+struct EventData {
+  std::string name;
+  int intValue = 0;
+  float floatValue = 0;
+  std::string stringValue;
 };
 
 // The kinds the glue tells apart; the numbers are the ones it stores.
@@ -59,6 +83,9 @@ struct Attachment {
   // index, x, y, weight) as floats; bones holds the indices read.
   std::vector<float> vertices;
   int vertexCount = 0;
+  // The values a deform key offsets: x, y per vertex, or per bone entry of
+  // a weighted mesh.
+  int deformCount = 0;
   std::vector<float> meshUvs;  // texture coordinates per vertex (meshes)
   std::vector<uint16_t> triangles;
 
@@ -90,6 +117,12 @@ enum TimelineKind : uint8_t {
   TIMELINE_SHEAR,
   TIMELINE_ATTACHMENT,
   TIMELINE_COLOUR,
+  TIMELINE_FLIP_X,  // keys give the bone's flip as v[0] (0 or 1), held until the next
+  TIMELINE_FLIP_Y,
+  TIMELINE_IK,      // keys: v[0] mix, v[1] bend (1 positive, -1 negative, held)
+  TIMELINE_DEFORM,  // keys: offsets of the attachment's vertex values
+  TIMELINE_DRAW_ORDER,  // keys: the slots back to front (empty: the setup order), held
+  TIMELINE_EVENT,   // keys: an event (event), fired when the time passes it
 };
 
 struct Key {
@@ -98,11 +131,23 @@ struct Key {
   std::string name;       // attachment keys
   bool hasName = false;   // attachment keys: false clears the slot
   Curve curve;
+  // Deform keys: one offset per vertex value (x, y per vertex; per bone
+  // entry for a weighted mesh). Draw-order keys: slot indices back to
+  // front. Empty: none (deform) or the setup order.
+  std::vector<float> offsets;
+  std::vector<int> order;
+  int event = -1;  // event keys: index into the data's events
+  int intValue = 0;
+  float floatValue = 0;
+  std::string stringValue;
 };
 
 struct Timeline {
   TimelineKind kind = TIMELINE_ROTATE;
-  int target = 0;  // bone index, or slot index for attachment and colour
+  // Bone index; slot index for attachment, colour and deform; constraint
+  // index for IK; unused for draw order and events.
+  int target = 0;
+  const Attachment* attachment = nullptr;  // deform: the attachment it shapes
   std::vector<Key> keys;  // by time
 };
 
@@ -116,14 +161,18 @@ struct SkeletonData {
   std::vector<BoneData> bones;
   std::vector<int> updateOrder;  // bones with parents before children
   std::vector<SlotData> slots;
+  std::vector<IkConstraintData> ikConstraints;  // applied in this order
   std::vector<std::unique_ptr<Skin>> skins;
   const Skin* defaultSkin = nullptr;  // the skin named "default"
+  std::vector<EventData> events;
   std::vector<Animation> animations;
   float width = 0, height = 0;
   std::unordered_map<std::string, int> boneIndex, slotIndex;  // by name
 
   int FindBone(const std::string& name) const;
   int FindSlot(const std::string& name) const;
+  int FindIk(const std::string& name) const;
+  int FindEvent(const std::string& name) const;
   const Skin* FindSkin(const std::string& name) const;
   const Animation* FindAnimation(const std::string& name) const;
 };

@@ -1,82 +1,31 @@
 #include "Skeleton/Skeleton_Json.h"
 
-#include <json-c/json.h>
+#include "Skeleton/Skeleton_JsonReader.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace skel {
 
-namespace {
+namespace json {
 
-// Bounds that keep a hostile text from making the reader allocate without
-// end; real skeletons stay far below them.
-constexpr size_t kMaxItems = 1 << 16;
-constexpr int kMaxBonesPerVertex = 64;
+bool Reader::Int(Obj* o, const char* key, int def, int* out, const std::string& where) {
+  float v = static_cast<float>(def);
+  if (!Num(o, key, v, &v, where)) return false;
+  if (v != std::floor(v) || std::fabs(v) > 2147483520.0f) return Fail(where + " \"" + key + "\" is not a whole number");
+  *out = static_cast<int>(v);
+  return true;
+}
 
-using Obj = json_object;
-
-class Reader {
- public:
-  Reader(const Atlas& atlas, std::string* error, std::vector<std::string>* ignored)
-      : m_atlas(atlas), m_error(error), m_ignored(ignored) {}
-
-  bool Read(Obj* root, SkeletonData* d);
-
- private:
-  bool Fail(const std::string& what) {
-    if (m_error->empty()) *m_error = what;
-    return false;
-  }
-  void Ignore(const std::string& what) {
-    if (m_ignored && std::find(m_ignored->begin(), m_ignored->end(), what) == m_ignored->end())
-      m_ignored->push_back(what);
-  }
-  static Obj* Get(Obj* o, const char* key) {
-    Obj* v = nullptr;
-    return o && json_object_is_type(o, json_type_object) && json_object_object_get_ex(o, key, &v) ? v : nullptr;
-  }
-  static bool IsNumber(Obj* v) { return json_object_is_type(v, json_type_double) || json_object_is_type(v, json_type_int); }
-  static bool IsArray(Obj* v) { return v && json_object_is_type(v, json_type_array); }
-  static bool IsObject(Obj* v) { return v && json_object_is_type(v, json_type_object); }
-  // A number (absent: the default); false for another kind or a value that
-  // is not finite.
-  bool Num(Obj* o, const char* key, float def, float* out, const std::string& where) {
-    Obj* v = Get(o, key);
-    if (!v) return *out = def, true;
-    return NumValue(v, out, where + " \"" + key + "\"");
-  }
-  bool NumValue(Obj* v, float* out, const std::string& where) {
-    if (!IsNumber(v)) return Fail(where + " is not a number");
-    const double d = json_object_get_double(v);
-    if (!std::isfinite(d) || std::fabs(d) > 1e30) return Fail(where + " is out of range");
-    *out = static_cast<float>(d);
-    return true;
-  }
-  bool Str(Obj* o, const char* key, std::string* out, bool* present, const std::string& where) {
-    Obj* v = Get(o, key);
-    if (present) *present = v && !json_object_is_type(v, json_type_null);
-    if (!v || json_object_is_type(v, json_type_null)) return true;
-    if (!json_object_is_type(v, json_type_string)) return Fail(where + " \"" + key + "\" is not a string");
-    *out = json_object_get_string(v);
-    return true;
-  }
-  bool Colour(Obj* o, const char* key, skel::Colour* out, const std::string& where);
-  bool Bones(Obj* list, SkeletonData* d);
-  bool Slots(Obj* list, SkeletonData* d);
-  bool Skins(Obj* skins, SkeletonData* d);
-  bool Skin(const std::string& name, Obj* slots, SkeletonData* d);
-  bool AttachmentOf(Obj* o, const std::string& key, const SkeletonData& d, std::unique_ptr<Attachment>* out);
-  bool Vertices(Obj* o, int vertexCount, const SkeletonData& d, Attachment* a, const std::string& where);
-  bool AnimationOf(const std::string& name, Obj* o, SkeletonData* d);
-  bool Keys(Obj* list, TimelineKind kind, Timeline* t, const std::string& where);
-  bool CurveOf(Obj* key, Curve* c, const std::string& where);
-
-  const Atlas& m_atlas;
-  std::string* m_error;
-  std::vector<std::string>* m_ignored;
-};
+bool Reader::Bool(Obj* o, const char* key, bool def, bool* out, const std::string& where) {
+  Obj* v = Get(o, key);
+  if (!v) return *out = def, true;
+  if (!json_object_is_type(v, json_type_boolean)) return Fail(where + " \"" + key + "\" is not true or false");
+  *out = json_object_get_boolean(v);
+  return true;
+}
 
 bool Reader::Colour(Obj* o, const char* key, skel::Colour* out, const std::string& where) {
   std::string text;
@@ -111,10 +60,11 @@ bool Reader::Bones(Obj* list, SkeletonData* d) {
         !Num(b, "shearX", 0, &bd.shearX, w) || !Num(b, "shearY", 0, &bd.shearY, w))
       return false;
     std::string mode;
-    if (!Str(b, "transform", &mode, nullptr, w)) return false;
-    if (!mode.empty() && mode != "normal") Ignore("bone inherit modes");
-    if (Obj* v = Get(b, "inheritScale"); v && !json_object_get_boolean(v)) Ignore("bone inherit modes");
-    if (Obj* v = Get(b, "inheritRotation"); v && !json_object_get_boolean(v)) Ignore("bone inherit modes");
+    if (!Str(b, "transform", &mode, nullptr, w) || !Bool(b, "inheritScale", true, &bd.inheritScale, w) ||
+        !Bool(b, "inheritRotation", true, &bd.inheritRotation, w) || !Bool(b, "flipX", false, &bd.flipX, w) ||
+        !Bool(b, "flipY", false, &bd.flipY, w))
+      return false;
+    if (!mode.empty() && mode != "normal") return Refuse("bone inherit modes such as \"" + mode + "\"");
     if (!hasParent) parents[i].clear();
     d->boneIndex[bd.name] = static_cast<int>(d->bones.size());
     d->bones.push_back(bd);
@@ -166,12 +116,15 @@ bool Reader::Slots(Obj* list, SkeletonData* d) {
     const std::string w = "slot \"" + sd.name + "\"";
     if (d->FindSlot(sd.name) >= 0) return Fail(w + " is named twice");
     if (!Str(s, "bone", &bone, nullptr, w) || !Colour(s, "color", &sd.colour, w) ||
-        !Str(s, "attachment", &sd.attachment, &sd.hasAttachment, w) || !Str(s, "blend", &blend, nullptr, w))
+        !Str(s, "attachment", &sd.attachment, &sd.hasAttachment, w) || !Str(s, "blend", &blend, nullptr, w) ||
+        !Bool(s, "additive", false, &sd.additive, w))
       return false;
     sd.bone = d->FindBone(bone);
     if (sd.bone < 0) return Fail(w + " has an unknown bone \"" + bone + "\"");
-    if (!blend.empty() && blend != "normal") Ignore("slot blend modes");
-    if (Get(s, "dark")) Ignore("two-colour tinting");
+    // "additive": true, or the blend key of the same meaning.
+    if (blend == "additive") sd.additive = true;
+    else if (!blend.empty() && blend != "normal") return Refuse("slot blend modes such as \"" + blend + "\"");
+    if (Get(s, "dark")) return Refuse("two-colour tints");
     d->slotIndex[sd.name] = static_cast<int>(d->slots.size());
     d->slots.push_back(sd);
   }
@@ -180,21 +133,9 @@ bool Reader::Slots(Obj* list, SkeletonData* d) {
 
 bool Reader::Skins(Obj* skins, SkeletonData* d) {
   if (!skins) return true;
-  if (IsArray(skins)) {  // [{"name": ..., "attachments": {slot: {name: attachment}}}]
-    const size_t n = json_object_array_length(skins);
-    if (n > kMaxItems) return Fail("too many skins");
-    for (size_t i = 0; i < n; ++i) {
-      Obj* s = json_object_array_get_idx(skins, i);
-      std::string name;
-      bool hasName = false;
-      if (!IsObject(s) || !Str(s, "name", &name, &hasName, "skin")) return Fail("skin " + std::to_string(i) + " is not an object");
-      if (!hasName) return Fail("skin " + std::to_string(i) + " has no name");
-      for (const char* k : {"bones", "ik", "transform", "path"})
-        if (Get(s, k)) Ignore("skin constraints");
-      if (!Skin(name, Get(s, "attachments"), d)) return false;
-    }
-    return true;
-  }
+  // Skins given as a list (each with its own constraints) belong to a
+  // later format, whose curves and timelines read differently.
+  if (IsArray(skins)) return Refuse("skins given as a list");
   if (!IsObject(skins)) return Fail("\"skins\" is neither a list nor an object");
   json_object_object_foreach(skins, name, slots) {
     if (!Skin(name, slots, d)) return false;
@@ -235,6 +176,7 @@ bool Reader::Vertices(Obj* o, int vertexCount, const SkeletonData& d, Attachment
   for (size_t i = 0; i < n; ++i)
     if (!NumValue(json_object_array_get_idx(list, i), &a->vertices[i], where + " vertex")) return false;
   a->vertexCount = vertexCount;
+  a->deformCount = vertexCount * 2;
   if (n == static_cast<size_t>(vertexCount) * 2) return true;
   // Weighted: per vertex a bone count, then (bone, x, y, weight) per bone.
   size_t at = 0;
@@ -251,6 +193,8 @@ bool Reader::Vertices(Obj* o, int vertexCount, const SkeletonData& d, Attachment
   }
   if (at != n) return Fail(where + " has more vertex values than vertices");
   if (a->kind == ATTACHMENT_MESH) a->kind = ATTACHMENT_WEIGHTED_MESH;
+  a->deformCount = 0;
+  for (size_t i = 0; i < n; i += 1 + 4 * static_cast<size_t>(a->vertices[i])) a->deformCount += 2 * static_cast<int>(a->vertices[i]);
   return true;
 }
 
@@ -267,18 +211,20 @@ bool Reader::AttachmentOf(Obj* o, const std::string& key, const SkeletonData& d,
   a->name = key;
   if (type == "boundingbox") {
     a->kind = ATTACHMENT_BOUNDING_BOX;
+    // Without a vertex count the list holds x, y per vertex.
+    Obj* list = Get(o, "vertices");
+    const float listed = IsArray(list) ? static_cast<float>(json_object_array_length(list)) / 2 : 0;
     float count = 0;
-    if (!Num(o, "vertexCount", 0, &count, where)) return false;
+    if (!Num(o, "vertexCount", listed, &count, where)) return false;
     if (count != std::floor(count) || count < 3 || count > 65535) return Fail(where + " has a bad vertex count");
     if (!Vertices(o, static_cast<int>(count), d, a.get(), where)) return false;
     *out = std::move(a);
     return true;
   }
   const bool mesh = type == "mesh" || type == "skinnedmesh" || type == "weightedmesh";
-  if (type != "region" && !mesh) {
-    Ignore(type + " attachments");
-    return true;
-  }
+  if (type == "linkedmesh") return Refuse("linked-mesh attachments");
+  if (type == "path" || type == "point" || type == "clipping") return Refuse(type + " attachments");
+  if (type != "region" && !mesh) return Fail(where + " is of an unknown type \"" + type + "\"");
   const AtlasRegion* r = m_atlas.Find(regionName);
   if (!r) return Fail(where + ": the atlas has no region \"" + regionName + "\"");
   a->texture = m_atlas.pages[static_cast<size_t>(r->page)].texture;
@@ -340,122 +286,83 @@ bool Reader::AttachmentOf(Obj* o, const std::string& key, const SkeletonData& d,
   return true;
 }
 
-bool Reader::CurveOf(Obj* key, Curve* c, const std::string& where) {
-  Obj* v = Get(key, "curve");
-  if (!v) return true;
-  if (json_object_is_type(v, json_type_string)) {
-    const std::string s = json_object_get_string(v);
-    if (s == "stepped") c->kind = CURVE_STEPPED;
-    else if (s != "linear") return Fail(where + " has an unknown curve \"" + s + "\"");
-    return true;
-  }
-  float p[4] = {0, 0, 1, 1};
-  if (IsArray(v)) {  // [cx1, cy1, cx2, cy2, ...]: the first curve
-    if (json_object_array_length(v) < 4) return Fail(where + " has a short curve");
-    for (size_t i = 0; i < 4; ++i)
-      if (!NumValue(json_object_array_get_idx(v, i), &p[i], where + " curve")) return false;
-  } else {  // cx1 here, cy1, cx2 and cy2 as c2, c3, c4
-    if (!NumValue(v, &p[0], where + " curve") || !Num(key, "c2", 0, &p[1], where) || !Num(key, "c3", 1, &p[2], where) ||
-        !Num(key, "c4", 1, &p[3], where))
-      return false;
-  }
-  c->kind = CURVE_BEZIER;
-  c->cx1 = std::clamp(p[0], 0.0f, 1.0f);
-  c->cy1 = p[1];
-  c->cx2 = std::clamp(p[2], 0.0f, 1.0f);
-  c->cy2 = p[3];
+bool Reader::Version(Obj* skeleton) {
+  // "spine": "2.1.27" and the like; later majors are a later format. No
+  // version is read as this format.
+  std::string version;
+  bool present = false;
+  if (!Str(skeleton, "spine", &version, &present, "skeleton")) return false;
+  if (!present) return true;
+  const int major = std::atoi(version.c_str());
+  if (major >= 3) return Fail("format " + version + " is later than the skeleton format this runner reads (2.1)");
   return true;
 }
 
-bool Reader::Keys(Obj* list, TimelineKind kind, Timeline* t, const std::string& where) {
-  if (!IsArray(list)) return Fail(where + " is not a list");
+bool Reader::Iks(Obj* list, SkeletonData* d) {
+  if (!list) return true;
+  if (!IsArray(list)) return Fail("\"ik\" is not a list");
   const size_t n = json_object_array_length(list);
-  if (n > kMaxItems) return Fail(where + " has too many keys");
-  t->kind = kind;
-  float last = 0;
+  if (n > kMaxItems) return Fail("too many IK constraints");
   for (size_t i = 0; i < n; ++i) {
-    Obj* k = json_object_array_get_idx(list, i);
-    if (!IsObject(k)) return Fail(where + " key " + std::to_string(i) + " is not an object");
-    Key key;
-    if (!Num(k, "time", 0, &key.time, where)) return false;
-    if (key.time < 0 || (i && key.time < last)) return Fail(where + " keys are not in time order");
-    last = key.time;
-    bool ok = true;
-    switch (kind) {
-      case TIMELINE_ROTATE: {
-        Obj* angle = Get(k, "angle") ? Get(k, "angle") : Get(k, "value");
-        ok = !angle || NumValue(angle, &key.v[0], where + " angle");
-        break;
-      }
-      case TIMELINE_TRANSLATE:
-      case TIMELINE_SHEAR: ok = Num(k, "x", 0, &key.v[0], where) && Num(k, "y", 0, &key.v[1], where); break;
-      case TIMELINE_SCALE: ok = Num(k, "x", 1, &key.v[0], where) && Num(k, "y", 1, &key.v[1], where); break;
-      case TIMELINE_ATTACHMENT: ok = Str(k, "name", &key.name, &key.hasName, where); break;
-      case TIMELINE_COLOUR: {
-        skel::Colour c;
-        ok = Colour(k, "color", &c, where);
-        key.v[0] = c.r, key.v[1] = c.g, key.v[2] = c.b, key.v[3] = c.a;
-        break;
-      }
+    Obj* c = json_object_array_get_idx(list, i);
+    if (!IsObject(c)) return Fail("IK constraint " + std::to_string(i) + " is not an object");
+    IkConstraintData ik;
+    bool hasName = false;
+    if (!Str(c, "name", &ik.name, &hasName, "IK constraint")) return false;
+    if (!hasName) return Fail("IK constraint " + std::to_string(i) + " has no name");
+    const std::string w = "IK constraint \"" + ik.name + "\"";
+    if (d->FindIk(ik.name) >= 0) return Fail(w + " is named twice");
+    std::string target;
+    if (!Str(c, "target", &target, nullptr, w) || !Num(c, "mix", 1, &ik.mix, w) ||
+        !Bool(c, "bendPositive", true, &ik.bendPositive, w))
+      return false;
+    ik.target = d->FindBone(target);
+    if (ik.target < 0) return Fail(w + " has an unknown target \"" + target + "\"");
+    Obj* bones = Get(c, "bones");
+    const size_t count = IsArray(bones) ? json_object_array_length(bones) : 0;
+    if (count < 1 || count > 2) return Fail(w + " must name one or two bones");
+    for (size_t b = 0; b < count; ++b) {
+      Obj* name = json_object_array_get_idx(bones, b);
+      const int bone = json_object_is_type(name, json_type_string) ? d->FindBone(json_object_get_string(name)) : -1;
+      if (bone < 0) return Fail(w + " names an unknown bone");
+      if (bone == ik.target) return Fail(w + " turns its own target");
+      ik.bones.push_back(bone);
     }
-    if (!ok || !CurveOf(k, &key.curve, where)) return false;
-    t->keys.push_back(key);
+    if (count == 2 && d->bones[static_cast<size_t>(ik.bones[1])].parent != ik.bones[0])
+      return Fail(w + ": its second bone is not a child of its first");
+    d->ikConstraints.push_back(ik);
   }
   return true;
 }
 
-bool Reader::AnimationOf(const std::string& name, Obj* o, SkeletonData* d) {
-  const std::string where = "animation \"" + name + "\"";
-  if (!IsObject(o)) return Fail(where + " is not an object");
-  Animation anim;
-  anim.name = name;
-  json_object_object_foreach(o, part, value) {
-    const std::string p = part;
-    if (p == "bones" || p == "slots") {
-      if (!IsObject(value)) return Fail(where + " \"" + p + "\" is not an object");
-      json_object_object_foreach(value, targetName, timelines) {
-        const int target = p == "bones" ? d->FindBone(targetName) : d->FindSlot(targetName);
-        const std::string tw = where + " " + (p == "bones" ? "bone" : "slot") + " \"" + targetName + "\"";
-        if (target < 0) return Fail(tw + " does not exist");
-        if (!IsObject(timelines)) return Fail(tw + " is not an object");
-        json_object_object_foreach(timelines, kindName, keys) {
-          const std::string k = kindName;
-          TimelineKind kind;
-          if (p == "bones" && k == "rotate") kind = TIMELINE_ROTATE;
-          else if (p == "bones" && k == "translate") kind = TIMELINE_TRANSLATE;
-          else if (p == "bones" && k == "scale") kind = TIMELINE_SCALE;
-          else if (p == "bones" && k == "shear") kind = TIMELINE_SHEAR;
-          else if (p == "slots" && k == "attachment") kind = TIMELINE_ATTACHMENT;
-          else if (p == "slots" && (k == "color" || k == "rgba")) kind = TIMELINE_COLOUR;
-          else {
-            Ignore(k + " timelines");
-            continue;
-          }
-          Timeline t;
-          t.target = target;
-          if (!Keys(keys, kind, &t, tw + " " + k)) return false;
-          for (const Key& key : t.keys) anim.duration = std::max(anim.duration, key.time);
-          anim.timelines.push_back(std::move(t));
-        }
-      }
-    } else {
-      Ignore(p + " timelines");  // ik, transform, path, deform, drawOrder, events
-    }
+bool Reader::Events(Obj* events, SkeletonData* d) {
+  if (!events) return true;
+  if (!IsObject(events)) return Fail("\"events\" is not an object");
+  json_object_object_foreach(events, name, values) {
+    if (d->events.size() >= kMaxItems) return Fail("too many events");
+    const std::string w = "event \"" + std::string(name) + "\"";
+    if (!IsObject(values)) return Fail(w + " is not an object");
+    EventData e;
+    e.name = name;
+    if (!Int(values, "int", 0, &e.intValue, w) || !Num(values, "float", 0, &e.floatValue, w) ||
+        !Str(values, "string", &e.stringValue, nullptr, w))
+      return false;
+    d->events.push_back(e);
   }
-  d->animations.push_back(std::move(anim));
   return true;
 }
 
 bool Reader::Read(Obj* root, SkeletonData* d) {
   if (!IsObject(root)) return Fail("the skeleton text is not a JSON object");
   if (Obj* s = Get(root, "skeleton")) {
-    if (!Num(s, "width", 0, &d->width, "skeleton") || !Num(s, "height", 0, &d->height, "skeleton")) return false;
+    if (!Version(s) || !Num(s, "width", 0, &d->width, "skeleton") || !Num(s, "height", 0, &d->height, "skeleton"))
+      return false;
   }
-  if (!Bones(Get(root, "bones"), d) || !Slots(Get(root, "slots"), d)) return false;
-  for (const char* k : {"ik", "transform", "path"})
-    if (Get(root, k)) Ignore(std::string(k) + " constraints");
-  if (Get(root, "events")) Ignore("events");
-  if (!Skins(Get(root, "skins"), d)) return false;
+  if (Get(root, "path")) return Refuse("path constraints");
+  if (Get(root, "transform")) return Refuse("transform constraints");
+  if (!Bones(Get(root, "bones"), d) || !Slots(Get(root, "slots"), d) || !Iks(Get(root, "ik"), d) ||
+      !Events(Get(root, "events"), d) || !Skins(Get(root, "skins"), d))
+    return false;
   d->defaultSkin = d->FindSkin("default");
   Obj* anims = Get(root, "animations");
   if (anims && !IsObject(anims)) return Fail("\"animations\" is not an object");
@@ -468,10 +375,10 @@ bool Reader::Read(Obj* root, SkeletonData* d) {
   return true;
 }
 
-}  // namespace
+}  // namespace json
 
 std::unique_ptr<SkeletonData> Json_ReadSkeleton(const char* text, size_t length, const Atlas& atlas,
-                                                std::string* error, std::vector<std::string>* ignored) {
+                                                std::string* error) {
   std::string ignoredError;
   if (!error) error = &ignoredError;
   error->clear();
@@ -488,7 +395,7 @@ std::unique_ptr<SkeletonData> Json_ReadSkeleton(const char* text, size_t length,
   }
   json_tokener_free(tok);
   auto data = std::make_unique<SkeletonData>();
-  Reader reader(atlas, error, ignored);
+  json::Reader reader(atlas, error);
   const bool ok = reader.Read(root, data.get());
   json_object_put(root);
   if (!ok) return nullptr;

@@ -2,18 +2,20 @@
 // The skeleton JSON reader: a skeleton JSON text, with region and mesh
 // attachments resolved against an atlas, becomes skeleton data.
 //
-// Every name a text refers to must exist (parent bones, slot bones, the
-// bones and slots of skins and animations, atlas regions), the bones must
-// form trees, mesh indices must lie in range and numbers must be finite;
-// otherwise the text is refused with a message. Parts of the format this
-// layer does not read (constraints, events, deform and draw-order
-// timelines, path, point, clipping and linked-mesh attachments, inherit
-// modes other than the normal one, blend modes) are skipped and named once
-// each in *ignored.
+// The format read is the one of four attachment kinds (region, bounding box,
+// mesh, skinned mesh) with IK constraints, events and bone, slot, IK,
+// deform, draw-order and event timelines. Every name a text refers to must
+// exist (parent bones, slot bones, the bones of constraints, the bones,
+// slots, constraints, skins, attachments and events of animations, atlas
+// regions), the bones must form trees, mesh indices must lie in range and
+// numbers must be finite; otherwise the text is refused with a message.
+// What that format never had (path and transform constraints, clipping,
+// point and linked-mesh attachments, two-colour tints, inherit modes and
+// blend modes of later formats, and a later version) is refused too,
+// naming it, rather than posed wrongly.
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "Skeleton/Skeleton_Atlas.h"
 #include "Skeleton/Skeleton_Data.h"
@@ -21,6 +23,6 @@
 namespace skel {
 
 std::unique_ptr<SkeletonData> Json_ReadSkeleton(const char* text, size_t length, const Atlas& atlas,
-                                                std::string* error, std::vector<std::string>* ignored);
+                                                std::string* error);
 
 }  // namespace skel

@@ -13,6 +13,7 @@ constexpr float kDegRad = kPi / 180.0f;
 void Bone::SetToSetupPose() {
   x = data->x, y = data->y, rotation = data->rotation;
   scaleX = data->scaleX, scaleY = data->scaleY, shearX = data->shearX, shearY = data->shearY;
+  flipX = data->flipX, flipY = data->flipY;
 }
 
 float Bone::WorldRotation() const { return std::atan2(c, a) / kDegRad; }
@@ -32,6 +33,9 @@ Skeleton::Skeleton(const SkeletonData* d) : data(d) {
     slots[i].bone = d->slots[i].bone;
     drawOrder.push_back(static_cast<int>(i));
   }
+  iks.resize(d->ikConstraints.size());
+  for (size_t i = 0; i < iks.size(); ++i) iks[i].data = &d->ikConstraints[i];
+  SetBonesToSetupPose();
   SetSlotsToSetupPose();
 }
 
@@ -68,6 +72,14 @@ void Skeleton::SetSkin(const Skin* next) {
 
 void Skeleton::SetBonesToSetupPose() {
   for (Bone& b : bones) b.SetToSetupPose();
+  for (IkConstraint& ik : iks) ik.mix = ik.data->mix, ik.bendDirection = ik.data->bendPositive ? 1 : -1;
+}
+
+void Skeleton::SetKeyedSlotsToSetupPose() {
+  for (size_t i = 0; i < slots.size(); ++i) {
+    drawOrder[i] = static_cast<int>(i);
+    slots[i].deformFor = nullptr;
+  }
 }
 
 void Skeleton::SetSlotsToSetupPose() {
@@ -75,29 +87,53 @@ void Skeleton::SetSlotsToSetupPose() {
     Slot& s = slots[i];
     s.colour = s.data->colour;
     s.attachment = s.data->hasAttachment ? GetAttachment(static_cast<int>(i), s.data->attachment) : nullptr;
-    drawOrder[i] = static_cast<int>(i);
   }
+  SetKeyedSlotsToSetupPose();
 }
 
 void Skeleton::UpdateWorldTransform(bool yDown) {
-  const float fx = flipX ? -1.0f : 1.0f, fy = (flipY != yDown) ? -1.0f : 1.0f;
-  for (int index : data->updateOrder) {
-    Bone& bone = bones[static_cast<size_t>(index)];
-    const float rx = (bone.rotation + bone.shearX) * kDegRad, ry = (bone.rotation + 90 + bone.shearY) * kDegRad;
-    const float la = std::cos(rx) * bone.scaleX, lb = std::cos(ry) * bone.scaleY;
-    const float lc = std::sin(rx) * bone.scaleX, ld = std::sin(ry) * bone.scaleY;
-    if (bone.parent < 0) {
-      bone.a = la * fx, bone.b = lb * fx, bone.c = lc * fy, bone.d = ld * fy;
-      bone.worldX = bone.x * fx + x;
-      bone.worldY = bone.y * fy + y;
-      continue;
-    }
+  m_fx = flipX ? -1.0f : 1.0f;
+  m_fy = (flipY != yDown) ? -1.0f : 1.0f;
+  for (Bone& bone : bones) bone.appliedRotation = bone.rotation;
+  UpdateBones();
+  for (const IkConstraint& ik : iks) ApplyIk(ik);
+}
+
+void Skeleton::UpdateBones() {
+  for (int index : data->updateOrder) UpdateBone(bones[static_cast<size_t>(index)]);
+}
+
+void Skeleton::UpdateBone(Bone& bone) {
+  const float rx = (bone.appliedRotation + bone.shearX) * kDegRad, ry = (bone.appliedRotation + 90 + bone.shearY) * kDegRad;
+  const float sx = bone.flipX ? -bone.scaleX : bone.scaleX, sy = bone.flipY ? -bone.scaleY : bone.scaleY;
+  const float la = std::cos(rx) * sx, lb = std::cos(ry) * sy;
+  const float lc = std::sin(rx) * sx, ld = std::sin(ry) * sy;
+  if (bone.parent < 0) {
+    bone.ea = m_fx, bone.eb = 0, bone.ec = 0, bone.ed = m_fy;
+    bone.worldX = bone.x * m_fx + x;
+    bone.worldY = bone.y * m_fy + y;
+  } else {
     const Bone& p = bones[static_cast<size_t>(bone.parent)];
     bone.worldX = p.a * bone.x + p.b * bone.y + p.worldX;
     bone.worldY = p.c * bone.x + p.d * bone.y + p.worldY;
-    bone.a = p.a * la + p.b * lc, bone.b = p.a * lb + p.b * ld;
-    bone.c = p.c * la + p.d * lc, bone.d = p.c * lb + p.d * ld;
+    bone.ea = p.a, bone.eb = p.b, bone.ec = p.c, bone.ed = p.d;
+    if (!bone.data->inheritRotation || !bone.data->inheritScale) {
+      // In the skeleton's own space (the flips taken off), keep only what
+      // is inherited of the parent: its scale along its axes, its turn (and
+      // mirroring), or neither.
+      float qa = p.a * m_fx, qb = p.b * m_fx, qc = p.c * m_fy, qd = p.d * m_fy;
+      float s0 = std::sqrt(qa * qa + qc * qc), s1 = std::sqrt(qb * qb + qd * qd);
+      if (!bone.data->inheritScale) {
+        if (s0 > 0) qa /= s0, qc /= s0;
+        if (s1 > 0) qb /= s1, qd /= s1;
+        s0 = s1 = 1;
+      }
+      if (!bone.data->inheritRotation) qa = s0, qb = 0, qc = 0, qd = s1;
+      bone.ea = qa * m_fx, bone.eb = qb * m_fx, bone.ec = qc * m_fy, bone.ed = qd * m_fy;
+    }
   }
+  bone.a = bone.ea * la + bone.eb * lc, bone.b = bone.ea * lb + bone.eb * ld;
+  bone.c = bone.ec * la + bone.ed * lc, bone.d = bone.ec * lb + bone.ed * ld;
 }
 
 void Attachment_WorldVertices(const Attachment& a, const Skeleton& skeleton, const Slot& slot,
@@ -114,21 +150,29 @@ void Attachment_WorldVertices(const Attachment& a, const Skeleton& skeleton, con
     }
     return;
   }
+  // Deform keys offset the vertex values: x, y per vertex, or per bone
+  // entry of a weighted mesh.
+  const bool deformed = slot.deformFor == &a && slot.deform.size() == static_cast<size_t>(a.deformCount);
+  const float* offset = deformed ? slot.deform.data() : nullptr;
+  out->reserve(static_cast<size_t>(a.vertexCount) * 2);
   if (a.vertices.size() == static_cast<size_t>(a.vertexCount) * 2) {
-    for (int i = 0; i < a.vertexCount; ++i) {
-      const auto [wx, wy] = place(bone, a.vertices[size_t(i) * 2], a.vertices[size_t(i) * 2 + 1], 1);
+    for (size_t i = 0; i < a.vertices.size(); i += 2) {
+      const float lx = a.vertices[i] + (offset ? offset[i] : 0), ly = a.vertices[i + 1] + (offset ? offset[i + 1] : 0);
+      const auto [wx, wy] = place(bone, lx, ly, 1);
       out->push_back(wx), out->push_back(wy);
     }
     return;
   }
   // Weighted: the reader checked counts and bone indices.
-  size_t at = 0;
+  size_t at = 0, entry = 0;
   for (int i = 0; i < a.vertexCount; ++i) {
     const int n = static_cast<int>(a.vertices[at++]);
     float sx = 0, sy = 0;
-    for (int k = 0; k < n; ++k, at += 4) {
+    for (int k = 0; k < n; ++k, at += 4, entry += 2) {
       const Bone& b = skeleton.bones[static_cast<size_t>(a.vertices[at])];
-      const auto [wx, wy] = place(b, a.vertices[at + 1], a.vertices[at + 2], a.vertices[at + 3]);
+      const float lx = a.vertices[at + 1] + (offset ? offset[entry] : 0);
+      const float ly = a.vertices[at + 2] + (offset ? offset[entry + 1] : 0);
+      const auto [wx, wy] = place(b, lx, ly, a.vertices[at + 3]);
       sx += wx, sy += wy;
     }
     out->push_back(sx), out->push_back(sy);

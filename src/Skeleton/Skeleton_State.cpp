@@ -31,10 +31,53 @@ float Mix(const std::vector<Key>& keys, int i, float f, int channel) {
   return a + (keys[static_cast<size_t>(i) + 1].v[channel] - a) * f;
 }
 
+// Deform offsets at the fraction f from key i to the next; a key without
+// offsets stands for all zero.
+void Deform(const Timeline& tl, int i, float f, Slot* slot, float alpha) {
+  const size_t count = static_cast<size_t>(tl.attachment->deformCount);
+  if (slot->deformFor != tl.attachment || slot->deform.size() != count) {
+    slot->deform.assign(count, 0.0f);
+    slot->deformFor = tl.attachment;
+  }
+  const std::vector<float>& a = tl.keys[static_cast<size_t>(i)].offsets;
+  const std::vector<float>* b = static_cast<size_t>(i) + 1 < tl.keys.size() ? &tl.keys[static_cast<size_t>(i) + 1].offsets : nullptr;
+  for (size_t v = 0; v < count; ++v) {
+    const float from = a.empty() ? 0 : a[v];
+    const float to = b ? (b->empty() ? 0 : (*b)[v]) : from;
+    slot->deform[v] += (from + (to - from) * f - slot->deform[v]) * alpha;
+  }
+}
+
 void ApplyTimeline(const Timeline& tl, Skeleton* sk, float t, float alpha) {
+  if (tl.kind == TIMELINE_EVENT) return;
   float f = 0;
   const int i = Locate(tl.keys, t, &f);
   if (i < 0) return;
+  switch (tl.kind) {
+    case TIMELINE_DRAW_ORDER: {
+      const std::vector<int>& order = tl.keys[static_cast<size_t>(i)].order;
+      for (size_t s = 0; s < sk->drawOrder.size(); ++s) sk->drawOrder[s] = order.empty() ? static_cast<int>(s) : order[s];
+      return;
+    }
+    case TIMELINE_IK: {
+      IkConstraint& ik = sk->iks[static_cast<size_t>(tl.target)];
+      ik.mix += (Mix(tl.keys, i, f, 0) - ik.mix) * alpha;
+      ik.bendDirection = tl.keys[static_cast<size_t>(i)].v[1] < 0 ? -1 : 1;
+      return;
+    }
+    case TIMELINE_DEFORM: {
+      Slot& slot = sk->slots[static_cast<size_t>(tl.target)];
+      if (slot.attachment == tl.attachment) Deform(tl, i, f, &slot, alpha);
+      return;
+    }
+    case TIMELINE_FLIP_X:
+    case TIMELINE_FLIP_Y: {
+      Bone& bone = sk->bones[static_cast<size_t>(tl.target)];
+      (tl.kind == TIMELINE_FLIP_X ? bone.flipX : bone.flipY) = tl.keys[static_cast<size_t>(i)].v[0] != 0;
+      return;
+    }
+    default: break;
+  }
   if (tl.kind == TIMELINE_ATTACHMENT) {
     const Key& k = tl.keys[static_cast<size_t>(i)];
     Slot& slot = sk->slots[static_cast<size_t>(tl.target)];
@@ -125,9 +168,47 @@ const Animation* AnimationState::Current(int track) const {
   return tracks[static_cast<size_t>(track)].animation;
 }
 
+namespace {
+
+// Tells the listener of the event keys in [from, to) of the animation's own
+// time, every loop passed counted once (at most a few).
+void FireEvents(const AnimationState& state, int track, const TrackEntry& e, float from, float to) {
+  const Animation& a = *e.animation;
+  if (!state.listener || !(to > from)) return;
+  const float d = a.duration;
+  auto fire = [&](float lo, float hi, bool last) {
+    for (const Timeline& tl : a.timelines) {
+      if (tl.kind != TIMELINE_EVENT) continue;
+      for (const Key& k : tl.keys) {
+        if (k.time < lo || (last ? k.time >= hi : k.time > hi)) continue;
+        Event ev;
+        ev.data = &state.data->data->events[static_cast<size_t>(k.event)];
+        ev.track = track, ev.time = k.time, ev.intValue = k.intValue, ev.floatValue = k.floatValue;
+        ev.stringValue = k.stringValue;
+        state.listener(ev, state.owner);
+      }
+    }
+  };
+  if (!e.loop || d <= 0) {
+    // Once through: keys at the end fire when the end is reached.
+    const float end = d > 0 ? d : 0;
+    if (from < end || from == 0) fire(from, std::min(to, end), to < end);
+    return;
+  }
+  const double firstLoop = std::floor(from / d), lastLoop = std::floor(to / d);
+  const double loops = std::min(lastLoop - firstLoop, 4.0);
+  float lo = static_cast<float>(from - firstLoop * d);
+  for (double l = 0; l < loops; ++l, lo = 0) fire(lo, d, false);  // a key at the end included
+  fire(lo, static_cast<float>(to - lastLoop * d), true);
+}
+
+}  // namespace
+
 void AnimationState::Update(float seconds) {
-  for (TrackEntry& e : tracks) {
+  for (size_t t = 0; t < tracks.size(); ++t) {
+    TrackEntry& e = tracks[t];
     if (!e.animation) continue;
+    FireEvents(*this, static_cast<int>(t), e, e.time, e.time + seconds);
     e.time += seconds;
     if (e.previous) {
       e.previousTime += seconds;
@@ -139,6 +220,7 @@ void AnimationState::Update(float seconds) {
 
 void AnimationState::Apply(Skeleton* skeleton) const {
   skeleton->SetBonesToSetupPose();
+  skeleton->SetKeyedSlotsToSetupPose();
   for (const TrackEntry& e : tracks) {
     if (!e.animation) continue;
     if (e.previous) {

@@ -14,8 +14,20 @@ namespace skel {
 
 // Poses the skeleton at time t of the animation (wrapped when looping),
 // blending each keyed value with the current one by alpha (1: the keyed
-// value). Attachment keys apply whatever the alpha.
+// value). Keys that hold a choice (attachments, flips, bend directions,
+// draw orders) apply whatever the alpha; event keys change nothing.
 void Animation_Apply(const Animation& animation, Skeleton* skeleton, float time, bool loop, float alpha);
+
+// An event key reached while a track plays.
+struct Event {
+  const EventData* data = nullptr;
+  int track = 0;
+  float time = 0;  // the key's time in its animation
+  int intValue = 0;
+  float floatValue = 0;
+  std::string stringValue;
+};
+using EventListener = void (*)(const Event& event, void* owner);
 
 // Mix durations between pairs of animations, by name.
 class AnimationStateData {
@@ -46,6 +58,10 @@ class AnimationState {
   explicit AnimationState(const AnimationStateData* data) : data(data) {}
   const AnimationStateData* data;
   std::vector<TrackEntry> tracks;  // an entry without animation is an empty track
+  // Told of every event key a track's time passes while updating (a key at
+  // the time a track starts from included); owner is handed on.
+  EventListener listener = nullptr;
+  void* owner = nullptr;
 
   // Starts the animation on a track (made when missing); an animation
   // already playing there fades out over the mix duration.
@@ -53,7 +69,8 @@ class AnimationState {
   void ClearTrack(int track);
   const Animation* Current(int track) const;
   void Update(float seconds);
-  // Bones go to the setup pose, then every track applies in order.
+  // Bones, IK constraints, draw order and deforms go to the setup pose,
+  // then every track applies in order.
   void Apply(Skeleton* skeleton) const;
 };
 

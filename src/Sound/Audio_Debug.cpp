@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Debug/Debug_Overlay.h"
-#include "Graphics_API/Graphics_API_Device.h"
+#include "Platform/Platform_Window.h"
 #include "Platform/Timing.h"
 #include "Sound/Audio_OggSync.h"
 #include "Sound/Audio_Voice.h"
@@ -71,7 +71,7 @@ void Audio_DrawSyncDebug() {
     DebugOverlay_PrintOutlined(10.0f, at, black, Script(colours[i]), "%s", lines[i].c_str());
   // The last two seconds of the sync threads' work across the window's width.
   const int64_t now = Timing_Time();
-  const float w = float(Graphics_BackBufferWidth), h = float(Graphics_BackBufferHeight), scale = w / 1000.0f;
+  const float w = float(Window_GetWidth()), h = float(Window_GetHeight()), scale = w / 1000.0f;
   for (const OggTimingRecord& r : OggTiming_Prune(now)) {
     const float x = w - 10.0f - scale * float((now - r.start) / 2000);
     DebugOverlay_FillRect(x, h - 50.0f, scale * float((r.end - r.start) / 2000), kLine, r.colour);

@@ -2,6 +2,7 @@
 // stream record of a channel and the main-thread side of the player.
 #include "Sound/Audio_Ogg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -81,18 +82,21 @@ bool OpenDecoder(const OggSourceDesc& d, OggVorbis_File* vf, OggMemSource* mem, 
 class OggReader {
  public:
   OggReader(const uint8_t* bytes, size_t size) : m_src{bytes, uint32_t(size), 0} {
-    m_open = bytes && size && size <= UINT32_MAX && ov_open_callbacks(&m_src, &m_file, nullptr, 0, OggMem_Callbacks) == 0;
+    m_error = !bytes || !size || size > UINT32_MAX ? OV_EREAD : ov_open_callbacks(&m_src, &m_file, nullptr, 0, OggMem_Callbacks);
+    m_open = m_error == 0;
   }
   ~OggReader() {
     if (m_open) ov_clear(&m_file);
   }
   bool Open() const { return m_open; }
+  int Error() const { return m_error; }  // the open's error, 0 when open
   OggVorbis_File* File() { return &m_file; }
 
  private:
   OggMemSource m_src;
   OggVorbis_File m_file{};
   bool m_open = false;
+  int m_error = 0;
 };
 
 ALuint MakeBuffer(const OggPcm& pcm) {
@@ -123,11 +127,20 @@ bool Ogg_ReadInfo(const uint8_t* bytes, size_t size, int32_t* rate, int32_t* cha
   return true;
 }
 
-bool Ogg_Decode(const uint8_t* bytes, size_t size, OggPcm* out) {
+bool Ogg_Decode(const uint8_t* bytes, size_t size, OggPcm* out, OggDecodeReport* report) {
+  OggDecodeReport none;
+  if (!report) report = &none;
+  *report = OggDecodeReport{};
   OggReader r(bytes, size);
-  if (!r.Open()) return false;
+  if (!r.Open()) {
+    report->openError = r.Error();
+    return false;
+  }
   const vorbis_info* info = ov_info(r.File(), -1);
-  if (!info || info->channels < 1 || info->rate < 1) return false;
+  if (!info || info->channels < 1 || info->rate < 1) {
+    report->openError = OV_EBADHEADER;
+    return false;
+  }
   const int inChannels = info->channels;
   out->channels = inChannels > 2 ? 2 : inChannels;
   out->rate = int32_t(info->rate);
@@ -135,29 +148,52 @@ bool Ogg_Decode(const uint8_t* bytes, size_t size, OggPcm* out) {
   // The stated length only sizes the first allocation, and only when it is
   // sane; the data decides the end.
   const ogg_int64_t total = ov_pcm_total(r.File(), -1);
-  if (total > 0 && uint64_t(total) * uint64_t(out->channels) * 2 <= OGG_MAX_DECODED_BYTES)
+  if (total > 0) report->expectedBytes = int64_t(total) * out->channels * 2;
+  if (total > 0 && uint64_t(report->expectedBytes) <= OGG_MAX_DECODED_BYTES)
     out->samples.reserve(size_t(total) * size_t(out->channels));
   int16_t chunk[4096];
   int section = 0;
   for (;;) {
     const long got = ov_read(r.File(), reinterpret_cast<char*>(chunk), int(sizeof chunk), &section);
     if (got == OV_HOLE) continue;
-    if (got < 0) return false;
+    if (got < 0) {
+      report->readError = int32_t(got);
+      return false;
+    }
     if (got == 0) break;
     const size_t frames = size_t(got) / (sizeof(int16_t) * size_t(inChannels));
-    if ((out->samples.size() + frames * size_t(out->channels)) * sizeof(int16_t) > OGG_MAX_DECODED_BYTES) return false;
+    const size_t wanted = (out->samples.size() + frames * size_t(out->channels)) * sizeof(int16_t);
+    if (wanted > OGG_MAX_DECODED_BYTES) {
+      report->tooBig = int64_t(wanted);
+      return false;
+    }
     for (size_t f = 0; f < frames; ++f)
       for (int c = 0; c < out->channels; ++c) out->samples.push_back(chunk[f * size_t(inChannels) + size_t(c)]);
   }
   return !out->samples.empty();
 }
 
-ALuint DecompressOgg(const uint8_t* bytes, size_t size) {
+ALuint DecompressOgg(const uint8_t* bytes, size_t size, const char* fileName) {
+  if (!bytes || !size) return 0;
+  const char* name = fileName ? fileName : "";
+  dbg_csol.Output("Decoding ogg %s ...\n", name);
   OggPcm pcm;
-  if (!Ogg_Decode(bytes, size, &pcm)) {
-    dbg_csol.Output("DecompressOgg: the Ogg Vorbis data cannot be decoded\n");
+  OggDecodeReport report;
+  const bool decoded = Ogg_Decode(bytes, size, &pcm, &report);
+  if (report.openError) {
+    dbg_csol.Output("Error %d opening ogg stream for %s\n", report.openError, name);
     return 0;
   }
+  if (report.tooBig) {
+    dbg_csol.Output("ERROR: failed to allocate buffer of %d bytes for sound %s\n",
+                    int(std::min<int64_t>(report.tooBig, INT32_MAX)), name);
+    return 0;
+  }
+  if (report.readError) dbg_csol.Output("ov_read error: %d\n", report.readError);
+  const int64_t got = int64_t(pcm.samples.size() * sizeof(int16_t));
+  if (got != report.expectedBytes)
+    dbg_csol.Output("Ogg unexpected decompressed size: %d (expected: %d)\n", int(got), int(report.expectedBytes));
+  if (!decoded) return 0;
   return MakeBuffer(pcm);
 }
 

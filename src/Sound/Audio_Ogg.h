@@ -43,12 +43,22 @@ struct OggPcm {
   int32_t rate = 0;
 };
 constexpr size_t OGG_MAX_DECODED_BYTES = size_t(512) << 20;
-bool Ogg_Decode(const uint8_t* bytes, size_t size, OggPcm* out);
+// What went wrong, for the decoder's messages: the open's error (0 when it
+// opened), the bytes the stream states (total frames x 2 per channel; 0
+// when unknown), a read error, the output size that passed the limit.
+struct OggDecodeReport {
+  int32_t openError = 0;
+  int64_t expectedBytes = 0;
+  int32_t readError = 0;
+  int64_t tooBig = 0;
+};
+bool Ogg_Decode(const uint8_t* bytes, size_t size, OggPcm* out, OggDecodeReport* report = nullptr);
 // Rate, channels and sample count without decoding; false when unreadable.
 bool Ogg_ReadInfo(const uint8_t* bytes, size_t size, int32_t* rate, int32_t* channels, int64_t* samples);
 
-// The whole stream in one OpenAL buffer; 0 when it does not decode.
-ALuint DecompressOgg(const uint8_t* bytes, size_t size);
+// The whole stream in one OpenAL buffer; 0 when it does not decode. Names
+// the sound's file on the debug console as it decodes, and what failed.
+ALuint DecompressOgg(const uint8_t* bytes, size_t size, const char* fileName);
 
 // ---- The memory data source -----------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "Sound/Audio_Main.h"
 #include "Sound/Audio_Ogg.h"
 #include "Sound/Audio_Voice.h"
+#include "Sound/Sound_FileCheck.h"
 
 namespace {
 
@@ -101,13 +102,14 @@ void AudioSound::Prepare(int32_t forGroup) {
   const uint8_t* image = data + 4;
   if (decodeAtLoad) {
     oggBytes = image, oggSize = n;
-    alBuffer = int32_t(DecompressOgg(image, n));
+    alBuffer = int32_t(DecompressOgg(image, n, fileName));
     return;
   }
   if (compressed) {
     oggBytes = image, oggSize = n;
     return;
   }
+  if (!Sound_CheckFile(image, n, fileName)) return;
   // Loader threads of two groups may prepare at once; freealut keeps its
   // error in one global.
   static Mutex alutLock("alut");

@@ -19,6 +19,7 @@
 #include "Sound/Audio_Emitter.h"
 #include "Sound/Audio_Voice.h"
 #include "Sound/Sound_CD.h"
+#include "Sound/Sound_FileCheck.h"
 #include "Sound/Sound_Main.h"
 
 float SoundSystem_MusicVolume = 1.0f;
@@ -124,7 +125,8 @@ void SoundHardware::Quit() {
   g_initialised = false;
 }
 
-HardwareSound* SoundHardware::Load(const uint8_t* image, uint32_t size) {
+HardwareSound* SoundHardware::Load(const uint8_t* image, uint32_t size, const char* name) {
+  if (!Sound_CheckFile(image, size, name)) return nullptr;
   alutGetError();
   const ALuint buffer = alutCreateBufferFromFileImage(image, ALsizei(size));
   if (ALenum e = alutGetError(); e != ALUT_ERROR_NO_ERROR) {
@@ -272,19 +274,19 @@ int32_t SoundSystem_AllocSlot(int32_t kind) {
   return int32_t(i);
 }
 
-int32_t SoundSystem_LoadFromData(const uint8_t* image, int32_t kind) {
+int32_t SoundSystem_LoadFromData(const uint8_t* image, int32_t kind, const char* name) {
   const int32_t slot = SoundSystem_AllocSlot(kind);
   if (g_slots[size_t(slot)].kind != 1 && image && g_hardware && !Audio_NoAudio) {
     uint32_t n;
     std::memcpy(&n, image, 4);
-    g_slots[size_t(slot)].hardware = g_hardware->Load(image + 4, n);
+    g_slots[size_t(slot)].hardware = g_hardware->Load(image + 4, n, name);
   }
   return slot;
 }
 
-int32_t SoundSystem_LoadFromStream(const uint8_t* bytes, uint32_t size, int32_t kind) {
+int32_t SoundSystem_LoadFromStream(const uint8_t* bytes, uint32_t size, int32_t kind, const char* name) {
   const int32_t slot = SoundSystem_AllocSlot(kind);
-  if (bytes && g_hardware && !Audio_NoAudio) g_slots[size_t(slot)].hardware = g_hardware->Load(bytes, size);
+  if (bytes && g_hardware && !Audio_NoAudio) g_slots[size_t(slot)].hardware = g_hardware->Load(bytes, size, name);
   return slot;
 }
 

@@ -19,7 +19,9 @@ class SoundHardware {
  public:
   bool Init();  // false when no device could be opened
   void Quit();
-  HardwareSound* Load(const uint8_t* image, uint32_t size);
+  // Null, with a message, for a file that is damaged or cannot be decoded;
+  // name says which sound the messages are about.
+  HardwareSound* Load(const uint8_t* image, uint32_t size, const char* name = nullptr);
   void Free(HardwareSound* h);
   void Play(HardwareSound* h, bool loop);
   void Stop(HardwareSound* h);
@@ -47,8 +49,8 @@ struct SoundSlot {
 
 SoundHardware* SoundSystem_Hardware();
 int32_t SoundSystem_AllocSlot(int32_t kind);
-int32_t SoundSystem_LoadFromData(const uint8_t* image, int32_t kind);
-int32_t SoundSystem_LoadFromStream(const uint8_t* bytes, uint32_t size, int32_t kind);
+int32_t SoundSystem_LoadFromData(const uint8_t* image, int32_t kind, const char* name = nullptr);
+int32_t SoundSystem_LoadFromStream(const uint8_t* bytes, uint32_t size, int32_t kind, const char* name = nullptr);
 void SoundSystem_FreeSlot(int32_t slot);
 int32_t SoundSystem_SlotCount();
 const SoundSlot* SoundSystem_Slot(int32_t slot);

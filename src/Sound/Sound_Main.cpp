@@ -9,6 +9,7 @@
 #include "Platform/Platform_Files.h"
 #include "Run/Run_Data.h"
 #include "Sound/Audio_Emitter.h"
+#include "Sound/Sound_FileCheck.h"
 #include "Sound/Sound_Hardware.h"
 #include "Support/Support_Stream.h"
 
@@ -76,17 +77,25 @@ bool CSound::LoadFromFile(const char* file, int32_t k, bool pre) {
   stream->LoadFile(file, 0);
   kind = k;
   preload = pre;
+  // A damaged file the decoder would get is refused now, named, not at its
+  // first play.
+  if (!Music() && kind != 3 && !Sound_CheckFile(stream->GetData(), size_t(stream->GetSize()), file)) {
+    Clear();
+    return false;
+  }
   if (preload) Load();
   return true;
 }
 
+bool CSound::Music() const { return kind != 0 && extension && std::strncmp(extension, ".mp3", 4) == 0; }
+
 void CSound::Load() {
-  if (kind != 0 && extension && std::strncmp(extension, ".mp3", 4) == 0) {
+  if (Music()) {
     slot = SoundSystem_LoadFromData(nullptr, kind);
   } else if (kind >= 0 && kind != 3) {
     if (!data && !stream) return;
-    slot = data ? SoundSystem_LoadFromData(data, kind)
-                : SoundSystem_LoadFromStream(stream->GetData(), uint32_t(stream->GetSize()), kind);
+    slot = data ? SoundSystem_LoadFromData(data, kind, fileName)
+                : SoundSystem_LoadFromStream(stream->GetData(), uint32_t(stream->GetSize()), kind, fileName);
   } else if (kind == 3) {
     slot = SoundSystem_LoadFromData(nullptr, 3);
   }

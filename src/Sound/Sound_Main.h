@@ -34,6 +34,8 @@ class CSound {
   void LoadFromChunk(const uint8_t* entry, const uint8_t* base);
   bool LoadFromFile(const char* file, int32_t kind, bool preload);
   void Load();
+  // An ".mp3" of a kind other than 0: played by the music player, not decoded here.
+  bool Music() const;
   int32_t GetSlot();
   void Preload();
   void Release();

@@ -106,7 +106,7 @@ void CSprite::ComputeMaxRadius() {
   m_maxRadius = best >= 2147483647.0f ? INT32_MAX : static_cast<int32_t>(best);
 }
 
-void CSprite::LoadSkeletonFromChunk(uint32_t at) {
+void CSprite::LoadSkeletonFromChunk(uint32_t at, const char* name) {
   // Five words (JSON, atlas and texture lengths, page width and height),
   // then the bytes; all must lie inside the data file. A skeleton that does
   // not read leaves a skeleton sprite without a skeleton: it draws nothing.
@@ -122,7 +122,7 @@ void CSprite::LoadSkeletonFromChunk(uint32_t at) {
   }
   auto* skeleton = new CSkeletonSprite;
   if (!skeleton->CreateFromData(DataFileBase + header, json, atlas, texture, DataFile_S32(at + 12),
-                                DataFile_S32(at + 16))) {
+                                DataFile_S32(at + 16), name ? name : "")) {
     delete skeleton;
     return;
   }
@@ -153,7 +153,7 @@ void CSprite::LoadFromChunk(uint32_t e) {
       if (LoadVectorFromEntry(e)) return;
     } else if (m_type == SPRITE_TYPE_SKELETON) {
       m_frameCount = SPRITE_SKELETON_FRAMES;
-      LoadSkeletonFromChunk(e + SPRT_TYPED_DATA);
+      LoadSkeletonFromChunk(e + SPRT_TYPED_DATA, DataFile_Text(DataFile_U32(e + SPRT_NAME)));
     } else {
       m_type = SPRITE_TYPE_BITMAP;  // an unknown type leaves an empty bitmap sprite
     }

@@ -249,7 +249,7 @@ class CSprite {
  private:
   TPageEntry* m_localEntryBlock;  // the local entries the frame entries point at
   // The skeleton header and data at that data-file offset (Sprite_Skeleton.h).
-  void LoadSkeletonFromChunk(uint32_t at);
+  void LoadSkeletonFromChunk(uint32_t at, const char* name);
   void FreeLocalEntries();
   void FreeBitmaps();
   void ClearKeepingName();

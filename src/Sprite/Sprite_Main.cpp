@@ -77,6 +77,45 @@ int32_t AddLoaded(CSprite* sprite) {
   return index;
 }
 
+// An image file found at path in a new slot; -1 with the table unchanged
+// when it does not load.
+int32_t AddImage(const char* path, const SpriteLoadOptions& options) {
+  CSprite* s = NewSprite();
+  if (!s->LoadFromFile(path, options)) {
+    DestroySprite(s);
+    return -1;
+  }
+  return AddLoaded(s);
+}
+
+// An image file found at path loaded into a slot of the table.
+bool ReplaceImage(int32_t index, const char* path, const SpriteLoadOptions& options) {
+  CSprite* s = g_sprites.sprites[index];
+  if (!s) {
+    // An empty slot gets a record only when the load succeeds.
+    CSprite* fresh = NewSprite();
+    if (!fresh->LoadFromFile(path, options)) {
+      DestroySprite(fresh);
+      return false;
+    }
+    g_sprites.sprites[index] = fresh;
+    Bind(index);
+    return true;
+  }
+  if (!s->LoadFromFile(path, options)) return false;
+  Bind(index);
+  Sprite_MarkInstancesDirty(index);
+  return true;
+}
+
+// The alpha loads: the file's own alpha is kept as it is, unsmoothed, and
+// the sprite counts as transparent.
+SpriteLoadOptions AlphaOptions(SpriteLoadOptions o) {
+  o.transparent = true;
+  o.smooth = false;
+  o.keepAlpha = true;
+  return o;
+}
 
 bool EndsWithNoCase(const char* text, const char* tail) {
   const size_t n = std::strlen(text), m = std::strlen(tail);
@@ -227,12 +266,13 @@ int32_t Sprite_Add(const char* name, const SpriteLoadOptions& options) {
     }
     return AddLoaded(vector);
   }
-  CSprite* s = NewSprite();
-  if (!s->LoadFromFile(path, options)) {
-    DestroySprite(s);
-    return -1;
-  }
-  return AddLoaded(s);
+  return AddImage(path, options);
+}
+
+int32_t Sprite_AddAlpha(const char* name, const SpriteLoadOptions& options) {
+  char path[LOADSAVE_PATH_SIZE];
+  if (!name || !LoadSave_FindReadFile(path, sizeof path, name)) return -1;
+  return AddImage(path, AlphaOptions(options));
 }
 
 bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& options) {
@@ -258,22 +298,14 @@ bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& op
     Sprite_MarkInstancesDirty(index);
     return true;
   }
-  CSprite* s = g_sprites.sprites[index];
-  if (!s) {
-    // An empty slot gets a record only when the load succeeds.
-    CSprite* fresh = NewSprite();
-    if (!fresh->LoadFromFile(path, options)) {
-      DestroySprite(fresh);
-      return false;
-    }
-    g_sprites.sprites[index] = fresh;
-    Bind(index);
-    return true;
-  }
-  if (!s->LoadFromFile(path, options)) return false;
-  Bind(index);
-  Sprite_MarkInstancesDirty(index);
-  return true;
+  return ReplaceImage(index, path, options);
+}
+
+bool Sprite_ReplaceAlpha(int32_t index, const char* name, const SpriteLoadOptions& options) {
+  if (index < 0 || index >= g_sprites.count || !name) return false;
+  char path[LOADSAVE_PATH_SIZE];
+  if (!LoadSave_FindReadFile(path, sizeof path, name)) return false;
+  return ReplaceImage(index, path, AlphaOptions(options));
 }
 
 void Sprite_MarkInstancesDirty(int32_t sprite) {

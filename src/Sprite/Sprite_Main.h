@@ -49,6 +49,11 @@ int32_t Sprite_Add(const char* name, const SpriteLoadOptions& options);
 // missing file or a failed load, which keeps the old frames. Instances
 // showing the sprite recompute their boxes.
 bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& options);
+// Sprite_Add and Sprite_Replace for images whose alpha is kept as the file
+// has it (transparent, not smoothed); no web addresses and no vector files:
+// a name is always a file, resolved before any slot is touched.
+int32_t Sprite_AddAlpha(const char* name, const SpriteLoadOptions& options);
+bool Sprite_ReplaceAlpha(int32_t index, const char* name, const SpriteLoadOptions& options);
 // Starts the download of a web address into a slot (Sprite_Url.cpp).
 void Sprite_LoadFromUrl(int32_t index, const char* url, const SpriteLoadOptions& options);
 // Every instance of the running room (active or deactivated) showing the

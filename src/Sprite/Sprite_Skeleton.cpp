@@ -62,10 +62,6 @@ bool CreateAtlasTexture(skel::AtlasPage* page, void* context) {
 
 uint64_t g_serial = 0;
 
-void ReportIgnored(const std::vector<std::string>& ignored) {
-  for (const std::string& what : ignored) dbg_csol.Output("Skeleton: %s are not supported and are ignored\n", what.c_str());
-}
-
 // The atlas of its text, pages made through src; null, with a
 // debug-console line, when the text is malformed.
 std::unique_ptr<skel::Atlas> ReadAtlas(const std::vector<uint8_t>& text, PageSource* src) {
@@ -80,17 +76,13 @@ std::unique_ptr<skel::Atlas> ReadAtlas(const std::vector<uint8_t>& text, PageSou
 }
 
 // The skeleton of its JSON text over the atlas; null, with a debug-console
-// line, when the text is malformed.
-std::unique_ptr<skel::SkeletonData> ReadData(const std::vector<uint8_t>& text, const skel::Atlas& atlas) {
+// line naming the source, when the text is malformed or uses what the
+// format does not have.
+std::unique_ptr<skel::SkeletonData> ReadData(const std::vector<uint8_t>& text, const skel::Atlas& atlas,
+                                             const std::string& source) {
   std::string error;
-  std::vector<std::string> ignored;
-  auto data = skel::Json_ReadSkeleton(reinterpret_cast<const char*>(text.data()), text.size(), atlas, &error,
-                                      &ignored);
-  if (!data) {
-    dbg_csol.Output("Error: %s\n", error.c_str());
-    return nullptr;
-  }
-  ReportIgnored(ignored);
+  auto data = skel::Json_ReadSkeleton(reinterpret_cast<const char*>(text.data()), text.size(), atlas, &error);
+  if (!data) dbg_csol.Output("Error: skeleton \"%s\": %s\n", source.c_str(), error.c_str());
   return data;
 }
 
@@ -107,7 +99,8 @@ void CSkeletonSprite::Free() {
 }
 
 bool CSkeletonSprite::CreateFromData(const uint8_t* json, uint32_t jsonLength, uint32_t atlasLength,
-                                     uint32_t textureLength, int pageWidth, int pageHeight) {
+                                     uint32_t textureLength, int pageWidth, int pageHeight,
+                                     const std::string& source) {
   Free();
   PageSource src;
   src.texture = json + jsonLength + atlasLength;
@@ -120,7 +113,7 @@ bool CSkeletonSprite::CreateFromData(const uint8_t* json, uint32_t jsonLength, u
   atlas = ReadAtlas(atlasText, &src);
   if (!atlas) return false;
   reader = true;
-  data = ReadData(jsonText, *atlas);
+  data = ReadData(jsonText, *atlas, source);
   if (!data) return false;
   serial = ++g_serial;
   return true;
@@ -166,7 +159,7 @@ bool CSkeletonSprite::CreateFromFiles(const std::string& base, const std::string
     dbg_csol.Output("Error: cannot read %s%s.json\n", folder.c_str(), base.c_str());
     return false;
   }
-  data = ReadData(jsonText, *atlas);
+  data = ReadData(jsonText, *atlas, folder + base + ".json");
   if (!data) return false;
   serial = ++g_serial;
   dbg_csol.Output("Default skin name: %s\n", data->defaultSkin ? data->defaultSkin->name.c_str() : "");

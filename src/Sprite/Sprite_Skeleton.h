@@ -37,10 +37,11 @@ struct CSkeletonSprite {
 
   // From a data-file entry: the JSON and atlas texts (scrambled) and the
   // page image (PNG bytes) every page of the atlas shows. The page size
-  // given replaces the image's. False with a debug-console line when
-  // anything is malformed.
+  // given replaces the image's. False with a debug-console line naming the
+  // source (the sprite's name) when anything is malformed or the skeleton
+  // uses what its format does not have.
   bool CreateFromData(const uint8_t* json, uint32_t jsonLength, uint32_t atlasLength, uint32_t textureLength,
-                      int pageWidth, int pageHeight);
+                      int pageWidth, int pageHeight, const std::string& source);
   // "<folder><base>.atlas" and "<folder><base>.json" beside a path ending
   // in ".json"; page images are read from the atlas's folder.
   bool CreateFromFile(const char* path);

@@ -8,6 +8,7 @@
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_TPage.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Object/Object_Class.h"
@@ -50,6 +51,9 @@ void CSkeletonInstance::Start() {
   setupScaleY = data->bones[0].scaleY;
   stateData = std::make_unique<skel::AnimationStateData>(data);
   state = std::make_unique<skel::AnimationState>(stateData.get());
+  // Events reach the state; the game is not told of them.
+  state->owner = this;
+  state->listener = [](const skel::Event&, void*) {};
   if (!data->animations.empty()) {
     state->SetAnimation(0, &data->animations[0], true);
     current = &data->animations[0];
@@ -260,12 +264,28 @@ void CSkeletonInstance::SendAttachments(uint32_t colour, float alpha) const {
   const int maxVerts = std::max(3, Graphics_BatchCapacityBytes() / 24 / 3 * 3);
   std::vector<float> world;
   static const uint16_t kQuad[6] = {1, 2, 3, 3, 0, 1};
+  // Additive slots draw with the source added to what is there; the blend
+  // in use is put back after them.
+  const uint32_t src = Graphics_States.GetState(RS_SRCBLEND), dest = Graphics_States.GetState(RS_DESTBLEND);
+  const uint32_t op = Graphics_States.GetState(RS_BLENDOP), separate = Graphics_States.GetState(RS_SEPARATEALPHA);
+  bool adding = false;
+  auto restore = [&] {
+    Graphics_States.SetState(RS_SRCBLEND, src);
+    Graphics_States.SetState(RS_DESTBLEND, dest);
+    Graphics_States.SetState(RS_BLENDOP, op);
+    Graphics_States.SetState(RS_SEPARATEALPHA, separate);
+  };
   for (int index : skeleton->drawOrder) {
     const skel::Slot& slot = skeleton->slots[static_cast<size_t>(index)];
     const skel::Attachment* a = slot.attachment;
     if (!a || a->kind == skel::ATTACHMENT_BOUNDING_BOX || a->texture < 0) continue;
     GraphicsTexture* texture = Texture_GetDeviceTexture(a->texture);
     if (!texture) continue;
+    if (slot.data->additive != adding) {
+      adding = slot.data->additive;
+      if (adding) Graphics_SetBlendMode(1);
+      else restore();
+    }
     const skel::Colour& sc = slot.colour;
     const skel::Colour& kc = skeleton->colour;
     auto channel = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f); };
@@ -287,6 +307,7 @@ void CSkeletonInstance::SendAttachments(uint32_t colour, float alpha) const {
       }
     }
   }
+  if (adding) restore();
 }
 
 void CSkeletonInstance::DrawBounds() const {

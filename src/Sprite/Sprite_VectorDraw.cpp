@@ -3,6 +3,7 @@
 // masks counted in the stencil buffer.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Function/Function_Graphics.h"
 #include "Graphics/Graphics_Colour.h"
@@ -240,19 +241,23 @@ int DrawShape(const DrawContext& cx, const VectorInstance& in, bool antiAlias) {
             const VectorItem* bitmap = fill.bitmapItem >= 0 ? &s->items[fill.bitmapItem] : nullptr;
             texture = bitmap ? bitmap->texture : -1;
             const TextureEntry* e = Texture_GetEntry(texture);
-            if (!e) continue;
-            Matrix b = ToMatrix(fill.matrix), scale, both;
-            Matrix_BuildScaling(&scale, 1.0f / static_cast<float>(e->width), 1.0f / static_cast<float>(e->height), 1);
-            Matrix_Multiply(&both, &b, &scale);
-            uv = FromMatrix(both);
+            if (e) {
+              Matrix b = ToMatrix(fill.matrix), scale, both;
+              Matrix_BuildScaling(&scale, 1.0f / static_cast<float>(e->width), 1.0f / static_cast<float>(e->height), 1);
+              Matrix_Multiply(&both, &b, &scale);
+              uv = FromMatrix(both);
+            } else {
+              texture = -1;
+            }
             clamp = fill.bitmapFillKind == 1 || fill.bitmapFillKind == 3;
           }
-          GraphicsTexture* device = Texture_GetDeviceTexture(texture);
-          if (!device) continue;
-          Graphics_States.SetSamplerState(0, SS_ADDRESSU, clamp ? 1 : 0);
-          Graphics_States.SetSamplerState(0, SS_ADDRESSV, clamp ? 1 : 0);
-          TransformPart(part, T, &uv, fringes, f);
-          sent += SendPart(part, device, true, fringes, plainInner, plainOuter);
+          // A fill without its texture draws nothing; the line still does.
+          if (GraphicsTexture* device = texture >= 0 ? Texture_GetDeviceTexture(texture) : nullptr) {
+            Graphics_States.SetSamplerState(0, SS_ADDRESSU, clamp ? 1 : 0);
+            Graphics_States.SetSamplerState(0, SS_ADDRESSV, clamp ? 1 : 0);
+            TransformPart(part, T, &uv, fringes, f);
+            sent += SendPart(part, device, true, fringes, plainInner, plainOuter);
+          }
         }
       }
       if (sub.lineStyle >= 0 && sub.lineTriangleCount > 0) {
@@ -342,31 +347,28 @@ void CSprite::DrawVector(int frame, float originX, float originY, float x, float
   SavedStates saved;
   saved.Save();
   const VectorFrame& fr = s->frames[f];
-  constexpr int kMaxMasks = 256;
-  const VectorInstance* active[kMaxMasks];
-  int activeCount = 0;
+  // Masks nest as deep as the data asks (the stencil counts them).
+  std::vector<const VectorInstance*> active;
   for (int i = 0; i < fr.instanceCount; ++i) {
     const VectorInstance& in = fr.instances[i];
-    for (int m = 0; m < activeCount;) {
+    for (size_t m = 0; m < active.size();) {
       if (active[m]->clipDepth >= in.depth) {
         ++m;
         continue;
       }
       DrawMask(cx, *active[m], kDecrement);
-      for (int k = m; k + 1 < activeCount; ++k) active[k] = active[k + 1];
-      --activeCount;
-      TestMasks(activeCount, saved);
+      active.erase(active.begin() + long(m));
+      TestMasks(int(active.size()), saved);
     }
     if (in.clipDepth > 0) {
-      if (activeCount == kMaxMasks) continue;  // more nested masks than any shape needs
-      active[activeCount++] = &in;
+      active.push_back(&in);
       DrawMask(cx, in, kIncrement);
-      TestMasks(activeCount, saved);
+      TestMasks(int(active.size()), saved);
       continue;
     }
-    if (activeCount == 0) Graphics_States.SetState(RS_STENCIL, 0);
+    if (active.empty()) Graphics_States.SetState(RS_STENCIL, 0);
     DrawShape(cx, in, Draw_VectorAntiAlias);
   }
-  for (int m = 0; m < activeCount; ++m) DrawMask(cx, *active[m], kDecrement);
+  for (const VectorInstance* m : active) DrawMask(cx, *m, kDecrement);
   saved.Restore();
 }

@@ -82,6 +82,17 @@ TEST(VMDebugInfo, EntriesLinesAndLineMarkers) {
   EXPECT_STREQ(name, "foo");
   MemoryManager_Free(name);
 
+  // A text that begins with a line feed: that feed ends line 1, as the tree
+  // interpreter's compile reports count it ("Error in code at line 3").
+  const char* leading = "\nshow_debug_message(1)\nq = noone.x";
+  for (auto [position, line] : {std::pair{1, 2}, {21, 2}, {23, 3}, {30, 3}}) {
+    VMDebugEntry at{0, position};
+    EXPECT_EQ(VM_GetLineNumber(&at, leading, nullptr), line) << position;
+  }
+  const char* markedFirst = "\n#line bar 20\nc";
+  VMDebugEntry onMarkedC{0, 15};
+  EXPECT_EQ(VM_GetLineNumber(&onMarkedC, markedFirst, nullptr), 20);
+
   EXPECT_EQ(VM_GetLineNumber(nullptr, plain, nullptr), -1);
   EXPECT_EQ(VM_GetLineNumber(&third, nullptr, nullptr), -1);
   EXPECT_STREQ(VM_GetSourceLine(nullptr, plain), "<unknown source line>");

@@ -1,8 +1,11 @@
-// Extension packages from a builder-made EXTN chunk: loading, preparing
-// (constants, the dropped folder, ids, one load per library), calls by
+// Extension packages from a builder-made EXTN chunk and from one laid out
+// entry by entry: loading, preparing (the dropped folder, ids, one load per
+// library), calls by
 // function index, and initialisation and finalisation in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <iterator>
@@ -42,7 +45,6 @@ GameDef Game() {
   ExtFileDef df;
   df.fileName = "ExtTest.dll";
   df.functions = {ExtTest_Function("dropped_fn", "zero_args", 40)};
-  df.constants = {{"DROPPED_CONST", "1"}};
   dropped.files.push_back(df);
   g.extensions.push_back(dropped);
 
@@ -60,7 +62,6 @@ GameDef Game() {
                    ExtTest_Function("ext_missing", "no_such_entry", 6),
                    ExtTest_Function("ext_bad_id", "zero_args", -5),
                    ExtTest_Function("ext_huge_id", "zero_args", EXTENSION_MAX_ID + 1)};
-  lib.constants = {{"EXT_ANSWER", "42"}, {"EXT_GREETING", "\"hi\""}};
   ExtFileDef other;
   other.fileName = "Other.ext";
   other.kind = 4;
@@ -109,17 +110,108 @@ class ExtensionTest : public CoreTest {
   std::unique_ptr<LoadedGame> m_game;
 };
 
-TEST_F(ExtensionTest, PreparedPackagesDefineConstantsDropTheFolderAndResolveIds) {
+// The EXTN body of a built game laid out afresh, field by field as the
+// chunk is described, in another order (functions, then files, then
+// packages, then 16 bytes the reader never uses): the texts stay where the
+// builder put them in the string chunk. The chunk keeps its size.
+void RelayExtensionChunk(std::vector<uint8_t>& bytes) {
+  const uint32_t body = SpriteTest_Body(bytes, "EXTN");
+  ASSERT_NE(body, 0u);
+  uint32_t size;
+  std::memcpy(&size, &bytes[body - 4], 4);
+  auto u32 = [&](uint32_t at) {
+    uint32_t v;
+    std::memcpy(&v, &bytes[at], 4);
+    return v;
+  };
+  struct Fn { std::vector<uint32_t> words; };  // name, id, kind, result, external, A, kinds
+  struct File { uint32_t texts[3]; uint32_t kind; std::vector<Fn> fns; };
+  struct Package { uint32_t texts[3]; std::vector<File> files; };
+  std::vector<Package> packages;
+  for (uint32_t n = u32(body), p = 0; p < n; ++p) {
+    const uint32_t pe = u32(body + 4 + 4 * p);
+    ASSERT_NE(pe, 0u);
+    Package pkg{{u32(pe), u32(pe + 4), u32(pe + 8)}, {}};
+    for (uint32_t f = 0, files = u32(pe + 12); f < files; ++f) {
+      const uint32_t fe = u32(pe + 16 + 4 * f);
+      File file{{u32(fe), u32(fe + 4), u32(fe + 8)}, u32(fe + 12), {}};
+      for (uint32_t k = 0, fns = u32(fe + 16); k < fns; ++k) {
+        const uint32_t fn = u32(fe + 20 + 4 * k);
+        Fn entry;
+        for (uint32_t w = 0; w < 6 + u32(fn + 20); ++w) entry.words.push_back(u32(fn + 4 * w));
+        file.fns.push_back(entry);
+      }
+      pkg.files.push_back(file);
+    }
+    packages.push_back(pkg);
+  }
+  std::vector<uint32_t> out(1 + packages.size());  // words; offsets filled in as entries are placed
+  out[0] = uint32_t(packages.size());
+  auto here = [&] { return body + 4 * uint32_t(out.size()); };
+  std::vector<std::vector<std::vector<uint32_t>>> fnAt(packages.size());
+  for (size_t p = 0; p < packages.size(); ++p)
+    for (const File& file : packages[p].files) {
+      fnAt[p].emplace_back();
+      for (const Fn& fn : file.fns) {
+        fnAt[p].back().push_back(here());
+        out.insert(out.end(), fn.words.begin(), fn.words.end());
+      }
+    }
+  std::vector<std::vector<uint32_t>> fileAt(packages.size());
+  for (size_t p = 0; p < packages.size(); ++p)
+    for (size_t f = 0; f < packages[p].files.size(); ++f) {
+      const File& file = packages[p].files[f];
+      fileAt[p].push_back(here());
+      out.insert(out.end(), {file.texts[0], file.texts[1], file.texts[2], file.kind, uint32_t(file.fns.size())});
+      out.insert(out.end(), fnAt[p][f].begin(), fnAt[p][f].end());
+    }
+  for (size_t p = 0; p < packages.size(); ++p) {
+    out[1 + p] = here();
+    const Package& pkg = packages[p];
+    out.insert(out.end(), {pkg.texts[0], pkg.texts[1], pkg.texts[2], uint32_t(pkg.files.size())});
+    out.insert(out.end(), fileAt[p].begin(), fileAt[p].end());
+  }
+  out.insert(out.end(), 4, 0xEEEEEEEEu);
+  ASSERT_LE(4 * out.size(), size);
+  std::fill(bytes.begin() + body, bytes.begin() + body + size, 0);
+  std::memcpy(&bytes[body], out.data(), 4 * out.size());
+}
+
+TEST_F(ExtensionTest, AChunkLaidOutAsDescribedIsReadWhole) {
+  std::vector<uint8_t> bytes = SpriteTest_Build(Game());
+  RelayExtensionChunk(bytes);
+  m_game = std::make_unique<LoadedGame>(bytes, kDataPath.c_str());
+  ASSERT_TRUE(m_game->ok) << m_game->error;
+  ASSERT_EQ(Extension_PackageCount(), 2);
+  const CExtensionPackage* pkg = Extension_Package(1);
+  ASSERT_NE(pkg, nullptr);
+  EXPECT_EQ(pkg->name, "TestPkg");
+  ASSERT_EQ(pkg->files.size(), 4u);
+  const char* files[] = {"ExtTest.dll", "Other.ext", "ExtTest.dll", "Scripts.ext"};
+  const size_t counts[] = {8, 1, 2, 0};
+  for (size_t f = 0; f < 4; ++f) {
+    EXPECT_EQ(pkg->files[f].fileName, files[f]) << f;
+    EXPECT_EQ(pkg->files[f].functions.size(), counts[f]) << f;
+    EXPECT_TRUE(pkg->files[f].constants.empty()) << f;
+  }
+  EXPECT_EQ(pkg->files[0].finalName, "ext_final_a");
+  EXPECT_EQ(pkg->files[0].initName, "ext_init_a");
+  EXPECT_EQ(pkg->files[3].initName, "scr_setup");
+  EXPECT_EQ(Extension_FindFunction("ext_concat"), 2);
+  EXPECT_EQ(Extension_GetArgCount(2), 4);
+  EXPECT_EQ(pkg->files[0].functions[1].ArgKind(3), EXTENSION_KIND_STRING);
+  EXPECT_EQ(pkg->files[0].functions[1].resultKind, EXTENSION_KIND_STRING);
+  EXPECT_EQ(Extension_FindFunction("ext_note"), 10);  // the last function of a later file
+  EXPECT_EQ(Extension_FindFunction("ext_other"), 7);
+}
+
+TEST_F(ExtensionTest, PreparedPackagesDropTheFolderAndResolveIds) {
   Load(Game());
   ASSERT_EQ(Extension_PackageCount(), 2);
   EXPECT_EQ(Extension_FindFunction("dropped_fn"), 40);  // bound names see it until preparation
   ASSERT_TRUE(Extension_Prepare());
   EXPECT_EQ(Extension_Package(0), nullptr);
   EXPECT_EQ(Extension_FindFunction("dropped_fn"), -1);
-  double value;
-  EXPECT_FALSE(Code_Constant_Find("DROPPED_CONST", &value));
-  ASSERT_TRUE(Code_Constant_Find("EXT_ANSWER", &value));
-  EXPECT_EQ(value, 42);
 
   // Ids: the bad ones are skipped, the largest good one sizes the tables.
   EXPECT_EQ(Extension_FindFunction("ext_bad_id"), -1);

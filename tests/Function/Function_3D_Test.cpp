@@ -72,6 +72,13 @@ TEST_F(D3DBuiltins, LightsWriteTheShaderTableAndCheckTheirIndex) {
   EXPECT_EQ(D3D_GetLight(2).z, 1.0f);  // the direction travelled
   EXPECT_EQ(D3D_GetLight(2).colour, 0xFF80FF00u);
 
+  // A zero vector gives no direction, not NaN.
+  Number("d3d_light_define_direction", {3, 0, 0, 0, 0xFFFFFF});
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Graphics_ShaderLights[3].direction[i], 0.0f) << i;
+  EXPECT_EQ(D3D_GetLight(3).x, 0.0f);
+  EXPECT_EQ(D3D_GetLight(3).y, 0.0f);
+  EXPECT_EQ(D3D_GetLight(3).z, 0.0f);
+
   Number("d3d_light_define_point", {7.9, 10, 20, 30, 100, 0xFFFFFF});
   const float position[4] = {10, 20, 30, 100};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Graphics_ShaderLights[7].position[i], position[i]);

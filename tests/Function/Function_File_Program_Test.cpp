@@ -4,9 +4,12 @@
 #include <zip.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Function/Function_FileTestSupport.h"
+#include "IO/LoadSave_Unzip.h"
 #include "Run/Run_CommandLine.h"
 
 namespace {
@@ -87,6 +90,78 @@ TEST_F(Programs, UnzipIntoTheSaveArea) {
   ClearErrors();
   EXPECT_EQ(Number("zip_unzip", {"pack.zip"}), 0);
   EXPECT_TRUE(LogHas(log, "Wrong number of arguments to function or script."));
+}
+
+// An archive of entries made in the test: name, bytes, how they are packed.
+struct Entry {
+  std::string name, bytes;
+  int32_t method = ZIP_CM_DEFLATE;
+};
+void MakeArchive(const std::string& path, const std::vector<Entry>& entries) {
+  int error = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(z, nullptr);
+  for (const Entry& e : entries) {
+    zip_source_t* src = zip_source_buffer(z, e.bytes.data(), e.bytes.size(), 0);
+    const zip_int64_t at = zip_file_add(z, e.name.c_str(), src, 0);
+    ASSERT_GE(at, 0) << e.name;
+    ASSERT_EQ(zip_set_file_compression(z, zip_uint64_t(at), e.method, 0), 0) << e.name;
+  }
+  ASSERT_EQ(zip_close(z), 0);
+}
+std::string Noise(size_t n) {
+  std::string s(n, '\0');
+  uint32_t x = 12345;
+  for (char& c : s) c = char((x = x * 1103515245u + 12345u) >> 24);
+  return s;
+}
+
+// Archives that expand past a bound stop with a message and give 0; what
+// was written of the unfinished entry is gone, the entries before it stay.
+TEST_F(Programs, UnzipStopsAtItsBounds) {
+  ASSERT_TRUE(zip_compression_method_supported(ZIP_CM_BZIP2, 1));
+  const std::string zeros2(2u << 20, '\0');  // deflate packs it about 1,030 to 1: allowed
+  const std::string noise = Noise(2u << 20);
+  std::vector<Entry> many;
+  for (int i = 0; i <= UNZIP_ENTRY_LIMIT; ++i) many.push_back({"n" + std::to_string(i), "x", ZIP_CM_STORE});
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    uint64_t totalLimit;
+    std::vector<std::string> kept, gone;
+    const char* message;
+  } cases[] = {
+      {"a bzip2 bomb entry",
+       {{"a.txt", "A"}, {"zeros.bin", zeros2}, {"bomb.bin", std::string(16u << 20, '\0'), ZIP_CM_BZIP2}, {"z.txt", "Z"}},
+       0,
+       {"a.txt", "zeros.bin"},
+       {"bomb.bin", "z.txt"},
+       "entry bomb.bin expands to more than 2000 times its packed size; stopped there"},
+      {"more than the total",
+       {{"one.bin", noise, ZIP_CM_STORE}, {"two.bin", noise}},
+       3u << 20,
+       {"one.bin"},
+       {"two.bin"},
+       "unpacks to more than 3145728 bytes, more than one archive may write here; stopped at entry two.bin"},
+      {"too many entries", many, 0, {}, {"n0", "n1"}, "holds 10001 entries, more than the 10000 one archive may unpack"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeArchive(box.game + "/pack.zip", c.entries);
+    std::filesystem::remove_all(box.save + "/out");
+    ClearErrors();
+    log.clear();
+    Unzip_SetTotalLimit(c.totalLimit);
+    EXPECT_EQ(Number("zip_unzip", {"pack.zip", "out"}), 0);
+    Unzip_SetTotalLimit(0);
+    EXPECT_TRUE(LogHas(log, c.message)) << log;
+    for (const std::string& name : c.kept) {
+      const Entry* e = nullptr;
+      for (const Entry& x : c.entries) e = x.name == name ? &x : e;
+      EXPECT_TRUE(Sandbox::Read(box.save + "/out/" + name) == e->bytes) << name;
+    }
+    for (const std::string& name : c.gone) EXPECT_FALSE(Sandbox::Exists(box.save + "/out/" + name)) << name;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Skeleton.h"
+#include "Function/Function_SkeletonCalls.h"
 #include "Object/Object_GameFixture.h"
 #include "Skeleton/Skeleton_TestSupport.h"
 #include "Sprite/Sprite_Skeleton.h"
@@ -35,17 +36,10 @@ vxbuilder::GameDef Game() {
   return g;
 }
 
-ScriptValue S(const char* text) {
-  ScriptValue v = Value_MakeUndefined();
-  Value_SetString(&v, text);
-  return v;
-}
-ScriptValue R(double d) { return Value_MakeReal(d); }
-
-class SkeletonBuiltins : public GameFixture {
+class SkeletonBuiltins : public SkeletonCalls {
  protected:
   void SetUp() override {
-    GameFixture::SetUp();
+    SkeletonCalls::SetUp();
     Start(Game(), s_t);
     Function_Skeleton_Register();
     Code_ShowErrors = false;  // no error form: every report is kept as the last error
@@ -55,57 +49,6 @@ class SkeletonBuiltins : public GameFixture {
     puppet->spriteIndex = SPR_STICKMAN;
     plain->spriteIndex = SPR_DOT;
   }
-  void TearDown() override {
-    ReleaseValue(&result);
-    Code_ShowErrors = true;
-    DS_FreeAll();
-    Code_Function_Free();
-    GameFixture::TearDown();
-  }
-  // name(args) with self as the calling instance; the arguments are taken.
-  const ScriptValue& Call(CObjInstance* self, const char* name, std::vector<ScriptValue> args) {
-    int index = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-    std::vector<ScriptValue*> ptrs;
-    for (ScriptValue& v : args) ptrs.push_back(&v);
-    ReleaseValue(&result);
-    result = Value_MakeUndefined();
-    VM_CallBuiltin(self, self, &result, static_cast<int>(ptrs.size()), index, ptrs.data());
-    for (ScriptValue& v : args) ReleaseValue(&v);
-    return result;
-  }
-  double Real(CObjInstance* self, const char* name, std::vector<ScriptValue> args) {
-    const ScriptValue& r = Call(self, name, std::move(args));
-    EXPECT_EQ(r.Kind(), VALUE_REAL) << name;
-    return r.real;
-  }
-  std::string Text(CObjInstance* self, const char* name, std::vector<ScriptValue> args) {
-    const ScriptValue& r = Call(self, name, std::move(args));
-    EXPECT_EQ(r.Kind(), VALUE_STRING) << name;
-    return r.Kind() == VALUE_STRING && r.str ? r.str : "";
-  }
-  // Whether the last runtime error or the debug console holds the text;
-  // either is cleared.
-  bool Said(const std::string& text) {
-    const bool found = (Code_LastError && std::string(Code_LastError).find(text) != std::string::npos) ||
-                       debug.find(text) != std::string::npos;
-    Code_SetLastError(nullptr);
-    debug.clear();
-    return found;
-  }
-  double MapReal(int32_t map, const char* key) {
-    ScriptValue k = S(key);
-    const DsMapEntry* e = DsMap_Get(map)->Find(&k);
-    ReleaseValue(&k);
-    return e && e->value.Kind() == VALUE_REAL ? e->value.real : -12345;
-  }
-  std::string MapText(int32_t map, const char* key) {
-    ScriptValue k = S(key);
-    const DsMapEntry* e = DsMap_Get(map)->Find(&k);
-    ReleaseValue(&k);
-    return e && e->value.Kind() == VALUE_STRING && e->value.str ? e->value.str : "?";
-  }
-  ScriptValue result = Value_MakeUndefined();
   CObjInstance* puppet = nullptr;
   CObjInstance* plain = nullptr;
 };

@@ -364,7 +364,8 @@ TEST_F(GameFilesRigTest, RigFolderLoadsInOrder) {
   Mkdir("data/Doll/R");
   Mkdir("data/R");
   EXPECT_EQ(Num(Run(cvx_Script_createDollData, "../R")), -4);
-  EXPECT_NE(errors.find("refused rig name \"../R\""), std::string::npos) << debug << errors;
+  EXPECT_NE(errors.find("rig \"../R\", file \"/data/Doll/../R\": not one plain folder name"), std::string::npos)
+      << debug << errors;
   WriteBytes("data/Doll/R/chrbase.dat", {0, 0, 0, 2, 255});
   WriteBytes("data/Doll/R/chrpart.dat", {0, 0, 2, 0, 1, 0, 1, 0, 255});
   WriteText("data/Doll/R/motion.dat", "idle\r\n");

@@ -13,6 +13,7 @@
 #include "Run/Run_GameCode.h"
 #include "Run/Run_Link.h"
 #include "Run/Run_Load.h"
+#include "Run/Run_Loop.h"
 #include "Base/Base_String.h"
 
 #include <filesystem>
@@ -97,6 +98,42 @@ TEST_F(GameTitleTest, TheTitleFadesInAndAKeyStartsTheStageSetUp) {
   // The service instances went with the game.
   EXPECT_NE(First(game::object::objDollCache), nullptr);
   EXPECT_EQ(First(game::object::objInit), nullptr);
+}
+
+// A stage that is not there, or a folder in its place: the player is told,
+// the game goes back to its title (set up once: no second set of service
+// instances), a key tries the stage again, and Escape ends the game.
+TEST_F(GameTitleTest, AStageThatCannotBeLoadedLeadsBackToTheTitle) {
+  ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
+  cvx::Global(game::global::rootDir) = folder.c_str();  // no stage below it
+  auto start = [&] {
+    KeyDown(32);
+    const bool ok = Step(1);
+    KeyUp(32);
+    return ok && Step(3);
+  };
+  // The three lists and the stage are missing: four messages.
+  AnswerDialogs({"ok", "ok", "ok", "ok"});
+  ASSERT_TRUE(start()) << errors;
+  EXPECT_EQ(Run_RoomIndex, game::room::rmInit);
+  ASSERT_NE(First(game::object::objVarnuTitle), nullptr);
+  EXPECT_EQ(Real(First(game::object::objVarnuTitle), "Loading"), 0);
+  EXPECT_NE((debug + errors).find("マップデータがみつかりません。"), std::string::npos) << debug << errors;
+  EXPECT_EQ(Instances(game::object::objMapCache).size(), 1u);
+  EXPECT_EQ(Instances(game::object::objMouse).size(), 1u);
+  // A folder where the stage file should be: the same road.
+  std::filesystem::create_directories(folder + "/data/Map/TestStage/Area01.dat");
+  debug.clear();
+  errors.clear();
+  AnswerDialogs({"ok", "ok", "ok", "ok"});
+  ASSERT_TRUE(start()) << errors;
+  EXPECT_EQ(Run_RoomIndex, game::room::rmInit);
+  EXPECT_NE((debug + errors).find("マップデータがみつかりません。"), std::string::npos) << debug << errors;
+  EXPECT_EQ(Instances(game::object::objDollCache).size(), 1u);
+  // Escape ends the game.
+  KeyDown(27);
+  EXPECT_FALSE(Step(2));
+  EXPECT_EQ(Run_EndReason, RUN_END_GAME);
 }
 
 // The title once the fade is over: background strip, title, press start

@@ -1,5 +1,9 @@
 // The rig data cache: hits and misses, the use order and trimming, and the
-// rig built from a name that has no rig data.
+// rig built from a name that has no rig data or damaged rig files.
+#include <cstdlib>
+#include <fstream>
+
+#include "Files/Files_Rig.h"
 #include "Game/Game_RigFixture.h"
 #include "Object/Object_InstanceLife.h"
 
@@ -88,5 +92,92 @@ TEST_F(RigCacheTest, ARigWithoutDataLeavesNothingBehind) {
   EXPECT_TRUE(Step(2)) << errors;
   EXPECT_EQ(Count("キャラデータのロードに失敗しています"), 1u) << errors;
 }
+
+// A copy of Dov with one of its motion files missing, or a motion list
+// that names no motion, is refused whole as a rig without a folder is: one
+// error naming the rig and the file, nothing of the half-made rig left (no
+// rig, part, holder, list or picture), and the game goes on; the whole rig
+// builds afterwards.
+struct Damage {
+  const char* what;
+  const char* shell;  // run in the copy's folder; FIRST stands for the first motion's name
+  const char* file;   // the file the error names, below the rig's folder ("": the folder)
+};
+
+class RigRefusalTest : public RigCacheTest, public ::testing::WithParamInterface<Damage> {
+ protected:
+  static std::string FirstMotion() {
+    std::ifstream list(VX_GAME_CONTENT_DIR "/data/Doll/Dov/motion.dat");
+    std::string first;
+    std::getline(list, first);
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    return first;
+  }
+  static std::string WithFirst(std::string text) {
+    for (size_t at = text.find("FIRST"); at != std::string::npos; at = text.find("FIRST", at))
+      text.replace(at, 5, FirstMotion());
+    return text;
+  }
+  int Sprites() {
+    int n = 0;
+    for (int i = 0; i < 4000; ++i) n += Truth(Fn(vxf_sprite_exists, i)) ? 1 : 0;
+    return n;
+  }
+  double NextList() {
+    Local l = Fn(vxf_ds_list_create);
+    Fn(vxf_ds_list_destroy, l);
+    return Num(l);
+  }
+};
+
+TEST_P(RigRefusalTest, IsRefusedWholeAndTheGameGoesOn) {
+  const Damage& d = GetParam();
+  BeginEmptyRoot();
+  cvx::Global(global::tempDir) = (folder + "/tmp").c_str();
+  const std::string copy = folder + "/data/Doll/Broken";
+  ASSERT_EQ(std::system(("mkdir -p '" + folder + "/data/Doll' '" + folder + "/tmp' && cp -r '" VX_GAME_CONTENT_DIR
+                         "/data/Doll/Dov' '" + copy + "' && cd '" + copy + "' && " + WithFirst(d.shell))
+                            .c_str()),
+            0);
+  const size_t holders = Instances(object::objDollData).size();
+  const int sprites = Sprites();
+  const double list = NextList();
+  EXPECT_EQ(CreateRig(100, 100, "Broken"), -4);
+  EXPECT_EQ(Count(files::kRigRefused), 1u) << errors;
+  const std::string file = *d.file ? "/data/Doll/Broken/" + WithFirst(d.file) : "/data/Doll/Broken";
+  EXPECT_NE(errors.find("rig \"Broken\", file \"" + file + "\""), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("not an array"), std::string::npos) << errors;
+  EXPECT_TRUE(Instances(object::objDoll).empty());
+  EXPECT_TRUE(Instances(object::objParts).empty());
+  EXPECT_EQ(Instances(object::objDollData).size(), holders);
+  EXPECT_EQ(Sprites(), sprites);
+  EXPECT_EQ(NextList(), list);
+  EXPECT_TRUE(Keys().empty());
+  EXPECT_TRUE(Step(2)) << errors;
+  EXPECT_EQ(Count(files::kRigRefused), 1u) << errors;
+  // Mended, the same name builds the whole rig.
+  ASSERT_EQ(std::system(("rm -rf '" + copy + "' && cp -r '" VX_GAME_CONTENT_DIR "/data/Doll/Dov' '" + copy + "'").c_str()),
+            0);
+  CObjInstance* doll = Rig(CreateRig(100, 100, "Broken"));
+  ASSERT_NE(doll, nullptr) << errors;
+  EXPECT_GT(List(Slot(doll, instance::PartsList)).size(), 5u);
+  EXPECT_TRUE(Step(2)) << errors;
+  EXPECT_EQ(Count(files::kRigRefused), 1u) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, RigRefusalTest,
+    ::testing::Values(Damage{"NoMotionList", "rm motion.dat", "motion.dat"},
+                      Damage{"AnEmptyFirstLine", "printf '\\r\\nFIRST\\r\\n' > motion.dat", "motion.dat"},
+                      Damage{"ABaseFileWithoutItsPartFile", "rm FIRST.motpart", "FIRST.motpart"},
+                      Damage{"APartFileWithoutItsBaseFile", "rm FIRST.motbase", "FIRST.motbase"},
+                      Damage{"NoFolder", "cd .. && rm -r Broken", ""},
+                      // A motion outside the data folder, which the list names: not read.
+                      Damage{"AMotionNameLeavingTheFolder",
+                             "mkdir -p ../../../outside && cp FIRST.motbase ../../../outside/evil.motbase && "
+                             "cp FIRST.motpart ../../../outside/evil.motpart && "
+                             "printf '../../../outside/evil\\r\\n' > motion.dat",
+                             "motion.dat"}),
+    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -82,6 +82,32 @@ class RigEditorTest : public RigTest {
     Step();
     MouseUp(1, x, y);
   }
+  // Clicks the middle of a widget (or the point dx, dy in it) and runs the
+  // frame its owner sees it in.
+  void Click(double id, int dx = -1, int dy = -1) {
+    CObjInstance* w = Widget(id);
+    ASSERT_NE(w, nullptr);
+    const int x = int(Real(w, "x")) + (dx < 0 ? int(N(w, game::instance::Width) / 2) : dx);
+    const int y = int(Real(w, "y")) + (dy < 0 ? int(N(w, game::instance::Height) / 2) : dy);
+    ClickAt(x, y);
+    Step();
+  }
+  // Types text into a box (clicked first, so that it has the focus) and
+  // presses Enter.
+  void TypeInto(double box, const std::string& text) {
+    Click(box);
+    for (char c : text) {
+      const char typed[2] = {c, 0};
+      TypeKey(c == '-' ? 189 : c == '.' ? 190 : c, typed);
+    }
+    Press(13);
+    Step();
+  }
+  // A field of row i of the parts list panel (a widget id).
+  double Row(int i, int32_t field) {
+    CObjInstance* panel = First(game::object::objPartsList);
+    return N(Widget(List(cvx::Slot(panel, game::instance::PartInfoButton))[i]), field);
+  }
   double Ed(int32_t slot) { return N(editor, slot); }
   double Sel(int32_t slot, int i = -1) {
     return cvx::Num(cvx::Read(cvx::Slot(editor, slot), i < 0 ? Ed(game::instance::EditTargetIndex) : i));

@@ -9,32 +9,7 @@ using cvx::Local;
 
 namespace {
 
-class RigEditorPanelTest : public RigEditorTest {
- protected:
-  // Clicks the middle of a widget and runs the frame its owner sees it in.
-  void Click(double id, int dx = -1, int dy = -1) {
-    CObjInstance* w = Widget(id);
-    ASSERT_NE(w, nullptr);
-    const int x = int(Real(w, "x")) + (dx < 0 ? int(N(w, instance::Width) / 2) : dx);
-    const int y = int(Real(w, "y")) + (dy < 0 ? int(N(w, instance::Height) / 2) : dy);
-    ClickAt(x, y);
-    Step();
-  }
-  // Types text into a box that has the focus and presses Enter.
-  void TypeInto(double box, const std::string& text) {
-    Click(box);
-    for (char c : text) {
-      const char typed[2] = {c, 0};
-      TypeKey(c == '-' ? 189 : c, typed);
-    }
-    Press(13);
-    Step();
-  }
-  double Row(int i, int32_t field) {
-    CObjInstance* panel = First(object::objPartsList);
-    return N(Widget(List(cvx::Slot(panel, instance::PartInfoButton))[i]), field);
-  }
-};
+class RigEditorPanelTest : public RigEditorTest {};
 
 // Keys at 0, 10 and 20 on the 250-pixel bar: lines at 0, 125 and 250; a
 // press 2 pixels right of the middle line selects key 1; dragging it to 200
@@ -133,7 +108,7 @@ TEST_F(RigEditorPanelTest, ImageListAddsPicturesFromTheRigsFolderAndMovesOrigins
   Click(N(list, instance::SpriteAddButton));
   Step();
   ASSERT_EQ(List(cvx::Slot(data, instance::SpriteData)).size(), 1u);
-  EXPECT_EQ(ValueText(Fn(vxf_ds_list_find_value, cvx::Slot(data, instance::SpriteFileNameData), 0)), "/arm.png");
+  EXPECT_EQ(ValueText(Fn(vxf_ds_list_find_value, cvx::Slot(data, instance::SpriteFileNameData), 0)), "/arm.spr");
   std::vector<double> rows = List(cvx::Slot(list, instance::SpriteInfoButton));
   ASSERT_EQ(rows.size(), 1u);
   CObjInstance* row = Widget(rows[0]);

@@ -1,6 +1,6 @@
 #pragma once
 // The stage editor's controller made in an empty room (no camera unless a
-// test makes one) on a stage that is not there: its lists are empty, its
+// test makes one) on an empty stage without list files: its lists are empty, its
 // image list shows backgrounds (so clicks on the stage place nothing) until
 // a test picks a mode. The Launcher covers (16, 16) to (176, 112) of the
 // window: tests work on the stage below and right of it. Helpers make elements and sprites, press keys for a
@@ -38,8 +38,10 @@ class StageEditorTest : public WidgetTest {
   bool StartEditor(std::vector<std::string> args = {}) {
     if (!StartWidgetsForStages(std::move(args))) return false;
     cvx::Global(game::global::rootDir) = folder.c_str();
+    // A stage that cannot be loaded would send the game back to its title.
+    Write("data/Map/none/none.dat", std::string("\x00\x08\xFF", 3));  // version 8, the end
     cvx::Global(game::global::LoadMapData) = "none/none.dat";
-    AnswerDialogs({"ok", "ok", "ok", "ok"});  // three lists and the stage
+    AnswerDialogs({"ok", "ok", "ok"});  // the three missing lists
     editor = cvx::Create(0, 0, game::object::objMapEditor);
     SetMode(2);
     return Alive(editor) && Settle();

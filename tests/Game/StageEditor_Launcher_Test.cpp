@@ -126,6 +126,33 @@ TEST_F(StageEditorLauncherTest, ShiftAndSlashShowTheHelpPicture) {
   EXPECT_EQ(Pixel(400, 300), ground);
 }
 
+// The help picture names each of the editor's fifteen controls on a line
+// of its own: fifteen bands of ink in its key column, Y, Control+C,
+// Control+V and the middle click among them.
+TEST_F(StageEditorLauncherTest, TheHelpPictureListsTheFifteenControls) {
+  ASSERT_TRUE(StartEditor()) << errors;
+  KeyDown(16);
+  KeyDown(191);
+  ASSERT_TRUE(Step(1));
+  const int x0 = 32 + 12, y0 = 32 + 3, w = 200, h = 314;
+  const std::vector<uint8_t> rgba = ScreenRgba(x0, y0, w, h);
+  ASSERT_EQ(rgba.size(), size_t(w * h * 4));
+  int bands = 0;
+  bool inked = false;
+  for (int y = 0; y < h; ++y) {
+    bool ink = false;
+    for (int x = 0; x < w && !ink; ++x) {
+      const uint8_t* p = &rgba[size_t((y * w + x) * 4)];
+      ink = p[0] < 128 && p[1] < 128 && p[2] < 128;
+    }
+    bands += ink && !inked;
+    inked = ink;
+  }
+  EXPECT_EQ(bands, 15);
+  KeyUp(191);
+  KeyUp(16);
+}
+
 // The first selected element's handles: a lime disc 128 pixels along its
 // angle, a red one on its far corner; the scroll limits as red lines.
 TEST_F(StageEditorLauncherTest, TheOverlayDrawsHandlesAndScrollLimits) {

@@ -147,7 +147,8 @@ TEST_F(StageEditorMouseTest, DraggingMovesTheSelectionWithinTheStage) {
     EXPECT_EQ(F(a, instance::PosX), d.wantAx) << d.dx;
     EXPECT_EQ(F(b, instance::PosX), d.wantBx) << d.dx;
     EXPECT_EQ(F(a, instance::PosY), ay + d.wantDy) << d.dx;
-    EXPECT_EQ(Selection().size(), d.shift ? 2u : 2u);
+    // The drag neither drops nor adds an element, with Shift or without.
+    EXPECT_EQ(Selection(), (std::vector<double>{a, b})) << d.dx;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,7 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <gif_lib.h>
+#include <png.h>
 #include <zlib.h>
+
+#include <cstring>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
 
 #include "Graphics/Graphics_Bitmap.h"
 #include "Sprite/Sprite_ImageFiles.h"
@@ -78,6 +85,154 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 0, 0, 0}, {255, 255, 255, 128}, {0, 0, 255, 255}, {0, 255, 0, 255}}},
         PngCase{"grey.png", 4, 1, {{0, 0, 0, 255}, {85, 85, 85, 255}, {170, 170, 170, 255}, {255, 255, 255, 255}}},
         PngCase{"rgb.png", 2, 2, {{10, 20, 30, 255}, {40, 50, 60, 255}, {70, 80, 90, 255}, {200, 210, 220, 255}}}));
+
+// PNGs of every colour type, bit depth and interlace, written here with
+// libpng's writer, with and without the gamma and colour-space chunks: the
+// pixels read back as stored (16-bit channels as their top byte, low-bit
+// grey scaled up by bit replication, palette tRNS as alpha).
+namespace {
+struct StoredPng {
+  int type, depth, interlace;
+  const char* chunks;  // "", "gAMA", "sRGB", "gAMA+cHRM"
+};
+
+void WriteToVector(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+void NoFlush(png_structp) {}
+
+int Channels(int type) {
+  switch (type) {
+    case PNG_COLOR_TYPE_GRAY: case PNG_COLOR_TYPE_PALETTE: return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB: return 3;
+    default: return 4;
+  }
+}
+
+// The stored sample of channel c at (x, y): spread over the whole range.
+uint32_t Sample(const StoredPng& p, int x, int y, int c) {
+  const uint32_t range = p.type == PNG_COLOR_TYPE_PALETTE ? std::min(1u << p.depth, 256u) : 1u << p.depth;
+  return (uint32_t(x) * 9973u + uint32_t(y) * 3119u + uint32_t(c) * 12345u + 2048u) % range;
+}
+
+constexpr int kW = 7, kH = 5;  // odd sizes leave some interlace passes short
+
+Rgba PaletteEntry(uint32_t i) { return {uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * 13 + 5), uint8_t(i % 3 ? 255 : i)}; }
+
+std::vector<uint8_t> WritePng(const StoredPng& p) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    ADD_FAILURE() << "libpng refused to write the test image";
+    return {};
+  }
+  png_set_write_fn(png, &out, WriteToVector, NoFlush);
+  png_set_IHDR(png, info, kW, kH, p.depth, p.type, p.interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (p.type == PNG_COLOR_TYPE_PALETTE) {
+    const int n = std::min(1 << p.depth, 256);
+    std::vector<png_color> colours;
+    std::vector<png_byte> alpha;
+    for (int i = 0; i < n; ++i) {
+      Rgba e = PaletteEntry(uint32_t(i));
+      colours.push_back({e.r, e.g, e.b});
+      alpha.push_back(e.a);
+    }
+    png_set_PLTE(png, info, colours.data(), n);
+    png_set_tRNS(png, info, alpha.data(), n, nullptr);
+  }
+  const std::string chunks = p.chunks;
+  if (chunks.find("gAMA") != std::string::npos) png_set_gAMA_fixed(png, info, 100000);  // linear: a gamma of 1.0
+  if (chunks.find("cHRM") != std::string::npos)
+    png_set_cHRM_fixed(png, info, 31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000);
+  if (chunks == "sRGB") png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  png_write_info(png, info);
+  const int channels = Channels(p.type), bits = channels * p.depth;
+  std::vector<std::vector<png_byte>> rows(kH, std::vector<png_byte>((kW * bits + 7) / 8));
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      for (int c = 0; c < channels; ++c) {
+        const uint32_t v = Sample(p, x, y, c);
+        const int bit = (x * channels + c) * p.depth;
+        if (p.depth == 16) {
+          rows[y][bit / 8] = png_byte(v >> 8);
+          rows[y][bit / 8 + 1] = png_byte(v);
+        } else {
+          rows[y][bit / 8] |= png_byte(v << (8 - p.depth - bit % 8));
+        }
+      }
+  std::vector<png_bytep> pointers;
+  for (auto& row : rows) pointers.push_back(row.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// The 8-bit value a stored sample stands for.
+uint8_t Eight(uint32_t v, int depth) {
+  switch (depth) {
+    case 1: return v ? 255 : 0;
+    case 2: return uint8_t(v * 85);
+    case 4: return uint8_t(v * 17);
+    case 8: return uint8_t(v);
+    default: return uint8_t(v >> 8);
+  }
+}
+
+Rgba Stored(const StoredPng& p, int x, int y) {
+  if (p.type == PNG_COLOR_TYPE_PALETTE) return PaletteEntry(Sample(p, x, y, 0));
+  const uint8_t a = Eight(Sample(p, x, y, 0), p.depth);
+  switch (p.type) {
+    case PNG_COLOR_TYPE_GRAY: return {a, a, a, 255};
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return {a, a, a, Eight(Sample(p, x, y, 1), p.depth)};
+    case PNG_COLOR_TYPE_RGB: return {a, Eight(Sample(p, x, y, 1), p.depth), Eight(Sample(p, x, y, 2), p.depth), 255};
+    default:
+      return {a, Eight(Sample(p, x, y, 1), p.depth), Eight(Sample(p, x, y, 2), p.depth),
+              Eight(Sample(p, x, y, 3), p.depth)};
+  }
+}
+}  // namespace
+
+TEST(PngStored, EveryTypeDepthAndInterlaceReadsAsStored) {
+  const std::pair<int, std::vector<int>> kinds[] = {
+      {PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}}, {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}}, {PNG_COLOR_TYPE_RGB, {8, 16}},
+      {PNG_COLOR_TYPE_RGBA, {8, 16}},          {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}}};
+  for (const auto& [type, depths] : kinds)
+    for (int depth : depths)
+      for (int interlace : {PNG_INTERLACE_NONE, PNG_INTERLACE_ADAM7})
+        for (const char* chunks : {"", "gAMA", "sRGB", "gAMA+cHRM"}) {
+          const StoredPng p{type, depth, interlace, chunks};
+          SCOPED_TRACE("type " + std::to_string(type) + ", depth " + std::to_string(depth) +
+                       (interlace ? ", interlaced" : "") + ", chunks " + chunks);
+          std::vector<uint8_t> bytes = WritePng(p);
+          ASSERT_FALSE(bytes.empty());
+          int w = 0, h = 0;
+          uint8_t* rgba = PNG_Load(bytes.data(), bytes.size(), &w, &h);
+          uint32_t* words = PNG_LoadARGB(bytes.data(), bytes.size(), &w, &h);
+          ASSERT_NE(rgba, nullptr);
+          ASSERT_NE(words, nullptr);
+          ASSERT_EQ(w, kW);
+          ASSERT_EQ(h, kH);
+          int wrong = 0;
+          for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+              const Rgba s = Stored(p, x, y);
+              const uint8_t* got = rgba + (y * kW + x) * 4;
+              const uint32_t word = uint32_t(s.a) << 24 | uint32_t(s.r) << 16 | uint32_t(s.g) << 8 | s.b;
+              if ((got[0] != s.r || got[1] != s.g || got[2] != s.b || got[3] != s.a || words[y * kW + x] != word) &&
+                  ++wrong <= 2)
+                ADD_FAILURE() << "(" << x << ", " << y << "): stored " << int(s.r) << " " << int(s.g) << " " << int(s.b)
+                              << " " << int(s.a) << ", read " << int(got[0]) << " " << int(got[1]) << " "
+                              << int(got[2]) << " " << int(got[3]) << std::hex << " / word " << words[y * kW + x];
+            }
+          PNG_Free(rgba);
+          PNG_Free(words);
+        }
+}
 
 TEST(ImageDecode, JpegIsOpaqueRgbInQuadrants) {
   std::vector<uint8_t> bytes = ReadFixture("quadrants.jpg");
@@ -205,4 +360,151 @@ TEST(BitmapLoader, GivesOneBitmapWithAlphaOnTop) {
   BitmapLoader_Free(loader);
   EXPECT_EQ(BitmapLoader_Create(nullptr, 2, 1), nullptr);
   EXPECT_EQ(BitmapLoader_Create(rgba, 0, 1), nullptr);
+}
+
+// ---- Cut files -------------------------------------------------------------------
+
+namespace {
+
+// Noise, so that the compressed data spreads evenly over the rows.
+std::vector<uint8_t> NoiseIndices(int w, int h) {
+  std::vector<uint8_t> v(size_t(w) * h);
+  uint32_t x = 99;
+  for (uint8_t& b : v) b = uint8_t((x = x * 1103515245u + 12345u) >> 24);
+  return v;
+}
+
+// A w x h GIF of 256 opaque colours (index i: red i, green 255 - i).
+std::vector<uint8_t> MakeGif(int w, int h, bool interlaced, const std::vector<uint8_t>& indices) {
+  std::vector<uint8_t> out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* b, int n) {
+    auto* o = static_cast<std::vector<uint8_t>*>(g->UserData);
+    o->insert(o->end(), b, b + n);
+    return n;
+  }, &error);
+  GifColorType colours[256];
+  for (int i = 0; i < 256; ++i) colours[i] = GifColorType{GifByteType(i), GifByteType(255 - i), 0};
+  ColorMapObject* map = GifMakeMapObject(256, colours);
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, w, h, 8, 0, map);
+  EGifPutImageDesc(gif, 0, 0, w, h, interlaced, nullptr);
+  // Rows go in the file's order: the four passes for an interlaced image.
+  std::vector<int> order;
+  if (interlaced) {
+    for (int pass = 0; pass < 4; ++pass)
+      for (int y = (int[]){0, 4, 2, 1}[pass]; y < h; y += (int[]){8, 8, 4, 2}[pass]) order.push_back(y);
+  } else {
+    for (int y = 0; y < h; ++y) order.push_back(y);
+  }
+  for (int y : order) EGifPutLine(gif, const_cast<GifByteType*>(&indices[size_t(y) * w]), w);
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+std::vector<uint8_t> MakeJpeg(int w, int h, bool progressive) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr err;
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &mem, &size);
+  info.image_width = JDIMENSION(w), info.image_height = JDIMENSION(h);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  const std::vector<uint8_t> noise = NoiseIndices(w * 3, h);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(&noise[size_t(info.next_scanline) * w * 3]);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<uint8_t> out(mem, mem + size);
+  free(mem);
+  return out;
+}
+
+// The heap block a decoder is about to get, left full of a mark, as a
+// script's freed memory would be.
+void MarkFreedMemory(size_t n) {
+  void* p = std::malloc(n);
+  std::memset(p, 0x5A, n);
+  std::free(p);
+}
+
+}  // namespace
+
+// A cut GIF keeps the rows its data reached; the rest are transparent, never
+// the decoder's uninitialised memory. A cut before the first row is refused.
+TEST(ImageDecode, CutGifRowsTheDataDoesNotReachAreClear) {
+  const int w = 64, h = 64;
+  const std::vector<uint8_t> indices = NoiseIndices(w, h);
+  for (bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "in order");
+    const std::vector<uint8_t> gif = MakeGif(w, h, interlaced, indices);
+    MarkFreedMemory(size_t(w) * h);
+    int cw = 0, ch = 0;
+    uint8_t* px = GIF_Decode(gif.data(), gif.size() / 2, &cw, &ch);
+    ASSERT_NE(px, nullptr);
+    ASSERT_EQ(cw, w);
+    ASSERT_EQ(ch, h);
+    int whole = 0, clear = 0;
+    for (int y = 0; y < h; ++y) {
+      int right = 0, empty = 0;
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = px + (size_t(y) * w + x) * 4;
+        const uint8_t i = indices[size_t(y) * w + x];
+        right += p[0] == i && p[1] == 255 - i && p[2] == 0 && p[3] == 255;
+        empty += p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 0;
+      }
+      // A row is whole or clear; the row the cut falls in is clear.
+      EXPECT_TRUE(right == w || empty == w) << "row " << y << ": " << right << " right, " << empty << " clear";
+      whole += right == w;
+      clear += empty == w;
+    }
+    EXPECT_GT(whole, 8);
+    EXPECT_GT(clear, 8);
+    PNG_Free(px);
+    // Cut inside the first row: nothing.
+    EXPECT_EQ(GIF_Decode(gif.data(), 800, &cw, &ch), nullptr);
+  }
+}
+
+// A cut JPEG: the rows made before the data ran out are those of the whole
+// file; the rest are transparent, not the decoder's made-up grey. A
+// progressive file, whose rows all come after its data ran out, is refused.
+TEST(ImageDecode, CutJpegRowsAfterTheDataEndAreClear) {
+  const int w = 64, h = 128;
+  const std::vector<uint8_t> jpeg = MakeJpeg(w, h, false);
+  int cw = 0, ch = 0;
+  uint8_t* full = JPEG_Decode(jpeg.data(), jpeg.size(), &cw, &ch);
+  ASSERT_NE(full, nullptr);
+  uint8_t* cut = JPEG_Decode(jpeg.data(), jpeg.size() / 2, &cw, &ch);
+  ASSERT_NE(cut, nullptr);
+  ASSERT_EQ(ch, h);
+  int same = 0, clear = 0;
+  for (int y = 0; y < h; ++y) {
+    const size_t row = size_t(y) * w * 4;
+    const bool isSame = std::memcmp(full + row, cut + row, size_t(w) * 4) == 0;
+    bool isClear = true;
+    for (int i = 0; i < w * 4; ++i) isClear = isClear && cut[row + size_t(i)] == 0;
+    EXPECT_TRUE(isSame || isClear) << "row " << y;
+    EXPECT_TRUE(isSame ? clear == 0 : true) << "row " << y << " after a clear row";
+    same += isSame;
+    clear += isClear;
+  }
+  EXPECT_GT(same, 16);
+  EXPECT_GT(clear, 16);
+  PNG_Free(full);
+  PNG_Free(cut);
+
+  const std::vector<uint8_t> progressive = MakeJpeg(w, h, true);
+  EXPECT_NE(JPEG_Decode(progressive.data(), progressive.size(), &cw, &ch), nullptr);
+  EXPECT_EQ(JPEG_Decode(progressive.data(), progressive.size() / 2, &cw, &ch), nullptr);
 }

@@ -16,6 +16,20 @@
 
 namespace {
 
+// The widest dead zone the built-in accepts: only full deflection reads,
+// and it reads full, never 0 / 0.
+TEST(GamepadPad, ADeadZoneOfOneLeavesFullDeflection) {
+  Gamepad p;
+  p.connected = true;
+  float buttons[GAMEPAD_BUTTONS] = {}, axes[GAMEPAD_AXES] = {1.0f, -1.0f, 0.999f, 0};
+  p.PushValues(buttons, axes);
+  p.deadZone = 1.0f;
+  EXPECT_EQ(p.AxisValue(0), 1.0f);
+  EXPECT_EQ(p.AxisValue(1), -1.0f);
+  EXPECT_EQ(p.AxisValue(0 | GAMEPAD_NEGATE), -1.0f);
+  EXPECT_EQ(p.AxisValue(2), 0.0f);
+}
+
 TEST(GamepadPad, ThresholdDeadZoneAndAxesReadAsButtons) {
   Gamepad p;
   p.connected = true;

@@ -133,6 +133,48 @@ TEST_F(PhysicsFixtureTest, BindingAnObjectIndexBindsItsLiveInstances) {
   Code_Error_Reset();  // that report was fatal
 }
 
+// A shape the library cannot take is refused where it is set, with a
+// non-fatal report naming the built-in and its values; the fixture keeps
+// its shape (or none), and an accepted shape replaces the old one.
+TEST_F(PhysicsFixtureTest, ADegenerateShapeIsReportedWhereItIsSet) {
+  struct Case {
+    const char* name;
+    double values[4];  // after the fixture id (the unused ones are ignored)
+    const char* report;
+  } cases[] = {
+      {"physics_fixture_set_box_shape", {0, 8}, "physics_fixture_set_box_shape(%d, 0, 8)"},
+      {"physics_fixture_set_box_shape", {8, -2}, "physics_fixture_set_box_shape(%d, 8, -2)"},
+      {"physics_fixture_set_circle_shape", {-1}, "physics_fixture_set_circle_shape(%d, -1)"},
+      {"physics_fixture_set_edge_shape", {0, 0, NAN, 4}, "physics_fixture_set_edge_shape(%d, 0, 0, nan, 4)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    for (bool shaped : {false, true}) {
+      const int32_t id = NewFixture();
+      if (shaped) Call("physics_fixture_set_circle_shape", {double(id), 4});
+      errors.clear();
+      Call(c.name, {double(id), c.values[0], c.values[1], c.values[2], c.values[3]});
+      char report[128];
+      std::snprintf(report, sizeof report, c.report, id);
+      EXPECT_TRUE(Reported(std::string(report) + ": the shape is not valid and is not set")) << errors;
+      EXPECT_FALSE(Code_Error_RunAborted()) << "the report is not fatal";
+      CPhysicsFixture* f = PhysicsFixture_Find(id);
+      if (!shaped) {
+        EXPECT_EQ(f->def->shape, nullptr);
+        continue;
+      }
+      ASSERT_NE(f->def->shape, nullptr);
+      EXPECT_EQ(f->def->shape->GetType(), b2Shape::e_circle) << "the old shape stays";
+      CObjInstance* i = Make(PHY_OBJ_GHOST, 50, 50);
+      World()->DestroyBody(i);
+      EXPECT_EQ(Call("physics_fixture_bind", {double(id), -1}, i), 0);
+      EXPECT_FALSE(Code_Error_RunAborted());
+      Call("physics_fixture_set_box_shape", {double(id), 8, 4});
+      EXPECT_EQ(f->def->shape->GetType(), b2Shape::e_polygon) << "an accepted shape replaces it";
+    }
+  }
+}
+
 TEST_F(PhysicsFixtureTest, ShapeBuiltInsNeedAWorldAndBindsReportItsAbsence) {
   const int32_t id = NewFixture();
   delete Run_Room->m_world;

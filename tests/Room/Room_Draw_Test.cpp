@@ -127,6 +127,24 @@ TEST_F(RoomDrawTest, ScrollingMovesLayersAndFollowsTheViewsObject) {
   EXPECT_EQ(v.xview, 250);
 }
 
+// A fractional speed is kept as typed and moves the layer by the pixels it
+// adds up to: 0.5 a pixel every second step, -0.25 one back every fourth.
+TEST_F(RoomDrawTest, FractionalLayerSpeedsAddUpOverSteps) {
+  RoomBackground& b = Run_Room->m_backgrounds[2];
+  b.x = 10;
+  b.y = 10;
+  b.hspeed = 0.5f;
+  b.vspeed = -0.25f;
+  const int32_t xs[] = {10, 11, 11, 12, 12, 13, 13, 14};
+  const int32_t ys[] = {9, 9, 9, 9, 8, 8, 8, 8};
+  for (int i = 0; i < 8; ++i) {
+    Room_Scroll();
+    EXPECT_EQ(b.x, xs[i]) << i;
+    EXPECT_EQ(b.y, ys[i]) << i;
+  }
+  EXPECT_EQ(b.hspeed, 0.5f);
+}
+
 TEST_F(RoomDrawTest, HugeLayerSpeedsWrapInsteadOfOverflowing) {
   RoomBackground& b = Run_Room->m_backgrounds[0];
   b.x = INT32_MAX - 1;

@@ -156,6 +156,34 @@ TEST_F(RunnerTest, ProfileDumpIsWrittenIntoTheSaveAreaAtTheEnd) {
   EXPECT_EQ(count.rfind("Frame Count:", 0), 0u) << count;
 }
 
+// A dump path with a folder is the user's own: written there (relative to
+// the current folder), never into the save area; a folder that does not
+// exist fails with the path named.
+TEST_F(RunnerTest, ProfileDumpWithAFolderIsWrittenWhereAsked) {
+  std::string path = Write("game.win", SourceGame("show_debug_message(\"bye\"); game_end();"));
+  std::filesystem::create_directories(m_dir + "/work/out");
+  auto run = [&](const std::string& dump) {
+    return RunProgram("cd " + m_dir + "/work && XDG_DATA_HOME=" + m_dir + "/data " + std::string(VX_RUNNER_PATH) +
+                      " -game " + path + " -profiledump " + dump + " 0");
+  };
+  Result r = run("out/prof.txt");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("Dumping profile data to out/prof.txt\n"), std::string::npos) << r.output;
+  std::ifstream in(m_dir + "/work/out/prof.txt");
+  std::string first, blank, count;
+  std::getline(in, first);
+  std::getline(in, blank);
+  std::getline(in, count);
+  EXPECT_EQ(count.rfind("Frame Count:", 0), 0u) << count << r.output;
+  EXPECT_FALSE(std::filesystem::exists(m_dir + "/data/game/out/prof.txt"));
+  EXPECT_EQ(r.output.find("FAILED"), std::string::npos) << r.output;
+
+  r = run("missing/prof.txt");
+  EXPECT_NE(r.output.find("Dumping profile data to missing/prof.txt\n...FAILED to open file"), std::string::npos)
+      << r.output;
+  EXPECT_FALSE(std::filesystem::exists(m_dir + "/work/missing"));
+}
+
 TEST_F(RunnerTest, RunnerRefusesDamagedFilesWithAMessage) {
   std::vector<uint8_t> good = SourceGame();
   std::vector<uint8_t> truncated(good.begin(), good.begin() + long(good.size() / 3));

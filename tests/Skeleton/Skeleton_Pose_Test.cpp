@@ -1,8 +1,11 @@
 // Posing the test skeleton: world transforms, curves, timelines, mixing,
-// skins, attachment vertices and the bounding polygons.
+// skins, attachment vertices, the bounding polygons and events reaching the
+// state.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Skeleton/Skeleton_Pose.h"
 #include "Skeleton/Skeleton_State.h"
@@ -184,4 +187,46 @@ TEST_F(SkeletonPose, BoundsHoldPointsAndCrossSegments) {
   b.Update(k);
   EXPECT_TRUE(b.polygons.empty());
   EXPECT_FALSE(b.ContainsPoint(0, 0));
+}
+
+TEST(SkeletonEvents, KeysReachTheStatesListenerOncePerPass) {
+  const char text[] = R"({
+    "bones": [ { "name": "root" } ],
+    "events": { "step": { "int": 1, "float": 0.5, "string": "left" } },
+    "animations": { "walk": { "events": [
+      { "time": 0, "name": "step" }, { "time": 0.5, "name": "step", "int": 2, "string": "right" },
+      { "time": 1, "name": "step", "int": 3 } ] } }
+  })";
+  Atlas atlas;
+  std::string error;
+  auto d = Json_ReadSkeleton(text, sizeof text - 1, atlas, &error);
+  ASSERT_NE(d, nullptr) << error;
+  Skeleton k(d.get());
+  AnimationStateData mixes(d.get());
+  AnimationState state(&mixes);
+  std::vector<std::string> heard;
+  state.owner = &heard;
+  state.listener = [](const Event& e, void* owner) {
+    static_cast<std::vector<std::string>*>(owner)->push_back(e.data->name + " " + std::to_string(e.intValue) + " " +
+                                                            e.stringValue + " " + std::to_string(e.track));
+  };
+  state.SetAnimation(1, &d->animations[0], true);
+  state.Update(0.25f);  // the key at the start
+  state.Update(0.25f);  // up to 0.5: not yet
+  EXPECT_EQ(heard, (std::vector<std::string>{"step 1 left 1"}));
+  state.Update(0.6f);  // 0.5, then the end and the start of the next loop
+  EXPECT_EQ(heard, (std::vector<std::string>{"step 1 left 1", "step 2 right 1", "step 3 left 1", "step 1 left 1"}));
+  // Played once, the keys fire once, the one at the end too.
+  state.ClearTrack(1);
+  heard.clear();
+  state.SetAnimation(2, &d->animations[0], false);
+  state.Update(1);  // just to the end
+  state.Update(0.5f);
+  EXPECT_EQ(heard, (std::vector<std::string>{"step 1 left 2", "step 2 right 2", "step 3 left 2"}));
+  // Events change nothing in the pose.
+  k.x = 3;
+  state.Apply(&k);
+  k.UpdateWorldTransform(false);
+  EXPECT_FLOAT_EQ(k.bones[0].worldX, 3);
+  EXPECT_FLOAT_EQ(k.bones[0].rotation, 0);
 }

@@ -1,12 +1,69 @@
 // The atlas and skeleton JSON readers: the project's test skeleton, the
-// newer atlas keys, and malformed texts refused with a message.
+// newer atlas keys, the format's constraints, events and timelines, and
+// malformed texts and what the format never had refused with a message.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 #include "Skeleton/Skeleton_TestSupport.h"
 
 using namespace skel;
+
+namespace {
+
+// A skeleton of the format read: IK constraints, events, inherit flags,
+// flips, an additive slot, a vertex list bounding box, deform, draw-order,
+// IK and event timelines.
+const char kFormat[] = R"({
+  "skeleton": { "spine": "2.1.27" },
+  "bones": [
+    { "name": "root" },
+    { "name": "upper", "parent": "root", "length": 10, "inheritScale": false },
+    { "name": "lower", "parent": "upper", "x": 10, "length": 10, "inheritRotation": false, "flipX": true },
+    { "name": "goal", "parent": "root", "x": 15 }
+  ],
+  "slots": [
+    { "name": "a", "bone": "root", "attachment": "sheet" },
+    { "name": "b", "bone": "root", "additive": true },
+    { "name": "c", "bone": "root", "attachment": "box" }
+  ],
+  "ik": [ { "name": "reach", "bones": [ "upper", "lower" ], "target": "goal", "mix": 0.75, "bendPositive": false } ],
+  "events": { "step": { "int": 3, "string": "left" } },
+  "skins": { "default": {
+    "a": { "sheet": { "type": "mesh", "path": "body", "uvs": [ 0, 0, 1, 0, 1, 1 ], "triangles": [ 0, 1, 2 ],
+                      "vertices": [ 0, 0, 8, 0, 8, 8 ], "hull": 3 } },
+    "c": { "box": { "type": "boundingbox", "vertices": [ -5, -5, 5, -5, 5, 5, -5, 5 ] } }
+  } },
+  "animations": { "go": {
+    "bones": { "lower": { "flipX": [ { "time": 0, "x": false }, { "time": 0.5, "x": true } ] } },
+    "ik": { "reach": [ { "time": 0, "mix": 1, "bendPositive": true, "curve": "stepped" }, { "time": 1, "mix": 0 } ] },
+    "ffd": { "default": { "a": { "sheet": [ { "time": 0 }, { "time": 1.5, "offset": 2, "vertices": [ 1, 2, 3 ] } ] } } },
+    "drawOrder": [ { "time": 0.25, "offsets": [ { "slot": "a", "offset": 2 } ] }, { "time": 2 } ],
+    "events": [ { "time": 0.5, "name": "step" }, { "time": 0.75, "name": "step", "int": 7 } ]
+  } }
+})";
+
+// The text with its first from replaced by to.
+std::string Edited(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The text with its first from replaced by to is refused with a message
+// holding message.
+void ExpectRefused(const std::string& text, const Atlas& atlas, const char* from, const char* to,
+                   const char* message) {
+  const std::string t = Edited(text, from, to);
+  std::string error;
+  EXPECT_EQ(Json_ReadSkeleton(t.data(), t.size(), atlas, &error), nullptr) << to;
+  EXPECT_NE(error.find(message), std::string::npos) << to << " gave " << error;
+}
+
+}  // namespace
 
 TEST(SkeletonAtlas, PagesAndRegionsOfTheTestSkeleton) {
   SkeletonTest_Stickman s;
@@ -125,45 +182,100 @@ TEST(SkeletonJson, BadNamesCyclesIndicesAndRegionsAreRefused) {
   };
   SkeletonTest_Stickman base;
   const std::string text = SkeletonTest_File("stickman.json");
-  for (const Case& c : cases) {
-    std::string t = text;
-    const size_t at = t.find(c.from);
-    ASSERT_NE(at, std::string::npos) << c.from;
-    t.replace(at, std::string(c.from).size(), c.to);
-    std::string error;
-    EXPECT_EQ(Json_ReadSkeleton(t.data(), t.size(), base.atlas, &error, nullptr), nullptr) << c.to;
-    EXPECT_NE(error.find(c.message), std::string::npos) << c.to << " gave " << error;
-  }
+  for (const Case& c : cases) ExpectRefused(text, base.atlas, c.from, c.to, c.message);
   std::string error;
-  EXPECT_EQ(Json_ReadSkeleton(text.data(), 200, base.atlas, &error, nullptr), nullptr);
+  EXPECT_EQ(Json_ReadSkeleton(text.data(), 200, base.atlas, &error), nullptr);
   EXPECT_NE(error.find("not JSON"), std::string::npos) << error;
-  EXPECT_EQ(Json_ReadSkeleton("[1, 2]", 6, base.atlas, &error, nullptr), nullptr);
-  EXPECT_EQ(Json_ReadSkeleton("{}", 2, base.atlas, &error, nullptr), nullptr);
+  EXPECT_EQ(Json_ReadSkeleton("[1, 2]", 6, base.atlas, &error), nullptr);
+  EXPECT_EQ(Json_ReadSkeleton("{}", 2, base.atlas, &error), nullptr);
   EXPECT_NE(error.find("no bones"), std::string::npos) << error;
 }
 
-TEST(SkeletonJson, WhatIsNotReadIsSkippedAndNamedOnce) {
-  const std::string text = R"({
-    "bones": [ { "name": "root", "transform": "noScale" } ],
-    "slots": [ { "name": "s", "bone": "root", "blend": "additive" } ],
-    "ik": [ { "name": "reach", "bones": [ "root" ] } ],
-    "events": { "step": {} },
-    "skins": { "default": { "s": { "p": { "type": "point" }, "q": { "type": "point" }, "c": { "type": "clipping" } } } },
-    "animations": {
-      "a": { "events": [ { "time": 0, "name": "step" } ], "drawOrder": [], "bones": { "root": { "rotate": [ { "time": 1 } ] } } },
-      "b": { "drawOrder": [], "deform": {} }
-    }
-  })";
-  Atlas atlas;
-  std::vector<std::string> ignored;
+TEST(SkeletonJson, ConstraintsEventsFlagsAndTheirTimelinesRead) {
+  SkeletonTest_Stickman base;
   std::string error;
-  auto d = Json_ReadSkeleton(text.data(), text.size(), atlas, &error, &ignored);
+  auto d = Json_ReadSkeleton(kFormat, sizeof kFormat - 1, base.atlas, &error);
   ASSERT_NE(d, nullptr) << error;
-  EXPECT_EQ(d->animations.size(), 2u);
-  EXPECT_FLOAT_EQ(d->animations[0].duration, 1);
-  EXPECT_EQ(d->defaultSkin->attachments.size(), 0u);
-  const std::vector<std::string> want = {"bone inherit modes", "slot blend modes", "ik constraints", "events",
-                                         "point attachments", "clipping attachments", "events timelines",
-                                         "drawOrder timelines", "deform timelines"};
-  EXPECT_EQ(ignored, want);
+  EXPECT_FALSE(d->bones[1].inheritScale);
+  EXPECT_TRUE(d->bones[1].inheritRotation);
+  EXPECT_FALSE(d->bones[2].inheritRotation);
+  EXPECT_TRUE(d->bones[2].flipX);
+  EXPECT_TRUE(d->slots[1].additive);
+  EXPECT_FALSE(d->slots[0].additive);
+  ASSERT_EQ(d->ikConstraints.size(), 1u);
+  const IkConstraintData& ik = d->ikConstraints[0];
+  EXPECT_EQ(ik.bones, (std::vector<int>{1, 2}));
+  EXPECT_EQ(ik.target, 3);
+  EXPECT_FLOAT_EQ(ik.mix, 0.75f);
+  EXPECT_FALSE(ik.bendPositive);
+  ASSERT_EQ(d->events.size(), 1u);
+  EXPECT_EQ(d->events[0].intValue, 3);
+  const Attachment* box = d->defaultSkin->Find(2, "box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->vertexCount, 4);  // half the list
+  const Animation& go = d->animations[0];
+  EXPECT_FLOAT_EQ(go.duration, 2);
+  std::map<TimelineKind, const Timeline*> by;
+  for (const Timeline& t : go.timelines) by[t.kind] = &t;
+  ASSERT_EQ(by.size(), 5u);
+  EXPECT_EQ(by[TIMELINE_IK]->keys[0].v[1], 1);  // bend positive
+  EXPECT_EQ(by[TIMELINE_IK]->keys[1].v[1], 1);  // the default
+  EXPECT_EQ(by[TIMELINE_IK]->keys[0].curve.kind, CURVE_STEPPED);
+  const Timeline& deform = *by[TIMELINE_DEFORM];
+  EXPECT_EQ(deform.attachment, d->defaultSkin->Find(0, "sheet"));
+  EXPECT_TRUE(deform.keys[0].offsets.empty());
+  EXPECT_EQ(deform.keys[1].offsets, (std::vector<float>{0, 0, 1, 2, 3, 0}));
+  const Timeline& order = *by[TIMELINE_DRAW_ORDER];
+  EXPECT_EQ(order.keys[0].order, (std::vector<int>{1, 2, 0}));  // a moved two on, over b and c
+  EXPECT_TRUE(order.keys[1].order.empty());                     // back to the setup order
+  const Timeline& events = *by[TIMELINE_EVENT];
+  EXPECT_EQ(events.keys[0].intValue, 3);
+  EXPECT_EQ(events.keys[0].stringValue, "left");
+  EXPECT_EQ(events.keys[1].intValue, 7);
+
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* message;
+  } bad[] = {
+      {"[ \"upper\", \"lower\" ]", "[ \"lower\", \"upper\" ]", "not a child of its first"},
+      {"[ \"upper\", \"lower\" ]", "[ \"upper\", \"lower\", \"goal\" ]", "one or two bones"},
+      {"\"target\": \"goal\"", "\"target\": \"lower\"", "turns its own target"},
+      {"\"reach\": [", "\"grab\": [", "IK constraint \"grab\" does not exist"},
+      {"\"vertices\": [ 1, 2, 3 ]", "\"vertices\": [ 1, 2, 3, 4, 5 ]", "more vertex offsets"},
+      {"\"a\": { \"sheet\": [", "\"c\": { \"box\": [", "is not a mesh"},
+      {"\"offset\": 2 } ]", "\"offset\": 3 } ]", "out of the order"},
+      {"\"name\": \"step\" }", "\"name\": \"jump\" }", "unknown event \"jump\""},
+      {"\"additive\": true", "\"additive\": 1", "is not true or false"},
+  };
+  for (const Case& c : bad) ExpectRefused(kFormat, base.atlas, c.from, c.to, c.message);
+}
+
+TEST(SkeletonJson, WhatTheFormatNeverHadIsRefusedNamingIt) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* feature;
+  } cases[] = {
+      {"\"ik\": [", "\"path\": [ { \"name\": \"rail\" } ], \"ik\": [", "path constraints are not part of"},
+      {"\"ik\": [", "\"transform\": [ { \"name\": \"t\" } ], \"ik\": [", "transform constraints are not part of"},
+      {"\"type\": \"boundingbox\"", "\"type\": \"point\"", "point attachments are not part of"},
+      {"\"type\": \"boundingbox\"", "\"type\": \"clipping\"", "clipping attachments are not part of"},
+      {"\"type\": \"boundingbox\"", "\"type\": \"path\"", "path attachments are not part of"},
+      {"\"type\": \"boundingbox\"", "\"type\": \"linkedmesh\"", "linked-mesh attachments are not part of"},
+      {"\"additive\": true", "\"dark\": \"ff0000\"", "two-colour tints are not part of"},
+      {"\"flipX\": [", "\"translatex\": [", "bone \"translatex\" timelines are not part of"},
+      {"\"additive\": true", "\"blend\": \"multiply\"", "slot blend modes such as \"multiply\" are not part of"},
+      {"\"flipX\": true", "\"transform\": \"noScale\"", "bone inherit modes such as \"noScale\" are not part of"},
+      {"\"drawOrder\": [", "\"path\": {}, \"drawOrder\": [", "path constraint timelines are not part of"},
+      {"\"curve\": \"stepped\"", "\"curve\": [ 0, 0, 1, 1, 0, 0, 1, 1 ]", "curves of several values are not part of"},
+      {"\"2.1.27\"", "\"3.8.99\"", "format 3.8.99 is later than the skeleton format this runner reads"},
+      {"\"skins\": {", "\"skins\": [ { \"name\": \"default\" } ], \"unread\": {", "skins given as a list are not part of"},
+  };
+  SkeletonTest_Stickman base;
+  for (const Case& c : cases) ExpectRefused(kFormat, base.atlas, c.from, c.to, c.feature);
+  // Earlier versions of the format read.
+  const std::string older = Edited(kFormat, "\"2.1.27\"", "\"2.0.11\"");
+  std::string error;
+  EXPECT_NE(Json_ReadSkeleton(older.data(), older.size(), base.atlas, &error), nullptr) << error;
 }

@@ -23,7 +23,7 @@ struct SkeletonTest_Stickman {
   SkeletonTest_Stickman() {
     const std::string a = SkeletonTest_File("stickman.atlas"), j = SkeletonTest_File("stickman.json");
     if (!skel::Atlas_Read(a.data(), a.size(), &atlas, &error, nullptr, nullptr)) return;
-    data = skel::Json_ReadSkeleton(j.data(), j.size(), atlas, &error, nullptr);
+    data = skel::Json_ReadSkeleton(j.data(), j.size(), atlas, &error);
   }
 };
 

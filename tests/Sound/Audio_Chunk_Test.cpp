@@ -6,9 +6,12 @@
 
 #include "Builder/Builder_Game.h"
 #include "Builder/Builder_Json.h"
+#include "Function/Function_File.h"
+#include "IO/IO_Sandbox.h"
 #include "Run/Run_ChunkDispatch.h"
 #include "Run/Run_Data.h"
 #include "Sound/Audio_Group.h"
+#include "Sound/Sound_Hardware.h"
 #include "Sound_GameSupport.h"
 #include "Sound_TestSupport.h"
 
@@ -162,6 +165,90 @@ TEST(AudioJson, SoundsOfTheDescription) {
   EXPECT_EQ(g.sounds[2]->file, std::optional<std::string>("theme.ogg"));
   EXPECT_EQ(g.sounds[3]->group, 1);
   EXPECT_EQ(g.audio.size(), 2u);
+}
+
+// WAVs whose headers promise more than the file holds, made from a whole one.
+struct DamagedWav {
+  const char* what;
+  std::vector<uint8_t> bytes;
+  const char* why;
+};
+std::vector<DamagedWav> DamagedWavs() {
+  const std::vector<uint8_t> whole = MakeWav(20);
+  auto cut = [&](size_t n) { return std::vector<uint8_t>(whole.begin(), whole.begin() + long(n)); };
+  auto with = [&](size_t at, uint32_t v) {
+    std::vector<uint8_t> w = whole;
+    std::memcpy(&w[at], &v, 4);
+    return w;
+  };
+  std::vector<uint8_t> dataFirst = whole;  // "data" and "fmt " swapped in name
+  std::memcpy(&dataFirst[12], "data", 4);
+  std::memcpy(&dataFirst[36], "fmt ", 4);
+  return {
+      {"cut to 7 bytes", cut(7), "the RIFF header is cut short"},
+      {"cut to 37 bytes", cut(37), "the RIFF size is past the end of the file"},
+      {"cut in the samples", cut(whole.size() - 100), "the RIFF size is past the end of the file"},
+      {"a data size past the end", with(40, 0x7FFFFFF0u), "a chunk's size is past the end of the file"},
+      {"a fmt size past the end", with(16, 0xFFFFFFF0u), "a chunk's size is past the end of the file"},
+      {"a fmt chunk of 12 bytes", with(16, 12), "the \"fmt \" chunk is shorter than 16 bytes"},
+      {"data before fmt", dataFirst, "the \"data\" chunk comes before \"fmt \""},
+      {"3 bytes", cut(3), "too short to be a sound file"},
+  };
+}
+
+// Every road that gives a WAV's bytes to the decoder checks them first: the
+// audio system's assets, the older system's sounds, a file given to sound_add.
+// Each damaged file gets no buffer and one message naming it and what is wrong.
+TEST_F(AudioChunkTest, DamagedWavsAreRefusedBeforeTheDecoderSeesThem) {
+  const std::vector<DamagedWav> wavs = DamagedWavs();
+  for (bool newSystem : {true, false}) {
+    SCOPED_TRACE(newSystem ? "audio assets" : "older sounds");
+    vxbuilder::GameDef g;
+    if (!newSystem) g.options.flags = 0;
+    for (size_t i = 0; i < wavs.size(); ++i) {
+      g.audio.push_back(wavs[i].bytes);
+      g.sounds.push_back(Sound(("snd" + std::to_string(i)).c_str(), newSystem ? 101 : 0, int32_t(i), 1));
+    }
+    g.audio.push_back(MakeWav(20));
+    g.sounds.push_back(Sound("sndWhole", newSystem ? 101 : 0, int32_t(wavs.size()), 1));
+    Load(g);
+    ConsoleCapture log;
+    Prepare();
+    for (size_t i = 0; i < wavs.size(); ++i) {
+      SCOPED_TRACE(wavs[i].what);
+      const std::string name = "snd" + std::to_string(i) + ".wav";
+      if (newSystem)
+        EXPECT_EQ(Audio_GetSound(int(i))->alBuffer, 0);
+      else
+        EXPECT_EQ(SoundSystem_Slot(Sound_Get(int(i))->slot)->hardware, nullptr);
+      EXPECT_TRUE(log.Has("Sound: " + name + " is damaged (" + wavs[i].why + "); it is not loaded\n")) << log.Text();
+    }
+    EXPECT_FALSE(log.Has("ALUT error")) << log.Text();
+    if (newSystem)
+      EXPECT_GT(Audio_GetSound(int(wavs.size()))->alBuffer, 0);
+    else
+      EXPECT_NE(SoundSystem_Slot(Sound_Get(int(wavs.size()))->slot)->hardware, nullptr);
+    TearDown();
+  }
+
+  Sandbox box;
+  Function_File_Register();  // the file reader sound_add's files come through
+  Run_NewAudio = false;
+  Run_Args.noAudio = false;
+  SoundSystem_Create();
+  ConsoleCapture log;
+  for (const DamagedWav& w : wavs) {
+    SCOPED_TRACE(w.what);
+    Sandbox::Write(box.game + "/cut.wav", std::string(w.bytes.begin(), w.bytes.end()));
+    EXPECT_EQ(Sound_Add("cut.wav", 0, false), -1);
+    EXPECT_TRUE(log.Has(std::string("Sound: cut.wav is damaged (") + w.why + ")")) << log.Text();
+  }
+  const std::vector<uint8_t> whole = MakeWav(20);
+  Sandbox::Write(box.game + "/whole.wav", std::string(whole.begin(), whole.end()));
+  const int32_t added = Sound_Add("whole.wav", 0, true);
+  ASSERT_GE(added, 0);
+  EXPECT_NE(SoundSystem_Slot(Sound_Get(added)->slot)->hardware, nullptr);
+  Function_File_Shutdown();
 }
 
 }  // namespace

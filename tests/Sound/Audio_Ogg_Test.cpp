@@ -46,3 +46,36 @@ TEST(AudioOgg, DamagedStreamsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+class AudioOggLoadTest : public AudioFixture {};
+
+// A sound decoded at load names its file as it decodes and says why one does
+// not open.
+TEST_F(AudioOggLoadTest, DecodingAtLoadNamesTheSoundsFile) {
+  const std::vector<uint8_t> tone = ReadTestFile("tone_stereo.ogg");
+  const std::vector<uint8_t> junk = {'O', 'g', 'g', 'S', 0, 1, 2, 3, 4, 5, 6, 7};
+  const struct {
+    const std::vector<uint8_t>* image;
+    const char* file;
+    bool buffer;
+    std::string text;
+  } cases[] = {
+      {&tone, "tone.ogg", true, "Decoding ogg tone.ogg ...\n"},
+      {&junk, "junk.ogg", false, "Decoding ogg junk.ogg ...\nError " + std::to_string(OV_ENOTVORBIS) +
+                                     " opening ogg stream for junk.ogg\n"},
+  };
+  for (const auto& c : cases) {
+    const int32_t h = AddSound(*c.image, "snd");
+    AudioSound* s = Audio_GetSound(h);
+    s->decodeAtLoad = true;
+    s->fileName = String_Duplicate(c.file);
+    ConsoleCapture console;
+    s->Prepare(0);
+    EXPECT_EQ(s->alBuffer > 0, c.buffer) << c.file;
+    EXPECT_EQ(ConsoleCapture::Text(), c.text);
+  }
+}
+
+}  // namespace

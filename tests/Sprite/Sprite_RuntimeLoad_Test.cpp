@@ -249,6 +249,49 @@ TEST_F(RuntimeLoad, ReplaceKeepsTheSpriteInUse) {
   EXPECT_NE(Sprite_Data(int(copy))->GetTexture(0), before->GetTexture(0));
 }
 
+// The alpha loads keep the file's alpha whatever the options say (the
+// background stays, nothing is smoothed) and mark the sprite transparent;
+// a name is only ever a file: a web address or a missing file touches no
+// slot, and a vector file's name is read as an image.
+TEST_F(RuntimeLoad, AlphaLoadsKeepTheFilesAlpha) {
+  const std::string name = Save("figure.png", ImageFile_Png(8, 8, Figure));
+  Save("shape.vxs", ImageFile_Png(2, 2, Red));
+  SpriteLoadOptions o;
+  o.transparent = false;
+  o.smooth = true;
+  o.keepAlpha = false;
+  o.originX = 3;
+  const int32_t added = Sprite_AddAlpha(name.c_str(), o);
+  ASSERT_EQ(added, 0);
+  const CSprite* a = Sprite_Data(added);
+  EXPECT_EQ(At(a, 0, 0, 0), 0x80FFFFFFu);
+  EXPECT_EQ(At(a, 0, 7, 7), kBlue);
+  EXPECT_EQ(At(a, 0, 2, 2), kRed);  // not smoothed
+  EXPECT_EQ(Real("sprite_get_transparent", {double(added)}), 1);
+  EXPECT_EQ(Real("sprite_get_xoffset", {double(added)}), 3);
+  EXPECT_STREQ(Sprite_GetName(added), "__newsprite0");
+  for (const char* bad : {"http://127.0.0.1:1/figure.png", "missing.png"}) {
+    EXPECT_EQ(Sprite_AddAlpha(bad, o), -1) << bad;
+    EXPECT_FALSE(Sprite_ReplaceAlpha(added, bad, o)) << bad;
+    EXPECT_EQ(Sprite_Count(), 1) << bad;
+  }
+  EXPECT_EQ(Real("sprite_get_width", {double(Sprite_AddAlpha("shape.vxs", o))}), 2);
+  // Replacing keeps the slot and its name; an emptied slot gets a record.
+  const std::string green = Save("green.png", ImageFile_Png(4, 4, [](int x, int) {
+    return x == 0 ? 0x4000FF00u : kGreen;
+  }));
+  ASSERT_TRUE(Sprite_ReplaceAlpha(added, green.c_str(), o));
+  EXPECT_EQ(Sprite_Data(added), a);
+  EXPECT_EQ(At(a, 0, 0, 3), 0x4000FF00u);
+  EXPECT_STREQ(Sprite_GetName(added), "__newsprite0");
+  ASSERT_TRUE(Sprite_Delete(added));
+  EXPECT_FALSE(Sprite_ReplaceAlpha(added, "missing.png", o));
+  EXPECT_EQ(Sprite_Data(added), nullptr);
+  ASSERT_TRUE(Sprite_ReplaceAlpha(added, name.c_str(), o));
+  EXPECT_EQ(At(Sprite_Data(added), 0, 0, 0), 0x80FFFFFFu);
+  EXPECT_FALSE(Sprite_ReplaceAlpha(9, name.c_str(), o));
+}
+
 // Frame i takes its alpha from source frame i modulo the source's count.
 TEST_F(RuntimeLoad, AlphaFromAnotherSprite) {
   // Source frames: black, then white (alpha 0 and 255 once averaged).

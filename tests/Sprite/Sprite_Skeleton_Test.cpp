@@ -3,7 +3,11 @@
 // pose event, copies, and collisions against the bounding polygons.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <climits>
+#include <filesystem>
+#include <fstream>
 
 #include "Object/Object_GameFixture.h"
 #include "Graphics/Graphics_ViewDraw.h"
@@ -28,10 +32,11 @@ vxbuilder::GameDef SkeletonGame() {
   dot.name = "sprDot";
   dot.frames = {vxbuilder::Image::Blank(4, 4, 0xFFFFFFFFu)};
   g.sprites.push_back(dot);
-  // A skeleton with parts this runner skips: it loads and names them.
-  std::string extra = SkeletonTest_File("stickman.json");
-  extra.insert(extra.find("\"skins\""), "\"ik\": [ { \"name\": \"reach\" } ], \"events\": { \"step\": {} },\n");
-  g.sprites.push_back(SkeletonTest_SpriteDef("sprExtra", extra));
+  // A skeleton with a path constraint, which its format never had: refused,
+  // naming the feature and the sprite.
+  std::string rail = SkeletonTest_File("stickman.json");
+  rail.insert(rail.find("\"skins\""), "\"path\": [ { \"name\": \"rail\", \"bones\": [ \"arm\" ] } ],\n");
+  g.sprites.push_back(SkeletonTest_SpriteDef("sprRail", rail));
   AddObject(g, "objPuppet", -1, {{7, 58}});
   AddRoom(g, "rmTest", {}, nullptr, 60);
   return g;
@@ -67,12 +72,12 @@ TEST_F(SkeletonSprite, TheDataFileGivesSkeletonSpritesAndRefusesBrokenOnes) {
   const CSprite* broken = Sprite_Data(SPR_BROKEN);
   EXPECT_EQ(broken->m_type, SPRITE_TYPE_SKELETON);
   EXPECT_EQ(broken->m_skeleton, nullptr);
-  EXPECT_NE(debug.find("Error: the skeleton text is not JSON"), std::string::npos) << debug;
-  ASSERT_NE(Sprite_Data(3)->m_skeleton, nullptr);
-  const std::string ik = "Skeleton: ik constraints are not supported and are ignored\n";
-  EXPECT_NE(debug.find(ik), std::string::npos) << debug;
-  EXPECT_EQ(debug.find(ik), debug.rfind(ik));
-  EXPECT_NE(debug.find("Skeleton: events are not supported and are ignored\n"), std::string::npos) << debug;
+  EXPECT_NE(debug.find("Error: skeleton \"sprBroken\": the skeleton text is not JSON"), std::string::npos) << debug;
+  EXPECT_EQ(Sprite_Data(3)->m_skeleton, nullptr);
+  const std::string rail =
+      "Error: skeleton \"sprRail\": path constraints are not part of the skeleton format this runner reads\n";
+  EXPECT_NE(debug.find(rail), std::string::npos) << debug;
+  EXPECT_EQ(debug.find(rail), debug.rfind(rail));
   // An instance showing the broken skeleton has no pose and draws nothing.
   puppet->spriteIndex = SPR_BROKEN;
   EXPECT_EQ(Pose(), nullptr);
@@ -209,6 +214,23 @@ TEST_F(SkeletonSprite, AJsonFileLoadsWithTheAtlasBesideIt) {
     EXPECT_NE(debug.find(line), std::string::npos) << line << debug;
   // A ".json" that is no skeleton is tried as an image, and fails as one.
   EXPECT_EQ(Sprite_Add((std::string(VX_TEST_SOURCE_DIR) + "/Sprite/data/missing.json").c_str(), o), -1);
+}
+
+TEST_F(SkeletonSprite, AFileOfWhatTheFormatNeverHadIsRefusedNamingTheFile) {
+  char dir[] = "/tmp/vx_skeleton_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string base = std::string(dir) + "/clipped";
+  std::string json = SkeletonTest_File("stickman.json");
+  const std::string box = "\"type\": \"boundingbox\"";
+  json.replace(json.find(box), box.size(), "\"type\": \"clipping\"");
+  std::ofstream(base + ".json", std::ios::binary) << json;
+  std::ofstream(base + ".atlas", std::ios::binary) << SkeletonTest_File("stickman.atlas");
+  SpriteLoadOptions o;
+  EXPECT_EQ(Sprite_Add((base + ".json").c_str(), o), -1);
+  const std::string line =
+      "Error: skeleton \"" + base + ".json\": clipping attachments are not part of the skeleton format this runner reads\n";
+  EXPECT_NE(debug.find(line), std::string::npos) << debug;
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SkeletonSprite, InstancesCollideThroughTheBoundingPolygons) {

@@ -481,3 +481,76 @@ TEST(VectorDrawFringes, AntiAliasingAddsFringeTriangles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The vertices every batch sends while a frame of the data is drawn.
+int VerticesSent(const std::vector<uint8_t>& data) {
+  CSprite s;
+  EXPECT_TRUE(s.LoadVector(data.data(), data.size(), 0, 0, true));
+  static int sent;
+  sent = 0;
+  Graphics_Hooks.batchDrawn = [](int, const GraphicsTexture*, int, const void*, int count) { sent += count; };
+  s.DrawVector(0, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+  GraphicsFlush();
+  Graphics_Hooks = GraphicsHooks{};
+  return sent;
+}
+
+// A subshape whose bitmap fill has no bitmap still draws its line; one with
+// a bitmap draws both.
+TEST_F(VectorDrawTest, ALineIsDrawnWhenItsFillHasNoTexture) {
+  for (const int bitmapId : {99, 42}) {
+    VectorWriter w;
+    w.Header();
+    w.S(2);
+    w.S(2);  // the bitmap item, id 42: 1 x 1 of RGBA
+    w.S(42);
+    w.S(6);
+    w.S(1);
+    w.S(1);
+    w.U(4);
+    w.U(0);
+    w.U(0);
+    w.Raw({255, 255, 255, 255});
+    w.S(1);  // the shape
+    w.S(7);
+    for (int i = 0; i < 4; ++i) w.F(0);
+    w.S(1);
+    w.S(1);  // one fill, one line, one subshape
+    w.S(1);
+    w.S(1);
+    w.S(3);  // bitmap fill
+    w.S(0);
+    w.S(bitmapId);
+    w.Matrix(1, 0, 0, 0, 1, 0);
+    for (int i = 0; i < 3; ++i) w.U(0);
+    w.Colour(0, 0, 255);  // the line's colour
+    const std::vector<float> square = {0, 0, 400, 0, 400, 400, 0, 400};
+    w.Subshape(4, 0, 0, square, {0, 1, 2, 0, 2, 3}, {0, 0, 400, 0, 400, 20, 0, 20}, {0, 1, 2, 0, 2, 3});
+    w.ShapeList(1, 0, 400, 0, 400);
+    w.FrameHead(1, 0, 400, 0, 400);
+    w.Instance(1, 1, 0);
+    EXPECT_EQ(VerticesSent(w.bytes), bitmapId == 42 ? 12 : 6) << bitmapId;
+  }
+}
+
+// Masks nest as deep as the data goes: 300 nested masks are each drawn in
+// and out of the stencil around the one shape they clip.
+TEST_F(VectorDrawTest, MasksNestWithoutALimit) {
+  VectorWriter w;
+  w.Header();
+  w.S(1);
+  ShapeItem(w, 1, 400, [](VectorWriter& v) {
+    v.S(1);
+    v.Colour(255, 255, 255);
+  });
+  constexpr int kMasks = 300;
+  w.ShapeList(1, 0, 400, 0, 400);
+  w.FrameHead(kMasks + 1, 0, 400, 0, 400);
+  for (int m = 1; m <= kMasks; ++m) w.Instance(0, m, kMasks + 1);
+  w.Instance(0, kMasks + 1, 0);
+  EXPECT_EQ(VerticesSent(w.bytes), kMasks * 2 * 6 + 6);
+}
+
+}  // namespace

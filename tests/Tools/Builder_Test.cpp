@@ -193,6 +193,9 @@ TEST(Builder, RefusesBadDescriptions) {
        "objCamera must be object 25 but is object 1"},
       {R"({"rooms": [{"name": "rmStageEditor", "index": 4}]})", "rmStageEditor must be room 4 but is room 0"},
       {R"({"scripts": [{"name": "s", "index": "one"}]})", "script s: \"index\" is not a number"},
+      // the EXTN chunk has no place for a file's constants
+      {R"({"extensions": [{"name": "P", "files": [{"file": "a.dll", "constants": {"K": "1"}}]}]})",
+       "extension P, file a.dll: an extension file carries no constants"},
   };
   for (const Case& c : cases) {
     vxbuilder::GameDef g;

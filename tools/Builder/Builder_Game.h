@@ -191,8 +191,7 @@ struct ExtFunctionDef {
 struct ExtFileDef {
   std::string fileName, final, init;
   int32_t kind = 1;  // 1 library, 2 script file, 4 other
-  std::vector<ExtFunctionDef> functions;
-  std::vector<std::pair<std::string, std::string>> constants;  // {name, value text}
+  std::vector<ExtFunctionDef> functions;  // the data file carries no constants for a file
 };
 struct ExtPackageDef {
   std::string folder, name, className;

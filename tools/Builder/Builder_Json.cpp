@@ -464,11 +464,8 @@ bool Reader::Extensions(json_object* list) {
         }
         fd.functions.push_back(std::move(fdef));
       }
-      if (json_object* constants = Get(f, "constants")) {
-        json_object_object_foreach(constants, key, value) {
-          fd.constants.emplace_back(key, json_object_get_string(value));
-        }
-      }
+      // The chunk has no place for them: refused rather than lost.
+      if (Get(f, "constants")) return Fail(where + ": an extension file carries no constants (give them as game constants)");
       d.files.push_back(std::move(fd));
     }
     m_game->extensions.push_back(std::move(d));

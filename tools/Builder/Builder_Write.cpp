@@ -231,7 +231,7 @@ Blob Writer::Options() {
 }
 
 Blob Writer::Extensions() {
-  return Table(game.extensions, [&](Blob& b, const ExtPackageDef& p, int) {
+  Blob chunk = Table(game.extensions, [&](Blob& b, const ExtPackageDef& p, int) {
     Str(b, p.folder);
     Str(b, p.name);
     Str(b, p.className);
@@ -248,12 +248,6 @@ Blob Writer::Extensions() {
       b.U32(uint32_t(f.functions.size()));
       std::vector<uint32_t> fnSlots;
       for (size_t k = 0; k < f.functions.size(); k++) fnSlots.push_back(b.Reserve());
-      // The constant list follows the function offsets.
-      b.U32(uint32_t(f.constants.size()));
-      for (const auto& [name, value] : f.constants) {
-        Str(b, name);
-        Str(b, value);
-      }
       for (size_t k = 0; k < f.functions.size(); k++) {
         const ExtFunctionDef& fn = f.functions[k];
         b.SetLocalRef(fnSlots[k], b.Size());
@@ -267,6 +261,9 @@ Blob Writer::Extensions() {
       }
     }
   });
+  // 16 bytes after the last entry, as in the game data; never read.
+  for (int i = 0; i < 4; i++) chunk.U32(0);
+  return chunk;
 }
 
 Blob Writer::Sounds() {

@@ -394,7 +394,7 @@ bool Paint_Help(const Brush& b) {
   b.c.Source(b.Col("ink", "#000000"));
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
-  const double size = b.Num("size", 17), lineGap = b.Num("lineHeight", 22);
+  const double size = b.Num("textSize", 17), lineGap = b.Num("lineHeight", 22);
   if (!b.Font(b.ctx.cjkFont, size)) return false;
   double y = b.Num("top", 18) + size;
   for (const std::string& line : b.p.lines) {

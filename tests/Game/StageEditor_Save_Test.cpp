@@ -1,0 +1,89 @@
+// Saving from the stage editor with Control+S when one of the four files
+// cannot be written: the stage file and its three sprite lists stay the old
+// set, whole and in step, no temporary file is left, the message names the
+// file that failed, and the stage still counts as modified. A save that can
+// write them all replaces all four.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Game/Game_StageEditorFixture.h"
+
+namespace {
+
+using namespace game;
+
+class StageEditorSaveTest : public StageEditorTest {
+ protected:
+  bool Open() {
+    Picture("data/Map/T/m.spr", 32, 32, 0xFFFF0000u, true);
+    Picture("data/Map/T/t.spr", 32, 16, 0xFF0000FFu, true);
+    Picture("data/Map/T/b.spr", 16, 16, 0xFF808080u, true);
+    if (!StartEditorOn("0,0,T/m.spr\r\n", "1,0,0,T/t.spr\r\n", "T/b.spr\r\n")) return false;
+    for (const char* e : kEndings) old[Index(e)] = Read(e);
+    return true;
+  }
+  static constexpr const char* kEndings[] = {".dat", "_mask.sprlist", "_tile.sprlist", "_back.sprlist"};
+  static int Index(const char* ending) {
+    for (int i = 0; i < 4; ++i)
+      if (std::string(kEndings[i]) == ending) return i;
+    return -1;
+  }
+  std::string File(const char* ending) { return folder + "/data/Map/T/A" + ending; }
+  std::string Read(const char* ending) {
+    std::ifstream f(File(ending), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+  // Control+S, the dialog answered with the stage file (and the message
+  // that may follow with "ok").
+  void Save(bool failing) {
+    if (failing) AnswerDialogs({File(".dat"), "ok"});
+    else AnswerDialogs({File(".dat")});
+    Chord({17, 83});
+  }
+  int Leftovers() {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder + "/data/Map/T")) {
+      const std::string name = e.path().filename().string();
+      n += name.find(".saving") != std::string::npos || name.find(".replaced") != std::string::npos;
+    }
+    return n;
+  }
+  std::string old[4];
+};
+
+TEST_F(StageEditorSaveTest, AListThatCannotBeWrittenLeavesTheOldSetWhole) {
+  ASSERT_TRUE(Open()) << errors;
+  Set(F(editor, instance::EditTarget), instance::StageWidth, 900);
+  // The tile list's temporary file cannot be made (a folder is in its
+  // place), and then the back list cannot be moved in (a folder stands where
+  // it goes, after the stage and two lists are in place).
+  struct Case {
+    const char* folderAt;
+    const char* named;
+  } cases[] = {{"_tile.sprlist.saving", "_tile.sprlist"}, {"_back.sprlist", "_back.sprlist"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folderAt);
+    std::filesystem::remove_all(File(c.folderAt));
+    std::filesystem::create_directories(File(c.folderAt));
+    debug.clear();
+    errors.clear();
+    Save(true);
+    for (const char* e : kEndings)
+      if (std::string(e) != c.folderAt) EXPECT_EQ(Read(e), old[Index(e)]) << e;
+    EXPECT_NE((debug + errors).find("ステージデータを保存できませんでした。 " + File(c.named)), std::string::npos)
+        << debug << errors;
+    EXPECT_EQ(F(editor, instance::SaveFlag), 1);
+    std::filesystem::remove_all(File(c.folderAt));
+    if (std::string(c.folderAt) == "_back.sprlist") std::ofstream(File("_back.sprlist"), std::ios::binary) << old[3];
+    EXPECT_EQ(Leftovers(), 0);
+  }
+  // Nothing in the way: all four are written.
+  Save(false);
+  EXPECT_EQ(F(editor, instance::SaveFlag), 0) << debug << errors;
+  EXPECT_NE(Read(".dat"), old[0]);
+  EXPECT_EQ(Leftovers(), 0);
+}
+
+}  // namespace
