@@ -15,6 +15,7 @@
 #include "Game_Builtins.h"
 #include "Networking/Networking_TestSupport.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Timing.h"
 #include "Run/Run_Loop.h"
 
 using namespace cvx;
@@ -34,7 +35,10 @@ struct NetGame {
   std::map<int32_t, std::vector<uint32_t>> taken;     // per socket, the packets its sends took
   int refused = 0, disconnects = 0;
   uint32_t sequence = 0;
-  std::vector<std::string> received;  // data payloads in order
+  // Data events: how many came in order as the peers' packets (the next
+  // sequence number, that number's byte throughout); whether one did not.
+  uint32_t received = 0;
+  bool receivedOutOfForm = false;
 };
 NetGame g_net;
 
@@ -77,7 +81,13 @@ CVX_EVENT_IN(s_net, objNet, Other, 68) {
   }
   if (type == NETWORK_EVENT_DATA) {
     const IBuffer* b = Buffer_Get(ToInt(Builtin(self, other, vxf_ds_map_find_value, map, "buffer")));
-    g_net.received.emplace_back(b ? std::string(reinterpret_cast<const char*>(b->Data()), size_t(b->Size())) : "");
+    const uint32_t n = g_net.received + 1;
+    bool whole = b && b->Size() == kPayload && Net_Word(b->Data()) == n;
+    for (int32_t i = 4; whole && i < kPayload; ++i) whole = b->Data()[i] == uint8_t(n);
+    if (whole)
+      g_net.received = n;
+    else
+      g_net.receivedOutOfForm = true;
   }
 }
 
@@ -104,9 +114,10 @@ struct PacketStream {
   bool broken = false;
 };
 
-// Resets the peers' connections after ms unless stopped first, so a game
-// blocked in a send to them is let go. The descriptor then names a fresh
-// socket, so the test's own close stays safe.
+// Resets the peers' connections after ms unless disarmed first, so a game
+// blocked in a send to them is let go (the test then fails on its time).
+// The descriptor then names a fresh socket, so the test's own close stays
+// safe. It is disarmed once the timed steps are over.
 class Watchdog {
  public:
   explicit Watchdog(int ms) : m_thread([this, ms] {
@@ -122,9 +133,10 @@ class Watchdog {
       close(fresh);
     }
   }) {}
-  ~Watchdog() {
+  ~Watchdog() { Disarm(); }
+  void Disarm() {
     m_stop = true;
-    m_thread.join();
+    if (m_thread.joinable()) m_thread.join();
   }
   void Watch(int fd) {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -198,13 +210,23 @@ class NetSlowPeers : public GameRunTest {
     return Start(g, s_net);
   }
   vxServer* Server() const { return Network_Slot(g_net.server)->server; }
-  // Steps at the room's speed, the frame wait on; the seconds they took.
+  // Steps at the room's speed, the frame wait on; the seconds they took,
+  // less what the system's sleeps overran the waits asked for (a loaded
+  // machine wakes the game late, which is no fault of the game's).
   double TimedSteps(int n) {
+    static int64_t overrun = 0;
+    overrun = 0;
+    Loop_Clock.sleep = [](int64_t micros) {
+      const int64_t start = Timing_Time();
+      Timing_Sleep(micros);
+      overrun += std::max<int64_t>(0, Timing_Time() - start - micros);
+    };
     Loop_FrameWait = true;
-    const auto start = std::chrono::steady_clock::now();
+    const int64_t start = Timing_Time();
     for (int i = 0; i < n; ++i) EXPECT_TRUE(Step());
     Loop_FrameWait = false;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Loop_ResetClock();
+    return double(Timing_Time() - start - overrun) / 1e6;
   }
   // Steps without the wait until pred holds or ms pass.
   bool StepUntil(const std::function<bool()>& pred, int ms = 3000) {
@@ -261,11 +283,11 @@ class NetSlowPeers : public GameRunTest {
 
 TEST_F(NetSlowPeers, SixtyClientsThatNeverReadAndOneThatDoes) {
   ASSERT_TRUE(StartGame());
-  Watchdog watchdog(6000);
   std::vector<Peer> silent(60);
   std::vector<Peer> reader(1);
   Greet(silent);
   Greet(reader);
+  Watchdog watchdog(6000);
   for (Peer& p : silent) watchdog.Watch(p.fd);
   const int64_t held = LiveBytes();
 
@@ -276,6 +298,7 @@ TEST_F(NetSlowPeers, SixtyClientsThatNeverReadAndOneThatDoes) {
   EXPECT_LT(seconds, 3.0);
   // Every send went or waits whole; the queues keep to their bound.
   ASSERT_TRUE(StepUntil([] { return g_net.refused > 0; }, 4000));
+  watchdog.Disarm();
   for (int32_t client : g_net.clients)
     EXPECT_LE(Network_Slot(client)->socket->Queued(), NET_SEND_QUEUE_LIMIT);
   const std::string full = "Network: send queue of socket 1 (127.0.0.1) is full";
@@ -325,6 +348,7 @@ TEST_F(NetSlowPeers, AServerThatNeverReads) {
   const double seconds = TimedSteps(120);
   EXPECT_LT(seconds, 3.0);
   ASSERT_TRUE(StepUntil([] { return g_net.refused > 0; }, 4000));
+  watchdog.Disarm();
   EXPECT_LE(Network_Slot(g_net.socket)->socket->Queued(), NET_SEND_QUEUE_LIMIT);
   EXPECT_NE(debug.find("Network: send queue of socket 0 (127.0.0.1) is full"), std::string::npos) << debug;
   g_net.send = false;
@@ -375,10 +399,8 @@ TEST_F(NetSlowPeers, SilentConnectionsDoNotKeepAGoodClientOut) {
 
 TEST_F(NetSlowPeers, APeerThatLeavesInTheMiddleOfAQueuedPacket) {
   ASSERT_TRUE(StartGame());
-  Watchdog watchdog(6000);
   std::vector<Peer> peers(2);
   Greet(peers, {kSmallReceiveBuffer});
-  watchdog.Watch(peers[0].fd);
   const int32_t leaving = g_net.clients[0];
   PacketStream leaverStream, readerStream;
   // Reads nothing for 1.5 s (past what the system buffers, its packets queue
@@ -441,15 +463,10 @@ TEST_F(NetSlowPeers, AFloodOfPacketsKeepsItsOrderAndTheStepsTheirSpeed) {
   flood.AskToStop();
   StepUntil([&] { return flood.Done(); });  // its last send may wait for the game to read
   flood.Join();
+  watchdog.Disarm();
   EXPECT_LT(seconds, 3.0);
-  ASSERT_GT(g_net.received.size(), 120u);
-  for (size_t i = 0; i < g_net.received.size(); ++i) {
-    const std::string& p = g_net.received[i];
-    ASSERT_EQ(p.size(), size_t(kPayload)) << i;
-    const uint32_t n = Net_Word(reinterpret_cast<const uint8_t*>(p.data()));
-    ASSERT_EQ(n, i + 1) << "whole and in order";
-    ASSERT_EQ(p.find_first_not_of(char(n), 4), std::string::npos) << i;
-  }
+  EXPECT_GT(g_net.received, 120u);
+  EXPECT_FALSE(g_net.receivedOutOfForm) << "whole and in order, up to packet " << g_net.received;
 }
 
 }  // namespace
