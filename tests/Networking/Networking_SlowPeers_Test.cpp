@@ -24,6 +24,18 @@ namespace {
 
 constexpr int32_t kPayload = 65536;
 constexpr int32_t kPacket = NET_HEADER_SIZE + kPayload;
+// 120 steps at room speed 60 take 2 s; they must end within 3 s. Sanitizer
+// builds run the same steps several times slower, so the bound grows there
+// (what those builds check is memory and threads).
+#if defined(__SANITIZE_THREAD__)
+constexpr double kSlower = 6;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr double kSlower = 2;
+#else
+constexpr double kSlower = 1;
+#endif
+constexpr double kStepsBound = 3.0 * kSlower;
+constexpr int kWatchdogMs = int(6000 * kSlower);
 
 // What the game does and what it saw.
 struct NetGame {
@@ -43,6 +55,13 @@ struct NetGame {
 NetGame g_net;
 
 LinkTable s_net;
+
+// Whether the payload is packet n's: its number, then its low byte throughout.
+bool IsPayloadOf(uint32_t n, const uint8_t* payload) {
+  thread_local std::vector<uint8_t> filler(kPayload);
+  std::memset(filler.data(), int(n & 255), filler.size());
+  return Net_Word(payload) == n && std::memcmp(payload + 4, filler.data(), size_t(kPayload - 4)) == 0;
+}
 
 CVX_EVENT_IN(s_net, objNet, Create, 0) {
   g_net.buffer = ToInt(Builtin(self, other, vxf_buffer_create, kPayload, BUFFER_FIXED, 1));
@@ -82,9 +101,7 @@ CVX_EVENT_IN(s_net, objNet, Other, 68) {
   if (type == NETWORK_EVENT_DATA) {
     const IBuffer* b = Buffer_Get(ToInt(Builtin(self, other, vxf_ds_map_find_value, map, "buffer")));
     const uint32_t n = g_net.received + 1;
-    bool whole = b && b->Size() == kPayload && Net_Word(b->Data()) == n;
-    for (int32_t i = 4; whole && i < kPayload; ++i) whole = b->Data()[i] == uint8_t(n);
-    if (whole)
+    if (b && b->Size() == kPayload && IsPayloadOf(n, b->Data()))
       g_net.received = n;
     else
       g_net.receivedOutOfForm = true;
@@ -102,8 +119,8 @@ struct PacketStream {
       const auto* p = reinterpret_cast<const uint8_t*>(pending.data() + at);
       const uint32_t n = Net_Word(p + NET_HEADER_SIZE);
       broken = Net_Word(p) != NET_FRAME_TAG || Net_Word(p + 4) != uint32_t(NET_HEADER_SIZE) ||
-               Net_Word(p + 8) != uint32_t(kPayload) || (!sequence.empty() && n <= sequence.back());
-      for (int32_t i = NET_HEADER_SIZE + 4; i < kPacket && !broken; ++i) broken = p[i] != uint8_t(n);
+               Net_Word(p + 8) != uint32_t(kPayload) || (!sequence.empty() && n <= sequence.back()) ||
+               !IsPayloadOf(n, p + NET_HEADER_SIZE);
       if (!broken) sequence.push_back(n);
       at += size_t(kPacket);
     }
@@ -287,7 +304,7 @@ TEST_F(NetSlowPeers, SixtyClientsThatNeverReadAndOneThatDoes) {
   std::vector<Peer> reader(1);
   Greet(silent);
   Greet(reader);
-  Watchdog watchdog(6000);
+  Watchdog watchdog(kWatchdogMs);
   for (Peer& p : silent) watchdog.Watch(p.fd);
   const int64_t held = LiveBytes();
 
@@ -295,7 +312,7 @@ TEST_F(NetSlowPeers, SixtyClientsThatNeverReadAndOneThatDoes) {
   PacketStream readerStream;
   PeerThread readerThread([&](const std::atomic<bool>& stop) { ReadInto(reader[0], readerStream, stop); });
   const double seconds = TimedSteps(120);
-  EXPECT_LT(seconds, 3.0);
+  EXPECT_LT(seconds, kStepsBound);
   // Every send went or waits whole; the queues keep to their bound.
   ASSERT_TRUE(StepUntil([] { return g_net.refused > 0; }, 4000));
   watchdog.Disarm();
@@ -342,11 +359,11 @@ TEST_F(NetSlowPeers, AServerThatNeverReads) {
   Peer server;
   server.fd = accept(listener.fd, nullptr, nullptr);
   ASSERT_GE(server.fd, 0);
-  Watchdog watchdog(6000);
+  Watchdog watchdog(kWatchdogMs);
   watchdog.Watch(server.fd);
 
   const double seconds = TimedSteps(120);
-  EXPECT_LT(seconds, 3.0);
+  EXPECT_LT(seconds, kStepsBound);
   ASSERT_TRUE(StepUntil([] { return g_net.refused > 0; }, 4000));
   watchdog.Disarm();
   EXPECT_LE(Network_Slot(g_net.socket)->socket->Queued(), NET_SEND_QUEUE_LIMIT);
@@ -366,9 +383,9 @@ TEST_F(NetSlowPeers, SilentConnectionsDoNotKeepAGoodClientOut) {
   ASSERT_TRUE(StartGame());
   g_net.send = false;
   std::vector<Peer> silent(63);
+  const auto first = std::chrono::steady_clock::now();
   for (Peer& p : silent) ASSERT_TRUE(p.ConnectTcp(Server()->Port()));
   ASSERT_TRUE(StepUntil([] { return Network_Slot(0)->server->PendingCount() == 63; }));
-  const auto first = std::chrono::steady_clock::now();
 
   // A good client behind them is greeted, connected and served.
   std::vector<Peer> good(1);
@@ -377,7 +394,7 @@ TEST_F(NetSlowPeers, SilentConnectionsDoNotKeepAGoodClientOut) {
   g_net.send = true;
   PacketStream stream;
   PeerThread readerThread([&](const std::atomic<bool>& stop) { ReadInto(good[0], stream, stop); });
-  EXPECT_LT(TimedSteps(120), 3.0);
+  EXPECT_LT(TimedSteps(120), kStepsBound);
   g_net.send = false;
   Step(30);
   readerThread.Join();
@@ -421,7 +438,7 @@ TEST_F(NetSlowPeers, APeerThatLeavesInTheMiddleOfAQueuedPacket) {
     peers[0].Close();
   });
   PeerThread reader([&](const std::atomic<bool>& stop) { ReadInto(peers[1], readerStream, stop); });
-  EXPECT_LT(TimedSteps(120), 3.0);
+  EXPECT_LT(TimedSteps(120), kStepsBound);
   g_net.send = false;
   Step(30);
   leaver.Join();
@@ -443,7 +460,7 @@ TEST_F(NetSlowPeers, AFloodOfPacketsKeepsItsOrderAndTheStepsTheirSpeed) {
   g_net.send = false;
   std::vector<Peer> flooder(1);
   Greet(flooder);
-  Watchdog watchdog(6000);
+  Watchdog watchdog(kWatchdogMs);
   watchdog.Watch(flooder[0].fd);
   // Packets of the stream's form, as fast as the socket takes them.
   PeerThread flood([&](const std::atomic<bool>& stop) {
@@ -464,7 +481,7 @@ TEST_F(NetSlowPeers, AFloodOfPacketsKeepsItsOrderAndTheStepsTheirSpeed) {
   StepUntil([&] { return flood.Done(); });  // its last send may wait for the game to read
   flood.Join();
   watchdog.Disarm();
-  EXPECT_LT(seconds, 3.0);
+  EXPECT_LT(seconds, kStepsBound);
   EXPECT_GT(g_net.received, 120u);
   EXPECT_FALSE(g_net.receivedOutOfForm) << "whole and in order, up to packet " << g_net.received;
 }
