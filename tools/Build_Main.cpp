@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
   }
   if (!output.empty()) {
     std::vector<uint8_t> bytes;
+    game.bytecode = true;  // code with source goes into the file compiled as well
     if (!vxbuilder::Builder_Write(game, &bytes, &error)) {
       std::fprintf(stderr, "vx_build: %s\n", error.c_str());
       return 1;

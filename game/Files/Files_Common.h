@@ -47,6 +47,13 @@ std::string BelowFolder(const std::string& path, const std::string& folder);
 // absolute (no leading separator, no drive), no ".." part.
 bool RelativeInside(const std::string& name);
 
+// The folder the unscrambling loader writes its temporary copies to: wanted
+// when it is a folder this user can write; otherwise a
+// private folder of the user's own (made once with owner-only rights in the
+// runtime or cache folder, removed when the process ends), with *why saying
+// so.
+std::string UsableTempDir(const std::string& wanted, std::string* why);
+
 // A value the rig writers store in one byte (selector 0): -1 (a failed find)
 // leaves the element out (false); anything else outside 0..255 keeps its
 // low 8 bits with a trace line naming what.

@@ -1,6 +1,7 @@
 // The start-up object: the data folders and develop mode, the globals'
 // first values, the three service instances that live for the whole run,
 // and the developer keys while the title shows.
+#include "Files/Files_Common.h"
 #include "Game_Names.h"
 #include "Run/Run_GameCode.h"
 
@@ -64,6 +65,14 @@ CVX_SCRIPT(setRootDir) {
       Builtin(self, other, vxf_show_message, text);
       Builtin(self, other, vxf_game_end);
     }
+  }
+  // An installed copy's folders may not be writable by the player: the
+  // pictures' temporary copies then go to a private folder.
+  std::string why;
+  const std::string temp = files::UsableTempDir(files::Text(Global(global::tempDir)), &why);
+  if (!why.empty()) {
+    Debug(self, other, Local(why.c_str()));
+    Global(global::tempDir) = temp.c_str();
   }
   // 9-10.
   Debug(self, other, Add("一時ディレクトリ ： ", Global(global::tempDir)));
