@@ -514,20 +514,6 @@ void AbandonStack(VMFrame* f, uint8_t* top) {
 #endif
 }
 
-// What a comparison (slt..sgt, by the opcode number) of two reals whose
-// difference is d answers, within the comparison tolerance.
-inline bool CompareDifference(uint32_t opcode, double d) {
-  const double e = Compare_Epsilon;
-  switch (opcode) {
-    case 17: return d < -e;
-    case 18: return d <= e;
-    case 19: return d >= -e && d <= e;
-    case 20: return d < -e || d > e;
-    case 21: return d >= -e;
-    default: return d > e;
-  }
-}
-
 // Words the fused sequences look for: the opcode byte and both type fields.
 constexpr uint32_t kWordTypes = 0xFFFF0000u;
 constexpr uint32_t kPushE = 0xC00F0000u, kPushI = 0xC0020000u, kPopVV = 0x41550000u;
@@ -546,6 +532,22 @@ inline bool ArithmeticWithInt(uint32_t word, double l, int32_t r, double* out) {
 inline bool IsSetIV(uint32_t word) {
   const uint32_t w = word & kWordTypes;
   return w >= kFirstSetIV && w <= kLastSetIV && (w & 0x00FF0000u) == 0x00520000u;
+}
+
+// The cell a plain store (no index, no add, the target in the word) of pop
+// into a local or an existing variable of self, other or the globals
+// changes, when it holds a real; null otherwise (the full pop runs).
+ScriptValue* PlainStoreCell(VMFrame* f, uint32_t word, uint32_t ref) {
+  if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID | VM_REF_ADD)) !=
+      (VM_REF_NOINDEX | VM_REF_TARGET_WORD))
+    return nullptr;
+  const int32_t target = VM_Imm(word), id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
+  ScriptValue* cell = nullptr;
+  if (target == TARGET_LOCAL)
+    cell = VM_LocalsFind(f->locals, id);
+  else if (VM_ArgumentSlotOf(id) == -1)
+    cell = Code_VariableCell(target, id, f->self, f->other);
+  return cell && cell->kind == VALUE_REAL ? cell : nullptr;
 }
 
 // The loop. Returns false after an error.
@@ -628,7 +630,7 @@ L_PUSH:
         if (ArithmeticWithInt(next, VM_ValueAt(top)->real, VM_Imm(word), &r) && VM_ValueAt(top)->kind == VALUE_REAL) {
           VM_ValueAt(top)->real = r;
           pc += 4;
-          VM_NEXT();
+          goto real_top;
         }
       }
       top -= 8, VM_Store<int32_t>(top, VM_Imm(word));
@@ -684,10 +686,10 @@ L_PUSH:
               top -= 16;
               *VM_ValueAt(top) = Value_MakeReal(r);
               pc = at;
-              VM_NEXT();
+              goto real_top;
             }
             if (at && IsSetIV(w3)) {
-              const bool yes = CompareDifference((w3 >> 24) & 31u, v->real - k);
+              const bool yes = VM_CompareDifference((w3 >> 24) & 31u, v->real - k, Compare_Epsilon);
               at += 4;
               const uint32_t w4 = at + 4 <= length ? VM_Load<uint32_t>(code + at) : 0;
               if ((w4 >> 24) == OP_BF || (w4 >> 24) == OP_BT) {
@@ -714,26 +716,17 @@ L_PUSH:
   }
 L_POP:
   if (VM_T1(word) == VT_V) {
-    // A real into a local or an existing variable of self, other or the
-    // globals that holds a real (a plain store, not an add): in place.
-    const uint32_t ref = VM_Load<uint32_t>(operand);
-    const int32_t target = VM_Imm(word), id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
-    if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID | VM_REF_ADD)) ==
-            (VM_REF_NOINDEX | VM_REF_TARGET_WORD) &&
-        (target == TARGET_LOCAL || VM_ArgumentSlotOf(id) == -1)) {
-      ScriptValue* slot = target == TARGET_LOCAL ? VM_LocalsFind(f->locals, id)
-                                                 : Code_VariableCell(target, id, f->self, f->other);
-      if (slot && slot->kind == VALUE_REAL) {
-        switch (VM_T2(word)) {
-          case VT_V:
-            if (VM_ValueAt(top)->kind != VALUE_REAL) break;
-            slot->real = VM_ValueAt(top)->real;
-            top += 16;
-            VM_NEXT();
-          case VT_D: slot->real = VM_Load<double>(top), top += 8; VM_NEXT();
-          case VT_I: slot->real = VM_Load<int32_t>(top), top += 8; VM_NEXT();
-          default: break;
-        }
+    // A real into a local or an existing variable that holds a real: in place.
+    if (ScriptValue* cell = PlainStoreCell(f, word, VM_Load<uint32_t>(operand))) {
+      switch (VM_T2(word)) {
+        case VT_V:
+          if (VM_ValueAt(top)->kind != VALUE_REAL) break;
+          cell->real = VM_ValueAt(top)->real;
+          top += 16;
+          VM_NEXT();
+        case VT_D: cell->real = VM_Load<double>(top), top += 8; VM_NEXT();
+        case VT_I: cell->real = VM_Load<int32_t>(top), top += 8; VM_NEXT();
+        default: break;
       }
     }
   }
@@ -784,14 +777,14 @@ L_ADD:
     if (r->kind == VALUE_REAL && l->kind == VALUE_REAL) {
       l->real += r->real;
       top += 16;
-      VM_NEXT();
+      goto real_top;
     }
   } else if ((word & 0x00FF0000u) == 0x00520000u) {  // add.i.v: real + int
     ScriptValue* l = VM_ValueAt(top + 8);
     if (l->kind == VALUE_REAL) {
       l->real += VM_Load<int32_t>(top);
       top += 8;
-      VM_NEXT();
+      goto real_top;
     }
   }
   goto L_BIN;
@@ -808,14 +801,14 @@ L_SUB:
     if (r->kind == VALUE_REAL && l->kind == VALUE_REAL) {
       l->real -= r->real;
       top += 16;
-      VM_NEXT();
+      goto real_top;
     }
   } else if ((word & 0x00FF0000u) == 0x00520000u) {
     ScriptValue* l = VM_ValueAt(top + 8);
     if (l->kind == VALUE_REAL) {
       l->real -= VM_Load<int32_t>(top);
       top += 8;
-      VM_NEXT();
+      goto real_top;
     }
   }
   goto L_BIN;
@@ -829,13 +822,13 @@ L_MUL:
   if ((word & 0x00FF0000u) == 0x00520000u && VM_ValueAt(top + 8)->kind == VALUE_REAL) {  // mul.i.v
     VM_ValueAt(top + 8)->real *= VM_Load<int32_t>(top);
     top += 8;
-    VM_NEXT();
+    goto real_top;
   }
   if ((word & 0x00FF0000u) == 0x00550000u && VM_ValueAt(top)->kind == VALUE_REAL &&
       VM_ValueAt(top + 16)->kind == VALUE_REAL) {  // mul.v.v
     VM_ValueAt(top + 16)->real *= VM_ValueAt(top)->real;
     top += 16;
-    VM_NEXT();
+    goto real_top;
   }
   goto L_BIN;
 L_BIN:
@@ -869,7 +862,7 @@ L_SET: {
     VM_NEXT();
   }
   top -= 8;
-  VM_Store<int32_t>(top, CompareDifference((word >> 24) & 31u, d) ? 1 : 0);
+  VM_Store<int32_t>(top, VM_CompareDifference((word >> 24) & 31u, d, Compare_Epsilon) ? 1 : 0);
   VM_NEXT();
 }
 L_B:
@@ -931,6 +924,35 @@ L_EXIT:
     goto done;
   }
   goto return_zero;
+// A real value has just been left on top: what most often follows one, a
+// constant operation (push.e or push.i, then add, sub or mul .i.v) and a
+// plain store into a local or an existing variable holding a real, runs here
+// without a dispatch each; never while the debugger sees every instruction.
+real_top:
+  while (!VM_DebugActive && pc + 8 <= length) {
+    const uint32_t w = VM_Load<uint32_t>(code + pc);
+    ScriptValue* value = VM_ValueAt(top);
+    const bool pushE = (w & kWordTypes) == kPushE;
+    if (pushE || (w == kPushI && pc + 12 <= length)) {
+      const int32_t at = pc + (pushE ? 4 : 8);
+      double r;
+      if (!ArithmeticWithInt(VM_Load<uint32_t>(code + at), value->real, pushE ? VM_Imm(w) : VM_Load<int32_t>(code + pc + 4),
+                             &r))
+        break;
+      value->real = r;
+      pc = at + 4;
+      continue;
+    }
+    if ((w & kWordTypes) == kPopVV) {
+      if (ScriptValue* cell = PlainStoreCell(f, w, VM_Load<uint32_t>(code + pc + 4))) {
+        cell->real = value->real;
+        top += 16;
+        pc += 8;
+      }
+    }
+    break;
+  }
+  VM_NEXT();
 L_POPZ:
   if (word == VM_BREAK_INDEXCHECK && static_cast<uint32_t>(VM_Load<int32_t>(top)) < uint32_t(ARRAY_ROW_STRIDE))
     VM_NEXT();  // an index in range

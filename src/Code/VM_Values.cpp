@@ -813,17 +813,7 @@ int CompareTexts(const char* a, const char* b) {
   int c = std::strcmp(a, b);
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
-bool Test(uint32_t op, double d, double e) {
-  if (d != d) return false;
-  switch (op) {
-    case 17: return d < -e;
-    case 18: return d <= e;
-    case 19: return d >= -e && d <= e;
-    case 20: return d < -e || d > e;
-    case 21: return d >= -e;
-    default: return d > e;
-  }
-}
+bool Test(uint32_t op, double d, double e) { return VM_CompareDifference(op, d, e); }
 bool TestSign(uint32_t op, int r) {
   switch (op) {
     case 17: return r < 0;

@@ -105,6 +105,20 @@ class DataFileBytecode : public GameFixture {
     }
     return out;
   }
+  // Builds, opens and starts the game: the units compiled at load, and
+  // what the game's code leaves in the globals.
+  void BuildAndRun(const vxbuilder::GameDef& g, int compiledAtLoad) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(vxbuilder::Builder_Write(g, &bytes, &error)) << error;
+    ASSERT_TRUE(Open(bytes, &error)) << error;
+    Prepare();
+    EXPECT_EQ(Code_CompileCount, compiledAtLoad);
+    ASSERT_TRUE(StartGame());
+    EXPECT_EQ(Global("total"), "50");
+    EXPECT_EQ(Global("text"), "\"<7ab>\"");
+    EXPECT_EQ(Global("made"), "1");
+  }
   // The CODE entry of a code index in the open file.
   uint32_t Entry(int32_t index) const {
     const DataChunk* c = DataFile_Image().Find(TAG_CODE);
@@ -118,18 +132,8 @@ class DataFileBytecode : public GameFixture {
 TEST_F(DataFileBytecode, BuiltBytecodeRunsWithoutACompileAndMatchesTheCompiler) {
   vxbuilder::GameDef g = SourceGame();
   g.bytecode = true;
-  std::vector<uint8_t> bytes;
-  std::string error;
-  ASSERT_TRUE(vxbuilder::Builder_Write(g, &bytes, &error)) << error;
-  ASSERT_TRUE(Open(bytes, &error)) << error;
-  Prepare();
-  EXPECT_EQ(Code_CompileCount, 0);
-  ASSERT_TRUE(StartGame());
-  EXPECT_EQ(Global("total"), "50");
-  EXPECT_EQ(Global("text"), "\"<7ab>\"");
-  EXPECT_EQ(Global("made"), "1");
+  BuildAndRun(g, 0);
   EXPECT_EQ(errors, "");
-
   int units = 0;
   for (int32_t i = 0; i < Code_Count; i++) {
     CCode* loaded = Code_Get(i);
@@ -151,16 +155,7 @@ TEST_F(DataFileBytecode, BuiltBytecodeRunsWithoutACompileAndMatchesTheCompiler) 
 TEST_F(DataFileBytecode, SourceOnlyFileOfTheOlderFormatStillRuns) {
   vxbuilder::GameDef g = SourceGame();
   g.header.format = 13;
-  std::vector<uint8_t> bytes;
-  std::string error;
-  ASSERT_TRUE(vxbuilder::Builder_Write(g, &bytes, &error)) << error;
-  ASSERT_TRUE(Open(bytes, &error)) << error;
-  Prepare();
-  EXPECT_EQ(Code_CompileCount, 4);
-  ASSERT_TRUE(StartGame());
-  EXPECT_EQ(Global("total"), "50");
-  EXPECT_EQ(Global("text"), "\"<7ab>\"");
-  EXPECT_EQ(Global("made"), "1");
+  BuildAndRun(g, 4);
 }
 
 // Each damaged buffer is refused before anything runs, the message naming
