@@ -92,7 +92,4 @@ inline void WriteValue(CObjInstance** self, CObjInstance** other, const ScriptVa
   WriteValue(self, other, file, Value_MakeReal(value), selector);
 }
 
-constexpr double kNoone = -4;
-constexpr double kNull = -99999;
-
 }  // namespace files

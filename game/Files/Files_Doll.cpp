@@ -23,8 +23,8 @@ CVX_SCRIPT(createDollData) {
   for (With w(self, other, holder); w; w.Next()) {
     Slot(*self, instance::PartsList) = Builtin(self, other, vxf_ds_list_create);
     Slot(*self, instance::ProcessOrderList) = Builtin(self, other, vxf_ds_list_create);
-    Slot(*self, instance::SpriteData) = files::kNoone;  // made by the image list's reader
-    Slot(*self, instance::SpriteFileNameData) = files::kNoone;
+    Slot(*self, instance::SpriteData) = noone;  // made by the image list's reader
+    Slot(*self, instance::SpriteFileNameData) = noone;
     found = Call(cvx_Script_readDollData, self, other, name);
   }
   // 4. Refused: the holder goes again with all it made.
@@ -32,7 +32,7 @@ CVX_SCRIPT(createDollData) {
     files::DropPictures(self, other, holder);
     files::DropHolder(self, other, holder, true,
                       {instance::PartsList, instance::ProcessOrderList, instance::SpriteData, instance::SpriteFileNameData});
-    return Return(res, files::kNoone);
+    return Return(res, noone);
   }
   return Return(res, holder);
 }

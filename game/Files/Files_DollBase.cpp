@@ -21,7 +21,7 @@ double NewHolder(CObjInstance* at) { return Create(at->x, at->y, object::objDoll
 
 // setDefPartDataValue(): the values of a part that the part file leaves out.
 CVX_SCRIPT(setDefPartDataValue) {
-  Slot(*self, instance::Parent) = files::kNoone;
+  Slot(*self, instance::Parent) = noone;
   Slot(*self, instance::Sprite) = -1;
   Slot(*self, instance::IsBaseDoll) = 0;
   Slot(*self, instance::ParentOffsetRate) = 1;

@@ -14,9 +14,8 @@ namespace files {
 // The part holder or rig data holder an id names; null for anything else
 // (undefined, noone, an object index).
 inline CObjInstance* Holder(const ScriptValue& id) {
-  if (id.Kind() != VALUE_REAL && id.Kind() != VALUE_INT32 && id.Kind() != VALUE_INT64) return nullptr;
-  CObjInstance* inst = Instance_Find(Tgt::Of(id));
-  return inst && !inst->removed && inst->objectIndex == game::object::objDollData ? inst : nullptr;
+  CObjInstance* inst = Live(id);
+  return inst && inst->objectIndex == game::object::objDollData ? inst : nullptr;
 }
 
 // The instance slot of each motion value key 0 to 26.

@@ -13,8 +13,8 @@ CVX_SCRIPT(addParts) {
   Local result;
   for (With r(self, other, Argument(argc, args, 0)); r; r.Next()) {
     CObjInstance* doll = *self;
-    Elem(result, 0) = kNoone;
-    Elem(result, 1) = kNoone;
+    Elem(result, 0) = noone;
+    Elem(result, 1) = noone;
     if (!Exists(self, other, Slot(doll, instance::Data))) return Return(res, std::move(result));
     const double part = Create(Num(Var(doll, vxv_x)), Num(Var(doll, vxv_y)), object::objParts);
     Builtin(self, other, vxf_ds_list_add, Local(Slot(doll, instance::PartsList)), part);

@@ -19,24 +19,24 @@ CVX_SCRIPT(createPartsInfoButton) {
   double cursor = 2;
   const double del = Make(self, other, object::objButton, row, 222, cursor, 12, 12);
   SlotOf(row, instance::DeleteButton) = del;
-  SlotOf(row, instance::DeleteLabel) = Caption(self, other, del, 3, 1, "x");
+  SlotOf(row, instance::DeleteLabel) = widgets::CreateLabel(self, other, del, 3, 1, "x");
   const double frame = Make(self, other, object::objButton, row, 2, cursor, 48, 48);
   SlotOf(row, instance::ImageButton) = frame;
   SlotOf(row, instance::Image) = Make(self, other, object::objImage, frame, 0, 0);
-  SlotOf(row, instance::NumberLabel) = Caption(self, other, row, 55, cursor, "No. --");
-  Caption(self, other, row, 100, cursor, "相対レート:");
+  SlotOf(row, instance::NumberLabel) = widgets::CreateLabel(self, other, row, 55, cursor, "No. --");
+  widgets::CreateLabel(self, other, row, 100, cursor, "相対レート:");
   SlotOf(row, instance::OffsetRateBox) = Make(self, other, object::objInputBox, row, 160, cursor, 50);
   cursor += 16;
-  Caption(self, other, row, 55, cursor, "親No. :");
+  widgets::CreateLabel(self, other, row, 55, cursor, "親No. :");
   SlotOf(row, instance::ParentNumBox) = Make(self, other, object::objInputBox, row, 100, cursor, 20);
-  Caption(self, other, row, 130, cursor, "表示:");
+  widgets::CreateLabel(self, other, row, 130, cursor, "表示:");
   SlotOf(row, instance::IsVisibleBox) = Make(self, other, object::objCheckBox, row, 160, cursor);
-  Caption(self, other, row, 178, cursor, "スケール:");
+  widgets::CreateLabel(self, other, row, 178, cursor, "スケール:");
   SlotOf(row, instance::IsApplyParentScaleBox) = Make(self, other, object::objCheckBox, row, 220, cursor);
   cursor += 16;
-  Caption(self, other, row, 55, cursor, "画像No. :");
+  widgets::CreateLabel(self, other, row, 55, cursor, "画像No. :");
   SlotOf(row, instance::SpriteNumBox) = Make(self, other, object::objInputBox, row, 100, cursor, 20);
-  Caption(self, other, row, 130, cursor, "素体:");
+  widgets::CreateLabel(self, other, row, 130, cursor, "素体:");
   SlotOf(row, instance::IsBaseDollBox) = Make(self, other, object::objCheckBox, row, 160, cursor);
   return Return(res, row);
 }
@@ -141,14 +141,14 @@ void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, COb
     box = SlotOf(row, instance::IsVisibleBox);
     if (Gt(SlotOf(box, instance::isFocus), 0.5)) Var(part, vxv_visible) = Num(SlotOf(box, instance::Value));
     else SlotOf(box, instance::Value) = Var(part, vxv_visible);
-    if (Num(SlotOf(box, instance::isClicked)) >= 1 && Held(self, other, 16)) {
+    if (Num(SlotOf(box, instance::isClicked)) >= 1 && Held(self, other, vxc_vk_shift)) {
       *groupVisible = Gt(SlotOf(box, instance::Value), 0.5) ? 0 : 1;
       *groupBody = SlotOf(Tgt(SlotOf(row, instance::IsBaseDollBox)), instance::Value);
     }
     // The delete mark: a click turns it red, another white again.
     Tgt del = SlotOf(row, instance::DeleteButton);
     if (Gt(SlotOf(del, instance::isClicked), 0.5))
-      SlotOf(del, instance::BorderColor) = Eq(SlotOf(del, instance::BorderColor), widgets::kWhite) ? widgets::kRed : widgets::kWhite;
+      SlotOf(del, instance::BorderColor) = Eq(SlotOf(del, instance::BorderColor), vxc_c_white) ? vxc_c_red : vxc_c_white;
   }
 }
 

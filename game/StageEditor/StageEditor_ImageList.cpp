@@ -166,7 +166,7 @@ CVX_EVENT(objMapSpriteList, Create, 0) {
     }
     const Local backs = Slot(data, instance::BackSpriteData);
     for (double i = 0; i < stageeditor::ListSize(self, other, backs); ++i)
-      Builtin(self, other, vxf_ds_list_add, Slot(me, instance::BackgroundAsSpriteList), widgets::kNoone);
+      Builtin(self, other, vxf_ds_list_add, Slot(me, instance::BackgroundAsSpriteList), noone);
     stageeditor::RebuildPreciseMasks(self, other, me, data);
   }
   Var(me, vxv_x) = 0;
@@ -183,7 +183,7 @@ CVX_EVENT(objMapSpriteList, Step, 0) {
     const Local thumbs = Slot(me, instance::BackgroundAsSpriteList);
     for (double i = 0; i < stageeditor::ListSize(self, other, backs); ++i) {
       if (i >= stageeditor::ListSize(self, other, thumbs) ||
-          !Eq(stageeditor::ListAt(self, other, thumbs, i), widgets::kNoone))
+          !Eq(stageeditor::ListAt(self, other, thumbs, i), noone))
         continue;
       const Local sprite = Call(cvx_Script_sprite_create_from_background, self, other,
                                 stageeditor::ListAt(self, other, backs, i), 128);
@@ -199,7 +199,7 @@ CVX_EVENT(objMapSpriteList, Step, 0) {
       Slot(me, instance::SelectedIndex) = 0;
     }
     const bool current = Eq(Slot(me, instance::Mode), m);
-    SlotOf(button, instance::BorderColor) = current ? widgets::kRed : widgets::kWhite;
+    SlotOf(button, instance::BorderColor) = current ? vxc_c_red : vxc_c_white;
     const Local rows = stageeditor::RowsOf(me, m);
     for (double i = 0; i < stageeditor::ListSize(self, other, rows); ++i)
       SlotOf(Tgt(stageeditor::ListAt(self, other, rows, i)), instance::Available) = current ? 1 : 0;
@@ -210,7 +210,7 @@ CVX_EVENT(objMapSpriteList, Step, 0) {
   const double mode = Num(Slot(me, instance::Mode));
   const bool known = stageeditor::KindOf(me, mode) >= 0;
   const Local rows = stageeditor::RowsOf(me, mode);
-  const Local names = known && data ? Local(Slot(data, stageeditor::ListsOf(me, mode).names)) : Local(widgets::kNoone);
+  const Local names = known && data ? Local(Slot(data, stageeditor::ListsOf(me, mode).names)) : Local(noone);
   const Tgt nameBox = Slot(me, instance::SpriteNameBox);
   SlotOf(nameBox, instance::Value) = "--";
   // The selected image: a clicked row selects, the selected row is red and
@@ -221,10 +221,10 @@ CVX_EVENT(objMapSpriteList, Step, 0) {
       const Tgt row = stageeditor::ListAt(self, other, rows, i);
       if (Gt(SlotOf(row, instance::isClicked), 0.5)) Slot(me, instance::SelectedIndex) = i;
       if (Eq(Slot(me, instance::SelectedIndex), i)) {
-        SlotOf(row, instance::BorderColor) = widgets::kRed;
+        SlotOf(row, instance::BorderColor) = vxc_c_red;
         SlotOf(nameBox, instance::Value) = stageeditor::ListAt(self, other, names, i);
       } else {
-        SlotOf(row, instance::BorderColor) = widgets::kWhite;
+        SlotOf(row, instance::BorderColor) = vxc_c_white;
       }
     }
   }

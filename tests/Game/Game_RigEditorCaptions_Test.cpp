@@ -26,9 +26,7 @@ class RigEditorCaptionTest : public RigEditorTest {
 };
 
 TEST_F(RigEditorCaptionTest, EveryCaptionFitsItsSlot) {
-  std::system(("mkdir -p '" + folder + "/data/Doll' && cp -r '" VX_GAME_CONTENT_DIR "/data/Doll/Dov' '" + folder +
-               "/data/Doll/'")
-                  .c_str());
+  CopyContentRig("Dov");
   Enter({"Dov", ""});
   ASSERT_TRUE(Step(2));
   Fn(vxf_draw_set_font, font::EditorUI);

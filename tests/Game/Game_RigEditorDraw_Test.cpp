@@ -30,16 +30,18 @@ class RigEditorDrawTest : public RigEditorTest {
     TBitmap_Free(shot);
     return out;
   }
-  void OpenDov() {
-    std::system(("mkdir -p '" + folder + "/data/Doll' && cp -r '" VX_GAME_CONTENT_DIR "/data/Doll/Dov' '" + folder +
-                 "/data/Doll/'")
-                    .c_str());
+  // Dov as the content tool makes it, copied under the test's data root and
+  // opened; the key-value window, which opens over the rig, moved aside as
+  // a user drags it; part 1 selected when asked.
+  void OpenDov(bool selectPartOne) {
+    CopyContentRig("Dov");
     Enter({"Dov", ""});
     CObjInstance* values = Window("Motion Parts Information");
     ASSERT_NE(values, nullptr);
-    cvx::Slot(values, instance::PosX) = 20;  // moved aside, as a user drags it
+    cvx::Slot(values, instance::PosX) = 20;
     cvx::Slot(values, instance::PosY) = 140;
     MouseMove(1270, 710);
+    if (selectPartOne) Press(88);
     ASSERT_TRUE(Step(25));  // the camera's fade from black is over
   }
   // colour drawn at alpha over under.
@@ -58,30 +60,13 @@ class RigEditorDrawTest : public RigEditorTest {
 };
 
 TEST_F(RigEditorDrawTest, TheEditorMatchesItsGoldenImage) {
-  // Dov as the content tool makes it, copied under the test's data root.
-  std::system(("mkdir -p '" + folder + "/data/Doll' && cp -r '" VX_GAME_CONTENT_DIR "/data/Doll/Dov' '" + folder +
-               "/data/Doll/'")
-                  .c_str());
-  Enter({"Dov", ""});
-  // The key-value window opens over the rig; moved aside as a user drags it.
-  CObjInstance* values = Window("Motion Parts Information");
-  ASSERT_NE(values, nullptr);
-  cvx::Slot(values, instance::PosX) = 20;
-  cvx::Slot(values, instance::PosY) = 140;
-  MouseMove(1270, 710);
-  Press(88);
-  ASSERT_TRUE(Step(25));  // the camera's fade from black is over
-  TBitmap* shot = Graphics_GrabScreenRect(0, 0, 1280, 720);
-  ASSERT_NE(shot, nullptr);
-  const int width = 1280, height = 720;
+  OpenDov(true);
+  const std::vector<uint32_t> shot = Shot();
+  ASSERT_EQ(shot.size(), size_t(kWidth) * kHeight);
+  const int width = kWidth, height = kHeight;
   std::vector<uint8_t> rgba;
   rgba.reserve(size_t(width) * height * 4);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const uint32_t w = shot->ScanLine(y)[x];
-      rgba.insert(rgba.end(), {uint8_t(w >> 16 & 255), uint8_t(w >> 8 & 255), uint8_t(w & 255), 255});
-    }
-  TBitmap_Free(shot);
+  for (uint32_t w : shot) rgba.insert(rgba.end(), {uint8_t(w >> 16 & 255), uint8_t(w >> 8 & 255), uint8_t(w & 255), 255});
   const std::string golden = VX_TEST_SOURCE_DIR "/Game/data/rigeditor.png";
   if (std::getenv("VX_WRITE_GOLDEN")) {
     ASSERT_TRUE(write_png_file(golden.c_str(), rgba.data(), width, height));
@@ -104,9 +89,7 @@ TEST_F(RigEditorDrawTest, TheEditorMatchesItsGoldenImage) {
 // others green (0x008000) at alpha 0.1, each blended over the rig as drawn
 // without outlines ('O').
 TEST_F(RigEditorDrawTest, OutlinesAreRedForTheSelectedPartAndFaintGreenForTheOthers) {
-  OpenDov();
-  Press(88);  // part 1 selected
-  ASSERT_TRUE(Step(2));
+  OpenDov(true);
   const std::vector<uint32_t> on = Shot();
   Press(79);
   ASSERT_TRUE(Step(2));
@@ -130,7 +113,7 @@ TEST_F(RigEditorDrawTest, OutlinesAreRedForTheSelectedPartAndFaintGreenForTheOth
 // While C is held the rig's mask is drawn over it, in the mask's box at the
 // rig's place; from the frame after C is released, no longer.
 TEST_F(RigEditorDrawTest, TheMaskShowsWhileCIsHeld) {
-  OpenDov();
+  OpenDov(false);
   const std::vector<uint32_t> before = Shot();
   KeyDown(67);
   ASSERT_TRUE(Step());

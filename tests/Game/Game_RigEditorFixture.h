@@ -35,6 +35,13 @@ class RigEditorTest : public RigTest {
     cvx::Slot(data, game::instance::SpriteFileNameData) = Fn(vxf_ds_list_create);
     return data;
   }
+  // A rig of the game's content (as the content tool makes it) copied under
+  // the test's data root.
+  void CopyContentRig(const std::string& name) {
+    std::system(("mkdir -p '" + folder + "/data/Doll' && cp -r '" VX_GAME_CONTENT_DIR "/data/Doll/" + name + "' '" +
+                 folder + "/data/Doll/'")
+                    .c_str());
+  }
   // Enters rmDollEditor with the given prompt answers and runs one frame
   // there (the widgets laid out).
   void Enter(std::initializer_list<std::string> answers) {

@@ -371,6 +371,17 @@ TEST_F(RigEditorSaveTest, ControlSSavesAndMovesToTheNextKeyFrame) {
   AnswerDialogs({"<cancel>"});
   Chord({17}, 83);
   EXPECT_EQ(Sel(instance::EditKeyNum), 2);
+  // The files saved, as a rig of the game: two parts, three key frames.
+  const std::string saved = Dir("Saved");
+  fs::copy(folder + "/out", saved, fs::copy_options::recursive);
+  std::ofstream(saved + "/motion.dat", std::ios::binary) << "walk\r\n";
+  for (const char* f : {"/chrbase.dat", "/chrpart.dat", "/image.dat", "/walk.motbase", "/walk.motpart"})
+    EXPECT_TRUE(fs::exists(saved + f)) << f;
+  CObjInstance* doll = RigTest::Rig(cvx::Num(Run(cvx_Script_createDollInstance, m_any, 300, 200, "Saved")));
+  ASSERT_NE(doll, nullptr) << errors;
+  EXPECT_EQ(List(cvx::Slot(doll, instance::PartsList)).size(), 2u);
+  EXPECT_EQ(cvx::Num(Fn(vxf_array_length_2d, cvx::Slot(Data(doll), instance::mot_step), 0)), 3);
+  EXPECT_EQ(Key(Data(doll), instance::mot_step, 0, 2), 10);
 }
 
 }  // namespace
