@@ -129,7 +129,7 @@ TEST(ConstantTable, EveryListedConstantWithItsValue) {
 
 // The built-in variable table of a started runner against the list of every
 // built-in variable the runner is meant to have (tests/Run/Builtin_Variables.txt):
-// name, whether scripts may write it, family, required or to-come.
+// name, whether scripts may write it, family.
 #include <cstdlib>
 
 #include "Variable/Variable_Names.h"
@@ -153,11 +153,13 @@ TEST(VariableTable, EveryListedVariableAndNoOther) {
   while (std::getline(f, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream in(line);
-    std::string name, access, family, status;
-    in >> name >> access >> family >> status;
+    std::string name, access, family, extra;
+    in >> name >> access >> family >> extra;
+    EXPECT_TRUE(extra.empty()) << name << ": every listed variable must be there (no status words)";
+    EXPECT_TRUE(access == "rw" || access == "ro") << name;
     listed.insert(name);
     const auto it = registered.find(name);
-    if (status == "required") EXPECT_TRUE(it != registered.end()) << "missing built-in variable " << name << " (" << family << ")";
+    EXPECT_TRUE(it != registered.end()) << "missing built-in variable " << name << " (" << family << ")";
     if (it != registered.end()) EXPECT_EQ(it->second, access == "rw") << name << " should be " << (access == "rw" ? "writable" : "read-only");
   }
   EXPECT_GT(listed.size(), 150u);
