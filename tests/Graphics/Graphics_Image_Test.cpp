@@ -505,6 +505,8 @@ TEST(ImageDecode, CutJpegRowsAfterTheDataEndAreClear) {
   PNG_Free(cut);
 
   const std::vector<uint8_t> progressive = MakeJpeg(w, h, true);
-  EXPECT_NE(JPEG_Decode(progressive.data(), progressive.size(), &cw, &ch), nullptr);
+  uint8_t* whole = JPEG_Decode(progressive.data(), progressive.size(), &cw, &ch);
+  EXPECT_NE(whole, nullptr);
+  PNG_Free(whole);
   EXPECT_EQ(JPEG_Decode(progressive.data(), progressive.size() / 2, &cw, &ch), nullptr);
 }
