@@ -25,6 +25,9 @@ void Exercise(const skel::SkeletonData& d) {
   skel::Skeleton k(&d);
   skel::AnimationStateData mixes(&d);
   skel::AnimationState state(&mixes);
+  state.listener = [](const skel::Event& e, void*) {
+    if (!e.data) __builtin_trap();
+  };
   for (const auto& skin : d.skins) k.SetSkin(skin.get());
   k.SetSlotsToSetupPose();
   if (d.animations.size() > 1) mixes.SetMix(d.animations[0].name, d.animations[1].name, 0.25f);

@@ -29,6 +29,11 @@ int main(int argc, char** argv) {
   room.instances.push_back({0, 0, 0, 0, -1});
   source.rooms.push_back(room);
   if (vxbuilder::Builder_Write(source, &bytes, &error)) Save(dir + "/seed_source.win", bytes);
+  // The same with its bytecode, a with-block and a script call in the file.
+  source.scripts.push_back(vxbuilder::ScriptDef{"s", source.AddCode("Script_s", std::string("return argument0 * 2"))});
+  source.rooms[0]->code = source.AddCode("Room_r_Create", std::string("with (o) b = s(a) + 1"));
+  source.bytecode = true;
+  if (vxbuilder::Builder_Write(source, &bytes, &error)) Save(dir + "/seed_bytecode.win", bytes);
   for (int i = 2; i < argc; i++) {
     std::ifstream in(argv[i], std::ios::binary);
     std::vector<uint8_t> extra((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

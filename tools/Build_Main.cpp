@@ -37,9 +37,10 @@ std::string BaseName(const std::string& path) { return path.substr(path.find_las
 int WriteBuiltins(const std::string& base) {
   dbg_csol.SetEchoToStdout(false);
   std::vector<std::string> functions, variables;
-  vxbuilder::Builder_RuntimeNames(&functions, &variables);
+  vxbuilder::RuntimeConstants constants;
+  vxbuilder::Builder_RuntimeNames(&functions, &variables, &constants);
   std::string header, source;
-  vxbuilder::Builder_BuiltinNames(functions, variables, BaseName(base) + ".h", &header, &source);
+  vxbuilder::Builder_BuiltinNames(functions, variables, BaseName(base) + ".h", &header, &source, constants);
   return WriteIfChanged(base + ".h", header) && WriteIfChanged(base + ".cpp", source) ? 0 : 1;
 }
 
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
   }
   if (!output.empty()) {
     std::vector<uint8_t> bytes;
+    game.bytecode = true;  // code with source goes into the file compiled as well
     if (!vxbuilder::Builder_Write(game, &bytes, &error)) {
       std::fprintf(stderr, "vx_build: %s\n", error.c_str());
       return 1;

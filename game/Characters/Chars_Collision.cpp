@@ -124,20 +124,20 @@ CVX_SCRIPT(collision_attack_rect) {
       hit = 1;
       if (static_cast<const ScriptValue&>(Slot(rig, instance::HP)).Kind() == VALUE_REAL && a[4].Value().Kind() == VALUE_REAL)
         Slot(rig, instance::HP) = Num(Slot(rig, instance::HP)) - Num(a[4]);
-      if (!Eq(a[5], kNull)) {
+      if (!Eq(a[5], c_NULL)) {
         if (Truth(Builtin(self, other, vxf_place_free, rig->x + Num(a[5]), rig->y)))
           Var(rig, vxv_x) = rig->x + Num(a[5]);
         Slot(rig, instance::xspeed) = a[5];
       }
-      if (!Eq(a[6], kNull)) {
+      if (!Eq(a[6], c_NULL)) {
         if (Truth(Builtin(self, other, vxf_place_free, rig->x, rig->y + Num(a[6]))))
           Var(rig, vxv_y) = rig->y + Num(a[6]);
         Slot(rig, instance::yspeed) = a[6];
       }
       if (Gt(Slot(rig, instance::HP), 0)) {
-        if (!Eq(Slot(rig, instance::DamageMotion), kNull))
+        if (!Eq(Slot(rig, instance::DamageMotion), c_NULL))
           CallTraced(VX_TRACED(changeMotion), self, other, Slot(rig, instance::DamageMotion), 0, 1);
-      } else if (Le(Slot(rig, instance::HP), 0) && !Eq(Slot(rig, instance::DeadMotion), kNull)) {
+      } else if (Le(Slot(rig, instance::HP), 0) && !Eq(Slot(rig, instance::DeadMotion), c_NULL)) {
         CallTraced(VX_TRACED(changeMotion), self, other, Slot(rig, instance::DeadMotion), 0, 1);
       }
     }

@@ -30,16 +30,9 @@ void PlaySound(CObjInstance** self, CObjInstance** other, int32_t sound, const c
   Builtin(self, other, vxf_audio_play_sound, sound, 0, 0);
 }
 
-CObjInstance* Alive(double id) {
-  if (!(id >= INSTANCE_ID_FIRST)) return nullptr;
-  CObjInstance* inst = Instance_Find(ToInt(id));
-  return inst && !inst->removed ? inst : nullptr;
-}
-
 CObjInstance* Active(double id) {
-  CObjInstance* inst = Alive(id);
+  CObjInstance* inst = Live(id);
   return inst && !inst->deactivated ? inst : nullptr;
 }
-
 
 }  // namespace chars

@@ -18,8 +18,6 @@ namespace chars {
 
 using namespace cvx;
 
-constexpr double kNull = -99999;
-constexpr double kNoone = -4;
 constexpr double KEY_NONE = 0, KEY_PRESS = 1, KEY_PUSH = 2, KEY_RELEASE = 3;
 constexpr double TEAM_NULL = -1, TEAM_ENEMY = 0, TEAM_PLAYER = 1;
 
@@ -72,8 +70,7 @@ inline void Reserve(CObjInstance** self, CObjInstance** other, const ScriptValue
   CallTraced(VX_TRACED(reserveChangeMotion), self, other, motion, key, diff);
 }
 
-// The instance an id names while it is not removed (also deactivated); null otherwise.
-CObjInstance* Alive(double id);
+// The instance an id names while it is not removed (also deactivated): Live.
 // The instance an id names while it is live (neither removed nor deactivated).
 CObjInstance* Active(double id);
 

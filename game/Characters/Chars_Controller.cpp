@@ -30,7 +30,7 @@ void DoubleTap(CObjInstance* me, int32_t key, int32_t pre, int32_t dbl) {
 CVX_EVENT(objControllerBase, Create, 0) {
   CObjInstance* me = *self;
   Call(cvx_Script_KeyMapSet, self, other);
-  Slot(me, instance::CtrlTarget) = kNoone;
+  Slot(me, instance::CtrlTarget) = noone;
   Slot(me, instance::PreLeft) = 0;
   Slot(me, instance::PreRight) = 0;
   Slot(me, instance::IsOperation) = 0;

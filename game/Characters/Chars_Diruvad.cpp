@@ -72,7 +72,7 @@ const Attack kAttacks[5] = {
 
 void Strike(CObjInstance** self, CObjInstance** other, CObjInstance* rig, const Attack& a, bool moving) {
   auto F = [rig] { return Num(Slot(rig, instance::Frip)); };
-  const Local e = CallTraced(VX_TRACED(createParticle), self, other, rig->x + a.slashX * F(), rig->y + a.slashY, sprite::sprSlash, 1, 7, kNull);
+  const Local e = CallTraced(VX_TRACED(createParticle), self, other, rig->x + a.slashX * F(), rig->y + a.slashY, sprite::sprSlash, 1, 7, c_NULL);
   CallTraced(VX_TRACED(setParticleScale), self, other, e, a.scale[0] * F(), a.scale[1] * F(), a.scale[2], a.scale[3]);
   if (a.rotate) CallTraced(VX_TRACED(setParticleRotate), self, other, e, a.angle * F(), a.angle * F());
   CallTraced(VX_TRACED(setParticleBlend), self, other, e, 16777215, 8421504, 1);

@@ -71,7 +71,7 @@ struct Mover {
     const ScriptValue& hp = Slot(me, instance::HP);
     if (hp.Kind() == VALUE_REAL && hp.real > 0) {
       Slot(me, instance::HP) = 0;
-      if (!Eq(Slot(me, instance::DeadMotion), kNull))
+      if (!Eq(Slot(me, instance::DeadMotion), c_NULL))
         CallTraced(VX_TRACED(changeMotion), self, other, Slot(me, instance::DeadMotion), 0, 1);
     }
     return true;
@@ -79,7 +79,7 @@ struct Mover {
 };
 
 bool Through(double id) {
-  CObjInstance* b = Alive(id);
+  CObjInstance* b = Live(id);
   return b && Truth(Slot(b, instance::ThroughFloor));
 }
 
@@ -195,8 +195,8 @@ CVX_SCRIPT(isOverlapBlock) {
   if (found.empty()) return Return(res, 0.0);
   double best = found[0];
   for (size_t i = 1; i < found.size(); ++i) {
-    CObjInstance* c = Alive(found[i]);
-    CObjInstance* b = Alive(best);
+    CObjInstance* c = Live(found[i]);
+    CObjInstance* b = Live(best);
     if (c && b && Gt(c->y, b->y)) best = found[i];
   }
   return Return(res, Truth(Builtin(self, other, vxf_place_meeting, me->x, me->y, best)) ? 1.0 : 0.0);

@@ -37,7 +37,7 @@ CVX_EVENT(objNemController, Create, 0) {
   Inherited(self, other);
   CObjInstance* me = *self;
   Slot(me, instance::Charge) = 0;
-  Slot(me, instance::MagicCircle) = kNoone;
+  Slot(me, instance::MagicCircle) = noone;
   Slot(me, instance::JumpCounter) = 0;
 }
 

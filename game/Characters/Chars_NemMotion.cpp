@@ -164,7 +164,7 @@ void DashAttack(const Ctx& c) {
   }
   if (KeyTrigger(rig, 6)) {
     const double r = Num(Call(cvx_Script_collision_attack_rect, c.self, c.other, rig->x - 100 * c.F(), rig->y, 110, 64,
-                              50, -10 * c.F(), kNull));
+                              50, -10 * c.F(), c_NULL));
     if (Tracing()) TraceLine("strike " + Fmt(r));
     if (Gt(r, 0)) {
       c.Call0(VX_TRACED(HeavyPunchSound));

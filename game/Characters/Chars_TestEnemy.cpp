@@ -34,12 +34,12 @@ struct Step {
   // The 64 x 64 box 64 pixels ahead and 32 above, pushing with the rig's speed.
   bool Strike(double damage) const {
     return Truth(CallTraced(VX_TRACED(collision_attack_rect), self, other, rig->x - 64 * F(), rig->y - 32, 64, 64, damage,
-                           Slot(rig, instance::xspeed), kNull));
+                           Slot(rig, instance::xspeed), c_NULL));
   }
   // The player rig's motion field, undefined without a player rig.
   Local PlayerMotion(int32_t field) const {
     Local v;
-    if (CObjInstance* p = Alive(Num(Player()))) v = Slot(p, field);
+    if (CObjInstance* p = Live(Num(Player()))) v = Slot(p, field);
     return v;
   }
   void Release(double playerDiff) const {
@@ -69,23 +69,13 @@ void Emit(CObjInstance** self, CObjInstance** other, double x, double y, const B
   const Local e = CallTraced(VX_TRACED(createParticle), self, other, x, y, b.sprite, b.count, b.lifeMin, b.lifeMax);
   CallTraced(VX_TRACED(setParticleSpeedAndDirection), self, other, e, b.speed[0], b.speed[1], b.speed[2], b.speed[3]);
   if (b.rotate) CallTraced(VX_TRACED(setParticleRotate), self, other, e, 0, 360);
-  CallTraced(VX_TRACED(setParticleScale), self, other, e, b.scale[0], b.scale[1], kNull, kNull);
+  CallTraced(VX_TRACED(setParticleScale), self, other, e, b.scale[0], b.scale[1], c_NULL, c_NULL);
   if (b.scaleDiff) CallTraced(VX_TRACED(setParticleScaleDiff), self, other, e, b.diff[0], b.diff[1]);
   CallTraced(VX_TRACED(setParticleBlend), self, other, e, b.from, b.to, b.blend);
   CallTraced(VX_TRACED(setParticleAlpha), self, other, e, b.alpha[0], b.alpha[1]);
   CallTraced(VX_TRACED(setParticleGravity), self, other, e, b.gravity);
   if (setDepth)
     for (With w(self, other, e); w; w.Next()) Var(*self, vxv_depth) = depth;
-}
-
-// A key that a rig's motion has: the rigs differ in how many keys their held
-// motions have, and a key past a motion's last is fatal to the rig's update.
-double KeyOf(CObjInstance** self, CObjInstance** other, CObjInstance* rig, const ScriptValue& motion, double key) {
-  const ScriptValue& m = Eq(motion, kNull) ? Slot(rig, instance::MotNum) : motion;
-  const Local steps = SlotOf(Tgt(Slot(rig, instance::Data)), instance::mot_step);
-  if (steps.Value().Kind() != VALUE_ARRAY) return key;
-  const double count = Num(Builtin(self, other, vxf_array_length_2d, steps, m));
-  return count >= 1 && key > count - 1 ? count - 1 : key;
 }
 
 double DarkRed(CObjInstance** self, CObjInstance** other) {
@@ -125,9 +115,9 @@ void Step::Press() const {
           Reserve(self, other, Slot(*self, instance::_BINDED_ZUTUKI), 0, 3);
       } else if (End()) {
         const double n = Num(Builtin(self, other, vxf_irandom, 2)) + 7;
-        Reserve(self, other, Value_MakeReal(kNull), n, 10);
+        Reserve(self, other, Value_MakeReal(c_NULL), n, 10);
         for (With p(self, other, Slot(rig, instance::BindChild)); p; p.Next())
-          Reserve(self, other, Value_MakeReal(kNull), KeyOf(self, other, *self, Value_MakeReal(kNull), n), 10);
+          Reserve(self, other, Value_MakeReal(c_NULL), n, 10);
       }
     } else {
       Release(0);
@@ -139,9 +129,6 @@ void Step::Press() const {
     if (Truth(CallTraced(VX_TRACED(BindStart), self, other, Player(), 30, Slot(rig, instance::_PRESS), pressed,
                         Slot(rig, instance::KeyNum), 0, 5, 60, 55, -1)))
       for (With p(self, other, Player()); p; p.Next()) {
-        const double k = Num(Slot(rig, instance::KeyNum));
-        if (KeyOf(self, other, *self, pressed, k) != k)
-          CallTraced(VX_TRACED(forceChangeMotion), self, other, pressed, KeyOf(self, other, *self, pressed, k), 0);
         CallTraced(VX_TRACED(HeavyPunchSound), self, other);
         CallTraced(VX_TRACED(Quake), self, other, 2, 2);
         Var(*self, vxv_depth) = Num(Var(*other, vxv_depth));

@@ -32,10 +32,10 @@ CVX_EVENT(objSokusiWana, Other, 11) {
     }
     const Local player = Global(global::PlayerDoll);
     if (Truth(CallTraced(VX_TRACED(isBinded), self, other, player))) continue;
-    if (!Gt(CallTraced(VX_TRACED(collision_attack_rect), self, other, rig->x, rig->y, 256, 64, 0, 0, kNull), 0)) continue;
+    if (!Gt(CallTraced(VX_TRACED(collision_attack_rect), self, other, rig->x, rig->y, 256, 64, 0, 0, c_NULL), 0)) continue;
     // The grab takes the player's rig, whichever rig the box hit (kept on purpose).
     Local pressed;
-    if (CObjInstance* p = Alive(Num(player))) pressed = Slot(p, instance::_BINDED_PRESSED);
+    if (CObjInstance* p = Live(Num(player))) pressed = Slot(p, instance::_BINDED_PRESSED);
     if (!Truth(CallTraced(VX_TRACED(BindStart), self, other, player, 100, 0, pressed, 0, 1, -1, 0, 0, 1))) continue;
     for (With p(self, other, player); p; p.Next()) {
       Global(global::ForceGameOver) = 1;

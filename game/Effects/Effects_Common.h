@@ -8,7 +8,5 @@
 
 namespace effects {
 
-constexpr double kNull = -99999;      // the game's "no value" argument
-constexpr double kWhite = 16777215;   // c_white as a script colour
 
 }  // namespace effects

@@ -9,13 +9,13 @@ using namespace game;
 CVX_SCRIPT(CommonAttackHitEffect) {
   const Local x = Argument(argc, args, 0), y = Argument(argc, args, 1);
   const double depth = Num(Var(*self, vxv_depth));
-  const double none = effects::kNull;
+  const double none = c_NULL;
 
   Local ring = Call(cvx_Script_createParticle, self, other, x, y, sprite::sprRing, 3, 5, 20);
   Call(cvx_Script_setParticleSpeedAndDirection, self, other, ring, 0, 0, 0, 0);
   Call(cvx_Script_setParticleScale, self, other, ring, 0.5, 0.6, none, none);
   Call(cvx_Script_setParticleScaleDiff, self, other, ring, 1, 2);
-  Call(cvx_Script_setParticleBlend, self, other, ring, effects::kWhite, 4235519, 1);
+  Call(cvx_Script_setParticleBlend, self, other, ring, vxc_c_white, 4235519, 1);
   Call(cvx_Script_setParticleAlpha, self, other, ring, 1, 0);
   VarOf(Tgt(ring), vxv_depth) = depth;
 

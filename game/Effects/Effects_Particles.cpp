@@ -48,7 +48,7 @@ CVX_SCRIPT(createParticle) {
   const double x = Num(Argument(argc, args, 0)), y = Num(Argument(argc, args, 1));
   const double lifeMin = Num(Argument(argc, args, 4));
   double lifeMax = Num(Argument(argc, args, 5));
-  if (Eq(lifeMax, effects::kNull)) lifeMax = lifeMin;
+  if (Eq(lifeMax, c_NULL)) lifeMax = lifeMin;
   const double range = lifeMax - lifeMin;
   const double id = Create(Num(Var(*self, vxv_x)), Num(Var(*self, vxv_y)), object::objParticleEmitter);
   for (With w(self, other, Tgt(id)); w; w.Next()) {
@@ -66,7 +66,7 @@ CVX_SCRIPT(createParticle) {
       for (int32_t s : {instance::XSpeed, instance::YSpeed, instance::Rotate, instance::AlphaDiff, instance::Gravity,
                         instance::ScaleDiff, instance::AnimIndex, instance::AnimSpeed})
         P(g, s, i) = 0;
-      for (int32_t s : {instance::Blend, instance::BlendFrom, instance::BlendTo}) P(g, s, i) = effects::kWhite;
+      for (int32_t s : {instance::Blend, instance::BlendFrom, instance::BlendTo}) P(g, s, i) = vxc_c_white;
       for (int32_t s : {instance::Alpha, instance::AlphaFrom, instance::XScale, instance::YScale, instance::Scale,
                         instance::ScaleFrom})
         P(g, s, i) = 1;
@@ -90,7 +90,7 @@ CVX_SCRIPT(setParticleSpeedAndDirection) {
 CVX_SCRIPT(setParticleScale) {
   const double xMin = Num(Argument(argc, args, 1)), xRange = Num(Argument(argc, args, 2)) - xMin;
   const double yMin = Num(Argument(argc, args, 3)), yRange = Num(Argument(argc, args, 4)) - yMin;
-  const bool one = Eq(yMin, effects::kNull);
+  const bool one = Eq(yMin, c_NULL);
   EachParticle(self, other, Argument(argc, args, 0), [&](CObjInstance* g, int i) {
     const double xs = xMin + Random(self, other, xRange);
     P(g, instance::XScale, i) = xs;

@@ -9,7 +9,6 @@ using namespace game;
 
 namespace {
 
-constexpr double kTypeGrid = 5;  // ds_type_grid
 
 struct Point {
   double x, y, len;
@@ -64,7 +63,7 @@ CVX_SCRIPT(trail_calculate) {
   CObjInstance* me = *self;
   const double length = std::max(0.0, Num(Argument(argc, args, 0)));
   const double w = Num(Builtin(self, other, vxf_ds_grid_width, Slot(me, instance::GridTrail)));
-  if (!Truth(Builtin(self, other, vxf_ds_exists, Slot(me, instance::GridTrail), kTypeGrid)))
+  if (!Truth(Builtin(self, other, vxf_ds_exists, Slot(me, instance::GridTrail), vxc_ds_type_grid)))
     Slot(me, instance::GridTrail) = Builtin(self, other, vxf_ds_grid_create, 1, 3);
   const Local grid = Slot(me, instance::GridTrail);
   const double n = std::min(w, length);
@@ -93,7 +92,7 @@ CVX_SCRIPT(draw_trail_ext) {
 // index is never mistaken for this trail's. The owner's end calls it.
 CVX_SCRIPT(trail_destroy) {
   CObjInstance* me = *self;
-  if (Truth(Builtin(self, other, vxf_ds_exists, Slot(me, instance::GridTrail), kTypeGrid)))
+  if (Truth(Builtin(self, other, vxf_ds_exists, Slot(me, instance::GridTrail), vxc_ds_type_grid)))
     Builtin(self, other, vxf_ds_grid_destroy, Slot(me, instance::GridTrail));
   Slot(me, instance::GridTrail) = -1;
   return res;

@@ -36,7 +36,7 @@ CVX_SCRIPT(readBinaryValue) {
   const ScriptValue& file = Argument(argc, args, 0);
   const int selector = Selector(Argument(argc, args, 1));
   // 1. No byte for an unknown selector.
-  if (selector < 0) return Return(res, files::kNull);
+  if (selector < 0) return Return(res, c_NULL);
   // 2. One byte, as the extension gives it.
   if (selector == 0) return Return(res, Ext(self, other, vxe_FS_file_bin_read_byte, file));
   // 3. Every byte but the last shifted into an integer sum; the last added as a real.

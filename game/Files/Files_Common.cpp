@@ -34,8 +34,19 @@ bool PlainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
-bool StoredPictureName(const std::string& name) {
-  return name.size() > 1 && (name[0] == '/' || name[0] == '\\') && PlainName(name.substr(1));
+bool NameInside(const std::string& name, bool lead) {
+  size_t start = 0;
+  if (lead) {
+    if (name.empty() || (name[0] != '/' && name[0] != '\\')) return false;
+    start = 1;
+  }
+  for (;;) {
+    const size_t end = name.find_first_of("/\\", start);
+    const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!PlainName(part) || part.find(':') != std::string::npos) return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
 }
 
 std::string BelowFolder(const std::string& path, const std::string& folder) {

@@ -29,9 +29,15 @@ Local RootPath(const ScriptValue& relative);
 inline Local RootPath(const char* relative) { return RootPath(Literal(relative)); }
 
 // A rig name is one plain folder name: not empty, no "/" or "\", not "." or
-// "..". A stored picture name is one separator and a plain name after it.
+// "..".
 bool PlainName(const std::string& name);
-bool StoredPictureName(const std::string& name);
+// A name a rig or stage file holds for a file of its own folder, that stays
+// inside that folder: one or more plain names (PlainName, no ":" of a drive)
+// joined by "/" or "\"; with lead, after exactly one leading separator
+// ("/parts/arm.spr"), without, with none ("walk", "sub/walk").
+bool NameInside(const std::string& name, bool lead);
+// A stored picture name of an image list: NameInside with the lead.
+inline bool StoredPictureName(const std::string& name) { return NameInside(name, true); }
 std::string Text(const ScriptValue& v);
 // The part of path below folder: path must start with folder followed by
 // "/" (folder may end with it), so "Hero2/x.png" is not below "Hero"; ""
@@ -40,6 +46,13 @@ std::string BelowFolder(const std::string& path, const std::string& folder);
 // A name relative to a game folder that stays inside it: not empty, not
 // absolute (no leading separator, no drive), no ".." part.
 bool RelativeInside(const std::string& name);
+
+// The folder the unscrambling loader writes its temporary copies to: wanted
+// when it is a folder this user can write; otherwise a
+// private folder of the user's own (made once with owner-only rights in the
+// runtime or cache folder, removed when the process ends), with *why saying
+// so.
+std::string UsableTempDir(const std::string& wanted, std::string* why);
 
 // A value the rig writers store in one byte (selector 0): -1 (a failed find)
 // leaves the element out (false); anything else outside 0..255 keeps its
@@ -76,8 +89,5 @@ void WriteValue(CObjInstance** self, CObjInstance** other, const ScriptValue& fi
 inline void WriteValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, double value, int selector) {
   WriteValue(self, other, file, Value_MakeReal(value), selector);
 }
-
-constexpr double kNoone = -4;
-constexpr double kNull = -99999;
 
 }  // namespace files

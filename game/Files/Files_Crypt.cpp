@@ -2,7 +2,12 @@
 // no header. Made from a picture file; turned back into a sprite or a
 // background through a temporary file, or taken from a plain picture of
 // the same name when there is one.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "Files/Files_Common.h"
 #include "Files/Files_Format.h"
@@ -49,7 +54,52 @@ Local TempPath(CObjInstance** self, CObjInstance** other, const ScriptValue& nam
   return Add(Add(Global(global::tempDir), "/_temp_"), Builtin(self, other, vxf_filename_name, name));
 }
 
+// The private folder of this process, made once and removed at its exit.
+struct PrivateFolder {
+  std::string path;
+  ~PrivateFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+PrivateFolder g_private;
+
+// A folder this user can write files in (made first when make is set).
+bool Writable(const std::string& dir, bool make = false) {
+  std::error_code ec;
+  if (dir.empty()) return false;
+  if (make && !std::filesystem::is_directory(dir, ec)) std::filesystem::create_directories(dir, ec);
+  return std::filesystem::is_directory(dir, ec) && access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+// The user's own folder for short-lived files: the runtime folder, else the
+// cache folder.
+std::string UserScratchFolder() {
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime && Writable(runtime)) return runtime;
+  const char* cache = getenv("XDG_CACHE_HOME");
+  if (cache && *cache && Writable(cache, true)) return cache;
+  const char* home = getenv("HOME");
+  if (home && *home && Writable(std::string(home) + "/.cache", true)) return std::string(home) + "/.cache";
+  return "/tmp";
+}
+
 }  // namespace
+
+namespace files {
+
+std::string UsableTempDir(const std::string& wanted, std::string* why) {
+  if (Writable(wanted)) return wanted;
+  if (g_private.path.empty()) {
+    std::string pattern = UserScratchFolder() + "/varnu-XXXXXX";
+    if (mkdtemp(pattern.data())) g_private.path = pattern;  // owner-only rights
+  }
+  if (g_private.path.empty()) return wanted;
+  *why = "\"" + wanted + "\" cannot be written: the pictures' temporary copies go to \"" + g_private.path + "\"";
+  return g_private.path;
+}
+
+}  // namespace files
 
 // crypt_sprite(picture): scrambled into the picture's name with ".spr".
 CVX_SCRIPT(crypt_sprite) {

@@ -23,8 +23,8 @@ CVX_SCRIPT(createDollData) {
   for (With w(self, other, holder); w; w.Next()) {
     Slot(*self, instance::PartsList) = Builtin(self, other, vxf_ds_list_create);
     Slot(*self, instance::ProcessOrderList) = Builtin(self, other, vxf_ds_list_create);
-    Slot(*self, instance::SpriteData) = files::kNoone;  // made by the image list's reader
-    Slot(*self, instance::SpriteFileNameData) = files::kNoone;
+    Slot(*self, instance::SpriteData) = noone;  // made by the image list's reader
+    Slot(*self, instance::SpriteFileNameData) = noone;
     found = Call(cvx_Script_readDollData, self, other, name);
   }
   // 4. Refused: the holder goes again with all it made.
@@ -32,7 +32,7 @@ CVX_SCRIPT(createDollData) {
     files::DropPictures(self, other, holder);
     files::DropHolder(self, other, holder, true,
                       {instance::PartsList, instance::ProcessOrderList, instance::SpriteData, instance::SpriteFileNameData});
-    return Return(res, files::kNoone);
+    return Return(res, noone);
   }
   return Return(res, holder);
 }
@@ -83,20 +83,26 @@ CVX_SCRIPT(saveDollData) {
   // 2, 4-6, through a temporary folder: a failed save replaces nothing.
   Local target = Slot(*self, instance::EditTarget);
   const bool saved = files::SaveThroughTemporary(self, other, chosen, {"chrpart.dat", "image.dat"},
-                                                 [&](const ScriptValue& temp) { files::WriteDoll(self, other, temp, target); });
+                                                 [&](const ScriptValue& temp) { return files::WriteDoll(self, other, temp, target, chosen); });
   // 7.
   return Return(res, saved ? 1 : 0);
 }
 
 namespace files {
 
-void WriteDoll(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, const ScriptValue& editTarget) {
-  // 2. The parts that are kept.
+bool WriteDoll(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, const ScriptValue& editTarget,
+               const ScriptValue& pictures) {
+  // 2. The parts that are kept; more than the part count's byte holds is
+  // not written (it would come back as another count).
   double kept = 0;
   {
     Tgt data = SlotOf(editTarget, instance::Data);
     Local parts = SlotOf(data, instance::PartsList);
     for (double i = 0; i < ListSize(self, other, parts); ++i) kept += PartDeleted(self, other, i) ? 0 : 1;
+  }
+  if (kept > kMostParts) {
+    Trace(self, other, Add(Add(Literal("not saved: "), Str(kept)), " parts"));
+    return false;
   }
   Local dir = Builtin(self, other, vxf_filename_dir, chosen);
   // 4-6. In the scope of the edited rig, then of its rig data holder.
@@ -104,9 +110,10 @@ void WriteDoll(CObjInstance** self, CObjInstance** other, const ScriptValue& cho
     for (With data(self, other, Slot(*self, instance::Data)); data; data.Next()) {
       WriteDollBaseFile(self, other, chosen, kept);
       WriteDollPartFile(self, other, Add(dir, "/chrpart.dat"));
-      WriteImageList(self, other, chosen);
+      WriteImageList(self, other, chosen, pictures);
     }
   }
+  return true;
 }
 
 void DropHolder(CObjInstance** self, CObjInstance** other, const ScriptValue& id, bool parts,

@@ -1,5 +1,7 @@
 // A rig's base file ("chrbase.dat", the values of the whole rig) and part
 // file ("chrpart.dat", the values of each part), both in the rig-file frame.
+#include <cmath>
+
 #include "Files/Files_Format.h"
 #include "Files/Files_Rig.h"
 
@@ -19,7 +21,7 @@ double NewHolder(CObjInstance* at) { return Create(at->x, at->y, object::objDoll
 
 // setDefPartDataValue(): the values of a part that the part file leaves out.
 CVX_SCRIPT(setDefPartDataValue) {
-  Slot(*self, instance::Parent) = files::kNoone;
+  Slot(*self, instance::Parent) = noone;
   Slot(*self, instance::Sprite) = -1;
   Slot(*self, instance::IsBaseDoll) = 0;
   Slot(*self, instance::ParentOffsetRate) = 1;
@@ -165,10 +167,18 @@ void WriteDollPartFile(CObjInstance** self, CObjInstance** other, const ScriptVa
         if (selector == 0 && !ByteField(self, other, value, what, &stored)) return;
         Call(cvx_Script_writeDollPartElem, self, other, file, key, number, stored, selector);
       };
-      const double parent = Num(Slot(part, instance::Parent));
-      if (parent >= 0) {
+      // A part whose parent is deleted hangs from that part's own parent (up
+      // the chain), or is a root when none is kept; the kept parent's number
+      // counts the kept parts before it.
+      const double count = ListSize(self, other, Slot(me, instance::PartsList));
+      double parent = std::nearbyint(Num(Slot(part, instance::Parent)));  // as the list look-up rounds
+      for (double guard = 0; parent >= 0 && parent < count && PartDeleted(self, other, parent) && guard <= count; ++guard) {
+        CObjInstance* up = Holder(ListAt(self, other, Slot(me, instance::PartsList), parent));
+        parent = up ? std::nearbyint(Num(Slot(up, instance::Parent))) : -1;
+      }
+      if (parent >= 0 && !(parent < count && PartDeleted(self, other, parent))) {
         double d = 0;
-        for (double j = 0; j < parent; ++j) d += PartDeleted(self, other, j) ? 1 : 0;
+        for (double j = 0; j < parent && j < count; ++j) d += PartDeleted(self, other, j) ? 1 : 0;
         element(0, parent - d, 0, "parent");
       }
       if (Num(Slot(part, instance::Sprite)) >= 0)

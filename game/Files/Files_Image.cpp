@@ -1,6 +1,9 @@
 // A rig's image list "image.dat": one picture a line, "frames,xorig,yorig,name",
 // the name appended to the rig's folder. Positions in the list are what the
 // base and part files store.
+#include <filesystem>
+#include <system_error>
+
 #include "Files/Files_Rig.h"
 
 using namespace cvx;
@@ -47,13 +50,16 @@ CVX_SCRIPT(readImageData) {
     Local name = Builtin(self, other, vxf_string_replace, line, "\r\n", "");
     // 3.4 "[a]" in the name turns background removal off.
     const double removeBack = Num(Builtin(self, other, vxf_string_count, "[a]", name)) == 0 ? 1 : 0;
-    // 3.5 The picture; a name that would leave the rig's folder is refused.
+    // 3.5 The picture; a name that would leave the rig's folder is refused
+    // with an error and keeps the not-found picture at its position.
     Local made;
     if (files::StoredPictureName(files::Text(name))) {
       made = Call(cvx_Script_decrypt_sprite_add, self, other, Add(folder, name), field[0], removeBack, 0, field[1],
                     field[2]);
     } else {
-      files::Trace(self, other, Add(Add(Literal("refused picture name \""), name), "\""));
+      const std::string text = "refused picture name \"" + files::Text(name) + "\" in \"" + files::Text(folder) +
+                               "/image.dat\": it leaves the rig's folder";
+      Builtin(self, other, vxf_show_error, text.c_str(), 0);
       made = sprite::sprNotFound;
     }
     // 3.6
@@ -69,18 +75,27 @@ CVX_SCRIPT(readImageData) {
 
 namespace files {
 
-void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue& chosenPath) {
+void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue& chosenPath, const ScriptValue& pictures) {
   CObjInstance* me = *self;
   Local dir = Builtin(self, other, vxf_filename_dir, chosenPath);
+  Local from = Builtin(self, other, vxf_filename_dir, pictures);
   // 1.
   Local file = Ext(self, other, vxe_FS_file_text_open_write, Add(dir, "/image.dat"));
-  // 2. In list order, each picture scrambled beside the list.
+  // 2. In list order, each picture beside the chosen name scrambled beside
+  // the list (into the same subfolder).
   for (double i = 0; i < ListSize(self, other, Slot(me, instance::SpriteData)); ++i) {
     Local sprite = ListAt(self, other, Slot(me, instance::SpriteData), i);
     Local name = ListAt(self, other, Slot(me, instance::SpriteFileNameData), i);
     if (StoredPictureName(Text(name))) {
-      Call(cvx_Script_crypt_sprite, self, other,
-           Builtin(self, other, vxf_filename_change_ext, Add(Add(dir, "/"), name), ".png"));
+      Local source = Builtin(self, other, vxf_filename_change_ext, Add(Add(from, "/"), name), ".png");
+      Local target = Builtin(self, other, vxf_filename_change_ext, Add(Add(dir, "/"), name), ".spr");
+      if (FileExists(self, other, source)) {  // a subfolder of the name is made first
+        std::string path = Text(target);
+        for (char& c : path) c = c == '\\' ? '/' : c;
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        Call(cvx_Script_crypt_sprite_with_name, self, other, source, Local(path.c_str()));
+      }
     } else {
       Trace(self, other, Add(Add(Literal("refused picture name \""), Str(name)), "\""));
     }

@@ -68,6 +68,11 @@ CVX_SCRIPT(readMotionListData) {
     Local name = Ext(self, other, vxe_FS_file_text_read_string, file);
     name = Builtin(self, other, vxf_string_replace_all, name, "\\", "/");
     name = Builtin(self, other, vxf_string_replace, name, "\r\n", "");
+    // A motion name stays inside the rig's folder, as picture names do.
+    if (!files::NameInside(files::Text(name), false)) {
+      files::RefuseRig(self, other, me, relative, "motion name \"" + files::Text(name) + "\" leaves the rig's folder");
+      break;
+    }
     Call(cvx_Script_readMotionData, self, other, Add(Add(dir, "/"), name), m);
     Ext(self, other, vxe_FS_file_text_readln, file);
     m = m + 1;

@@ -44,7 +44,7 @@ CVX_SCRIPT(saveMotionData) {
   const std::string part = files::Text(Builtin(self, other, vxf_filename_change_ext,
                                                Builtin(self, other, vxf_filename_name, path), ".motpart"));
   const bool saved = files::SaveThroughTemporary(self, other, path, {part}, [&](const ScriptValue& temp) {
-    files::WriteMotion(self, other, temp, m, target);
+    return files::WriteMotion(self, other, temp, m, target);
   });
   // 7.
   return Return(res, saved ? 1 : 0);
@@ -52,8 +52,21 @@ CVX_SCRIPT(saveMotionData) {
 
 namespace files {
 
-void WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, double m,
+bool WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, double m,
                  const ScriptValue& editTarget) {
+  // More keys or parts than their numbers' bytes hold are not written (they
+  // would come back over the first ones).
+  double keys = 0, kept = 0;
+  {
+    Tgt data = SlotOf(editTarget, instance::Data);
+    keys = RowLength(self, other, SlotOf(data, instance::mot_step), m);
+    Local parts = SlotOf(data, instance::PartsList);
+    for (double i = 0; i < ListSize(self, other, parts); ++i) kept += PartDeleted(self, other, i) ? 0 : 1;
+  }
+  if (keys > kMostKeys || kept > kMostParts) {
+    Trace(self, other, Add(Add(Add(Add(Literal("not saved: "), Str(keys)), " keys, "), Str(kept)), " parts"));
+    return false;
+  }
   Local partPath = Add(Add(Builtin(self, other, vxf_filename_dir, chosen), "/"),
                        Builtin(self, other, vxf_filename_change_ext, Builtin(self, other, vxf_filename_name, chosen), ".motpart"));
   // 4. The base file: the timing of every key.
@@ -101,6 +114,7 @@ void WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& c
   }
   Ext(self, other, vxe_FS_file_bin_write_byte, part, kFrameEnd);
   Ext(self, other, vxe_FS_file_bin_close, part);
+  return true;
 }
 
 }  // namespace files

@@ -14,9 +14,8 @@ namespace files {
 // The part holder or rig data holder an id names; null for anything else
 // (undefined, noone, an object index).
 inline CObjInstance* Holder(const ScriptValue& id) {
-  if (id.Kind() != VALUE_REAL && id.Kind() != VALUE_INT32 && id.Kind() != VALUE_INT64) return nullptr;
-  CObjInstance* inst = Instance_Find(Tgt::Of(id));
-  return inst && !inst->removed && inst->objectIndex == game::object::objDollData ? inst : nullptr;
+  CObjInstance* inst = Live(id);
+  return inst && inst->objectIndex == game::object::objDollData ? inst : nullptr;
 }
 
 // The instance slot of each motion value key 0 to 26.
@@ -24,28 +23,38 @@ int32_t MotionSlot(int key);
 
 // The writers of a rig's files, run in the scope of its rig data holder
 // (saveDollData): the base file with the number of kept parts, the part
-// file without the parts the editor marks deleted, and the image list with
-// each picture scrambled beside it.
+// file without the parts the editor marks deleted, and the image list at
+// chosenPath's folder with each picture (the PNG of its name beside
+// pictures, the file the user chose) scrambled beside it.
 void WriteDollBaseFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path, double keptParts);
 void WriteDollPartFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path);
-void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue& chosenPath);
+void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue& chosenPath, const ScriptValue& pictures);
 
 // The rig editor's saves after their dialogs: a whole rig (base file at
-// the chosen path, part file and image list beside it), and motion m (base
-// file at the chosen path, part file beside it), both from the rig data
-// holder in the Data of the edited rig.
-void WriteDoll(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, const ScriptValue& editTarget);
-void WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, double m,
+// the chosen path, part file and image list beside it, the pictures taken
+// from beside pictures), and motion m (base file at the chosen path, part
+// file beside it), both from the rig data holder in the Data of the edited
+// rig.
+// Each gives false, and writes nothing, for a rig the format cannot hold
+// (more than kMostParts kept parts, more than kMostKeys keys in the motion).
+bool WriteDoll(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, const ScriptValue& editTarget,
+               const ScriptValue& pictures);
+bool WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, double m,
                  const ScriptValue& editTarget);
+// What the rig files hold: key numbers are one byte (keys 0 to 255), and so
+// is the base file's part count (at most 255 parts).
+constexpr double kMostKeys = 256;
+constexpr double kMostParts = 255;
 
 // A save of the rig editor made in a fresh folder beside the chosen file:
 // write gets the chosen name inside that folder; once the chosen file and
-// every file named in besides are there, all the files written move beside
-// the chosen name. Otherwise nothing is replaced, a message names the file
-// that failed and the result is false.
+// every file named in besides are there, all the files written (those of
+// subfolders too) move to the same places beside the chosen name. When write
+// gives false or a file is missing nothing is replaced, a message names the
+// file that failed and the result is false.
 bool SaveThroughTemporary(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen,
                           const std::vector<std::string>& besides,
-                          const std::function<void(const ScriptValue& temporaryChosen)>& write);
+                          const std::function<bool(const ScriptValue& temporaryChosen)>& write);
 
 // A rig's load refused: a reader that finds one of the rig's files missing
 // or damaged calls RefuseRig with the rig data holder being read, the file

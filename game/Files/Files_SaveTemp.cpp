@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 bool SaveThroughTemporary(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen,
                           const std::vector<std::string>& besides,
-                          const std::function<void(const ScriptValue& temporaryChosen)>& write) {
+                          const std::function<bool(const ScriptValue& temporaryChosen)>& write) {
   const fs::path target(Text(chosen));
   const fs::path dir = target.parent_path();
   std::error_code ec;
@@ -29,14 +29,22 @@ bool SaveThroughTemporary(CObjInstance** self, CObjInstance** other, const Scrip
     return false;
   };
   if (temp.empty()) return fail(dir);
-  write(Local((temp / target.filename()).string().c_str()));
+  // A writer that refuses what it was given writes nothing that counts.
+  if (!write(Local((temp / target.filename()).string().c_str()))) return fail(target);
   std::vector<std::string> names = besides;
   names.push_back(target.filename().string());
   for (const std::string& name : names)
     if (!fs::is_regular_file(temp / name, ec)) return fail(dir / name);
-  for (const fs::directory_entry& e : fs::directory_iterator(temp, ec)) {
-    fs::rename(e.path(), dir / e.path().filename(), ec);
-    if (ec) return fail(dir / e.path().filename());
+  // Every file written, those in subfolders (pictures) too, moves to the
+  // same place beside the chosen name.
+  std::vector<fs::path> files;
+  for (fs::recursive_directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), temp, ec));
+  if (ec) return fail(dir);
+  for (const fs::path& file : files) {
+    if (file.has_parent_path()) fs::create_directories(dir / file.parent_path(), ec);
+    fs::rename(temp / file, dir / file, ec);
+    if (ec) return fail(dir / file);
   }
   fs::remove_all(temp, ec);
   return true;

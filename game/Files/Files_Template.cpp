@@ -9,7 +9,6 @@
 using namespace cvx;
 using namespace game;
 
-
 namespace {
 
 // The values a pose gives, in the order they are copied; the angle only
@@ -41,7 +40,7 @@ CVX_SCRIPT(applyTemplateData) {
     CObjInstance* p = PartAt(self, other, rig, i);
     if (!p) continue;
     if (Num(Slot(p, instance::IsBaseDoll)) > 0.5) {
-      Slot(p, instance::TemplateRoot) = files::kNoone;
+      Slot(p, instance::TemplateRoot) = noone;
       continue;
     }
     CObjInstance* c = p;
@@ -75,7 +74,7 @@ CVX_SCRIPT(applyTemplateDataImpl) {
   CObjInstance* tp = PartAt(self, other, files::Holder(Argument(argc, args, 1)), i);
   if (!rp || !tp) return Return(res, 0);
   // 2. No root, or not at this key.
-  if (Eq(Slot(rp, instance::TemplateRoot), files::kNoone) ||
+  if (Eq(Slot(rp, instance::TemplateRoot), noone) ||
       !(Num(ElementOr0(Slot(rp, instance::mot_isApplyTemplate), m, k)) > 0.5))
     return Return(res, 0);
   CObjInstance* root = files::Holder(Slot(rp, instance::TemplateRoot));
@@ -158,7 +157,7 @@ void LoadTemplate(CObjInstance** self, CObjInstance** other) {
   for (double i = 0; i < ListSize(self, other, Slot(rig, instance::PartsList)); ++i)
     Builtin(self, other, vxf_ds_list_add, Slot(t, instance::PartsList), Create(t->x, t->y, object::objDollData));
   for (double i = 0; i < ListSize(self, other, Slot(rig, instance::SpriteData)); ++i)
-    Builtin(self, other, vxf_ds_list_add, Slot(t, instance::SpriteData), kNoone);
+    Builtin(self, other, vxf_ds_list_add, Slot(t, instance::SpriteData), noone);
   for (With w(self, other, holder); w; w.Next()) {
     Call(cvx_Script_readDollPartData, self, other, Add(dir, "/chrpart.dat"));
     Call(cvx_Script_readMotionListData, self, other, dir, "template.dat");

@@ -73,7 +73,7 @@ CVX_SCRIPT(safe_list) {
   const bool number = pos.Kind() == VALUE_REAL || pos.Kind() == VALUE_INT32 || pos.Kind() == VALUE_INT64;
   if (number && Num(pos) >= 0 && Num(pos) < files::ListSize(self, other, list))
     return Return(res, files::ListAt(self, other, list, Num(pos)));
-  return Return(res, files::kNoone);
+  return Return(res, noone);
 }
 
 // ds_list_reverse(list): reversed in place through insert, replace and delete.

@@ -217,7 +217,7 @@ CVX_SCRIPT(ChangeZoom) {
 // Draw GUI: while Delete is held, the counters and the caches' contents in
 // the top-left corner.
 CVX_EVENT(objCamera, Draw, 64) {
-  if (!Eq(Builtin(self, other, vxf_keyboard_check, 46), 1)) return;
+  if (!Eq(Builtin(self, other, vxf_keyboard_check, vxc_vk_delete), 1)) return;
   CObjInstance* me = *self;
   Builtin(self, other, vxf_draw_set_font, font::EditorUI);
   Local air = 0;

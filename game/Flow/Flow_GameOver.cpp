@@ -21,7 +21,7 @@ CVX_EVENT(objGameOver, Step, 0) {
   Var(me, vxv_image_alpha) = Num(Var(me, vxv_image_alpha)) + 0.05;
   if (Gt(Var(me, vxv_image_alpha), 1)) Var(me, vxv_image_alpha) = 1;
   // 2. R: the camera fades to black, the restart ten steps later.
-  if (Truth(Builtin(self, other, vxf_keyboard_check_pressed, 82))) {
+  if (Truth(Builtin(self, other, vxf_keyboard_check_pressed, Ord('R')))) {
     for (With w(self, other, object::objCamera); w; w.Next()) {
       Slot(*self, instance::Fade) = 0;
       Slot(*self, instance::FadeTo) = 1;

@@ -1,6 +1,7 @@
 // The start-up object: the data folders and develop mode, the globals'
 // first values, the three service instances that live for the whole run,
 // and the developer keys while the title shows.
+#include "Files/Files_Common.h"
 #include "Game_Names.h"
 #include "Run/Run_GameCode.h"
 
@@ -65,6 +66,14 @@ CVX_SCRIPT(setRootDir) {
       Builtin(self, other, vxf_game_end);
     }
   }
+  // An installed copy's folders may not be writable by the player: the
+  // pictures' temporary copies then go to a private folder.
+  std::string why;
+  const std::string temp = files::UsableTempDir(files::Text(Global(global::tempDir)), &why);
+  if (!why.empty()) {
+    Debug(self, other, Local(why.c_str()));
+    Global(global::tempDir) = temp.c_str();
+  }
   // 9-10.
   Debug(self, other, Add("一時ディレクトリ ： ", Global(global::tempDir)));
   Debug(self, other, Add("ルートディレクトリ ： ", Global(global::rootDir)));
@@ -83,12 +92,12 @@ CVX_EVENT(objInit, Create, 0) {
   // 1.
   Call(cvx_Script_setRootDir, self, other);
   // 2-6.
-  Elem(Global(global::DollId), 0) = -4;
+  Elem(Global(global::DollId), 0) = noone;
   Global(global::DollIdSize) = 0;
   Global(global::WindX) = 0;
   Global(global::WindY) = 0;
   Global(global::TimeSpeed) = 1;
-  Global(global::PlayerDoll) = -4;
+  Global(global::PlayerDoll) = noone;
   // 7. The persistent service instances, in this order. The rig cache's id
   // goes into both names the game's scripts read it by.
   Global(global::DollCacheObject) = Create(0, 0, object::objDollCache);
@@ -114,11 +123,11 @@ CVX_EVENT(objInit, Create, 0) {
 // The developer keys: Page Down opens the rig editor, Home a stage in the
 // stage editor.
 CVX_EVENT(objInit, Step, 0) {
-  if (!Gt(Global(global::DevelopMode), 0.5) || !Truth(Builtin(self, other, vxf_keyboard_check_pressed, 1))) return;
+  if (!Gt(Global(global::DevelopMode), 0.5) || !Truth(Builtin(self, other, vxf_keyboard_check_pressed, vxc_vk_anykey))) return;
   const int key = ToInt(Var(*self, vxv_keyboard_key));
-  if (key == 34) {
+  if (key == vxc_vk_pagedown) {
     Builtin(self, other, vxf_room_goto, room::rmDollEditor);
-  } else if (key == 36) {
+  } else if (key == vxc_vk_home) {
     Local file = Builtin(self, other, vxf_get_open_filename, "MapData File|*.dat", "stage.dat");
     if (Eq(file, "")) return;
     file = Builtin(self, other, vxf_string_replace_all, file, "\\", "/");

@@ -20,11 +20,11 @@ CVX_EVENT(objVarnuTitle, Step, 0) {
   if (Gt(Slot(me, instance::Loading), 0.5)) Call(cvx_Script_changeStage, self, other, "TestStage/Area01.dat");
   // 3. Any key but Page Down and Home; Escape ends the game, as in play
   // (the way out when the stage cannot be loaded).
-  if (Truth(Builtin(self, other, vxf_keyboard_check_pressed, 1))) {
+  if (Truth(Builtin(self, other, vxf_keyboard_check_pressed, vxc_vk_anykey))) {
     const int key = ToInt(Var(*self, vxv_keyboard_key));
-    if (key == 27) {
+    if (key == vxc_vk_escape) {
       Builtin(self, other, vxf_game_end);
-    } else if (key != 34 && key != 36) {
+    } else if (key != vxc_vk_pagedown && key != vxc_vk_home) {
       Slot(me, instance::Loading) = 1;
       Builtin(self, other, vxf_audio_play_sound, sound::sndTitleDecide, 0, 0);
     }

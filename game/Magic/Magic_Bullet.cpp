@@ -9,7 +9,6 @@ using namespace magic;
 
 namespace {
 
-constexpr double kAdd = 1;
 
 // A rig the bullet may home on and hit: on a team, and not the bullet's.
 bool Qualifies(CObjInstance* bullet, CObjInstance* rig) {
@@ -23,7 +22,7 @@ CVX_EVENT(objNemMagicBullet, Create, 0) {
   CObjInstance* me = *self;
   Slot(me, instance::Team) = chars::TEAM_PLAYER;
   Slot(me, instance::Count) = 0;
-  Slot(me, instance::Lock) = chars::kNoone;
+  Slot(me, instance::Lock) = noone;
   Slot(me, instance::Visible) = 1;
   Call(cvx_Script_trail_init, self, other);
 }
@@ -43,7 +42,7 @@ CVX_EVENT(objNemMagicBullet, Step, 0) {
       EventUser(self, other, 0);
     } else if (Gt(count, 5)) {
       if (Exists(self, other, Slot(me, instance::Lock))) {
-        CObjInstance* lock = chars::Alive(Num(Slot(me, instance::Lock)));
+        CObjInstance* lock = Live(Num(Slot(me, instance::Lock)));
         if (Qualifies(me, lock)) {
           Builtin(self, other, vxf_motion_add,
                   chars::PointDirection(self, other, me->x, me->y, lock->x, lock->y - 32), 10);
@@ -51,7 +50,7 @@ CVX_EVENT(objNemMagicBullet, Step, 0) {
         }
       } else {
         Var(me, vxv_speed) = std::min(40.0, Num(Var(me, vxv_speed)) + 10);
-        double best = chars::kNoone, bestDist = 9999999;
+        double best = noone, bestDist = 9999999;
         for (With w(self, other, object::objDoll); w; w.Next()) {
           CObjInstance* rig = *self;
           if (!Qualifies(*other, rig)) continue;
@@ -82,7 +81,7 @@ CVX_EVENT(objNemMagicBullet, Step, 0) {
     Var(me, vxv_x) = me->x - me->hspeed * (1 - ts);
     Var(me, vxv_y) = me->y - me->vspeed * (1 - ts);
     Emit(self, other, {me->x, me->y, double(sprite::sprParticleLight), 10, 5, 10, Quad{3, 8, 0, 360},
-                       Quad{0.016, 0.16, kNull, kNull}, {}, {}, Quad{16776960, 255, kAdd, 0}, {}, Pair{1, 0}, 0.0, {}});
+                       Quad{0.016, 0.16, c_NULL, c_NULL}, {}, {}, Quad{16776960, 255, vxc_bm_add, 0}, {}, Pair{1, 0}, 0.0, {}});
   }
   AddAssign(Slot(me, instance::Count), 1);
 }
@@ -102,7 +101,7 @@ CVX_EVENT(objNemMagicBullet, Other, 10) {
 
 CVX_EVENT(objNemMagicBullet, Draw, 0) {
   CObjInstance* me = *self;
-  Builtin(self, other, vxf_draw_set_blend_mode, kAdd);
+  Builtin(self, other, vxf_draw_set_blend_mode, vxc_bm_add);
   Call(cvx_Script_draw_trail_ext, self, other, 32, 16777215, double(sprite::sprNemMiniLaser), 0, 1);
   if (Truth(Slot(me, instance::Visible)))
     Builtin(self, other, vxf_draw_sprite_ext, double(sprite::sprParticleLight), -1, me->xprevious, me->yprevious, 0.21,

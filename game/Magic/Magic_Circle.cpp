@@ -8,12 +8,11 @@ using namespace magic;
 
 namespace {
 
-constexpr double kAdd = 1;
 const double kCircle = sprite::sprNemMagicCircle;
 
 Emitter Ring(double x, double y, double lmin, double lmax, double grow, double depth) {
   return {x, y, kCircle, 1, lmin, lmax, Quad{0, 0, 0, 0}, Quad{0.5, 0.5, 1, 1}, Pair{1, grow}, {},
-          Quad{4235519, 255, kAdd, 0}, Pair{0.5, 0.5}, Pair{0.7, 0}, 0.0, depth};
+          Quad{4235519, 255, vxc_bm_add, 0}, Pair{0.5, 0.5}, Pair{0.7, 0}, 0.0, depth};
 }
 
 }  // namespace
@@ -24,13 +23,13 @@ CVX_EVENT(objNemMagicCircle, Create, 0) {
   Slot(me, instance::Frip) = 1;
   Var(me, vxv_image_speed) = 0.5;
   Emit(self, other, {me->x, me->y, kCircle, 1, 20, 20, Quad{0, 0, 0, 0}, Quad{0.5, 0.5, 1, 1}, Pair{1, 1.5}, {},
-                     Quad{16776960, 16711680, kAdd, 0}, {}, Pair{1, 0}, 0.0, double(me->depth)});
+                     Quad{16776960, 16711680, vxc_bm_add, 0}, {}, Pair{1, 0}, 0.0, double(me->depth)});
 }
 
 CVX_EVENT(objNemMagicCircle, Step, 0) {
   CObjInstance* me = *self;
   Emit(self, other, {me->x, me->y, double(sprite::sprParticleLight), 5, 5, 10, Quad{5, 9, 0, 360},
-                     Quad{0.06, 0.16, kNull, kNull}, {}, {}, Quad{16777215, 16711680, kAdd, 0}, {}, Pair{1, 0}, {}, {}});
+                     Quad{0.06, 0.16, c_NULL, c_NULL}, {}, {}, Quad{16777215, 16711680, vxc_bm_add, 0}, {}, Pair{1, 0}, {}, {}});
   AddAssign(Slot(me, instance::Counter), 1);
 }
 

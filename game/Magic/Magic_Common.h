@@ -10,8 +10,6 @@ namespace magic {
 
 using namespace cvx;
 
-constexpr double kNull = chars::kNull;
-
 struct Pair {
   double a, b;
 };

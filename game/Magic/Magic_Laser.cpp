@@ -8,7 +8,6 @@ using namespace magic;
 
 namespace {
 
-constexpr double kAdd = 1;
 const double kLight = sprite::sprParticleLight;
 
 double Thickness(double count) {
@@ -34,12 +33,12 @@ CVX_EVENT(objNemLaser, Step, 0) {
   const double count = Num(Slot(me, instance::Count)), f = Num(Slot(me, instance::Frip));
   const double width = Num(Slot(me, instance::Width));
   if (Eq(count, 0)) {
-    Emit(self, other, {me->x, me->y, kLight, 5, 15, 20, Quad{0, 0, 0, 0}, Quad{2, 3, kNull, kNull}, Pair{1, 2}, {},
-                       Quad{16776960, 16711680, kAdd, 0}, {}, Pair{0.1, 0}, 0.0, double(me->depth)});
+    Emit(self, other, {me->x, me->y, kLight, 5, 15, 20, Quad{0, 0, 0, 0}, Quad{2, 3, c_NULL, c_NULL}, Pair{1, 2}, {},
+                       Quad{16776960, 16711680, vxc_bm_add, 0}, {}, Pair{0.1, 0}, 0.0, double(me->depth)});
     const double len = -f * width;
     CallTraced(VX_TRACED(NemMagicBurst), self, other, me->x + len, me->y);
-    Emit(self, other, {me->x + len, me->y, kLight, 5, 15, 25, Quad{0, 0, 0, 0}, Quad{1, 2, kNull, kNull}, Pair{1, 2}, {},
-                       Quad{16777215, 16711680, kAdd, 0}, {}, Pair{0.8, 0}, 0.0, double(me->depth)});
+    Emit(self, other, {me->x + len, me->y, kLight, 5, 15, 25, Quad{0, 0, 0, 0}, Quad{1, 2, c_NULL, c_NULL}, Pair{1, 2}, {},
+                       Quad{16777215, 16711680, vxc_bm_add, 0}, {}, Pair{0.8, 0}, 0.0, double(me->depth)});
     Slot(me, instance::Team) = chars::TEAM_PLAYER;
     const double hit = Num(Call(cvx_Script_collision_attack_rect, self, other, me->x + len * 0.5, me->y, len, 64, 100,
                                 -50 * f, 0));
@@ -50,8 +49,8 @@ CVX_EVENT(objNemLaser, Step, 0) {
   else Var(me, vxv_image_yscale) = base;
   Var(me, vxv_image_yscale) = Num(Var(me, vxv_image_yscale)) * (1 + 0.05 * std::sin(count));
   for (double i = 0; Lt(i, width); i += 64)
-    Emit(self, other, {me->x - f * i, me->y, kLight, 2, 5, 40, Quad{3, 6, 0, 360}, Quad{0.016, 0.06, kNull, kNull},
-                       Pair{1, 0}, {}, Quad{16777215, 16711680, kAdd, 0}, {}, Pair{1, 0}, {}, {}});
+    Emit(self, other, {me->x - f * i, me->y, kLight, 2, 5, 40, Quad{3, 6, 0, 360}, Quad{0.016, 0.06, c_NULL, c_NULL},
+                       Pair{1, 0}, {}, Quad{16777215, 16711680, vxc_bm_add, 0}, {}, Pair{1, 0}, {}, {}});
   AddAssign(Slot(me, instance::Count), 1);
 }
 
@@ -60,7 +59,7 @@ CVX_EVENT(objNemLaser, Draw, 0) {
   const double f = Num(Slot(me, instance::Frip)), ys = me->imageYscale;
   const double s = std::sin(Num(Slot(me, instance::Count)));
   const double spr = sprite::sprNemLaser;
-  Builtin(self, other, vxf_draw_set_blend_mode, kAdd);
+  Builtin(self, other, vxf_draw_set_blend_mode, vxc_bm_add);
   for (double a : {1.0, s}) Builtin(self, other, vxf_draw_sprite_ext, spr, 0, me->x + 32 * f, me->y, -f, ys, 0, 16777215, a);
   const double xs = (-f * Num(Slot(me, instance::Width))) / Num(Builtin(self, other, vxf_sprite_get_width, spr));
   Builtin(self, other, vxf_texture_set_interpolation, 0);

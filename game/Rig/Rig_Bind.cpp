@@ -4,13 +4,12 @@
 
 using namespace cvx;
 using namespace game;
-using rig::kNoone;
 
 // getDollId(rig): the lowest free id below DollIdSize, else a new highest one.
 CVX_SCRIPT(getDollId) {
   const ScriptValue& doll = Argument(argc, args, 0);
   for (double i = 0; Lt(i, Global(global::DollIdSize)); ++i) {
-    if (Eq(Elem(Global(global::DollId), i), kNoone)) {
+    if (Eq(Elem(Global(global::DollId), i), noone)) {
       Elem(Global(global::DollId), i) = doll;
       return Return(res, i);
     }
@@ -24,7 +23,7 @@ CVX_SCRIPT(getDollId) {
 // returnDollId(rig): frees the rig's id; an id that is already free is fatal.
 CVX_SCRIPT(returnDollId) {
   const double id = Num(SlotOf(Argument(argc, args, 0), instance::DollId));
-  if (Ne(Elem(Global(global::DollId), id), kNoone)) Elem(Global(global::DollId), id) = kNoone;
+  if (Ne(Elem(Global(global::DollId), id), noone)) Elem(Global(global::DollId), id) = noone;
   else rig::Report(self, other, "DollIDの返却に失敗しています。", true);
   return res;
 }
@@ -81,7 +80,7 @@ CVX_SCRIPT(BindEnd) {
   }
   CObjInstance* me = *self;
   Var(me, vxv_depth) = Num(Slot(me, instance::DollId)) * -1000;
-  Slot(me, instance::BindChild) = kNoone;
+  Slot(me, instance::BindChild) = noone;
   Call(cvx_Script_forceChangeMotion, self, other, a[1], a[2], a[3]);
   return res;
 }

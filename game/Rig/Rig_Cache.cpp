@@ -5,7 +5,6 @@
 
 using namespace cvx;
 using namespace game;
-using rig::kNoone;
 
 CVX_EVENT(objDollCache, Create, 0) {
   Slot(*self, instance::DollKey) = Builtin(self, other, vxf_ds_list_create);
@@ -27,7 +26,7 @@ CVX_SCRIPT(getFromCache) {
   Local value = Builtin(self, other, vxf_ds_map_find_value, map, key);
   if (value.Value().Kind() == VALUE_UNDEFINED) {
     rig::Trace(self, other, Add(Literal("NotFound:"), Str(key)));
-    return Return(res, kNoone);
+    return Return(res, noone);
   }
   Local pos = Builtin(self, other, vxf_ds_list_find_index, keys, key);
   Builtin(self, other, vxf_ds_list_delete, keys, pos);
@@ -92,7 +91,7 @@ CVX_SCRIPT(getDollData) {
   Local found = Call(cvx_Script_getFromCache, self, other, keys, map, name);
   if (Truth(found)) return Return(res, std::move(found));
   Local record = rig::CreateDollData(self, other, name);
-  if (!Truth(record)) return Return(res, kNoone);
+  if (!Truth(record)) return Return(res, noone);
   return Return(res, Call(cvx_Script_pushToCache, self, other, keys, map, name, record));
 }
 

@@ -9,18 +9,6 @@
 
 namespace rig {
 
-
-CObjInstance* Live(double id) {
-  if (!(id >= 0)) return nullptr;
-  CObjInstance* inst = Instance_Find(ToInt(id));
-  return inst && !inst->removed ? inst : nullptr;
-}
-CObjInstance* Live(const ScriptValue& id) {
-  const auto k = id.Kind();
-  if (k != VALUE_REAL && k != VALUE_INT32 && k != VALUE_INT64) return nullptr;
-  return Live(Num(id));
-}
-
 std::vector<double> EveryRig() {
   std::vector<double> ids;
   CGameObject* o = Object_Get(game::object::objDoll);
@@ -38,20 +26,10 @@ std::vector<double> EveryRig() {
   return ids;
 }
 
-void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text) {
-  Call(cvx_Script_outputDebugMessage, self, other, text);
-}
-
 void Report(CObjInstance** self, CObjInstance** other, const char* text, bool fatal) {
   Builtin(self, other, vxf_show_error, text, fatal ? 1 : 0);
 }
 
-double ListSize(CObjInstance** self, CObjInstance** other, const ScriptValue& list) {
-  return Num(Builtin(self, other, vxf_ds_list_size, list));
-}
-Local ListAt(CObjInstance** self, CObjInstance** other, const ScriptValue& list, double i) {
-  return Builtin(self, other, vxf_ds_list_find_value, list, i);
-}
 void ListNumbers(CObjInstance** self, CObjInstance** other, const ScriptValue& list, std::vector<double>* out) {
   out->clear();
   const double n = ListSize(self, other, list);

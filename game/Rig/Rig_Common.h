@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Files/Files_Common.h"
 #include "Game_Names.h"
 #include "Object/Object_Instance.h"
 #include "Run/Run_GameCode.h"
@@ -13,31 +14,25 @@ namespace rig {
 
 using namespace cvx;
 
-constexpr double kNull = -99999;
-constexpr double kNoone = -4;
-
 // A value within the comparison tolerance of NULL.
-inline bool IsNull(const ScriptValue& v) { return Eq(v, kNull); }
+inline bool IsNull(const ScriptValue& v) { return Eq(v, game::c_NULL); }
 
-// The instance an id names while it is not removed (a deactivated one too);
-// null for noone, undefined, an object index or a destroyed instance.
-CObjInstance* Live(const ScriptValue& id);
-CObjInstance* Live(double id);
+// The instance an id names: the game layer's Live (Run/Run_GameCode.h).
+using cvx::Live;
 
 // The ids of every rig of the room that is not removed, those the camera
 // switched off far from the view too (instance_number and with-blocks see
 // only the active ones).
 std::vector<double> EveryRig();
 
-// outputDebugMessage(text).
-void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text);
-inline void Trace(CObjInstance** self, CObjInstance** other, const char* text) { Trace(self, other, Literal(text)); }
+// The trace line and the list reads are the file access's.
+using files::ListAt;
+using files::ListSize;
+using files::Trace;
 // show_error(text, abort).
 void Report(CObjInstance** self, CObjInstance** other, const char* text, bool fatal);
 
-// ds_list_size, ds_list_find_value and the entries of a list as numbers.
-double ListSize(CObjInstance** self, CObjInstance** other, const ScriptValue& list);
-Local ListAt(CObjInstance** self, CObjInstance** other, const ScriptValue& list, double i);
+// The entries of a list as numbers.
 void ListNumbers(CObjInstance** self, CObjInstance** other, const ScriptValue& list, std::vector<double>* out);
 
 // The math built-ins, single precision as the runtime computes them.

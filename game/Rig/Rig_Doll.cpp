@@ -4,8 +4,6 @@
 
 using namespace cvx;
 using namespace game;
-using rig::kNoone;
-using rig::kNull;
 
 namespace {
 
@@ -17,16 +15,16 @@ struct Default {
 constexpr Default kDollDefaults[] = {
     {instance::DrawInterpolation, 1}, {instance::Frip, 1}, {instance::Step, 0}, {instance::MotNum, 0},
     {instance::KeyNum, 0}, {instance::ChangeMotCount, 0}, {instance::ChangingMotNum, 0},
-    {instance::ChangingKeyNum, 0}, {instance::ReservedMotNum, kNull}, {instance::ReservedKeyNum, kNull},
-    {instance::ReservedKeyDiff, kNull}, {instance::KeyFrame, 0}, {instance::MotionEnd, 0},
+    {instance::ChangingKeyNum, 0}, {instance::ReservedMotNum, c_NULL}, {instance::ReservedKeyNum, c_NULL},
+    {instance::ReservedKeyDiff, c_NULL}, {instance::KeyFrame, 0}, {instance::MotionEnd, 0},
     {instance::MotionSkipFrame, 2}, {instance::MotionSkipFrameCounter, 0}, {instance::MotionPlaySpeed, 1},
-    {instance::DollScale, 1}, {instance::Data, kNoone}, {instance::PartsList, kNoone},
-    {instance::ProcessOrderList, kNoone}, {instance::ShadowObject, kNoone}, {instance::IsThrough, 0},
-    {instance::Binded, 0}, {instance::BindChild, kNoone}, {instance::BindParts, -1}, {instance::BindRotate, 0},
+    {instance::DollScale, 1}, {instance::Data, noone}, {instance::PartsList, noone},
+    {instance::ProcessOrderList, noone}, {instance::ShadowObject, noone}, {instance::IsThrough, 0},
+    {instance::Binded, 0}, {instance::BindChild, noone}, {instance::BindParts, -1}, {instance::BindRotate, 0},
     {instance::BindDis, 0}, {instance::BindDir, 0}, {instance::BindFrip, 1}, {instance::BindCounter, 0},
     {instance::BindCounterMax, 0}, {instance::WaitStep, 0}, {instance::StepDone, 0},
-    {instance::DamageMotion, kNull}, {instance::DeadMotion, kNull}, {instance::IsUpdateDrawParam, 0},
-    {instance::Controller, kNoone},
+    {instance::DamageMotion, c_NULL}, {instance::DeadMotion, c_NULL}, {instance::IsUpdateDrawParam, 0},
+    {instance::Controller, noone},
 };
 
 }  // namespace
@@ -104,9 +102,9 @@ CVX_EVENT(objDoll, Other, 10) {
   if (!rig::IsNull(Slot(me, instance::ReservedMotNum)) || !rig::IsNull(Slot(me, instance::ReservedKeyNum))) {
     Call(cvx_Script_changeMotion, self, other, Slot(me, instance::ReservedMotNum), Slot(me, instance::ReservedKeyNum),
          Slot(me, instance::ReservedKeyDiff));
-    Slot(me, instance::ReservedMotNum) = kNull;
-    Slot(me, instance::ReservedKeyNum) = kNull;
-    Slot(me, instance::ReservedKeyDiff) = kNull;
+    Slot(me, instance::ReservedMotNum) = c_NULL;
+    Slot(me, instance::ReservedKeyNum) = c_NULL;
+    Slot(me, instance::ReservedKeyDiff) = c_NULL;
   }
   // 6.
   const double id = me->id;
@@ -180,7 +178,7 @@ CVX_SCRIPT(setupDoll) {
   Local parts = Slot(me, instance::PartsList);
   const double n = rig::ListSize(self, other, records);
   for (double i = 0; i < n; ++i) {
-    CObjInstance* part = rig::Live(Create(me->x, me->y, object::objParts));
+    CObjInstance* part = Live(Create(me->x, me->y, object::objParts));
     if (!part) continue;
     Slot(part, instance::ListID) = i;
     Slot(part, instance::Root) = me->id;
@@ -194,7 +192,7 @@ CVX_SCRIPT(setupDoll) {
   std::vector<double> ids;
   rig::ListNumbers(self, other, parts, &ids);
   for (double id : ids) {
-    CObjInstance* part = rig::Live(id);
+    CObjInstance* part = Live(id);
     if (part && Ge(Slot(part, instance::Parent), 0))
       Slot(part, instance::ParentInstance) = rig::SafeList(self, other, parts, Num(Slot(part, instance::Parent)));
   }
@@ -227,7 +225,7 @@ CVX_SCRIPT(createDollInstance) {
   // naming the rig and the file).
   if (!built) {
     for (With w(self, other, id); w; w.Next()) Destroy(self);
-    return Return(res, kNoone);
+    return Return(res, noone);
   }
   SlotOf(id, instance::Name) = name;
   Call(cvx_Script_setAllPartsValue, self, other, id, 0, 0);
@@ -235,17 +233,17 @@ CVX_SCRIPT(createDollInstance) {
   // The mass points start on the pose, also those of parts limp from the
   // start: every part placed as posed, its points put there, then the limp
   // parts placed again along their points.
-  CObjInstance* doll = rig::Live(id);
+  CObjInstance* doll = Live(id);
   std::vector<double> parts, limp;
   rig::ListNumbers(self, other, Slot(doll, instance::PartsList), &parts);
   for (double p : parts) {
-    CObjInstance* part = rig::Live(p);
+    CObjInstance* part = Live(p);
     limp.push_back(part ? Num(Slot(part, instance::IsRagDoll)) : 0);
     if (part) Slot(part, instance::IsRagDoll) = 0;
   }
   Call(cvx_Script_finalizePartPosition, self, other, id);
   for (size_t i = 0; i < parts.size(); ++i) {
-    CObjInstance* part = rig::Live(parts[i]);
+    CObjInstance* part = Live(parts[i]);
     if (!part) continue;
     rig::PlacePointsOnPose(self, other, part, Num(Slot(doll, instance::Frip)));
     Slot(part, instance::IsRagDoll) = limp[i];

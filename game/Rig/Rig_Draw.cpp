@@ -143,7 +143,7 @@ CVX_EVENT(objParts, Draw, 0) {
   Builtin(self, other, vxf_shader_set, Slot(me, instance::UseShader));
   for (With w(self, other, Slot(me, instance::Root)); w; w.Next())
     Builtin(self, other, vxf_texture_set_interpolation, Slot(*self, instance::DrawInterpolation));
-  if (ToInt(Slot(me, instance::UseShader)) == 1) {
+  if (ToInt(Slot(me, instance::UseShader)) == shader::shMultiTexture) {
     Builtin(self, other, vxf_texture_set_stage, Slot(me, instance::Loc_ext_color0), Slot(me, instance::ExtColor0Tex));
     Builtin(self, other, vxf_texture_set_stage, Slot(me, instance::Loc_ext_color1), Slot(me, instance::ExtColor1Tex));
     Builtin(self, other, vxf_texture_set_stage, Slot(me, instance::Loc_ext_color2), Slot(me, instance::ExtColor2Tex));

@@ -7,7 +7,6 @@
 
 using namespace cvx;
 using namespace game;
-using rig::kNull;
 
 namespace {
 
@@ -89,7 +88,7 @@ void SnapPart(CObjInstance* record, CObjInstance* part, double m, double k) {
 void SnapAll(CObjInstance** self, CObjInstance** other, CObjInstance* doll, double m, double k) {
   PartPairs p;
   Pairs(self, other, doll, &p);
-  for (size_t i = 0; i < p.parts.size(); ++i) SnapPart(rig::Live(p.records[i]), rig::Live(p.parts[i]), m, k);
+  for (size_t i = 0; i < p.parts.size(); ++i) SnapPart(Live(p.records[i]), Live(p.parts[i]), m, k);
 }
 
 void Deltas(CObjInstance** self, CObjInstance** other, CObjInstance* doll, double m, double k, double count) {
@@ -97,8 +96,8 @@ void Deltas(CObjInstance** self, CObjInstance** other, CObjInstance* doll, doubl
   PartPairs p;
   Pairs(self, other, doll, &p);
   for (size_t i = 0; i < p.parts.size(); ++i) {
-    CObjInstance* part = rig::Live(p.parts[i]);
-    CObjInstance* record = rig::Live(p.records[i]);
+    CObjInstance* part = Live(p.parts[i]);
+    CObjInstance* record = Live(p.records[i]);
     if (!part || !record) continue;
     Slot(part, instance::vAngle) =
         Truth(Slot(part, instance::IsRagDoll))
@@ -165,14 +164,14 @@ CVX_SCRIPT(reserveChangeMotionWithOtherDoll) {
 
 // setPartsValue(record, part, motion, key): snaps one part onto the key.
 CVX_SCRIPT(setPartsValue) {
-  SnapPart(rig::Live(Argument(argc, args, 0)), rig::Live(Argument(argc, args, 1)), Num(Argument(argc, args, 2)),
+  SnapPart(Live(Argument(argc, args, 0)), Live(Argument(argc, args, 1)), Num(Argument(argc, args, 2)),
            Num(Argument(argc, args, 3)));
   return res;
 }
 
 // setAllPartsValue(rig, motion, key).
 CVX_SCRIPT(setAllPartsValue) {
-  if (CObjInstance* doll = rig::Live(Argument(argc, args, 0)))
+  if (CObjInstance* doll = Live(Argument(argc, args, 0)))
     SnapAll(self, other, doll, Num(Argument(argc, args, 1)), Num(Argument(argc, args, 2)));
   return res;
 }
@@ -180,7 +179,7 @@ CVX_SCRIPT(setAllPartsValue) {
 // calcDiffValue(rig, motion, key, count): every part's deltas toward the key
 // over count steps (0 counts as 1), from the pose it has now.
 CVX_SCRIPT(calcDiffValue) {
-  if (CObjInstance* doll = rig::Live(Argument(argc, args, 0)))
+  if (CObjInstance* doll = Live(Argument(argc, args, 0)))
     Deltas(self, other, doll, Num(Argument(argc, args, 1)), Num(Argument(argc, args, 2)), Num(Argument(argc, args, 3)));
   return res;
 }
@@ -188,14 +187,14 @@ CVX_SCRIPT(calcDiffValue) {
 // applyDiffValue(rig, rate): pose += rate x delta; the draw values follow on
 // the updates that refresh them.
 CVX_SCRIPT(applyDiffValue) {
-  CObjInstance* doll = rig::Live(Argument(argc, args, 0));
+  CObjInstance* doll = Live(Argument(argc, args, 0));
   if (!doll) return res;
   const double rate = Num(Argument(argc, args, 1));
   const bool refresh = Truth(Slot(doll, instance::IsUpdateDrawParam));
   std::vector<double> parts;
   rig::ListNumbers(self, other, Slot(doll, instance::PartsList), &parts);
   for (double id : parts) {
-    CObjInstance* part = rig::Live(id);
+    CObjInstance* part = Live(id);
     if (!part) continue;
     AddAssign(Slot(part, instance::Angle), rate * Num(Slot(part, instance::vAngle)));
     for (const Moving& v : kMoving) AddAssign(Slot(part, v.field), rate * Num(Slot(part, v.delta)));
@@ -208,7 +207,7 @@ CVX_SCRIPT(applyDiffValue) {
 // of the motion clock and its key logic.
 CVX_SCRIPT(interpolateMotion) {
   Local dollId = Argument(argc, args, 0);
-  CObjInstance* doll = rig::Live(dollId);
+  CObjInstance* doll = Live(dollId);
   if (!doll) return res;
   const double rate = Num(Argument(argc, args, 1));
   // 1-2.
@@ -218,7 +217,7 @@ CVX_SCRIPT(interpolateMotion) {
   for (With w(self, other, object::objDollEditor); w; w.Next())
     if (!Truth(Slot(*self, instance::isPlay))) return res;
   Tgt dataTgt = Slot(doll, instance::Data);
-  CObjInstance* data = rig::Live(Slot(doll, instance::Data));
+  CObjInstance* data = Live(Slot(doll, instance::Data));
   auto step = [&](double m, double k) { return Num(Elem(Slot(data, instance::mot_step), m, k)); };
   auto skip = [&](double m, double k) { return Num(Elem(Slot(data, instance::mot_skip), m, k)); };
   auto keys = [&](double m) {

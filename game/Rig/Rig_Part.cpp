@@ -4,7 +4,6 @@
 
 using namespace cvx;
 using namespace game;
-using rig::kNoone;
 
 namespace {
 
@@ -14,9 +13,9 @@ struct Default {
 };
 // The part's fields in their declaration order, with their defaults.
 constexpr Default kPartDefaults[] = {
-    {instance::ListID, -1}, {instance::Root, kNoone}, {instance::Sprite, 0}, {instance::Parent, -1},
+    {instance::ListID, -1}, {instance::Root, noone}, {instance::Sprite, 0}, {instance::Parent, -1},
     {instance::ParentOffsetRate, 1}, {instance::IsApplyParentScale, 0}, {instance::IsRagDoll, 0},
-    {instance::ParentInstance, kNoone}, {instance::IsBaseDoll, 0}, {instance::TemplateRoot, kNoone},
+    {instance::ParentInstance, noone}, {instance::IsBaseDoll, 0}, {instance::TemplateRoot, noone},
     {instance::Angle, 0}, {instance::PosX, 0}, {instance::PosY, 0}, {instance::DrawOrder, 0},
     {instance::ScaleX1, 1}, {instance::ScaleY1, 1}, {instance::ScaleX2, 1}, {instance::ScaleY2, 1},
     {instance::ScaleX3, 1}, {instance::ScaleY3, 1}, {instance::ScaleX4, 1}, {instance::ScaleY4, 1},
@@ -52,7 +51,7 @@ CVX_EVENT(objParts, Create, 0) {
                           instance::Loc_ext_alpha0};
   const int32_t texs[] = {instance::ExtColor0Tex, instance::ExtColor1Tex, instance::ExtColor2Tex,
                           instance::ExtAlpha0Tex};
-  for (int i = 0; i < 4; ++i) Slot(me, locs[i]) = Builtin(self, other, vxf_shader_get_sampler_index, 1, samplers[i]);
+  for (int i = 0; i < 4; ++i) Slot(me, locs[i]) = Builtin(self, other, vxf_shader_get_sampler_index, shader::shMultiTexture, samplers[i]);
   for (int i = 0; i < 4; ++i) Slot(me, texs[i]) = Builtin(self, other, vxf_sprite_get_texture, sprite::sprWhite, 0);
 }
 
@@ -75,7 +74,7 @@ CVX_EVENT(objRagDollPoint, Create, 0) {
 }
 
 // The debug marks show while the End key is held.
-CVX_EVENT(objRagDollPoint, Step, 0) { Var(*self, vxv_visible) = Builtin(self, other, vxf_keyboard_check, 35); }
+CVX_EVENT(objRagDollPoint, Step, 0) { Var(*self, vxv_visible) = Builtin(self, other, vxf_keyboard_check, vxc_vk_end); }
 
 CVX_EVENT(objRagDollPoint, Draw, 0) {
   CObjInstance* me = *self;

@@ -94,13 +94,13 @@ void Integrate(CObjInstance** self, CObjInstance** other, double rate, CObjInsta
 void AngleLimit(CObjInstance** self, CObjInstance** other, CObjInstance* part, CObjInstance* doll,
                 CObjInstance* parent) {
   if (!doll) return;
-  CObjInstance* pivot = rig::Live(Slot(part, instance::RagDollPoint));
-  CObjInstance* tipInst = rig::Live(Slot(part, instance::RagDollPointTip));
+  CObjInstance* pivot = Live(Slot(part, instance::RagDollPoint));
+  CObjInstance* tipInst = Live(Slot(part, instance::RagDollPointTip));
   if (!pivot || !tipInst) return;
   Point tip{tipInst};
   const double frip = Num(Slot(doll, instance::Frip));
   double L, ax, ay;
-  CObjInstance* parentTip = parent ? rig::Live(Slot(parent, instance::RagDollPointTip)) : nullptr;
+  CObjInstance* parentTip = parent ? Live(Slot(parent, instance::RagDollPointTip)) : nullptr;
   if (parent) {
     L = rig::Mirror(self, other, frip, parent->imageAngle + Num(Slot(part, instance::DrawGravityDir)));
     ax = parentTip ? Point{parentTip}.X() : 0;
@@ -135,22 +135,22 @@ void AngleLimit(CObjInstance** self, CObjInstance** other, CObjInstance* part, C
 // A part's parent part through the rig's PartsList (none above 0.5: none).
 CObjInstance* ParentPart(CObjInstance** self, CObjInstance** other, const ScriptValue& parts, CObjInstance* part) {
   Local p = rig::ListAt(self, other, parts, Num(Slot(part, instance::Parent)));
-  return Gt(p, 0.5) ? rig::Live(p) : nullptr;
+  return Gt(p, 0.5) ? Live(p) : nullptr;
 }
 
 }  // namespace
 
 // RagDollSpringProc(anchor, moving, length, stiffness, damping).
 CVX_SCRIPT(RagDollSpringProc) {
-  Spring(self, other, rig::Live(Argument(argc, args, 0)), rig::Live(Argument(argc, args, 1)),
+  Spring(self, other, Live(Argument(argc, args, 0)), Live(Argument(argc, args, 1)),
          Num(Argument(argc, args, 2)), Num(Argument(argc, args, 3)), Num(Argument(argc, args, 4)));
   return res;
 }
 
 // RagDollSpringFinalize(rate, anchor, moving, length, gravity, direction, friction).
 CVX_SCRIPT(RagDollSpringFinalize) {
-  Integrate(self, other, Num(Argument(argc, args, 0)), rig::Live(Argument(argc, args, 1)),
-            rig::Live(Argument(argc, args, 2)), Num(Argument(argc, args, 3)), Num(Argument(argc, args, 4)),
+  Integrate(self, other, Num(Argument(argc, args, 0)), Live(Argument(argc, args, 1)),
+            Live(Argument(argc, args, 2)), Num(Argument(argc, args, 3)), Num(Argument(argc, args, 4)),
             Num(Argument(argc, args, 5)), Num(Argument(argc, args, 6)));
   return res;
 }
@@ -158,13 +158,13 @@ CVX_SCRIPT(RagDollSpringFinalize) {
 // RagDollAngleLimit(rig, parent), as the part.
 CVX_SCRIPT(RagDollAngleLimit) {
   const ScriptValue& parent = Argument(argc, args, 1);
-  AngleLimit(self, other, *self, rig::Live(Argument(argc, args, 0)), Gt(parent, 0.5) ? rig::Live(parent) : nullptr);
+  AngleLimit(self, other, *self, Live(Argument(argc, args, 0)), Gt(parent, 0.5) ? Live(parent) : nullptr);
   return res;
 }
 
 // RagDollStep(rig, rate): forces over the process order, then integration.
 CVX_SCRIPT(RagDollStep) {
-  CObjInstance* doll = rig::Live(Argument(argc, args, 0));
+  CObjInstance* doll = Live(Argument(argc, args, 0));
   if (!doll) return res;
   const double rate = Num(Argument(argc, args, 1));
   Local parts = Slot(doll, instance::PartsList);
@@ -174,26 +174,26 @@ CVX_SCRIPT(RagDollStep) {
   auto k = [](CObjInstance* part, double f) { return Num(Slot(part, instance::RagDollGrav)) / 0.98 * f; };
   // Pass 1: spring forces of the limp parts; the others' points on their pose.
   for (double id : order) {
-    CObjInstance* part = rig::Live(id);
+    CObjInstance* part = Live(id);
     if (!part) continue;
     if (!Truth(Slot(part, instance::IsRagDoll))) {
       rig::PlacePointsOnPose(self, other, part, frip);
       continue;
     }
-    CObjInstance* pivot = rig::Live(Slot(part, instance::RagDollPoint));
+    CObjInstance* pivot = Live(Slot(part, instance::RagDollPoint));
     if (CObjInstance* parent = ParentPart(self, other, parts, part))
-      Spring(self, other, rig::Live(Slot(parent, instance::RagDollPointTip)), pivot, 0, k(part, 0.85), k(part, 0.4));
-    Spring(self, other, pivot, rig::Live(Slot(part, instance::RagDollPointTip)), Num(Slot(part, instance::RagDollLength)),
+      Spring(self, other, Live(Slot(parent, instance::RagDollPointTip)), pivot, 0, k(part, 0.85), k(part, 0.4));
+    Spring(self, other, pivot, Live(Slot(part, instance::RagDollPointTip)), Num(Slot(part, instance::RagDollLength)),
            k(part, 0.85), k(part, 0.4));
   }
   // Pass 2: integration, parents before children.
   for (double id : order) {
-    CObjInstance* part = rig::Live(id);
+    CObjInstance* part = Live(id);
     if (!part || !Truth(Slot(part, instance::IsRagDoll))) continue;
-    CObjInstance* pivot = rig::Live(Slot(part, instance::RagDollPoint));
+    CObjInstance* pivot = Live(Slot(part, instance::RagDollPoint));
     CObjInstance* parent = ParentPart(self, other, parts, part);
     if (parent) {
-      Integrate(self, other, rate, rig::Live(Slot(parent, instance::RagDollPointTip)), pivot, 0, 0, 0, 1);
+      Integrate(self, other, rate, Live(Slot(parent, instance::RagDollPointTip)), pivot, 0, 0, 0, 1);
     } else if (pivot) {
       Slot(pivot, instance::PosX) = Slot(part, instance::CurrentPosX);
       Slot(pivot, instance::PosY) = Slot(part, instance::CurrentPosY);
@@ -201,7 +201,7 @@ CVX_SCRIPT(RagDollStep) {
       Slot(pivot, instance::SpdY) = 0;
     }
     AngleLimit(self, other, part, doll, parent);
-    Integrate(self, other, rate, pivot, rig::Live(Slot(part, instance::RagDollPointTip)),
+    Integrate(self, other, rate, pivot, Live(Slot(part, instance::RagDollPointTip)),
               Num(Slot(part, instance::RagDollLength)), Num(Slot(part, instance::RagDollGrav)),
               rig::Mirror(self, other, frip, Num(Slot(part, instance::RagDollNormal))), Num(Slot(part, instance::RagDollFric)));
   }

@@ -7,7 +7,6 @@
 
 using namespace cvx;
 using namespace game;
-using rig::kNoone;
 
 namespace {
 
@@ -34,8 +33,8 @@ CVX_SCRIPT(applyDrawParam) {
     // A flagged part without a parent instance (Parent -1 or a lost parent)
     // keeps its own scales, as a root does.
     CObjInstance* parent = nullptr;
-    if (ToInt(Slot(me, instance::IsApplyParentScale)) >= 1 && Ne(Slot(me, instance::Parent), -4))
-      parent = rig::Live(Slot(me, instance::ParentInstance));
+    if (ToInt(Slot(me, instance::IsApplyParentScale)) >= 1 && Ne(Slot(me, instance::Parent), noone))
+      parent = Live(Slot(me, instance::ParentInstance));
     for (int n = 0; n < 8; ++n) {
       const double s = Num(Slot(me, kScales[n]));
       Slot(me, kDrawScales[n]) = parent ? s * Num(Slot(parent, kDrawScales[n])) : s;
@@ -59,9 +58,9 @@ CVX_SCRIPT(finalizePartPosition) {
         const double a0 = me->imageAngle;
         CObjInstance* base = doll;
         double bx = doll->x, by = doll->y;
-        if (Ne(Slot(me, instance::Parent), -4)) {
+        if (Ne(Slot(me, instance::Parent), noone)) {
           Local b = rig::SafeList(self, other, parts, Num(Slot(me, instance::Parent)));
-          if (CObjInstance* parent = rig::Live(b); parent && Exists(self, other, b)) {
+          if (CObjInstance* parent = Live(b); parent && Exists(self, other, b)) {
             base = parent;
             bx = Num(Slot(base, instance::CurrentPosX));
             by = Num(Slot(base, instance::CurrentPosY));
@@ -116,7 +115,7 @@ CVX_SCRIPT(setupPartsDrawOrder) {
       if (Gt(Slot(me, instance::Parent), 0.5)) {
         // A parent index outside the list takes the rig's depth.
         Local p = rig::SafeList(self, other, SlotOf(root, instance::PartsList), Num(Slot(me, instance::Parent)));
-        if (CObjInstance* parent = rig::Live(p)) base = parent->depth;
+        if (CObjInstance* parent = Live(p)) base = parent->depth;
       }
       Var(me, vxv_depth) = base - Num(Slot(me, instance::DrawOrder));
     }

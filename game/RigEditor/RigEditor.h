@@ -4,6 +4,7 @@
 // orders the editor walks them, and safe element reads. A selection of -1
 // (a motion without key frames, a rig without motions or parts) means
 // nothing is selected: the editor then edits nothing.
+#include <cmath>
 #include <cstdint>
 
 #include "Game_Names.h"
@@ -15,8 +16,6 @@ namespace rigeditor {
 
 using namespace cvx;
 
-constexpr double kNoone = -4;
-constexpr double kNull = -99999;
 constexpr int kKeyValues = 27;
 
 // The 27 key values of a part in the order of the rig's variables (the copy
@@ -29,7 +28,7 @@ int32_t BufferOf(int32_t motSlot);
 // Live(id): the instance an id names while it is live; null for noone,
 // undefined, an object index (the editor's 0 of "no rig") or a removed
 // instance. ListSize, ListAt: ds_list_size, ds_list_find_value.
-using rig::Live;
+using cvx::Live;
 using rig::ListAt;
 using rig::ListSize;
 
@@ -66,9 +65,10 @@ using widgets::Pressed;
 
 // The handlers of the editor's step, in the order they run; each returns
 // false to end the step (playback). Tests read the order.
+struct StepState;  // what one run of the step keeps from handler to handler
 struct StepHandler {
   const char* name;
-  bool (*run)(CObjInstance** self, CObjInstance** other);
+  bool (*run)(CObjInstance** self, CObjInstance** other, StepState& step);
 };
 const StepHandler* StepHandlers(int* count);
 
@@ -76,14 +76,17 @@ const StepHandler* StepHandlers(int* count);
 void CopyKeyValues(CObjInstance** self, CObjInstance** other, const Selection& at);
 void PasteKeyValues(CObjInstance** self, CObjInstance** other, const Selection& at);
 
+// A parent number as the part list's look-up takes it (to the nearest
+// whole number, halves to even): the one rounding of parent numbers for the
+// editor's checks, its stores and the rig's links.
+inline double ParentIndex(double parent) { return std::nearbyint(parent); }
 // Whether making part `part` a child of `parent` keeps the rig data's
 // parent links free of cycles (parent -1 or -4: no parent).
 bool ParentKeepsTree(CObjInstance** self, CObjInstance** other, CObjInstance* data, double part, double parent);
 
-// createUIElement, and a label with its text.
+// createUIElement (a label with its text is widgets::CreateLabel).
 double Make(CObjInstance** self, CObjInstance** other, int32_t object, double parent, double x, double y,
-            double w = kNull, double h = kNull);
-double Caption(CObjInstance** self, CObjInstance** other, double parent, double x, double y, const char* text);
+            double w = game::c_NULL, double h = game::c_NULL);
 // The list panels' create event (base fields, the " 追加" button kept in
 // addField, the event numbers, the row list in rowsField, the first build)
 // and their user event 15 (every row destroyed, the list emptied).

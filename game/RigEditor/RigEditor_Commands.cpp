@@ -38,7 +38,7 @@ void PasteKeyValues(CObjInstance** self, CObjInstance** other, const Selection& 
   for (double i = 0; i < ListSize(self, other, Slot(data, instance::PartsList)) && i < copied; ++i) {
     CObjInstance* part = PartHolder(self, other, data, i);
     if (!part) continue;
-    for (int j = Held(self, other, 16) ? 12 : 0; j < kKeyValues; ++j) {
+    for (int j = Held(self, other, vxc_vk_shift) ? 12 : 0; j < kKeyValues; ++j) {
       const int32_t slot = kPasteOrder[j];
       Local v = ElemOr(Slot(clip, BufferOf(slot)), i, 0);
       Elem(Slot(part, slot), at.motion, at.key) = v;
@@ -55,7 +55,7 @@ CVX_EVENT(objDollEditor, Draw, 0) {
   const double selected = Current(me).part;
   if (CObjInstance* rig = EditedRig(me)) {
     CObjInstance* data = Live(Slot(rig, instance::Data));
-    if (data && Held(self, other, 67))
+    if (data && Held(self, other, Ord('C')))
       Builtin(self, other, vxf_draw_sprite, Local(Slot(data, instance::MaskSprite)), -1, Num(Var(rig, vxv_x)),
               Num(Var(rig, vxv_y)));
   }

@@ -102,13 +102,14 @@ CObjInstance* Editor(CObjInstance** self, CObjInstance** other) {
 bool ParentKeepsTree(CObjInstance** self, CObjInstance** other, CObjInstance* data, double part, double parent) {
   if (!data) return false;
   const double n = ListSize(self, other, Slot(data, instance::PartsList));
-  // Walk up from the new parent: reaching the part closes a cycle.
-  double at = std::trunc(parent);
+  // Walk up from the new parent: reaching the part closes a cycle. Numbers
+  // are rounded as the part list's look-up rounds them (ParentIndex).
+  double at = ParentIndex(parent);
   for (int guard = 0; at >= 0 && at < n && guard <= n; ++guard) {
-    if (at == std::trunc(part)) return false;
+    if (at == ParentIndex(part)) return false;
     CObjInstance* holder = PartHolder(self, other, data, at);
     if (!holder) return true;
-    at = std::trunc(Num(Slot(holder, instance::Parent)));
+    at = ParentIndex(Num(Slot(holder, instance::Parent)));
   }
   return true;
 }

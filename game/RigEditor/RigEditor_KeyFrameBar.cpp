@@ -30,7 +30,7 @@ CVX_EVENT(objKeyFrameBar, Create, 0) {
   Slot(me, instance::Height) = 12;
   Slot(me, instance::isDrag) = 0;
   Slot(me, instance::DragStartPosX) = 0;
-  Slot(me, instance::DraggedKeyFrame) = kNull;
+  Slot(me, instance::DraggedKeyFrame) = c_NULL;
 }
 
 CVX_EVENT(objKeyFrameBar, Step, 0) {
@@ -48,7 +48,7 @@ CVX_EVENT(objKeyFrameBar, Step, 0) {
   const double mouseX = Num(VarOf(object::objMouse, vxv_x));
   for (double k = 0; k < keys; ++k) {
     // Numpad "/": part 4's x offset moves into part 0 (rigs of five parts or more).
-    if (Pressed(self, other, 111)) {
+    if (Pressed(self, other, vxc_vk_divide)) {
       CObjInstance* p4 = PartHolder(self, other, data, 4);
       CObjInstance* p0 = PartHolder(self, other, data, 0);
       if (p4 && p0) {
@@ -75,7 +75,7 @@ CVX_EVENT(objKeyFrameBar, Step, 0) {
       }
     } else {
       Slot(me, instance::isDrag) = 0;
-      Slot(me, instance::DraggedKeyFrame) = kNull;
+      Slot(me, instance::DraggedKeyFrame) = c_NULL;
     }
   }
 }

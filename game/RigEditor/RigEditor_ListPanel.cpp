@@ -12,12 +12,6 @@ double Make(CObjInstance** self, CObjInstance** other, int32_t object, double pa
   return widgets::CreateUIElement(self, other, object, parent, x, y, w, h);
 }
 
-double Caption(CObjInstance** self, CObjInstance** other, double parent, double x, double y, const char* text) {
-  double id = Make(self, other, object::objLabel, parent, x, y);
-  SlotOf(id, instance::Text) = text;
-  return id;
-}
-
 void ListPanelCreate(CObjInstance** self, CObjInstance** other, int32_t addField, int32_t rowsField) {
   Inherited(self, other);
   CObjInstance* me = *self;

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int32_t kPanel = -1;     // the panel itself
 constexpr int32_t kPrevious = -2;  // the widget made just before
-constexpr double D = kNull;        // the widget's own size
+constexpr double D = c_NULL;        // the widget's own size
 
 struct Widget {
   int32_t field;  // the panel field that keeps it, -1 for none
@@ -150,7 +150,7 @@ void ApplyTemplate(CObjInstance** self, CObjInstance** other, CObjInstance* pane
       Builtin(self, other, vxf_ds_list_add, Local(Slot(tp, instance::PartsList)),
               Create(Num(Var(tp, vxv_x)), Num(Var(tp, vxv_y)), object::objDollData));
     for (double i = 0; i < ListSize(self, other, Slot(data, instance::SpriteData)); ++i)
-      Builtin(self, other, vxf_ds_list_add, Local(Slot(tp, instance::SpriteData)), kNoone);
+      Builtin(self, other, vxf_ds_list_add, Local(Slot(tp, instance::SpriteData)), noone);
     Call(cvx_Script_readDollPartData, self, other, Add(dir, "/chrpart.dat"));
     Call(cvx_Script_readMotionListData, self, other, dir, "template.dat");
   }
@@ -202,7 +202,7 @@ CVX_EVENT(objMotionPartsInfo, Step, 0) {
   const bool all = Gt(SlotOf(Tgt(Slot(me, instance::AllApplyTemplateButton)), instance::isClicked), 0.5);
   if ((one || all) && data && at.Valid()) ApplyTemplate(self, other, me, data, at.part, at.motion, at.key, all);
   // 3. A new selection takes the focus from the value widgets.
-  if (!Held(self, other, 16) && (!Eq(Slot(me, instance::PrePartNum), at.part) || !Eq(Slot(me, instance::PreMotNum), at.motion) ||
+  if (!Held(self, other, vxc_vk_shift) && (!Eq(Slot(me, instance::PrePartNum), at.part) || !Eq(Slot(me, instance::PreMotNum), at.motion) ||
                                  !Eq(Slot(me, instance::PreKeyNum), at.key))) {
     for (auto [field, slot] : kValues) SlotOf(Tgt(Slot(me, field)), instance::isFocus) = 0;
   }

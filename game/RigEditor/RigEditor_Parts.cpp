@@ -13,8 +13,8 @@ CVX_SCRIPT(addParts) {
   Local result;
   for (With r(self, other, Argument(argc, args, 0)); r; r.Next()) {
     CObjInstance* doll = *self;
-    Elem(result, 0) = kNoone;
-    Elem(result, 1) = kNoone;
+    Elem(result, 0) = noone;
+    Elem(result, 1) = noone;
     if (!Exists(self, other, Slot(doll, instance::Data))) return Return(res, std::move(result));
     const double part = Create(Num(Var(doll, vxv_x)), Num(Var(doll, vxv_y)), object::objParts);
     Builtin(self, other, vxf_ds_list_add, Local(Slot(doll, instance::PartsList)), part);
@@ -78,14 +78,29 @@ CVX_SCRIPT(replacePartsList) {
   TraceAs(self, other, doll, Str(index));
   TraceAs(self, other, doll, Str(step));
   TraceAs(self, other, doll, Str(target));
-  // The two part instances exchange their images.
+  // The two part instances stay at their places and exchange the settings
+  // that follow the holders: the image, the offset rate and the scale flag.
   Local dollParts = Slot(doll, instance::PartsList);
   CObjInstance* a = Live(ListAt(self, other, dollParts, index));
   CObjInstance* b = Live(ListAt(self, other, dollParts, target));
   if (a && b) {
-    Local sprite = Slot(a, instance::Sprite);
-    Slot(a, instance::Sprite) = Slot(b, instance::Sprite);
-    Slot(b, instance::Sprite) = sprite;
+    for (int32_t field : {instance::Sprite, instance::ParentOffsetRate, instance::IsApplyParentScale}) {
+      Local kept = Slot(a, field);
+      Slot(a, field) = Slot(b, field);
+      Slot(b, field) = kept;
+    }
+  }
+  // The delete marks follow their parts: the rows stay, their marks change places.
+  for (With w(self, other, object::objPartsList); w; w.Next()) {
+    Local rows = Slot(*self, instance::PartInfoButton);
+    CObjInstance* rowA = Live(ListAt(self, other, rows, index));
+    CObjInstance* rowB = Live(ListAt(self, other, rows, target));
+    CObjInstance* delA = rowA ? Live(Slot(rowA, instance::DeleteButton)) : nullptr;
+    CObjInstance* delB = rowB ? Live(Slot(rowB, instance::DeleteButton)) : nullptr;
+    if (!delA || !delB) continue;
+    Local mark = Slot(delA, instance::BorderColor);
+    Slot(delA, instance::BorderColor) = Slot(delB, instance::BorderColor);
+    Slot(delB, instance::BorderColor) = mark;
   }
   // The children of either are renumbered before the holders change places.
   Local holders = Slot(data, instance::PartsList);

@@ -2,7 +2,7 @@
 // built by createPartsInfoButton, kept in step with the part every step and
 // writing edits back to the part holder and the part instance; its add
 // button and the Up and Down keys that move the selected part.
-#include "Files/Files_Common.h"
+#include "Files/Files_Rig.h"
 #include "RigEditor/RigEditor.h"
 
 using namespace cvx;
@@ -19,24 +19,24 @@ CVX_SCRIPT(createPartsInfoButton) {
   double cursor = 2;
   const double del = Make(self, other, object::objButton, row, 222, cursor, 12, 12);
   SlotOf(row, instance::DeleteButton) = del;
-  SlotOf(row, instance::DeleteLabel) = Caption(self, other, del, 3, 1, "x");
+  SlotOf(row, instance::DeleteLabel) = widgets::CreateLabel(self, other, del, 3, 1, "x");
   const double frame = Make(self, other, object::objButton, row, 2, cursor, 48, 48);
   SlotOf(row, instance::ImageButton) = frame;
   SlotOf(row, instance::Image) = Make(self, other, object::objImage, frame, 0, 0);
-  SlotOf(row, instance::NumberLabel) = Caption(self, other, row, 55, cursor, "No. --");
-  Caption(self, other, row, 100, cursor, "相対レート:");
+  SlotOf(row, instance::NumberLabel) = widgets::CreateLabel(self, other, row, 55, cursor, "No. --");
+  widgets::CreateLabel(self, other, row, 100, cursor, "相対レート:");
   SlotOf(row, instance::OffsetRateBox) = Make(self, other, object::objInputBox, row, 160, cursor, 50);
   cursor += 16;
-  Caption(self, other, row, 55, cursor, "親No. :");
+  widgets::CreateLabel(self, other, row, 55, cursor, "親No. :");
   SlotOf(row, instance::ParentNumBox) = Make(self, other, object::objInputBox, row, 100, cursor, 20);
-  Caption(self, other, row, 130, cursor, "表示:");
+  widgets::CreateLabel(self, other, row, 130, cursor, "表示:");
   SlotOf(row, instance::IsVisibleBox) = Make(self, other, object::objCheckBox, row, 160, cursor);
-  Caption(self, other, row, 178, cursor, "スケール:");
+  widgets::CreateLabel(self, other, row, 178, cursor, "スケール:");
   SlotOf(row, instance::IsApplyParentScaleBox) = Make(self, other, object::objCheckBox, row, 220, cursor);
   cursor += 16;
-  Caption(self, other, row, 55, cursor, "画像No. :");
+  widgets::CreateLabel(self, other, row, 55, cursor, "画像No. :");
   SlotOf(row, instance::SpriteNumBox) = Make(self, other, object::objInputBox, row, 100, cursor, 20);
-  Caption(self, other, row, 130, cursor, "素体:");
+  widgets::CreateLabel(self, other, row, 130, cursor, "素体:");
   SlotOf(row, instance::IsBaseDollBox) = Make(self, other, object::objCheckBox, row, 160, cursor);
   return Return(res, row);
 }
@@ -88,9 +88,10 @@ void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, COb
     // Parent number: a committed number, unless it would close a cycle.
     Tgt box = SlotOf(row, instance::ParentNumBox);
     if (Gt(SlotOf(box, instance::Decide), 0.5) && !Eq(SlotOf(box, instance::Value), "--")) {
-      const double v = Num(Builtin(self, other, vxf_real, Local(SlotOf(box, instance::Value))));
-      // A part number that names no part (a negative one stands for none)
-      // or one that closes a cycle is refused.
+      // Taken as the part list's look-up takes it (0.6 is part 1), and
+      // stored so; a part number that names no part (a negative one stands
+      // for none) or one that closes a cycle is refused.
+      const double v = ParentIndex(Num(Builtin(self, other, vxf_real, Local(SlotOf(box, instance::Value)))));
       if (v >= ListSize(self, other, Slot(data, instance::PartsList))) {
         files::ShowMessage(self, other, "親No.の指定に該当するパーツがないため、変更しませんでした。");
       } else if (ParentKeepsTree(self, other, data, i, v)) {
@@ -140,14 +141,14 @@ void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, COb
     box = SlotOf(row, instance::IsVisibleBox);
     if (Gt(SlotOf(box, instance::isFocus), 0.5)) Var(part, vxv_visible) = Num(SlotOf(box, instance::Value));
     else SlotOf(box, instance::Value) = Var(part, vxv_visible);
-    if (Num(SlotOf(box, instance::isClicked)) >= 1 && Held(self, other, 16)) {
+    if (Num(SlotOf(box, instance::isClicked)) >= 1 && Held(self, other, vxc_vk_shift)) {
       *groupVisible = Gt(SlotOf(box, instance::Value), 0.5) ? 0 : 1;
       *groupBody = SlotOf(Tgt(SlotOf(row, instance::IsBaseDollBox)), instance::Value);
     }
     // The delete mark: a click turns it red, another white again.
     Tgt del = SlotOf(row, instance::DeleteButton);
     if (Gt(SlotOf(del, instance::isClicked), 0.5))
-      SlotOf(del, instance::BorderColor) = Eq(SlotOf(del, instance::BorderColor), widgets::kWhite) ? widgets::kRed : widgets::kWhite;
+      SlotOf(del, instance::BorderColor) = Eq(SlotOf(del, instance::BorderColor), vxc_c_white) ? vxc_c_red : vxc_c_white;
   }
 }
 
@@ -158,7 +159,12 @@ CVX_EVENT(objPartsList, Step, 0) {
   CObjInstance* me = *self;
   CObjInstance* editor = Editor(self, other);
   // The add button: a part, its row and its root; the process order again.
-  if (Gt(SlotOf(Tgt(Slot(me, instance::PartsAddButton)), instance::isClicked), 0.5) && editor) {
+  // A part more than the rig files hold is refused (a save could not keep it).
+  CObjInstance* edited = EditedData(editor);
+  const bool full = edited && ListSize(self, other, Slot(edited, instance::PartsList)) >= files::kMostParts;
+  if (Gt(SlotOf(Tgt(Slot(me, instance::PartsAddButton)), instance::isClicked), 0.5) && editor && full) {
+    files::ShowMessage(self, other, "パーツは255個までのため、追加しませんでした。");
+  } else if (Gt(SlotOf(Tgt(Slot(me, instance::PartsAddButton)), instance::isClicked), 0.5) && editor) {
     Local result = Call(cvx_Script_addParts, self, other, Local(Slot(editor, instance::EditTarget)));
     if (Gt(ElemOr(result, 0, -1), 0.5)) {
       Local row = Call(cvx_Script_createPartsInfoButton, self, other, static_cast<double>(me->id));

@@ -20,19 +20,13 @@ double PromptRig(CObjInstance** self, CObjInstance** other, const char* prompt, 
   CObjInstance* me = *self;
   for (;;) {
     Slot(me, nameSlot) = Builtin(self, other, vxf_get_string, prompt, "");
-    if (Eq(Slot(me, nameSlot), "")) return rigeditor::kNoone;
+    if (Eq(Slot(me, nameSlot), "")) return noone;
     if (!files::PlainName(files::Text(Slot(me, nameSlot)))) continue;
     Local dir = Add(Add(Global(global::rootDir), "/data/Doll/"), Slot(me, nameSlot));
     if (!Truth(Ext(self, other, vxe_FS_directory_exists, dir))) continue;
     Local made = Call(cvx_Script_createDollInstance, self, other, x, y, Local(Slot(me, nameSlot)));
     if (Gt(made, 0.5)) return Num(made);
   }
-}
-
-double Label(CObjInstance** self, CObjInstance** other, double parent, double x, double y, const char* text) {
-  double id = widgets::CreateUIElement(self, other, object::objLabel, parent, x, y);
-  SlotOf(id, instance::Text) = text;
-  return id;
 }
 
 double Window(double x, double y, double width, const char* title) {
@@ -51,9 +45,9 @@ CVX_EVENT(objDollEditor, Create, 0) {
   Slot(me, instance::EditTargetFile) = "";
   Slot(me, instance::EditTargetList) = Builtin(self, other, vxf_ds_list_create);
   Slot(me, instance::EditTargetIndex) = 0;
-  Slot(me, instance::EditTarget) = rigeditor::kNoone;
-  Slot(me, instance::MainDoll) = rigeditor::kNoone;
-  Slot(me, instance::BindDoll) = rigeditor::kNoone;
+  Slot(me, instance::EditTarget) = noone;
+  Slot(me, instance::MainDoll) = noone;
+  Slot(me, instance::BindDoll) = noone;
   // 5-6. The main rig, then the bound rig; the bound rig is edited when it is
   // the only one.
   Slot(me, instance::MainDoll) = PromptRig(self, other, "MainName", instance::MainName, 492, 224);
@@ -87,17 +81,17 @@ CVX_EVENT(objDollEditor, Create, 0) {
   // 11. "Motion Information", on a row cursor: 20, 36, 56, then 80.
   double cursor = 20;
   double info = Window(422, 50, 270, "Motion Information");
-  Label(self, other, info, 5, cursor, "MotionNum:");
-  Slot(me, instance::MotionNumValLabel) = Label(self, other, info, 70, cursor, "0");
-  Label(self, other, info, 100, cursor, "SkipFrame:");
+  widgets::CreateLabel(self, other, info, 5, cursor, "MotionNum:");
+  Slot(me, instance::MotionNumValLabel) = widgets::CreateLabel(self, other, info, 70, cursor, "0");
+  widgets::CreateLabel(self, other, info, 100, cursor, "SkipFrame:");
   Slot(me, instance::InputSkipFrame) = widgets::CreateUIElement(self, other, object::objInputBox, info, 155, cursor, 32);
   cursor += 16;
-  Label(self, other, info, 5, cursor, "KeyFrame:");
-  Slot(me, instance::KeyFrameValLabel) = Label(self, other, info, 70, cursor, "0");
-  Label(self, other, info, 100, cursor, "KeyValue:");
+  widgets::CreateLabel(self, other, info, 5, cursor, "KeyFrame:");
+  Slot(me, instance::KeyFrameValLabel) = widgets::CreateLabel(self, other, info, 70, cursor, "0");
+  widgets::CreateLabel(self, other, info, 100, cursor, "KeyValue:");
   Slot(me, instance::Input) = widgets::CreateUIElement(self, other, object::objInputBox, info, 155, cursor, 32);
   Slot(me, instance::AddFrameButton) = widgets::CreateUIElement(self, other, object::objButton, info, 200, cursor, 32);
-  Label(self, other, Num(Slot(me, instance::AddFrameButton)), 3, 0, "追加");
+  widgets::CreateLabel(self, other, Num(Slot(me, instance::AddFrameButton)), 3, 0, "追加");
   cursor += 20;
   widgets::CreateUIElement(self, other, object::objKeyFrameBar, info, 10, cursor, 250);
   cursor += 24;
@@ -123,7 +117,7 @@ CVX_EVENT(objDollEditor, Create, 0) {
 CVX_EVENT(objDollEditor, Other, 5) {
   CObjInstance* me = *self;
   for (With w(self, other, Slot(me, instance::Clipboard)); w; w.Next()) Destroy(self);
-  Slot(me, instance::Clipboard) = rigeditor::kNoone;
+  Slot(me, instance::Clipboard) = noone;
   if (Truth(Builtin(self, other, vxf_ds_exists, Local(Slot(me, instance::EditTargetList)), 2)))
     Builtin(self, other, vxf_ds_list_destroy, Local(Slot(me, instance::EditTargetList)));
   Slot(me, instance::EditTargetList) = -1;

@@ -36,17 +36,17 @@ CVX_SCRIPT(createSpriteInfoButton) {
   SlotOf(centre, instance::Sprite) = sprite::sprRotateCenter;
   SlotOf(row, instance::ImageCenter) = centre;
   double cursor = 2;
-  SlotOf(row, instance::NumberLabel) = Caption(self, other, row, 55, cursor, "No. --");
-  SlotOf(row, instance::FileNameLabel) = Caption(self, other, row, 96, cursor, "--");
+  SlotOf(row, instance::NumberLabel) = widgets::CreateLabel(self, other, row, 55, cursor, "No. --");
+  SlotOf(row, instance::FileNameLabel) = widgets::CreateLabel(self, other, row, 96, cursor, "--");
   cursor += 16;
-  Caption(self, other, row, 55, cursor, "回転中心:");
+  widgets::CreateLabel(self, other, row, 55, cursor, "回転中心:");
   SlotOf(row, instance::RotateOrigXBox) = Make(self, other, object::objInputBox, row, 110, cursor, 32);
   SlotOf(row, instance::RotateOrigYBox) = Make(self, other, object::objInputBox, row, 150, cursor, 32);
   const double set = Make(self, other, object::objButton, row, 186, cursor, 60);
   SlotOf(set, instance::Value) = " クリック指定";
   SlotOf(row, instance::SetOriginButton) = set;
   cursor += 16;
-  Caption(self, other, row, 55, cursor, "コマ数:");
+  widgets::CreateLabel(self, other, row, 55, cursor, "コマ数:");
   SlotOf(row, instance::SpriteIndexBox) = Make(self, other, object::objInputBox, row, 110, cursor, 32);
   Builtin(self, other, vxf_ds_list_add, rows, row);
   return Return(res, row);
@@ -82,10 +82,13 @@ void AddImage(CObjInstance** self, CObjInstance** other, CObjInstance* panel, CO
   for (With d(self, other, static_cast<double>(data->id)); d; d.Next()) {
     Call(cvx_Script_outputDebugMessage, self, other, path);
     Call(cvx_Script_outputDebugMessage, self, other, Local(Slot(*self, instance::DollDirectory)));
-    // Below the rig's folder ("Hero2/x.png" is not below "Hero"), stored
-    // with its leading "/".
+    // Below the rig's folder ("Hero2/x.png" is not below "Hero", nor is
+    // "Hero/../x.png"), stored with its leading "/", as the image list's
+    // reader takes it, and with the scrambled file's ending: the save
+    // scrambles the PNG into it and a game without the PNG reads that.
     const std::string below = files::BelowFolder(files::Text(path), files::Text(Slot(*self, instance::DollDirectory)));
-    if (!below.empty()) rel = ("/" + below).c_str();
+    if (files::NameInside(below, false))
+      rel = Builtin(self, other, vxf_filename_change_ext, Local(("/" + below).c_str()), ".spr");
   }
   if (Eq(rel, "")) {
     files::ShowMessage(self, other, "chrbase.datのあるディレクトリ以下から選択してください。");

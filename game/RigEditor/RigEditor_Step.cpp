@@ -5,58 +5,65 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Files/Files_Rig.h"
 #include "RigEditor/RigEditor.h"
 
 using namespace cvx;
 using namespace game;
 using namespace rigeditor;
 
+// The values one run of the step keeps from handler to handler. The keys of
+// rig switching and navigation are taken at the start: a save's dialog
+// (step 7) clears every key state, and Control+S still moves on to the next
+// key frame after it.
+struct rigeditor::StepState {
+  double editorId = noone;
+  Selection at;
+  bool pressed[256] = {};
+};
+
 namespace {
 
-// The values the step keeps for one run.
-struct StepState {
-  double editorId = -4;
-  Selection at;
-};
-StepState g_step;
+constexpr char kStepKeys[] = {'D', 'Q', 'W', 'A', 'S', 'Z', 'X'};
 
 void Toggle(CObjInstance* me, int32_t slot) { Slot(me, slot) = Gt(Slot(me, slot), 0.5) ? 0 : 1; }
 
 // 1. The snapshot; the edited rig stands still under the runner's motion.
-bool SetUp(CObjInstance** self, CObjInstance** other) {
+bool SetUp(CObjInstance** self, CObjInstance** other, StepState& st) {
   CObjInstance* me = *self;
-  g_step.editorId = me->id;
-  g_step.at = Current(me);
+  st.editorId = me->id;
+  st.at = Current(me);
+  for (char key : kStepKeys) st.pressed[int(key)] = Pressed(self, other, Ord(key));
   if (CObjInstance* rig = EditedRig(me)) {
     Var(rig, vxv_gravity) = 0;
     Var(rig, vxv_speed) = 0;
   }
-  Slot(me, instance::isRec) = Held(self, other, 17) && Num(Slot(me, instance::isPlay)) >= 1 ? 1 : 0;
+  Slot(me, instance::isRec) = Held(self, other, vxc_vk_control) && Num(Slot(me, instance::isPlay)) >= 1 ? 1 : 0;
   return true;
 }
 
 // 2-4. Display toggles and playback.
-bool ToggleOutlines(CObjInstance** self, CObjInstance** other) {
-  if (Pressed(self, other, 79)) Toggle(*self, instance::isDisplayBoundary);
+bool ToggleOutlines(CObjInstance** self, CObjInstance** other, StepState&) {
+  if (Pressed(self, other, Ord('O'))) Toggle(*self, instance::isDisplayBoundary);
   return true;
 }
-bool ToggleInterpolation(CObjInstance** self, CObjInstance** other) {
-  if (Pressed(self, other, 73)) Toggle(*self, instance::IsInterpolation);
+bool ToggleInterpolation(CObjInstance** self, CObjInstance** other, StepState&) {
+  if (Pressed(self, other, Ord('I'))) Toggle(*self, instance::IsInterpolation);
   return true;
 }
-bool TogglePlay(CObjInstance** self, CObjInstance** other) {
-  if (Pressed(self, other, 32)) Toggle(*self, instance::isPlay);
+bool TogglePlay(CObjInstance** self, CObjInstance** other, StepState&) {
+  if (Pressed(self, other, vxc_vk_space)) Toggle(*self, instance::isPlay);
   return true;
 }
 
 // 5. The edited rig's interpolation, and the wheel on the selected part's
 // image index (never part 0, never below 0).
-bool InterpolationAndWheel(CObjInstance** self, CObjInstance** other) {
+bool InterpolationAndWheel(CObjInstance** self, CObjInstance** other, StepState& st) {
   CObjInstance* me = *self;
   CObjInstance* rig = EditedRig(me);
   if (!rig) return true;
   Slot(rig, instance::DrawInterpolation) = Slot(me, instance::IsInterpolation);
-  const Selection& at = g_step.at;
+  const Selection& at = st.at;
   if (!(at.part > 0) || !at.Valid()) return true;
   CObjInstance* part = PartHolder(self, other, EditedData(me), at.part);
   if (!part || !Has(Slot(part, instance::mot_animInd), at.motion, at.key)) return true;
@@ -68,34 +75,34 @@ bool InterpolationAndWheel(CObjInstance** self, CObjInstance** other) {
 }
 
 // 6. Playback ends the step here.
-bool PlaybackGate(CObjInstance** self, CObjInstance**) { return !Gt(Slot(*self, instance::isPlay), 0.5); }
+bool PlaybackGate(CObjInstance** self, CObjInstance**, StepState& st) { return !Gt(Slot(*self, instance::isPlay), 0.5); }
 
 // 7. Control: save, copy, paste, each tested on its own.
-bool ControlCommands(CObjInstance** self, CObjInstance** other) {
-  if (!Held(self, other, 17)) return true;
-  if (Pressed(self, other, 83)) {
-    if (Held(self, other, 16)) Call(cvx_Script_saveDollData, self, other);
+bool ControlCommands(CObjInstance** self, CObjInstance** other, StepState& st) {
+  if (!Held(self, other, vxc_vk_control)) return true;
+  if (Pressed(self, other, Ord('S'))) {
+    if (Held(self, other, vxc_vk_shift)) Call(cvx_Script_saveDollData, self, other);
     else Call(cvx_Script_saveMotionData, self, other);
   }
-  if (Pressed(self, other, 67)) CopyKeyValues(self, other, g_step.at);
-  if (Pressed(self, other, 86)) PasteKeyValues(self, other, g_step.at);
+  if (Pressed(self, other, Ord('C'))) CopyKeyValues(self, other, st.at);
+  if (Pressed(self, other, Ord('V'))) PasteKeyValues(self, other, st.at);
   return true;
 }
 
 // 8. Alt and the left button over no widget: turn the selected part, or
 // with Control move it, by the pointer's movement.
-bool Drag(CObjInstance** self, CObjInstance** other) {
-  if (!Held(self, other, 18) || !Truth(Builtin(self, other, vxf_mouse_check_button, 1))) return true;
+bool Drag(CObjInstance** self, CObjInstance** other, StepState& st) {
+  if (!Held(self, other, vxc_vk_alt) || !Truth(Builtin(self, other, vxf_mouse_check_button, vxc_mb_left))) return true;
   bool free = true;
   for (With w(self, other, object::objUIElement); w; w.Next())
     if (Gt(Slot(*self, instance::isMouseOver), 0.5)) free = false;
-  const Selection& at = g_step.at;
+  const Selection& at = st.at;
   if (!free || !at.Valid()) return true;
   CObjInstance* part = PartHolder(self, other, EditedData(*self), at.part);
   if (!part) return true;
   const double dx = Num(SlotOf(object::objMouse, instance::move_x));
   const double dy = Num(SlotOf(object::objMouse, instance::move_y));
-  if (Held(self, other, 17)) {
+  if (Held(self, other, vxc_vk_control)) {
     AddAssign(Elem(Slot(part, instance::mot_posx), at.motion, at.key), dx);
     AddAssign(Elem(Slot(part, instance::mot_posy), at.motion, at.key), dy);
   } else {
@@ -105,9 +112,9 @@ bool Drag(CObjInstance** self, CObjInstance** other) {
 }
 
 // 9. D: the next rig of the list; both list panels rebuild their rows.
-bool SwitchRig(CObjInstance** self, CObjInstance** other) {
+bool SwitchRig(CObjInstance** self, CObjInstance** other, StepState& st) {
   CObjInstance* me = *self;
-  if (!Pressed(self, other, 68)) return true;
+  if (!st.pressed[int('D')]) return true;
   const double n = ListSize(self, other, Slot(me, instance::EditTargetList));
   if (n < 1) return true;
   double i = Num(Slot(me, instance::EditTargetIndex)) + 1;
@@ -127,7 +134,7 @@ bool SwitchRig(CObjInstance** self, CObjInstance** other) {
 double ClampRange(double v, double count) { return std::min(std::max(v, 0.0), count - 1); }
 
 // 10. Q/W, A/S, Z/X on the edited rig, each kept in its range.
-bool Navigate(CObjInstance** self, CObjInstance** other) {
+bool Navigate(CObjInstance** self, CObjInstance** other, StepState& st) {
   CObjInstance* me = *self;
   CObjInstance* rig = EditedRig(me);
   if (!rig) return true;
@@ -140,24 +147,24 @@ bool Navigate(CObjInstance** self, CObjInstance** other) {
   Local steps = Slot(data, instance::mot_step);
   const double motions = Num(Builtin(self, other, vxf_array_height_2d, steps));
   double m = Num(ElemOr(Slot(me, instance::EditMotNum), i, 0));
-  if (Pressed(self, other, 81)) m -= 1;
-  if (Pressed(self, other, 87)) m += 1;
+  if (st.pressed[int('Q')]) m -= 1;
+  if (st.pressed[int('W')]) m += 1;
   m = ClampRange(m, motions);
   Elem(Slot(me, instance::EditMotNum), i) = m;
   const double keys = m >= 0 ? Num(Builtin(self, other, vxf_array_length_2d, steps, m)) : 0;
   double k = Num(ElemOr(Slot(me, instance::EditKeyNum), i, 0));
-  if (Pressed(self, other, 65)) k -= 1;
-  if (Pressed(self, other, 83)) k += 1;
+  if (st.pressed[int('A')]) k -= 1;
+  if (st.pressed[int('S')]) k += 1;
   Elem(Slot(me, instance::EditKeyNum), i) = ClampRange(k, keys);
   double p = Num(ElemOr(Slot(me, instance::EditPartNum), i, 0));
-  if (Pressed(self, other, 90)) p -= 1;
-  if (Pressed(self, other, 88)) p += 1;
+  if (st.pressed[int('Z')]) p -= 1;
+  if (st.pressed[int('X')]) p += 1;
   Elem(Slot(me, instance::EditPartNum), i) = ClampRange(p, Num(Slot(data, instance::PartsNum)));
   return true;
 }
 
 // 11. Every rig held on its own selected key frame.
-bool PoseWalk(CObjInstance** self, CObjInstance** other) {
+bool PoseWalk(CObjInstance** self, CObjInstance** other, StepState&) {
   CObjInstance* me = *self;
   for (double i = 0; i < ListSize(self, other, Slot(me, instance::EditTargetList)); ++i) {
     CObjInstance* rig = Live(ListAt(self, other, Slot(me, instance::EditTargetList), i));
@@ -186,11 +193,11 @@ double KeyBox(CObjInstance** self, CObjInstance** other, double box, double show
 
 // 12. The labels, the key frame's step and skip boxes, the add button and
 // the write-back of a committed step or skip.
-bool KeyFields(CObjInstance** self, CObjInstance** other) {
+bool KeyFields(CObjInstance** self, CObjInstance** other, StepState& st) {
   CObjInstance* me = *self;
-  g_step.editorId = me->id;
-  g_step.at = Current(me);
-  const double m = g_step.at.motion, k = g_step.at.key;
+  st.editorId = me->id;
+  st.at = Current(me);
+  const double m = st.at.motion, k = st.at.key;
   SlotOf(Slot(me, instance::MotionNumValLabel), instance::Text) = m;
   SlotOf(Slot(me, instance::KeyFrameValLabel), instance::Text) = k;
   CObjInstance* data = EditedData(me);
@@ -206,11 +213,16 @@ bool KeyFields(CObjInstance** self, CObjInstance** other) {
   if (data && Gt(SlotOf(Slot(me, instance::AddFrameButton), instance::isClicked), 0.5)) {
     const double am = std::max(m, 0.0);
     const double n = Num(Builtin(self, other, vxf_array_length_2d, Local(Slot(data, instance::mot_step)), am));
-    Elem(Slot(data, instance::mot_step), am, n) = n != 0 ? Num(Read(Slot(data, instance::mot_step), am, n - 1)) + 1 : 0;
-    Elem(Slot(data, instance::mot_skip), am, n) = 1;
-    for (double i = 0; i < ListSize(self, other, Slot(data, instance::PartsList)); ++i)
-      for (With w(self, other, ListAt(self, other, Slot(data, instance::PartsList), i)); w; w.Next())
-        Call(cvx_Script_setDefPartMotionDataValue, self, other, am, n, i);
+    // A key frame more than the rig files hold is refused (a save could not keep it).
+    if (n >= files::kMostKeys) {
+      files::ShowMessage(self, other, "キーフレームは256個までのため、追加しませんでした。");
+    } else {
+      Elem(Slot(data, instance::mot_step), am, n) = n != 0 ? Num(Read(Slot(data, instance::mot_step), am, n - 1)) + 1 : 0;
+      Elem(Slot(data, instance::mot_skip), am, n) = 1;
+      for (double i = 0; i < ListSize(self, other, Slot(data, instance::PartsList)); ++i)
+        for (With w(self, other, ListAt(self, other, Slot(data, instance::PartsList), i)); w; w.Next())
+          Call(cvx_Script_setDefPartMotionDataValue, self, other, am, n, i);
+    }
   }
   if (data && m >= 0 && k >= 0) {
     if (newStep >= -1e-10) Elem(Slot(data, instance::mot_step), m, k) = newStep;
@@ -246,6 +258,7 @@ const StepHandler* StepHandlers(int* count) {
 }  // namespace rigeditor
 
 CVX_EVENT(objDollEditor, Step, 0) {
+  StepState st;
   for (const StepHandler& h : kHandlers)
-    if (!h.run(self, other)) return;
+    if (!h.run(self, other, st)) return;
 }

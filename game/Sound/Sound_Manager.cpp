@@ -12,7 +12,7 @@ using namespace game;
 CVX_EVENT(objSoundManager, Create, 0) {
   Slot(*self, instance::BGMStream) =
       Builtin(self, other, vxf_audio_create_stream, Add(Global(global::rootDir), "/data/Sound/Test.ogg"));
-  Global(global::bgm) = -4;
+  Global(global::bgm) = noone;
   Slot(*self, instance::Volume) = 0.7;
 }
 

@@ -6,11 +6,6 @@ namespace stage {
 
 using namespace game;
 
-void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text) {
-  Call(cvx_Script_outputDebugMessage, self, other, text);
-}
-void Trace(CObjInstance** self, CObjInstance** other, const char* text) { Trace(self, other, Literal(text)); }
-
 void RefuseStage(CObjInstance** self, CObjInstance** other, const ScriptValue& file, const char* what) {
   Trace(self, other, Add(Add(Add("stage ", file), ": "), what));
   Builtin(self, other, vxf_show_message, what);

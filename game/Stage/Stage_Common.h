@@ -4,6 +4,7 @@
 // reader and writer agree on.
 #include <string>
 
+#include "Files/Files_Common.h"
 #include "Game_Names.h"
 #include "Run/Run_GameCode.h"
 
@@ -20,9 +21,8 @@ enum Code { kBlock = 0, kTile = 1, kBack = 2, kSize = 100, kStart = 101, kScroll
 // The newest version, which the writer writes.
 constexpr int kVersion = 8;
 
-// outputDebugMessage(text).
-void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text);
-void Trace(CObjInstance** self, CObjInstance** other, const char* text);
+// The trace line is the file access's.
+using files::Trace;
 
 // A stage that cannot be used (its file missing, unreadable or damaged):
 // the trace names the file and what is wrong, the player is shown `what`,

@@ -35,7 +35,7 @@ CVX_EVENT(objBlockBase, Create, 0) {
   Slot(me, instance::WindRotAnimDump) = 0.1;
   Slot(me, instance::WindRotAnimRand) = 0.5;
   Slot(me, instance::SlowRate) = 1;
-  Slot(me, instance::ParentBlockListIndex) = -99999;
+  Slot(me, instance::ParentBlockListIndex) = c_NULL;
   Slot(me, instance::ParentBlock) = noone;
   Slot(me, instance::ParentBlockDir) = 0;
   Slot(me, instance::ParentBlockDis) = 0;

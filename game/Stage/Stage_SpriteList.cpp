@@ -1,5 +1,6 @@
 // The stage's three sprite lists: one image per line, read in file order
 // into the current stage data record, each image through the map cache.
+#include "Files/Files_Common.h"
 #include "Stage/Stage_Common.h"
 
 using namespace cvx;
@@ -27,6 +28,16 @@ double TakeField(CObjInstance** self, CObjInstance** other, std::string* line) {
   std::string head = line->substr(0, comma);
   line->erase(0, comma + 1);
   return Num(Builtin(self, other, vxf_real, head.c_str()));
+}
+
+// An image name of a list names a file below the stage folder (no absolute
+// path, no ".." part): one that does not is not opened; its line keeps its
+// place (the "not found" picture, or no background) and its name, so a
+// save writes it back as it was.
+bool Inside(CObjInstance** self, CObjInstance** other, const ScriptValue& name) {
+  if (files::RelativeInside(Text(name))) return true;
+  Trace(self, other, Add("refused image name: ", name));
+  return false;
 }
 
 Local ReadList(CObjInstance** self, CObjInstance** other, Kind kind, const ScriptValue& path) {
@@ -58,7 +69,7 @@ Local ReadList(CObjInstance** self, CObjInstance** other, Kind kind, const Scrip
     Local name;
     if (kind == kBackList) {
       name = Builtin(self, other, vxf_string_replace, line.c_str(), "\r\n", "");
-      index = Call(cvx_Script_getBackSprite, self, other, name);
+      index = Inside(self, other, name) ? Call(cvx_Script_getBackSprite, self, other, name) : Local(-1.0);
     } else {
       double frames = 1;
       if (kind == kTileList && Num(Builtin(self, other, vxf_string_count, ",", line.c_str())) - 2 > 0.00001)
@@ -66,9 +77,13 @@ Local ReadList(CObjInstance** self, CObjInstance** other, Kind kind, const Scrip
       const double xo = TakeField(self, other, &line);
       const double yo = TakeField(self, other, &line);
       name = Builtin(self, other, vxf_string_replace, line.c_str(), "\r\n", "");
-      index = kind == kMaskList ? Call(cvx_Script_getMaskSprite, self, other, name)
-                            : Call(cvx_Script_getTileSprite, self, other, name, frames);
-      Builtin(self, other, vxf_sprite_set_offset, index, xo, yo);
+      if (Inside(self, other, name)) {
+        index = kind == kMaskList ? Call(cvx_Script_getMaskSprite, self, other, name)
+                                  : Call(cvx_Script_getTileSprite, self, other, name, frames);
+        Builtin(self, other, vxf_sprite_set_offset, index, xo, yo);
+      } else {
+        index = sprite::sprNotFound;
+      }
     }
     Builtin(self, other, vxf_ds_list_add, Slot(me, indexSlot), index);
     Builtin(self, other, vxf_ds_list_add, Slot(me, nameSlot), name);

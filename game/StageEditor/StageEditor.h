@@ -8,12 +8,12 @@ namespace stageeditor {
 
 using rig::ListAt;
 using rig::ListSize;
-using rig::Live;
+using cvx::Live;
 
 // What the first sections of a step find out for the later ones.
 struct StepFacts {
   bool overWidget = false;           // the mouse is over an editor widget
-  double under = widgets::kNoone;    // the stage element under the mouse
+  double under = cvx::noone;  // the stage element under the mouse
 };
 
 // The unsaved-changes flag, Control+S, Control+M moving every element of

@@ -13,7 +13,6 @@ using namespace game;
 
 namespace {
 
-constexpr int kShift = 16, kControl = 17, kKeyC = 67, kKeyE = 69, kKeyV = 86, kKeyY = 89;
 using widgets::Held;
 using widgets::Pressed;
 
@@ -68,7 +67,8 @@ void Link(CObjInstance** self, CObjInstance** other, double target) {
 }
 
 // The selection's elements into the copy buffer, with their offsets from
-// the selection's centre.
+// the centre of those copied: an element of the selection that no longer
+// exists is left out, of the buffer and of the centre.
 void Copy(CObjInstance** self, CObjInstance** other) {
   CObjInstance* editor = *self;
   const Local sel = Slot(editor, instance::SelectedObject);
@@ -86,7 +86,7 @@ void Copy(CObjInstance** self, CObjInstance** other) {
     sx += Num(Var(el, vxv_x));
     sy += Num(Var(el, vxv_y));
   }
-  if (n > 0) sx /= n, sy /= n;
+  if (!copied.empty()) sx /= double(copied.size()), sy /= double(copied.size());
   for (CObjInstance* el : copied) {
     Builtin(self, other, vxf_ds_list_add, offX, Num(Var(el, vxv_x)) - sx);
     Builtin(self, other, vxf_ds_list_add, offY, Num(Var(el, vxv_y)) - sy);
@@ -103,7 +103,7 @@ void Paste(CObjInstance** self, CObjInstance** other) {
   Builtin(self, other, vxf_ds_list_clear, Slot(editor, instance::SelectedObject));
   const Tgt mouse = Global(global::MouseObject);
   const double mx = Num(VarOf(mouse, vxv_x)), my = Num(VarOf(mouse, vxv_y));
-  std::vector<double> copies(size_t(n), widgets::kNoone);
+  std::vector<double> copies(size_t(n), noone);
   for (double i = 0; i < n; ++i) {
     const Local source = stageeditor::ListAt(self, other, buffer, i);
     if (!stageeditor::Live(source)) continue;
@@ -127,7 +127,7 @@ void Paste(CObjInstance** self, CObjInstance** other) {
     } else if (CObjInstance* live = stageeditor::Live(parent)) {
       // The parent stays behind: the copy stands alone at the angle its
       // source is drawn at.
-      Slot(p, instance::ParentBlock) = widgets::kNoone;
+      Slot(p, instance::ParentBlock) = noone;
       Slot(p, instance::Angle) = Num(Slot(p, instance::Angle)) + Num(Var(live, vxv_image_angle));
     }
   }
@@ -160,17 +160,17 @@ bool stageeditor::LinkKeepsTree(double element, double parent) {
 
 void stageeditor::Commands(CObjInstance** self, CObjInstance** other, double under) {
   CObjInstance* editor = *self;
-  if (Held(self, other, kKeyY)) ResetWind(self, other);
-  const bool control = Held(self, other, kControl);
-  if (control && Pressed(self, other, kKeyE)) {
+  if (Held(self, other, Ord('Y'))) ResetWind(self, other);
+  const bool control = Held(self, other, vxc_vk_control);
+  if (control && Pressed(self, other, Ord('E'))) {
     bool tiles = false;
     for (With p(self, other, Slot(editor, instance::MapSpriteList)); p; p.Next())
       tiles = Eq(Slot(*self, instance::Mode), Slot(*self, instance::TILE_SPRITE));
     if (tiles) Link(self, other, under);
   }
-  if (control && Pressed(self, other, kKeyC)) Copy(self, other);
-  if (control && Pressed(self, other, kKeyV)) Paste(self, other);
-  if (Truth(Builtin(self, other, vxf_mouse_check_button_pressed, 2)) ||
-      (Truth(Builtin(self, other, vxf_mouse_check_button, 2)) && Held(self, other, kShift) && control))
+  if (control && Pressed(self, other, Ord('C'))) Copy(self, other);
+  if (control && Pressed(self, other, Ord('V'))) Paste(self, other);
+  if (Truth(Builtin(self, other, vxf_mouse_check_button_pressed, vxc_mb_right)) ||
+      (Truth(Builtin(self, other, vxf_mouse_check_button, vxc_mb_right)) && Held(self, other, vxc_vk_shift) && control))
     Delete(self, other, under);
 }

@@ -37,12 +37,12 @@ CVX_EVENT(objMapEditor, Create, 0) {
   Slot(me, instance::SaveFlag) = 1;
   Slot(me, instance::OverlapIndex) = 0;
   Slot(me, instance::MouseMovedAfterClick) = 0;
-  Slot(me, instance::RotateHandleObj) = widgets::kNoone;
-  Slot(me, instance::RotateHandleX) = widgets::kNull;
-  Slot(me, instance::RotateHandleY) = widgets::kNull;
-  Slot(me, instance::ScaleHandleObj) = widgets::kNoone;
-  Slot(me, instance::ScaleHandleX) = widgets::kNull;
-  Slot(me, instance::ScaleHandleY) = widgets::kNull;
+  Slot(me, instance::RotateHandleObj) = noone;
+  Slot(me, instance::RotateHandleX) = c_NULL;
+  Slot(me, instance::RotateHandleY) = c_NULL;
+  Slot(me, instance::ScaleHandleObj) = noone;
+  Slot(me, instance::ScaleHandleX) = c_NULL;
+  Slot(me, instance::ScaleHandleY) = c_NULL;
   Slot(me, instance::CopyBuffer) = Builtin(self, other, vxf_ds_list_create);
   Slot(me, instance::CopyOffsetX) = Builtin(self, other, vxf_ds_list_create);
   Slot(me, instance::CopyOffsetY) = Builtin(self, other, vxf_ds_list_create);
@@ -51,7 +51,7 @@ CVX_EVENT(objMapEditor, Create, 0) {
   Slot(me, instance::SelectedObject) = Builtin(self, other, vxf_ds_list_create);
   // 5. The stage chosen before the room started.
   Slot(me, instance::EditTarget) = Call(cvx_Script_loadMapData, self, other, Global(global::LoadMapData));
-  if (Eq(Slot(me, instance::EditTarget), widgets::kNoone)) Builtin(self, other, vxf_show_error, "mapdata is not found.", 1);
+  if (Eq(Slot(me, instance::EditTarget), noone)) Builtin(self, other, vxf_show_error, "mapdata is not found.", 1);
   // 6.
   Slot(me, instance::RoomInfoWindow_LocalVisible) = 0;
   Slot(me, instance::MapPartsInfoWindow_LocalVisible) = 0;

@@ -83,7 +83,7 @@ const std::vector<Binding>& Bindings() {
 double BoxOf(CObjInstance* panel, const Binding& b) {
   if (b.corner < 0) return Num(Slot(panel, b.box));
   const ScriptValue& a = Slot(panel, b.box);
-  if (a.Kind() != VALUE_ARRAY) return widgets::kNoone;
+  if (a.Kind() != VALUE_ARRAY) return noone;
   return Num(Read(a, b.corner));
 }
 
@@ -200,7 +200,7 @@ CVX_EVENT(objMapDetailWindow, Create, 0) {
   CObjInstance* me = *self;
   namespace iv = instance;
   constexpr int32_t kBox = object::objInputBox, kCheck = object::objCheckBox;
-  constexpr double kDefault = widgets::kNull;
+  constexpr double kDefault = c_NULL;
   Slot(me, iv::Width) = 0;
   Slot(me, iv::Height) = 0;
   double x = 8, y = 6;
@@ -257,7 +257,7 @@ CVX_EVENT(objMapDetailWindow, Create, 0) {
          {iv::WindRotRandBox, kBox, 144, 28}});
   for (With e(self, other, object::objMapEditor); e; e.Next())
     SlotOf(Tgt(Slot(*self, iv::MapPartsInfoWindow)), iv::Height) = y + 40;
-  Slot(me, iv::PreSelectedObject) = widgets::kNoone;
+  Slot(me, iv::PreSelectedObject) = noone;
 }
 
 CVX_EVENT(objMapDetailWindow, Step, 0) {
@@ -265,11 +265,11 @@ CVX_EVENT(objMapDetailWindow, Step, 0) {
   const Tgt image = Slot(me, instance::Image);
   SlotOf(image, instance::Sprite) = sprite::sprNULL;
   // The first selected element, while it exists.
-  double shown = widgets::kNoone;
+  double shown = noone;
   const Local list = SlotOf(object::objMapEditor, instance::SelectedObject);
   if (stageeditor::ListSize(self, other, list) > 0) shown = Num(stageeditor::ListAt(self, other, list, 0));
   CObjInstance* el = stageeditor::Live(shown);
-  if (!el || !Exists(self, other, shown)) el = nullptr, shown = widgets::kNoone;
+  if (!el || !Exists(self, other, shown)) el = nullptr, shown = noone;
   // Another element: no box keeps the focus, so nothing typed for one
   // element reaches the next.
   if (!Eq(Local(shown), Slot(me, instance::PreSelectedObject)))

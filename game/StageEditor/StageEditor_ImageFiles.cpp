@@ -47,27 +47,28 @@ void stageeditor::AddImage(CObjInstance** self, CObjInstance** other) {
     name = scrambled;
   }
   const double mode = Num(Slot(panel, instance::Mode));
-  if (!(mode == 0 || mode == 1 || mode == 2)) return;
+  const int32_t kind = KindOf(panel, mode);
+  if (kind < 0) return;
   // The image, loaded before anything is listed: a file the loader cannot
   // read is said and nothing is added.
   Local image, thumb;
-  if (mode == 0) image = Call(cvx_Script_createMaskSprite, self, other, name);
-  else if (mode == 1) image = Call(cvx_Script_createTileSprite, self, other, name, 1);
+  if (kind == instance::MASK_SPRITE) image = Call(cvx_Script_createMaskSprite, self, other, name);
+  else if (kind == instance::TILE_SPRITE) image = Call(cvx_Script_createTileSprite, self, other, name, 1);
   else image = Call(cvx_Script_createBackSprite, self, other, name);
-  const bool loaded = mode == 2 ? Truth(Builtin(self, other, vxf_background_exists, image))
+  const bool loaded = kind == instance::BACK_SPRITE ? Truth(Builtin(self, other, vxf_background_exists, image))
                                 : Truth(Builtin(self, other, vxf_sprite_exists, image)) && Ne(image, sprite::sprNotFound);
   if (!loaded) {
     Builtin(self, other, vxf_show_message, Add("画像を読み込めませんでした: ", name));
     return;
   }
   thumb = image;
-  if (mode == 1) {
+  if (kind == instance::TILE_SPRITE) {
     AddPreciseMask(self, other, panel, image);
-  } else if (mode == 2) {
+  } else if (kind == instance::BACK_SPRITE) {
     thumb = Call(cvx_Script_sprite_create_from_background, self, other, image, 128);
     Builtin(self, other, vxf_ds_list_add, Slot(panel, instance::BackgroundAsSpriteList), thumb);
   }
-  const ModeLists l = ListsOf(mode);
+  const ModeLists l = ListsOf(panel, mode);
   Builtin(self, other, vxf_ds_list_add, Slot(data, l.images), image);
   Builtin(self, other, vxf_ds_list_add, Slot(data, l.names), name);
   const double row = Num(Call(cvx_Script_createMapSpriteInfoButton, self, other, RowsOf(panel, mode), panel->id));

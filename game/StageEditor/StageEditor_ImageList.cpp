@@ -54,8 +54,8 @@ void DeleteImage(CObjInstance** self, CObjInstance** other, CObjInstance* panel,
   for (With r(self, other, Tgt(stageeditor::ListAt(self, other, rows, i))); r; r.Next()) Destroy(self);
   Builtin(self, other, vxf_ds_list_delete, rows, i);
   const double mode = Num(Slot(panel, instance::Mode));
-  if (data && mode >= 0 && mode <= 2) {
-    const stageeditor::ModeLists l = stageeditor::ListsOf(mode);
+  if (data && stageeditor::KindOf(panel, mode) >= 0) {
+    const stageeditor::ModeLists l = stageeditor::ListsOf(panel, mode);
     const Local image = stageeditor::ListAt(self, other, Slot(data, l.images), i);
     Builtin(self, other, vxf_ds_list_delete, Slot(data, l.images), i);
     Builtin(self, other, vxf_ds_list_delete, Slot(data, l.names), i);
@@ -78,9 +78,16 @@ void DeleteImage(CObjInstance** self, CObjInstance** other, CObjInstance* panel,
 
 }  // namespace
 
-stageeditor::ModeLists stageeditor::ListsOf(double mode) {
-  if (mode == 1) return {instance::TileSpriteData, instance::TileSpriteFileNameData};
-  if (mode == 2) return {instance::BackSpriteData, instance::BackSpriteFileNameData};
+int32_t stageeditor::KindOf(CObjInstance* panel, double mode) {
+  for (int32_t kind : {instance::MASK_SPRITE, instance::TILE_SPRITE, instance::BACK_SPRITE})
+    if (Eq(Local(mode), Slot(panel, kind))) return kind;
+  return -1;
+}
+
+stageeditor::ModeLists stageeditor::ListsOf(CObjInstance* panel, double mode) {
+  const int32_t kind = KindOf(panel, mode);
+  if (kind == instance::TILE_SPRITE) return {instance::TileSpriteData, instance::TileSpriteFileNameData};
+  if (kind == instance::BACK_SPRITE) return {instance::BackSpriteData, instance::BackSpriteFileNameData};
   return {instance::MaskSpriteData, instance::MaskSpriteFileNameData};
 }
 
@@ -132,7 +139,7 @@ CVX_EVENT(objMapSpriteList, Create, 0) {
   Slot(me, instance::TILE_SPRITE) = 1;
   Slot(me, instance::BACK_SPRITE) = 2;
   Slot(me, instance::MODE_NUM) = 3;
-  Slot(me, instance::Mode) = 0;
+  Slot(me, instance::Mode) = Slot(me, instance::MASK_SPRITE);
   static const char* const kModes[] = {"　衝突", "　タイル", "　背景"};
   for (int m = 0; m < 3; ++m)
     Elem(Slot(me, instance::ModeSelectButton), m) = CreateUIElement(self, other, object::objButton, id, 48 + 32 * m, 0, 28, 16);
@@ -151,14 +158,15 @@ CVX_EVENT(objMapSpriteList, Create, 0) {
   Slot(me, instance::BackgroundAsSpriteList) = Builtin(self, other, vxf_ds_list_create);
   Slot(me, instance::TileSpritePrecMaskList) = Builtin(self, other, vxf_ds_list_create);
   if (CObjInstance* data = stageeditor::EditedStage(self, other)) {
-    for (int m = 0; m < 2; ++m) {
-      const Local images = Slot(data, stageeditor::ListsOf(m).images);
+    for (const int32_t kind : {instance::MASK_SPRITE, instance::TILE_SPRITE}) {
+      const double m = Num(Slot(me, kind));
+      const Local images = Slot(data, stageeditor::ListsOf(me, m).images);
       for (double i = 0; i < stageeditor::ListSize(self, other, images); ++i)
         Row(self, other, me, m, stageeditor::ListAt(self, other, images, i));
     }
     const Local backs = Slot(data, instance::BackSpriteData);
     for (double i = 0; i < stageeditor::ListSize(self, other, backs); ++i)
-      Builtin(self, other, vxf_ds_list_add, Slot(me, instance::BackgroundAsSpriteList), widgets::kNoone);
+      Builtin(self, other, vxf_ds_list_add, Slot(me, instance::BackgroundAsSpriteList), noone);
     stageeditor::RebuildPreciseMasks(self, other, me, data);
   }
   Var(me, vxv_x) = 0;
@@ -175,7 +183,7 @@ CVX_EVENT(objMapSpriteList, Step, 0) {
     const Local thumbs = Slot(me, instance::BackgroundAsSpriteList);
     for (double i = 0; i < stageeditor::ListSize(self, other, backs); ++i) {
       if (i >= stageeditor::ListSize(self, other, thumbs) ||
-          !Eq(stageeditor::ListAt(self, other, thumbs, i), widgets::kNoone))
+          !Eq(stageeditor::ListAt(self, other, thumbs, i), noone))
         continue;
       const Local sprite = Call(cvx_Script_sprite_create_from_background, self, other,
                                 stageeditor::ListAt(self, other, backs, i), 128);
@@ -191,7 +199,7 @@ CVX_EVENT(objMapSpriteList, Step, 0) {
       Slot(me, instance::SelectedIndex) = 0;
     }
     const bool current = Eq(Slot(me, instance::Mode), m);
-    SlotOf(button, instance::BorderColor) = current ? widgets::kRed : widgets::kWhite;
+    SlotOf(button, instance::BorderColor) = current ? vxc_c_red : vxc_c_white;
     const Local rows = stageeditor::RowsOf(me, m);
     for (double i = 0; i < stageeditor::ListSize(self, other, rows); ++i)
       SlotOf(Tgt(stageeditor::ListAt(self, other, rows, i)), instance::Available) = current ? 1 : 0;
@@ -200,23 +208,23 @@ CVX_EVENT(objMapSpriteList, Step, 0) {
   Toggle(me, instance::IsShowTileBox, instance::IsShowTile);
   Toggle(me, instance::IsShowBlockBox, instance::IsShowBlock);
   const double mode = Num(Slot(me, instance::Mode));
-  const bool known = mode == 0 || mode == 1 || mode == 2;
+  const bool known = stageeditor::KindOf(me, mode) >= 0;
   const Local rows = stageeditor::RowsOf(me, mode);
-  const Local names = known && data ? Local(Slot(data, stageeditor::ListsOf(mode).names)) : Local(widgets::kNoone);
+  const Local names = known && data ? Local(Slot(data, stageeditor::ListsOf(me, mode).names)) : Local(noone);
   const Tgt nameBox = Slot(me, instance::SpriteNameBox);
   SlotOf(nameBox, instance::Value) = "--";
   // The selected image: a clicked row selects, the selected row is red and
   // its file name shows.
   if (known && data) {
-    const Local images = Slot(data, stageeditor::ListsOf(mode).images);
+    const Local images = Slot(data, stageeditor::ListsOf(me, mode).images);
     for (double i = 0; i < stageeditor::ListSize(self, other, images); ++i) {
       const Tgt row = stageeditor::ListAt(self, other, rows, i);
       if (Gt(SlotOf(row, instance::isClicked), 0.5)) Slot(me, instance::SelectedIndex) = i;
       if (Eq(Slot(me, instance::SelectedIndex), i)) {
-        SlotOf(row, instance::BorderColor) = widgets::kRed;
+        SlotOf(row, instance::BorderColor) = vxc_c_red;
         SlotOf(nameBox, instance::Value) = stageeditor::ListAt(self, other, names, i);
       } else {
-        SlotOf(row, instance::BorderColor) = widgets::kWhite;
+        SlotOf(row, instance::BorderColor) = vxc_c_white;
       }
     }
   }

@@ -5,11 +5,16 @@
 
 namespace stageeditor {
 
-// The stage data's lists of a mode (0 collision, 1 tile, 2 background).
+// The kind of image a mode of the panel shows, by the panel's mode names:
+// instance::MASK_SPRITE (collision), TILE_SPRITE or BACK_SPRITE (background);
+// -1 for a mode that names none.
+int32_t KindOf(CObjInstance* panel, double mode);
+// The stage data's lists of a mode (the collision lists for one that names
+// no kind).
 struct ModeLists {
   int32_t images, names;
 };
-ModeLists ListsOf(double mode);
+ModeLists ListsOf(CObjInstance* panel, double mode);
 
 // The edited stage's data record (objMapEditor's EditTarget), or null.
 CObjInstance* EditedStage(CObjInstance** self, CObjInstance** other);

@@ -89,12 +89,12 @@ CVX_SCRIPT(sprite_create_from_background) {
   const double size = Num(Argument(argc, args, 1));
   const Local surface = Builtin(self, other, vxf_surface_create, size, size);
   Builtin(self, other, vxf_surface_set_target, surface);
-  Builtin(self, other, vxf_draw_clear_alpha, widgets::kWhite, 0);
+  Builtin(self, other, vxf_draw_clear_alpha, vxc_c_white, 0);
   const double w = Num(Builtin(self, other, vxf_background_get_width, back));
   const double h = Num(Builtin(self, other, vxf_background_get_height, back));
   if (w > 0 && h > 0) {
     const double scale = std::min(size / w, size / h);
-    Builtin(self, other, vxf_draw_background_ext, back, 0, 0, scale, scale, 0, widgets::kWhite, 1);
+    Builtin(self, other, vxf_draw_background_ext, back, 0, 0, scale, scale, 0, vxc_c_white, 1);
   }
   Builtin(self, other, vxf_surface_reset_target);
   const Local result = Builtin(self, other, vxf_sprite_create_from_surface, surface, 0, 0, size, size, 0, 0, 0, 0);

@@ -42,7 +42,7 @@ void stageeditor::Launcher(CObjInstance** self, CObjInstance** other) {
   }
   for (const WindowButton& b : kButtons) {
     const bool open = Gt(SlotOf(Tgt(Slot(editor, b.window)), instance::Available), 0.5);
-    SlotOf(Tgt(Slot(editor, b.button)), instance::BorderColor) = open ? widgets::kRed : widgets::kWhite;
+    SlotOf(Tgt(Slot(editor, b.button)), instance::BorderColor) = open ? vxc_c_red : vxc_c_white;
   }
   double v = 0;
   if (widgets::BindNumberBox(self, other, Num(Slot(editor, instance::GlobalWindXBox)), Num(Global(global::WindX)), 3, &v))
@@ -51,5 +51,5 @@ void stageeditor::Launcher(CObjInstance** self, CObjInstance** other) {
     Global(global::WindY) = v;
   const bool follow = Gt(SlotOf(Tgt(Slot(editor, instance::IsGameCameraBox)), instance::Value), 0.5);
   for (With c(self, other, object::objCamera); c; c.Next())
-    Slot(*self, instance::TARGET) = follow ? Num(Global(global::PlayerDoll)) : widgets::kNoone;
+    Slot(*self, instance::TARGET) = follow ? Num(Global(global::PlayerDoll)) : noone;
 }

@@ -11,15 +11,14 @@ using namespace game;
 
 namespace {
 
-constexpr int kShift = 16, kControl = 17, kAlt = 18;
 constexpr double kLimit = 65535, kHandleRadius = 6, kRotateDistance = 128;
 using widgets::Held;
 
 bool LeftPressed(CObjInstance** self, CObjInstance** other) {
-  return Truth(Builtin(self, other, vxf_mouse_check_button_pressed, 1));
+  return Truth(Builtin(self, other, vxf_mouse_check_button_pressed, vxc_mb_left));
 }
 bool LeftHeld(CObjInstance** self, CObjInstance** other) {
-  return Truth(Builtin(self, other, vxf_mouse_check_button, 1));
+  return Truth(Builtin(self, other, vxf_mouse_check_button, vxc_mb_left));
 }
 
 // A press within the handle's circle takes it for first; a release (in a
@@ -33,9 +32,9 @@ void TakeOrDrop(CObjInstance** self, CObjInstance** other, double first, int32_t
     if (pressed) {
       const Local hit = Builtin(self, other, vxf_collision_circle, Slot(editor, xSlot), Slot(editor, ySlot),
                                 kHandleRadius, Global(global::MouseObject), 1, 1);
-      if (Ne(hit, widgets::kNoone)) Slot(editor, heldSlot) = first;
-    } else if (Truth(Builtin(self, other, vxf_mouse_check_button_released, 1))) {
-      Slot(editor, heldSlot) = widgets::kNoone;
+      if (Ne(hit, noone)) Slot(editor, heldSlot) = first;
+    } else if (Truth(Builtin(self, other, vxf_mouse_check_button_released, vxc_mb_left))) {
+      Slot(editor, heldSlot) = noone;
     }
   }
 }
@@ -86,14 +85,14 @@ double Place(CObjInstance** self, CObjInstance** other) {
   const double mx = Num(VarOf(mouse, vxv_x)), my = Num(VarOf(mouse, vxv_y));
   CObjInstance* panel = stageeditor::Live(Slot(editor, instance::MapSpriteList));
   CObjInstance* data = stageeditor::Live(Slot(editor, instance::EditTarget));
-  if (!panel || !data) return widgets::kNoone;
+  if (!panel || !data) return noone;
   int32_t kind = -1, listSlot = 0;
   if (Eq(Slot(panel, instance::Mode), Slot(panel, instance::MASK_SPRITE))) {
     kind = object::objBlock, listSlot = instance::MaskSpriteData;
   } else if (Eq(Slot(panel, instance::Mode), Slot(panel, instance::TILE_SPRITE))) {
     kind = object::objTile, listSlot = instance::TileSpriteData;
   }
-  if (kind < 0) return widgets::kNoone;
+  if (kind < 0) return noone;
   const Local list = Slot(data, listSlot);
   const double at = Num(Slot(panel, instance::SelectedIndex));
   const bool listed = Truth(Builtin(self, other, vxf_ds_exists, list, 2)) && at >= 0 &&
@@ -101,10 +100,10 @@ double Place(CObjInstance** self, CObjInstance** other) {
   const Local image = listed ? stageeditor::ListAt(self, other, list, at) : Local(-1.0);
   if (image.Value().Kind() != VALUE_REAL || !Truth(Builtin(self, other, vxf_sprite_exists, image))) {
     if (LeftPressed(self, other)) Builtin(self, other, vxf_show_message, "画像の読み込みに失敗しました");
-    return widgets::kNoone;
+    return noone;
   }
   CObjInstance* el = stageeditor::Live(Create(mx, my, kind));
-  if (!el) return widgets::kNoone;
+  if (!el) return noone;
   Var(el, vxv_sprite_index) = image;
   Var(el, vxv_mask_index) = image;
   Var(el, vxv_depth) = Call(cvx_Script_layer_to_depth, self, other, 1);
@@ -116,7 +115,7 @@ double Place(CObjInstance** self, CObjInstance** other) {
 
 double stageeditor::FirstSelected(CObjInstance** self, CObjInstance** other) {
   const Local list = Slot(*self, instance::SelectedObject);
-  if (ListSize(self, other, list) <= 0) return widgets::kNoone;
+  if (ListSize(self, other, list) <= 0) return noone;
   return Num(ListAt(self, other, list, 0));
 }
 
@@ -129,15 +128,15 @@ void stageeditor::Handles(CObjInstance** self, CObjInstance** other, double firs
 
 void stageeditor::Click(CObjInstance** self, CObjInstance** other, double under, double first) {
   CObjInstance* editor = *self;
-  const bool shift = Held(self, other, kShift);
-  if (!LeftPressed(self, other) && !(LeftHeld(self, other) && shift && Held(self, other, kControl))) return;
+  const bool shift = Held(self, other, vxc_vk_shift);
+  if (!LeftPressed(self, other) && !(LeftHeld(self, other) && shift && Held(self, other, vxc_vk_control))) return;
   const Local list = Slot(editor, instance::SelectedObject);
-  const bool none = std::abs(under - widgets::kNoone) < 1e-10;
-  if (none && std::abs(first - widgets::kNoone) < 1e-10) {
+  const bool none = std::abs(under - noone) < 1e-10;
+  if (none && std::abs(first - noone) < 1e-10) {
     const double placed = Place(self, other);
     if (Live(placed)) Call(cvx_Script_selectBlock, self, other, placed);
-  } else if (Ne(Slot(editor, instance::RotateHandleObj), widgets::kNoone) ||
-             Ne(Slot(editor, instance::ScaleHandleObj), widgets::kNoone)) {
+  } else if (Ne(Slot(editor, instance::RotateHandleObj), noone) ||
+             Ne(Slot(editor, instance::ScaleHandleObj), noone)) {
     // A handle was taken by this press: the selection stays.
   } else if (none) {
     if (!shift) {
@@ -146,7 +145,7 @@ void stageeditor::Click(CObjInstance** self, CObjInstance** other, double under,
     }
   } else {
     if (Num(Builtin(self, other, vxf_ds_list_find_index, list, under)) < 0) {
-      if (shift && Held(self, other, kAlt)) {
+      if (shift && Held(self, other, vxc_vk_alt)) {
         Call(cvx_Script_selectAllChildBlock, self, other, under);
       } else {
         if (!shift) Builtin(self, other, vxf_ds_list_clear, list);
@@ -160,9 +159,9 @@ void stageeditor::Click(CObjInstance** self, CObjInstance** other, double under,
 
 void stageeditor::Drag(CObjInstance** self, CObjInstance** other) {
   CObjInstance* editor = *self;
-  if (Ne(Slot(editor, instance::RotateHandleObj), widgets::kNoone) ||
-      Ne(Slot(editor, instance::ScaleHandleObj), widgets::kNoone) || !LeftHeld(self, other) ||
-      Held(self, other, kShift))
+  if (Ne(Slot(editor, instance::RotateHandleObj), noone) ||
+      Ne(Slot(editor, instance::ScaleHandleObj), noone) || !LeftHeld(self, other) ||
+      Held(self, other, vxc_vk_shift))
     return;
   const Tgt mouse = Global(global::MouseObject);
   const double dx = Num(SlotOf(mouse, instance::relative_move_x));

@@ -75,13 +75,16 @@ void ImageNumber(CObjInstance** self, CObjInstance** other, CObjInstance* me, CO
   const bool valid = n > 0 && v >= 0 && v < n;
   // A committed number outside the list (Enter, or the focus leaving) is
   // said once; the layer keeps its image.
-  if (!valid && widgets::BoxCommitted(boxId))
-    Builtin(self, other, vxf_show_message, Add(Add("画像番号は 0 から ", Str(n - 1)), " までです。"));
+  // With no background in the list there is no range to name.
+  if (!valid && widgets::BoxCommitted(boxId)) {
+    if (n > 0) Builtin(self, other, vxf_show_message, Add(Add("画像番号は 0 から ", Str(n - 1)), " までです。"));
+    else Builtin(self, other, vxf_show_message, "背景画像がありません。");
+  }
   if (Focused(box)) {
     if (!Truth(SlotOf(box, instance::Edited)) || !valid) return;
     const double at = std::trunc(v);
     if (at < stageeditor::ListSize(self, other, thumbs))
-      Call(cvx_Script_setImageThumb, self, other, image, stageeditor::ListAt(self, other, thumbs, at), widgets::kNull);
+      Call(cvx_Script_setImageThumb, self, other, image, stageeditor::ListAt(self, other, thumbs, at), c_NULL);
     Var(me, vxv_background_index, i) = stageeditor::ListAt(self, other, backs, at);
     Var(me, vxv_background_visible, i) = 1;
     return;
@@ -90,7 +93,7 @@ void ImageNumber(CObjInstance** self, CObjInstance** other, CObjInstance* me, CO
   if (k < 0) return;
   SlotOf(box, instance::Value) = k;
   if (k < stageeditor::ListSize(self, other, thumbs))
-    Call(cvx_Script_setImageThumb, self, other, image, stageeditor::ListAt(self, other, thumbs, k), widgets::kNull);
+    Call(cvx_Script_setImageThumb, self, other, image, stageeditor::ListAt(self, other, thumbs, k), c_NULL);
 }
 
 }  // namespace
@@ -139,7 +142,7 @@ CVX_EVENT(objMapRoomInfo, Create, 0) {
     Elem(Slot(me, iv::SpdXBox), i) = CreateUIElement(self, other, kBox, l, 30, 0, 24);
     Elem(Slot(me, iv::SpdYBox), i) = CreateUIElement(self, other, kBox, l, 60, 0, 24);
     Elem(Slot(me, iv::SpdResetButton), i) =
-        widgets::CreateCaptioned(self, other, object::objButton, l, 90, 0, 48, widgets::kNull, "元に戻す");
+        widgets::CreateCaptioned(self, other, object::objButton, l, 90, 0, 48, c_NULL, "元に戻す");
     l = Label(self, other, base, 300, 26, 26, "拡大率");
     Elem(Slot(me, iv::ScaleXBox), i) = CreateUIElement(self, other, kBox, l, 40, 0, 24);
     Elem(Slot(me, iv::ScaleYBox), i) = CreateUIElement(self, other, kBox, l, 70, 0, 24);

@@ -75,7 +75,7 @@ CVX_SCRIPT(selectAllChildBlock) {
 // The copy's create event puts the stage fields back to their defaults
 // (and lists a tile), then the editor-set fields are carried over.
 CVX_SCRIPT(copyMapElement) {
-  double result = widgets::kNoone;
+  double result = noone;
   for (With w(self, other, Tgt(Argument(argc, args, 0))); w; w.Next()) {
     CObjInstance* src = *self;
     CObjInstance* dst = stageeditor::Live(Num(Builtin(self, other, vxf_instance_copy, 1)));

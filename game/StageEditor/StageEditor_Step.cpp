@@ -8,7 +8,6 @@ using namespace game;
 
 namespace {
 
-constexpr int kSpace = 32, kControl = 17, kKeyH = 72, kKeyM = 77, kKeyS = 83;
 using widgets::Held;
 using widgets::Pressed;
 
@@ -37,7 +36,7 @@ double Pick(CObjInstance** self, CObjInstance** other) {
   CObjInstance* editor = *self;
   Tgt mouse = Global(global::MouseObject);
   const double mx = Num(VarOf(mouse, vxv_x)), my = Num(VarOf(mouse, vxv_y));
-  double under = widgets::kNoone;
+  double under = noone;
   // Tiles whose image is in the stage's tile list are tested with that
   // image's precise mask, placed at the image's origin.
   Local tileImages = SlotOf(Tgt(Slot(editor, instance::EditTarget)), instance::TileSpriteData);
@@ -45,7 +44,7 @@ double Pick(CObjInstance** self, CObjInstance** other) {
   const bool haveLists = Truth(Builtin(self, other, vxf_ds_exists, tileImages, 2)) &&
                          Truth(Builtin(self, other, vxf_ds_exists, masks, 2));
   for (With t(self, other, object::objTile); t; t.Next()) {
-    Var(*self, vxv_image_blend) = widgets::kWhite;
+    Var(*self, vxv_image_blend) = vxc_c_white;
     if (!haveLists) continue;
     Local sprite = Var(*self, vxv_sprite_index);
     const double idx = Num(Builtin(self, other, vxf_ds_list_find_index, tileImages, sprite));
@@ -62,7 +61,7 @@ double Pick(CObjInstance** self, CObjInstance** other) {
     Local list = Builtin(self, other, vxf_ds_list_create);
     for (;;) {
       Local inst = Builtin(self, other, vxf_collision_point, mx, my, kind, 1, 1);
-      if (Eq(inst, widgets::kNoone)) break;
+      if (Eq(inst, noone)) break;
       Builtin(self, other, vxf_ds_list_add, list, inst);
       Builtin(self, other, vxf_instance_deactivate_object, inst);
     }
@@ -76,7 +75,7 @@ double Pick(CObjInstance** self, CObjInstance** other) {
     if (at >= 0 && at < n) under = Num(Builtin(self, other, vxf_ds_list_find_value, list, at));
     Builtin(self, other, vxf_ds_list_destroy, list);
   }
-  for (With u(self, other, under); u; u.Next()) Var(*self, vxv_image_blend) = widgets::kRed;
+  for (With u(self, other, under); u; u.Next()) Var(*self, vxv_image_blend) = vxc_c_red;
   for (With t(self, other, object::objTile); t; t.Next()) Var(*self, vxv_mask_index) = Var(*self, vxv_sprite_index);
   return under;
 }
@@ -96,7 +95,7 @@ void ShowFlags(CObjInstance** self, CObjInstance** other) {
 void Zoom(CObjInstance** self, CObjInstance** other) {
   const bool down = Truth(Builtin(self, other, vxf_mouse_wheel_down));
   const bool up = Truth(Builtin(self, other, vxf_mouse_wheel_up));
-  const bool reset = Truth(Builtin(self, other, vxf_mouse_check_button_pressed, 3));
+  const bool reset = Truth(Builtin(self, other, vxf_mouse_check_button_pressed, vxc_mb_middle));
   auto zoomTo = [&](double step, bool absolute) {
     for (With c(self, other, object::objCamera); c; c.Next())
       Call(cvx_Script_ChangeZoom, self, other, absolute ? step : Num(Slot(*self, instance::Zoom)) + step,
@@ -110,27 +109,27 @@ void Zoom(CObjInstance** self, CObjInstance** other) {
 }  // namespace
 
 bool stageeditor::TypesNumber(double key) {
-  return (key >= 48 && key <= 57) || (key >= 96 && key <= 105) || key == 109 || key == 110 || key == 189 ||
-         key == 190;
+  return (key >= Ord('0') && key <= Ord('9')) || (key >= vxc_vk_numpad0 && key <= vxc_vk_numpad9) ||
+         key == vxc_vk_subtract || key == vxc_vk_decimal || key == 189 || key == 190;
 }
 
 bool stageeditor::StepFirstSections(CObjInstance** self, CObjInstance** other, StepFacts* facts) {
   CObjInstance* me = *self;
   // 1. Anything held that may change the stage: a mouse button, or a key
   // that types into a number box.
-  if (Truth(Builtin(self, other, vxf_mouse_check_button, -1))) Slot(me, instance::SaveFlag) = 1;
-  if (Held(self, other, 1) && TypesNumber(Num(Var(me, vxv_keyboard_key)))) Slot(me, instance::SaveFlag) = 1;
+  if (Truth(Builtin(self, other, vxf_mouse_check_button, vxc_mb_any))) Slot(me, instance::SaveFlag) = 1;
+  if (Held(self, other, vxc_vk_anykey) && TypesNumber(Num(Var(me, vxv_keyboard_key)))) Slot(me, instance::SaveFlag) = 1;
   // 2. Control+S: saveStageData clears the flag once the files are written.
-  if (Held(self, other, kControl) && Pressed(self, other, kKeyS)) Call(cvx_Script_saveStageData, self, other);
+  if (Held(self, other, vxc_vk_control) && Pressed(self, other, Ord('S'))) Call(cvx_Script_saveStageData, self, other);
   // 3.
-  if (Held(self, other, kControl) && Held(self, other, kKeyM) &&
-      Truth(Builtin(self, other, vxf_mouse_check_button, 1))) {
+  if (Held(self, other, vxc_vk_control) && Held(self, other, Ord('M')) &&
+      Truth(Builtin(self, other, vxf_mouse_check_button, vxc_mb_left))) {
     MoveAll(self, other);
     return false;
   }
   // 4-5. The start marker: always shown; Control+H puts it at the mouse.
   for (With s(self, other, object::objStartPosition); s; s.Next()) Var(*self, vxv_visible) = 1;
-  if (Held(self, other, kControl) && Pressed(self, other, kKeyH)) {
+  if (Held(self, other, vxc_vk_control) && Pressed(self, other, Ord('H'))) {
     const double px = Num(VarOf(object::objMouse, vxv_x)), py = Num(VarOf(object::objMouse, vxv_y));
     if (Exists(self, other, object::objStartPosition)) {
       for (With s(self, other, object::objStartPosition); s; s.Next()) {
@@ -157,8 +156,8 @@ bool stageeditor::StepFirstSections(CObjInstance** self, CObjInstance** other, S
 }
 
 bool stageeditor::Pan(CObjInstance** self, CObjInstance** other) {
-  if (!Held(self, other, kSpace)) return false;
-  if (Truth(Builtin(self, other, vxf_mouse_check_button, 1))) {
+  if (!Held(self, other, vxc_vk_space)) return false;
+  if (Truth(Builtin(self, other, vxf_mouse_check_button, vxc_mb_left))) {
     Tgt mouse = Global(global::MouseObject);
     const double dx = Num(SlotOf(mouse, instance::relative_move_x));
     const double dy = Num(SlotOf(mouse, instance::relative_move_y));

@@ -10,18 +10,15 @@
 
 namespace widgets {
 
-constexpr double kNull = -99999;  // an argument that is not given
-constexpr double kNoone = -4;
-
 // createUIElement(object, parent, x, y, width, height): the new widget's id,
 // -1 when the object does not exist.
 double CreateUIElement(CObjInstance** self, CObjInstance** other, int32_t object, double parent, double x, double y,
-                       double width = kNull, double height = kNull);
+                       double width = game::c_NULL, double height = game::c_NULL);
 
 // A label with its text (createUIElement, then Text), and a widget of
 // another kind whose caption is its Value (a button).
 double CreateLabel(CObjInstance** self, CObjInstance** other, double parent, double x, double y, const char* text,
-                   double width = kNull, double height = kNull);
+                   double width = game::c_NULL, double height = game::c_NULL);
 double CreateCaptioned(CObjInstance** self, CObjInstance** other, int32_t object, double parent, double x, double y,
                        double width, double height, const char* caption);
 
@@ -34,15 +31,15 @@ bool BindNumberBox(CObjInstance** self, CObjInstance** other, double box, double
                    double* value);
 
 // keyboard_check / keyboard_check_pressed, as the editors test their keys.
-inline bool Held(CObjInstance** self, CObjInstance** other, int key) {
+inline bool Held(CObjInstance** self, CObjInstance** other, double key) {
   return cvx::Truth(cvx::Builtin(self, other, vxf_keyboard_check, key));
 }
-inline bool Pressed(CObjInstance** self, CObjInstance** other, int key) {
+inline bool Pressed(CObjInstance** self, CObjInstance** other, double key) {
   return cvx::Truth(cvx::Builtin(self, other, vxf_keyboard_check_pressed, key));
 }
 
 // Script colours of the editors' palette.
-constexpr double kWhite = 16777215, kGrey = 4210752, kBlack = 0, kRed = 255;
+constexpr double kGrey = 4210752;  // dark grey: the runner has no constant for it
 
 // Draw the current widget in the GUI layer. DrawFace fills (x, y) to
 // (x + Width, y + height) shading from top to bottom (height < 0: the

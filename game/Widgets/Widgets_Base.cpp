@@ -16,7 +16,7 @@ bool WholeSet(double v) { return v >= 1; }
 
 CVX_EVENT(objUIElement, Create, 0) {
   CObjInstance* me = *self;
-  Slot(me, instance::Parent) = widgets::kNoone;
+  Slot(me, instance::Parent) = noone;
   Slot(me, instance::PosX) = Var(me, vxv_x);
   Slot(me, instance::PosY) = Var(me, vxv_y);
   Slot(me, instance::Width) = 64;
@@ -65,7 +65,7 @@ CVX_EVENT(objUIElement, Step, 0) {
     if (it == me || !Truth(Slot(it, instance::isMouseOver))) continue;
     const double d = Num(Var(it, vxv_depth));
     const bool loses = Eq(d, myDepth) ? Num(Var(it, vxv_id)) < myId : Lt(d, myDepth);
-    if (loses) Slot(me, instance::isMouseOver) = widgets::kNoone;
+    if (loses) Slot(me, instance::isMouseOver) = noone;
   }
 }
 
@@ -76,11 +76,11 @@ CVX_EVENT(objUIElement, Step, 2) {
   Slot(me, instance::isClicked) = 0;
   Slot(me, instance::isPressed) = 0;
   if (available) {
-    if (Truth(Builtin(self, other, vxf_mouse_check_button_pressed, 1))) {
+    if (Truth(Builtin(self, other, vxf_mouse_check_button_pressed, vxc_mb_left))) {
       Slot(me, instance::isFocus) = Slot(me, instance::isMouseOver);
       Slot(me, instance::isClicked) = Slot(me, instance::isMouseOver);
     }
-    if (Truth(Builtin(self, other, vxf_mouse_check_button, 1))) Slot(me, instance::isPressed) = Slot(me, instance::isMouseOver);
+    if (Truth(Builtin(self, other, vxf_mouse_check_button, vxc_mb_left))) Slot(me, instance::isPressed) = Slot(me, instance::isMouseOver);
   } else {
     Slot(me, instance::isFocus) = 0;
   }
@@ -139,5 +139,5 @@ void widgets::DrawFrame(CObjInstance** self, CObjInstance** other, double frameT
   const double x = Num(Var(me, vxv_x)), y = Num(Var(me, vxv_y));
   Builtin(self, other, vxf_draw_rectangle_color, x, y, x + Num(Slot(me, instance::Width)),
           y + Num(Slot(me, instance::Height)), frameTop, frameTop, frameBottom, frameBottom, 1);
-  if (caption) Builtin(self, other, vxf_draw_text_color, x, y, *caption, kWhite, kWhite, kWhite, kWhite, 1);
+  if (caption) Builtin(self, other, vxf_draw_text_color, x, y, *caption, vxc_c_white, vxc_c_white, vxc_c_white, vxc_c_white, 1);
 }

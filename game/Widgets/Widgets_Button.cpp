@@ -25,7 +25,7 @@ CVX_EVENT(objButton, Draw, 64) {
       Num(Builtin(self, other, vxf_merge_colour, border, 0, Truth(Slot(me, instance::isMouseOver)) ? 0.5 : 0.75));
   const bool pushed = Truth(Slot(me, instance::isPressed));
   Local caption = Slot(me, instance::Value);
-  DrawFace(self, other, pushed ? kBlack : kGrey, pushed ? kGrey : kBlack);
+  DrawFace(self, other, pushed ? vxc_c_black : kGrey, pushed ? kGrey : vxc_c_black);
   DrawFrame(self, other, Num(border), shade, &caption.Value());
 }
 
@@ -46,12 +46,12 @@ CVX_EVENT(objCheckBox, Step, 0) {
 CVX_EVENT(objCheckBox, Draw, 64) {
   Inherited(self, other);
   CObjInstance* me = *self;
-  DrawFace(self, other, kBlack, kGrey);
-  DrawFrame(self, other, kWhite, kWhite, nullptr);
+  DrawFace(self, other, vxc_c_black, kGrey);
+  DrawFrame(self, other, vxc_c_white, vxc_c_white, nullptr);
   // The tick as two strokes: the editor font has no glyph for U+2713.
   if (Gt(Slot(me, instance::Value), 0.5)) {
     const double x = Num(Var(me, vxv_x)), y = Num(Var(me, vxv_y));
-    Builtin(self, other, vxf_draw_line_color, x + 2, y + 6, x + 5, y + 9, kWhite, kWhite);
-    Builtin(self, other, vxf_draw_line_color, x + 5, y + 9, x + 10, y + 3, kWhite, kWhite);
+    Builtin(self, other, vxf_draw_line_color, x + 2, y + 6, x + 5, y + 9, vxc_c_white, vxc_c_white);
+    Builtin(self, other, vxf_draw_line_color, x + 5, y + 9, x + 10, y + 3, vxc_c_white, vxc_c_white);
   }
 }

@@ -6,7 +6,6 @@
 using namespace cvx;
 using namespace game;
 
-using widgets::kWhite;
 
 CVX_EVENT(objLabel, Create, 0) {
   Inherited(self, other);
@@ -19,8 +18,8 @@ CVX_EVENT(objLabel, Create, 0) {
 CVX_EVENT(objLabel, Draw, 64) {
   Inherited(self, other);
   CObjInstance* me = *self;
-  Builtin(self, other, vxf_draw_text_color, Var(me, vxv_x), Var(me, vxv_y), Slot(me, instance::Text), kWhite, kWhite,
-          kWhite, kWhite, 1);
+  Builtin(self, other, vxf_draw_text_color, Var(me, vxv_x), Var(me, vxv_y), Slot(me, instance::Text), vxc_c_white, vxc_c_white,
+          vxc_c_white, vxc_c_white, 1);
 }
 
 CVX_EVENT(objImage, Create, 0) {
@@ -37,7 +36,7 @@ CVX_EVENT(objImage, Draw, 64) {
   Builtin(self, other, vxf_texture_set_interpolation, 0);
   if (Truth(Builtin(self, other, vxf_sprite_exists, Slot(me, instance::Sprite))))
     Builtin(self, other, vxf_draw_sprite_ext, Slot(me, instance::Sprite), Var(me, vxv_image_index), Var(me, vxv_x),
-            Var(me, vxv_y), Var(me, vxv_image_xscale), Var(me, vxv_image_yscale), 0, kWhite, 1);
+            Var(me, vxv_y), Var(me, vxv_image_xscale), Var(me, vxv_image_yscale), 0, vxc_c_white, 1);
   else
     Call(cvx_Script_outputDebugMessage, self, other, Add("invalid sprite:", Str(Slot(me, instance::Sprite))));
   Builtin(self, other, vxf_texture_set_interpolation, 1);

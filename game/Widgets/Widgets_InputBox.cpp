@@ -24,7 +24,7 @@ std::string TypedThisStep(CObjInstance** self, const char* before, int32_t key) 
   const std::string is = s;
   if (is == was) return {};
   if (is.size() > was.size() && is.compare(0, was.size(), was) == 0) return is.substr(was.size());
-  if (key == 8) return {};
+  if (key == vxc_vk_backspace) return {};
   Local last = Var(*self, vxv_keyboard_lastchar);
   return last.Value().Kind() == VALUE_STRING && last.Value().str ? last.Value().str : "";
 }
@@ -57,16 +57,16 @@ CVX_EVENT(objInputBox, Step, 0) {
   CObjInstance* me = *self;
   Slot(me, instance::Decide) = 0;
   Slot(me, instance::Value) = Str(Slot(me, instance::Value));
-  if (Truth(Slot(me, instance::isFocus)) && Truth(Builtin(self, other, vxf_keyboard_check_pressed, 1))) {
+  if (Truth(Slot(me, instance::isFocus)) && Truth(Builtin(self, other, vxf_keyboard_check_pressed, vxc_vk_anykey))) {
     const int32_t key = ToInt(Var(me, vxv_keyboard_key));
     Call(cvx_Script_outputDebugMessage, self, other, key);
-    if (key == 8) {
+    if (key == vxc_vk_backspace) {
       Slot(me, instance::Value) = Builtin(self, other, vxf_string_copy, Slot(me, instance::Value), 1,
                                           Num(Builtin(self, other, vxf_string_length, Slot(me, instance::Value))) - 1);
       Slot(me, instance::Edited) = 1;
-    } else if (key == 13) {
+    } else if (key == vxc_vk_enter) {
       Slot(me, instance::Decide) = 1;
-    } else if (key != 16 && key != 17 && key != 160 && key != 161) {
+    } else if (key != vxc_vk_shift && key != vxc_vk_control && key != vxc_vk_lshift && key != vxc_vk_rshift) {
       const ScriptValue& before = Slot(me, instance::KeyString);
       const std::string typed = TypedThisStep(self, before.Kind() == VALUE_STRING ? before.str : nullptr, key);
       for (size_t i = 0; i < typed.size();) {
@@ -102,8 +102,8 @@ CVX_EVENT(objInputBox, Step, 2) {
 CVX_EVENT(objInputBox, Draw, 64) {
   Inherited(self, other);
   using namespace widgets;
-  const double frame = Truth(Slot(*self, instance::isFocus)) ? kRed : kWhite;
+  const double frame = Truth(Slot(*self, instance::isFocus)) ? vxc_c_red : vxc_c_white;
   Local text = Slot(*self, instance::Value);
-  DrawFace(self, other, kBlack, kGrey);
+  DrawFace(self, other, vxc_c_black, kGrey);
   DrawFrame(self, other, frame, frame, &text.Value());
 }

@@ -35,7 +35,7 @@ CVX_EVENT(objMouse, Step, 1) {
       (Ne(Builtin(self, other, vxf_display_get_gui_width), pw) || Ne(Builtin(self, other, vxf_display_get_gui_height), ph)))
     Builtin(self, other, vxf_display_set_gui_size, pw, ph);
   // Wind test: a gust along this step's mouse movement.
-  if (Truth(Builtin(self, other, vxf_keyboard_check, 87))) {
+  if (Truth(Builtin(self, other, vxf_keyboard_check, Ord('W')))) {
     Tgt wind = Create(Num(Var(me, vxv_x)), Num(Var(me, vxv_y)), object::objWind);
     SlotOf(wind, instance::WindX) = Num(Slot(me, instance::move_x)) / 100;
     SlotOf(wind, instance::WindY) = Num(Slot(me, instance::move_y)) / 100;

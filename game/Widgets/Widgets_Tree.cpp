@@ -14,7 +14,7 @@ using namespace game;
 
 namespace {
 
-bool IsNull(const ScriptValue& v) { return v.Kind() == VALUE_REAL && std::abs(v.real - widgets::kNull) <= 1e-10; }
+bool IsNull(const ScriptValue& v) { return v.Kind() == VALUE_REAL && std::abs(v.real - c_NULL) <= 1e-10; }
 
 }  // namespace
 
@@ -59,7 +59,7 @@ CVX_SCRIPT(setImageThumb) {
 CVX_SCRIPT(getChildElements) {
   Local parent = Argument(argc, args, 0);
   Local list;
-  Elem(list, 0) = widgets::kNoone;
+  Elem(list, 0) = noone;
   int32_t n = 0;
   for (With w(self, other, object::objUIElement); w; w.Next())
     if (Eq(Slot(*self, instance::Parent), parent)) Elem(list, n++) = Var(*self, vxv_id);

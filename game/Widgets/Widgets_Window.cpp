@@ -30,7 +30,7 @@ CVX_EVENT(objWindow, Step, 0) {
   Inherited(self, other);
   CObjInstance* me = *self;
   if (Num(Slot(me, instance::isFocus)) >= 1 && Num(Slot(me, instance::isPressed)) >= 1) Slot(me, instance::DragNow) = 1;
-  if (!Truth(Builtin(self, other, vxf_mouse_check_button, 1))) Slot(me, instance::DragNow) = 0;
+  if (!Truth(Builtin(self, other, vxf_mouse_check_button, vxc_mb_left))) Slot(me, instance::DragNow) = 0;
   if (Truth(Slot(me, instance::DragNow))) {
     double dx = Num(SlotOf(object::objMouse, instance::relative_move_x));
     double dy = Num(SlotOf(object::objMouse, instance::relative_move_y));
@@ -60,9 +60,9 @@ CVX_EVENT(objWindow, Step, 0) {
 CVX_EVENT(objWindow, Draw, 64) {
   Inherited(self, other);
   using namespace widgets;
-  const double frame = Truth(Slot(*self, instance::isFocus)) ? kRed : kWhite;
-  DrawFace(self, other, kGrey, kBlack);      // the body
-  DrawFace(self, other, kGrey, kBlack, 12);  // the title strip
+  const double frame = Truth(Slot(*self, instance::isFocus)) ? vxc_c_red : vxc_c_white;
+  DrawFace(self, other, kGrey, vxc_c_black);      // the body
+  DrawFace(self, other, kGrey, vxc_c_black, 12);  // the title strip
   Local title = Slot(*self, instance::Title);
   DrawFrame(self, other, frame, frame, &title.Value());
 }

@@ -260,6 +260,10 @@ struct Tgt {
 // The special targets as the scripts name them.
 constexpr int32_t all = -3;
 constexpr int32_t noone = -4;
+
+// ord() of one ASCII character, for key tests: the key of a letter or digit
+// is the code of its upper-case character (Ord('R') is ord("R")).
+constexpr double Ord(char c) { return static_cast<unsigned char>(c); }
 inline int32_t Target(const ScriptValue& v) { return Tgt::Of(v); }
 inline int32_t Target(double d) { return Real_ToInt32(d); }
 

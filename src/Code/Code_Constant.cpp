@@ -92,6 +92,15 @@ void Code_Constant_Add(const char* name, double value) {
   Append(name, &v);
 }
 
+int32_t Code_Constant_Count() { return g_count; }
+
+bool Code_Constant_At(int32_t i, const char** name, double* value) {
+  if (i < 0 || i >= g_count || g_constants[i].value.Kind() != VALUE_REAL) return false;
+  *name = g_constants[i].name;
+  *value = g_constants[i].value.real;
+  return true;
+}
+
 bool Code_Constant_Find(const char* name, double* value) {
   int32_t at = AnyCase().Find(name);
   if (at < 0) return false;

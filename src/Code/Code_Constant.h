@@ -22,6 +22,11 @@ const char* Code_Constant_NameAt(int32_t i);
 // letter case, newest first; false when none has the name.
 bool Code_Constant_Find(const char* name, double* value);
 
+// The table's entries in the order they were added (tools list them); the
+// name and real value of entry i, false when it is out of range or not a real.
+int32_t Code_Constant_Count();
+bool Code_Constant_At(int32_t i, const char** name, double* value);
+
 // Defines a game constant from its text: a number (decimal, or hexadecimal
 // after "$" or "0x"), a quoted string, or the name of a resource or of an
 // earlier constant; any other text is kept as a string. A name that is not

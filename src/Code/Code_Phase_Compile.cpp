@@ -18,6 +18,7 @@
 #include "Platform/MemoryManager.h"
 
 bool Code_OldExec = false;
+int32_t Code_CompileCount = 0;
 
 namespace {
 // Characters of the source quoted on each side of an error's place.
@@ -91,6 +92,12 @@ bool CCode::Compile(CCode* code, const char* name) {
     Code_Error_Compile(code, 0, "Internal Error: Recompiling compiled code.");
     return false;
   }
+  // Bytecode that came with the data file is the compiler's output already.
+  if (code->m_bytecode && !Code_OldExec) {
+    code->m_compiled = true;
+    return true;
+  }
+  ++Code_CompileCount;
   if (!code->m_root) code->m_root = static_cast<CodeNode*>(MEM_ALLOC(sizeof(CodeNode)));
   Phase1TokenList lex{};
   Phase2TokenList resolved{};

@@ -9,6 +9,9 @@
 
 // "-oldexec": compiled source runs on the tree interpreter (no bytecode).
 extern bool Code_OldExec;
+// Units whose source CCode::Compile has run through the phases (units whose
+// bytecode came with the data file are not counted).
+extern int32_t Code_CompileCount;
 
 // Records the first error of a compilation or run as the pending error text
 // (Code_LastError), with the position turned into line and column:

@@ -1,13 +1,19 @@
 #include "Code/Code_Record.h"
 
 #include <cstring>
+#include <string>
 
 #include "Base/Base_String.h"
 #include "Code/Code_Phase_Compile.h"
 #include "Code/VM_Exec.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_ChunkFormat.h"
+#include "Platform/Console.h"
+#include "Run/Run_ChunkCheck.h"
+#include "Run/Run_ChunkDispatch.h"
 #include "Run/Run_Data.h"
+#include "Variable/Variable_Global.h"
+#include "Variable/Variable_Names.h"
 
 CCode* Code_List = nullptr;
 int32_t Code_Count = 0;
@@ -49,6 +55,62 @@ void Code_Free() {
   Code_Count = 0;
 }
 
+namespace {
+
+// A managed copy of bytes of the data file as a buffer of the machine.
+VMBuffer* CopyBuffer(uint32_t at, uint32_t bytes) {
+  uint8_t* block = static_cast<uint8_t*>(MEM_ALLOC(bytes));
+  std::memcpy(block, DataFileBase + at, bytes);
+  return new VMBuffer(block, int32_t(bytes));
+}
+
+// The user variables the bytecode's ids stand for, added in their order so
+// that name k has the id 100000 + k, and declared global where the code's
+// "globalvar" declares them (compiling would have). False when a name
+// already has another id (names of another game loaded before in this
+// process): the bytecode then cannot be used and the units are compiled from
+// their source.
+bool AddBytecodeNames() {
+  const DataChunk* vari = DataFile_Image().Find(datafile::TAG_VARI);
+  if (!vari) return true;
+  const uint32_t slots = DataFile_U32(vari->body + datafile::VARI_GLOBALS) +
+                         DataFile_U32(vari->body + datafile::VARI_INSTANCES);
+  const uint32_t at = vari->body + datafile::VARI_NAMES + 4 * slots;
+  if (vari->size < at - vari->body + 4) return true;
+  const uint32_t n = DataFile_U32(at);
+  for (uint32_t k = 0; k < n; k++) {
+    const uint32_t record = at + 4 + datafile::VARI_USER_RECORD_SIZE * k;
+    const char* name = DataFile_Text(DataFile_U32(record));
+    if (Code_Variable_FindOrAdd(name) != VARIABLE_USER_BASE + int32_t(k)) {
+      dbg_csol.Output("Code_Load: the variable %s has another id already; the code is compiled from its source\n",
+                      name);
+      return false;
+    }
+  }
+  for (uint32_t k = 0; k < n; k++)
+    if (DataFile_U32(at + 8 + datafile::VARI_USER_RECORD_SIZE * k) & datafile::VARI_USER_DECLARED_GLOBAL)
+      Variable_Global_Define(VARIABLE_USER_BASE + int32_t(k));
+  return true;
+}
+
+// Gives a unit the bytecode and debug information of its entry, after the
+// checks of code from outside have passed it: the validator's, and the walk
+// of every path that keeps each item read as what it is (bytes made to look
+// like bytecode would otherwise turn numbers into pointers). False (and the
+// refusal's reason) when they fail.
+bool AttachBytecode(CCode* c, uint32_t off) {
+  using namespace datafile;
+  c->m_bytecode = CopyBuffer(DataFile_U32(off + CODE_BYTECODE), DataFile_U32(off + CODE_BYTECODE_SIZE));
+  if (uint32_t entries = DataFile_U32(off + CODE_DEBUG_COUNT))
+    c->m_debugInfo = CopyBuffer(DataFile_U32(off + CODE_DEBUG), entries * CODE_DEBUG_ENTRY_SIZE);
+  char why[256];
+  if (VM_CheckStack(c->m_bytecode, why, sizeof why, true)) return true;
+  Chunk_RefusalReason = "code entry " + std::to_string(c->m_index) + " (" + (c->m_name ? c->m_name : "") + "): " + why;
+  return false;
+}
+
+}  // namespace
+
 bool Code_Load(const uint8_t* body, uint32_t /*size*/) {
   Code_Free();
   uint32_t n;
@@ -56,6 +118,10 @@ bool Code_Load(const uint8_t* body, uint32_t /*size*/) {
   if (!n) return true;
   s_table = static_cast<CCode**>(MEM_ALLOC(sizeof(CCode*) * n));
   Code_Count = int32_t(n);
+  // Bytecode from the data file runs as it is, unless "-oldexec" wants the
+  // tree interpreter (which needs the source compiled).
+  const bool fileHasBytecode = DataCheck_FormatNumber(DataFile_Image()) >= datafile::GEN8_BYTECODE_FROM_FORMAT;
+  const bool useBytecode = fileHasBytecode && !Code_OldExec && AddBytecodeNames();
   for (uint32_t i = 0; i < n; i++) {
     uint32_t off;
     std::memcpy(&off, body + 4 + 4 * i, 4);
@@ -67,6 +133,7 @@ bool Code_Load(const uint8_t* body, uint32_t /*size*/) {
     c->m_next = Code_List;
     Code_List = c;
     s_table[i] = c;
+    if (useBytecode && DataFile_U32(off + datafile::CODE_BYTECODE_SIZE) && !AttachBytecode(c, off)) return false;
   }
   return true;
 }

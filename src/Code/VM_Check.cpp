@@ -10,9 +10,9 @@
 
 namespace {
 
-// What a stack slot holds: a plain 8-byte number, an 8-byte text pointer or
-// a 16-byte value.
-enum Class : uint8_t { NUM, STR, VAL, BAD };
+// What a stack slot holds: a plain 8-byte number, an 8-byte text pointer, a
+// 16-byte value, or the record of a with-block (which only popenv reads).
+enum Class : uint8_t { NUM, STR, VAL, ENV, BAD };
 
 Class ClassOf(uint32_t type) {
   switch (type) {
@@ -23,13 +23,14 @@ Class ClassOf(uint32_t type) {
   }
 }
 
-bool KnownOpcode(uint32_t op) {
+bool KnownOpcode(uint32_t op, bool withBlocks) {
+  if (op == OP_PUSHENV || op == OP_POPENV) return withBlocks;
   switch (op) {
     case OP_PUSH: case OP_POP: case OP_DUP: case OP_CONV: case OP_MUL: case OP_DIV: case OP_REM: case OP_MOD:
     case OP_ADD: case OP_SUB: case OP_AND: case OP_OR: case OP_XOR: case OP_NEG: case OP_NOT: case OP_SHL:
     case OP_SHR: case OP_SLT: case OP_SLE: case OP_SEQ: case OP_SNE: case OP_SGE: case OP_SGT: case OP_B:
     case OP_BT: case OP_BF: case OP_CALL: case OP_RET: case OP_EXIT: case OP_POPZ: case OP_BREAK: return true;
-    default: return false;  // with-blocks included: an expression has none
+    default: return false;
   }
 }
 
@@ -38,7 +39,7 @@ constexpr uint32_t kMaxDup = 16;
 
 class Checker {
  public:
-  explicit Checker(const VMBuffer* code) : m_code(code) {}
+  Checker(const VMBuffer* code, bool withBlocks) : m_code(code), m_withBlocks(withBlocks) {}
 
   const char* Run() {
     m_pending.push_back({0, {}});
@@ -66,7 +67,7 @@ class Checker {
       int32_t operand = 0;
       if ((op & VM_OPBIT_OPERAND) && offset + 8 <= m_code->length) std::memcpy(&operand, m_code->data + offset + 4, 4);
       const int32_t next = offset + 4 + ((op & VM_OPBIT_OPERAND) ? VM_OperandSize[t1] : 0);
-      if (!KnownOpcode(op)) return Fail(offset, "instruction not allowed here");
+      if (!KnownOpcode(op, m_withBlocks)) return Fail(offset, "instruction not allowed here");
       auto need = [&](Class c) {
         if (stack.empty() || stack.back() != c) return false;
         stack.pop_back();
@@ -129,6 +130,26 @@ class Checker {
           if (op == OP_B) return ok ? nullptr : Fail(offset, "stack does not fit the instruction");
           break;
         }
+        case OP_PUSHENV: {
+          // The block's record is on the stack in the block and at its
+          // popenv, where an empty target leads.
+          ok = need(NUM);
+          stack.push_back(ENV);
+          const int32_t target = offset + 4 * VM_BranchOffset(word);
+          if (ok && target >= 0 && target <= m_code->length) m_pending.push_back({target, stack});
+          break;
+        }
+        case OP_POPENV: {
+          ok = need(ENV);
+          if (ok && word != VM_POPENV_EARLY) {
+            // The next instance runs the block again, its record kept.
+            std::vector<Class> again = stack;
+            again.push_back(ENV);
+            const int32_t target = offset + 4 * VM_BranchOffset(word);
+            if (target >= 0 && target <= m_code->length) m_pending.push_back({target, again});
+          }
+          break;
+        }
         case OP_CALL: {
           const uint32_t n = word & 0xFFFFu;
           for (uint32_t k = 0; k < n && ok; ++k) ok = need(VAL);
@@ -173,7 +194,7 @@ class Checker {
   // bits and a slot's stale half would make a forged string or array).
   const char* End(int32_t offset, const std::vector<Class>& stack) {
     size_t bytes = 0;
-    for (Class c : stack) bytes += c == VAL ? 16 : 8;
+    for (Class c : stack) bytes += c == VAL ? 16 : c == ENV ? 24 : 8;
     if (bytes == 16) return stack.size() == 1 ? nullptr : Fail(offset, "the items left at the end are not one value");
     return LeftBehind(offset, stack);
   }
@@ -181,7 +202,7 @@ class Checker {
   // and values there would leak at every request.
   const char* LeftBehind(int32_t offset, const std::vector<Class>& stack) {
     for (Class c : stack)
-      if (c != NUM) return Fail(offset, "a text or value is left on the stack at the end");
+      if (c != NUM && c != ENV) return Fail(offset, "a text or value is left on the stack at the end");
     return nullptr;
   }
   const char* Fail(int32_t offset, const char* why) {
@@ -190,6 +211,7 @@ class Checker {
   }
 
   const VMBuffer* m_code;
+  bool m_withBlocks;
   std::vector<std::pair<int32_t, std::vector<Class>>> m_pending;
   std::map<int32_t, std::vector<Class>> m_seen;
   int32_t m_at = 0;
@@ -197,10 +219,10 @@ class Checker {
 
 }  // namespace
 
-bool VM_CheckStack(const VMBuffer* code, char* error, size_t size) {
+bool VM_CheckStack(const VMBuffer* code, char* error, size_t size, bool withBlocks) {
   if (!VM_Validate(code, error, size)) return false;
   if (!code || code->length == 0) return true;
-  Checker checker(code);
+  Checker checker(code, withBlocks);
   if (const char* why = checker.Run()) {
     std::snprintf(error, size, "damaged bytecode at offset %d: %s", checker.FailedAt(), why);
     return false;

@@ -514,6 +514,42 @@ void AbandonStack(VMFrame* f, uint8_t* top) {
 #endif
 }
 
+// Words the fused sequences look for: the opcode byte and both type fields.
+constexpr uint32_t kWordTypes = 0xFFFF0000u;
+constexpr uint32_t kPushE = 0xC00F0000u, kPushI = 0xC0020000u, kPopVV = 0x41550000u;
+constexpr uint32_t kAddIV = 0x08520000u, kSubIV = 0x09520000u, kMulIV = 0x04520000u;
+constexpr uint32_t kFirstSetIV = 0x11520000u, kLastSetIV = 0x16520000u;
+
+// real op integer for add.i.v, sub.i.v and mul.i.v (false for any other word).
+inline bool ArithmeticWithInt(uint32_t word, double l, int32_t r, double* out) {
+  switch (word & kWordTypes) {
+    case kAddIV: *out = l + r; return true;
+    case kSubIV: *out = l - r; return true;
+    case kMulIV: *out = l * r; return true;
+    default: return false;
+  }
+}
+inline bool IsSetIV(uint32_t word) {
+  const uint32_t w = word & kWordTypes;
+  return w >= kFirstSetIV && w <= kLastSetIV && (w & 0x00FF0000u) == 0x00520000u;
+}
+
+// The cell a plain store (no index, no add, the target in the word) of pop
+// into a local or an existing variable of self, other or the globals
+// changes, when it holds a real; null otherwise (the full pop runs).
+ScriptValue* PlainStoreCell(VMFrame* f, uint32_t word, uint32_t ref) {
+  if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID | VM_REF_ADD)) !=
+      (VM_REF_NOINDEX | VM_REF_TARGET_WORD))
+    return nullptr;
+  const int32_t target = VM_Imm(word), id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
+  ScriptValue* cell = nullptr;
+  if (target == TARGET_LOCAL)
+    cell = VM_LocalsFind(f->locals, id);
+  else if (VM_ArgumentSlotOf(id) == -1)
+    cell = Code_VariableCell(target, id, f->self, f->other);
+  return cell && cell->kind == VALUE_REAL ? cell : nullptr;
+}
+
 // The loop. Returns false after an error.
 // Every 4096 branches: the message pump, and the end of a watch that loops
 // (a watch is an expression; a debugger client must not hang the game).
@@ -545,7 +581,19 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
 
 #define VM_SYNC() (f->pc = pc, f->instrOffset = instr)
 #define VM_RELOAD() (pc = f->pc, code = f->code, length = f->codeLength)
-#define VM_NEXT() goto next
+// Each handler ends in a dispatch of its own (one indirect jump a handler
+// predicts far better than one shared by all); the end of the code, stack
+// growth and the debugger's hook take the full path at next.
+#define VM_NEXT()                                                      \
+  do {                                                                 \
+    if (pc >= length || top < stackLimit || VM_DebugActive) goto next; \
+    instr = pc;                                                        \
+    word = VM_Load<uint32_t>(code + pc);                               \
+    pc += 4;                                                           \
+    operand = code + pc;                                               \
+    if (word & 0x40000000u) pc += VM_OperandSize[VM_T1(word)];         \
+    goto* kLabels[(word >> 24) & 31u];                                 \
+  } while (0)
 #define VM_CHECK(expr)               \
   do {                               \
     uint8_t* const checked = (expr); \
@@ -572,7 +620,21 @@ next:
 
 L_PUSH:
   switch (VM_T1(word)) {
-    case VT_E: top -= 8, VM_Store<int32_t>(top, VM_Imm(word)); VM_NEXT();
+    case VT_E:
+      // A constant that the next instruction adds to, takes from or
+      // multiplies a real value by: done in place, in one step. (Never while
+      // the debugger sees every instruction.)
+      if (!VM_DebugActive && pc + 4 <= length) {
+        const uint32_t next = VM_Load<uint32_t>(code + pc);
+        double r;
+        if (ArithmeticWithInt(next, VM_ValueAt(top)->real, VM_Imm(word), &r) && VM_ValueAt(top)->kind == VALUE_REAL) {
+          VM_ValueAt(top)->real = r;
+          pc += 4;
+          goto real_top;
+        }
+      }
+      top -= 8, VM_Store<int32_t>(top, VM_Imm(word));
+      VM_NEXT();
     case VT_I: case VT_B: case VT_F: top -= 8, std::memcpy(top, operand, 4); VM_NEXT();
     case VT_D: case VT_L: top -= 8, std::memcpy(top, operand, 8); VM_NEXT();
     case VT_V: {
@@ -580,14 +642,67 @@ L_PUSH:
       const uint32_t ref = VM_Load<uint32_t>(operand);
       if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) == (VM_REF_NOINDEX | VM_REF_TARGET_WORD)) {
         const int32_t target = VM_Imm(word), id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
-        const ScriptValue* v = nullptr;
+        // The value's own cell: a local, an argument slot, or an existing
+        // variable of self, other or the globals (stored to in place below
+        // only when it is not an argument).
+        ScriptValue* v = nullptr;
+        bool storable = true;
         if (target == TARGET_LOCAL) {
           v = VM_LocalsFind(f->locals, id);
-        } else if (target == TARGET_UNSPECIFIED || target == TARGET_SELF) {
-          const int32_t slot = VM_ArgumentSlotOf(id);
-          if (slot >= 0) v = &Script_Arguments[slot];
+        } else {
+          const int32_t slot =
+              target == TARGET_UNSPECIFIED || target == TARGET_SELF ? VM_ArgumentSlotOf(id) : -1;
+          if (slot >= 0) {
+            v = &Script_Arguments[slot];
+            storable = false;
+          } else if (slot == -1) {
+            v = Code_VariableCell(target, id, f->self, f->other);
+          }
         }
         if (v && v->kind == VALUE_REAL) {
+          // The read with a constant after it and an operation on the two:
+          // the sum (difference, product) pushed or stored back into the
+          // same local (i += 1), or the comparison pushed or branched on
+          // (i < n). The same arithmetic as the separate instructions, in
+          // one step; never while the debugger sees every instruction.
+          if (!VM_DebugActive && pc + 8 <= length) {
+            const uint32_t w2 = VM_Load<uint32_t>(code + pc);
+            int32_t k = 0, at = 0;
+            if ((w2 & kWordTypes) == kPushE) {
+              k = VM_Imm(w2), at = pc + 4;
+            } else if (w2 == kPushI && pc + 12 <= length) {
+              k = VM_Load<int32_t>(code + pc + 4), at = pc + 8;
+            }
+            const uint32_t w3 = at ? VM_Load<uint32_t>(code + at) : 0;
+            double r;
+            if (at && ArithmeticWithInt(w3, v->real, k, &r)) {
+              at += 4;
+              if (storable && at + 8 <= length &&
+                  VM_Load<uint32_t>(code + at) == (kPopVV | (word & 0xFFFFu)) && VM_Load<uint32_t>(code + at + 4) == ref) {
+                v->real = r;
+                pc = at + 8;
+                VM_NEXT();
+              }
+              top -= 16;
+              *VM_ValueAt(top) = Value_MakeReal(r);
+              pc = at;
+              goto real_top;
+            }
+            if (at && IsSetIV(w3)) {
+              const bool yes = VM_CompareDifference((w3 >> 24) & 31u, v->real - k, Compare_Epsilon);
+              at += 4;
+              const uint32_t w4 = at + 4 <= length ? VM_Load<uint32_t>(code + at) : 0;
+              if ((w4 >> 24) == OP_BF || (w4 >> 24) == OP_BT) {
+                if ((++VM_BranchCount & 4095u) == 0 && !BranchTick(f)) goto failed;
+                pc = yes == ((w4 >> 24) == OP_BT) ? at + 4 * VM_BranchOffset(w4) : at + 4;
+                VM_NEXT();
+              }
+              top -= 8;
+              VM_Store<int32_t>(top, yes ? 1 : 0);
+              pc = at;
+              VM_NEXT();
+            }
+          }
           top -= 16;
           *VM_ValueAt(top) = Value_MakeReal(v->real);
           VM_NEXT();
@@ -600,23 +715,18 @@ L_PUSH:
     default: VM_SYNC(); VM_CHECK(VM_DoPush(word, top, operand, f)); VM_NEXT();
   }
 L_POP:
-  if (VM_T1(word) == VT_V && VM_Imm(word) == TARGET_LOCAL) {
-    // A real into a local that holds a real (a plain store, not an add).
-    const uint32_t ref = VM_Load<uint32_t>(operand);
-    if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID | VM_REF_ADD)) ==
-        (VM_REF_NOINDEX | VM_REF_TARGET_WORD)) {
-      ScriptValue* slot = VM_LocalsFind(f->locals, static_cast<int32_t>(ref & VM_REF_ID_MASK));
-      if (slot && slot->kind == VALUE_REAL) {
-        switch (VM_T2(word)) {
-          case VT_V:
-            if (VM_ValueAt(top)->kind != VALUE_REAL) break;
-            slot->real = VM_ValueAt(top)->real;
-            top += 16;
-            VM_NEXT();
-          case VT_D: slot->real = VM_Load<double>(top), top += 8; VM_NEXT();
-          case VT_I: slot->real = VM_Load<int32_t>(top), top += 8; VM_NEXT();
-          default: break;
-        }
+  if (VM_T1(word) == VT_V) {
+    // A real into a local or an existing variable that holds a real: in place.
+    if (ScriptValue* cell = PlainStoreCell(f, word, VM_Load<uint32_t>(operand))) {
+      switch (VM_T2(word)) {
+        case VT_V:
+          if (VM_ValueAt(top)->kind != VALUE_REAL) break;
+          cell->real = VM_ValueAt(top)->real;
+          top += 16;
+          VM_NEXT();
+        case VT_D: cell->real = VM_Load<double>(top), top += 8; VM_NEXT();
+        case VT_I: cell->real = VM_Load<int32_t>(top), top += 8; VM_NEXT();
+        default: break;
       }
     }
   }
@@ -628,6 +738,12 @@ L_DUP:
   VM_NEXT();
 L_CONV: {
   const uint32_t from = VM_T1(word), to = VM_T2(word);
+  if (from == VT_V && to == VT_I && VM_ValueAt(top)->kind == VALUE_REAL) {  // an index or a target
+    const int32_t i = VM_Trunc32(VM_ValueAt(top)->real);
+    top += 8;
+    VM_Store<int32_t>(top, i);
+    VM_NEXT();
+  }
   if (from == VT_I && to == VT_V) {
     const int32_t i = VM_Load<int32_t>(top);
     top -= 8;
@@ -661,14 +777,14 @@ L_ADD:
     if (r->kind == VALUE_REAL && l->kind == VALUE_REAL) {
       l->real += r->real;
       top += 16;
-      VM_NEXT();
+      goto real_top;
     }
   } else if ((word & 0x00FF0000u) == 0x00520000u) {  // add.i.v: real + int
     ScriptValue* l = VM_ValueAt(top + 8);
     if (l->kind == VALUE_REAL) {
       l->real += VM_Load<int32_t>(top);
       top += 8;
-      VM_NEXT();
+      goto real_top;
     }
   }
   goto L_BIN;
@@ -685,28 +801,34 @@ L_SUB:
     if (r->kind == VALUE_REAL && l->kind == VALUE_REAL) {
       l->real -= r->real;
       top += 16;
-      VM_NEXT();
+      goto real_top;
     }
   } else if ((word & 0x00FF0000u) == 0x00520000u) {
     ScriptValue* l = VM_ValueAt(top + 8);
     if (l->kind == VALUE_REAL) {
       l->real -= VM_Load<int32_t>(top);
       top += 8;
-      VM_NEXT();
+      goto real_top;
     }
   }
   goto L_BIN;
 L_MUL:
+  if ((word & 0x00FF0000u) == 0x00220000u) {  // mul.i.i: row * 32000 of an index
+    const uint32_t r = VM_Load<uint32_t>(top), l = VM_Load<uint32_t>(top + 8);
+    top += 8;
+    VM_Store<uint32_t>(top, l * r);
+    VM_NEXT();
+  }
   if ((word & 0x00FF0000u) == 0x00520000u && VM_ValueAt(top + 8)->kind == VALUE_REAL) {  // mul.i.v
     VM_ValueAt(top + 8)->real *= VM_Load<int32_t>(top);
     top += 8;
-    VM_NEXT();
+    goto real_top;
   }
   if ((word & 0x00FF0000u) == 0x00550000u && VM_ValueAt(top)->kind == VALUE_REAL &&
       VM_ValueAt(top + 16)->kind == VALUE_REAL) {  // mul.v.v
     VM_ValueAt(top + 16)->real *= VM_ValueAt(top)->real;
     top += 16;
-    VM_NEXT();
+    goto real_top;
   }
   goto L_BIN;
 L_BIN:
@@ -739,18 +861,8 @@ L_SET: {
     VM_CHECK(VM_DoSet(word, top, operand, f));
     VM_NEXT();
   }
-  const double e = Compare_Epsilon;
-  bool r;
-  switch ((word >> 24) & 31u) {
-    case 17: r = d < -e; break;
-    case 18: r = d <= e; break;
-    case 19: r = d >= -e && d <= e; break;
-    case 20: r = d < -e || d > e; break;
-    case 21: r = d >= -e; break;
-    default: r = d > e; break;
-  }
   top -= 8;
-  VM_Store<int32_t>(top, r ? 1 : 0);
+  VM_Store<int32_t>(top, VM_CompareDifference((word >> 24) & 31u, d, Compare_Epsilon) ? 1 : 0);
   VM_NEXT();
 }
 L_B:
@@ -812,7 +924,38 @@ L_EXIT:
     goto done;
   }
   goto return_zero;
+// A real value has just been left on top: what most often follows one, a
+// constant operation (push.e or push.i, then add, sub or mul .i.v) and a
+// plain store into a local or an existing variable holding a real, runs here
+// without a dispatch each; never while the debugger sees every instruction.
+real_top:
+  while (!VM_DebugActive && pc + 8 <= length) {
+    const uint32_t w = VM_Load<uint32_t>(code + pc);
+    ScriptValue* value = VM_ValueAt(top);
+    const bool pushE = (w & kWordTypes) == kPushE;
+    if (pushE || (w == kPushI && pc + 12 <= length)) {
+      const int32_t at = pc + (pushE ? 4 : 8);
+      double r;
+      if (!ArithmeticWithInt(VM_Load<uint32_t>(code + at), value->real, pushE ? VM_Imm(w) : VM_Load<int32_t>(code + pc + 4),
+                             &r))
+        break;
+      value->real = r;
+      pc = at + 4;
+      continue;
+    }
+    if ((w & kWordTypes) == kPopVV) {
+      if (ScriptValue* cell = PlainStoreCell(f, w, VM_Load<uint32_t>(code + pc + 4))) {
+        cell->real = value->real;
+        top += 16;
+        pc += 8;
+      }
+    }
+    break;
+  }
+  VM_NEXT();
 L_POPZ:
+  if (word == VM_BREAK_INDEXCHECK && static_cast<uint32_t>(VM_Load<int32_t>(top)) < uint32_t(ARRAY_ROW_STRIDE))
+    VM_NEXT();  // an index in range
   VM_SYNC();
   VM_CHECK(DoPopz(word, top, f));
   VM_NEXT();

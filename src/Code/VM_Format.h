@@ -113,7 +113,8 @@ int32_t VM_DataStringCount();
 // stack shuffle. False with a message in error (size bytes).
 bool VM_Validate(const VMBuffer* code, char* error, size_t size);
 // VM_Validate, then a walk of every path that keeps track of what each stack
-// slot holds (a number, a text pointer or a value): every instruction must
-// find what it reads, paths must agree where they meet, and with-blocks are
-// refused. For code that may be hostile (the debugger's watches).
-bool VM_CheckStack(const VMBuffer* code, char* error, size_t size);
+// slot holds (a number, a text pointer, a value or a with-block's record):
+// every instruction must find what it reads and paths must agree where they
+// meet. For code that may be hostile: the debugger's watches (with-blocks
+// refused) and the data file's code units (with-blocks allowed).
+bool VM_CheckStack(const VMBuffer* code, char* error, size_t size, bool withBlocks = false);

@@ -18,6 +18,29 @@ inline void VM_Store(uint8_t* at, T v) {
 }
 inline ScriptValue* VM_ValueAt(uint8_t* at) { return reinterpret_cast<ScriptValue*>(at); }
 
+// What a comparison (slt..sgt, by the opcode number) of two numbers whose
+// difference is d answers within the tolerance e; false for NaN.
+inline bool VM_CompareDifference(uint32_t opcode, double d, double e) {
+  if (d != d) return false;
+  switch (opcode) {
+    case 17: return d < -e;
+    case 18: return d <= e;
+    case 19: return d >= -e && d <= e;
+    case 20: return d < -e || d > e;
+    case 21: return d >= -e;
+    default: return d > e;
+  }
+}
+
+// Truncation toward zero without undefined behaviour (NaN gives 0, values
+// out of range the limits): conv to an integer.
+inline int32_t VM_Trunc32(double d) {
+  if (!(d == d)) return 0;
+  if (d >= 2147483647.0) return INT32_MAX;
+  if (d <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(d);
+}
+
 // Every handler takes the word, the stack top, the extra operand and the
 // frame, and returns the new top; null after an error.
 using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* frame);

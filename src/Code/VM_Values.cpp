@@ -168,12 +168,7 @@ int64_t Trunc64(double d) {
   if (d <= -9223372036854775808.0) return INT64_MIN;
   return static_cast<int64_t>(d);
 }
-int32_t Trunc32(double d) {
-  if (!(d == d)) return 0;
-  if (d >= 2147483647.0) return INT32_MAX;
-  if (d <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(d);
-}
+int32_t Trunc32(double d) { return VM_Trunc32(d); }
 double AsDouble(const Operand& o) {
   switch (o.kind) {
     case R_D: return o.d;
@@ -818,17 +813,7 @@ int CompareTexts(const char* a, const char* b) {
   int c = std::strcmp(a, b);
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
-bool Test(uint32_t op, double d, double e) {
-  if (d != d) return false;
-  switch (op) {
-    case 17: return d < -e;
-    case 18: return d <= e;
-    case 19: return d >= -e && d <= e;
-    case 20: return d < -e || d > e;
-    case 21: return d >= -e;
-    default: return d > e;
-  }
-}
+bool Test(uint32_t op, double d, double e) { return VM_CompareDifference(op, d, e); }
 bool TestSign(uint32_t op, int r) {
   switch (op) {
     case 17: return r < 0;

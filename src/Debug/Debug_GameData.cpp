@@ -107,7 +107,7 @@ void WriteNames(DebugWriter& w) {
     w.U32(uint32_t(100000 + i));
     w.String(Code_Variable_GetName(100000 + i));
   }
-  w.U64(0);  // the string table is not one block of this runner's memory
+  w.Address(Strings_Table());
   const int32_t strings = Strings_Count();
   w.U32(uint32_t(strings));
   for (int32_t i = 0; i < strings; ++i) w.String(Strings_Get(i));
@@ -134,7 +134,9 @@ void WriteRoomCode(DebugWriter& w) {
       if (!code || code->m_index < 0) continue;
       w.U32(uint32_t(code->m_index));
       w.Address(CodeAddress(code));
-      w.String(nullptr);  // no debug-information file: no instance-code text
+      // The instance code's text is its source (what a debug-information
+      // file would hold); compiled code has none.
+      w.String(CCode::GetText(code));
       w.U32(uint32_t(e.object));
       n.Add();
     }

@@ -59,7 +59,8 @@ class SocketConnection : public DebugConnection {
  public:
   explicit SocketConnection(vxSocket* socket) : m_socket(socket) {}
   void Send(const uint8_t* bytes, int32_t length) override {
-    if (m_socket) m_socket->WriteAll(bytes, length);  // a failed send is not retried
+    // Sent or queued whole; the debugger's server poll sends what waits.
+    if (m_socket) m_socket->Write(bytes, length);
   }
 
  private:

@@ -29,6 +29,7 @@ struct CExtensionFunction {
   int32_t argCount = -1;
   int32_t argKinds[EXTENSION_MAX_ARGS];  // the first 16 kinds; the rest are dropped
   int32_t resultKind = EXTENSION_KIND_REAL;
+  std::string code;          // a script file's function: its code text until prepared
 
   CExtensionFunction() {
     for (int32_t& k : argKinds) k = EXTENSION_KIND_REAL;

@@ -1,5 +1,6 @@
 #include "Extension/Extension_Main.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,12 +10,14 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Record.h"
 #include "Object/Object_Instance.h"
 #include "Platform/Console.h"
 #include "Run/Run_Data.h"
 #include "Run/Run_Load.h"
 #include "Script/Script_Main.h"
 #include "Support/Support_DLL.h"
+#include "Variable/Variable_Arguments.h"
 
 namespace {
 
@@ -23,6 +26,8 @@ std::vector<std::unique_ptr<CExtensionPackage>> g_packages;
 // The per-id tables, max id + 1 entries each.
 std::vector<int32_t> g_definitions;
 std::vector<int32_t> g_callKinds;
+// The compiled code of each script-kind function, null for the others.
+std::vector<std::unique_ptr<CCode>> g_codes;
 
 constexpr const char* DROPPED_FOLDER = "VexaGames";
 
@@ -91,9 +96,30 @@ const CExtensionFunction* FunctionById(int32_t id) {
 int FindForIndex(const char* name) { return Extension_FindFunction(name); }
 int ArgCountForIndex(int id) { return Extension_GetArgCount(id); }
 
-// The call service of compiled code and of the interpreter.
-void CallFromCode(int id, CObjInstance*, CObjInstance*, ScriptValue* result, int argc, ScriptValue* args) {
-  Extension_Call(id, argc, args, result);
+// The call service of compiled code, the bytecode machine and the
+// interpreter: every road reaches a script-kind function's code.
+void CallFromCode(int id, CObjInstance* self, CObjInstance* other, ScriptValue* result, int argc, ScriptValue* args) {
+  Extension_CallFromCode(id, self, other, argc, args, result);
+}
+
+// A script file's function with code text: its code unit, compiled under
+// "Extension.<package>.<function>"; a compile error is fatal.
+bool PrepareScriptFunction(const CExtensionPackage& p, CExtensionFunction& fn) {
+  g_codes[size_t(fn.id)].reset();
+  if (fn.code.empty()) return true;
+  auto code = std::make_unique<CCode>(CODE_PROGRAM, fn.code.c_str(), fn.name.c_str());
+  fn.code.clear();
+  char name[256];
+  std::snprintf(name, sizeof name, "Extension.%s.%s", p.name.c_str(), fn.name.c_str());
+  if (!CCode::Compile(code.get(), name)) {
+    const std::string text =
+        "COMPILATION ERROR in extension package " + p.name + "\n" + (Code_LastError ? Code_LastError : "");
+    Code_Error_Show(text.c_str(), true);
+    return false;
+  }
+  g_codes[size_t(fn.id)] = std::move(code);
+  g_callKinds[size_t(fn.id)] = EXTENSION_CALL_SCRIPT;
+  return true;
 }
 
 void DefineLibraryFunction(const std::string& folder, const CExtensionFile& file, const CExtensionFunction& fn) {
@@ -176,6 +202,21 @@ void Extension_Free() {
   g_packages.clear();
   g_definitions.clear();
   g_callKinds.clear();
+  g_codes.clear();
+}
+
+bool Extension_SetCode(const char* name, const char* code) {
+  bool found = false;
+  for (auto& p : g_packages) {
+    if (!p) continue;
+    for (CExtensionFile& f : p->files)
+      for (CExtensionFunction& fn : f.functions)
+        if (f.kind == EXTENSION_FILE_SCRIPT && name && fn.name == name) {
+          fn.code = code ? code : "";
+          found = true;
+        }
+  }
+  return found;
 }
 
 bool Extension_Prepare() {
@@ -195,17 +236,26 @@ bool Extension_Prepare() {
   });
   g_definitions.assign(size_t(maxId) + 1, -1);
   g_callKinds.assign(size_t(maxId) + 1, EXTENSION_CALL_LIBRARY);
+  g_codes.clear();
+  g_codes.resize(size_t(maxId) + 1);
   const std::string folder = GetGameFileFolder();
-  EachFunction([&](const CExtensionPackage&, const CExtensionFile& f, const CExtensionFunction& fn) {
-    if (f.kind == EXTENSION_FILE_LIBRARY) {
-      DefineLibraryFunction(folder, f, fn);
-    } else if (f.kind == EXTENSION_FILE_OTHER) {
-      g_callKinds[size_t(fn.id)] = EXTENSION_CALL_NONE;
-    }
-    // Script files: the data file carries no code for their functions, so
-    // they keep call kind 0 without a definition, and calls give 0.
-    return false;
-  });
+  for (auto& p : g_packages) {
+    if (!p) continue;
+    for (CExtensionFile& f : p->files)
+      for (CExtensionFunction& fn : f.functions) {
+        if (!fn.idValid) continue;
+        if (f.kind == EXTENSION_FILE_LIBRARY) {
+          DefineLibraryFunction(folder, f, fn);
+        } else if (f.kind == EXTENSION_FILE_SCRIPT) {
+          // The data file carries no code text; without one (given before
+          // this step) the function keeps call kind 0 and gives 0.
+          if (!PrepareScriptFunction(*p, fn)) return false;
+        } else if (f.kind == EXTENSION_FILE_OTHER) {
+          fn.code.clear();
+          g_callKinds[size_t(fn.id)] = EXTENSION_CALL_NONE;
+        }
+      }
+  }
   return true;
 }
 
@@ -249,6 +299,43 @@ bool Extension_Call(int32_t id, int argc, const ScriptValue* args, ScriptValue* 
     default:
       return false;
   }
+}
+
+bool Extension_CallById(int32_t index, int argc, const ScriptValue* args, ScriptValue* result) {
+  return Extension_Call(index - FUNCTION_EXTENSION_BASE, argc, args, result);
+}
+
+bool Extension_CallFromCode(int32_t id, CObjInstance* self, CObjInstance* other, int argc, const ScriptValue* args,
+                            ScriptValue* result) {
+  if (id < 0 || size_t(id) >= g_callKinds.size()) return false;
+  if (g_callKinds[size_t(id)] != EXTENSION_CALL_SCRIPT) return Extension_Call(id, argc, args, result);
+  CCode* code = g_codes[size_t(id)].get();
+  if (!code) return false;
+  // The callee sees its arguments in the global slots; the caller's come back.
+  ScriptValue saved[SCRIPT_ARGUMENT_SLOTS];
+  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
+    saved[i] = Value_MakeUndefined();
+    Value_Copy(&saved[i], &Script_Arguments[i]);
+  }
+  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
+    ReleaseValue(&Script_Arguments[i]);
+    if (i < argc)
+      Value_Copy(&Script_Arguments[i], &args[i]);
+    else
+      Script_Arguments[i] = Value_MakeReal(0);
+  }
+  const bool ok = Code_Execute_Result(self, other, code, result);
+  if (!ok) {
+    const char* name = Extension_GetFunctionName(id);
+    const std::string text = std::string("In extension function ") + (name ? name : "") + ": \n" +
+                             (Code_LastError ? Code_LastError : "");
+    Code_SetLastError(text.c_str());
+  }
+  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
+    ReleaseValue(&Script_Arguments[i]);
+    Script_Arguments[i] = saved[i];
+  }
+  return ok;
 }
 
 int32_t Extension_MaxId() { return g_callKinds.empty() ? -1 : int32_t(g_callKinds.size()) - 1; }

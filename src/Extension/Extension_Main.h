@@ -1,7 +1,8 @@
 #pragma once
 // Extension packages: functions that scripts call like built-ins but that
-// live outside the runner, in a library loaded at run time (call kind 0) or
-// nowhere on this platform (call kind 2). The data file declares them in
+// live outside the runner, in a library loaded at run time (call kind 0), in
+// code of a script file of the package (call kind 1), or nowhere on this
+// platform (call kind 2). The data file declares them in
 // the EXTN chunk; an extension function with id n has function index
 // 500000 + n.
 #include <cstdint>
@@ -53,6 +54,19 @@ int32_t Extension_GetArgCount(int32_t id);
 // (real 0 when it has none), call kind 2 leaves the result untouched. False
 // for an id outside the tables or a script-kind function.
 bool Extension_Call(int32_t id, int argc, const ScriptValue* args, ScriptValue* result);
+// Extension_Call by function index (500000 + id).
+bool Extension_CallById(int32_t index, int argc, const ScriptValue* args, ScriptValue* result);
+// The call of running code: a script-kind function runs its code unit with
+// self and other, its arguments in the global argument slots (the others
+// real 0) and the caller's slots put back afterwards; a failure leaves
+// "ERROR" in the result, makes the last error text "In extension function
+// <name>: \n<text>" and gives false. Other kinds as Extension_Call.
+bool Extension_CallFromCode(int32_t id, CObjInstance* self, CObjInstance* other, int argc, const ScriptValue* args,
+                            ScriptValue* result);
+// Gives the script-file functions of that name a code text, compiled by the
+// preparation step (the data file carries none; tests and tools give it
+// after loading). False when no script-file function has the name.
+bool Extension_SetCode(const char* name, const char* code);
 
 // The prepared tables (tests): max id, and per id the call kind and
 // external-definition index (-1 none); -1 for an id outside the tables.

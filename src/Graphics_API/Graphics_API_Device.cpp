@@ -213,6 +213,10 @@ void Graphics_Present() {
   if (!Graphics_DeviceExists) return;
   // The back buffer is what is shown, whatever is bound.
   if (g_device.targets[0]) Graphics_SetRenderTarget(0, nullptr);
+  if (Graphics_Hooks.beforePresent) {
+    GraphicsFlush();
+    Graphics_Hooks.beforePresent();
+  }
   GLDevice_Present(Window_Handles.window);
   AppSurface_Presented();
 }

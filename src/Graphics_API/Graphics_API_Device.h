@@ -28,6 +28,9 @@ struct GraphicsHooks {
   // see of the vertices.
   void (*batchDrawn)(int kind, const GraphicsTexture* texture, int stride, const void* vertices,
                      int count) = nullptr;
+  // Draws over the finished frame just before it is shown (an asynchronous
+  // dialog's box).
+  void (*beforePresent)() = nullptr;
 };
 extern GraphicsHooks Graphics_Hooks;
 

@@ -45,6 +45,7 @@ bool Prepare() {
 
 struct SavedState {
   GLint program, vao, activeTexture, texture, sampler, drawFb, readFb, unpackRow, unpackAlign;
+  GLint blendSrcRgb, blendDstRgb, blendSrcAlpha, blendDstAlpha, blendEqRgb, blendEqAlpha;
   GLint viewport[4];
   GLboolean blend, depth, scissor, cull, stencil;
   GLboolean colourMask[4];
@@ -62,6 +63,12 @@ struct SavedState {
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlign);
     glGetIntegerv(GL_VIEWPORT, viewport);
     blend = glIsEnabled(GL_BLEND);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrcRgb);
+    glGetIntegerv(GL_BLEND_DST_RGB, &blendDstRgb);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendSrcAlpha);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &blendDstAlpha);
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &blendEqRgb);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &blendEqAlpha);
     depth = glIsEnabled(GL_DEPTH_TEST);
     scissor = glIsEnabled(GL_SCISSOR_TEST);
     cull = glIsEnabled(GL_CULL_FACE);
@@ -81,6 +88,8 @@ struct SavedState {
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlign);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     Set(GL_BLEND, blend);
+    glBlendFuncSeparate(GLenum(blendSrcRgb), GLenum(blendDstRgb), GLenum(blendSrcAlpha), GLenum(blendDstAlpha));
+    glBlendEquationSeparate(GLenum(blendEqRgb), GLenum(blendEqAlpha));
     Set(GL_DEPTH_TEST, depth);
     Set(GL_SCISSOR_TEST, scissor);
     Set(GL_CULL_FACE, cull);
@@ -93,7 +102,11 @@ struct SavedState {
 
 bool Graphics_OverlayAvailable() { return g_gl.context && g_gl.window; }
 
-bool Graphics_PresentOverlay(const uint32_t* argb, int width, int height) {
+namespace {
+
+// Draws the image over the whole window's back buffer; blended over what is
+// there, or replacing it.
+bool DrawImage(const uint32_t* argb, int width, int height, bool blend) {
   if (!Graphics_OverlayAvailable() || !argb || width <= 0 || height <= 0) return false;
   AppSurface_KeepImage();  // the window is drawn over
   GLDevice_SwapNow();
@@ -105,7 +118,13 @@ bool Graphics_PresentOverlay(const uint32_t* argb, int width, int height) {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(g_gl.window, &dw, &dh);
     glViewport(0, 0, dw, dh);
-    glDisable(GL_BLEND);
+    if (blend) {
+      glEnable(GL_BLEND);
+      glBlendEquation(GL_FUNC_ADD);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    } else {
+      glDisable(GL_BLEND);
+    }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
@@ -124,8 +143,19 @@ bool Graphics_PresentOverlay(const uint32_t* argb, int width, int height) {
     glUniform1i(glGetUniformLocation(g_overlay.program, "image"), 0);
     glBindVertexArray(g_overlay.vao);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    SDL_GL_SwapWindow(g_gl.window);
   }
   saved.Restore();
   return ready;
+}
+
+}  // namespace
+
+bool Graphics_PresentOverlay(const uint32_t* argb, int width, int height) {
+  if (!DrawImage(argb, width, height, false)) return false;
+  SDL_GL_SwapWindow(g_gl.window);
+  return true;
+}
+
+bool Graphics_DrawOverlay(const uint32_t* argb, int width, int height) {
+  return DrawImage(argb, width, height, true);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// A whole-window image shown over the game's frame and presented at once:
-// the runner's own dialog boxes draw themselves this way while the frame
-// loop waits for them. Every device state it touches is put back, so the
+// A whole-window image shown over the game's frame: presented at once (the
+// runner's own modal dialog boxes, while the frame loop waits for them), or
+// blended into the frame before it is shown (the boxes of asynchronous
+// dialogs, while the game runs). Every device state it touches is put back, so the
 // frame that was being drawn carries on unchanged afterwards.
 #include <cstdint>
 
@@ -10,3 +11,6 @@ bool Graphics_OverlayAvailable();
 // Shows a width x height ARGB image (rows top-down) stretched over the whole
 // window and presents it; false without a device.
 bool Graphics_PresentOverlay(const uint32_t* argb, int width, int height);
+// Blends a width x height ARGB image (its alpha) over the whole window's
+// back buffer, not presenting it; false without a device.
+bool Graphics_DrawOverlay(const uint32_t* argb, int width, int height);

@@ -19,19 +19,7 @@
 
 namespace {
 
-using Text = std::optional<std::string>;
-
-struct IAPProduct {
-  Text id, title, description, price, type;
-  bool verified = false;
-};
-
-struct IAPPurchase {
-  Text order, product, receipt, token, payload;
-  int32_t response = 0;
-  int32_t time = 0;
-  int32_t state = -2;  // 0 purchased
-};
+using Text = IAPText;
 
 std::vector<IAPProduct> g_products;
 std::vector<std::unique_ptr<IAPPurchase>> g_purchases;  // null: an emptied slot
@@ -154,9 +142,7 @@ void F_IapAcquire(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, S
   }
   auto purchase = std::make_unique<IAPPurchase>();
   purchase->product = g_products[found].id;
-  size_t slot = 0;
-  while (slot < g_purchases.size() && g_purchases[slot]) ++slot;
-  if (slot == g_purchases.size()) g_purchases.emplace_back();
+  const size_t slot = IAP_NewPurchaseSlot();
   g_purchases[slot] = std::move(purchase);
   IAP_DispatchRequest(IAPRequest{1, g_products[found].id.value_or(""), TextOf(args[1]), static_cast<int32_t>(slot)},
                       false);
@@ -263,6 +249,16 @@ void F_IapDeprecated(ScriptValue*, CObjInstance*, CObjInstance*, int, ScriptValu
 }
 
 }  // namespace
+
+std::vector<IAPProduct>& IAP_Products() { return g_products; }
+std::vector<std::unique_ptr<IAPPurchase>>& IAP_Purchases() { return g_purchases; }
+
+size_t IAP_NewPurchaseSlot() {
+  size_t slot = 0;
+  while (slot < g_purchases.size() && g_purchases[slot]) ++slot;
+  if (slot == g_purchases.size()) g_purchases.emplace_back();
+  return slot;
+}
 
 void IAP_ResetTables() {
   g_products.clear();

@@ -22,11 +22,17 @@ constexpr int kPurchaseEvent = 66;
 
 // The store layer of this platform: activation fails at once, the rest do
 // nothing.
-void IAP_StoreActivate() { IAP_PostActivationResult(-1); }
-void IAP_StorePurchase(const std::string&, const std::string&, int32_t) {}
-void IAP_StoreConsume(const std::string&) {}
-void IAP_StoreQueryProduct(const std::string&) {}
-void IAP_StoreRestore() {}
+const IAPStore kPlatformStore = {
+    [] { IAP_PostActivationResult(-1); }, [](const std::string&, const std::string&, int32_t) {},
+    [](const std::string&) {}, [](const std::string&) {}, [] {}};
+const IAPStore* g_store = &kPlatformStore;
+
+void Post(IAPPostedEvent event) {
+  IAP_EnsureLock();
+  g_eventLock->Lock();
+  g_events.push_back(std::move(event));
+  g_eventLock->Unlock();
+}
 
 void ReadyStep() {
   g_state = 1;
@@ -38,13 +44,25 @@ void ReadyStep() {
 }
 
 // Writes the keys the scripts see and moves the state.
-void HandleEvent(const IAPPostedEvent& event) {
+void HandleEvent(const IAPPostedEvent& event, int32_t map) {
   switch (event.type) {
     case 0:
       if (event.status != 0) {
         g_state = -1;
         return;
       }
+      ReadyStep();
+      return;
+    case 1:
+      IAP_HandleProductData(event.json, map);
+      if (g_state != 0) ReadyStep();
+      return;
+    case 2:
+      IAP_HandlePurchase(event.json, map);
+      if (g_state != 0 && g_state != 3) ReadyStep();
+      return;
+    case 3:
+      IAP_HandleConsumeResult(event.json, map);
       ReadyStep();
       return;
     case 4: ReadyStep(); return;
@@ -62,11 +80,11 @@ int32_t IAP_StoreState() { return g_state; }
 
 void IAP_ExecuteRequest(const IAPRequest& request) {
   switch (request.type) {
-    case 0: g_state = 0; IAP_StoreActivate(); break;
-    case 1: g_state = 2; IAP_StorePurchase(request.product, request.payload, request.purchaseIndex); break;
-    case 2: g_state = 2; IAP_StoreConsume(request.product); break;
-    case 3: g_state = 2; IAP_StoreQueryProduct(request.product); break;
-    case 4: g_state = 3; IAP_StoreRestore(); break;
+    case 0: g_state = 0; g_store->activate(); break;
+    case 1: g_state = 2; g_store->purchase(request.product, request.payload, request.purchaseIndex); break;
+    case 2: g_state = 2; g_store->consume(request.product); break;
+    case 3: g_state = 2; g_store->queryProduct(request.product); break;
+    case 4: g_state = 3; g_store->restore(); break;
     default: g_state = 1; break;
   }
 }
@@ -93,12 +111,13 @@ void IAP_DispatchRequest(IAPRequest request, bool activation) {
   }
 }
 
-void IAP_PostActivationResult(int32_t status) {
-  IAP_EnsureLock();
-  g_eventLock->Lock();
-  g_events.push_back({0, status});
-  g_eventLock->Unlock();
-}
+void IAP_SetStore(const IAPStore* store) { g_store = store ? store : &kPlatformStore; }
+
+void IAP_PostActivationResult(int32_t status) { Post({0, status, {}}); }
+void IAP_PostProductData(const char* json) { Post({1, 0, json ? json : ""}); }
+void IAP_PostPurchase(const char* json) { Post({2, 0, json ? json : ""}); }
+void IAP_PostConsumeResult(const char* json) { Post({3, 0, json ? json : ""}); }
+void IAP_PostRestoreFinished() { Post({4, 0, {}}); }
 
 void IAP_SetEventDispatcher(void (*dispatch)(int)) { g_dispatch = dispatch; }
 
@@ -113,7 +132,7 @@ void IAP_ProcessEvents() {
     const int32_t map = DsMap_Create();
     DsMap_AddReal(map, "type", event.type);
     if (event.type == 0) DsMap_AddReal(map, "status", event.status);
-    HandleEvent(event);
+    HandleEvent(event, map);
     IAP_DataIndex = map;
     if (g_dispatch) g_dispatch(kPurchaseEvent);
     DsMap_Destroy(map);
@@ -122,6 +141,7 @@ void IAP_ProcessEvents() {
 
 void IAP_ResetForTests() {
   g_state = -2;
+  g_store = &kPlatformStore;
   g_deferred.clear();
   if (g_eventLock) g_eventLock->Lock();
   g_events.clear();

@@ -18,6 +18,7 @@ namespace {
 
 std::string g_caption;
 DIALOG_REQ_CONTEXT* g_pending = nullptr;  // newest first
+DIALOG_REQ_CONTEXT* g_open = nullptr;     // the one open beside the game
 char g_fileName[260];
 
 std::string Text(const char* s) { return s ? s : ""; }
@@ -103,10 +104,8 @@ int Result(HTTP_REQ_CONTEXT* entry, void*, int32_t* outMap) {
   return ASYNC_EVENT_DIALOG;
 }
 
-// Shows a pending dialog (from the request-list walk) and sets its answer.
-void Show(HTTP_REQ_CONTEXT* entry) {
-  auto* d = static_cast<DIALOG_REQ_CONTEXT*>(entry);
-  d->stepCallback = nullptr;
+// The request a dialog shows, by its kind.
+DialogUIRequest UIRequest(const DIALOG_REQ_CONTEXT* d) {
   DialogUIRequest r;
   r.caption = Text(d->caption);
   r.message = Text(d->message);
@@ -114,7 +113,23 @@ void Show(HTTP_REQ_CONTEXT* entry) {
     case DIALOG_TEXT:
       r.kind = DIALOG_UI_TEXT;
       r.text = Default(d->def);
-      if (DialogUI_Run(&r)) {
+      break;
+    case DIALOG_QUESTION: r.kind = DIALOG_UI_QUESTION; break;
+    case DIALOG_MESSAGE: r.kind = DIALOG_UI_MESSAGE; break;
+    case DIALOG_LOGIN:
+      r.kind = DIALOG_UI_LOGIN;
+      r.text = Default(d->def);
+      r.password = Default(d->passwordDef);
+      break;
+  }
+  return r;
+}
+
+// Sets the request's answer from the dialog's.
+void Answer(DIALOG_REQ_CONTEXT* d, DialogUIRequest& r, bool ok) {
+  switch (d->kind) {
+    case DIALOG_TEXT:
+      if (ok) {
         DialogText_Cut(&r.text, DIALOG_TEXT_MAX);
         Dialog_SetResult(d->id, 1, r.text.c_str());
       } else {
@@ -122,8 +137,7 @@ void Show(HTTP_REQ_CONTEXT* entry) {
       }
       break;
     case DIALOG_QUESTION:
-      r.kind = DIALOG_UI_QUESTION;
-      if (DialogUI_Run(&r)) {
+      if (ok) {
         Dialog_SetResult(d->id, 1, "1");
         dbg_csol.Output("Finished dialog - IDOK\n");
       } else {
@@ -131,16 +145,9 @@ void Show(HTTP_REQ_CONTEXT* entry) {
         dbg_csol.Output("Finished dialog - IDCANCEL\n");
       }
       break;
-    case DIALOG_MESSAGE:
-      r.kind = DIALOG_UI_MESSAGE;
-      DialogUI_Run(&r);
-      Dialog_SetResult(d->id, 1, "OK");
-      break;
+    case DIALOG_MESSAGE: Dialog_SetResult(d->id, 1, "OK"); break;
     case DIALOG_LOGIN:
-      r.kind = DIALOG_UI_LOGIN;
-      r.text = Default(d->def);
-      r.password = Default(d->passwordDef);
-      if (DialogUI_Run(&r)) {
+      if (ok) {
         DialogText_Cut(&r.text, DIALOG_TEXT_MAX);
         DialogText_Cut(&r.password, DIALOG_TEXT_MAX);
         const std::string both = r.text + "#" + r.password;
@@ -150,8 +157,32 @@ void Show(HTTP_REQ_CONTEXT* entry) {
       }
       break;
   }
+  d->stepCallback = nullptr;
+  g_open = nullptr;
   // The box held the game's input while it was open.
   IO_Clear();
+}
+
+// Each walk of the request list while the dialog is open.
+void Wait(HTTP_REQ_CONTEXT* entry) {
+  auto* d = static_cast<DIALOG_REQ_CONTEXT*>(entry);
+  DialogUIRequest r;
+  bool ok = false;
+  if (DialogUI_Step(&r, &ok)) Answer(d, r, ok);
+}
+
+// Opens the oldest pending dialog (from the request-list walk) beside the
+// game; one answered at once gets its answer now.
+void Show(HTTP_REQ_CONTEXT* entry) {
+  auto* d = static_cast<DIALOG_REQ_CONTEXT*>(entry);
+  DialogUIRequest r = UIRequest(d);
+  bool ok = false;
+  g_open = d;
+  if (DialogUI_Start(&r, &ok)) {
+    Answer(d, r, ok);
+    return;
+  }
+  d->stepCallback = Wait;
 }
 
 int32_t Queue(DialogKind kind, const char* caption, const char* message, const char* def) {
@@ -227,7 +258,11 @@ DIALOG_REQ_CONTEXT::DIALOG_REQ_CONTEXT(DialogKind kind_, const char* caption_, c
 
 DIALOG_REQ_CONTEXT::~DIALOG_REQ_CONTEXT() {
   // A request freed before its answer (the end of the run) leaves the
-  // pending list too.
+  // pending list too, and closes its box.
+  if (g_open == this) {
+    DialogUI_Abandon();
+    g_open = nullptr;
+  }
   for (DIALOG_REQ_CONTEXT** link = &g_pending; *link; link = &(*link)->nextPending) {
     if (*link == this) {
       *link = nextPending;
@@ -294,6 +329,8 @@ void Dialog_SetLoginResult(int32_t id, int32_t nameLength, const char* text) {
 }
 
 void Dialog_Reset() {
+  if (g_open) DialogUI_Abandon();
+  g_open = nullptr;
   while (g_pending) {
     DIALOG_REQ_CONTEXT* d = g_pending;
     g_pending = d->nextPending;

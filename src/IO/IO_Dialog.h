@@ -4,11 +4,11 @@
 //
 // Modal dialogs stop the game until they are answered (the frame loop waits
 // inside the call). Asynchronous ones return a request id at once; the
-// dialog is shown at the next asynchronous pass (modally too: this platform
-// has no boxes that live beside the game) and its answer comes back as
-// asynchronous event 63 with a result map. Pending asynchronous dialogs are
-// shown one after the other, oldest first, each after the previous one's
-// event was delivered.
+// dialog opens at the next asynchronous pass beside the running game (the
+// runner's own box over the frames, IO_DialogUI.h) and its answer comes back
+// as asynchronous event 63 with a result map. Pending asynchronous dialogs
+// are shown one after the other, oldest first, each after the previous
+// one's event was delivered.
 //
 // Where the answers come from: IO_DialogUI.h. Main thread only.
 #include <cstdint>
@@ -58,7 +58,7 @@ int32_t Dialog_ShowQuestionAsync(const char* caption, const char* message);
 int32_t Dialog_ShowMessageAsync(const char* caption, const char* message);
 int32_t Dialog_GetLoginAsync(const char* userDefault, const char* passwordDefault);
 
-// The oldest pending dialog is shown at the next asynchronous pass; nothing
+// The oldest pending dialog opens at the next asynchronous pass; nothing
 // when none is pending.
 void Dialog_ShowNext();
 // Sets the answer of the request with that id (status, the text as its

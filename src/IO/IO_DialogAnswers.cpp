@@ -1,5 +1,6 @@
 #include "IO/IO_DialogAnswers.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -24,6 +25,28 @@ void Split(const char* text, size_t size) {
     if (i < size || end > start) g_answers.emplace_back(text + start, end - start);
     start = i + 1;
   }
+}
+
+// The length of an "after N steps: " prefix (0: none) and N.
+size_t DelayPrefix(const std::string& line, int* steps) {
+  static const std::string kAfter = "after ";
+  if (line.compare(0, kAfter.size(), kAfter) != 0) return 0;
+  size_t i = kAfter.size();
+  int n = 0;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
+    n = std::min(n * 10 + (line[i] - '0'), 1000000);
+    ++i;
+  }
+  if (i == kAfter.size()) return 0;
+  for (const char* unit : {" steps:", " step:"}) {
+    const size_t len = std::strlen(unit);
+    if (line.compare(i, len, unit) != 0) continue;
+    i += len;
+    if (i < line.size() && line[i] == ' ') ++i;
+    *steps = n;
+    return i;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -61,10 +84,17 @@ bool DialogAnswers_Available() { return !g_answers.empty(); }
 
 const char* DialogAnswers_Peek() { return g_answers.empty() ? nullptr : g_answers.front().c_str(); }
 
+int DialogAnswers_NextDelay() {
+  int steps = 0;
+  return !g_answers.empty() && DelayPrefix(g_answers.front(), &steps) ? steps : 0;
+}
+
 bool DialogAnswers_Take(const char* what, const char* prompt, const char* def, std::string* out) {
   if (g_answers.empty()) return false;
   *out = std::move(g_answers.front());
   g_answers.pop_front();
+  int steps = 0;
+  out->erase(0, DelayPrefix(*out, &steps));
   std::string shown = def ? " (default \"" + std::string(def) + "\")" : "";
   dbg_csol.Output("Dialog answer for %s \"%s\"%s: \"%s\"\n", what ? what : "dialog", prompt ? prompt : "",
                   shown.c_str(), out->c_str());

@@ -13,6 +13,9 @@
 //                  current directory); an empty line or "<cancel>" cancels
 //   error form     "abort" or "ignore"; taken only when the next line is
 //                  one of them (otherwise the form answers Abort)
+// Any answer may start with "after N steps: ": an asynchronous dialog then
+// stays open, beside the running game, for N steps before it takes the
+// answer that follows; a modal dialog takes it at once.
 // Every answer taken is logged on the debug console.
 //
 // Main thread only.
@@ -34,6 +37,8 @@ void DialogAnswers_LoadForRun(const char* commandLineFile);
 bool DialogAnswers_Available();
 // The next answer without taking it; null when none is left.
 const char* DialogAnswers_Peek();
+// The steps the next answer waits ("after N steps: "), 0 when it does not.
+int DialogAnswers_NextDelay();
 // Takes the next answer into out; false when none is left. what, prompt and
 // the default (null: none) only go into the debug console's log line:
 //   Dialog answer for text prompt "Name?" (default "Bob"): "Alice"

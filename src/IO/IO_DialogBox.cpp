@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kBackdrop = 0xFF2A2D33;
 constexpr uint32_t kBoxFill = 0xFFF2F2F2;
 constexpr uint32_t kBorder = 0xFF7A7A7A;
 constexpr uint32_t kTitleFill = 0xFF35598C;
@@ -191,8 +190,9 @@ void DialogText_Cut(std::string* text, size_t max) {
   text->erase(i);
 }
 
-void DialogBox_Render(const DialogBox& box, int width, int height, std::vector<uint32_t>* pixels) {
-  pixels->assign(size_t(std::max(width, 0)) * size_t(std::max(height, 0)), kBackdrop);
+void DialogBox_Render(const DialogBox& box, int width, int height, std::vector<uint32_t>* pixels,
+                      uint32_t backdrop) {
+  pixels->assign(size_t(std::max(width, 0)) * size_t(std::max(height, 0)), backdrop);
   if (width <= 0 || height <= 0) return;
   DialogCanvas c{pixels->data(), width, height, 0, 0, width, height};
   const Layout l = LayOut(box, width, height);

@@ -50,8 +50,13 @@ struct DialogBox {
 // Shows the box until a button closes it; the button's index.
 int DialogBox_Run(DialogBox* box);
 
+// The backdrop around the box: the modal box's own, and the half-dark veil
+// an asynchronous dialog lays over the running game.
+constexpr uint32_t DIALOG_BOX_BACKDROP = 0xFF2A2D33;
+constexpr uint32_t DIALOG_BOX_VEIL = 0x80000000;
 // Draws the box centred in a width x height ARGB image (what is shown).
-void DialogBox_Render(const DialogBox& box, int width, int height, std::vector<uint32_t>* pixels);
+void DialogBox_Render(const DialogBox& box, int width, int height, std::vector<uint32_t>* pixels,
+                      uint32_t backdrop = DIALOG_BOX_BACKDROP);
 // Feeds one event to the box laid out in a width x height image; true when
 // a button closed it, its index then in *pressed.
 bool DialogBox_HandleEvent(DialogBox* box, const SDL_Event& event, int width, int height, int* pressed);

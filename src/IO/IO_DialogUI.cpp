@@ -1,17 +1,23 @@
 #include "IO/IO_DialogUI.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Code/Code_Error.h"
 #include "IO/IO_DialogAnswers.h"
 #include "IO/IO_DialogBox.h"
 #include "IO/IO_DialogFont.h"
+#include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_Overlay.h"
 #include "IO/LoadSave_Path.h"
 #include "Platform/Platform_FileChooser.h"
 #include "Platform/Platform_MessageBox.h"
 #include "Platform/Platform_Services.h"
+#include "Platform/Platform_Window.h"
 
 namespace {
 
@@ -81,7 +87,7 @@ bool FromAnswers(DialogUIRequest* r, bool* ok) {
 }
 
 // The runner's own box for every kind.
-bool WithBox(DialogUIRequest* r) {
+DialogBox MakeBox(const DialogUIRequest* r) {
   DialogBox box;
   box.caption = r->caption;
   box.message = r->message;
@@ -104,9 +110,19 @@ bool WithBox(DialogUIRequest* r) {
       box.cancelButton = 1;
       break;
   }
+  return box;
+}
+
+// The entries of a box answered with OK.
+void TakeEntries(const DialogBox& box, DialogUIRequest* r) {
+  if (!box.fields.empty()) r->text = box.fields[0].text;
+  if (box.fields.size() > 1) r->password = box.fields[1].text;
+}
+
+bool WithBox(DialogUIRequest* r) {
+  DialogBox box = MakeBox(r);
   const bool ok = DialogBox_Run(&box) == 0;
-  if (ok && !box.fields.empty()) r->text = box.fields[0].text;
-  if (ok && box.fields.size() > 1) r->password = box.fields[1].text;
+  if (ok) TakeEntries(box, r);
   return ok;
 }
 
@@ -313,3 +329,111 @@ int DialogUI_ErrorForm(const char* text, bool ignoreAllowed, bool* cleared) {
   DialogBox box = DialogUI_ErrorBox(shown.c_str(), ignoreAllowed, cleared);
   return DialogBox_Run(&box) == ERROR_IGNORE ? 0 : 1;
 }
+
+// ---- Beside the game ----------------------------------------------------------------
+
+namespace {
+
+// The asynchronous dialog open beside the game.
+struct Modeless {
+  DialogUIRequest request;
+  DialogBox box;
+  int stepsLeft = -1;  // scripted: the steps until the answer; -1 a person answers
+  int pressed = -1;
+  bool textWasOn = false;
+};
+std::unique_ptr<Modeless> g_modeless;
+std::vector<uint32_t> g_pixels;
+
+bool WindowSize(int* width, int* height) {
+  if (!Window_Handles.window) return false;
+  SDL_GetWindowSize(Window_Handles.window, width, height);
+  return *width > 0 && *height > 0;
+}
+
+// The box takes the keyboard and the mouse while it is open; the window's
+// own events (size, focus, close) still reach the game.
+bool Capture(const SDL_Event& e) {
+  if (!g_modeless) return false;
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEWHEEL: {
+      int w = 0, h = 0, pressed = -1;
+      if (WindowSize(&w, &h) && g_modeless->pressed < 0 && DialogBox_HandleEvent(&g_modeless->box, e, w, h, &pressed))
+        g_modeless->pressed = pressed;
+      return true;
+    }
+    case SDL_KEYUP:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION: return true;
+    default: return false;
+  }
+}
+
+// Drawn over every frame just before it is shown, the frame dimmed around it.
+void DrawOver() {
+  int w = 0, h = 0;
+  if (!g_modeless || !WindowSize(&w, &h)) return;
+  DialogBox_Render(g_modeless->box, w, h, &g_pixels, DIALOG_BOX_VEIL);
+  Graphics_DrawOverlay(g_pixels.data(), w, h);
+}
+
+void Close() {
+  if (!g_modeless) return;
+  if (!g_modeless->textWasOn) SDL_StopTextInput();
+  Window_InputHooks.capture = nullptr;
+  Graphics_Hooks.beforePresent = nullptr;
+  g_modeless.reset();
+  g_pixels.clear();
+}
+
+}  // namespace
+
+bool DialogUI_Start(DialogUIRequest* r, bool* ok) {
+  Close();
+  r->message = Lines(r->message);
+  const bool scripted = DialogAnswers_Available();
+  const int delay = scripted ? DialogAnswers_NextDelay() : 0;
+  if (scripted && delay == 0) return FromAnswers(r, ok);
+  if (!scripted && !Platform_HasDisplay()) {
+    Unanswered(KindName(r->kind), r->message);
+    *ok = false;
+    return true;
+  }
+  g_modeless = std::make_unique<Modeless>();
+  g_modeless->request = *r;
+  g_modeless->box = MakeBox(r);
+  g_modeless->box.focus = g_modeless->box.fields.empty() ? g_modeless->box.defaultButton : 0;
+  g_modeless->stepsLeft = scripted ? delay : -1;
+  g_modeless->textWasOn = SDL_IsTextInputActive();
+  SDL_StartTextInput();
+  Window_InputHooks.capture = Capture;
+  Graphics_Hooks.beforePresent = DrawOver;
+  return false;
+}
+
+bool DialogUI_Step(DialogUIRequest* r, bool* ok) {
+  if (!g_modeless) return false;
+  Modeless& m = *g_modeless;
+  if (m.stepsLeft > 0) {
+    if (--m.stepsLeft > 0) return false;
+    *r = m.request;
+    *ok = false;
+    FromAnswers(r, ok);
+  } else if (m.pressed >= 0) {
+    *r = m.request;
+    *ok = m.pressed == 0;
+    if (*ok) TakeEntries(m.box, r);
+  } else {
+    return false;
+  }
+  Close();
+  return true;
+}
+
+bool DialogUI_IsOpen() { return g_modeless != nullptr; }
+
+void DialogUI_Abandon() { Close(); }

@@ -7,7 +7,7 @@
 // runner's own box drawn in the game window (text prompts, the login form,
 // the path prompt, and every text the system box cannot draw).
 //
-// Main thread only; every call is modal.
+// Main thread only; every call but the asynchronous dialog's is modal.
 #include <string>
 
 enum DialogUIKind { DIALOG_UI_MESSAGE, DIALOG_UI_QUESTION, DIALOG_UI_TEXT, DIALOG_UI_LOGIN };
@@ -21,6 +21,21 @@ struct DialogUIRequest {
 };
 // True for OK or Yes (text and password then hold the entries).
 bool DialogUI_Run(DialogUIRequest* request);
+
+// An asynchronous dialog, beside the running game: the runner's own box is
+// drawn over every frame before it is shown, and holds the keyboard and the
+// mouse while it is open (the game's input gets them back when it closes).
+// A scripted answer answers it after the steps its line asks for. One is
+// open at a time.
+// Starts it: true when it is answered already (a scripted answer without
+// steps, or none in a headless run): *ok and the request then hold the
+// answer as DialogUI_Run gives it.
+bool DialogUI_Start(DialogUIRequest* request, bool* ok);
+// Once a step while it is open: true when it has been answered now.
+bool DialogUI_Step(DialogUIRequest* request, bool* ok);
+bool DialogUI_IsOpen();
+// Closes it unanswered (its request went away).
+void DialogUI_Abandon();
 
 struct DialogFileRequest {
   bool save = false;

@@ -127,7 +127,10 @@ void Network_Poll() {
     if (!socket) continue;
     NetHold hold(socket);
     socket->CheckConnect();
-    if (socket->Doomed() || slot.ownedByServer || !socket->m_receive || socket->m_connectPending) continue;
+    // A server sends and reads for its own clients.
+    if (socket->Doomed() || slot.ownedByServer) continue;
+    socket->Flush();
+    if (!socket->m_receive || socket->m_connectPending) continue;
     if (socket->m_type == NET_TYPE_TCP)
       socket->ReadPackets(nullptr);
     else if (socket->m_type == NET_TYPE_UDP)

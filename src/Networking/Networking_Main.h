@@ -43,7 +43,8 @@ void Network_FreeSlot(int32_t id);
 int32_t Network_FreeSlotBySocket(vxSocket* socket);
 void Network_FreeAll();
 
-// Once a step: pending connects, servers, and the table's own sockets.
+// Once a step: pending connects, servers, and the table's own sockets (what
+// waits in their send queues goes first).
 void Network_Poll();
 // vxServer::Poll of every server in the table; returns how many there are.
 int32_t Network_PollServers();

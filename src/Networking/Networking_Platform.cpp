@@ -86,8 +86,8 @@ void Net_ReportError() {
   if (const char* text = Net_ErrorText(Net_LastError())) dbg_csol.Output("%s", text);
 }
 
-NetHandle Net_OpenTcp() { return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
-NetHandle Net_OpenUdp() { return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0); }
+NetHandle Net_OpenTcp() { return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
+NetHandle Net_OpenUdp() { return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
 
 void Net_CloseHandle(NetHandle handle) {
   if (handle == NET_NO_HANDLE) return;

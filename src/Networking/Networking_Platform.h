@@ -34,8 +34,8 @@ void Net_ReportError();
 // The text for a code, or null.
 const char* Net_ErrorText(int code);
 
-// A TCP stream or UDP datagram socket (close-on-exec); NET_NO_HANDLE on
-// failure.
+// A TCP stream or UDP datagram socket, non-blocking and close-on-exec;
+// NET_NO_HANDLE on failure.
 NetHandle Net_OpenTcp();
 NetHandle Net_OpenUdp();
 // Shuts down both directions and closes; nothing for NET_NO_HANDLE.

@@ -11,6 +11,7 @@
 #include "Networking/Networking_Main.h"
 #include "Networking/Networking_Wire.h"
 #include "Platform/Console.h"
+#include "Platform/Timing.h"
 
 namespace {
 
@@ -91,10 +92,11 @@ vxServer::vxServer(bool raw) : m_raw(raw) {
 }
 
 vxServer::~vxServer() {
-  // A debugger client has no slot to own it: it goes with its server.
+  // A debugger client and a client still to answer have no slot to own
+  // them: they go with their server.
   for (int32_t i = 0; m_set && i < NET_SET_CAPACITY; ++i) {
     vxSocket* s = m_set->sockets[i];
-    if (s && s != m_listen && s->m_debugger) {
+    if (s && s != m_listen && (s->m_debugger || s->m_state == NET_STATE_GREETED)) {
       s->Close();
       Net_Release(s);
     }
@@ -127,7 +129,9 @@ int vxServer::Start(int32_t type, int32_t port, int32_t maxClients, bool debugge
     return fail(rc);
   }
   if (type == NET_TYPE_TCP) {
-    if (const int rc = ::listen(listen->m_handle, 5); rc != 0) {
+    // The system's usual backlog: a burst of connects waits for the poll
+    // instead of being turned away.
+    if (const int rc = ::listen(listen->m_handle, SOMAXCONN); rc != 0) {
       dbg_csol.Output("Error: Can't listen to socket\n");
       dbg_csol.Output("cannot listen on selected port");
       return fail(rc);
@@ -156,7 +160,10 @@ void vxServer::SetId(int32_t id) {
 
 bool vxServer::RemoveClient(vxSocket* socket) {
   if (!m_set || !m_set->Remove(socket)) return false;
-  --m_clientCount;
+  if (socket->m_state == NET_STATE_GREETED)
+    --m_pendingCount;
+  else
+    --m_clientCount;
   return true;
 }
 
@@ -169,7 +176,31 @@ void vxServer::Poll() {
     PollUDP();
 }
 
+void vxServer::FlushClients() {
+  for (vxSocket* s : m_set->sockets)
+    if (s && s != m_listen) s->Flush();
+}
+
+void vxServer::ExpirePending() {
+  if (m_pendingCount == 0) return;
+  const int64_t now = Timing_Time();
+  for (vxSocket* s : m_set->sockets) {
+    if (s && s->m_state == NET_STATE_GREETED && now - s->m_greetedAt > int64_t{NET_ANSWER_WAIT_MS} * 1000)
+      DropPending(s, "did not answer the greeting in time");
+  }
+}
+
+void vxServer::DropPending(vxSocket* client, const char* why) {
+  if (why) dbg_csol.Output("Client %s %s\n", client->m_address, why);
+  RemoveClient(client);
+  client->Close();
+  client->m_state = NET_STATE_DISCONNECTED;
+  Net_Release(client);
+}
+
 void vxServer::PollTCP() {
+  FlushClients();
+  ExpirePending();
   pollfd fds[NET_SET_CAPACITY];
   const int32_t count = m_set->handleCount;
   const int ready = WaitReadable(*m_set, fds);
@@ -181,7 +212,8 @@ void vxServer::PollTCP() {
     vxSocket* s = m_set->sockets[i];
     if (!s || !IsReadable(fds, count, s->m_handle)) continue;
     if (s == m_listen) {
-      Accept();
+      for (int32_t n = 0; n < NET_ACCEPTS_PER_POLL && !m_doomed && m_listen->m_handle != NET_NO_HANDLE && Accept(); ++n) {
+      }
       continue;
     }
     NetHold client(s);
@@ -190,13 +222,29 @@ void vxServer::PollTCP() {
   }
 }
 
-void vxServer::Accept() {
+bool vxServer::Admit(vxSocket* client) {
+  int32_t slot = -1;
+  if (m_listen->m_debugger) {
+    client->m_debugger = true;
+  } else if ((slot = Network_TakeClientSlot(client)) < 0) {
+    return false;
+  }
+  ++m_clientCount;
+  dbg_csol.Output("Client(%d) Connected: %s\n", slot, client->m_address);
+  client->m_port = Port();
+  client->m_id = slot;
+  if (m_listen->m_debugger) client->m_debugBuffer = new Buffer_Standard(m_debugBufferSize, BUFFER_GROW, 1);
+  return true;
+}
+
+bool vxServer::Accept() {
   sockaddr_in peer{};
   socklen_t length = sizeof peer;
-  const NetHandle handle = accept4(m_listen->m_handle, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+  const NetHandle handle =
+      accept4(m_listen->m_handle, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
   if (handle < 0) {
-    Net_ReportError();
-    return;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) Net_ReportError();
+    return false;
   }
   vxSocket* client = new vxSocket(m_type, handle, peer);
   Net_AddressToText(peer.sin_addr, client->m_address);
@@ -204,36 +252,35 @@ void vxServer::Accept() {
     dbg_csol.Output("Client Refused: %s\n", client->m_address);
     if (client->Write(NET_REFUSAL, NET_REFUSAL_SIZE) != NET_REFUSAL_SIZE) dbg_csol.Output("send error");
     Net_Release(client);
-    return;
+    return true;
   }
-  int32_t slot = -1;
-  if (m_listen->m_debugger) {
-    client->m_debugger = true;
-  } else if ((slot = Network_TakeClientSlot(client)) < 0) {
-    Net_Release(client);
-    return;
-  }
-  ++m_clientCount;
-  m_set->Add(client);
-  dbg_csol.Output("Client(%d) Connected: %s\n", slot, client->m_address);
-  client->m_port = Port();
-  client->m_id = slot;
-  if (m_listen->m_debugger) client->m_debugBuffer = new Buffer_Standard(m_debugBufferSize, BUFFER_GROW, 1);
-  if (!m_raw) {
-    client->m_state = NET_STATE_GREETED;
-    if (client->Write(NET_GREETING, NET_GREETING_SIZE) != NET_GREETING_SIZE) {
-      // A client that cannot be greeted is dropped whole, slot and all.
-      dbg_csol.Output("send error");
-      RemoveClient(client);
-      if (slot >= 0)
-        Network_FreeSlotBySocket(client);
-      else
-        Net_Release(client);
+  if (m_raw) {
+    if (!Admit(client)) {
+      Net_Release(client);
+      return true;
     }
-    return;
+    m_set->Add(client);
+    client->m_state = NET_STATE_CONNECTED;
+    Network_RaiseConnectEvent(m_id, client->m_id, client->m_port, client->m_address, true);
+    return true;
   }
-  client->m_state = NET_STATE_CONNECTED;
-  Network_RaiseConnectEvent(m_id, slot, client->m_port, client->m_address, true);
+  // Greeted: it waits for its answer outside the slots and the count.
+  if (m_pendingCount >= NET_MAX_PENDING) {
+    vxSocket* oldest = nullptr;
+    for (vxSocket* s : m_set->sockets)
+      if (s && s->m_state == NET_STATE_GREETED && (!oldest || s->m_greetedAt < oldest->m_greetedAt)) oldest = s;
+    if (oldest) DropPending(oldest, "made way for a newer connection before answering the greeting");
+  }
+  client->m_state = NET_STATE_GREETED;
+  client->m_greetedAt = Timing_Time();
+  ++m_pendingCount;
+  m_set->Add(client);
+  if (client->Write(NET_GREETING, NET_GREETING_SIZE) != NET_GREETING_SIZE) {
+    dbg_csol.Output("send error");
+    RemoveClient(client);
+    Net_Release(client);
+  }
+  return true;
 }
 
 bool vxServer::ReadAnswer(vxSocket* client) {
@@ -252,10 +299,23 @@ void vxServer::HandleMessage(vxSocket* client, const uint8_t* bytes, int32_t len
   if (client->m_state == NET_STATE_GREETED) {
     client->m_answerHave = 0;
     if (length >= 12 && IsAnswerStart(bytes, 12)) {
+      // The server may have filled up meanwhile.
+      if (m_clientCount >= m_maxClients) {
+        dbg_csol.Output("Client Refused: %s\n", client->m_address);
+        client->Write(NET_REFUSAL, NET_REFUSAL_SIZE);
+        DropPending(client, "answered a full server");
+        return;
+      }
+      if (!Admit(client)) {
+        DropPending(client, nullptr);
+        return;
+      }
+      // From those to answer to the clients (Admit counted it there).
+      --m_pendingCount;
+      client->m_state = NET_STATE_CONNECTED;
       uint8_t reply[NET_REPLY_SIZE];
       Net_MakeReply(reply);
       client->Write(reply, NET_REPLY_SIZE);
-      client->m_state = NET_STATE_CONNECTED;
       if (client->m_debugger) {
         if (g_debugger.destroyIPSocket) g_debugger.destroyIPSocket();
         if (g_debugger.setConnected) g_debugger.setConnected(true);
@@ -265,11 +325,7 @@ void vxServer::HandleMessage(vxSocket* client, const uint8_t* bytes, int32_t len
       return;
     }
     dbg_csol.Output("ERROR: login failed\n");
-    RemoveClient(client);
-    if (Network_FreeSlotBySocket(client) < 0) {
-      client->Close();
-      Net_Release(client);
-    }
+    DropPending(client, nullptr);
     return;
   }
   if (client->m_debugger && length >= NET_HEADER_SIZE && Net_Word(bytes) == NET_DEBUG_TAG &&
@@ -282,12 +338,17 @@ void vxServer::HandleMessage(vxSocket* client, const uint8_t* bytes, int32_t len
 }
 
 void vxServer::Disconnected(vxSocket* client) {
+  // One that leaves before answering was never connected: no event.
+  if (client->m_state == NET_STATE_GREETED) {
+    DropPending(client, nullptr);
+    return;
+  }
   dbg_csol.Output("Client(%d) Disconnected: %s\n", client->m_id, client->m_address);
   char address[NET_ADDRESS_TEXT];
   std::memcpy(address, client->m_address, sizeof address);
   const int32_t port = client->m_port;
   const bool wasConnected = client->m_state == NET_STATE_CONNECTED;
-  if (client->m_debugger) {
+  if (client->m_debugger && wasConnected) {
     if (g_debugger.clearBreakpoints) g_debugger.clearBreakpoints();
     if (g_debugger.setPaused) g_debugger.setPaused(false);
     if (g_debugger.setConnected) g_debugger.setConnected(false);

@@ -2,6 +2,11 @@
 // vxServer: a listening endpoint. A TCP server accepts clients up to its
 // maximum, greets each (unless raw), checks the answer, gives every client
 // a socket id of its own and watches them all with one short wait per poll;
+// it sends what waits in their send queues first. A greeted client takes
+// neither a slot nor a place among the maximum until it has answered: at
+// most NET_MAX_PENDING wait for their answer (a new one pushes out the one
+// greeted longest ago), each for at most NET_ANSWER_WAIT_MS, so silent peers
+// cannot keep the slots from clients that answer;
 // a UDP server receives datagrams on its one socket. The remote debugger
 // runs one too, with the debugger flag: its client takes no slot and its
 // tagged messages go to the debugger's hooks.
@@ -11,8 +16,13 @@
 
 class IBuffer;
 
-constexpr int32_t NET_SET_CAPACITY = 128;
 constexpr int32_t NET_MAX_CLIENTS = 118;
+constexpr int32_t NET_MAX_PENDING = 64;
+constexpr int32_t NET_ANSWER_WAIT_MS = 3000;
+// Connections taken from the listen queue in one poll.
+constexpr int32_t NET_ACCEPTS_PER_POLL = 64;
+// The listening socket, the clients and those still to answer.
+constexpr int32_t NET_SET_CAPACITY = 1 + NET_MAX_CLIENTS + NET_MAX_PENDING;
 constexpr int32_t NET_DEBUG_BUFFER_SIZE = 131072;
 constexpr int32_t NET_SERVER_RECEIVE = 65536;
 constexpr int32_t NET_SERVER_WAIT_US = 100;
@@ -65,7 +75,8 @@ class vxServer : public NetObject {
   void Stop();
   // Accepts, greets and reads the clients (TCP) or the datagrams (UDP).
   void Poll();
-  // Drops the socket from the set (the count too when it was there).
+  // Drops the socket from the set (the count of clients, or of those still
+  // to answer, too when it was there).
   bool RemoveClient(vxSocket* socket);
   // One complete message of a client: the greeting answer while greeted,
   // else a debugger message or a data event.
@@ -75,6 +86,7 @@ class vxServer : public NetObject {
   // sender's port instead).
   int32_t Port() const { return m_port; }
   int32_t ClientCount() const { return m_clientCount; }
+  int32_t PendingCount() const { return m_pendingCount; }
   vxSocket* Listening() const { return m_listen; }
   SocketSet* Set() const { return m_set; }
 
@@ -86,10 +98,20 @@ class vxServer : public NetObject {
  private:
   void PollTCP();
   void PollUDP();
-  void Accept();
+  // One connection of the listen queue; false when none was waiting.
+  bool Accept();
+  // A client's slot (none for the debugger's), its place in the count, id
+  // and port; false when no slot is free.
+  bool Admit(vxSocket* client);
   // Reads the greeting answer as it comes; false when the peer closed.
   bool ReadAnswer(vxSocket* client);
   void Disconnected(vxSocket* client);
+  // Closes and lets go a client that has not answered (it has no slot);
+  // why, when given, goes to the debug console after its address.
+  void DropPending(vxSocket* client, const char* why);
+  // Those greeted longer ago than the answer wait go.
+  void ExpirePending();
+  void FlushClients();
 
   vxSocket* m_listen = nullptr;
   SocketSet* m_set = nullptr;
@@ -97,5 +119,6 @@ class vxServer : public NetObject {
   int32_t m_receiveSize = 0;
   int32_t m_debugBufferSize = NET_DEBUG_BUFFER_SIZE;
   int32_t m_clientCount = 0;
+  int32_t m_pendingCount = 0;
   int32_t m_port = 0;
 };

@@ -130,6 +130,7 @@ void vxSocket::OpenUDP() {
 }
 
 void vxSocket::Close() {
+  DropQueue();
   Net_CloseHandle(m_handle);
   m_handle = NET_NO_HANDLE;
   m_connectPending = false;
@@ -195,7 +196,7 @@ int vxSocket::ConnectRaw(const char* host, int port) {
     Close();
     return -1;
   }
-  Net_SetNonBlocking(m_handle, false);
+  // The socket stays non-blocking: no send of the game waits on its peer.
   return 0;
 }
 
@@ -235,7 +236,7 @@ int vxSocket::Connect(const char* host, int port) {
   Net_MakeAnswer(answer);
   uint8_t reply[NET_REPLY_SIZE], expected[NET_REPLY_SIZE];
   Net_MakeReply(expected);
-  if (SendAll(answer, NET_ANSWER_SIZE, nullptr, 0) != NET_ANSWER_SIZE ||
+  if (Send(answer, NET_ANSWER_SIZE, nullptr, 0) != NET_ANSWER_SIZE ||
       !ReceiveExactly(reply, NET_REPLY_SIZE, expected, NET_GREETING_WAIT_MS)) {
     Close();
     return -1;
@@ -296,38 +297,94 @@ int Remaining(const uint8_t* head, int64_t headLength, const uint8_t* body, int6
 
 }  // namespace
 
-int64_t vxSocket::SendAll(const uint8_t* head, int64_t headLength, const uint8_t* body, int64_t bodyLength) {
-  const int64_t total = headLength + bodyLength;
+void vxSocket::DropQueue() {
+  MEM_FREE(m_queue);
+  m_queue = nullptr;
+  m_queueSize = m_queueStart = m_queueEnd = 0;
+}
+
+bool vxSocket::Enqueue(const uint8_t* head, int32_t headLength, const uint8_t* body, int32_t bodyLength,
+                       int64_t skip) {
+  const int64_t count = int64_t{headLength} + bodyLength - skip;
+  if (m_queueEnd + count > m_queueSize) {
+    // What went already leaves the front first; the block grows only when
+    // that is not room enough.
+    const int64_t waiting = Queued();
+    if (m_queueStart > 0) std::memmove(m_queue, m_queue + m_queueStart, static_cast<size_t>(waiting));
+    m_queueStart = 0;
+    m_queueEnd = waiting;
+    if (waiting + count > m_queueSize) {
+      const int64_t size = std::max(waiting + count, std::min<int64_t>(m_queueSize * 2, NET_SEND_QUEUE_LIMIT));
+      void* grown = MemoryManager_ReAlloc(m_queue, static_cast<size_t>(size), __FILE__, __LINE__, false);
+      if (!grown) return false;
+      m_queue = static_cast<uint8_t*>(grown);
+      m_queueSize = size;
+    }
+  }
+  iovec parts[2];
+  const int n = Remaining(head, headLength, body, bodyLength, skip, parts);
+  for (int i = 0; i < n; ++i) {
+    std::memcpy(m_queue + m_queueEnd, parts[i].iov_base, parts[i].iov_len);
+    m_queueEnd += static_cast<int64_t>(parts[i].iov_len);
+  }
+  return true;
+}
+
+void vxSocket::Flush() {
+  while (Queued() > 0 && m_handle != NET_NO_HANDLE) {
+    const ssize_t n = send(m_handle, m_queue + m_queueStart, static_cast<size_t>(Queued()),
+                           MSG_NOSIGNAL | MSG_DONTWAIT | m_sendFlags);
+    if (n > 0) {
+      m_queueStart += n;
+      continue;
+    }
+    if (n < 0 && WouldBlock(errno)) return;
+    break;  // the connection failed: nothing more of it can go
+  }
+  // An empty queue holds no memory.
+  DropQueue();
+}
+
+int vxSocket::Send(const uint8_t* head, int32_t headLength, const uint8_t* body, int32_t bodyLength) {
+  if (m_handle == NET_NO_HANDLE) return -1;
+  const int64_t total = int64_t{headLength} + bodyLength;
+  Flush();  // what waits goes first
+  const int64_t waiting = Queued();
+  if (waiting > 0 && waiting + total > NET_SEND_QUEUE_LIMIT) {
+    if (!m_refusedReported)
+      dbg_csol.Output("Network: send queue of socket %d (%s) is full, %lld bytes waiting: send refused\n", m_id,
+                      m_address, static_cast<long long>(waiting));
+    m_refusedReported = true;
+    return -1;
+  }
+  m_refusedReported = false;
   int64_t sent = 0;
-  while (sent < total) {
+  if (waiting == 0) {
     iovec parts[2];
     msghdr message{};
     message.msg_iov = parts;
-    message.msg_iovlen = static_cast<size_t>(Remaining(head, headLength, body, bodyLength, sent, parts));
-    const ssize_t n = sendmsg(m_handle, &message, MSG_NOSIGNAL | m_sendFlags);
-    if (n > 0) {
-      sent += n;
-      continue;
-    }
-    if (n < 0 && WouldBlock(errno)) {
-      pollfd p{m_handle, POLLOUT, 0};
-      if (poll(&p, 1, std::max(1, m_sendTimeout)) > 0) continue;
-    }
-    break;
+    message.msg_iovlen = static_cast<size_t>(Remaining(head, headLength, body, bodyLength, 0, parts));
+    const ssize_t n = sendmsg(m_handle, &message, MSG_NOSIGNAL | MSG_DONTWAIT | m_sendFlags);
+    if (n >= 0)
+      sent = n;
+    else if (!WouldBlock(errno))
+      return -1;  // nothing went
   }
-  return sent > 0 ? sent : -1;
+  if (sent < total && !Enqueue(head, headLength, body, bodyLength, sent)) {
+    // Part of it went and the rest cannot wait: the stream is cut, so it
+    // must end here rather than carry on from the middle of a message.
+    dbg_csol.Output("Network: out of memory for the send queue of socket %d (%s), connection closed\n", m_id,
+                    m_address);
+    Close();
+    return -1;
+  }
+  return static_cast<int>(total);
 }
 
 int vxSocket::Write(const void* bytes, int32_t length) {
   if (m_handle == NET_NO_HANDLE || length < 0) return -1;
   if (Net_DebugDump) Net_HexDump("WRI : ", static_cast<const uint8_t*>(bytes), length);
-  return static_cast<int>(send(m_handle, bytes, static_cast<size_t>(length), MSG_NOSIGNAL | m_sendFlags));
-}
-
-int vxSocket::WriteAll(const void* bytes, int32_t length) {
-  if (m_handle == NET_NO_HANDLE || length < 0) return -1;
-  if (Net_DebugDump) Net_HexDump("WRI : ", static_cast<const uint8_t*>(bytes), length);
-  return static_cast<int>(SendAll(static_cast<const uint8_t*>(bytes), length, nullptr, 0));
+  return Send(static_cast<const uint8_t*>(bytes), length, nullptr, 0);
 }
 
 int vxSocket::WritePacket(const void* payload, int32_t length) {
@@ -335,7 +392,7 @@ int vxSocket::WritePacket(const void* payload, int32_t length) {
   if (Net_DebugDump) Net_HexDump("WRI : ", static_cast<const uint8_t*>(payload), length);
   // Header and payload leave in one call, without being copied together.
   const PacketHeader header(length);
-  return static_cast<int>(SendAll(header.bytes, NET_HEADER_SIZE, static_cast<const uint8_t*>(payload), length));
+  return Send(header.bytes, NET_HEADER_SIZE, static_cast<const uint8_t*>(payload), length);
 }
 
 int vxSocket::SendTo(const char* host, int port, const void* payload, int32_t length, bool framed) {
@@ -433,13 +490,16 @@ bool vxSocket::ReadPackets(vxServer* server) {
   if (!GrowReceive(NET_HEADER_SIZE)) return false;
   m_reading = true;
   bool any = false;
+  int64_t taken = 0;
   while (!m_doomed && m_handle != NET_NO_HANDLE) {
     if (!TakeMessages(server)) {
       DropBadHeader();
       m_reading = false;
       return false;
     }
-    if (m_doomed || m_handle == NET_NO_HANDLE) break;
+    // A peer that sends without pause is read a bounded share per poll, so
+    // the step ends; the rest waits in the system for the next poll.
+    if (m_doomed || m_handle == NET_NO_HANDLE || taken >= NET_READ_PER_POLL) break;
     // Room for more: the part of a message in hand moves to the front; a
     // full buffer grows (a framed message to at most its announced size, as
     // its bytes arrive; raw data by doubling, to the cap).
@@ -461,6 +521,7 @@ bool vxSocket::ReadPackets(vxServer* server) {
                            MSG_DONTWAIT | m_receiveFlags);
     if (n <= 0) break;  // nothing more for now, or closed by the peer
     any = true;
+    taken += n;
     m_received += static_cast<int32_t>(n);
   }
   // Data without a header goes as one message with all that came.

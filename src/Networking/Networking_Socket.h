@@ -7,7 +7,16 @@
 // header is gathered whole, even over several reads, before it is read; a
 // header announcing more than NET_MAX_MESSAGE drops the connection; the
 // buffer grows only as the announced bytes really arrive. Data without a
-// header is passed through as it comes.
+// header is passed through as it comes. One poll reads at most
+// NET_READ_PER_POLL bytes of a connection, so a peer that never pauses
+// cannot hold the step.
+//
+// Sending never waits: every handle is non-blocking. What the system does
+// not take at once waits whole in the connection's send queue and goes out,
+// in order, from the step's poll as the peer reads; a packet is never cut.
+// The queue holds at most NET_SEND_QUEUE_LIMIT bytes: a send that would
+// pass it is refused at once (-1, one console line until a send goes again),
+// except that an empty queue takes one send of any size.
 //
 // Lifetime: a socket may be asked to go while one of its own reads or waits
 // is delivering an event (a script destroying it from its data event). Such
@@ -35,6 +44,8 @@ constexpr int32_t NET_STATE_DISCONNECTED = 3;
 constexpr int32_t NET_RECEIVE_SOCKET = 65536;  // a socket of the socket table
 constexpr int32_t NET_RECEIVE_CLIENT = 4096;   // an accepted client
 constexpr int32_t NET_GREETING_WAIT_MS = 5000;
+constexpr int32_t NET_SEND_QUEUE_LIMIT = 4 << 20;  // bytes waiting on one connection
+constexpr int32_t NET_READ_PER_POLL = 4 << 20;     // bytes one poll reads of a connection
 constexpr int32_t NET_UDP_GROWTH = 32768;
 
 // Process-wide settings (network_set_config) and the last connect or
@@ -102,15 +113,16 @@ class vxSocket : public NetObject {
   // non-blocking connect event when it succeeds, fails or times out.
   void CheckConnect();
 
-  // One send call; its result.
+  // Raw bytes, all of them, sent or queued: the length, or -1 (no
+  // connection, or the queue is full).
   int Write(const void* bytes, int32_t length);
-  // Raw bytes, all of them: waits out a full send buffer up to the send
-  // time-out (the debugger's replies). Bytes sent, or -1 when nothing went.
-  int WriteAll(const void* bytes, int32_t length);
-  // The header and payload; waits out a full send buffer up to the send
-  // time-out so a packet is never cut. Bytes sent including the header, or
-  // -1 when nothing went.
+  // The header and payload, sent or queued whole: the bytes including the
+  // header, or -1.
   int WritePacket(const void* payload, int32_t length);
+  // Sends what the queue holds as far as the peer takes it; a connection
+  // that failed loses its queue (the read side sees the failure).
+  void Flush();
+  int64_t Queued() const { return m_queueEnd - m_queueStart; }
   // A datagram to host:port, framed or not: bytes sent (header included),
   // -1 when the host cannot be resolved, -2 when the send fails, -3 when
   // fewer bytes went.
@@ -154,15 +166,20 @@ class vxSocket : public NetObject {
   int32_t m_expected = 0;
   int32_t m_start = 0;
   int32_t m_received = 0;
-  // A server's client gathers its greeting answer here.
+  // A server's client gathers its greeting answer here, from the time
+  // (runner clock, microseconds) it was greeted.
   uint8_t m_answer[16] = {};
   int32_t m_answerHave = 0;
+  int64_t m_greetedAt = 0;
 
  private:
   bool GrowReceive(int32_t size);
-  // Sends head and body whole, waiting for room up to the send time-out;
-  // the bytes sent, or -1 when none went.
-  int64_t SendAll(const uint8_t* head, int64_t headLength, const uint8_t* body, int64_t bodyLength);
+  // Head and body whole: sent, or what the system did not take queued.
+  // head + body length, or -1.
+  int Send(const uint8_t* head, int32_t headLength, const uint8_t* body, int32_t bodyLength);
+  // Appends head + body less its first skip bytes to the queue.
+  bool Enqueue(const uint8_t* head, int32_t headLength, const uint8_t* body, int32_t bodyLength, int64_t skip);
+  void DropQueue();
   // Gathers exactly count bytes (each a prefix of expected) within ms.
   bool ReceiveExactly(uint8_t* dest, int32_t count, const uint8_t* expected, int32_t ms);
   void Dispatch(vxServer* server, const uint8_t* bytes, int32_t length);
@@ -171,6 +188,10 @@ class vxSocket : public NetObject {
   void DropBadHeader();
 
   bool m_reading = false;  // a read of this socket is delivering
+  // The send queue: bytes [m_queueStart, m_queueEnd) of m_queue wait.
+  uint8_t* m_queue = nullptr;
+  int64_t m_queueSize = 0, m_queueStart = 0, m_queueEnd = 0;
+  bool m_refusedReported = false;
 };
 
 // "%08x :: " lines of 16 bytes (hex, a tab, then letters and digits) on the

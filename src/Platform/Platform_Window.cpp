@@ -398,6 +398,7 @@ bool g_quit = false;
 }  // namespace
 
 void Window_HandleEvent(const SDL_Event& e) {
+  if (Window_InputHooks.capture && Window_InputHooks.capture(e)) return;
   switch (e.type) {
     case SDL_QUIT: g_quit = true; break;
     case SDL_KEYDOWN: SendKey(e.key, true); break;

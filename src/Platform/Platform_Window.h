@@ -21,6 +21,9 @@ struct WindowInputHooks {
   void (*wheelDown)() = nullptr;
   void (*deviceChange)() = nullptr;  // joystick connected or removed
   void (*deactivate)() = nullptr;    // the window lost the focus to another one
+  // Sees every event first; true takes it (the box of an asynchronous
+  // dialog holds the keyboard and the mouse while it is open).
+  bool (*capture)(const union SDL_Event& event) = nullptr;
 };
 extern WindowInputHooks Window_InputHooks;
 

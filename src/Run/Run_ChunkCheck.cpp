@@ -54,6 +54,7 @@ class Checker {
   bool Pages();
   bool Textures();
   bool Codes();
+  bool CodeBytes(const DataChunk& c, uint32_t off);
   bool Header(const DataChunk& c);
   bool Options(const DataChunk& c);
   bool Objects(const DataChunk& c);
@@ -231,13 +232,39 @@ bool Checker::Codes() {
   uint32_t n;
   if (!Table(*c, &n)) return false;
   m_codeCount = n;
+  const bool bytecode = DataCheck_FormatNumber(m_img) >= GEN8_BYTECODE_FROM_FORMAT;
   return Each(*c, n, [&](uint32_t off) -> bool {
-    if (!Entry(off, CODE_SIZE, "the code entry")) return false;
+    if (!Entry(off, bytecode ? CODE_SIZE_WITH_BYTECODE : CODE_SIZE, "the code entry")) return false;
     uint32_t kind = m_img.U32(off + CODE_KIND);
     if (kind != 1 && kind != 2) return Fail("the code kind %u is neither 1 (program) nor 2 (expression)", kind);
-    return Text(m_img.U32(off + CODE_NAME), "the code name", true) &&
-           Text(m_img.U32(off + CODE_SOURCE), "the code source");
+    if (!Text(m_img.U32(off + CODE_NAME), "the code name", true) ||
+        !Text(m_img.U32(off + CODE_SOURCE), "the code source"))
+      return false;
+    return !bytecode || CodeBytes(*c, off);
   });
+}
+
+// Where the bytecode and debug information of a code entry lie, and that the
+// debug entries rise; what the words say is the validator's business at load.
+bool Checker::CodeBytes(const DataChunk& c, uint32_t off) {
+  const uint32_t bytes = m_img.U32(off + CODE_BYTECODE_SIZE), codeAt = m_img.U32(off + CODE_BYTECODE);
+  if (bytes) {
+    if (bytes % 4 || bytes > uint32_t(INT32_MAX))
+      return Fail("the bytecode's size %u is not a whole number of words", bytes);
+    if (codeAt % ENTRY_ALIGN) return Fail("the bytecode at offset %u is not aligned", codeAt);
+    if (!InChunk(c, codeAt, bytes, "the bytecode")) return false;
+  }
+  const uint32_t entries = m_img.U32(off + CODE_DEBUG_COUNT), debugAt = m_img.U32(off + CODE_DEBUG);
+  if (!entries) return true;
+  if (!bytes) return Fail("the entry has %u debug entries but no bytecode", entries);
+  if (debugAt % ENTRY_ALIGN) return Fail("the debug information at offset %u is not aligned", debugAt);
+  if (!InChunk(c, debugAt, uint64_t(entries) * CODE_DEBUG_ENTRY_SIZE, "the debug information")) return false;
+  for (uint32_t k = 1; k < entries; k++) {
+    int32_t before = m_img.S32(debugAt + CODE_DEBUG_ENTRY_SIZE * (k - 1));
+    int32_t here = m_img.S32(debugAt + CODE_DEBUG_ENTRY_SIZE * k);
+    if (here < before) return Fail("debug entry %u (code offset %d) lies before the one above it (%d)", k, here, before);
+  }
+  return true;
 }
 
 bool Checker::Header(const DataChunk& c) {
@@ -384,6 +411,15 @@ bool Checker::Variables(const DataChunk& c) {
   if (names * 4 > c.size - VARI_NAMES) return Fail("the slot counts name %llu slots, more than the chunk holds", (unsigned long long)names);
   for (uint64_t k = 0; k < names; k++)
     if (!Text(m_img.U32(c.body + VARI_NAMES + uint32_t(4 * k)), "a slot name", true)) return false;
+  // The user variables of the bytecode (from format 14, when present).
+  const uint64_t userAt = VARI_NAMES + 4 * names;
+  if (DataCheck_FormatNumber(m_img) < GEN8_BYTECODE_FROM_FORMAT || c.size < userAt + 4) return true;
+  uint64_t users = m_img.U32(c.body + uint32_t(userAt));
+  if (users * VARI_USER_RECORD_SIZE > c.size - userAt - 4)
+    return Fail("the user variable count %llu is more than the chunk holds", (unsigned long long)users);
+  for (uint64_t k = 0; k < users; k++)
+    if (!Text(m_img.U32(c.body + uint32_t(userAt + 4 + VARI_USER_RECORD_SIZE * k)), "a user variable name", true))
+      return false;
   return true;
 }
 

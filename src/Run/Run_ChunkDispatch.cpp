@@ -76,6 +76,8 @@ ChunkRoute* Chunk_FindRoute(uint32_t tag, bool newAudio) {
   return nullptr;
 }
 
+std::string Chunk_RefusalReason;
+
 static bool Dispatch(const DataChunk& c, std::string* error) {
   ChunkRoute* r = Chunk_FindRoute(c.tag, Run_NewAudio);
   std::string tag = DataTag_Text(c.tag);
@@ -88,8 +90,12 @@ static bool Dispatch(const DataChunk& c, std::string* error) {
     dbg_csol.Output("LoadGameData: chunk %s skipped: no reader for %s yet\n", tag.c_str(), r->owner);
     return true;
   }
+  Chunk_RefusalReason.clear();
   if (r->reader(DataFileBase + c.body, c.size)) return true;
-  if (error) *error = "the " + std::string(r->owner) + " reader refused chunk " + tag;
+  if (error) {
+    *error = "the " + std::string(r->owner) + " reader refused chunk " + tag;
+    if (!Chunk_RefusalReason.empty()) *error += ": " + Chunk_RefusalReason;
+  }
   return false;
 }
 

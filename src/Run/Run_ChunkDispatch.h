@@ -23,6 +23,11 @@ struct ChunkRoute {
   ChunkWhen when;
 };
 
+// What a reader that refuses its chunk may say about why (which entry, what
+// fault); the dispatcher clears it before each reader and adds it to the
+// refusal's text.
+extern std::string Chunk_RefusalReason;
+
 // The route of a tag with the given audio system; null for a tag nobody reads.
 // Tests may swap a route's reader.
 ChunkRoute* Chunk_FindRoute(uint32_t tag, bool newAudio);

@@ -51,7 +51,8 @@ constexpr uint32_t GEN8_NEXT_TILE_ID = 56;
 constexpr uint32_t GEN8_GAME_ID = 60;
 constexpr uint32_t GEN8_STEAM_APP_ID = 120;  // s32, read when the format is above 12
 constexpr uint32_t GEN8_ROOM_ORDER = 124;    // u32 count, then that many room indices
-constexpr uint32_t GEN8_FORMAT = 13;         // what the builder writes
+constexpr uint32_t GEN8_FORMAT = 14;         // what the builder writes
+constexpr uint32_t GEN8_BYTECODE_FROM_FORMAT = 14;  // CODE entries with bytecode, VARI with user names
 constexpr uint32_t GEN8_STEAM_FROM_FORMAT = 13;
 
 constexpr uint64_t OPTION_XINPUT = 0x4;
@@ -141,8 +142,14 @@ constexpr uint32_t TMLN_MOMENT_SIZE = 8;
 constexpr uint32_t SCPT_NAME = 0, SCPT_CODE = 4, SCPT_SIZE = 8;
 
 // CODE entry: name (the compiled function's name without "cvx_"), kind
-// (1 program, 2 expression), source text (0 = none).
+// (1 program, 2 expression), source text (0 = none). From format 14 the
+// entry goes on with the unit's bytecode: its byte count (0: none) and
+// offset, and its debug-info entry count and offset (both inside the CODE
+// chunk, 4-byte aligned).
 constexpr uint32_t CODE_NAME = 0, CODE_KIND = 4, CODE_SOURCE = 8, CODE_SIZE = 12;
+constexpr uint32_t CODE_BYTECODE_SIZE = 12, CODE_BYTECODE = 16, CODE_DEBUG_COUNT = 20, CODE_DEBUG = 24,
+                   CODE_SIZE_WITH_BYTECODE = 28;
+constexpr uint32_t CODE_DEBUG_ENTRY_SIZE = 8;  // {code offset s32, source position s32}
 
 // SHDR entry: name, kind (1 GLSL), vertex text, fragment text, u32 n, n attribute names.
 constexpr uint32_t SHDR_NAME = 0, SHDR_KIND = 4, SHDR_VERTEX = 8, SHDR_FRAGMENT = 12, SHDR_ATTRIBUTES = 16;
@@ -158,8 +165,13 @@ constexpr uint32_t TPAG_ENTRY_SIZE = 22;
 constexpr uint32_t TXTR_FLAGS = 0, TXTR_SIZE = 4, TXTR_DATA = 8, TXTR_ENTRY_SIZE = 12;
 
 // VARI body: u32 global slot count, u32 instance slot count, then the global
-// slot names and the instance slot names (text offsets).
+// slot names and the instance slot names (text offsets). From format 14
+// they are followed by u32 U and U records {name text, u32 flags}: the user
+// variables the bytecode of the CODE chunk names, record k standing for the
+// variable id 100000 + k; flag bit 0: declared global by the code's
+// "globalvar" (as compiling the source would declare it).
 constexpr uint32_t VARI_GLOBALS = 0, VARI_INSTANCES = 4, VARI_NAMES = 8;
+constexpr uint32_t VARI_USER_RECORD_SIZE = 8, VARI_USER_DECLARED_GLOBAL = 1;
 
 // SPRT entry (fixed by the sprite reader).
 constexpr uint32_t SPRT_NAME = 0, SPRT_WIDTH = 4, SPRT_HEIGHT = 8, SPRT_BBOX_LEFT = 12, SPRT_BBOX_RIGHT = 16,

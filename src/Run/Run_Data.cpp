@@ -65,6 +65,8 @@ bool Strings_Load(const uint8_t* body, uint32_t /*size*/) {
 
 int32_t Strings_Count() { return s_stringCount; }
 
+const void* Strings_Table() { return s_strings ? s_strings + 4 : nullptr; }
+
 const char* Strings_Get(int32_t index) {
   if (!s_strings || index < 0 || index >= s_stringCount) return nullptr;
   uint32_t off;

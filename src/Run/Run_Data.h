@@ -46,4 +46,6 @@ void DataFile_Release();
 // The string chunk: entry i is the offset of text i (0 when none).
 bool Strings_Load(const uint8_t* body, uint32_t size);
 int32_t Strings_Count();
+// The data file's table of string offsets (after its count word), or null.
+const void* Strings_Table();
 const char* Strings_Get(int32_t index);  // null outside the table or for an empty entry

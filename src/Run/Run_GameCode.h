@@ -25,6 +25,18 @@ inline double Create(double x, double y, Tgt object) {
 // is marked removed; the calling code runs on to its end.
 inline void Destroy(CObjInstance** self) { Instance_Destroy(*self); }
 
+// The instance an id names while it is not removed (a deactivated one
+// too); null for anything else: undefined, a text, noone, an object index.
+inline CObjInstance* Live(double id) {
+  if (!(id >= INSTANCE_ID_FIRST)) return nullptr;
+  CObjInstance* inst = Instance_Find(Real_ToInt32(id));
+  return inst && !inst->removed ? inst : nullptr;
+}
+inline CObjInstance* Live(const ScriptValue& id) {
+  const auto k = id.Kind();
+  return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 ? Live(Num(id)) : nullptr;
+}
+
 // instance_exists(target): -1 self, -2 other, -3 any, an id, an object
 // index with its descendants; live instances only (neither removed nor
 // deactivated).

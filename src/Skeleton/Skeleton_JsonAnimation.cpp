@@ -37,81 +37,81 @@ bool Reader::CurveOf(Obj* key, Curve* c, const std::string& where) {
   return true;
 }
 
-bool Reader::BoneTimelines(Obj* bones, const SkeletonData& d, Animation* anim, const std::string& where) {
-  if (!IsObject(bones)) return Fail(where + " \"bones\" is not an object");
-  json_object_object_foreach(bones, boneName, timelines) {
-    const int target = d.FindBone(boneName);
-    const std::string tw = where + " bone \"" + boneName + "\"";
+template <class F>
+bool Reader::EachTimeline(Obj* group, bool bones, const SkeletonData& d, const std::string& where, F read) {
+  const char* what = bones ? "bone" : "slot";
+  if (!IsObject(group)) return Fail(where + " \"" + what + "s\" is not an object");
+  json_object_object_foreach(group, name, timelines) {
+    const int target = bones ? d.FindBone(name) : d.FindSlot(name);
+    const std::string tw = where + " " + what + " \"" + name + "\"";
     if (target < 0) return Fail(tw + " does not exist");
     if (!IsObject(timelines)) return Fail(tw + " is not an object");
     json_object_object_foreach(timelines, kindName, keys) {
-      const std::string k = kindName, kw = tw + " " + k;
-      Timeline t;
-      t.target = target;
-      bool ok = true;
-      if (k == "rotate") {
-        t.kind = TIMELINE_ROTATE;
-        ok = Keys(keys, &t, kw, true, [&](Obj* o, Key* key) {
-          Obj* angle = Get(o, "angle") ? Get(o, "angle") : Get(o, "value");
-          return !angle || NumValue(angle, &key->v[0], kw + " angle");
-        });
-      } else if (k == "translate" || k == "shear" || k == "scale") {
-        t.kind = k == "translate" ? TIMELINE_TRANSLATE : k == "shear" ? TIMELINE_SHEAR : TIMELINE_SCALE;
-        const float def = k == "scale" ? 1.0f : 0.0f;
-        ok = Keys(keys, &t, kw, true, [&](Obj* o, Key* key) {
-          return Num(o, "x", def, &key->v[0], kw) && Num(o, "y", def, &key->v[1], kw);
-        });
-      } else if (k == "flipX" || k == "flipY") {
-        t.kind = k == "flipX" ? TIMELINE_FLIP_X : TIMELINE_FLIP_Y;
-        ok = Keys(keys, &t, kw, false, [&](Obj* o, Key* key) {
-          bool flip = false;
-          if (!Bool(o, k == "flipX" ? "x" : "y", false, &flip, kw)) return false;
-          key->v[0] = flip ? 1.0f : 0.0f;
-          return true;
-        });
-      } else {
-        return Refuse("bone \"" + k + "\" timelines");
-      }
-      if (!ok) return false;
-      anim->timelines.push_back(std::move(t));
+      if (!read(target, std::string(kindName), keys, tw + " " + kindName)) return false;
     }
   }
   return true;
 }
 
-bool Reader::SlotTimelines(Obj* slots, const SkeletonData& d, Animation* anim, const std::string& where) {
-  if (!IsObject(slots)) return Fail(where + " \"slots\" is not an object");
-  json_object_object_foreach(slots, slotName, timelines) {
-    const int target = d.FindSlot(slotName);
-    const std::string tw = where + " slot \"" + slotName + "\"";
-    if (target < 0) return Fail(tw + " does not exist");
-    if (!IsObject(timelines)) return Fail(tw + " is not an object");
-    json_object_object_foreach(timelines, kindName, keys) {
-      const std::string k = kindName, kw = tw + " " + k;
-      Timeline t;
-      t.target = target;
-      bool ok = true;
-      if (k == "attachment") {
-        t.kind = TIMELINE_ATTACHMENT;
-        ok = Keys(keys, &t, kw, false, [&](Obj* o, Key* key) { return Str(o, "name", &key->name, &key->hasName, kw); });
-      } else if (k == "color") {
-        t.kind = TIMELINE_COLOUR;
-        ok = Keys(keys, &t, kw, true, [&](Obj* o, Key* key) {
-          skel::Colour c;
-          if (!Colour(o, "color", &c, kw)) return false;
-          key->v[0] = c.r, key->v[1] = c.g, key->v[2] = c.b, key->v[3] = c.a;
-          return true;
-        });
-      } else if (k == "twoColor" || k == "rgba2" || k == "rgb2") {
-        return Refuse("two-colour tints");
-      } else {
-        return Refuse("slot \"" + k + "\" timelines");
-      }
-      if (!ok) return false;
-      anim->timelines.push_back(std::move(t));
+bool Reader::BoneTimelines(Obj* bones, const SkeletonData& d, Animation* anim, const std::string& where) {
+  return EachTimeline(bones, true, d, where, [&](int target, const std::string& k, Obj* keys, const std::string& kw) {
+    Timeline t;
+    t.target = target;
+    bool ok = true;
+    if (k == "rotate") {
+      t.kind = TIMELINE_ROTATE;
+      ok = Keys(keys, &t, kw, true, [&](Obj* o, Key* key) {
+        Obj* angle = Get(o, "angle") ? Get(o, "angle") : Get(o, "value");
+        return !angle || NumValue(angle, &key->v[0], kw + " angle");
+      });
+    } else if (k == "translate" || k == "shear" || k == "scale") {
+      t.kind = k == "translate" ? TIMELINE_TRANSLATE : k == "shear" ? TIMELINE_SHEAR : TIMELINE_SCALE;
+      const float def = k == "scale" ? 1.0f : 0.0f;
+      ok = Keys(keys, &t, kw, true, [&](Obj* o, Key* key) {
+        return Num(o, "x", def, &key->v[0], kw) && Num(o, "y", def, &key->v[1], kw);
+      });
+    } else if (k == "flipX" || k == "flipY") {
+      t.kind = k == "flipX" ? TIMELINE_FLIP_X : TIMELINE_FLIP_Y;
+      ok = Keys(keys, &t, kw, false, [&](Obj* o, Key* key) {
+        bool flip = false;
+        if (!Bool(o, k == "flipX" ? "x" : "y", false, &flip, kw)) return false;
+        key->v[0] = flip ? 1.0f : 0.0f;
+        return true;
+      });
+    } else {
+      return Refuse("bone \"" + k + "\" timelines");
     }
-  }
-  return true;
+    if (!ok) return false;
+    anim->timelines.push_back(std::move(t));
+    return true;
+  });
+}
+
+bool Reader::SlotTimelines(Obj* slots, const SkeletonData& d, Animation* anim, const std::string& where) {
+  return EachTimeline(slots, false, d, where, [&](int target, const std::string& k, Obj* keys, const std::string& kw) {
+    Timeline t;
+    t.target = target;
+    bool ok = true;
+    if (k == "attachment") {
+      t.kind = TIMELINE_ATTACHMENT;
+      ok = Keys(keys, &t, kw, false, [&](Obj* o, Key* key) { return Str(o, "name", &key->name, &key->hasName, kw); });
+    } else if (k == "color") {
+      t.kind = TIMELINE_COLOUR;
+      ok = Keys(keys, &t, kw, true, [&](Obj* o, Key* key) {
+        skel::Colour c;
+        if (!Colour(o, "color", &c, kw)) return false;
+        key->v[0] = c.r, key->v[1] = c.g, key->v[2] = c.b, key->v[3] = c.a;
+        return true;
+      });
+    } else if (k == "twoColor" || k == "rgba2" || k == "rgb2") {
+      return Refuse("two-colour tints");
+    } else {
+      return Refuse("slot \"" + k + "\" timelines");
+    }
+    if (!ok) return false;
+    anim->timelines.push_back(std::move(t));
+    return true;
+  });
 }
 
 bool Reader::IkTimelines(Obj* iks, const SkeletonData& d, Animation* anim, const std::string& where) {

@@ -83,6 +83,10 @@ class Reader {
 
   // Skeleton_JsonAnimation.cpp
   bool AnimationOf(const std::string& name, Obj* o, SkeletonData* d);
+  // Calls read(target index, timeline name, keys, where) for every timeline
+  // of every bone (or slot) the group names.
+  template <class F>
+  bool EachTimeline(Obj* group, bool bones, const SkeletonData& d, const std::string& where, F read);
   bool BoneTimelines(Obj* bones, const SkeletonData& d, Animation* anim, const std::string& where);
   bool SlotTimelines(Obj* slots, const SkeletonData& d, Animation* anim, const std::string& where);
   bool IkTimelines(Obj* iks, const SkeletonData& d, Animation* anim, const std::string& where);

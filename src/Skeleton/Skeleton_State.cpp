@@ -192,7 +192,7 @@ void FireEvents(const AnimationState& state, int track, const TrackEntry& e, flo
   if (!e.loop || d <= 0) {
     // Once through: keys at the end fire when the end is reached.
     const float end = d > 0 ? d : 0;
-    if (from <= end) fire(from, std::min(to, end), to < end);
+    if (from < end || from == 0) fire(from, std::min(to, end), to < end);
     return;
   }
   const double firstLoop = std::floor(from / d), lastLoop = std::floor(to / d);

@@ -33,6 +33,8 @@ cARRAY_CLASS<AudioVoice> Audio_Voices;
 namespace {
 
 SoundHardware* g_hardware = nullptr;
+// The count last asked for; the device may have given fewer.
+int32_t g_requested = 128;
 
 void FreeSources() {
   if (!Audio_Sources) return;
@@ -69,14 +71,26 @@ ALuint Audio_SourceOf(const AudioVoice* v) {
 }
 
 void Audio_CreateSources(int32_t n) {
-  Audio_VoiceLimit = n - 1;
-  Audio_ChannelCount = n;
+  g_requested = n;
   Audio_Sources = static_cast<ALuint*>(MEM_ALLOC(sizeof(ALuint) * size_t(n)));
   Audio_TakeError();
   alGenSources(n, Audio_Sources);
-  if (ALenum e = Audio_TakeError(); e != AL_NO_ERROR) dbg_csol.Output("Error creating audio sources %d\n", e);
-  OggAudio.Init(4, n);
-  Audio_VoiceLimit = n;
+  int32_t made = n;
+  if (ALenum e = Audio_TakeError(); e != AL_NO_ERROR) {
+    dbg_csol.Output("Error creating audio sources %d\n", e);
+    // A failed batch makes none; the device gives what it has one by one,
+    // and the game plays on those instead of on names that are no sources.
+    made = 0;
+    while (made < n) {
+      alGenSources(1, &Audio_Sources[made]);
+      if (Audio_TakeError() != AL_NO_ERROR) break;
+      ++made;
+    }
+    dbg_csol.Output("Audio: the device gives %d of the %d channels asked for\n", made, n);
+  }
+  Audio_ChannelCount = made;
+  OggAudio.Init(4, made);
+  Audio_VoiceLimit = made;
   Audio_CheckError("Audio_CreateSources");
 }
 
@@ -107,8 +121,8 @@ void Audio_Quit() {
   AudioGroup_Free();
   Audio_ClearEmitterVoices();
   FreeSources();
-  // The next start-up (a restart of the game) makes as many sources again.
-  Audio_VoiceLimit = Audio_ChannelCount - 1;
+  // The next start-up (a restart of the game) asks for as many sources again.
+  Audio_VoiceLimit = g_requested - 1;
   Audio_Sounds.Clear();
   Audio_Voices.Clear();
   Audio_SoundNames.Clear();
@@ -121,7 +135,7 @@ int Audio_GetSystem() { return Audio_NewSystem ? 1 : 0; }
 void Audio_SetChannelCount(int32_t n) {
   if (!Audio_On()) return;
   if (n < 2) n = 2;
-  if (n == Audio_ChannelCount) return;
+  if (n == Audio_ChannelCount || n == g_requested) return;
   dbg_csol.Output("Audio setting channel count to %d\n", n);
   Audio_StopAll(1);
   OggAudio.Shutdown();

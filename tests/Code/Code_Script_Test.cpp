@@ -74,8 +74,9 @@ TEST_P(ScriptInWorld, OutputMatches) {
 
 // ---- through the runner ----------------------------------------------------
 
-std::vector<uint8_t> BuildGame(const ScriptCase& c) {
+std::vector<uint8_t> BuildGame(const ScriptCase& c, bool withBytecode = false) {
   vxbuilder::GameDef g;
+  g.bytecode = withBytecode;
   g.header.displayName = "Script test";
   for (const ScriptCase::Object& o : c.objects) {
     vxbuilder::ObjectDef def;
@@ -193,6 +194,19 @@ TEST_P(ScriptInRunner, OutputMatches) {
   std::string error;
   ASSERT_TRUE(ScriptCase_Load(GetParam().name, &c, &error, GetParam().bytecode)) << error;
   RunnerResult r = RunRunner(m_dir, BuildGame(c), c.expected, !GetParam().bytecode);
+  EXPECT_EQ(ScriptCase_Match(c.expected, r.output), "") << "output:\n" << r.output << "\nconsole:\n" << r.console;
+}
+
+// The bytecode cases once more with the bytecode in the data file, made by
+// the builder: the same output, error reports (with their lines, from the
+// file's debug information) included.
+class ScriptFromDataFile : public ScriptInRunner {};
+
+TEST_P(ScriptFromDataFile, OutputMatches) {
+  ScriptCase c;
+  std::string error;
+  ASSERT_TRUE(ScriptCase_Load(GetParam().name, &c, &error, true)) << error;
+  RunnerResult r = RunRunner(m_dir, BuildGame(c, true), c.expected, false);
   EXPECT_EQ(ScriptCase_Match(c.expected, r.output), "") << "output:\n" << r.output << "\nconsole:\n" << r.console;
 }
 
@@ -334,6 +348,13 @@ std::string CaseName(const ::testing::TestParamInfo<ScriptPath>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptInWorld, ::testing::ValuesIn(ScriptCase_Paths()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptInRunner, ::testing::ValuesIn(ScriptCase_Paths()), CaseName);
+std::vector<ScriptPath> BytecodePaths() {
+  std::vector<ScriptPath> paths;
+  for (const ScriptPath& p : ScriptCase_Paths())
+    if (p.bytecode) paths.push_back(p);
+  return paths;
+}
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptFromDataFile, ::testing::ValuesIn(BytecodePaths()), CaseName);
 
 TEST(ScriptCaseMatch, PlainLinesContainsLinesAndErrorReports) {
   std::vector<std::string> expected = {"a", "~ boom", "b"};

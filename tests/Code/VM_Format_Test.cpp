@@ -105,6 +105,11 @@ struct CodeCase {
   const char* fault;
 };
 
+// The stack check as the debugger's watches get it, and as code units of
+// the data file do.
+bool WatchCheck(const VMBuffer* code, char* error, size_t size) { return VM_CheckStack(code, error, size); }
+bool UnitCheck(const VMBuffer* code, char* error, size_t size) { return VM_CheckStack(code, error, size, true); }
+
 template <size_t N>
 void ExpectVerdicts(const CodeCase (&cases)[N], bool (*check)(const VMBuffer*, char*, size_t)) {
   for (const CodeCase& c : cases) {
@@ -173,7 +178,33 @@ TEST(VMCheckStack, ARunEndsWithOneValueOrOnlyNumbersLeft) {
       {"ret.d over a text", [](Asm& a) { a.S("x").D(1).Op(OP_RET, VT_D); }, "left on the stack"},
       {"exit over a value", [](Asm& a) { a.D(1).Op(OP_CONV, VT_D, VT_V).Op(OP_EXIT); }, "left on the stack"},
   };
-  ExpectVerdicts(cases, VM_CheckStack);
+  ExpectVerdicts(cases, WatchCheck);
+}
+
+// Code units of the data file may hold with-blocks: the block's record stays
+// on the stack from pushenv to popenv, and nothing else may read it.
+TEST(VMCheckStack, WithBlocksKeepTheirRecordForPopenvAlone) {
+  TestWorld world;
+  const CodeCase cases[] = {
+      {"a block", [](Asm& a) { a.E(-1).Branch(OP_PUSHENV, 3).E(1).Op(OP_POPZ, VT_I).Branch(OP_POPENV, -2); }, nullptr},
+      {"a block left early",
+       [](Asm& a) {
+         a.E(-1).Branch(OP_PUSHENV, 5).E(1).Op(OP_POPZ, VT_I).W(VM_POPENV_EARLY).Branch(OP_B, 2).Branch(OP_POPENV, -4);
+       },
+       nullptr},
+      {"a popenv without a block", [](Asm& a) { a.E(1).Branch(OP_POPENV, -1); }, "does not fit"},
+      {"the record dropped by popz", [](Asm& a) { a.E(-1).Branch(OP_PUSHENV, 2).Op(OP_POPZ, VT_I).Branch(OP_POPENV, -1); },
+       "does not fit"},
+      {"a body that leaves an item", [](Asm& a) { a.E(-1).Branch(OP_PUSHENV, 2).E(1).Branch(OP_POPENV, -1); },
+       "does not fit"},
+      {"a text as the target", [](Asm& a) { a.S("x").Branch(OP_PUSHENV, 1).Branch(OP_POPENV, 0); }, "does not fit"},
+  };
+  ExpectVerdicts(cases, UnitCheck);
+  const CodeCase watch[] = {
+      {"a block in a watch", [](Asm& a) { a.E(-1).Branch(OP_PUSHENV, 3).E(1).Op(OP_POPZ, VT_I).Branch(OP_POPENV, -2); },
+       "not allowed here"},
+  };
+  ExpectVerdicts(watch, WatchCheck);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "Code/Code_TestSupport.h"
 #include "Extension/Extension_TestSupport.h"
 #include "Extension/Extension_Main.h"
+#include "Object/Object_Instance.h"
+#include "Variable/Variable_Arguments.h"
 #include "Platform/Platform_Library.h"
 #include "Run/Run_Link.h"
 #include "Run/Run_Load.h"
@@ -316,6 +318,106 @@ TEST_F(ExtensionTest, TheGamesFileFunctionsBindByName) {
   std::istringstream lines(bindLog);
   for (std::string line; std::getline(lines, line);)
     if (line.find("FS_") != std::string::npos) EXPECT_NE(line.find("Link: code entry"), std::string::npos) << line;
+}
+
+}  // namespace
+
+namespace {
+
+// A package of one library function and a script file whose functions get
+// their code text before preparation; a script that calls one.
+GameDef ScriptGame() {
+  GameDef g = SpriteTest_Game();
+  ExtPackageDef pkg;
+  pkg.name = "ScriptPkg";
+  ExtFileDef lib;
+  lib.fileName = "ExtTest.dll";
+  lib.functions = {ExtTest_Function("ext_twice", "one_real", 1, {2})};
+  ExtFileDef code;
+  code.fileName = "Code.gml";
+  code.kind = 2;
+  code.functions = {ExtTest_Function("ext_sum", "", 20, {2, 2}), ExtTest_Function("ext_tag", "", 21, {1}, 1),
+                    ExtTest_Function("ext_plain", "", 23), ExtTest_Function("ext_fail", "", 24)};
+  pkg.files = {lib, code};
+  g.extensions.push_back(pkg);
+  g.scripts.push_back(ScriptDef{"scr_use", g.AddCode("Script_scr_use", std::string("return ext_sum(1, 2) + argument0;"))});
+  return g;
+}
+
+// Script-file functions run their code on the bytecode machine and on the
+// interpreter (-oldexec), called from scripts and through the compiled
+// scripts' call service, with their arguments in the global slots (the
+// unused ones 0) and the caller's slots back afterwards.
+TEST_F(ExtensionTest, ScriptFileFunctionsRunTheirCodeOnEitherEngine) {
+  Variable_Arguments_Register();
+  for (const bool oldExec : {false, true}) {
+    SCOPED_TRACE(oldExec ? "-oldexec" : "bytecode");
+    Code_OldExec = oldExec;
+    Load(ScriptGame());
+    ASSERT_TRUE(Extension_SetCode("ext_sum", "return argument0 + argument1 * 10 + argument2 * 100;"));
+    ASSERT_TRUE(Extension_SetCode("ext_tag", "return \"<\" + argument0 + \">\";"));
+    ASSERT_TRUE(Extension_SetCode("ext_fail", "return 1;"));
+    EXPECT_FALSE(Extension_SetCode("ext_twice", "return 0;")) << "a library function takes no code";
+    ASSERT_TRUE(Extension_Prepare());
+    Script_Prepare();
+    EXPECT_EQ(Extension_CallKind(20), EXTENSION_CALL_SCRIPT);
+    EXPECT_EQ(Extension_CallKind(23), EXTENSION_CALL_LIBRARY) << "no code text: its calls give 0";
+    EXPECT_EQ(Extension_Definition(23), -1);
+
+    auto* self = new CObjInstance(0, 0, 100001, 0, false);
+    ScriptValue result = Value_MakeUndefined();
+    ReleaseValue(&Script_Arguments[0]);
+    Script_Arguments[0] = Value_MakeReal(7);  // the script's own argument
+    ASSERT_TRUE(Script_Perform(Script_Find("scr_use"), self, self, 1, &result, nullptr)) << log;
+    EXPECT_EQ(result.real, 1 + 20 + 7) << "argument0 of the script came back after the call";
+    ReleaseValue(&result);
+    Script_Arguments[2] = Value_MakeReal(5);
+    // The compiled scripts' call service.
+    auto call = [&](int id, std::vector<ScriptValue> args) {
+      std::vector<ScriptValue*> ptrs;
+      for (ScriptValue& a : args) ptrs.push_back(&a);
+      ScriptValue out = Value_MakeUndefined();
+      VM_CallExtensionFunction(self, self, &out, int(ptrs.size()), FUNCTION_EXTENSION_BASE + id, ptrs.data());
+      for (ScriptValue& a : args) ReleaseValue(&a);
+      return out;
+    };
+    ScriptValue r = call(20, {Value_MakeReal(3), Value_MakeReal(4)});
+    EXPECT_EQ(r.real, 43) << "slot 2 is 0 for a call of two";
+    EXPECT_EQ(Script_Arguments[2].real, 5);
+    r = call(21, {MakeString("x")});
+    ASSERT_EQ(r.Kind(), VALUE_STRING);
+    EXPECT_STREQ(r.str, "<x>");
+    ReleaseValue(&r);
+    // The plain calls do not run script code.
+    ScriptValue kept = Value_MakeReal(9);
+    EXPECT_FALSE(Extension_Call(20, 0, nullptr, &kept));
+    EXPECT_FALSE(Extension_CallById(FUNCTION_EXTENSION_BASE + 20, 0, nullptr, &kept));
+    EXPECT_EQ(kept.real, 9);
+    // A run that fails says which function failed (here the interpreter's,
+    // which refuses to run without an instance).
+    if (oldExec) {
+      ClearErrors();
+      EXPECT_FALSE(Extension_CallFromCode(24, nullptr, nullptr, 0, nullptr, &result));
+      ASSERT_NE(Code_LastError, nullptr);
+      EXPECT_EQ(std::string(Code_LastError).rfind("In extension function ext_fail: \n", 0), 0u) << Code_LastError;
+      ASSERT_EQ(result.Kind(), VALUE_STRING);
+      EXPECT_STREQ(result.str, "ERROR");
+    }
+    ReleaseValue(&result);
+    delete self;
+    m_game.reset();
+    Extension_Free();
+    RunnerUnloadGame();
+    ClearErrors();
+  }
+  Code_OldExec = false;
+}
+
+TEST_F(ExtensionTest, ACompileErrorInAScriptFileFunctionStopsThePreparation) {
+  Load(ScriptGame());
+  ASSERT_TRUE(Extension_SetCode("ext_tag", "return (;"));
+  EXPECT_FALSE(Extension_Prepare());
+  EXPECT_TRUE(LogHas(log, "COMPILATION ERROR in extension package ScriptPkg\n")) << log;
 }
 
 }  // namespace

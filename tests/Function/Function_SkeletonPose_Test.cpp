@@ -251,6 +251,29 @@ TEST_F(SkeletonPoses, TwoBoneIkReachesTheTargetBendingAsItsFlagSaysAndHalfwayAtH
   EXPECT_NEAR(half.bend, positive.bend / 2, 1e-3);
 }
 
+TEST_F(SkeletonPoses, MixesAndTracksCarryIkKeys) {
+  Show(SPR_IK, "half", 1);
+  const double half = Bone("upper").worldAngle;
+  // Half way through a mix of a second from the chain at rest to the full
+  // reach, the reach goes half way.
+  Show(SPR_IK, "still", 1);
+  ASSERT_EQ(Real(puppet, "skeleton_animation_mix", {S("still"), S("positive"), R(1)}), 1);
+  ASSERT_EQ(Real(puppet, "skeleton_animation_set", {S("positive")}), 1);
+  At(15);
+  EXPECT_NEAR(Bone("upper").worldAngle, half, 1e-3);
+  At(40);  // the mix is over
+  EXPECT_NEAR(Bone("upper").worldAngle, 2 * half, 1e-3);
+  // A second track reaches over the first; cleared, the chain is at rest
+  // again.
+  Show(SPR_IK, "still", 1);
+  ASSERT_EQ(Real(puppet, "skeleton_animation_set_ext", {S("positive"), R(1)}), 1);
+  At(2);
+  EXPECT_NEAR(Bone("upper").worldAngle, 2 * half, 1e-3);
+  ASSERT_EQ(Real(puppet, "skeleton_animation_clear", {R(1)}), 0);
+  At(3);
+  EXPECT_NEAR(Bone("upper").worldAngle, 0, 1e-4);
+}
+
 TEST_F(SkeletonPoses, OneBoneIkPointsItsBoneAtTheTarget) {
   for (const char* animation : {"still", "positive"}) {
     Show(SPR_IK, animation, 1);

@@ -89,7 +89,7 @@ TEST_F(CharsCollisionTest, AttackHitsOtherTeamsOnly) {
   CObjInstance* inactive = Rig(215, 200, 0);
   Slot(inactive, instance::IsActiveCollision) = 0.5;
   Listen();
-  EXPECT_EQ(Num(Run(cvx_Script_collision_attack_rect, nullptr, 215, 200, 100, 64, 30, chars::kNull, 0)), 1);
+  EXPECT_EQ(Num(Run(cvx_Script_collision_attack_rect, nullptr, 215, 200, 100, 64, 30, game::c_NULL, 0)), 1);
   EXPECT_EQ(N(enemy, instance::HP), 70);
   EXPECT_EQ(N(enemy2, instance::HP), 70);
   for (CObjInstance* r : {friendly, nobody, inactive}) EXPECT_EQ(N(r, instance::HP), 100);
@@ -99,18 +99,23 @@ TEST_F(CharsCollisionTest, AttackHitsOtherTeamsOnly) {
   EXPECT_EQ(s_log, (std::vector<std::string>{"changeMotion(16, 0, 1)", "changeMotion(16, 0, 1)"}));
   // Exactly 0 HP: the dead motion.
   s_log.clear();
-  Run(cvx_Script_collision_attack_rect, nullptr, 200, 200, 10, 10, 70, -10, chars::kNull);
+  Run(cvx_Script_collision_attack_rect, nullptr, 200, 200, 10, 10, 70, -10, game::c_NULL);
   EXPECT_EQ(N(enemy, instance::HP), 0);
   EXPECT_EQ(N(enemy, instance::xspeed), -10);
   EXPECT_EQ(enemy->x, 190);
   EXPECT_EQ(s_log, (std::vector<std::string>{"changeMotion(18, 0, 1)"}));
   // A push into a block leaves the rig where it is; the speed is set.
   Block(160, 150, 32, 100);
-  Run(cvx_Script_collision_attack_rect, nullptr, 190, 200, 10, 10, 0, -10, chars::kNull);
+  Run(cvx_Script_collision_attack_rect, nullptr, 190, 200, 10, 10, 0, -10, game::c_NULL);
   EXPECT_EQ(enemy->x, 190);
   EXPECT_EQ(N(enemy, instance::xspeed), -10);
-  // A negative width spans the box the other way; nobody in it: 0.
-  EXPECT_EQ(Num(Run(cvx_Script_collision_attack_rect, nullptr, 600, 200, -5, 64, 1, 0, 0)), 0);
+  // A negative width spans the box the other way: the rig at its centre is
+  // hit, the one just past its far side is not.
+  CObjInstance* centre = Rig(600, 200, 0);
+  CObjInstance* past = Rig(640, 200, 0);
+  EXPECT_EQ(Num(Run(cvx_Script_collision_attack_rect, nullptr, 600, 200, -5, 64, 1, 0, 0)), 1);
+  EXPECT_EQ(N(centre, instance::HP), 99);
+  EXPECT_EQ(N(past, instance::HP), 100);
   // A deactivated rig is not found and stays deactivated.
   Fn(vxf_instance_deactivate_object, enemy2->id);
   EXPECT_EQ(Num(Run(cvx_Script_collision_attack_rect, nullptr, 230, 200, 4, 4, 1, 0, 0)), 0);

@@ -139,8 +139,8 @@ TEST_F(CharsDiruvadTest, AttackStrikesOnceAtItsKey) {
     Slot(v, instance::Team) = 0;
     Slot(v, instance::HP) = 100;
     Slot(v, instance::IsActiveCollision) = 1;
-    Slot(v, instance::DamageMotion) = chars::kNull;
-    Slot(v, instance::DeadMotion) = chars::kNull;
+    Slot(v, instance::DamageMotion) = game::c_NULL;
+    Slot(v, instance::DeadMotion) = game::c_NULL;
     victims.push_back(v);
   }
   Slot(rig, instance::Team) = 1;

@@ -162,13 +162,23 @@ TEST_F(CharsMagicTest, GeneratorCountsSwitchedOffRigs) {
   };
   Fn(vxf_random_set_seed, 1);
   EXPECT_GT(run(3000), 0u);  // about one in 300 steps
+  // The enemies and their rigs go: six rigs remain, one far from the view
+  // and switched off there, so that only five are counted as live.
   for (CObjInstance* e : Instances(object::objTestEnemy)) Instance_Destroy(e);
+  for (CObjInstance* r : Instances(object::objDoll)) Instance_Destroy(r);
   std::vector<CObjInstance*> rigs;
-  for (int i = 0; i < 6; ++i) rigs.push_back(Rig(100 + 100 * i, 0));
-  Fn(vxf_instance_deactivate_object, rigs[0]->id);
-  ASSERT_TRUE(Step());  // the switch-off takes the rig out of its object's list
+  for (int i = 0; i < 5; ++i) rigs.push_back(Rig(100 + 100 * i, 0));
+  CObjInstance* far = Rig(100000, 0);
+  Fn(vxf_instance_deactivate_object, far->id);
+  ASSERT_TRUE(Step());  // the switch-off takes the rig out of its object's lists
+  ASSERT_TRUE(far->deactivated);
+  ASSERT_EQ(Num(Fn(vxf_instance_number, object::objDoll)), 5);
+  // Six rigs in all: the generator makes no enemy.
   EXPECT_EQ(run(3000), 0u);
-  EXPECT_EQ(First(object::objTestEnemy), nullptr);
+  // With five, it does again.
+  Instance_Destroy(far);
+  ASSERT_TRUE(Step());
+  EXPECT_GT(run(3000), 0u);
 }
 
 }  // namespace

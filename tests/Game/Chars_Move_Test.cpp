@@ -150,7 +150,7 @@ TEST_F(CharsMoveTest, AFallBelowTheStageIsADeathAndStopsTheWalk) {
   Run(cvx_Script_move_step, m, 1);
   EXPECT_EQ(s_log, (std::vector<std::string>{"changeMotion(18, 0, 1)"}));
   Slot(m, instance::HP) = 5;
-  Slot(m, instance::DeadMotion) = chars::kNull;
+  Slot(m, instance::DeadMotion) = game::c_NULL;
   s_log.clear();
   Run(cvx_Script_move_step, m, 1);
   EXPECT_EQ(N(m, instance::HP), 0);

@@ -299,17 +299,25 @@ TEST_F(CharsEnemyTest, PressGrabsAtKeyThreeAndHolds) {
       want = {Req(7, 0, 3), Req(N(player, instance::_BINDED_ZUTUKI), 0, 3)};
       ++zutuki;
     } else {
+      // Both rigs go on from the same key n: the held motion has the keys of
+      // the enemy's press.
       const double n = Num(Fn(vxf_irandom, 2)) + 7;
-      // The held rig's key stays within its held motion.
-      CObjInstance* data = Instance_Find(ToInt(Slot(player, instance::Data)));
-      const double keys = Num(Fn(vxf_array_length_2d, Slot(data, instance::mot_step), N(player, instance::_BINDED_PRESSED)));
-      want = {Req(-99999, n, 10), Req(-99999, std::min(n, keys - 1), 10)};
+      want = {Req(game::c_NULL, n, 10), Req(game::c_NULL, n, 10)};
       ++loops;
     }
     Fn(vxf_random_set_seed, seed);
     EXPECT_EQ(Requests(StepEnemy()), want) << seed;
   }
   EXPECT_GT(loops, 0);
+  // The held motions of the player's rig have the keys the enemy's press and
+  // head-butt ask of them (the grab at key 3, the loop over 7 to 9, the
+  // head-butt in step with the enemy's).
+  const auto keys = [&](CObjInstance* r, int32_t motion) {
+    CObjInstance* data = Instance_Find(ToInt(Slot(r, instance::Data)));
+    return Num(Fn(vxf_array_length_2d, Slot(data, instance::mot_step), N(r, motion)));
+  };
+  EXPECT_EQ(keys(player, instance::_BINDED_PRESSED), keys(rig, instance::_PRESS));
+  EXPECT_EQ(keys(player, instance::_BINDED_ZUTUKI), keys(rig, instance::_ZUTUKI));
   // Broken free: both back, the player with 0 steps.
   Hold(player, false);
   Slot(player, instance::Binded) = 1;
@@ -453,7 +461,7 @@ TEST_F(CharsFirstEnemyTest, WithoutTheEnemyRigPlayGoesOn) {
   EXPECT_EQ(Instances(object::objTestEnemy).size(), 6u);
   EXPECT_TRUE(Instances(object::objSokusiWana).empty());
   EXPECT_EQ(Instances(object::objDoll).size(), rigs);
-  for (CObjInstance* e : Instances(object::objTestEnemy)) EXPECT_EQ(N(e, instance::MyDoll), chars::kNoone);
+  for (CObjInstance* e : Instances(object::objTestEnemy)) EXPECT_EQ(N(e, instance::MyDoll), cvx::noone);
   // One report for each rig asked for: six enemies and the trap.
   int reports = 0;
   for (size_t at = errors.find("キャラデータのロードに失敗しています"); at != std::string::npos;

@@ -89,7 +89,7 @@ void CharsControllerTest::Put(double motion, double key, double keyFrame) {
   AtRest(rig, 500, 300, 1, motion, key, keyFrame);
   Slot(rig, instance::Combo) = 0;
   for (int32_t r : {instance::ReservedMotNum, instance::ReservedKeyNum, instance::ReservedKeyDiff})
-    Slot(rig, r) = chars::kNull;
+    Slot(rig, r) = game::c_NULL;
   for (int32_t k : {instance::left, instance::right, instance::up, instance::down, instance::b1}) Slot(ctrl, k) = 0;
   Slot(ctrl, instance::DoubleLeft) = 0;
   Slot(ctrl, instance::DoubleRight) = 0;

@@ -14,7 +14,6 @@ namespace {
 using namespace cvx;
 using namespace game;
 
-constexpr double kNull = -99999;
 
 class ParticlesTest : public EffectsTest {
  protected:
@@ -22,7 +21,7 @@ class ParticlesTest : public EffectsTest {
     EffectsTest::SetUp();
     StartGame();
   }
-  double Group(double count, double lifeMin, double lifeMax = kNull) {
+  double Group(double count, double lifeMin, double lifeMax = game::c_NULL) {
     return Num(Run(cvx_Script_createParticle, 300, 200, sprite::sprParticleLight, count, lifeMin, lifeMax));
   }
   size_t Groups() { return Instances(object::objParticleEmitter).size(); }
@@ -81,7 +80,7 @@ struct SetterCase {
 TEST_F(ParticlesTest, TheNineSetters) {
   const SetterCase cases[] = {
       {cvx_Script_setParticleSpeedAndDirection, {3, 3, 90, 90}, {{"XSpeed", 0}, {"YSpeed", -3}}},
-      {cvx_Script_setParticleScale, {0.5, 0.5, kNull, kNull}, {{"XScale", 0.5}, {"YScale", 0.5}}},
+      {cvx_Script_setParticleScale, {0.5, 0.5, game::c_NULL, game::c_NULL}, {{"XScale", 0.5}, {"YScale", 0.5}}},
       {cvx_Script_setParticleScale, {2, 2, 3, 3}, {{"XScale", 2}, {"YScale", 3}}},
       {cvx_Script_setParticleScaleDiff, {1, 3}, {{"Scale", 1}, {"ScaleFrom", 1}, {"ScaleDiff", 2}}},
       {cvx_Script_setParticleRotate, {45, 45}, {{"Rotate", 45}}},
@@ -114,7 +113,7 @@ TEST_F(ParticlesTest, TheNineSetters) {
 TEST_F(ParticlesTest, RangesTargetsAndLives) {
   const double g = Group(50, 5, 20);
   const double h = Group(50, 7);
-  Run(cvx_Script_setParticleScale, g, 0.5, 0.6, kNull, kNull);
+  Run(cvx_Script_setParticleScale, g, 0.5, 0.6, game::c_NULL, game::c_NULL);
   Run(cvx_Script_setParticleSpeedAndDirection, g, 5, 10, 0, 360);
   Run(cvx_Script_setParticleAnimeIndex, g, 0, 3);
   int differ = 0;
@@ -150,7 +149,7 @@ TEST_F(ParticlesTest, RangesTargetsAndLives) {
 // angle, colour and alpha, under its blend mode, and leaves normal blending.
 TEST_F(ParticlesTest, DrawingUsesTheParticleValues) {
   const double g = Group(2, 10);
-  Run(cvx_Script_setParticleScale, g, 0.5, 0.5, kNull, kNull);
+  Run(cvx_Script_setParticleScale, g, 0.5, 0.5, game::c_NULL, game::c_NULL);
   Run(cvx_Script_setParticleAlpha, g, 0.6, 0);
   Elem(Slot(Instance_Find(int32_t(g)), instance::Active), 1) = 0;
   CObjInstance* self = Instance_Find(int32_t(g));

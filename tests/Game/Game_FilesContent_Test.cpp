@@ -105,7 +105,8 @@ TEST_F(GameFilesContentTest, ARigSavedAgainGivesTheSameBytes) {
   cvx::Slot(doll, instance::Data) = rig->id;
   CObjInstance* s = me;
   CObjInstance* o = me;
-  files::WriteDoll(&s, &o, cvx::Literal(Path("out/chrbase.dat").c_str()), Local(double(doll->id)));
+  files::WriteDoll(&s, &o, cvx::Literal(Path("out/chrbase.dat").c_str()), Local(double(doll->id)),
+                   cvx::Literal(Path("out/chrbase.dat").c_str()));
   for (const char* file : {"chrbase.dat", "chrpart.dat", "image.dat"})
     EXPECT_EQ(ReadBytes(Path("out/") + file), ReadBytes(RigFile("Dov", file))) << file;
   for (const std::string& name : pictures) EXPECT_EQ(ReadBytes(Path("out/" + name)), ReadBytes(RigFile("Dov", name))) << name;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Game_Golden.h"
 #include "Game/Game_RunFixture.h"
 #include "Game_Names.h"
 #include "Object/Object_Instance.h"
@@ -65,10 +66,31 @@ TEST_F(GameCameraTest, TheDebugOverlayDrawsWhileDeleteIsHeld) {
   CObjInstance* camera = StartWithCamera();
   ASSERT_NE(camera, nullptr);
   Instance_Destroy(First(object::objVarnuTitle));  // any key would start the game
+  // White text on the black room: the overlay's lines show as bands of
+  // light pixels, nine counters in the first column and the two cache
+  // titles (their caches empty) in the third.
+  CObjInstance* self = camera;
+  Builtin(&self, &self, vxf_draw_set_colour, 16777215);
+  auto bands = [&](int x0, int w) {
+    const int h = 200;
+    const std::vector<uint8_t> rgba = ScreenRgba(x0, 0, w, h);
+    int n = 0;
+    bool lit = false;
+    for (int y = 0; y < h && rgba.size() == size_t(w * h * 4); ++y) {
+      bool on = false;
+      for (int x = 0; x < w && !on; ++x) on = rgba[size_t((y * w + x) * 4)] > 128;
+      n += on && !lit;
+      lit = on;
+    }
+    return n;
+  };
   KeyDown(46);
   EXPECT_TRUE(Step(3)) << errors;
+  EXPECT_EQ(bands(0, 40), 9);
+  EXPECT_EQ(bands(128, 100), 2);
   KeyUp(46);
   EXPECT_TRUE(Step(1));
+  EXPECT_EQ(bands(0, 40), 0);
   EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
 }
 

@@ -54,7 +54,13 @@ TEST_F(GameTitleTest, StartUpGivesTheGlobalsTheirFirstValues) {
   const std::string root = GlobalText("rootDir");
   EXPECT_FALSE(root.empty());
   EXPECT_NE(root.back(), '/');
-  EXPECT_EQ(GlobalText("tempDir").substr(GlobalText("tempDir").size() - 5), "/data");
+  // (the working folder's "data" when this user can write it, else a
+  // private folder of the user's).
+  const std::string temp = GlobalText("tempDir");
+  const std::string data = std::filesystem::current_path().string() + "/data";
+  if (std::filesystem::is_directory(data)) EXPECT_EQ(temp, data);
+  else EXPECT_NE(temp.find("/varnu-"), std::string::npos) << temp;
+  EXPECT_TRUE(std::filesystem::is_directory(temp)) << temp;
   // The trace lines (show_debug_message: the user console).
   const std::string log = debug + errors;
   EXPECT_NE(log.find("objInit:setRootDir()\n"), std::string::npos) << log;
@@ -202,7 +208,10 @@ TEST_F(GameTitleTest, RootFolderAndDevelopModeForEachSetting) {
     const std::string project = path(r.project) + "\\Varnu";
     const std::string marker = path(r.project) + "/Varnu/_develop";
     if (r.marker) std::fclose(std::fopen(marker.c_str(), "w"));
-    const std::string work = r.developWork ? devWork : std::string(startWork ? startWork : "");
+    // Working folders with a "data" folder of their own (the temporary
+    // folder outside develop mode).
+    const std::string work = r.developWork ? devWork : folder + "/work";
+    std::filesystem::create_directories(work + "/data");
     WorkingDirectory = String_Duplicate(work.c_str());
     debug.clear();
     errors.clear();

@@ -114,8 +114,9 @@ class RigRefusalTest : public RigCacheTest, public ::testing::WithParamInterface
     return first;
   }
   static std::string WithFirst(std::string text) {
-    const size_t at = text.find("FIRST");
-    return at == std::string::npos ? text : text.replace(at, 5, FirstMotion());
+    for (size_t at = text.find("FIRST"); at != std::string::npos; at = text.find("FIRST", at))
+      text.replace(at, 5, FirstMotion());
+    return text;
   }
   int Sprites() {
     int n = 0;
@@ -170,7 +171,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"AnEmptyFirstLine", "printf '\\r\\nFIRST\\r\\n' > motion.dat", "motion.dat"},
                       Damage{"ABaseFileWithoutItsPartFile", "rm FIRST.motpart", "FIRST.motpart"},
                       Damage{"APartFileWithoutItsBaseFile", "rm FIRST.motbase", "FIRST.motbase"},
-                      Damage{"NoFolder", "cd .. && rm -r Broken", ""}),
+                      Damage{"NoFolder", "cd .. && rm -r Broken", ""},
+                      // A motion outside the data folder, which the list names: not read.
+                      Damage{"AMotionNameLeavingTheFolder",
+                             "mkdir -p ../../../outside && cp FIRST.motbase ../../../outside/evil.motbase && "
+                             "cp FIRST.motpart ../../../outside/evil.motpart && "
+                             "printf '../../../outside/evil\\r\\n' > motion.dat",
+                             "motion.dat"}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -248,7 +248,7 @@ TEST_F(RigEditorCommandTest, TemplateAppliesThePoseTheRootChooses) {
   cvx::Slot(doll, instance::Data) = t->id;
   CObjInstance* s = m_any;
   CObjInstance* o = m_any;
-  files::WriteDoll(&s, &o, Local((dir + "/chrbase.dat").c_str()), Local(double(doll->id)));
+  files::WriteDoll(&s, &o, Local((dir + "/chrbase.dat").c_str()), Local(double(doll->id)), Local((dir + "/chrbase.dat").c_str()));
   for (int pose = 0; pose < 3; ++pose)
     files::WriteMotion(&s, &o, Local((dir + "/pose" + std::to_string(pose) + ".motbase").c_str()), pose, Local(double(doll->id)));
   std::ofstream(dir + "/template.dat", std::ios::binary) << "pose0\r\npose1\r\npose2\r\n";

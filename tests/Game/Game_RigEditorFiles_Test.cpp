@@ -60,7 +60,7 @@ class RigEditorFilesTest : public RigEditorTest {
     CObjInstance* doll = NewHolder();
     cvx::Slot(doll, instance::Data) = data->id;
     As([&](CObjInstance** s, CObjInstance** o) {
-      files::WriteDoll(s, o, Local((dir + "/chrbase.dat").c_str()), Local(double(doll->id)));
+      files::WriteDoll(s, o, Local((dir + "/chrbase.dat").c_str()), Local(double(doll->id)), Local((dir + "/chrbase.dat").c_str()));
       files::WriteMotion(s, o, Local((dir + "/walk.motbase").c_str()), 0, Local(double(doll->id)));
       files::WriteMotion(s, o, Local((dir + "/idle.motbase").c_str()), 1, Local(double(doll->id)));
     });

@@ -35,6 +35,13 @@ class RigEditorTest : public RigTest {
     cvx::Slot(data, game::instance::SpriteFileNameData) = Fn(vxf_ds_list_create);
     return data;
   }
+  // A rig of the game's content (as the content tool makes it) copied under
+  // the test's data root.
+  void CopyContentRig(const std::string& name) {
+    std::system(("mkdir -p '" + folder + "/data/Doll' && cp -r '" VX_GAME_CONTENT_DIR "/data/Doll/" + name + "' '" +
+                 folder + "/data/Doll/'")
+                    .c_str());
+  }
   // Enters rmDollEditor with the given prompt answers and runs one frame
   // there (the widgets laid out).
   void Enter(std::initializer_list<std::string> answers) {
@@ -81,6 +88,32 @@ class RigEditorTest : public RigTest {
     MouseDown(1, x, y);
     Step();
     MouseUp(1, x, y);
+  }
+  // Clicks the middle of a widget (or the point dx, dy in it) and runs the
+  // frame its owner sees it in.
+  void Click(double id, int dx = -1, int dy = -1) {
+    CObjInstance* w = Widget(id);
+    ASSERT_NE(w, nullptr);
+    const int x = int(Real(w, "x")) + (dx < 0 ? int(N(w, game::instance::Width) / 2) : dx);
+    const int y = int(Real(w, "y")) + (dy < 0 ? int(N(w, game::instance::Height) / 2) : dy);
+    ClickAt(x, y);
+    Step();
+  }
+  // Types text into a box (clicked first, so that it has the focus) and
+  // presses Enter.
+  void TypeInto(double box, const std::string& text) {
+    Click(box);
+    for (char c : text) {
+      const char typed[2] = {c, 0};
+      TypeKey(c == '-' ? 189 : c == '.' ? 190 : c, typed);
+    }
+    Press(13);
+    Step();
+  }
+  // A field of row i of the parts list panel (a widget id).
+  double Row(int i, int32_t field) {
+    CObjInstance* panel = First(game::object::objPartsList);
+    return N(Widget(List(cvx::Slot(panel, game::instance::PartInfoButton))[i]), field);
   }
   double Ed(int32_t slot) { return N(editor, slot); }
   double Sel(int32_t slot, int i = -1) {

@@ -3,38 +3,15 @@
 #include <string>
 
 #include "Game/Game_RigEditorFixture.h"
+#include "Graphics/Graphics_Bitmap.h"
+#include "Graphics_API/Graphics_API_Readback.h"
 
 using namespace game;
 using cvx::Local;
 
 namespace {
 
-class RigEditorPanelTest : public RigEditorTest {
- protected:
-  // Clicks the middle of a widget and runs the frame its owner sees it in.
-  void Click(double id, int dx = -1, int dy = -1) {
-    CObjInstance* w = Widget(id);
-    ASSERT_NE(w, nullptr);
-    const int x = int(Real(w, "x")) + (dx < 0 ? int(N(w, instance::Width) / 2) : dx);
-    const int y = int(Real(w, "y")) + (dy < 0 ? int(N(w, instance::Height) / 2) : dy);
-    ClickAt(x, y);
-    Step();
-  }
-  // Types text into a box that has the focus and presses Enter.
-  void TypeInto(double box, const std::string& text) {
-    Click(box);
-    for (char c : text) {
-      const char typed[2] = {c, 0};
-      TypeKey(c == '-' ? 189 : c, typed);
-    }
-    Press(13);
-    Step();
-  }
-  double Row(int i, int32_t field) {
-    CObjInstance* panel = First(object::objPartsList);
-    return N(Widget(List(cvx::Slot(panel, instance::PartInfoButton))[i]), field);
-  }
-};
+class RigEditorPanelTest : public RigEditorTest {};
 
 // Keys at 0, 10 and 20 on the 250-pixel bar: lines at 0, 125 and 250; a
 // press 2 pixels right of the middle line selects key 1; dragging it to 200
@@ -133,7 +110,7 @@ TEST_F(RigEditorPanelTest, ImageListAddsPicturesFromTheRigsFolderAndMovesOrigins
   Click(N(list, instance::SpriteAddButton));
   Step();
   ASSERT_EQ(List(cvx::Slot(data, instance::SpriteData)).size(), 1u);
-  EXPECT_EQ(ValueText(Fn(vxf_ds_list_find_value, cvx::Slot(data, instance::SpriteFileNameData), 0)), "/arm.png");
+  EXPECT_EQ(ValueText(Fn(vxf_ds_list_find_value, cvx::Slot(data, instance::SpriteFileNameData), 0)), "/arm.spr");
   std::vector<double> rows = List(cvx::Slot(list, instance::SpriteInfoButton));
   ASSERT_EQ(rows.size(), 1u);
   CObjInstance* row = Widget(rows[0]);
@@ -147,6 +124,102 @@ TEST_F(RigEditorPanelTest, ImageListAddsPicturesFromTheRigsFolderAndMovesOrigins
   const double sprite = cvx::Num(Fn(vxf_ds_list_find_value, cvx::Slot(data, instance::SpriteData), 0));
   EXPECT_EQ(cvx::Num(Fn(vxf_sprite_get_xoffset, sprite)), 3);
   EXPECT_EQ(cvx::Num(Fn(vxf_sprite_get_yoffset, sprite)), 0);
+}
+
+// The rows' other fields: the relative rate written while typed (shown with
+// four decimals), a valid image number, the scale and base-body flags, the
+// visibility box, and a Shift-click that shows or hides every part with the
+// same base-body flag.
+TEST_F(RigEditorPanelTest, PartRowsEditRatesImagesFlagsAndVisibility) {
+  CObjInstance* data = Rig("Main", 5, {{0}});
+  for (double s : {double(sprite::sprWhite), double(sprite::sprBlock), double(sprite::sprMask)}) {
+    Fn(vxf_ds_list_add, cvx::Slot(data, instance::SpriteData), s);
+    Fn(vxf_ds_list_add, cvx::Slot(data, instance::SpriteFileNameData), "/x.spr");
+  }
+  const double flags[] = {1, 1, 0, 1, 0};
+  for (int i = 0; i < 5; ++i) cvx::Slot(Holder(data, i), instance::IsBaseDoll) = flags[i];
+  Enter({"Main", ""});
+  CObjInstance* doll = Doll(0);
+  EXPECT_EQ(ValueText(cvx::Slot(Widget(Row(1, instance::OffsetRateBox)), instance::Value)), "1.0000");
+  // The relative rate follows the text while the box has the focus.
+  Click(Row(1, instance::OffsetRateBox));
+  for (const char* c : {"0", ".", "5"}) TypeKey(c[0] == '.' ? 190 : c[0], c);
+  Step();
+  EXPECT_EQ(N(Holder(data, 1), instance::ParentOffsetRate), 0.5);
+  EXPECT_EQ(N(Part(doll, 1), instance::ParentOffsetRate), 0.5);
+  // Image 1 of the list for part 2; the thumbnail follows a step later.
+  TypeInto(Row(2, instance::SpriteNumBox), "1");
+  Click(Row(0, instance::ImageButton));
+  EXPECT_EQ(N(Holder(data, 2), instance::Sprite), sprite::sprBlock);
+  EXPECT_EQ(N(Part(doll, 2), instance::Sprite), sprite::sprBlock);
+  EXPECT_EQ(N(Widget(Row(2, instance::Image)), instance::Sprite), sprite::sprBlock);
+  EXPECT_EQ(ValueText(cvx::Slot(Widget(Row(2, instance::SpriteNumBox)), instance::Value)), "1");
+  // The scale flag on the part and the holder, the base-body flag on the holder only.
+  Click(Row(3, instance::IsApplyParentScaleBox));
+  Click(Row(3, instance::IsBaseDollBox));
+  Click(Row(0, instance::ImageButton));
+  EXPECT_EQ(N(Holder(data, 3), instance::IsApplyParentScale), 1);
+  EXPECT_EQ(N(Part(doll, 3), instance::IsApplyParentScale), 1);
+  EXPECT_EQ(N(Holder(data, 3), instance::IsBaseDoll), 0);
+  Click(Row(3, instance::IsBaseDollBox));
+  Click(Row(0, instance::ImageButton));
+  EXPECT_EQ(N(Holder(data, 3), instance::IsBaseDoll), 1);
+  // Shift-click on part 1's visibility box hides parts 0, 1 and 3; on part
+  // 2's, parts 2 and 4; a plain click shows part 4 alone again.
+  auto visible = [&] {
+    std::vector<double> v;
+    for (int i = 0; i < 5; ++i) v.push_back(Real(Part(doll, i), "visible"));
+    return v;
+  };
+  KeyDown(16);
+  Click(Row(1, instance::IsVisibleBox));
+  KeyUp(16);
+  Click(Row(0, instance::ImageButton));
+  EXPECT_EQ(visible(), (std::vector<double>{0, 0, 1, 0, 1}));
+  KeyDown(16);
+  Click(Row(2, instance::IsVisibleBox));
+  KeyUp(16);
+  Click(Row(0, instance::ImageButton));
+  EXPECT_EQ(visible(), (std::vector<double>{0, 0, 0, 0, 0}));
+  Click(Row(4, instance::IsVisibleBox));
+  Click(Row(0, instance::ImageButton));
+  EXPECT_EQ(visible(), (std::vector<double>{0, 0, 0, 0, 1}));
+  EXPECT_TRUE(Running()) << errors;
+}
+
+// Numpad "/" moves part 4's x offsets into part 0 in every key frame of the
+// motion; the bar's play head stands at the rig's place in the motion.
+TEST_F(RigEditorPanelTest, NumpadSlashMovesPartFoursOffsetsAndThePlayHeadFollows) {
+  CObjInstance* data = Rig("Main", 5, {{0, 10, 20, 40}});
+  for (int k = 0; k < 4; ++k) {
+    SetKey(data, 4, 0, k, {{instance::mot_posx, 3.0 + k}});
+    SetKey(data, 0, 0, k, {{instance::mot_posx, 100.0 + k}});
+  }
+  Enter({"Main", ""});
+  Press(111);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(Key(Holder(data, 0), instance::mot_posx, 0, k), 3 + k) << k;
+    EXPECT_EQ(Key(Holder(data, 4), instance::mot_posx, 0, k), 0) << k;
+  }
+  Press(111);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(Key(Holder(data, 0), instance::mot_posx, 0, k), 0) << k;
+  // The play head: a red mark at the bar's x + the rig's Step / 40 of its
+  // width (the pose walk puts the rig on key 1 at 10, key 2 at 20).
+  CObjInstance* bar = First(object::objKeyFrameBar);
+  for (double at : {10.0, 20.0}) {
+    Press(83);
+    ASSERT_TRUE(Step());
+    ASSERT_EQ(N(Doll(0), instance::Step), at);
+    const int x = int(Real(bar, "x") + at / 40 * N(bar, instance::Width)), y = int(Real(bar, "y")) - 1;
+    TBitmap* shot = Graphics_GrabScreenRect(x - 6, y, 13, 1);
+    ASSERT_NE(shot, nullptr);
+    const uint32_t head = shot->ScanLine(0)[6], left = shot->ScanLine(0)[0], right = shot->ScanLine(0)[12];
+    TBitmap_Free(shot);
+    EXPECT_GT(int(head >> 16 & 255), 200) << at;
+    EXPECT_LT(int(head >> 8 & 255), 40) << at;
+    EXPECT_NE(left, head) << at;
+    EXPECT_NE(right, head) << at;
+  }
 }
 
 }  // namespace

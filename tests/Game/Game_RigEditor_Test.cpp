@@ -2,6 +2,7 @@
 // the step's handlers, toggles, the wheel, dragging, rig switching,
 // navigation, the pose walk and the key-frame fields.
 #include <cstring>
+#include <filesystem>
 
 #include "Game/Game_RigEditorFixture.h"
 #include "Object/Object_InstanceLife.h"
@@ -92,15 +93,63 @@ TEST_F(RigEditorStepTest, OnlyTheBoundRigIsEdited) {
   EXPECT_EQ(Sel(instance::EditPartNum), 1);
 }
 
+// The order of the step's handlers, seen in what keys pressed in one step
+// do: Space ends the step before the saves; a drag and a copy act on the
+// selection the step started with, the navigation after them; the pose walk
+// and the labels follow the navigation in the same step.
 TEST_F(RigEditorStepTest, HandlersRunInTheStepsOrder) {
-  int n = 0;
-  const rigeditor::StepHandler* h = rigeditor::StepHandlers(&n);
-  const char* expected[] = {"set-up", "O: outlines", "I: interpolation", "Space: playback",
-                            "interpolation copy and wheel", "playback gate", "Control: save, copy, paste", "Alt: drag",
-                            "D: next rig", "Q/W, A/S, Z/X: navigation", "pose walk",
-                            "labels, key fields, add key frame"};
-  ASSERT_EQ(n, 12);
-  for (int i = 0; i < n; ++i) EXPECT_STREQ(h[i].name, expected[i]) << i + 1;
+  CObjInstance* data = Rig("Main", 2, {{0, 5, 9}});
+  SetKey(data, 1, 0, 1, {{instance::mot_angle, 30}});
+  Enter({"Main", ""});
+  Press(88);  // part 1
+  // Space and Control+S in one step: playback starts, nothing is saved.
+  AnswerDialogs({folder + "/saved.motbase"});
+  KeyDown(17);
+  KeyDown(32);
+  KeyDown(83);
+  Step();
+  for (int k : {17, 32, 83}) KeyUp(k);
+  Step();
+  EXPECT_EQ(Ed(instance::isPlay), 1);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/saved.motbase"));
+  // Space again with S: playback stops in that step and S already moves
+  // the key frame, which the pose walk and the label show at once.
+  KeyDown(32);
+  KeyDown(83);
+  Step();
+  KeyUp(32);
+  KeyUp(83);
+  EXPECT_EQ(Ed(instance::isPlay), 0);
+  EXPECT_EQ(Sel(instance::EditKeyNum), 1);
+  EXPECT_EQ(N(Doll(0), instance::Step), 5);
+  EXPECT_EQ(ValueText(cvx::Slot(Widget(Ed(instance::KeyFrameValLabel)), instance::Text)), "1");
+  // An Alt drag with Z in the same step turns part 1 (the part the step
+  // started with) at key 1, not part 0.
+  MouseMove(100, 600);
+  Step();
+  KeyDown(18);
+  MouseDown(1, 100, 600);
+  Step();
+  KeyDown(90);
+  MouseMove(100, 596);
+  Step();
+  KeyUp(90);
+  MouseUp(1, 100, 596);
+  KeyUp(18);
+  Step();
+  EXPECT_EQ(Sel(instance::EditPartNum), 0);
+  EXPECT_EQ(Key(Holder(data, 1), instance::mot_angle, 0, 1), 26);
+  EXPECT_EQ(Key(Holder(data, 0), instance::mot_angle, 0, 1), 0);
+  // Control+C with A in the same step copies key 1; V at key 0 pastes it.
+  KeyDown(17);
+  KeyDown(67);
+  KeyDown(65);
+  Step();
+  for (int k : {17, 67, 65}) KeyUp(k);
+  Step();
+  EXPECT_EQ(Sel(instance::EditKeyNum), 0);
+  Chord({17}, 86);
+  EXPECT_EQ(Key(Holder(data, 1), instance::mot_angle, 0, 0), 26);
 }
 
 TEST_F(RigEditorStepTest, TogglesAndPlayback) {

@@ -81,6 +81,13 @@ std::array<bool, 256> Pilot::Keys(const View& v) {
         m_phase = Phase::Over;
         break;
       }
+      if (m_style.standStill) {
+        // Up to the nearest enemy on this level, then nothing at all.
+        for (const Foe& f : v.foes)
+          if (std::fabs(f.y - v.y) < kSameLevel && std::fabs(f.x - v.x) < m_style.reach) m_near = true;
+        if (!m_near) Walk(v, 1, k);
+        break;
+      }
       if (v.held) {
         // Struggle free: the direction keys pressed in turn.
         k[(v.frame / 2) % 2 ? kLeft : kRight] = v.frame % 2 == 0;

@@ -38,6 +38,9 @@ struct View {
 struct Style {
   double reach;    // attack from at most this far from an enemy
   double keepOff;  // and no nearer than this (a ranged attack)
+  // Walk up to the first enemy and stand there, neither fighting nor
+  // struggling, until the enemies have beaten the player.
+  bool standStill = false;
 };
 
 class Pilot {
@@ -59,6 +62,7 @@ class Pilot {
   int m_attack = 0;     // the attack key's rhythm
   int m_tap = 0;        // the steps of a double tap still to go
   bool m_restarted = false;
+  bool m_near = false;  // standing still: an enemy has been reached
 };
 
 }  // namespace road

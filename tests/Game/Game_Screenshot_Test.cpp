@@ -12,6 +12,7 @@
 #include "Game/Game_RunFixture.h"
 #include "Game_Names.h"
 #include "Graphics/Graphics_Image.h"
+#include "Object/Object_Instance.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_GameCode.h"
 #include "Run/Run_Link.h"
@@ -49,6 +50,14 @@ TEST_F(GameScreenshotTest, TheFirstCharacterStrikesAnEnemy) {
     ASSERT_TRUE(Step(4));
   }
   ASSERT_EQ(Instances(game::object::objTestEnemy).size(), 7u);  // the six first ones and ours
+  // The strike landed: our enemy (the newest) lost hit points and shows it.
+  CObjInstance* ours = Instances(game::object::objTestEnemy).back();
+  CObjInstance* rig = Instance_Find(cvx::ToInt(cvx::Slot(ours, game::instance::MyDoll)));
+  ASSERT_NE(rig, nullptr);
+  CObjInstance* data = Instance_Find(cvx::ToInt(cvx::Slot(rig, game::instance::Data)));
+  ASSERT_NE(data, nullptr);
+  EXPECT_GT(cvx::Num(cvx::Slot(data, game::instance::HPMax)), 0);
+  EXPECT_LT(cvx::Num(cvx::Slot(rig, game::instance::HP)), cvx::Num(cvx::Slot(data, game::instance::HPMax)));
   const std::vector<uint8_t> rgba = ScreenRgba(0, 0, 1280, 720);
   if (std::getenv("VX_WRITE_SCREENSHOT")) {
     ASSERT_TRUE(write_png_file(VX_TEST_SOURCE_DIR "/../docs/screenshot.png", rgba.data(), 1280, 720));

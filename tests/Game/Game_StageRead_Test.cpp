@@ -51,6 +51,32 @@ TEST_F(GameStageReadTest, NamesTheListsBesideTheStageAndFallsBackToTheFoldersSha
   EXPECT_EQ(Failures(), "");
 }
 
+// Image names of the lists stay inside the stage folder: a name that climbs
+// out of it (a ".." part) or is absolute is not opened, though a picture is
+// there; its line keeps its place and its name, so the stage's positions
+// hold and a save writes the line back.
+TEST_F(GameStageReadTest, ListNamesOutsideTheStageFolderAreNotOpened) {
+  MakeStageFolder("0,0", "1,0,0");
+  WritePicture("../outside.spr", 8, 8, [](int, int) { return 0xFFFF0000u; });  // data/outside.spr
+  const std::string absolute = MapFile("../outside.spr");
+  WriteMapText("T/A_mask.sprlist", "0,0,../outside.spr\r\n0,0,T/m.spr\r\n");
+  WriteMapText("T/A_tile.sprlist", "1,0,0," + absolute + "\r\n1,0,0,T/t.spr\r\n");
+  WriteMapText("T/A_back.sprlist", "T/../../outside.spr\r\nT/b.spr\r\n");
+  CObjInstance* rec = LoadStage(StageBytes().U16(8).U8(255).b);
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(ListAt(cvx::Slot(rec, instance::MaskSpriteData), 0), sprite::sprNotFound);
+  EXPECT_EQ(ListAt(cvx::Slot(rec, instance::TileSpriteData), 0), sprite::sprNotFound);
+  EXPECT_EQ(ListAt(cvx::Slot(rec, instance::BackSpriteData), 0), -1);
+  EXPECT_NE(ListAt(cvx::Slot(rec, instance::MaskSpriteData), 1), sprite::sprNotFound);
+  EXPECT_TRUE(Num(Call(vxf_background_exists, ListAt(cvx::Slot(rec, instance::BackSpriteData), 1))) > 0.5);
+  EXPECT_EQ(ValueText(Call(vxf_ds_list_find_value, cvx::Slot(rec, instance::MaskSpriteFileNameData), 0)),
+            "../outside.spr");
+  EXPECT_EQ(Log().find("outside.spr)"), std::string::npos) << Log();  // never loaded
+  EXPECT_NE(Log().find("refused image name: ../outside.spr"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("refused image name: " + absolute), std::string::npos) << Log();
+  EXPECT_EQ(Failures(), "");
+}
+
 TEST_F(GameStageReadTest, TileListLinesWithAndWithoutFramesAndWithoutCommas) {
   WritePicture("T/u.spr", 30, 10, Red);  // t.spr is 64 wide: four frames of 16
   WritePicture("T/v.spr", 8, 8, Red);

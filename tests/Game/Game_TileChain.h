@@ -44,6 +44,34 @@ struct TileChain {
     return s.b;
   }
 
+  // "" when each tile of a chain (root first, each the parent of the next)
+  // stands where the tile rule puts it from its parent with its own link:
+  // base position along the parent's displayed angle plus the link's
+  // direction, angle its own plus the parent's displayed one.
+  static std::string LinkMismatch(const std::vector<CObjInstance*>& rootFirst) {
+    using namespace game;
+    for (size_t i = 1; i < rootFirst.size(); ++i) {
+      CObjInstance* p = rootFirst[i - 1];
+      CObjInstance* t = rootFirst[i];
+      if (cvx::Num(cvx::Slot(t, instance::ParentBlock)) != p->id) return "tile " + std::to_string(i) + " is not linked";
+      const double pa = cvx::Num(cvx::Var(p, vxv_image_angle)) - cvx::Num(cvx::Slot(p, instance::WindRotAnimOffset));
+      const double d = (pa + cvx::Num(cvx::Slot(t, instance::ParentBlockDir))) * M_PI / 180;
+      const double dis = cvx::Num(cvx::Slot(t, instance::ParentBlockDis));
+      const double x = cvx::Num(cvx::Slot(p, instance::PosX)) + dis * std::cos(d);
+      const double y = cvx::Num(cvx::Slot(p, instance::PosY)) - dis * std::sin(d);
+      const double a = cvx::Num(cvx::Slot(t, instance::Angle)) + pa;
+      const double gx = cvx::Num(cvx::Slot(t, instance::PosX)), gy = cvx::Num(cvx::Slot(t, instance::PosY));
+      const double ga = cvx::Num(cvx::Var(t, vxv_image_angle));
+      if (std::fabs(gx - x) > 1e-3 || std::fabs(gy - y) > 1e-3 || std::fabs(ga - a) > 1e-6) {
+        std::ostringstream o;
+        o << "tile " << i << " at (" << gx << ", " << gy << ") angle " << ga << ", expected (" << x << ", " << y
+          << ") angle " << a;
+        return o.str();
+      }
+    }
+    return "";
+  }
+
   // "" when every tile stands where the rule puts it (within float
   // rounding over the chain), else the first that does not.
   std::string Mismatch(const std::vector<CObjInstance*>& tiles) const {

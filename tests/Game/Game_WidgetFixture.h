@@ -16,8 +16,8 @@ class WidgetTest : public GameRunTest {
   // args are added to the command line (a "-playback" recording).
   bool StartWidgets(std::vector<std::string> args = {});
   // createUIElement, as an owner calls it.
-  double Make(int32_t object, double parent, double x, double y, double width = widgets::kNull,
-              double height = widgets::kNull);
+  double Make(int32_t object, double parent, double x, double y, double width = game::c_NULL,
+              double height = game::c_NULL);
   // Script calls with the tracker as the current instance.
   cvx::Local Run(ScriptFunction fn, const cvx::Local& a);
   cvx::Local Run(ScriptFunction fn, const cvx::Local& a, const cvx::Local& b);

@@ -14,7 +14,7 @@ namespace {
 
 using namespace cvx;
 using namespace game;
-using widgets::kNull;
+using game::c_NULL;
 namespace ob = game::object;
 namespace iv = game::instance;
 
@@ -34,9 +34,9 @@ TEST_F(WidgetTest, CreateUIElementSetsSizeAndParentAndLaysOutAtTheFirstEndStep) 
     double width, height;
     double wantWidth, wantHeight;
   } cases[] = {
-      {kNull, kNull, 64, 12},  // the button's defaults
-      {kNull, 40, 64, 40},     // only the height given
-      {0, kNull, 0, 12},       // 0 is a size, not NULL
+      {game::c_NULL, game::c_NULL, 64, 12},  // the button's defaults
+      {game::c_NULL, 40, 64, 40},     // only the height given
+      {0, game::c_NULL, 0, 12},       // 0 is a size, not NULL
   };
   std::vector<double> made;
   for (const Case& c : cases) {
@@ -103,7 +103,7 @@ TEST_F(WidgetTest, SetImageThumbFitsTheSpriteOrReportsABadOne) {
   // NULL: the smaller side of the widget.
   Set(image, iv::Width, 40);
   Set(image, iv::Height, 30);
-  Run(cvx_Script_setImageThumb, image, sprite, kNull);
+  Run(cvx_Script_setImageThumb, image, sprite, game::c_NULL);
   EXPECT_DOUBLE_EQ(B(image, "image_xscale"), 30.0 / 64);
   EXPECT_TRUE(errors.empty()) << errors;
   // A sprite that does not exist: the fields as the queries give them, and

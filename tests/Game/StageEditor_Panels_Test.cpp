@@ -249,6 +249,21 @@ TEST_F(StageEditorPanelsTest, TheRoomInformationBindings) {
   ASSERT_TRUE(Step(1));
   EXPECT_EQ(Text(BoxAt(r, instance::PosXBox, 2), instance::Value), "0.50");
 
+  // With no background in the stage's list a committed number says there is
+  // no picture (not a range from 0 to -1).
+  {
+    const double empty = BoxAt(r, instance::ImageBox, 3);
+    AnswerDialogs({"ok"});
+    Type(empty, "0");
+    Set(empty, instance::isFocus, 0);
+    Set(empty, instance::Edited, 1);
+    Set(empty, instance::Decide, 1);
+    ASSERT_TRUE(Step(1)) << errors;
+    EXPECT_NE(debug.find("背景画像がありません。"), std::string::npos) << debug;
+    EXPECT_EQ(debug.find("画像番号は 0 から -1 までです。"), std::string::npos);
+    Set(empty, instance::Decide, 0);
+    Set(empty, instance::Edited, 0);
+  }
   // Two backgrounds in the stage's list.
   const double b0 = Num(Fn(vxf_background_create_colour, 16, 16, 255));
   const double b1 = Num(Fn(vxf_background_create_colour, 16, 16, 65280));

@@ -13,6 +13,7 @@
 #include "Code/Code_Constant.h"
 #include "Game/Game_Golden.h"
 #include "Game/Game_StageFixture.h"
+#include "Game/Game_TileChain.h"
 #include "InputScript/InputScript.h"
 #include "Sprite/Sprite_ImageFiles.h"
 
@@ -131,6 +132,17 @@ class StageEditorPlaybackTest : public GameStageTest {
     Mode(1);
     RunTo(30);
     return editor;
+  }
+  // A stage played: through the set-up room into the play room, the play
+  // set-up's choice of character answered; false when it is not reached.
+  bool PlayStage(const char* name) {
+    cvx::Global(global::LoadMapData) = name;
+    cvx::Global(global::EditFlag) = 0;
+    AnswerDialogs({"yes"});
+    CObjInstance* any = First(object::objMapCache);
+    cvx::Builtin(&any, &any, vxf_room_goto, room::rmStageSetup);
+    for (int i = 0; i < 8 && Real(First(object::objMapCache), "room") != room::rmStageMain; ++i) Run(1);
+    return Real(First(object::objMapCache), "room") == room::rmStageMain;
   }
   int steps = 0;
   std::vector<double> Selection() {
@@ -260,14 +272,8 @@ step 56
     EXPECT_TRUE(ReadBytes(folder + "/data/Map/TestStage/Edited" + ending) == ReadBytes(Original(ending))) << ending;
 
   // The saved stage plays.
-  cvx::Global(global::LoadMapData) = "TestStage/Edited.dat";
-  cvx::Global(global::EditFlag) = 0;
   cvx::Slot(editor, instance::SaveFlag) = 0;
-  AnswerDialogs({"yes"});  // the play set-up's choice of character
-  CObjInstance* any = First(object::objMapCache);
-  cvx::Builtin(&any, &any, vxf_room_goto, room::rmStageSetup);
-  for (int i = 0; i < 8 && Real(First(object::objMapCache), "room") != room::rmStageMain; ++i) Run(1);
-  ASSERT_EQ(Real(First(object::objMapCache), "room"), room::rmStageMain) << Log();
+  ASSERT_TRUE(PlayStage("TestStage/Edited.dat")) << Log();
   Run(30);
   EXPECT_EQ(Instances(object::objBlock).size(), blocksAfter.size());
   EXPECT_EQ(Instances(object::objTile).size(), tilesAfter.size());
@@ -412,6 +418,148 @@ TEST_F(StageEditorPlaybackTest, ThePanelsMatchTheirGoldenImage) {
                                     ScreenRgba(0, 0, 1280, 720), 1280, 720);
   EXPECT_GE(off, 0);
   EXPECT_LE(off, 400) << "channels differ from the golden image";
+}
+
+// End to end, as a level designer works: the game's stage opened in the
+// editor with Home, the speed 0.37 typed into layer 0's speed box of the
+// room information, a chain of 40 tiles built with clicks and Control+E,
+// each tile linked to the one placed after it (children before their
+// parents in the tile list), Control+S; then the saved stage played. The
+// speed is 0.37, and the chain hangs and turns with its root as the tile
+// rule places it.
+TEST_F(StageEditorPlaybackTest, ASpeedAndAChildFirstChainSurviveTheEditorAndPlay) {
+  ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
+  cvx::Global(global::rootDir) = folder.c_str();
+  cvx::Global(global::tempDir) = (folder + "/tmp").c_str();
+  std::system(("mkdir -p '" + folder + "/tmp'").c_str());
+  cvx::Global(global::DevelopMode) = 1;
+  const std::string saved = folder + "/data/Map/TestStage/Chain.dat";
+  AnswerDialogs({Original(".dat")});
+  auto tap = [&](int32_t key) {
+    KeyDown(key);
+    Run(1);
+    KeyUp(key);
+    Run(1);
+  };
+  tap(36);  // Home: the stage in the editor
+  CObjInstance* editor = Editor();
+  ASSERT_NE(editor, nullptr) << Log();
+  Run(6);
+  CObjInstance* s = editor;
+  auto view = [&](int axis) { return cvx::Num(cvx::Var(s, axis ? vxv_view_yview : vxv_view_xview, 0)); };
+  auto click = [&](double wx, double wy) {
+    const int x = int(std::lround(wx)), y = int(std::lround(wy));
+    MouseMove(x, y);
+    Run(1);
+    MouseDown(1, x, y);
+    Run(1);
+    MouseUp(1, x, y);
+    Run(1);
+  };
+  // A widget's middle, in window pixels.
+  auto at = [&](double widget, bool vertical) {
+    CObjInstance* w = Instance_Find(int32_t(widget));
+    return cvx::Num(cvx::Var(w, vertical ? vxv_y : vxv_x)) - view(vertical) +
+           cvx::Num(cvx::Slot(w, vertical ? instance::Height : instance::Width)) / 2;
+  };
+
+  // The room information: layer 0's horizontal speed box, 0.37 typed, Enter.
+  const double roomsButton = cvx::Num(cvx::Slot(editor, instance::MapRoomInfoButton));
+  click(at(roomsButton, false), at(roomsButton, true));
+  Run(6);
+  CObjInstance* rooms = First(object::objMapRoomInfo);
+  ASSERT_NE(rooms, nullptr);
+  const double speedBox = cvx::Num(cvx::Read(cvx::Slot(rooms, instance::SpdXBox), 0));
+  click(at(speedBox, false), at(speedBox, true));
+  for (const char c : std::string("0.37")) {
+    KeyDown(c == '.' ? 190 : c);
+    Type(std::string(1, c).c_str());
+    Run(1);
+    KeyUp(c == '.' ? 190 : c);
+    Run(1);
+  }
+  tap(13);
+  click(at(roomsButton, false), at(roomsButton, true));  // the window closes
+  Run(6);
+  EXPECT_EQ(ValueText(cvx::SlotOf(speedBox, instance::Value)), "0.37");
+  EXPECT_NEAR(cvx::Num(cvx::Var(s, vxv_background_hspeed, 0)), 0.37, 1e-6);
+
+  // The chain, in tile mode with the 64 x 48 step picture, in the sky far
+  // right of the stage: tile k placed, then tile k - 1 selected and linked
+  // to it with Control+E over it.
+  Mode(1);
+  CObjInstance* panel = Instance_Find(cvx::ToInt(cvx::Slot(editor, instance::MapSpriteList)));
+  cvx::Slot(panel, instance::SelectedIndex) = 2;
+  for (int pan = 0; pan < 5; ++pan) {  // Space and left drags: 5,500 pixels to the right
+    MouseMove(1200, 400);
+    Run(1);
+    KeyDown(32);
+    MouseDown(1, 1200, 400);
+    Run(1);
+    MouseMove(100, 400);
+    Run(1);
+    MouseUp(1, 100, 400);
+    KeyUp(32);
+    Run(1);
+  }
+  Run(2);
+  ASSERT_NEAR(view(0), 5500, 1) << view(1);
+  const size_t before = Instances(object::objTile).size();
+  const int n = 40;
+  auto place = [&](int k) { return std::pair<double, double>{260 + 90 * (k % 10), 200 + 90 * (k / 10)}; };
+  auto linkKey = [&] {
+    KeyDown(17);
+    KeyDown(69);
+    Run(1);
+    KeyUp(69);
+    KeyUp(17);
+    Run(1);
+  };
+  for (int k = 0; k < n; ++k) {
+    const auto [x, y] = place(k);
+    if (!Selection().empty()) click(1200, 690);  // empty ground: the selection goes
+    click(x, y);                                   // and a tile is placed there
+    ASSERT_EQ(Instances(object::objTile).size(), before + size_t(k) + 1)
+        << k << " view " << view(0) << "," << view(1) << " sel " << Selection().size() << " over "
+        << Real(First(object::objMouse), "x") << "," << Real(First(object::objMouse), "y");
+    if (k == 0) continue;
+    const auto [cx, cy] = place(k - 1);
+    click(cx + 20, cy + 20);  // the child
+    MouseMove(int(x) + 20, int(y) + 20);
+    Run(1);
+    linkKey();  // over its parent
+  }
+  ASSERT_TRUE(Running()) << Log();
+  const std::vector<CObjInstance*> tiles = Instances(object::objTile);
+  const std::vector<CObjInstance*> made(tiles.begin() + long(before), tiles.end());
+  ASSERT_EQ(made.size(), size_t(n));
+  for (int k = 0; k + 1 < n; ++k)
+    ASSERT_EQ(cvx::Num(cvx::Slot(made[size_t(k)], instance::ParentBlock)), made[size_t(k) + 1]->id) << k;
+  AnswerDialogs({saved});
+  KeyDown(17);
+  KeyDown(83);
+  Run(1);
+  KeyUp(83);
+  KeyUp(17);
+  Run(2);
+  ASSERT_EQ(Real(editor, "SaveFlag"), 0) << Log();
+
+  // Played.
+  ASSERT_TRUE(PlayStage("TestStage/Chain.dat")) << Log();
+  Run(2);
+  CObjInstance* any = First(object::objMapCache);
+  EXPECT_NEAR(cvx::Num(cvx::Var(any, vxv_background_hspeed, 0)), 0.37, 1e-6);
+  const std::vector<CObjInstance*> all = Instances(object::objTile);
+  ASSERT_GE(all.size(), size_t(n));
+  std::vector<CObjInstance*> chain(all.end() - n, all.end());
+  // Root first; the root turned by 30 degrees, and the chain with it.
+  std::vector<CObjInstance*> rootFirst(chain.rbegin(), chain.rend());
+  EXPECT_EQ(TileChain::LinkMismatch(rootFirst), "");
+  cvx::Slot(rootFirst[0], instance::Angle) = cvx::Num(cvx::Slot(rootFirst[0], instance::Angle)) + 30;
+  Run(1);
+  EXPECT_EQ(TileChain::LinkMismatch(rootFirst), "");
+  EXPECT_NEAR(Real(rootFirst[n - 1], "image_angle"), 30, 1e-6);
+  EXPECT_EQ(Failures(), "");
 }
 
 }  // namespace

@@ -223,6 +223,18 @@ TEST_F(StageEditorSelectTest, CopyAndPasteCentreTheGroupOnTheMouse) {
   Instance_Destroy(Of(p));
   Chord({17, 86});
   EXPECT_EQ(Selection().size(), 1u);
+  // A selected element that went is left out of the copy and of its centre:
+  // the one left is pasted right under the mouse.
+  const double r = Create(600, 200, object::objBlock);
+  Select({q, r});
+  Instance_Destroy(Of(q));
+  Chord({17, 67});
+  EXPECT_EQ(list(instance::CopyBuffer), (std::vector<double>{r}));
+  EXPECT_EQ(list(instance::CopyOffsetX), (std::vector<double>{0}));
+  Chord({17, 86});
+  ASSERT_EQ(Selection().size(), 1u);
+  EXPECT_EQ(F(Selection()[0], instance::PosX), 400);
+  EXPECT_EQ(F(Selection()[0], instance::PosY), 400);
 }
 
 TEST_F(StageEditorSelectTest, PastedChildrenFollowTheirPastedParentOrStandAlone) {

@@ -140,6 +140,20 @@ TEST_F(DialogTest, ModalDialogsTakeTheirAnswersInOrder) {
   EXPECT_FALSE(Code_Error_RunAborted());
 }
 
+// A modal dialog cannot wait for steps: it takes a line asking for some at
+// once, as the answer after the prefix; a line that only looks like one is
+// an answer as it stands.
+TEST_F(DialogTest, ModalDialogsTakeADelayedAnswerAtOnce) {
+  DialogAnswers_SetText("after 30 steps: Alice\nafter 1 step: yes\nafter 3 steps:\nafter x steps: Bob\n");
+  EXPECT_EQ(DialogAnswers_NextDelay(), 30);
+  EXPECT_EQ(Text("get_string", {"Name?", "Bob"}), "Alice");
+  EXPECT_EQ(DialogAnswers_NextDelay(), 1);
+  EXPECT_EQ(Number("show_question", {"Sure?"}), 1);
+  EXPECT_EQ(Text("get_string", {"Name?", "Bob"}), "") << "an empty entry";
+  EXPECT_EQ(DialogAnswers_NextDelay(), 0);
+  EXPECT_EQ(Text("get_string", {"Name?", "Bob"}), "after x steps: Bob");
+}
+
 TEST_F(DialogTest, AsynchronousDialogsDeliverEvent63OneAfterTheOther) {
   DialogAnswers_SetText("Alice\n<cancel>\nno\nyes\nok\nab\tsecret\n<cancel>\n");
   const double first = Number("get_string_async", {"Name?", "Bob"});

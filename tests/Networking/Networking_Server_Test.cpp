@@ -195,3 +195,34 @@ TEST_F(NetServer, ABlockingConnectToAClosedPortOrAnUnknownHostFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two hundred connects at once all get through the listen queue: each is
+// greeted before the first retry of a turned-away connect would come (1 s).
+TEST_F(NetServer, TwoHundredSimultaneousConnectsAreAllGreeted) {
+  int port = 0;
+  ASSERT_GE(MakeServer("network_create_server", NET_TYPE_TCP, NET_MAX_CLIENTS, &port), 0);
+  constexpr int kPeers = 200;
+  std::vector<int> fds;
+  const sockaddr_in to = Peer::Loopback(port);
+  for (int i = 0; i < kPeers; ++i) {
+    fds.push_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+    connect(fds.back(), reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  }
+  std::vector<std::string> got(kPeers);
+  auto greeted = [&] {
+    int n = 0;
+    for (int i = 0; i < kPeers; ++i) {
+      char buf[NET_GREETING_SIZE];
+      const ssize_t k = recv(fds[i], buf, sizeof buf - got[i].size(), MSG_DONTWAIT);
+      if (k > 0) got[i].append(buf, size_t(k));
+      n += got[i] == std::string(NET_GREETING, NET_GREETING_SIZE);
+    }
+    return n;
+  };
+  EXPECT_TRUE(PumpUntil([&] { return greeted() == kPeers; }, 900)) << greeted() << " of " << kPeers;
+  for (int fd : fds) close(fd);
+}
+
+}  // namespace

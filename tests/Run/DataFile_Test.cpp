@@ -41,7 +41,7 @@ TEST(DataFile, BuilderOutputRoundTripsEveryChunk) {
 
   // Header: the fixed points and our fields.
   uint32_t h = f.C(TAG_GEN8).body;
-  EXPECT_EQ(DataCheck_FormatNumber(f.img), 13u);
+  EXPECT_EQ(DataCheck_FormatNumber(f.img), 14u);
   EXPECT_EQ(f.Str(h + GEN8_NAME), "TestGame");
   EXPECT_EQ(f.Str(h + 8), "Default");  // word 2: the config name
   EXPECT_EQ(f.Str(h + GEN8_DISPLAY_NAME), "Test Game");

@@ -216,6 +216,13 @@ TEST(SkeletonEvents, KeysReachTheStatesListenerOncePerPass) {
   EXPECT_EQ(heard, (std::vector<std::string>{"step 1 left 1"}));
   state.Update(0.6f);  // 0.5, then the end and the start of the next loop
   EXPECT_EQ(heard, (std::vector<std::string>{"step 1 left 1", "step 2 right 1", "step 3 left 1", "step 1 left 1"}));
+  // Played once, the keys fire once, the one at the end too.
+  state.ClearTrack(1);
+  heard.clear();
+  state.SetAnimation(2, &d->animations[0], false);
+  state.Update(1);  // just to the end
+  state.Update(0.5f);
+  EXPECT_EQ(heard, (std::vector<std::string>{"step 1 left 2", "step 2 right 2", "step 3 left 2"}));
   // Events change nothing in the pose.
   k.x = 3;
   state.Apply(&k);

@@ -11,6 +11,60 @@
 
 using namespace skel;
 
+namespace {
+
+// A skeleton of the format read: IK constraints, events, inherit flags,
+// flips, an additive slot, a vertex list bounding box, deform, draw-order,
+// IK and event timelines.
+const char kFormat[] = R"({
+  "skeleton": { "spine": "2.1.27" },
+  "bones": [
+    { "name": "root" },
+    { "name": "upper", "parent": "root", "length": 10, "inheritScale": false },
+    { "name": "lower", "parent": "upper", "x": 10, "length": 10, "inheritRotation": false, "flipX": true },
+    { "name": "goal", "parent": "root", "x": 15 }
+  ],
+  "slots": [
+    { "name": "a", "bone": "root", "attachment": "sheet" },
+    { "name": "b", "bone": "root", "additive": true },
+    { "name": "c", "bone": "root", "attachment": "box" }
+  ],
+  "ik": [ { "name": "reach", "bones": [ "upper", "lower" ], "target": "goal", "mix": 0.75, "bendPositive": false } ],
+  "events": { "step": { "int": 3, "string": "left" } },
+  "skins": { "default": {
+    "a": { "sheet": { "type": "mesh", "path": "body", "uvs": [ 0, 0, 1, 0, 1, 1 ], "triangles": [ 0, 1, 2 ],
+                      "vertices": [ 0, 0, 8, 0, 8, 8 ], "hull": 3 } },
+    "c": { "box": { "type": "boundingbox", "vertices": [ -5, -5, 5, -5, 5, 5, -5, 5 ] } }
+  } },
+  "animations": { "go": {
+    "bones": { "lower": { "flipX": [ { "time": 0, "x": false }, { "time": 0.5, "x": true } ] } },
+    "ik": { "reach": [ { "time": 0, "mix": 1, "bendPositive": true, "curve": "stepped" }, { "time": 1, "mix": 0 } ] },
+    "ffd": { "default": { "a": { "sheet": [ { "time": 0 }, { "time": 1.5, "offset": 2, "vertices": [ 1, 2, 3 ] } ] } } },
+    "drawOrder": [ { "time": 0.25, "offsets": [ { "slot": "a", "offset": 2 } ] }, { "time": 2 } ],
+    "events": [ { "time": 0.5, "name": "step" }, { "time": 0.75, "name": "step", "int": 7 } ]
+  } }
+})";
+
+// The text with its first from replaced by to.
+std::string Edited(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The text with its first from replaced by to is refused with a message
+// holding message.
+void ExpectRefused(const std::string& text, const Atlas& atlas, const char* from, const char* to,
+                   const char* message) {
+  const std::string t = Edited(text, from, to);
+  std::string error;
+  EXPECT_EQ(Json_ReadSkeleton(t.data(), t.size(), atlas, &error), nullptr) << to;
+  EXPECT_NE(error.find(message), std::string::npos) << to << " gave " << error;
+}
+
+}  // namespace
+
 TEST(SkeletonAtlas, PagesAndRegionsOfTheTestSkeleton) {
   SkeletonTest_Stickman s;
   ASSERT_EQ(s.atlas.pages.size(), 1u) << s.error;
@@ -128,15 +182,7 @@ TEST(SkeletonJson, BadNamesCyclesIndicesAndRegionsAreRefused) {
   };
   SkeletonTest_Stickman base;
   const std::string text = SkeletonTest_File("stickman.json");
-  for (const Case& c : cases) {
-    std::string t = text;
-    const size_t at = t.find(c.from);
-    ASSERT_NE(at, std::string::npos) << c.from;
-    t.replace(at, std::string(c.from).size(), c.to);
-    std::string error;
-    EXPECT_EQ(Json_ReadSkeleton(t.data(), t.size(), base.atlas, &error), nullptr) << c.to;
-    EXPECT_NE(error.find(c.message), std::string::npos) << c.to << " gave " << error;
-  }
+  for (const Case& c : cases) ExpectRefused(text, base.atlas, c.from, c.to, c.message);
   std::string error;
   EXPECT_EQ(Json_ReadSkeleton(text.data(), 200, base.atlas, &error), nullptr);
   EXPECT_NE(error.find("not JSON"), std::string::npos) << error;
@@ -144,50 +190,6 @@ TEST(SkeletonJson, BadNamesCyclesIndicesAndRegionsAreRefused) {
   EXPECT_EQ(Json_ReadSkeleton("{}", 2, base.atlas, &error), nullptr);
   EXPECT_NE(error.find("no bones"), std::string::npos) << error;
 }
-
-namespace {
-
-// A skeleton of the format read: IK constraints, events, inherit flags,
-// flips, an additive slot, a vertex list bounding box, deform, draw-order,
-// IK and event timelines.
-const char kFormat[] = R"({
-  "skeleton": { "spine": "2.1.27" },
-  "bones": [
-    { "name": "root" },
-    { "name": "upper", "parent": "root", "length": 10, "inheritScale": false },
-    { "name": "lower", "parent": "upper", "x": 10, "length": 10, "inheritRotation": false, "flipX": true },
-    { "name": "goal", "parent": "root", "x": 15 }
-  ],
-  "slots": [
-    { "name": "a", "bone": "root", "attachment": "sheet" },
-    { "name": "b", "bone": "root", "additive": true },
-    { "name": "c", "bone": "root", "attachment": "box" }
-  ],
-  "ik": [ { "name": "reach", "bones": [ "upper", "lower" ], "target": "goal", "mix": 0.75, "bendPositive": false } ],
-  "events": { "step": { "int": 3, "string": "left" } },
-  "skins": { "default": {
-    "a": { "sheet": { "type": "mesh", "path": "body", "uvs": [ 0, 0, 1, 0, 1, 1 ], "triangles": [ 0, 1, 2 ],
-                      "vertices": [ 0, 0, 8, 0, 8, 8 ], "hull": 3 } },
-    "c": { "box": { "type": "boundingbox", "vertices": [ -5, -5, 5, -5, 5, 5, -5, 5 ] } }
-  } },
-  "animations": { "go": {
-    "bones": { "lower": { "flipX": [ { "time": 0, "x": false }, { "time": 0.5, "x": true } ] } },
-    "ik": { "reach": [ { "time": 0, "mix": 1, "bendPositive": true, "curve": "stepped" }, { "time": 1, "mix": 0 } ] },
-    "ffd": { "default": { "a": { "sheet": [ { "time": 0 }, { "time": 1.5, "offset": 2, "vertices": [ 1, 2, 3 ] } ] } } },
-    "drawOrder": [ { "time": 0.25, "offsets": [ { "slot": "a", "offset": 2 } ] }, { "time": 2 } ],
-    "events": [ { "time": 0.5, "name": "step" }, { "time": 0.75, "name": "step", "int": 7 } ]
-  } }
-})";
-
-// The text with its first from replaced by to.
-std::string Edited(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
-}  // namespace
 
 TEST(SkeletonJson, ConstraintsEventsFlagsAndTheirTimelinesRead) {
   SkeletonTest_Stickman base;
@@ -246,11 +248,7 @@ TEST(SkeletonJson, ConstraintsEventsFlagsAndTheirTimelinesRead) {
       {"\"name\": \"step\" }", "\"name\": \"jump\" }", "unknown event \"jump\""},
       {"\"additive\": true", "\"additive\": 1", "is not true or false"},
   };
-  for (const Case& c : bad) {
-    const std::string t = Edited(kFormat, c.from, c.to);
-    EXPECT_EQ(Json_ReadSkeleton(t.data(), t.size(), base.atlas, &error), nullptr) << c.to;
-    EXPECT_NE(error.find(c.message), std::string::npos) << c.to << " gave " << error;
-  }
+  for (const Case& c : bad) ExpectRefused(kFormat, base.atlas, c.from, c.to, c.message);
 }
 
 TEST(SkeletonJson, WhatTheFormatNeverHadIsRefusedNamingIt) {
@@ -275,12 +273,7 @@ TEST(SkeletonJson, WhatTheFormatNeverHadIsRefusedNamingIt) {
       {"\"skins\": {", "\"skins\": [ { \"name\": \"default\" } ], \"unread\": {", "skins given as a list are not part of"},
   };
   SkeletonTest_Stickman base;
-  for (const Case& c : cases) {
-    const std::string t = Edited(kFormat, c.from, c.to);
-    std::string error;
-    EXPECT_EQ(Json_ReadSkeleton(t.data(), t.size(), base.atlas, &error), nullptr) << c.to;
-    EXPECT_NE(error.find(c.feature), std::string::npos) << c.to << " gave " << error;
-  }
+  for (const Case& c : cases) ExpectRefused(kFormat, base.atlas, c.from, c.to, c.feature);
   // Earlier versions of the format read.
   const std::string older = Edited(kFormat, "\"2.1.27\"", "\"2.0.11\"");
   std::string error;

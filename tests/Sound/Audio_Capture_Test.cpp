@@ -6,6 +6,7 @@
 #include "Builder/Builder_Game.h"
 #include "Run/Run_Process.h"
 #include "Sound_TestSupport.h"
+#include "Sound_WaveRun.h"
 
 namespace {
 
@@ -42,33 +43,14 @@ std::vector<uint8_t> CaptureGame() {
     }
   )"))});
   g.objects.push_back(o);
-  vxbuilder::RoomDef r;
-  r.name = "rmAudio";
-  r.speed = 60;
-  r.instances.push_back({0, 0, 0, 0, -1});
-  g.rooms.push_back(r);
-  std::vector<uint8_t> bytes;
-  std::string error;
-  EXPECT_TRUE(vxbuilder::Builder_Write(g, &bytes, &error)) << error;
-  return bytes;
+  return OneRoomGame(g, "rmAudio");
 }
 
 TEST(AudioCapture, AGameThatPlaysOneWav) {
-  char dir[] = "/tmp/vx_capture_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string folder = dir;
-  const std::vector<uint8_t> game = CaptureGame();
-  std::ofstream(folder + "/game.win", std::ios::binary).write((const char*)game.data(), std::streamsize(game.size()));
-  const std::vector<uint8_t> ogg = ReadTestFile("tone_mono.ogg");
-  std::ofstream(folder + "/tone_mono.ogg", std::ios::binary).write((const char*)ogg.data(), std::streamsize(ogg.size()));
-  std::ofstream(folder + "/alsoft.conf") << "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
-                                            "frequency = 22050\n[wave]\nfile = "
-                                         << folder << "/out.wav\n";
-  const ProcessResult r = RunProgram("timeout 30 env ALSOFT_DRIVERS=wave ALSOFT_CONF=" + folder + "/alsoft.conf " +
-                                     std::string(VX_RUNNER_PATH) + " -game " + folder + "/game.win -oldexec");
-  Wave w;
-  const bool read = ReadWave(folder + "/out.wav", &w);
-  std::system(("rm -rf " + folder).c_str());
+  const WaveRun run = RunWithWaveOutput(CaptureGame(), "", {{"tone_mono.ogg", ReadTestFile("tone_mono.ogg")}});
+  const ProcessResult& r = run.run;
+  const Wave& w = run.wave;
+  const bool read = run.read;
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("play 400001 1\n"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("stream 300000 1 0 0.50\n"), std::string::npos) << r.output;

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "Debug/Debug_Overlay.h"
+#include "Graphics_API/Graphics_API_Batch.h"
+#include "Graphics_API/Graphics_API_Device.h"
 #include "IO/LoadSave.h"
 #include "Platform/Timing.h"
 #include "Sound/Audio_Ogg.h"
@@ -372,6 +374,14 @@ TEST_F(AudioSyncTest, StartPlaysFromTwoBuffersAhead) {
   EXPECT_EQ(lines[0].rfind("Audio Sync Debug 0, 2 channels, ", 0), 0u) << lines[0];
   std::sscanf(lines[1].c_str(), "%d buffers queued", &queued);
   EXPECT_EQ(queued, 2);
+  // The overlay draws the group: its lines' glyphs and the buffers' boxes.
+  static int drawn;
+  drawn = 0;
+  Graphics_Hooks.batchDrawn = [](int, const GraphicsTexture*, int, const void*, int count) { drawn += count; };
+  DebugOverlay_Audio.drawSyncDebug();
+  GraphicsFlush();
+  Graphics_Hooks.batchDrawn = nullptr;
+  EXPECT_GT(drawn, 6 * 2 * 4) << "more than the two boxes";
   // While the overlay shows the group, its thread's turns are timed.
   ASSERT_TRUE(WaitSyncTurns(g, 3));
   const std::vector<OggTimingRecord> timed = OggTiming_Prune(Timing_Time());

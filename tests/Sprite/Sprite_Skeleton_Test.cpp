@@ -3,7 +3,11 @@
 // pose event, copies, and collisions against the bounding polygons.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <climits>
+#include <filesystem>
+#include <fstream>
 
 #include "Object/Object_GameFixture.h"
 #include "Graphics/Graphics_ViewDraw.h"
@@ -210,6 +214,23 @@ TEST_F(SkeletonSprite, AJsonFileLoadsWithTheAtlasBesideIt) {
     EXPECT_NE(debug.find(line), std::string::npos) << line << debug;
   // A ".json" that is no skeleton is tried as an image, and fails as one.
   EXPECT_EQ(Sprite_Add((std::string(VX_TEST_SOURCE_DIR) + "/Sprite/data/missing.json").c_str(), o), -1);
+}
+
+TEST_F(SkeletonSprite, AFileOfWhatTheFormatNeverHadIsRefusedNamingTheFile) {
+  char dir[] = "/tmp/vx_skeleton_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string base = std::string(dir) + "/clipped";
+  std::string json = SkeletonTest_File("stickman.json");
+  const std::string box = "\"type\": \"boundingbox\"";
+  json.replace(json.find(box), box.size(), "\"type\": \"clipping\"");
+  std::ofstream(base + ".json", std::ios::binary) << json;
+  std::ofstream(base + ".atlas", std::ios::binary) << SkeletonTest_File("stickman.atlas");
+  SpriteLoadOptions o;
+  EXPECT_EQ(Sprite_Add((base + ".json").c_str(), o), -1);
+  const std::string line =
+      "Error: skeleton \"" + base + ".json\": clipping attachments are not part of the skeleton format this runner reads\n";
+  EXPECT_NE(debug.find(line), std::string::npos) << debug;
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SkeletonSprite, InstancesCollideThroughTheBoundingPolygons) {

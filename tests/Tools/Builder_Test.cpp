@@ -10,6 +10,7 @@
 #include "Builder/Builder_Image.h"
 #include "Builder/Builder_Json.h"
 #include "Builder/Builder_Names.h"
+#include "Code/Code_Constant.h"
 #include "Run/Run_ChunkCheck.h"
 #include "Run/Run_ChunkFormat.h"
 
@@ -292,6 +293,30 @@ TEST(BuilderNames, TheBuiltinsRecordsAreDefinedOnce) {
   EXPECT_NE(source.find("#include \"B.h\""), std::string::npos);
   EXPECT_NE(source.find("LinkName vxf_min{\"min\", -1, 0, nullptr};"), std::string::npos) << source;
   EXPECT_NE(source.find("LinkName vxv_x{\"x\", -1, LINK_BUILTIN_VARIABLE, nullptr};"), std::string::npos) << source;
+}
+
+// The runner's constants reach compiled code as vxc_ names with the values a
+// script sees: a name defined twice keeps the value the runner's look-up
+// finds, and a name that is a C++ keyword is left out.
+TEST(BuilderNames, TheRuntimeConstantsAreTheValuesScriptsSee) {
+  std::vector<std::string> functions, variables;
+  vxbuilder::RuntimeConstants constants;
+  vxbuilder::Builder_RuntimeNames(&functions, &variables, &constants);
+  std::set<std::string> seen;
+  for (const auto& [name, value] : constants) {
+    EXPECT_TRUE(seen.insert(name).second) << name << " twice";
+    double runner = 0;
+    ASSERT_TRUE(Code_Constant_Find(name.c_str(), &runner)) << name;
+    EXPECT_EQ(value, runner) << name;
+  }
+  for (const char* name : {"vk_home", "vk_pagedown", "mb_left", "c_white", "bm_add", "ds_type_grid", "noone"})
+    EXPECT_TRUE(seen.count(name)) << name;
+  EXPECT_FALSE(seen.count("true"));
+  std::string header, source;
+  vxbuilder::Builder_BuiltinNames({}, {}, "B.h", &header, &source, {{"vk_home", 36}, {"pi", 3.1415927410125732}});
+  EXPECT_NE(header.find("constexpr double vxc_vk_home = 36;\nconstexpr double vxc_pi = 3.1415927410125732;\n"),
+            std::string::npos)
+      << header;
 }
 
 }  // namespace

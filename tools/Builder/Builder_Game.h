@@ -116,6 +116,15 @@ struct CodeDef {
   std::string name;  // the compiled function's name without "cvx_"
   uint32_t kind = 1;
   Text source;
+  // The unit's bytecode as the runner's compiler made it (Builder_CompileCode),
+  // empty when it has none: the code bytes, the debug-info entries (code
+  // offset, source position pairs), and the texts of its string constants,
+  // which its push.s operands name from stringBase on (the writer turns them
+  // into indices of the data file's texts).
+  std::vector<uint8_t> bytecode;
+  std::vector<int32_t> debugInfo;
+  std::vector<std::string> strings;
+  int32_t stringBase = 0;
 };
 
 struct ShaderDef {
@@ -218,6 +227,13 @@ struct GameDef {
   std::vector<DataFileDef> dataFiles;
   std::vector<std::optional<CodeDef>> code;
   std::vector<std::string> globalSlots, instanceSlots;
+  // Builder_Write compiles every code entry that has source into bytecode
+  // first (Builder_CompileCode); vx_build sets it.
+  bool bytecode = false;
+  // The user variables the bytecode names, in id order, and whether the
+  // code declares each global (Builder_CompileCode).
+  std::vector<std::string> userVariables;
+  std::vector<bool> userDeclaredGlobal;
   // Indices the description fixes for its resources ("index" in the JSON):
   // checked when it is read, and asserted again in the generated names.
   struct IndexPin {
@@ -241,5 +257,15 @@ struct GameDef {
 // Writes the data file. False with *error when the description is unusable
 // (frames of different sizes, an undecodable image...).
 bool Builder_Write(const GameDef& game, std::vector<uint8_t>* out, std::string* error);
+
+// Compiles every code entry of the game that has source with the runner's
+// own compiler, as the runner does at load (the same built-ins, constants,
+// resources and order), and stores each unit's bytecode, debug information
+// and string constants in its CodeDef, and the user variable names in
+// game->userVariables. The compile runs in a child process, so that the
+// runtime's tables of the caller stay as they are. A unit that does not
+// compile gets no bytecode (the runner compiles it at load and shows the
+// error there). False with *error when the pass itself fails.
+bool Builder_CompileCode(GameDef* game, std::string* error);
 
 }  // namespace vxbuilder

@@ -5,6 +5,7 @@
 // for every built-in function and variable. docs/architecture.md shows the
 // header.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Builder/Builder_Game.h"
@@ -23,13 +24,19 @@ struct NamesOptions {
 bool Builder_NamesHeader(const GameDef& game, const NamesOptions& options, std::string* out, std::string* error);
 
 // The runner's built-in function and variable names, in registration order,
-// each once, identifiers only (registers them in this process).
-void Builder_RuntimeNames(std::vector<std::string>* functions, std::vector<std::string>* variables);
+// each once, identifiers only (registers them in this process); and, when
+// asked, its built-in constants with their values (a name added twice keeps
+// its later value, as the runner's look-up does).
+using RuntimeConstants = std::vector<std::pair<std::string, double>>;
+void Builder_RuntimeNames(std::vector<std::string>* functions, std::vector<std::string>* variables,
+                          RuntimeConstants* constants = nullptr);
 
 // The shared link records of those names: vxf_<function> and vxv_<variable>,
 // declared in the header and defined once in the source, which also defines
-// Game_BuiltinNames(), the table that holds them all.
+// Game_BuiltinNames(), the table that holds them all; each constant becomes
+// vxc_<constant>, a constexpr double in the header.
 void Builder_BuiltinNames(const std::vector<std::string>& functions, const std::vector<std::string>& variables,
-                          const std::string& headerName, std::string* header, std::string* source);
+                          const std::string& headerName, std::string* header, std::string* source,
+                          const RuntimeConstants& constants = {});
 
 }  // namespace vxbuilder

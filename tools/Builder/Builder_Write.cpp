@@ -8,6 +8,7 @@
 
 #include "Builder/Builder_Blob.h"
 #include "Builder/Builder_Game.h"
+#include "Code/VM_Format.h"
 
 using namespace datafile;
 
@@ -115,6 +116,7 @@ struct Writer {
   Blob Rooms();
   Blob DataFiles();
   Blob Code();
+  std::vector<uint8_t> StringsAsTexts(const CodeDef& c);
   Blob Variables();
   Blob Audio();
   Blob Pages(const std::vector<PackedRect>& places);
@@ -584,11 +586,51 @@ Blob Writer::DataFiles() {
 }
 
 Blob Writer::Code() {
+  const bool withBytecode = game.header.format >= GEN8_BYTECODE_FROM_FORMAT;
   return Table(game.code, [&](Blob& b, const CodeDef& c, int) {
     Str(b, c.name);
     b.U32(c.kind);
     Str(b, c.source);
+    if (!withBytecode) return;
+    if (c.bytecode.empty()) {
+      for (int k = 0; k < 4; k++) b.U32(0);
+      return;
+    }
+    b.U32(uint32_t(c.bytecode.size()));
+    const uint32_t codeSlot = b.Reserve();
+    b.U32(uint32_t(c.debugInfo.size() / 2));
+    const uint32_t debugSlot = b.Reserve();
+    b.SetLocalRef(codeSlot, b.Size());
+    std::vector<uint8_t> code = StringsAsTexts(c);
+    b.Raw(code.data(), code.size());
+    if (!c.debugInfo.empty()) {
+      b.SetLocalRef(debugSlot, b.Size());
+      b.Raw(c.debugInfo.data(), c.debugInfo.size() / 2 * 8);
+    }
   });
+}
+
+// The unit's bytecode with each push.s of one of its own string constants
+// naming that text among the data file's texts instead.
+std::vector<uint8_t> Writer::StringsAsTexts(const CodeDef& c) {
+  std::vector<uint8_t> code = c.bytecode;
+  for (size_t at = 0; at + 4 <= code.size();) {
+    uint32_t word;
+    std::memcpy(&word, &code[at], 4);
+    const uint32_t op = VM_Op(word), t1 = VM_T1(word);
+    const size_t operand = (op & VM_OPBIT_OPERAND) ? VM_OperandSize[t1] : 0;
+    if (op == OP_PUSH && t1 == VT_S && at + 8 <= code.size()) {
+      int32_t index;
+      std::memcpy(&index, &code[at + 4], 4);
+      const int64_t own = int64_t(index) - c.stringBase;
+      if (own >= 0 && own < int64_t(c.strings.size())) {
+        const uint32_t text = TextId(c.strings[size_t(own)]);
+        std::memcpy(&code[at + 4], &text, 4);
+      }
+    }
+    at += 4 + operand;
+  }
+  return code;
 }
 
 Blob Writer::Variables() {
@@ -597,6 +639,14 @@ Blob Writer::Variables() {
   b.U32(uint32_t(game.instanceSlots.size()));
   for (const std::string& s : game.globalSlots) Str(b, s);
   for (const std::string& s : game.instanceSlots) Str(b, s);
+  if (game.header.format >= GEN8_BYTECODE_FROM_FORMAT) {
+    b.U32(uint32_t(game.userVariables.size()));
+    for (size_t k = 0; k < game.userVariables.size(); k++) {
+      Str(b, game.userVariables[k]);
+      const bool declared = k < game.userDeclaredGlobal.size() && game.userDeclaredGlobal[k];
+      b.U32(declared ? VARI_USER_DECLARED_GLOBAL : 0);
+    }
+  }
   return b;
 }
 
@@ -659,7 +709,14 @@ Blob Writer::Strings(std::vector<uint32_t>* textAt) {
 
 }  // namespace
 
-bool Builder_Write(const GameDef& game, std::vector<uint8_t>* out, std::string* error) {
+bool Builder_Write(const GameDef& description, std::vector<uint8_t>* out, std::string* error) {
+  GameDef compiled;
+  if (description.bytecode) {
+    compiled = description;
+    if (!Builder_CompileCode(&compiled, error)) return false;
+    compiled.bytecode = false;
+  }
+  const GameDef& game = description.bytecode ? compiled : description;
   Writer w{game, error};
   if (!w.Images()) return false;
   std::vector<PackedRect> places;
