@@ -179,9 +179,6 @@ bool Code_Constant_Prepare() {
   return ok;
 }
 
-int32_t Code_Constant_Count() { return g_count; }
-const char* Code_Constant_NameAt(int32_t i) { return i >= 0 && i < g_count ? g_constants[i].name : nullptr; }
-
 void Code_Constant_AddCallConventions() {
   Code_Constant_Add("dll_cdecl", 0);
   Code_Constant_Add("dll_stdcall", 1);

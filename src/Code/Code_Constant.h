@@ -13,11 +13,6 @@ void Code_Constant_Init();
 // with the external built-ins (while the Steam switch is off).
 void Code_Constant_AddCallConventions();
 
-// The table's entries in the order they were added, for the lists that
-// check it: the count, and the name of entry i (null outside 0 to count - 1).
-int32_t Code_Constant_Count();
-const char* Code_Constant_NameAt(int32_t i);
-
 // The value of the constant of that name, compared without regard to
 // letter case, newest first; false when none has the name.
 bool Code_Constant_Find(const char* name, double* value);

@@ -122,9 +122,10 @@ TEST(ConstantTable, EveryListedConstantWithItsValueAndNoOther) {
   }
   EXPECT_GT(listed.size(), 250u);
   for (int32_t i = 0; i < Code_Constant_Count(); ++i) {
-    const char* name = Code_Constant_NameAt(i);
+    const char* name = nullptr;
     double value = 0;
-    Code_Constant_Find(name, &value);
+    EXPECT_TRUE(Code_Constant_At(i, &name, &value)) << "built-in constant " << i << " is not a real";
+    if (!name) continue;
     if (Dumping()) std::printf("constant %s %.17g\n", name, value);
     EXPECT_TRUE(listed.count(name)) << "unexpected constant " << name << " (value " << value << ")";
   }
