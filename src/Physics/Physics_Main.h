@@ -26,6 +26,16 @@ enum PhysicsQuantity : int32_t {
   PHY_COM_Y,
   PHY_POSITION_XPREVIOUS,  // the body's position before the latest step
   PHY_POSITION_YPREVIOUS,
+  // The body's state, read only: flags as 0 or 1, mass and the rotational
+  // inertia about the body's origin as the library keeps them.
+  PHY_ACTIVE,
+  PHY_BULLET,
+  PHY_DYNAMIC,
+  PHY_FIXED_ROTATION,
+  PHY_INERTIA,
+  PHY_KINEMATIC,
+  PHY_MASS,
+  PHY_SLEEPING,
 };
 // The world's metres per pixel.
 float PhysicsWorld_Scale(CPhysicsWorld* world);

@@ -303,6 +303,14 @@ bool PhysicsObject_Get(CObjInstance* inst, PhysicsQuantity what, double* out) {
     case PHY_COM_Y: *out = b->GetWorldCenter().y; break;
     case PHY_POSITION_XPREVIOUS: *out = inst->physics->previousX; break;
     case PHY_POSITION_YPREVIOUS: *out = inst->physics->previousY; break;
+    case PHY_ACTIVE: *out = b->IsEnabled() ? 1 : 0; break;
+    case PHY_BULLET: *out = b->IsBullet() ? 1 : 0; break;
+    case PHY_DYNAMIC: *out = b->GetType() == b2_dynamicBody ? 1 : 0; break;
+    case PHY_FIXED_ROTATION: *out = b->IsFixedRotation() ? 1 : 0; break;
+    case PHY_INERTIA: *out = b->GetInertia(); break;
+    case PHY_KINEMATIC: *out = b->GetType() == b2_kinematicBody ? 1 : 0; break;
+    case PHY_MASS: *out = b->GetMass(); break;
+    case PHY_SLEEPING: *out = b->IsAwake() ? 0 : 1; break;
     default: return false;
   }
   return true;

@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "Background/Background_Class.h"
+#include "Background/Background_Main.h"
 #include "Code/Code_ValueRules.h"
 #include "Object/Object_Variables.h"
 #include "Room/Room_Main.h"
@@ -46,6 +48,15 @@ bool SetView(CObjInstance*, int32_t index, const ScriptValue* v) {
   return true;
 }
 
+// The size of background resource b (the array index; none reads
+// background 0); 0 for an index that names no background.
+template <int32_t (CBackground::*Size)() const>
+bool GetBackgroundSize(CObjInstance*, int32_t index, ScriptValue* out) {
+  const CBackground* b = Background_Data(index == ARRAY_INDEX_NONE ? 0 : index);
+  Value_SetReal(out, b ? (b->*Size)() : 0);
+  return true;
+}
+
 bool GetViewEnabled(CObjInstance*, int32_t, ScriptValue* out) {
   Value_SetReal(out, Run_Room && Run_Room->m_viewsEnabled ? 1 : 0);
   return true;
@@ -75,6 +86,8 @@ void Room_Variables_Register() {
   VX_BACKGROUND("xscale", xscale);
   VX_BACKGROUND("yscale", yscale);
   VX_BACKGROUND("alpha", alpha);
+  Variable_BuiltIn_Add("background_width", GetBackgroundSize<&CBackground::GetWidth>, nullptr);
+  Variable_BuiltIn_Add("background_height", GetBackgroundSize<&CBackground::GetHeight>, nullptr);
   Variable_BuiltIn_Add("view_enabled", GetViewEnabled, SetViewEnabled);
   VX_VIEW("visible", visible);
   VX_VIEW("xview", xview);

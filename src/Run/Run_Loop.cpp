@@ -53,7 +53,10 @@ int64_t Loop_FrameInterval() {
 }
 
 void Run_RoomSwitch() {
-  const int target = New_Room;
+  // After a fatal error the run ends: code that goes on after the report
+  // (compiled code runs until it returns) cannot turn the end into a game
+  // end, a restart or a room change.
+  const int target = Code_Error_RunAborted() ? ROOM_ABORT : New_Room;
   if (target == ROOM_NONE) return;
   if (target >= 0) {
     if (!Room_Exists(target)) {

@@ -268,7 +268,8 @@ bool Run_TurnFrame() {
 int Run_TurnEnd() {
   int exitCode = g_turnExitCode;
   if (g_turnStarted) {
-    if (Run_EndReason == RUN_END_ABORT && !GameChange_Pending()) exitCode = CODE_FATAL_EXIT_CODE;
+    if ((Run_EndReason == RUN_END_ABORT || Code_Error_RunAborted()) && !GameChange_Pending())
+      exitCode = CODE_FATAL_EXIT_CODE;
     EndGame();
     Profiler_DumpAtExit();
     Run_QuitPosted = true;  // the quit message of the run

@@ -285,19 +285,8 @@ bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& op
   }
   char path[LOADSAVE_PATH_SIZE];
   if (!LoadSave_FindReadFile(path, sizeof path, name)) return false;
-  if (EndsWithNoCase(path, ".vxs")) {
-    // A vector file replaces the record whole, or leaves it as it was.
-    CSprite* vector = NewSprite();
-    if (!vector->LoadVectorFile(path, options.originX, options.originY)) {
-      DestroySprite(vector);
-      return false;
-    }
-    DestroySprite(g_sprites.sprites[index]);
-    g_sprites.sprites[index] = vector;
-    Bind(index);
-    Sprite_MarkInstancesDirty(index);
-    return true;
-  }
+  // No vector-file case here (only sprite_add reads ".vxs" as vector data):
+  // every file is an image or a skeleton.
   return ReplaceImage(index, path, options);
 }
 

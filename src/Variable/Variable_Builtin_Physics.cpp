@@ -14,7 +14,7 @@ namespace {
 CPhysicsWorld* World() { return Run_Room ? Run_Room->m_world : nullptr; }
 
 // Whether a quantity is a length, and so converted by the world's scale.
-constexpr bool IsLength(PhysicsQuantity q) { return q != PHY_ROTATION && q != PHY_ANGULAR_VELOCITY; }
+constexpr bool IsLength(PhysicsQuantity q) { return q <= PHY_POSITION_YPREVIOUS && q != PHY_ROTATION && q != PHY_ANGULAR_VELOCITY; }
 
 template <PhysicsQuantity Q>
 bool Get(CObjInstance* inst, int32_t, ScriptValue* out) {
@@ -78,6 +78,14 @@ void Variable_Builtin_RegisterPhysics() {
   Variable_BuiltIn_Add("phy_com_y", Get<PHY_COM_Y>, nullptr);
   Variable_BuiltIn_Add("phy_position_xprevious", Get<PHY_POSITION_XPREVIOUS>, nullptr);
   Variable_BuiltIn_Add("phy_position_yprevious", Get<PHY_POSITION_YPREVIOUS>, nullptr);
+  Variable_BuiltIn_Add("phy_active", Get<PHY_ACTIVE>, nullptr);
+  Variable_BuiltIn_Add("phy_bullet", Get<PHY_BULLET>, nullptr);
+  Variable_BuiltIn_Add("phy_dynamic", Get<PHY_DYNAMIC>, nullptr);
+  Variable_BuiltIn_Add("phy_fixed_rotation", Get<PHY_FIXED_ROTATION>, nullptr);
+  Variable_BuiltIn_Add("phy_inertia", Get<PHY_INERTIA>, nullptr);
+  Variable_BuiltIn_Add("phy_kinematic", Get<PHY_KINEMATIC>, nullptr);
+  Variable_BuiltIn_Add("phy_mass", Get<PHY_MASS>, nullptr);
+  Variable_BuiltIn_Add("phy_sleeping", Get<PHY_SLEEPING>, nullptr);
   Variable_BuiltIn_Add("phy_collision_points", GetPointCount, nullptr);
   Variable_BuiltIn_Add("phy_collision_x", GetPoint<false, false>, nullptr);
   Variable_BuiltIn_Add("phy_collision_y", GetPoint<false, true>, nullptr);

@@ -16,7 +16,9 @@
 #include "Graphics_API/Graphics_API_TestSupport.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Room/Room_Variables.h"
 #include "Sprite/Sprite_TestSupport.h"
+#include "Variable/Variable_Names.h"
 
 using vxbuilder::BackgroundDef;
 using vxbuilder::GameDef;
@@ -293,4 +295,35 @@ TEST_F(BackgroundDrawTest, TiledBackgroundMatchesItsGolden) {
   EXPECT_EQ(Pixel(s, 1, 1), kGreen);  // the tile before the area's left and top edges
   EXPECT_EQ(Pixel(s, 6, 7), kGreen);
   SpriteTest_ExpectGolden("Background", "background_tiled", s, kWidth, kHeight);
+}
+
+// background_width and background_height: read-only arrays by background
+// index, 0 where the index names no background.
+TEST(BackgroundVariables, SizeByBackgroundIndex) {
+  GameDef g = SpriteTest_Game();
+  g.backgrounds.push_back(Background("bgWide", 37, 21));
+  g.backgrounds.push_back(std::nullopt);
+  g.backgrounds.push_back(Background("bgTall", 5, 40));
+  LoadedGame game(g);
+  ASSERT_TRUE(game.ok) << game.error;
+  Variable_Names_Free();
+  Room_Variables_Register();
+  auto read = [](const char* name, int32_t index) {
+    const BuiltinVariable* v = Variable_BuiltIn_Get(Variable_BuiltIn_Find(name));
+    EXPECT_NE(v, nullptr) << name;
+    if (!v) return -1.0;
+    EXPECT_EQ(v->set, nullptr) << name << " is read-only";
+    ScriptValue out = Value_MakeUndefined();
+    EXPECT_TRUE(v->get(nullptr, index, &out)) << name;
+    return out.Kind() == VALUE_REAL ? out.real : -1.0;
+  };
+  const struct {
+    int32_t index;
+    double width, height;
+  } cases[] = {{0, 37, 21}, {2, 5, 40}, {1, 0, 0}, {3, 0, 0}, {-4, 0, 0}, {ARRAY_INDEX_NONE, 37, 21}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(read("background_width", c.index), c.width) << c.index;
+    EXPECT_EQ(read("background_height", c.index), c.height) << c.index;
+  }
+  Variable_Names_Free();
 }

@@ -15,6 +15,7 @@ class SoundBuiltins : public BuiltinTest {
  protected:
   void SetUp() override {
     BuiltinTest::SetUp();
+    Function_Resource_SetSoundHooks(nullptr);  // whatever an earlier test's audio area installed
     Function_Resource_RegisterSound();
     m_newAudio = Run_NewAudio;
   }

@@ -5,12 +5,17 @@
 #include "Function/Function_Service.h"
 #include "Function/Function_TestSupport.h"
 #include "IO/IO_Async.h"
+#include "IO/LoadSave.h"
 #include "Support/Support_Data_Structures.h"
 
 class OtherPlatformBuiltins : public BuiltinTest {
  protected:
   void SetUp() override {
     BuiltinTest::SetUp();
+    // The save area is settled first (an earlier test may have left it for
+    // another game name): its one line is not this test's.
+    char path[LOADSAVE_PATH_SIZE];
+    LoadSave_SavePath(path, sizeof path, "settle");
     dbg_csol.SetEchoToStdout(false);
     dbg_csol.SetCapture(&debug);
     Vexa_Functions_Register();

@@ -57,8 +57,11 @@ class ServiceBuiltins : public BuiltinTest {
     fs::remove_all(dir);
     fs::create_directories(dir / "save");
     fs::create_directories(dir / "game");
-    // The stand-in file system over these roots, whatever an earlier game installed.
+    // The stand-ins (files over these roots, input, the run), whatever an
+    // earlier game or test installed.
     Services_InstallFiles(nullptr);
+    Services_InstallInput(nullptr);
+    Services_InstallRun(nullptr);
     Services_SetFileRoots((dir / "save").c_str(), (dir / "game").c_str());
     dbg_csol.SetEchoToStdout(false);
     dbg_csol.SetCapture(&debug);

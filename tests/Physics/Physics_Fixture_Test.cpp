@@ -258,4 +258,37 @@ TEST_F(PhysicsFixtureTest, ObjectBodiesFromTheirPhysicsFields) {
   EXPECT_EQ(BodyOf(box)->GetType(), b2_dynamicBody);
 }
 
+// The body-state variables read the body and cannot be written; without a
+// body every read fails.
+TEST_F(PhysicsFixtureTest, BodyStateVariablesReadTheBody) {
+  CObjInstance* box = Make(PHY_OBJ_BOX, 64, 64);  // 16 x 16 pixels: 1.6 m a side at 0.1 m a pixel
+  CObjInstance* floor = Make(PHY_OBJ_FLOOR, 64, 200);
+  ASSERT_NE(BodyOf(box), nullptr);
+  const double mass = 1.6 * 1.6 * 0.5;  // area times density
+  EXPECT_NEAR(Get(box, "phy_mass"), mass, 1e-5);
+  EXPECT_NEAR(Get(box, "phy_inertia"), mass * (1.6 * 1.6 * 2) / 12, 1e-5);
+  const struct {
+    const char* name;
+    double box, floor;
+  } flags[] = {{"phy_active", 1, 1},     {"phy_bullet", 0, 0},    {"phy_dynamic", 1, 0},
+               {"phy_kinematic", 0, 0},  {"phy_fixed_rotation", 0, 0}, {"phy_sleeping", 0, 1}};  // a static body is never awake
+  for (const auto& f : flags) {
+    EXPECT_EQ(Get(box, f.name), f.box) << f.name;
+    EXPECT_EQ(Get(floor, f.name), f.floor) << f.name;
+    const int32_t id = Variable_BuiltIn_Find(f.name);
+    ASSERT_GE(id, 0) << f.name;
+    EXPECT_EQ(Variable_BuiltIn_Get(id)->set, nullptr) << f.name << " is read-only";
+  }
+  BodyOf(box)->SetBullet(true);
+  BodyOf(box)->SetFixedRotation(true);
+  BodyOf(box)->SetAwake(false);
+  EXPECT_EQ(Get(box, "phy_bullet"), 1);
+  EXPECT_EQ(Get(box, "phy_fixed_rotation"), 1);
+  EXPECT_EQ(Get(box, "phy_sleeping"), 1);
+  World()->DestroyBody(box);
+  ScriptValue out = Value_MakeReal(7);
+  EXPECT_FALSE(Variable_GetValue(box, Variable_BuiltIn_Find("phy_mass"), ARRAY_INDEX_NONE, &out));
+  EXPECT_EQ(out.real, 7);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +31,9 @@ LinkTable s_m;
 int s_turn = 0;        // runs of the game in this process
 int s_steps = 0;       // steps of the current run
 int s_mode = 0;        // 0 end after 3 steps; 1 restart once; 2 a fatal error;
-                       // 3 restart once after drawing and setting the tolerance
+                       // 3 restart once after drawing and setting the tolerance;
+                       // 4, 5, 6 a fatal error, then the same code asks for the
+                       // game's end, a restart or a room change
 std::vector<bool> s_firstTurns;
 std::vector<std::string> s_log;
 std::vector<uint32_t> s_firstDraws;     // each run's first random draw
@@ -53,7 +56,12 @@ CVX_EVENT_IN(s_m, objMain, Step, 0) {
     Compare_Epsilon = 0.25;  // as math_set_epsilon(0.25) sets it
     Game_RequestRestart();
   }
-  if (s_mode == 2 && s_steps == 2) Code_Error_Report("the game broke", true);
+  if (s_mode >= 2 && s_mode != 3 && s_steps == 2) {
+    Code_Error_Report("the game broke", true);
+    if (s_mode == 4) Game_RequestEnd();
+    if (s_mode == 5) Game_RequestRestart();
+    if (s_mode == 6) New_Room = 0;  // room_goto(rmMain)
+  }
   if (s_steps == 3) Game_RequestEnd();
 }
 CVX_EVENT_IN(s_m, objMain, Other, 3) { s_log.push_back("GameEnd"); }
@@ -157,10 +165,18 @@ TEST_F(RunMainTest, ARestartedRunStartsWithTheFirstRunsRandomSequenceAndToleranc
 }
 
 TEST_F(RunMainTest, AFatalErrorEndsTheRunWithAFailureCode) {
-  s_mode = 2;
-  EXPECT_EQ(Run(), CODE_FATAL_EXIT_CODE);
-  EXPECT_EQ(s_log, (std::vector<std::string>{"Create", "Step", "Step"}));  // no game end after the error
-  EXPECT_EQ(Count("Shutdown: Window_Destroy"), 1u);
+  // Compiled code goes on after the report until it returns: what it asks
+  // for then does not turn the end into another.
+  for (int mode : {2, 4, 5, 6}) {
+    SCOPED_TRACE(mode);
+    s_turn = s_steps = 0;
+    s_log.clear();
+    std::remove((m_dir + "/debug.txt").c_str());  // "-debugoutput" appends
+    s_mode = mode;
+    EXPECT_EQ(Run(), CODE_FATAL_EXIT_CODE);
+    EXPECT_EQ(s_log, (std::vector<std::string>{"Create", "Step", "Step"}));  // no game end or new run after the error
+    EXPECT_EQ(Count("Shutdown: Window_Destroy"), 1u);
+  }
 }
 
 // ---- "@" files ---------------------------------------------------------------------

@@ -276,6 +276,11 @@ TEST_F(RuntimeLoad, AlphaLoadsKeepTheFilesAlpha) {
     EXPECT_EQ(Sprite_Count(), 1) << bad;
   }
   EXPECT_EQ(Real("sprite_get_width", {double(Sprite_AddAlpha("shape.vxs", o))}), 2);
+  // sprite_replace has no vector-file case either: the name's image is read.
+  const double plain = Add(name, 1);
+  EXPECT_EQ(Call("sprite_replace", {R(plain), Name("shape.vxs"), R(1), R(0), R(0), R(0), R(0)}).real, 1);
+  EXPECT_EQ(Real("sprite_get_width", {plain}), 2);
+  EXPECT_EQ(Sprite_Data(int(plain))->m_type, SPRITE_TYPE_BITMAP);
   // Replacing keeps the slot and its name; an emptied slot gets a record.
   const std::string green = Save("green.png", ImageFile_Png(4, 4, [](int x, int) {
     return x == 0 ? 0x4000FF00u : kGreen;

@@ -233,7 +233,7 @@ TEST_F(VectorSpriteTest, AFileWithMasksIsPrecise) {
   EXPECT_NE(s.m_vectorShapes, nullptr);
 }
 
-TEST_F(VectorSpriteTest, VectorFilesAddAndReplaceSprites) {
+TEST_F(VectorSpriteTest, VectorFilesAddSpritesButDoNotReplaceThem) {
   SpriteLoadOptions o;
   o.originX = 5;
   const std::string masked = WriteFile(SquareWithMask());
@@ -244,11 +244,13 @@ TEST_F(VectorSpriteTest, VectorFilesAddAndReplaceSprites) {
   EXPECT_EQ(Sprite_Data(index)->m_frameCount, 2);
   EXPECT_EQ(Sprite_Data(index)->m_originX, 5);
 
+  // Replacing has no vector-file case: the file is read as an image, which
+  // it is not, and the sprite keeps its shapes.
   const std::string square = WriteFile(VectorSquare());
-  EXPECT_TRUE(Sprite_Replace(index, square.c_str(), o));
+  EXPECT_FALSE(Sprite_Replace(index, square.c_str(), o));
   RemoveFile(square);
-  EXPECT_EQ(Sprite_Data(index)->m_frameCount, 1);
-  EXPECT_EQ(Sprite_Data(index)->m_width, 20);
+  EXPECT_EQ(Sprite_Data(index)->m_type, SPRITE_TYPE_VECTOR);
+  EXPECT_EQ(Sprite_Data(index)->m_frameCount, 2);
 
   std::vector<uint8_t> bad = VectorSquare();
   bad[4] = 0xFF;  // an item count the data cannot hold
@@ -256,7 +258,7 @@ TEST_F(VectorSpriteTest, VectorFilesAddAndReplaceSprites) {
   EXPECT_FALSE(Sprite_Replace(index, broken.c_str(), o));
   EXPECT_EQ(Sprite_Add(broken.c_str(), o), -1);
   RemoveFile(broken);
-  EXPECT_EQ(Sprite_Data(index)->m_frameCount, 1);
+  EXPECT_EQ(Sprite_Data(index)->m_frameCount, 2);
   Sprite_Free();
 }
 
