@@ -7,6 +7,7 @@
 
 #include "Background/Background_Main.h"
 #include "Code/Code_Constant.h"
+#include "Code/Code_Error.h"
 #include "Code/Code_Record.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Platform/Console.h"
@@ -30,6 +31,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // A fatal runtime error of the game's code ends the game (reported), as
+  // when a change of game is pending, instead of leaving the process.
+  Code_ExitTargetMode = true;
   char* error = nullptr;
   if (DataFile_Use(data, size, "fuzz.win", &error)) {
     std::string why;
