@@ -68,6 +68,7 @@ class AudioGroupTest : public ::testing::Test {
     AudioGroup_SoundLoadedHook = nullptr;
     SoundSystem_Quit();
     Sound_FreeAll();
+    DS_FreeAll();  // the load events' maps, as the run's end frees them
     DataFile_Release();
     LoadSave_Reset();
     std::system(("rm -rf " + m_dir).c_str());
