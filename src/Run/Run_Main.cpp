@@ -169,11 +169,14 @@ void Shutdown() {
   }
   Code_Error_FreeForm();
   // What the start installed for the run goes with it: an error reported
-  // after the end is not put on the dialog of a window that is gone, and
-  // the next start finds its save area afresh.
+  // after the end is not put on the dialog of a window that is gone nor
+  // told in the context of an event or stack that is gone, and the next
+  // start finds its save area afresh.
   Async_SetDispatcher(nullptr);
   Code_Error_SetDialog(nullptr);
   Code_Error_SetInputClear(nullptr);
+  Code_Error_SetContextProvider(nullptr);
+  Code_Error_SetStackProvider(nullptr);
   LoadSave_Reset();
 }
 

@@ -49,6 +49,7 @@ class AudioGroupTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(dir), nullptr);
     m_dir = dir;
     LoadSave_SetGameFolder(m_dir.c_str());
+    Async_FreeAll();  // only this test's load events are delivered
     vxbuilder::GameDef g;
     g.audio = {MakeWav(50)};  // group 1's images come with its own file
     g.audioGroups = {"audiogroup_default", "music"};
