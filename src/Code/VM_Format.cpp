@@ -14,7 +14,7 @@
 #include "Code/Code_Phase_Services.h"
 #include "Code/VM_Decode.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_Image.h"
 
 const uint8_t VM_OperandSize[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
 const uint8_t VM_ItemSize[16] = {8, 8, 8, 8, 8, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 8};

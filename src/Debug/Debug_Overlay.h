@@ -9,7 +9,7 @@
 
 // 1 overlay shown, 2 readout and bar graph, 8 menu open, 16 audio debug
 // display, 32 audio sync-group display. The command line sets it at the
-// start of a run (Run/Run_CommandLine.cpp).
+// start of a run (Session/Session_CommandLine.cpp).
 extern int32_t DebugOverlay_Flags;
 enum : int32_t {
   OVERLAY_SHOWN = 1,

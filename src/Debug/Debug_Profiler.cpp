@@ -18,7 +18,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Services.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_Image.h"
 
 bool Profiler_Sampling = false;
 int64_t Profiler_LastOverhead = 0;

@@ -13,7 +13,7 @@
 #include "Code/Code_Record.h"
 #include "Object/Object_Instance.h"
 #include "Platform/Console.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_Image.h"
 #include "Run/Run_Load.h"
 #include "Script/Script_Main.h"
 #include "Support/Support_DLL.h"

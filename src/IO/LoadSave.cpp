@@ -13,7 +13,7 @@
 #include "IO/LoadSave_Path.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_Header.h"
+#include "Data/Data_Header.h"
 #include "Run/Run_Load.h"
 
 NameListEntry* LoadSave_OpenList = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Code/Code_Constant.h"
+#include "IO/IO_InputState.h"
 #include "Motion/Motion_Collision.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_InstancePool.h"
@@ -157,5 +158,6 @@ void Motion_Install() {
   Code_Constant_SetResourceFinder(RESOURCE_PATH, Path_Find);
   Code_Constant_SetResourceFinder(RESOURCE_TIMELINE, TimeLine_Find);
   Variable_Builtin_Reset();
+  IO_ResetInputState();
   Game_ResetSaveLoad();
 }

@@ -19,8 +19,8 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Fatal.h"
 #include "Platform/Platform_Files.h"
-#include "Run/Run_CommandLine.h"
-#include "Run/Run_Data.h"
+#include "Session/Session_CommandLine.h"
+#include "Data/Data_Image.h"
 
 char* WorkingDirectory = nullptr;
 IniFile* Run_OptionsIni = nullptr;

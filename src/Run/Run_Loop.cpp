@@ -14,7 +14,7 @@
 #include "Platform/Timing.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Game.h"
-#include "Run/Run_State.h"
+#include "Session/Session_State.h"
 #include "Run/Run_Step.h"
 #include "Sound/Sound_Main.h"
 

@@ -11,7 +11,7 @@
 #include "IO/IO_Async.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
-#include "Run/Run_Header.h"
+#include "Data/Data_Header.h"
 #include "Run/Run_Load.h"
 #include "Steam/Steam_Internal.h"
 

@@ -4,7 +4,7 @@
 // each field. Offsets are bytes from the start of an entry or chunk body.
 #include <cstdint>
 
-#include "Run/Run_DataFile.h"
+#include "Data/Data_File.h"
 
 namespace datafile {
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_File.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

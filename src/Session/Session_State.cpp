@@ -1,4 +1,4 @@
-#include "Run/Run_State.h"
+#include "Session/Session_State.h"
 
 int New_Room = ROOM_NONE;
 bool Run_QuitPosted = false;

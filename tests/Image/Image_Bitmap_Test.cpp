@@ -1,8 +1,8 @@
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 
 #include <gtest/gtest.h>
 
-#include "Graphics/Graphics_Colour.h"
+#include "Image/Image_Colour.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

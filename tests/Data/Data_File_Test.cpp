@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "Run/DataFile_Fixture.h"
-#include "Run/Run_ChunkCheck.h"
-#include "Run/Run_ChunkFormat.h"
+#include "Data/Data_ChunkCheck.h"
+#include "Data/Data_ChunkFormat.h"
 
 using namespace datafile;
 

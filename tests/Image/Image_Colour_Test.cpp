@@ -1,4 +1,4 @@
-#include "Graphics/Graphics_Colour.h"
+#include "Image/Image_Colour.h"
 
 #include <gtest/gtest.h>
 

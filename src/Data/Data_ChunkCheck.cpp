@@ -1,10 +1,10 @@
-#include "Run/Run_ChunkCheck.h"
+#include "Data/Data_ChunkCheck.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
-#include "Run/Run_ChunkFormat.h"
+#include "Data/Data_ChunkFormat.h"
 
 using namespace datafile;
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 
 namespace {
 

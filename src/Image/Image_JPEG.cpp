@@ -8,7 +8,7 @@
 // jerror.h after jpeglib.h: the warning codes.
 #include <jerror.h>
 
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_File.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

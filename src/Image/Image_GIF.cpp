@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_File.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

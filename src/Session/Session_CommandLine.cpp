@@ -1,4 +1,4 @@
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 
 #include <strings.h>
 

@@ -1,10 +1,10 @@
-#include "Run/Run_Data.h"
+#include "Data/Data_Image.h"
 
 #include <string>
 
 #include "Base/Base_String.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_ChunkCheck.h"
+#include "Data/Data_ChunkCheck.h"
 
 const uint8_t* DataFileBase = nullptr;
 uint32_t DataFileSize = 0;

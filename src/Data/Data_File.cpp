@@ -1,4 +1,4 @@
-#include "Run/Run_DataFile.h"
+#include "Data/Data_File.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 // checking again. Chunks of unknown tags are not looked at.
 #include <string>
 
-#include "Run/Run_DataFile.h"
+#include "Data/Data_File.h"
 
 // True when the image is sound; otherwise false with *error naming the chunk,
 // the entry and what is wrong.

@@ -1,11 +1,11 @@
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 
-#include "Graphics/Graphics_Colour.h"
+#include "Image/Image_Colour.h"
 #include "Platform/MemoryManager.h"
 
 TBitmap* TBitmap_Create(int width, int height) {

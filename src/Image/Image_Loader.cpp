@@ -1,8 +1,8 @@
 #include <cstring>
 #include <new>
 
-#include "Graphics/Graphics_Bitmap.h"
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_Bitmap.h"
+#include "Image/Image_File.h"
 #include "Platform/MemoryManager.h"
 
 bool Image_SizeAllowed(int64_t width, int64_t height) {

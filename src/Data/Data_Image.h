@@ -1,11 +1,11 @@
 #pragma once
 // The loaded game data file: its address and size, its path, and in-place
 // reads for the chunk readers. Every reader runs after the image passed its
-// checks (Run_ChunkCheck.h), so the offsets it follows are inside the image.
+// checks (Data_ChunkCheck.h), so the offsets it follows are inside the image.
 #include <cstdint>
 #include <cstring>
 
-#include "Run/Run_DataFile.h"
+#include "Data/Data_File.h"
 
 // The address every data-file offset is added to; null before loading.
 extern const uint8_t* DataFileBase;

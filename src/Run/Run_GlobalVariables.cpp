@@ -1,6 +1,5 @@
 // Global built-in variables: input values, score, frame rate, folders,
-// project name and purchases; and the registration of every variable of
-// this family.
+// project name and purchases.
 #include <string>
 
 #include "Base/Base_UTF8.h"
@@ -10,20 +9,10 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Files.h"
 #include "Run/Run_Header.h"
+#include "Run/Run_GlobalVariables.h"
 #include "Run/Run_Load.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Names.h"
-
-double Run_Score = 0;
-int32_t IAP_DataIndex = -1;
-double DebugOverlay_Fps = 0;
-
-void Variable_Builtin_Reset() {
-  Run_Score = 0;
-  IAP_DataIndex = -1;
-  DebugOverlay_Fps = 0;
-  IO_ResetInputState();
-}
 
 namespace {
 
@@ -112,7 +101,7 @@ bool GetProjectName(CObjInstance*, int32_t, ScriptValue* out) {
 
 }  // namespace
 
-void Variable_Builtin_RegisterGlobal() {
+void Run_GlobalVariables_Register() {
   Variable_BuiltIn_Add("keyboard_key", GetInput<IO_GetCurrentKey>, SetInput<IO_SetCurrentKey>);
   Variable_BuiltIn_Add("keyboard_lastkey", GetInput<IO_GetLastKey>, SetInput<IO_SetLastKey>);
   Variable_BuiltIn_Add("keyboard_lastchar", GetLastChar, SetLastChar);
@@ -126,10 +115,4 @@ void Variable_Builtin_RegisterGlobal() {
   Variable_BuiltIn_Add("program_directory", GetProgramDirectory, nullptr);
   Variable_BuiltIn_Add("temp_directory", GetTempDirectory, nullptr);
   Variable_BuiltIn_Add("game_project_name", GetProjectName, nullptr);
-}
-
-void Variable_Builtin_Register() {
-  Variable_Builtin_RegisterMotion();
-  Variable_Builtin_RegisterPhysics();
-  Variable_Builtin_RegisterGlobal();
 }

@@ -5,8 +5,8 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_Variables.h"
 #include "Physics/Physics_Main.h"
+#include "Physics/Physics_Variables.h"
 #include "Room/Room_Main.h"
-#include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Names.h"
 
 namespace {
@@ -65,7 +65,7 @@ bool GetPoint(CObjInstance* inst, int32_t index, ScriptValue* out) {
 
 }  // namespace
 
-void Variable_Builtin_RegisterPhysics() {
+void Physics_Variables_Register() {
   Variable_BuiltIn_Add("phy_position_x", Get<PHY_POSITION_X>, Set<PHY_POSITION_X>);
   Variable_BuiltIn_Add("phy_position_y", Get<PHY_POSITION_Y>, Set<PHY_POSITION_Y>);
   Variable_BuiltIn_Add("phy_rotation", Get<PHY_ROTATION>, Set<PHY_ROTATION>);

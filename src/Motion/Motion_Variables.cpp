@@ -2,11 +2,11 @@
 #include <cmath>
 
 #include "Code/Code_ValueRules.h"
+#include "Motion/Motion_Variables.h"
 #include "Motion/Motion_Main.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_Variables.h"
-#include "Variable/Variable_Builtin.h"
 #include "TimeLine/TimeLine_Main.h"
 #include "Variable/Variable_Names.h"
 
@@ -75,7 +75,7 @@ bool SetTimelineLoop(CObjInstance* inst, int32_t, const ScriptValue* v) {
 
 }  // namespace
 
-void Variable_Builtin_RegisterMotion() {
+void Motion_Variables_Register() {
   Variable_BuiltIn_Add("x", GetFloat<&CObjInstance::x>, SetMotion<Motion_SetX>);
   Variable_BuiltIn_Add("y", GetFloat<&CObjInstance::y>, SetMotion<Motion_SetY>);
   Variable_BuiltIn_Add("xprevious", GetFloat<&CObjInstance::xprevious>, SetFloat<&CObjInstance::xprevious>);

@@ -1,4 +1,4 @@
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_File.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,7 +19,7 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 #include "Sprite/Sprite_ImageFiles.h"
 #include "Platform/MemoryManager.h"
 
