@@ -8,14 +8,6 @@
 
 namespace {
 
-// What a buffer keeps: the data and length it was made from, then the steps.
-struct Decoded {
-  const uint8_t* data;
-  int32_t length;
-  int32_t unused;
-  VMStep steps[1];
-};
-
 uint32_t WordAt(const uint8_t* code, int32_t length, int32_t at) {
   if (at < 0 || at + 4 > length) return 0;
   uint32_t w;
@@ -81,6 +73,12 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
   int32_t k = 0, after = 0;
   if (op == OP_PUSH && VM_T1(w) == VT_V && at + 8 <= length) {
     const uint32_t ref = WordAt(code, length, at + 4);
+    if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) == 0) {
+      s->kind = VMS_LOCAL_ELEMENT;
+      s->id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
+      s->next = at + 8;
+      return;
+    }
     if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) != (VM_REF_NOINDEX | VM_REF_TARGET_WORD))
       return;
     s->target = target;
@@ -157,6 +155,8 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
     s->next = at + 8;
     if (PlainReference(ref, false) && (t2 == VT_V || t2 == VT_D || t2 == VT_I)) s->kind = VMS_STORE;
     else if (PlainReference(ref, true) && t2 == VT_V) s->kind = VMS_STORE_ADD;
+    else if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID | VM_REF_ADD)) == 0 && t2 == VT_V)
+      s->kind = VMS_STORE_ELEMENT;
     return;
   }
   int arithmetic = ArithmeticOf(w, 0x00550000u);
@@ -180,10 +180,10 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
   }
 }
 
-Decoded* Build(const VMBuffer* code) {
+VMDecoded* Build(const VMBuffer* code) {
   const int32_t count = code->length / 4 + 1;
-  const size_t bytes = offsetof(Decoded, steps) + sizeof(VMStep) * static_cast<size_t>(count);
-  Decoded* d = static_cast<Decoded*>(std::calloc(1, bytes));
+  const size_t bytes = offsetof(VMDecoded, steps) + sizeof(VMStep) * static_cast<size_t>(count);
+  VMDecoded* d = static_cast<VMDecoded*>(std::calloc(1, bytes));
   if (!d) return nullptr;
   d->data = code->data;
   d->length = code->length;
@@ -203,12 +203,12 @@ Decoded* Build(const VMBuffer* code) {
 
 }  // namespace
 
-const VMStep* VM_DecodedSteps(const VMBuffer* code) {
+const VMStep* VM_DecodeSteps(const VMBuffer* code) {
   if (!code || !code->data || code->length <= 0) return nullptr;
   auto* slot = &code->decoded;
-  Decoded* d = static_cast<Decoded*>(slot->load(std::memory_order_acquire));
+  VMDecoded* d = static_cast<VMDecoded*>(slot->load(std::memory_order_acquire));
   if (d && d->data == code->data && d->length == code->length) return d->steps;
-  Decoded* made = Build(code);
+  VMDecoded* made = Build(code);
   if (!made) return nullptr;
   // A buffer whose bytes were replaced since gets new steps.
   if (slot->compare_exchange_strong(reinterpret_cast<void*&>(d), made, std::memory_order_acq_rel)) {
@@ -216,7 +216,7 @@ const VMStep* VM_DecodedSteps(const VMBuffer* code) {
     return made->steps;
   }
   std::free(made);
-  return static_cast<Decoded*>(slot->load(std::memory_order_acquire))->steps;
+  return static_cast<VMDecoded*>(slot->load(std::memory_order_acquire))->steps;
 }
 
 void VM_DecodedFree(void* decoded) { std::free(decoded); }

@@ -8,6 +8,7 @@
 // instruction words at the same offset. Made once per buffer, at its first
 // run, and only for a buffer that passes VM_CheckStack (any other runs its
 // words only, as before). Never used while the debugger is active.
+#include <atomic>
 #include <cstdint>
 
 #include "Code/VM_Format.h"
@@ -32,6 +33,8 @@ enum VMStepKind : uint8_t {
   VMS_B,              // b
   VMS_BT,             // bt
   VMS_BF,             // bf
+  VMS_LOCAL_ELEMENT,  // push.v of a local's element (index and target on the stack)
+  VMS_STORE_ELEMENT,  // pop.v.v into a local's element (index and target on the stack)
   VMS_END,            // the end of the code (the entry after the last word)
   VMS_COUNT
 };
@@ -56,8 +59,25 @@ struct VMStep {
 };
 static_assert(sizeof(VMStep) == 40);
 
+// What VMBuffer::decoded points to: the data and length the steps were made
+// from, then the steps.
+struct VMDecoded {
+  const uint8_t* data;
+  int32_t length;
+  int32_t unused;
+  VMStep steps[1];
+};
+
+// Makes (or remakes) the steps of code; null for no code.
+const VMStep* VM_DecodeSteps(const VMBuffer* code);
 // The steps of code, indexed by offset / 4 (length / 4 + 1 of them); made at
-// the first call. Never null for a buffer with code.
-const VMStep* VM_DecodedSteps(const VMBuffer* code);
+// the first call; null for no code (or no memory).
+inline const VMStep* VM_DecodedSteps(const VMBuffer* code) {
+  if (code) {
+    const VMDecoded* d = static_cast<const VMDecoded*>(code->decoded.load(std::memory_order_acquire));
+    if (d && d->data == code->data && d->length == code->length) return d->steps;
+  }
+  return VM_DecodeSteps(code);
+}
 // Frees what VMBuffer::decoded holds (null: nothing).
 void VM_DecodedFree(void* decoded);

@@ -60,12 +60,14 @@ struct VMCallRecord {
   CObjInstance* self;
   CObjInstance* other;
   const VMBuffer* codeBuffer;
+  const VMStep* steps;
   const VMBuffer* debugInfo;
   const char* source;
   const char* name;
   void* locals;
-  ScriptValue slots[SCRIPT_ARGUMENT_SLOTS];
+  ScriptValue slots[SCRIPT_ARGUMENT_SLOTS];  // last: the arguments end where the record ends
 };
+static_assert(offsetof(VMCallRecord, slots) + sizeof(VMCallRecord::slots) == sizeof(VMCallRecord));
 
 // Stack blocks replaced by growth stay until the run ends: nothing may come
 // to live at an address a value of this run was moved away from.
@@ -115,12 +117,13 @@ struct StackPool {
 };
 thread_local StackPool t_stacks;
 
-void SetCode(VMFrame* f, const VMBuffer* code) {
+void SetCode(VMFrame* f, const VMBuffer* code, const VMStep* steps) {
   f->codeBuffer = code;
   f->code = code ? code->data : nullptr;
   f->codeLength = code ? code->length : 0;
-  f->steps = VM_DecodedSteps(code);
+  f->steps = steps;
 }
+void SetCode(VMFrame* f, const VMBuffer* code) { SetCode(f, code, VM_DecodedSteps(code)); }
 
 // Leaves the innermost script call: the caller's state and argument slots
 // come back; the callee's locals go. The top becomes the 16 bytes below the
@@ -134,7 +137,7 @@ uint8_t* LeaveCall(VMFrame* f) {
   f->self = record->self;
   f->other = record->other;
   f->pc = record->pc;
-  SetCode(f, record->codeBuffer);
+  SetCode(f, record->codeBuffer, record->steps);
   f->debugInfo = record->debugInfo;
   f->source = record->source;
   f->name = record->name;
@@ -263,15 +266,20 @@ uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f)
   if (VM_Trace) dbg_csol.Output("script call = %s\n", callee.name ? callee.name : "");
   if (VM_Sampling()) VM_Profiler.begin(1, callee.codeIndex);  // closed by the return
   // The arguments move into the slots, the caller's slots into the call
-  // record, which ends where the arguments end (and covers them).
-  ScriptValue args[SCRIPT_ARGUMENT_SLOTS];
-  std::memcpy(args, top, 16 * static_cast<size_t>(n));
-  uint8_t* end = top + 16 * n;
-  VMCallRecord* record = reinterpret_cast<VMCallRecord*>(end - sizeof(VMCallRecord));
-  // Only the slots the caller may have used are kept; past them every slot
-  // is real 0 already.
+  // record, which ends where the arguments end (and covers them). Only the
+  // slots the caller may have used are kept; past them every slot is real 0
+  // already. The kept slots reach the arguments only when there are more
+  // than 16 of the two together: only then are the arguments copied first.
   const int32_t high = VM_ArgumentSlotHigh;
   const int32_t touched = n > high ? n : high;
+  ScriptValue copied[SCRIPT_ARGUMENT_SLOTS];
+  const ScriptValue* args = reinterpret_cast<const ScriptValue*>(top);
+  if (high + n > SCRIPT_ARGUMENT_SLOTS) {
+    std::memcpy(copied, top, 16 * static_cast<size_t>(n));
+    args = copied;
+  }
+  uint8_t* end = top + 16 * n;
+  VMCallRecord* record = reinterpret_cast<VMCallRecord*>(end - sizeof(VMCallRecord));
   record->slotHigh = high;
   for (int32_t k = 0; k < touched; ++k) {
     ScriptValue* slot = &Script_Arguments[k];
@@ -296,6 +304,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f)
   record->self = f->self;
   record->other = f->other;
   record->codeBuffer = f->codeBuffer;
+  record->steps = f->steps;
   record->debugInfo = f->debugInfo;
   record->source = f->source;
   record->name = f->name;
@@ -599,7 +608,8 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
   static void* const kSteps[VMS_COUNT] = {
       &&S_WORD,  &&S_VAR,   &&S_VAR_ARITH,  &&S_VAR_ARITH_STORE, &&S_VAR_COMPARE, &&S_VAR_BRANCH,
       &&S_VAR_INDEX, &&S_ARITH, &&S_ARITH_STORE, &&S_STORE, &&S_STORE_ADD, &&S_BINARY_VV, &&S_BINARY_II,
-      &&S_INT, &&S_INT_MUL, &&S_CONV_INDEX, &&S_B, &&S_BT, &&S_BF, &&next,
+      &&S_INT, &&S_INT_MUL, &&S_CONV_INDEX, &&S_B, &&S_BT, &&S_BF,
+      &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&next,
   };
   const int64_t limitDistance = StackEnd(f) - f->frameBase;  // the result limit, kept across growth
   uint8_t* top = f->frameBase;
@@ -834,6 +844,29 @@ S_BF: {
   top += 8;
   pc = v == 0 ? step->jump : step->next;
   VM_TICK_STEP();
+}
+S_LOCAL_ELEMENT: {
+  // The index on top, the target below it: the element replaces both.
+  if (VM_Load<int32_t>(top + 8) != TARGET_LOCAL) goto S_WORD;
+  ScriptValue element = Value_MakeReal(0);
+  if (!VM_LocalsGet(f->locals, step->id, VM_Load<int32_t>(top), &element)) {
+    ReleaseValue(&element);
+    goto S_WORD;  // the push reports it
+  }
+  PutValue(top, &element);
+  pc = step->next;
+  VM_STEP();
+}
+S_STORE_ELEMENT: {
+  // The index on top, the target below it, the value below that.
+  if (VM_Load<int32_t>(top + 8) != TARGET_LOCAL) goto S_WORD;
+  ScriptValue* value = VM_ValueAt(top + 16);
+  VM_LocalsSet(&f->locals, step->id, VM_Load<int32_t>(top), value);
+  ReleaseValue(value);
+  VM_NoteStore(step->id);
+  top += 32;
+  pc = step->next;
+  VM_STEP();
 }
 
 L_PUSH:
