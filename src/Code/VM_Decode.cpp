@@ -59,13 +59,6 @@ bool PlainReference(uint32_t ref, bool add) {
          (VM_REF_NOINDEX | VM_REF_TARGET_WORD | (add ? VM_REF_ADD : 0u));
 }
 
-// The scale and offset of add, sub or mul (0, 1, 2) by k.
-void SetArithmetic(VMStep* s, int arithmetic, int32_t k) {
-  s->op = static_cast<uint8_t>(arithmetic);
-  s->scale = arithmetic == 2 ? double(k) : 1.0;
-  s->offset = arithmetic == 0 ? double(k) : arithmetic == 1 ? -double(k) : -0.0;
-}
-
 void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
   const uint32_t w = WordAt(code, length, at);
   const uint32_t op = w >> 24;
@@ -88,19 +81,18 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
     if (ConstantAt(code, length, at + 8, &k, &after)) {
       const uint32_t w3 = WordAt(code, length, after);
       s->k = k;
+      s->real = k;
       const int arithmetic = ArithmeticOf(w3, 0x00520000u);
       if (arithmetic >= 0) {
-        SetArithmetic(s, arithmetic, k);
-        s->kind = VMS_VAR_ARITH;
+        s->kind = static_cast<uint8_t>(VMS_VAR_ADD + arithmetic);
         s->next = after + 4;
         if (WordAt(code, length, after + 4) == (kPopVV | (w & 0xFFFFu)) && WordAt(code, length, after + 8) == ref &&
             after + 12 <= length) {
-          s->kind = VMS_VAR_ARITH_STORE;
+          s->kind = static_cast<uint8_t>(VMS_VAR_ADD_STORE + arithmetic);
           s->next = after + 12;
         }
       } else if (IsCompare(w3, 0x00520000u)) {
-        s->op = static_cast<uint8_t>(w3 >> 24);
-        s->offset = double(k);
+        s->op = VM_CompareMask(w3 >> 24);
         s->kind = VMS_VAR_COMPARE;
         s->next = after + 4;
         const uint32_t w4 = WordAt(code, length, after + 4);
@@ -121,15 +113,15 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
   if (ConstantAt(code, length, at, &k, &after)) {
     const uint32_t w2 = WordAt(code, length, after);
     s->k = k;
+    s->real = k;
     const int arithmetic = ArithmeticOf(w2, 0x00520000u);
     if (arithmetic >= 0) {
-      SetArithmetic(s, arithmetic, k);
-      s->kind = VMS_ARITH;
+      s->kind = static_cast<uint8_t>(VMS_ADD + arithmetic);
       s->next = after + 4;
       const uint32_t w3 = WordAt(code, length, after + 4);
       if ((w3 & kWordTypes) == kPopVV && after + 12 <= length &&
           PlainReference(WordAt(code, length, after + 8), false)) {
-        s->kind = VMS_ARITH_STORE;
+        s->kind = static_cast<uint8_t>(VMS_ADD_STORE + arithmetic);
         s->target = int16_t(w3 & 0xFFFFu);
         s->id = static_cast<int32_t>(WordAt(code, length, after + 8) & VM_REF_ID_MASK);
         s->jump = after + 4;
@@ -161,12 +153,12 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
   }
   int arithmetic = ArithmeticOf(w, 0x00550000u);
   if (arithmetic >= 0) {
-    s->kind = VMS_BINARY_VV, s->op = static_cast<uint8_t>(arithmetic), s->next = at + 4;
+    s->kind = static_cast<uint8_t>(VMS_ADD_VV + arithmetic), s->next = at + 4;
     return;
   }
   arithmetic = ArithmeticOf(w, 0x00220000u);
   if (arithmetic >= 0) {
-    s->kind = VMS_BINARY_II, s->op = static_cast<uint8_t>(arithmetic), s->next = at + 4;
+    s->kind = static_cast<uint8_t>(VMS_ADD_II + arithmetic), s->next = at + 4;
     return;
   }
   if ((w & kWordTypes) == kConvVI && WordAt(code, length, at + 4) == VM_BREAK_INDEXCHECK) {

@@ -581,9 +581,6 @@ inline ScriptValue* StoreCell(VMFrame* f, int32_t target, int32_t id) {
   else if (VM_ArgumentSlotOf(id) == -1) cell = Code_VariableCell(target, id, f->self, f->other);
   return cell && cell->kind == VALUE_REAL ? cell : nullptr;
 }
-// add, sub, mul (0, 1, 2) of a real and an integer constant, as add.i.v,
-// sub.i.v and mul.i.v compute them.
-inline double StepArithmetic(const VMStep* step, double l) { return l * step->scale + step->offset; }
 
 // The loop. Returns false after an error.
 // Every 4096 branches: the message pump, and the end of a watch that loops
@@ -606,9 +603,12 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
   };
   // By VMStepKind.
   static void* const kSteps[VMS_COUNT] = {
-      &&S_WORD,  &&S_VAR,   &&S_VAR_ARITH,  &&S_VAR_ARITH_STORE, &&S_VAR_COMPARE, &&S_VAR_BRANCH,
-      &&S_VAR_INDEX, &&S_ARITH, &&S_ARITH_STORE, &&S_STORE, &&S_STORE_ADD, &&S_BINARY_VV, &&S_BINARY_II,
-      &&S_INT, &&S_INT_MUL, &&S_CONV_INDEX, &&S_B, &&S_BT, &&S_BF,
+      &&S_WORD,      &&S_VAR,       &&S_VAR_ADD,     &&S_VAR_SUB,     &&S_VAR_MUL,     &&S_VAR_ADD_STORE,
+      &&S_VAR_SUB_STORE, &&S_VAR_MUL_STORE, &&S_VAR_COMPARE, &&S_VAR_BRANCH, &&S_VAR_INDEX, &&S_ADD,
+      &&S_SUB,       &&S_MUL,       &&S_ADD_STORE,   &&S_SUB_STORE,   &&S_MUL_STORE,   &&S_STORE,
+      &&S_STORE_ADD, &&S_ADD_VV,    &&S_SUB_VV,      &&S_MUL_VV,      &&S_ADD_II,      &&S_SUB_II,
+      &&S_MUL_II,    &&S_INT,       &&S_INT_MUL,     &&S_CONV_INDEX,  &&S_B,           &&S_BT,
+      &&S_BF,
       &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&next,
   };
   const int64_t limitDistance = StackEnd(f) - f->frameBase;  // the result limit, kept across growth
@@ -645,11 +645,14 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
 // From one step to the next: a step runs only in code with steps, while the
 // debugger is off (only a branch tick, whose pump may switch it on, goes
 // through next), and the end of the code is a step of its own (VMS_END).
-// A step that pushed checks the stack's margin first, as next does.
-#define VM_STEP()                    \
-  do {                               \
-    step = &steps[pc >> 2];          \
-    goto* kSteps[step->kind];        \
+// A step that pushed checks the stack's margin first, as next does. Steps
+// only lead to instruction starts, whose offsets are whole words: the step
+// is at offset * 8 bytes.
+#define VM_STEP()                                                                                  \
+  do {                                                                                             \
+    step = reinterpret_cast<const VMStep*>(reinterpret_cast<const uint8_t*>(steps) +             \
+                                           static_cast<ptrdiff_t>(pc) * (sizeof(VMStep) / 4));    \
+    goto* kSteps[step->kind];                                                                      \
   } while (0)
 #define VM_STEP_PUSHED()                   \
   do {                                     \
@@ -707,29 +710,39 @@ S_VAR: {
   pc = step->next;
   VM_STEP_PUSHED();
 }
-S_VAR_ARITH: {
-  bool argument = false;
-  const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
-  if (!v || v->kind != VALUE_REAL) goto S_WORD;
-  top -= 16;
-  *VM_ValueAt(top) = Value_MakeReal(StepArithmetic(step, v->real));
-  pc = step->next;
-  VM_STEP_PUSHED();
-}
-S_VAR_ARITH_STORE: {
-  bool argument = false;
-  ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
-  if (!v || v->kind != VALUE_REAL || argument) goto S_WORD;
-  v->real = StepArithmetic(step, v->real);
-  pc = step->next;
-  VM_STEP();
-}
+// The arithmetic steps, one of each for add, sub and mul: l OP the step's
+// constant, as add.i.v, sub.i.v and mul.i.v compute it.
+#define VM_VAR_ARITH(LABEL, OP)                                          \
+  LABEL : {                                                              \
+    bool argument = false;                                               \
+    const ScriptValue* v = ReadCell(f, step->target, step->id, &argument); \
+    if (!v || v->kind != VALUE_REAL) goto S_WORD;                        \
+    top -= 16;                                                           \
+    *VM_ValueAt(top) = Value_MakeReal(v->real OP step->real);            \
+    pc = step->next;                                                     \
+    VM_STEP_PUSHED();                                                    \
+  }
+#define VM_VAR_ARITH_STORE(LABEL, OP)                                    \
+  LABEL : {                                                              \
+    bool argument = false;                                               \
+    ScriptValue* v = ReadCell(f, step->target, step->id, &argument);     \
+    if (!v || v->kind != VALUE_REAL || argument) goto S_WORD;            \
+    v->real = v->real OP step->real;                                     \
+    pc = step->next;                                                     \
+    VM_STEP();                                                           \
+  }
+VM_VAR_ARITH(S_VAR_ADD, +)
+VM_VAR_ARITH(S_VAR_SUB, -)
+VM_VAR_ARITH(S_VAR_MUL, *)
+VM_VAR_ARITH_STORE(S_VAR_ADD_STORE, +)
+VM_VAR_ARITH_STORE(S_VAR_SUB_STORE, -)
+VM_VAR_ARITH_STORE(S_VAR_MUL_STORE, *)
 S_VAR_COMPARE: {
   bool argument = false;
   const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
   if (!v || v->kind != VALUE_REAL) goto S_WORD;
   top -= 8;
-  VM_Store<int32_t>(top, VM_CompareDifference(step->op & 31u, v->real - step->offset, Compare_Epsilon) ? 1 : 0);
+  VM_Store<int32_t>(top, VM_CompareByMask(step->op, v->real - step->real, Compare_Epsilon) ? 1 : 0);
   pc = step->next;
   VM_STEP_PUSHED();
 }
@@ -737,7 +750,7 @@ S_VAR_BRANCH: {
   bool argument = false;
   const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
   if (!v || v->kind != VALUE_REAL) goto S_WORD;
-  const bool yes = VM_CompareDifference(step->op & 31u, v->real - step->offset, Compare_Epsilon);
+  const bool yes = VM_CompareByMask(step->op, v->real - step->real, Compare_Epsilon);
   pc = yes == (step->op2 != 0) ? step->jump : step->next;
   VM_TICK_STEP();
 }
@@ -752,25 +765,33 @@ S_VAR_INDEX: {
   pc = step->next;
   VM_STEP_PUSHED();
 }
-S_ARITH:
-  if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;
-  VM_ValueAt(top)->real = StepArithmetic(step, VM_ValueAt(top)->real);
-  pc = step->next;
+#define VM_ARITH(LABEL, OP)                                      \
+  LABEL:                                                         \
+  if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;          \
+  VM_ValueAt(top)->real = VM_ValueAt(top)->real OP step->real;   \
+  pc = step->next;                                               \
   VM_STEP();
-S_ARITH_STORE: {
-  if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;
-  const double r = StepArithmetic(step, VM_ValueAt(top)->real);
-  if (ScriptValue* cell = StoreCell(f, step->target, step->id)) {
-    cell->real = r;
-    top += 16;
-    pc = step->next;
-    VM_STEP();
+#define VM_ARITH_STORE(LABEL, OP)                                \
+  LABEL : {                                                      \
+    if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;        \
+    const double r = VM_ValueAt(top)->real OP step->real;        \
+    if (ScriptValue* cell = StoreCell(f, step->target, step->id)) { \
+      cell->real = r;                                            \
+      top += 16;                                                 \
+      pc = step->next;                                           \
+      VM_STEP();                                                 \
+    }                                                            \
+    /* The store is not a plain one: the pop runs as a word. */  \
+    VM_ValueAt(top)->real = r;                                   \
+    pc = step->jump;                                             \
+    goto S_WORD;                                                 \
   }
-  // The store is not a plain one: the pop runs as a word.
-  VM_ValueAt(top)->real = r;
-  pc = step->jump;
-  goto S_WORD;
-}
+VM_ARITH(S_ADD, +)
+VM_ARITH(S_SUB, -)
+VM_ARITH(S_MUL, *)
+VM_ARITH_STORE(S_ADD_STORE, +)
+VM_ARITH_STORE(S_SUB_STORE, -)
+VM_ARITH_STORE(S_MUL_STORE, *)
 S_STORE: {
   ScriptValue* cell = StoreCell(f, step->target, step->id);
   if (!cell) goto S_WORD;
@@ -796,22 +817,36 @@ S_STORE_ADD: {
   pc = step->next;
   VM_STEP();
 }
-S_BINARY_VV: {
-  ScriptValue* r = VM_ValueAt(top);
-  ScriptValue* l = VM_ValueAt(top + 16);
-  if (r->kind != VALUE_REAL || l->kind != VALUE_REAL) goto S_WORD;
-  l->real = step->op == 0 ? l->real + r->real : step->op == 1 ? l->real - r->real : l->real * r->real;
-  top += 16;
-  pc = step->next;
-  VM_STEP();
-}
-S_BINARY_II: {
-  const uint32_t r = VM_Load<uint32_t>(top), l = VM_Load<uint32_t>(top + 8);
-  top += 8;
-  VM_Store<uint32_t>(top, step->op == 0 ? l + r : step->op == 1 ? l - r : l * r);
-  pc = step->next;
-  VM_STEP();
-}
+#define VM_BINARY_VV(LABEL, OP)                                     \
+  LABEL : {                                                         \
+    ScriptValue* r = VM_ValueAt(top);                               \
+    ScriptValue* l = VM_ValueAt(top + 16);                          \
+    if (r->kind != VALUE_REAL || l->kind != VALUE_REAL) goto S_WORD; \
+    l->real = l->real OP r->real;                                   \
+    top += 16;                                                      \
+    pc = step->next;                                                \
+    VM_STEP();                                                      \
+  }
+#define VM_BINARY_II(LABEL, OP)                                                     \
+  LABEL : {                                                                         \
+    const uint32_t r = VM_Load<uint32_t>(top), l = VM_Load<uint32_t>(top + 8);      \
+    top += 8;                                                                       \
+    VM_Store<uint32_t>(top, l OP r);                                                \
+    pc = step->next;                                                                \
+    VM_STEP();                                                                      \
+  }
+VM_BINARY_VV(S_ADD_VV, +)
+VM_BINARY_VV(S_SUB_VV, -)
+VM_BINARY_VV(S_MUL_VV, *)
+VM_BINARY_II(S_ADD_II, +)
+VM_BINARY_II(S_SUB_II, -)
+VM_BINARY_II(S_MUL_II, *)
+#undef VM_VAR_ARITH
+#undef VM_VAR_ARITH_STORE
+#undef VM_ARITH
+#undef VM_ARITH_STORE
+#undef VM_BINARY_VV
+#undef VM_BINARY_II
 S_INT:
   top -= 8;
   VM_Store<int32_t>(top, step->k);
