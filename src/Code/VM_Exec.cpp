@@ -117,13 +117,13 @@ struct StackPool {
 };
 thread_local StackPool t_stacks;
 
-void SetCode(VMFrame* f, const VMBuffer* code, const VMStep* steps) {
+inline void SetCode(VMFrame* f, const VMBuffer* code, const VMStep* steps) {
   f->codeBuffer = code;
   f->code = code ? code->data : nullptr;
   f->codeLength = code ? code->length : 0;
   f->steps = steps;
 }
-void SetCode(VMFrame* f, const VMBuffer* code) { SetCode(f, code, VM_DecodedSteps(code)); }
+inline void SetCode(VMFrame* f, const VMBuffer* code) { SetCode(f, code, VM_DecodedSteps(code)); }
 
 // Leaves the innermost script call: the caller's state and argument slots
 // come back; the callee's locals go. The top becomes the 16 bytes below the
@@ -1197,7 +1197,10 @@ L_RET: {
     f->returned = true;
     goto done;
   }
-  ScriptValue v = TakeItem(VM_T1(word), top);
+  // A value (the common case) moves as it is.
+  ScriptValue v;
+  if (VM_T1(word) == VT_V) std::memcpy(&v, top, 16), Value_Moved(&v, top);
+  else v = TakeItem(VM_T1(word), top);
   VM_SYNC();
   top = LeaveCall(f);
   PutValue(top, &v);
@@ -1350,9 +1353,12 @@ bool Run(const char* name, CObjInstance* self, CObjInstance* other, const VMBuff
   frame.argCountAtEntry = Script_ArgumentCount;
   if (borrowedLocals) frame.locals = *borrowedLocals;
   VM_RefreshArgumentIds();
-  // What the slots hold at entry is not known: every one counts as used.
+  // The slots in use at entry: all but the last ones that hold real 0 as a
+  // call leaves them (which a call then need not keep).
   const int32_t outerSlotHigh = VM_ArgumentSlotHigh;
-  VM_ArgumentSlotHigh = SCRIPT_ARGUMENT_SLOTS;
+  int32_t high = SCRIPT_ARGUMENT_SLOTS;
+  while (high > 0 && Script_Arguments[high - 1].kind == VALUE_REAL && Script_Arguments[high - 1].v64 == 0) --high;
+  VM_ArgumentSlotHigh = high;
   VM_CurrentFrame = &frame;
   ++g_nesting;
   const bool ok = ExecLoop(&frame, result);
