@@ -10,7 +10,7 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_Motion.h"
-#include "Path/Path_Follow.h"
+#include "Motion/Motion_PathFollow.h"
 #include "Path/Path_Main.h"
 #include "Physics/Physics_Main.h"
 #include "Room/Room_Main.h"
