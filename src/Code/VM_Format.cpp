@@ -12,6 +12,7 @@
 #include "Base/Base_UTF8.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Phase_Services.h"
+#include "Code/VM_Decode.h"
 #include "Platform/MemoryManager.h"
 #include "Data/Data_Image.h"
 
@@ -22,6 +23,7 @@ VMBuffer::~VMBuffer() {
   for (int32_t i = 0; i < stringCount; ++i) MemoryManager_Free(strings[i]);
   MemoryManager_Free(strings);
   MemoryManager_Free(data);
+  VM_DecodedFree(decoded.load());
 }
 
 int32_t VM_TypeSize(uint32_t type) {
