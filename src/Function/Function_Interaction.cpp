@@ -11,7 +11,7 @@
 #include "Platform/Platform_Window.h"
 #include "Platform/Timing.h"
 #include "Session/Session_State.h"
-#include "Run/Run_Services.h"
+#include "IO/IO_Services.h"
 #include "IO/IO_InputInternal.h"
 #include "Variable/Variable_Names.h"
 

@@ -22,7 +22,7 @@
 #include "Session/Session_CommandLine.h"
 #include "Data/Data_Header.h"
 #include "Data/Data_Folders.h"
-#include "Run/Run_ReleaseMode.h"
+#include "Session/Session_ReleaseMode.h"
 #include "Support/Support_Data_Structures_Map.h"
 #include "Variable/Variable_Names.h"
 

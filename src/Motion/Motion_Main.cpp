@@ -14,7 +14,6 @@
 #include "Path/Path_Main.h"
 #include "Physics/Physics_Main.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_SaveLoad.h"
 #include "TimeLine/TimeLine_Main.h"
 #include "Variable/Variable_Builtin.h"
 
@@ -159,5 +158,4 @@ void Motion_Install() {
   Code_Constant_SetResourceFinder(RESOURCE_TIMELINE, TimeLine_Find);
   Variable_Builtin_Reset();
   IO_ResetInputState();
-  Game_ResetSaveLoad();
 }
