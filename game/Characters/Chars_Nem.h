@@ -11,6 +11,10 @@ constexpr int kNemMotionCount = 22;
 // The rig fields of the motion numbers, in the order of the rig data's motion list.
 extern const int32_t kNemMotions[kNemMotionCount];
 
+// The second character's, which has no dash attack.
+constexpr int kDiruvadMotionCount = 21;
+extern const int32_t kDiruvadMotions[kDiruvadMotionCount];
+
 // The motion fields of the enemies' rigs (the test enemy's and the trap's), counted from 0.
 constexpr int kEnemyMotionCount = 8;
 extern const int32_t kEnemyMotions[kEnemyMotionCount];

@@ -3,6 +3,7 @@
 // motion change has blended out, runs the case of the rig's motion: walk up,
 // turn, punch, grab and head-butt, let go, recover, and burst when dead.
 #include "Characters/Chars_Nem.h"
+#include "Characters/Chars_Rigs.h"
 
 using namespace cvx;
 using namespace game;
@@ -196,10 +197,10 @@ void Step::Dead() const {
 
 CVX_EVENT(objTestEnemy, Create, 0) {
   CObjInstance* me = *self;
-  Slot(me, instance::MyDoll) = CallTraced(VX_TRACED(createDollInstance), self, other, me->x, me->y, "TestEnemy");
+  Slot(me, instance::MyDoll) = CallTraced(VX_TRACED(createDollInstance), self, other, me->x, me->y, kEnemyRigName);
   const Local doll = Slot(me, instance::MyDoll);
   SlotOf(Tgt(doll), instance::Controller) = me->id;
-  SlotOf(Tgt(doll), instance::Team) = TEAM_ENEMY;
+  SlotOf(Tgt(doll), instance::Team) = c_TEAM_ENEMY;
   for (With w(self, other, doll); w; w.Next()) {
     CObjInstance* rig = *self;
     double n = 0;
