@@ -2,7 +2,7 @@
 // double taps and grab struggling, the fixed order of the user events, the
 // game-over start; the game-over test and the first enemies of a stage.
 #include "Characters/Chars_Common.h"
-#include "Characters/Chars_Rigs.h"
+#include "Files/Files_GameRigs.h"
 
 using namespace cvx;
 using namespace game;

@@ -9,14 +9,6 @@ using namespace chars;
 
 namespace chars {
 
-const int32_t kNemMotions[kNemMotionCount] = {
-    instance::_STAND0,     instance::_STAND1,     instance::_STAND2,        instance::_STAND3,
-    instance::_RUN,        instance::_JUMPUP,     instance::_JUMPDOWN,      instance::_DASH,
-    instance::_DASHJUMPUP, instance::_DASHJUMPDOWN, instance::_ATTACK0,     instance::_ATTACK1,
-    instance::_ATTACK2,    instance::_ATTACK3,    instance::_ATTACK4,       instance::_DASHATTACK,
-    instance::_DAMAGE_SMALL_FRONT, instance::_DAMAGE_SMALL_BACK, instance::_DOWN_FRONT, instance::_DOWN_BACK,
-    instance::_BINDED_PRESSED, instance::_BINDED_ZUTUKI};
-
 bool Is(const ScriptValue& mot, CObjInstance* rig, std::initializer_list<int32_t> motions) {
   for (int32_t m : motions)
     if (Case(mot, Slot(rig, m))) return true;

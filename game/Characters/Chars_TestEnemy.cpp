@@ -3,18 +3,11 @@
 // motion change has blended out, runs the case of the rig's motion: walk up,
 // turn, punch, grab and head-butt, let go, recover, and burst when dead.
 #include "Characters/Chars_Nem.h"
-#include "Characters/Chars_Rigs.h"
+#include "Files/Files_GameRigs.h"
 
 using namespace cvx;
 using namespace game;
 using namespace chars;
-
-namespace chars {
-
-const int32_t kEnemyMotions[kEnemyMotionCount] = {instance::_WAIT, instance::_WALK,   instance::_TURN,  instance::_DAMAGE,
-                                                  instance::_DEAD, instance::_ATTACK, instance::_PRESS, instance::_ZUTUKI};
-
-}  // namespace chars
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Characters/Chars_Rigs.h"
+#include "Files/Files_GameRigs.h"
 #include "Files/Files_Format.h"
 #include "Files/Files_Rig.h"
 

@@ -1,7 +1,7 @@
 // The play set-up of the play room: the character choice, the player's rig
 // with its shadow and controller, the camera's target, the first enemies;
 // then the hit-point meter and the play keys.
-#include "Characters/Chars_Rigs.h"
+#include "Files/Files_GameRigs.h"
 #include "Game_Names.h"
 #include "Run/Run_GameCode.h"
 
