@@ -1,13 +1,12 @@
 #pragma once
-// The first character's controller: its motion-number fields and the tests
-// its key operation and motion event share.
+// The first character's controller: the tests its key operation and
+// motion event share (the motion-number fields are the game's rigs').
 #include <initializer_list>
 
 #include "Characters/Chars_Common.h"
 #include "Files/Files_GameRigs.h"
 
 namespace chars {
-
 
 // The motion value matches one of the rig's motion fields (a switch case).
 bool Is(const ScriptValue& mot, CObjInstance* rig, std::initializer_list<int32_t> motions);
