@@ -14,6 +14,7 @@
 #include "Code/Code_Interp.h"
 #include "Code/Code_Phase_Services.h"
 #include "Code/Code_Tree.h"
+#include "Code/VM_Decode.h"
 #include "Code/VM_Internal.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -118,6 +119,7 @@ void SetCode(VMFrame* f, const VMBuffer* code) {
   f->codeBuffer = code;
   f->code = code ? code->data : nullptr;
   f->codeLength = code ? code->length : 0;
+  f->steps = VM_DecodedSteps(code);
 }
 
 // Leaves the innermost script call: the caller's state and argument slots
@@ -550,6 +552,30 @@ ScriptValue* PlainStoreCell(VMFrame* f, uint32_t word, uint32_t ref) {
   return cell && cell->kind == VALUE_REAL ? cell : nullptr;
 }
 
+// The cell a push.v of a plain reference reads in place: a local, an
+// argument slot (*argument set) or an existing variable of self, other or
+// the globals; null where the full push must run.
+inline ScriptValue* ReadCell(VMFrame* f, int32_t target, int32_t id, bool* argument) {
+  if (target == TARGET_LOCAL) return VM_LocalsFind(f->locals, id);
+  const int32_t slot = target == TARGET_UNSPECIFIED || target == TARGET_SELF ? VM_ArgumentSlotOf(id) : -1;
+  if (slot >= 0) {
+    *argument = true;
+    return &Script_Arguments[slot];
+  }
+  return slot == -1 ? Code_VariableCell(target, id, f->self, f->other) : nullptr;
+}
+// The cell a plain pop stores a real into in place (holding a real), as
+// PlainStoreCell finds it; null otherwise.
+inline ScriptValue* StoreCell(VMFrame* f, int32_t target, int32_t id) {
+  ScriptValue* cell = nullptr;
+  if (target == TARGET_LOCAL) cell = VM_LocalsFind(f->locals, id);
+  else if (VM_ArgumentSlotOf(id) == -1) cell = Code_VariableCell(target, id, f->self, f->other);
+  return cell && cell->kind == VALUE_REAL ? cell : nullptr;
+}
+// add, sub, mul (0, 1, 2) of a real and an integer constant, as add.i.v,
+// sub.i.v and mul.i.v compute them.
+inline double StepArithmetic(const VMStep* step, double l) { return l * step->scale + step->offset; }
+
 // The loop. Returns false after an error.
 // Every 4096 branches: the message pump, and the end of a watch that loops
 // (a watch is an expression; a debugger client must not hang the game).
@@ -566,8 +592,14 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
   static void* const kLabels[32] = {
       &&L_PUSH, &&L_POP,  &&L_DUP,  &&L_CONV, &&L_MUL,  &&L_BIN,     &&L_BIN,    &&L_BIN,
       &&L_ADD,  &&L_SUB,  &&L_BIN,  &&L_BIN,  &&L_BIN,  &&L_NEG,     &&L_NOT,    &&L_BIN,
-      &&L_BIN,  &&L_SET,  &&L_SET,  &&L_SET,  &&L_SET,  &&L_SET,     &&L_SET,    &&L_B,
+      &&L_BIN,  &&L_COMPARE,  &&L_COMPARE,  &&L_COMPARE,  &&L_COMPARE,  &&L_COMPARE,     &&L_COMPARE,    &&L_B,
       &&L_BT,   &&L_BF,   &&L_CALL, &&L_PUSHENV, &&L_POPENV, &&L_RET, &&L_EXIT,  &&L_POPZ,
+  };
+  // By VMStepKind.
+  static void* const kSteps[VMS_COUNT] = {
+      &&S_WORD,  &&S_VAR,   &&S_VAR_ARITH,  &&S_VAR_ARITH_STORE, &&S_VAR_COMPARE, &&S_VAR_BRANCH,
+      &&S_VAR_INDEX, &&S_ARITH, &&S_ARITH_STORE, &&S_STORE, &&S_STORE_ADD, &&S_BINARY_VV, &&S_BINARY_II,
+      &&S_INT, &&S_INT_MUL, &&S_CONV_INDEX, &&S_B, &&S_BT, &&S_BF, &&next,
   };
   const int64_t limitDistance = StackEnd(f) - f->frameBase;  // the result limit, kept across growth
   uint8_t* top = f->frameBase;
@@ -578,9 +610,11 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
   int32_t instr = 0;
   uint8_t* stackLimit = f->stackBase + VM_STACK_MARGIN;
   const uint8_t* operand = nullptr;
+  const VMStep* steps = f->steps;
+  const VMStep* step = nullptr;
 
 #define VM_SYNC() (f->pc = pc, f->instrOffset = instr)
-#define VM_RELOAD() (pc = f->pc, code = f->code, length = f->codeLength)
+#define VM_RELOAD() (pc = f->pc, code = f->code, length = f->codeLength, steps = f->steps)
 // Each handler ends in a dispatch of its own (one indirect jump a handler
 // predicts far better than one shared by all); the end of the code, stack
 // growth and the debugger's hook take the full path at next.
@@ -588,11 +622,38 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
   do {                                                                 \
     if (pc >= length || top < stackLimit || VM_DebugActive) goto next; \
     instr = pc;                                                        \
+    if (steps) {                                                       \
+      step = &steps[pc >> 2];                                          \
+      goto* kSteps[step->kind];                                        \
+    }                                                                  \
     word = VM_Load<uint32_t>(code + pc);                               \
     pc += 4;                                                           \
     operand = code + pc;                                               \
     if (word & 0x40000000u) pc += VM_OperandSize[VM_T1(word)];         \
     goto* kLabels[(word >> 24) & 31u];                                 \
+  } while (0)
+// From one step to the next: a step runs only in code with steps, while the
+// debugger is off (only a branch tick, whose pump may switch it on, goes
+// through next), and the end of the code is a step of its own (VMS_END).
+// A step that pushed checks the stack's margin first, as next does.
+#define VM_STEP()                    \
+  do {                               \
+    step = &steps[pc >> 2];          \
+    goto* kSteps[step->kind];        \
+  } while (0)
+#define VM_STEP_PUSHED()                   \
+  do {                                     \
+    if (top < stackLimit) goto next;       \
+    VM_STEP();                             \
+  } while (0)
+// A branch's count, and every 4,096 the pump and the checks of next.
+#define VM_TICK_STEP()                                       \
+  do {                                                       \
+    if ((++VM_BranchCount & 4095u) == 0) {                   \
+      if (!BranchTick(f)) goto failed;                       \
+      goto next;                                             \
+    }                                                        \
+    VM_STEP();                                               \
   } while (0)
 #define VM_CHECK(expr)               \
   do {                               \
@@ -612,11 +673,168 @@ next:
     VM_DebugHook(f);
   }
   instr = pc;
+  if (steps && !VM_DebugActive) {
+    step = &steps[pc >> 2];
+    goto* kSteps[step->kind];
+  }
+S_WORD:
+  instr = pc;
   word = VM_Load<uint32_t>(code + pc);
   pc += 4;
   operand = code + pc;
   if (word & 0x40000000u) pc += VM_OperandSize[VM_T1(word)];
   goto* kLabels[(word >> 24) & 31u];
+
+// ---- the pre-decoded steps: each runs its instructions when the values are
+// reals (or integers) as they expect, and otherwise leaves everything as it
+// was and runs the words at the same offset (S_WORD).
+S_VAR: {
+  bool argument = false;
+  const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
+  if (!v || v->kind != VALUE_REAL) goto S_WORD;
+  top -= 16;
+  *VM_ValueAt(top) = Value_MakeReal(v->real);
+  pc = step->next;
+  VM_STEP_PUSHED();
+}
+S_VAR_ARITH: {
+  bool argument = false;
+  const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
+  if (!v || v->kind != VALUE_REAL) goto S_WORD;
+  top -= 16;
+  *VM_ValueAt(top) = Value_MakeReal(StepArithmetic(step, v->real));
+  pc = step->next;
+  VM_STEP_PUSHED();
+}
+S_VAR_ARITH_STORE: {
+  bool argument = false;
+  ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
+  if (!v || v->kind != VALUE_REAL || argument) goto S_WORD;
+  v->real = StepArithmetic(step, v->real);
+  pc = step->next;
+  VM_STEP();
+}
+S_VAR_COMPARE: {
+  bool argument = false;
+  const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
+  if (!v || v->kind != VALUE_REAL) goto S_WORD;
+  top -= 8;
+  VM_Store<int32_t>(top, VM_CompareDifference(step->op & 31u, v->real - step->offset, Compare_Epsilon) ? 1 : 0);
+  pc = step->next;
+  VM_STEP_PUSHED();
+}
+S_VAR_BRANCH: {
+  bool argument = false;
+  const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
+  if (!v || v->kind != VALUE_REAL) goto S_WORD;
+  const bool yes = VM_CompareDifference(step->op & 31u, v->real - step->offset, Compare_Epsilon);
+  pc = yes == (step->op2 != 0) ? step->jump : step->next;
+  VM_TICK_STEP();
+}
+S_VAR_INDEX: {
+  bool argument = false;
+  const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
+  if (!v || v->kind != VALUE_REAL) goto S_WORD;
+  const int32_t i = VM_Trunc32(v->real);
+  if (static_cast<uint32_t>(i) >= uint32_t(ARRAY_ROW_STRIDE)) goto S_WORD;
+  top -= 8;
+  VM_Store<int32_t>(top, i);
+  pc = step->next;
+  VM_STEP_PUSHED();
+}
+S_ARITH:
+  if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;
+  VM_ValueAt(top)->real = StepArithmetic(step, VM_ValueAt(top)->real);
+  pc = step->next;
+  VM_STEP();
+S_ARITH_STORE: {
+  if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;
+  const double r = StepArithmetic(step, VM_ValueAt(top)->real);
+  if (ScriptValue* cell = StoreCell(f, step->target, step->id)) {
+    cell->real = r;
+    top += 16;
+    pc = step->next;
+    VM_STEP();
+  }
+  // The store is not a plain one: the pop runs as a word.
+  VM_ValueAt(top)->real = r;
+  pc = step->jump;
+  goto S_WORD;
+}
+S_STORE: {
+  ScriptValue* cell = StoreCell(f, step->target, step->id);
+  if (!cell) goto S_WORD;
+  switch (step->op) {
+    case VT_V:
+      if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;
+      cell->real = VM_ValueAt(top)->real;
+      top += 16;
+      break;
+    case VT_D: cell->real = VM_Load<double>(top), top += 8; break;
+    default: cell->real = VM_Load<int32_t>(top), top += 8; break;
+  }
+  pc = step->next;
+  VM_STEP();
+}
+S_STORE_ADD: {
+  if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;
+  ScriptValue* cell = step->target == TARGET_LOCAL ? VM_LocalsFind(f->locals, step->id)
+                                                   : Code_VariableCell(step->target, step->id, f->self, f->other);
+  if (!cell || cell->kind != VALUE_REAL) goto S_WORD;
+  cell->real += VM_ValueAt(top)->real;
+  top += 16;
+  pc = step->next;
+  VM_STEP();
+}
+S_BINARY_VV: {
+  ScriptValue* r = VM_ValueAt(top);
+  ScriptValue* l = VM_ValueAt(top + 16);
+  if (r->kind != VALUE_REAL || l->kind != VALUE_REAL) goto S_WORD;
+  l->real = step->op == 0 ? l->real + r->real : step->op == 1 ? l->real - r->real : l->real * r->real;
+  top += 16;
+  pc = step->next;
+  VM_STEP();
+}
+S_BINARY_II: {
+  const uint32_t r = VM_Load<uint32_t>(top), l = VM_Load<uint32_t>(top + 8);
+  top += 8;
+  VM_Store<uint32_t>(top, step->op == 0 ? l + r : step->op == 1 ? l - r : l * r);
+  pc = step->next;
+  VM_STEP();
+}
+S_INT:
+  top -= 8;
+  VM_Store<int32_t>(top, step->k);
+  pc = step->next;
+  VM_STEP_PUSHED();
+S_INT_MUL:
+  VM_Store<uint32_t>(top, VM_Load<uint32_t>(top) * static_cast<uint32_t>(step->k));
+  pc = step->next;
+  VM_STEP();
+S_CONV_INDEX: {
+  if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;
+  const int32_t i = VM_Trunc32(VM_ValueAt(top)->real);
+  if (static_cast<uint32_t>(i) >= uint32_t(ARRAY_ROW_STRIDE)) goto S_WORD;
+  top += 8;
+  VM_Store<int32_t>(top, i);
+  pc = step->next;
+  VM_STEP();
+}
+S_B:
+  pc = step->jump;
+  VM_TICK_STEP();
+S_BT: {
+  const int32_t v = VM_Load<int32_t>(top);
+  top += 8;
+  pc = v != 0 ? step->jump : step->next;
+  VM_TICK_STEP();
+}
+S_BF: {
+  const int32_t v = VM_Load<int32_t>(top);
+  top += 8;
+  pc = v == 0 ? step->jump : step->next;
+  VM_TICK_STEP();
+}
 
 L_PUSH:
   switch (VM_T1(word)) {
@@ -843,7 +1061,7 @@ L_NOT:
   VM_SYNC();
   VM_CHECK(VM_DoNot(word, top, operand, f));
   VM_NEXT();
-L_SET: {
+L_COMPARE: {
   const uint32_t types = word & 0x00FF0000u;
   double d;
   if (types == 0x00520000u && VM_ValueAt(top + 8)->kind == VALUE_REAL) {  // .v against .i
@@ -987,6 +1205,9 @@ done:
 #undef VM_RELOAD
 #undef VM_NEXT
 #undef VM_CHECK
+#undef VM_STEP
+#undef VM_STEP_PUSHED
+#undef VM_TICK_STEP
   return !f->failed;
 }
 

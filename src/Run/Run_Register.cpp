@@ -59,9 +59,11 @@
 #include "Object/Object_Variables.h"
 #include "Platform/Console.h"
 #include "Room/Room_Variables.h"
+#include "Run/Run_GlobalVariables.h"
 #include "Run/Run_Variables.h"
+#include "Motion/Motion_Variables.h"
+#include "Physics/Physics_Variables.h"
 #include "Variable/Variable_Arguments.h"
-#include "Variable/Variable_Builtin.h"
 
 namespace {
 
@@ -134,7 +136,9 @@ void Run_RegisterVariables() {
   Object_Variables_Register();
   Room_Variables_Register();
   Run_Variables_Register();
-  Variable_Builtin_Register();
+  Motion_Variables_Register();
+  Physics_Variables_Register();
+  Run_GlobalVariables_Register();
   Function_Interaction_RegisterVariables();
 }
 

@@ -2,7 +2,7 @@
 // project name, and the shared utility scripts, run in the started game.
 #include "Files/Files_Rig.h"
 #include "Game/Game_FilesFixture.h"
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 
 using namespace game;
 

@@ -21,7 +21,7 @@
 #include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Platform/Console.h"
 #include "Sprite/Sprite_Main.h"
-#include "Run/Run_ChunkFormat.h"
+#include "Data/Data_ChunkFormat.h"
 
 using namespace fonttest;
 
