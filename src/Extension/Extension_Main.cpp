@@ -14,7 +14,7 @@
 #include "Object/Object_Instance.h"
 #include "Platform/Console.h"
 #include "Data/Data_Image.h"
-#include "Run/Run_Load.h"
+#include "Data/Data_Folders.h"
 #include "Script/Script_Main.h"
 #include "Support/Support_DLL.h"
 #include "Variable/Variable_Arguments.h"

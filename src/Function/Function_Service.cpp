@@ -21,8 +21,8 @@
 #include "Platform/Timing.h"
 #include "Session/Session_CommandLine.h"
 #include "Data/Data_Header.h"
-#include "Run/Run_Load.h"
-#include "Run/Run_ReleaseMode.h"
+#include "Data/Data_Folders.h"
+#include "Session/Session_ReleaseMode.h"
 #include "Support/Support_Data_Structures_Map.h"
 #include "Variable/Variable_Names.h"
 

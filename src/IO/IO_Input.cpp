@@ -15,7 +15,7 @@
 #include "Platform/Console.h"
 #include "Platform/Platform_Window.h"
 #include "Session/Session_CommandLine.h"
-#include "Run/Run_Services.h"
+#include "IO/IO_Services.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Data/Data_Header.h"
-#include "Run/Run_Load.h"
+#include "Data/Data_Folders.h"
 
 NameListEntry* LoadSave_OpenList = nullptr;
 NameListEntry* LoadSave_SaveList = nullptr;

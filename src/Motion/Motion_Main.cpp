@@ -10,11 +10,10 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_Motion.h"
-#include "Path/Path_Follow.h"
+#include "Motion/Motion_PathFollow.h"
 #include "Path/Path_Main.h"
 #include "Physics/Physics_Main.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_SaveLoad.h"
 #include "TimeLine/TimeLine_Main.h"
 #include "Variable/Variable_Builtin.h"
 
@@ -159,5 +158,4 @@ void Motion_Install() {
   Code_Constant_SetResourceFinder(RESOURCE_TIMELINE, TimeLine_Find);
   Variable_Builtin_Reset();
   IO_ResetInputState();
-  Game_ResetSaveLoad();
 }

@@ -19,9 +19,6 @@
 #include "Sound/Sound_Main.h"
 
 LoopClock Loop_Clock = {Timing_Time, Timing_Sleep};
-bool Loop_FrameWait = true;
-bool Run_Running = false;
-int32_t Run_Fps = 0;
 RunEndReason Run_EndReason = RUN_END_NONE;
 
 namespace {

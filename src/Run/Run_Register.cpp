@@ -50,7 +50,7 @@
 #include "Networking/Networking_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_SaveLoad.h"
-#include "Run/Run_Services.h"
+#include "IO/IO_Services.h"
 #include "Run/Run_Step.h"
 #include "Sound/Sound_Main.h"
 #include "Steam/Steam_Main.h"
@@ -165,6 +165,7 @@ void Run_InstallServices() {
   Room_InstallDrawHooks();
   Surface_InstallBufferAccess();
   Motion_Install();
+  Game_ResetSaveLoad();
   Physics_Install();
   Sound_InstallServices();
   IAP_SetEventDispatcher([](int event) { Event_PerformAll(EVENT_OTHER, event); });

@@ -2,6 +2,9 @@
 
 int New_Room = ROOM_NONE;
 bool Run_QuitPosted = false;
+bool Loop_FrameWait = true;
+bool Run_Running = false;
+int32_t Run_Fps = 0;
 
 void Run_State_Reset() {
   New_Room = ROOM_NONE;

@@ -1,5 +1,6 @@
 #pragma once
-// Run-state words shared by the error reporter and the frame loop.
+// Run-state words shared by the error reporter, the frame loop and the
+// areas that read the loop's state.
 //
 // New_Room is the pending room switch that the frame loop carries out at the
 // end of a frame: ROOM_NONE nothing, a room index changes room, and the
@@ -13,8 +14,19 @@ constexpr int ROOM_RESTART = -200;    // restart the game
 constexpr int ROOM_LOAD_GAME = -300;  // load a saved game
 constexpr int ROOM_ABORT = -400;      // a fatal error ends the run
 
+#include <cstdint>
+
 extern int New_Room;
 extern bool Run_QuitPosted;
+
+// Whether the tick waits for the room speed at all (on at start).
+extern bool Loop_FrameWait;
+// The game runs while this is set; the message pump and the room switch
+// clear it.
+extern bool Run_Running;
+// Frames completed by the frame loop (Run_Loop.h) in the previous whole second of the clock (0 during the
+// first second).
+extern int32_t Run_Fps;
 
 // Asks for a room switch at the end of the frame (a room index or one of
 // the codes above). Once a fatal error has asked for ROOM_ABORT nothing

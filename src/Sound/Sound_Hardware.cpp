@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "Debug/Debug_Profiler.h"
+#include "Base/Base_Profile.h"
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"

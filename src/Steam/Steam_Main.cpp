@@ -12,7 +12,7 @@
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Data/Data_Header.h"
-#include "Run/Run_Load.h"
+#include "Data/Data_Folders.h"
 #include "Steam/Steam_Internal.h"
 
 SteamApi g_steamApi;

@@ -1,4 +1,4 @@
-#include "Run/Run_ReleaseMode.h"
+#include "Session/Session_ReleaseMode.h"
 
 namespace {
 constexpr int MAX_BINDERS = 16;

@@ -1,4 +1,4 @@
-#include "Path/Path_Follow.h"
+#include "Motion/Motion_PathFollow.h"
 
 #include <cmath>
 

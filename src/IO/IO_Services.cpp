@@ -1,9 +1,9 @@
-#include "Run/Run_Services.h"
+#include "IO/IO_Services.h"
 
 #include <SDL.h>
 
 #include "Platform/Platform_Window.h"
-#include "Run/Run_Loop.h"
+#include "Session/Session_State.h"
 
 namespace {
 uint32_t g_connected = 0;  // bit 0 joystick 1, bit 1 joystick 2

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Run/Run_ReleaseMode.h"
+#include "Session/Session_ReleaseMode.h"
 
 namespace {
 int g_bound = -1;

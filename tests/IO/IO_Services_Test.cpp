@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Run/Run_Loop.h"
-#include "Run/Run_Services.h"
+#include "IO/IO_Services.h"
 
 TEST(RunServices, PumpAndJoysticksWithoutAWindow) {
   Run_Running = true;

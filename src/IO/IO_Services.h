@@ -1,5 +1,5 @@
 #pragma once
-// Services of the game loop to the other areas: the message pump of modal
+// Services of the window to the other areas: the message pump of modal
 // work and the joystick presence bits. (The instance being drawn,
 // DrawnInstance, is the room draw's: Graphics/Graphics_ViewDraw.h.)
 #include <cstdint>
