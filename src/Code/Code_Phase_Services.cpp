@@ -121,18 +121,15 @@ ScriptValue* RunnerVariableCell(CObjInstance* inst, int32_t id) {
   InstanceHead* head = Instance_Head(inst);
   const int32_t slot = Variable_Instance_SlotOf(id);
   if (slot >= 0 && head->slots) return &head->slots[slot];
-  VariableNode* node = head->variables ? head->variables->Find(id) : nullptr;
-  return node ? &node->value : nullptr;
+  return head->variables ? head->variables->Find(id) : nullptr;
 }
 ScriptValue* RunnerGlobalCell(int32_t id) {
   const int32_t slot = Variable_Global_SlotOf(id);
   if (slot >= 0) return &Global_Slots[slot];
-  VariableNode* node = Variable_Global_List()->Find(id);
-  return node ? &node->value : nullptr;
+  return Variable_Global_List()->Find(id);
 }
 ScriptValue* RunnerLocalsCell(void* locals, int32_t id) {
-  VariableNode* node = static_cast<CVariableList*>(locals)->Find(id);
-  return node ? &node->value : nullptr;
+  return static_cast<CVariableList*>(locals)->Find(id);
 }
 
 CodeServices g_runnerServices = {

@@ -194,8 +194,8 @@ int32_t Instance_Copy(CObjInstance* src, bool performEvent) {
     n->head.variables = new CVariableList;
     int32_t users = Code_Variable_UserCount();
     for (int32_t u = 0; u < users; ++u)
-      if (VariableNode* v = src->head.variables->Find(VARIABLE_USER_BASE + u))
-        n->head.variables->Set(v->id, ARRAY_INDEX_NONE, &v->value);
+      if (const ScriptValue* v = src->head.variables->Find(VARIABLE_USER_BASE + u))
+        n->head.variables->Set(VARIABLE_USER_BASE + u, ARRAY_INDEX_NONE, v);
   }
   n->object->AddInstance(n);
   Register(n);

@@ -68,7 +68,7 @@ ScriptValue* Variable_Global_Define(int32_t id) {
   g_defined[user] = 1;
   int32_t slot = Variable_Global_SlotOf(id);
   if (slot >= 0) return &Global_Slots[slot];
-  return &Variable_Global_List()->FindOrAdd(id)->value;
+  return Variable_Global_List()->FindOrAdd(id);
 }
 
 void Variable_Global_Free() {

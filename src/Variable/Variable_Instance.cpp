@@ -50,8 +50,7 @@ bool Variable_GetValue(CObjInstance* inst, int32_t id, int32_t index, ScriptValu
   int32_t slot = Variable_Instance_SlotOf(id);
   if (slot >= 0 && head->slots) return Value_GetArrayElement(out, &head->slots[slot], index);
   if (head->variables) return head->variables->Get(id, index, out);
-  CVariableList empty;  // reads as a list without the variable
-  return empty.Get(id, index, out);
+  return CVariableList::GetMissing(out);
 }
 
 bool Variable_SetValue(CObjInstance* inst, int32_t id, int32_t index, const ScriptValue* value) {

@@ -1,56 +1,138 @@
 #include "Variable/Variable_List.h"
 
+#include <algorithm>
+
 #include "Code/Code_Array.h"
 #include "Platform/MemoryManager.h"
 
 bool Variable_ReadOption = false;
+
+namespace {
+
+constexpr uint32_t kFirstIndexSize = 16;
+constexpr int32_t kFirstChunkShift = 3;  // log2(2 * INLINE): chunk 0 holds 8 values
+static_assert(CVariableList::INLINE * 2 == 1 << kFirstChunkShift);
+
+uint32_t Hash(int32_t id) { return static_cast<uint32_t>(id) * 2654435761u; }
+uint64_t Entry(int32_t id, int32_t position) {
+  return static_cast<uint32_t>(id) | static_cast<uint64_t>(position + 1) << 32;
+}
+int32_t EntryId(uint64_t e) { return static_cast<int32_t>(static_cast<uint32_t>(e)); }
+int32_t EntryPosition(uint64_t e) { return static_cast<int32_t>(e >> 32) - 1; }
+
+// The chunk of a position past the inline ones, and its place in it.
+int32_t ChunkOf(int32_t position, int32_t* offset) {
+  const uint32_t q = static_cast<uint32_t>(position + CVariableList::INLINE);
+  const int32_t c = (31 - __builtin_clz(q)) - kFirstChunkShift;
+  *offset = static_cast<int32_t>(q - (1u << (c + kFirstChunkShift)));
+  return c;
+}
+
+}  // namespace
 
 void* CVariableList::operator new(size_t size) { return MEM_ALLOC(size); }
 void CVariableList::operator delete(void* block) { MemoryManager_Free(block); }
 
 CVariableList::~CVariableList() { Clear(); }
 
-VariableNode* CVariableList::Find(int32_t id) const {
-  for (VariableNode* n = m_buckets[id & (BUCKETS - 1)]; n; n = n->next) {
-    if (n->id == id) return n;
-  }
-  return nullptr;
+ScriptValue* CVariableList::ValueAt(int32_t position) const {
+  if (position < INLINE) return const_cast<ScriptValue*>(&m_inline[position]);
+  int32_t offset;
+  const int32_t c = ChunkOf(position, &offset);
+  return &m_chunks[c][offset];
 }
 
-bool CVariableList::Contains(int32_t id) const { return Find(id) != nullptr; }
+ScriptValue* CVariableList::FindIndexed(int32_t id) const {
+  for (uint32_t h = Hash(id) & m_indexMask;; h = (h + 1) & m_indexMask) {
+    const uint64_t e = m_index[h];
+    if (!e) return nullptr;
+    if (EntryId(e) == id) return ValueAt(EntryPosition(e));
+  }
+}
 
-VariableNode* CVariableList::FindOrAdd(int32_t id) {
-  VariableNode* n = Find(id);
-  if (n) return n;
-  n = static_cast<VariableNode*>(MEM_ALLOC(sizeof(VariableNode)));  // zero bits: real 0
-  n->id = id;
-  VariableNode*& head = m_buckets[id & (BUCKETS - 1)];
-  n->next = head;
-  head = n;
-  return n;
+void CVariableList::Index(int32_t id, int32_t position) {
+  uint32_t h = Hash(id) & m_indexMask;
+  while (m_index[h]) h = (h + 1) & m_indexMask;
+  m_index[h] = Entry(id, position);
+}
+
+void CVariableList::GrowIndex() {
+  uint64_t* old = m_index;
+  const uint32_t oldSize = old ? m_indexMask + 1 : 0;
+  const uint32_t size = oldSize ? oldSize * 2 : kFirstIndexSize;
+  m_index = static_cast<uint64_t*>(MEM_ALLOC(sizeof(uint64_t) * size));
+  m_indexMask = size - 1;
+  if (old) {
+    for (uint32_t h = 0; h < oldSize; ++h)
+      if (old[h]) Index(EntryId(old[h]), EntryPosition(old[h]));
+    MemoryManager_Free(old);
+  } else {
+    for (int32_t i = 0; i < m_count; ++i) Index(m_ids[i], i);
+  }
+}
+
+ScriptValue* CVariableList::FindOrAdd(int32_t id) {
+  if (ScriptValue* v = Find(id)) return v;
+  const int32_t position = m_count;
+  if (position < INLINE) {
+    m_ids[position] = id;
+    m_count = position + 1;
+    return &m_inline[position];  // real 0 since the list was made or cleared
+  }
+  if (static_cast<uint32_t>(position + 1) * 2 > (m_index ? m_indexMask + 1 : 0)) GrowIndex();
+  int32_t offset;
+  const int32_t c = ChunkOf(position, &offset);
+  if (c >= m_chunkCount) {
+    MEM_SETLENGTH(&m_chunks, sizeof(ScriptValue*) * static_cast<size_t>(c + 1));
+    m_chunks[c] = static_cast<ScriptValue*>(MEM_ALLOC(sizeof(ScriptValue) << (c + kFirstChunkShift)));  // real 0
+    m_chunkCount = c + 1;
+  }
+  Index(id, position);
+  m_count = position + 1;
+  return &m_chunks[c][offset];
+}
+
+bool CVariableList::GetMissing(ScriptValue* out) {
+  Value_SetReal(out, Variable_ReadOption ? VARIABLE_MISSING_VALUE : 0.0);
+  return !Variable_ReadOption;
 }
 
 bool CVariableList::Get(int32_t id, int32_t index, ScriptValue* out) {
-  VariableNode* n = Find(id);
-  if (!n) {
-    Value_SetReal(out, Variable_ReadOption ? VARIABLE_MISSING_VALUE : 0.0);
-    return !Variable_ReadOption;
-  }
-  return Value_GetArrayElement(out, &n->value, index);
+  ScriptValue* v = Find(id);
+  if (!v) return GetMissing(out);
+  return Value_GetArrayElement(out, v, index);
 }
 
 void CVariableList::Set(int32_t id, int32_t index, const ScriptValue* value) {
-  VariableNode* n = FindOrAdd(id);
-  Value_Copy(Value_GetArrayElementForWrite(&n->value, index), value);
+  Value_Copy(Value_GetArrayElementForWrite(FindOrAdd(id), index), value);
 }
 
+CVariableList::Item* CVariableList::OrderForEach() const {
+  if (!m_count) return nullptr;
+  Item* items = static_cast<Item*>(MEM_ALLOC(sizeof(Item) * static_cast<size_t>(m_count)));
+  for (int32_t i = 0; i < m_count && i < INLINE; ++i) items[i] = {m_ids[i], i};
+  if (m_count > INLINE)
+    for (uint32_t h = 0; h <= m_indexMask; ++h)
+      if (m_index[h] && EntryPosition(m_index[h]) >= INLINE)
+        items[EntryPosition(m_index[h])] = {EntryId(m_index[h]), EntryPosition(m_index[h])};
+  std::sort(items, items + m_count, [](const Item& a, const Item& b) {
+    if ((a.id & 63) != (b.id & 63)) return (a.id & 63) < (b.id & 63);
+    return a.position > b.position;
+  });
+  return items;
+}
+
+void CVariableList::FreeOrder(Item* order) { MemoryManager_Free(order); }
+
 void CVariableList::Clear() {
-  for (VariableNode*& head : m_buckets) {
-    while (head) {
-      VariableNode* n = head;
-      head = n->next;
-      FreeValue(&n->value);
-      MemoryManager_Free(n);
-    }
-  }
+  for (int32_t i = 0; i < m_count; ++i) FreeValue(ValueAt(i));
+  for (int32_t i = 0; i < INLINE; ++i) m_inline[i] = ScriptValue{};
+  for (int32_t c = 0; c < m_chunkCount; ++c) MemoryManager_Free(m_chunks[c]);
+  MemoryManager_Free(m_chunks);
+  MemoryManager_Free(m_index);
+  m_chunks = nullptr;
+  m_chunkCount = 0;
+  m_index = nullptr;
+  m_indexMask = 0;
+  m_count = 0;
 }

@@ -1,7 +1,15 @@
 #pragma once
-// A list of variables by id: 64 buckets by id & 63. Globals that only
-// appear at run time, the locals of interpreted code and the variables of
-// instances without compiled slots live in such lists.
+// A list of variables by id. Globals that only appear at run time, the
+// locals of interpreted code and the variables of instances without
+// compiled slots live in such lists.
+//
+// Most lists hold a handful of variables and are read on every access of
+// one, so the first few live inside the list object itself (its ids and
+// values in one or two cache lines, found by a short scan); a larger list
+// finds its variables through an open-addressed table of (id, position).
+// A value never moves once made: code keeps pointers to cells (an array
+// knows the one value that owns it), so the values past the inline ones
+// live in chunks that are added, never reallocated.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,18 +20,12 @@
 extern bool Variable_ReadOption;
 constexpr double VARIABLE_MISSING_VALUE = 12345678.9;
 
-struct VariableNode {
-  VariableNode* next;
-  ScriptValue value;
-  int32_t id;
-};
-
 class CVariableList {
  public:
-  static constexpr int BUCKETS = 64;
+  static constexpr int32_t INLINE = 4;
 
   CVariableList() = default;
-  virtual ~CVariableList();
+  ~CVariableList();
   CVariableList(const CVariableList&) = delete;
   CVariableList& operator=(const CVariableList&) = delete;
 
@@ -32,20 +34,35 @@ class CVariableList {
   // as real 0 and true, or VARIABLE_MISSING_VALUE and false while the
   // variable-read option is on.
   bool Get(int32_t id, int32_t index, ScriptValue* out);
+  // What Get gives for a variable that no list holds.
+  static bool GetMissing(ScriptValue* out);
   // Stores a copy of value (at an element with an index), adding the
   // variable when missing.
   void Set(int32_t id, int32_t index, const ScriptValue* value);
-  bool Contains(int32_t id) const;
-  // The variable's node; a new one holds real 0.
-  VariableNode* FindOrAdd(int32_t id);
-  VariableNode* Find(int32_t id) const;
+  bool Contains(int32_t id) const { return Find(id) != nullptr; }
+  // The variable's cell; a new one holds real 0. The cell stays where it is
+  // until the list is cleared.
+  ScriptValue* FindOrAdd(int32_t id);
+  ScriptValue* Find(int32_t id) const {
+    if (m_count <= INLINE) {
+      for (int32_t i = 0; i < m_count; ++i)
+        if (m_ids[i] == id) return const_cast<ScriptValue*>(&m_inline[i]);
+      return nullptr;
+    }
+    return FindIndexed(id);
+  }
+  int32_t Count() const { return m_count; }
   // Releases every variable.
   void Clear();
-  // Calls fn(id, const ScriptValue*) for every variable, bucket by bucket.
+  // Calls fn(id, const ScriptValue*) for every variable: by id & 63, and
+  // among equal ones the newest first (the order saved games, the debugger
+  // and the name lists have always shown).
   template <class Fn>
   void ForEach(Fn fn) const {
-    for (VariableNode* head : m_buckets)
-      for (VariableNode* n = head; n; n = n->next) fn(n->id, &n->value);
+    const int32_t n = m_count;
+    Item* order = OrderForEach();
+    for (int32_t k = 0; k < n; ++k) fn(order[k].id, static_cast<const ScriptValue*>(ValueAt(order[k].position)));
+    FreeOrder(order);
   }
 
   // Lists live in managed memory like every other runner block.
@@ -53,5 +70,24 @@ class CVariableList {
   static void operator delete(void* block);
 
  private:
-  VariableNode* m_buckets[BUCKETS] = {};
+  struct Item {
+    int32_t id, position;
+  };
+  ScriptValue* FindIndexed(int32_t id) const;
+  ScriptValue* ValueAt(int32_t position) const;
+  // Every variable in ForEach order (a managed block, or null when empty).
+  Item* OrderForEach() const;
+  static void FreeOrder(Item* order);
+  void Index(int32_t id, int32_t position);
+  void GrowIndex();
+
+  int32_t m_count = 0;
+  int32_t m_ids[INLINE] = {};
+  ScriptValue m_inline[INLINE] = {};  // zero bits: real 0
+  // Past INLINE variables: every variable's (id, position + 1) by id, and
+  // the chunks of the later values (chunk c holds INLINE * 2 << c of them).
+  uint64_t* m_index = nullptr;
+  uint32_t m_indexMask = 0;
+  int32_t m_chunkCount = 0;
+  ScriptValue** m_chunks = nullptr;
 };

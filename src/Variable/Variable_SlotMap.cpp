@@ -14,12 +14,6 @@ void VariableSlotMap::Bind(int32_t slot, int32_t slotCount, int32_t id) {
   slotOfUser[user] = slot + 1;
 }
 
-int32_t VariableSlotMap::SlotOf(int32_t id) const {
-  int32_t user = id - VARIABLE_USER_BASE;
-  if (id < VARIABLE_USER_BASE || user >= count) return -1;
-  return slotOfUser[user] - 1;
-}
-
 void VariableSlotMap::Clear() {
   MemoryManager_Free(slotOfUser);
   slotOfUser = nullptr;

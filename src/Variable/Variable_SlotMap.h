@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "Variable/Variable_Names.h"
+
 struct VariableSlotMap {
   int32_t* slotOfUser = nullptr;  // per user id: slot + 1, 0 for none
   int32_t count = 0;
@@ -12,6 +14,9 @@ struct VariableSlotMap {
   // below the user range.
   void Bind(int32_t slot, int32_t slotCount, int32_t id);
   // The slot of id, or -1.
-  int32_t SlotOf(int32_t id) const;
+  int32_t SlotOf(int32_t id) const {
+    if (id < VARIABLE_USER_BASE || id - VARIABLE_USER_BASE >= count) return -1;
+    return slotOfUser[id - VARIABLE_USER_BASE] - 1;
+  }
   void Clear();
 };

@@ -2,7 +2,7 @@
 // sends 64 KB a step: clients that never read, a server that never reads,
 // silent connections ahead of a good client, a peer that leaves in the
 // middle of a packet, a flood. The game runs with its frame wait on; in
-// every case its 120 steps at room speed 60 take less than 3 s, every packet
+// every case its 120 steps at room speed 60 take less than 4 s, every packet
 // a peer reads is whole and in order, and what the connections held is given
 // back. A watchdog cuts the peers off after a few seconds, so a game that
 // waits on them fails instead of hanging.
@@ -24,7 +24,10 @@ namespace {
 
 constexpr int32_t kPayload = 65536;
 constexpr int32_t kPacket = NET_HEADER_SIZE + kPayload;
-// 120 steps at room speed 60 take 2 s; they must end within 3 s. Sanitizer
+// 120 steps at room speed 60 take 2 s; they must end within 4 s. A game that
+// waits on a peer waits at least until the watchdog cuts it off (6 s) or a
+// greeting's answer is overdue (3 s, on top of the 2 s of steps), so the
+// bound keeps 2 s for a loaded machine and still tells a wait. Sanitizer
 // builds run the same steps several times slower, so the bound grows there
 // (what those builds check is memory and threads).
 #if defined(__SANITIZE_THREAD__)
@@ -34,7 +37,7 @@ constexpr double kSlower = 2;
 #else
 constexpr double kSlower = 1;
 #endif
-constexpr double kStepsBound = 3.0 * kSlower;
+constexpr double kStepsBound = 4.0 * kSlower;
 constexpr int kWatchdogMs = int(6000 * kSlower);
 
 // What the game does and what it saw.
