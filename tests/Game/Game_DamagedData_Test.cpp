@@ -3,8 +3,8 @@
 // the data damaged, and the game played from the title into the stage with
 // a recording and scripted dialog answers, then ended with Escape. A fatal
 // stop of the game's own code, or Abort chosen on the error form, ends the
-// process with the failure status; a damage the game reports and goes on
-// from, and an undamaged run, end normally with status 0.
+// process with the failure status (255); a damage the game reports and goes
+// on from, and an undamaged run, end normally with status 0.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -41,9 +41,7 @@ const std::vector<uint8_t> kUnknownRecord = {0x00, 0x08, 77, 255};
 
 const DamagedRun kRuns[] = {
     {"Undamaged", "", Damage::None, {}, "yes\n", 0, "MapDataVersion"},
-    // The game's own fatal stops: show_error(text, true).
-    {"StagePictureCutShort", "Map/TestStage/ground.spr", Damage::CutInHalf, {}, "yes\n", 255,
-     "FATAL ERROR\n\n画像の読み込みに失敗しました"},
+    // The game's own fatal stop: show_error(text, true).
     {"StageRecordOfUnknownCode", "Map/TestStage/Area01.dat", Damage::Replaced, kUnknownRecord, "yes\n", 255,
      "FATAL ERROR\n\nIllegal Data."},
     // A refused rig is reported on the error form: Ignore goes on without the
@@ -52,9 +50,12 @@ const DamagedRun kRuns[] = {
      "cut short: it does not end with its end byte"},
     {"RigFileCutShortAborted", "Doll/Dov/chrpart.dat", Damage::CutInHalf, {}, "yes\nabort\n", 255,
      "Dialog answer for error form \"Code Error\": \"abort\""},
-    // A stage file cut short is refused with a message, and the game goes on.
-    {"StageFileCutShort", "Map/TestStage/Area01.dat", Damage::CutInHalf, {}, "yes\nok\n", 0,
+    // A stage file or picture cut short refuses the stage with a message
+    // (at each of its two reads), and the game goes on.
+    {"StageFileCutShort", "Map/TestStage/Area01.dat", Damage::CutInHalf, {}, "ok\nok\n", 0,
      "it ends before its end code"},
+    {"StagePictureCutShort", "Map/TestStage/ground.spr", Damage::CutInHalf, {}, "ok\nok\n", 0,
+     "ground.spr: the picture cannot be read"},
 };
 
 class GameDamagedDataTest : public ::testing::TestWithParam<DamagedRun> {
