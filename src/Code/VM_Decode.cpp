@@ -165,6 +165,10 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
     s->kind = VMS_CONV_INDEX, s->next = at + 8;
     return;
   }
+  if (op == OP_POPZ && (w & kWordTypes) == ((uint32_t(OP_POPZ) << 24) | (uint32_t(VT_V) << 16))) {
+    s->kind = VMS_POPZ_V, s->next = at + 4;
+    return;
+  }
   if (op == OP_B || op == OP_BT || op == OP_BF) {
     s->kind = op == OP_B ? VMS_B : op == OP_BT ? VMS_BT : VMS_BF;
     s->jump = at + 4 * VM_BranchOffset(w);

@@ -46,6 +46,7 @@ enum VMStepKind : uint8_t {
   VMS_B,              // b
   VMS_BT,             // bt
   VMS_BF,             // bf
+  VMS_POPZ_V,         // popz.v (a call's result dropped)
   VMS_LOCAL_ELEMENT,  // push.v of a local's element (index and target on the stack)
   VMS_STORE_ELEMENT,  // pop.v.v into a local's element (index and target on the stack)
   VMS_END,            // the end of the code (the entry after the last word)

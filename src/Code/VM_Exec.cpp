@@ -609,7 +609,7 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
       &&S_STORE_ADD, &&S_ADD_VV,    &&S_SUB_VV,      &&S_MUL_VV,      &&S_ADD_II,      &&S_SUB_II,
       &&S_MUL_II,    &&S_INT,       &&S_INT_MUL,     &&S_CONV_INDEX,  &&S_B,           &&S_BT,
       &&S_BF,
-      &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&next,
+      &&S_POPZ_V, &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&next,
   };
   const int64_t limitDistance = StackEnd(f) - f->frameBase;  // the result limit, kept across growth
   uint8_t* top = f->frameBase;
@@ -880,6 +880,12 @@ S_BF: {
   pc = v == 0 ? step->jump : step->next;
   VM_TICK_STEP();
 }
+S_POPZ_V:
+  // A real owns nothing: dropped as it is.
+  if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;
+  top += 16;
+  pc = step->next;
+  VM_STEP();
 S_LOCAL_ELEMENT: {
   // The index on top, the target below it: the element replaces both.
   if (VM_Load<int32_t>(top + 8) != TARGET_LOCAL) goto S_WORD;
