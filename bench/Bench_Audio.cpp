@@ -7,7 +7,7 @@
 
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 #include "Run/Run_Header.h"
 #include "Sound/Audio_Voice.h"
 #include "Sound/Sound_Main.h"

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 #include "Run/Run_Header.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/Audio_Ogg.h"

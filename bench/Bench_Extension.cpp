@@ -11,7 +11,7 @@
 #include "Code/Code_Function.h"
 #include "Extension/Extension_Main.h"
 #include "Run/Run_ChunkDispatch.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_Image.h"
 #include "Support/Support_DLL.h"
 
 namespace {

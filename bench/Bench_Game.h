@@ -8,7 +8,7 @@
 
 #include "Builder/Builder_Json.h"
 #include "Game_Builtins.h"
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 #include "Run/Run_GameCode.h"
 #include "Run/Run_Loop.h"
 #include "Run/Run_Main.h"

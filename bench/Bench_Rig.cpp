@@ -14,7 +14,7 @@
 #include "Game_Builtins.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_InstanceLife.h"
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 #include "Run/Run_GameCode.h"
 #include "Run/Run_Loop.h"
 #include "Run/Run_Main.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_File.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Window.h"

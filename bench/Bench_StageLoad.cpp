@@ -17,7 +17,7 @@
 #include "Game_Names.h"
 #include "Object/Object_InstanceLife.h"
 #include "Platform/Console.h"
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 #include "Run/Run_GameCode.h"
 #include "Run/Run_Loop.h"
 #include "Run/Run_Main.h"

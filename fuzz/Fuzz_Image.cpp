@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_File.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int w = 0, h = 0;

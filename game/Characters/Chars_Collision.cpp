@@ -118,7 +118,7 @@ CVX_SCRIPT(collision_attack_rect) {
   for (double id : rigs) {
     for (With w(self, other, id); w; w.Next()) {
       CObjInstance* rig = *self;
-      if (Eq(Slot(rig, instance::Team), TEAM_NULL) || Eq(Slot(rig, instance::Team), Slot(*other, instance::Team)) ||
+      if (Eq(Slot(rig, instance::Team), c_TEAM_NULL) || Eq(Slot(rig, instance::Team), Slot(*other, instance::Team)) ||
           !Truth(Slot(rig, instance::IsActiveCollision)))
         continue;
       hit = 1;

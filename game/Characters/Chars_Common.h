@@ -1,6 +1,6 @@
 #pragma once
 // What the controllers, the movement, the collision scripts and the magic
-// share: the game's constants, traced calls of other areas' scripts through
+// share: traced calls of other areas' scripts through
 // their generated references, and an optional trace of what the character
 // actions do (spawns, sounds, script calls, motion requests), which the
 // tests read as an ordered log.
@@ -17,9 +17,6 @@
 namespace chars {
 
 using namespace cvx;
-
-constexpr double KEY_NONE = 0, KEY_PRESS = 1, KEY_PUSH = 2, KEY_RELEASE = 3;
-constexpr double TEAM_NULL = -1, TEAM_ENEMY = 0, TEAM_PLAYER = 1;
 
 // The trace: null unless a test listens.
 using TraceHook = void (*)(const std::string& line);

@@ -2,6 +2,7 @@
 // double taps and grab struggling, the fixed order of the user events, the
 // game-over start; the game-over test and the first enemies of a stage.
 #include "Characters/Chars_Common.h"
+#include "Files/Files_GameRigs.h"
 
 using namespace cvx;
 using namespace game;
@@ -20,7 +21,7 @@ void RaiseUser(CObjInstance** self, CObjInstance** other, const ScriptValue& n) 
 
 // One direction's double tap: the flag for this step, the window restarted.
 void DoubleTap(CObjInstance* me, int32_t key, int32_t pre, int32_t dbl) {
-  if (!Eq(Slot(me, key), KEY_PUSH)) return;
+  if (!Eq(Slot(me, key), c_KEY_PUSH)) return;
   Slot(me, dbl) = Gt(Slot(me, pre), 0) ? 1 : 0;
   Slot(me, pre) = Num(Var(me, vxv_room_speed)) / 30 * 10;
 }
@@ -53,8 +54,8 @@ CVX_EVENT(objControllerBase, Step, 1) {
     SubAssign(Slot(me, instance::PreLeft), 1);
     SubAssign(Slot(me, instance::PreRight), 1);
     if (!GameOver(self, other) &&
-        (Eq(Slot(me, instance::left), KEY_PUSH) || Eq(Slot(me, instance::right), KEY_PUSH) ||
-         Eq(Slot(me, instance::up), KEY_PUSH) || Eq(Slot(me, instance::down), KEY_PUSH))) {
+        (Eq(Slot(me, instance::left), c_KEY_PUSH) || Eq(Slot(me, instance::right), c_KEY_PUSH) ||
+         Eq(Slot(me, instance::up), c_KEY_PUSH) || Eq(Slot(me, instance::down), c_KEY_PUSH))) {
       if (CObjInstance* rig = Active(Num(Slot(me, instance::CtrlTarget)))) AddAssign(Slot(rig, instance::BindCounter), 1);
     }
     RaiseUser(self, other, Slot(me, instance::EVENT_KEYOPERATION));
@@ -62,7 +63,7 @@ CVX_EVENT(objControllerBase, Step, 1) {
   RaiseUser(self, other, Slot(me, instance::EVENT_MOTION));
   for (With w(self, other, Slot(me, instance::CtrlTarget)); w; w.Next()) {
     CObjInstance* rig = *self;
-    if (Eq(Slot(rig, instance::Team), TEAM_PLAYER) && GameOver(self, other) &&
+    if (Eq(Slot(rig, instance::Team), c_TEAM_PLAYER) && GameOver(self, other) &&
         !Exists(self, other, object::objGameOver))
       Create(rig->x, rig->y, object::objGameOver);
   }
@@ -84,10 +85,10 @@ CVX_SCRIPT(setFirstEnemy) {
   static const double kEnemies[6][2] = {{3305, 3096}, {4281, 2954}, {4381, 2954},
                                         {7084, 2931}, {7184, 2931}, {7284, 2931}};
   for (const auto& p : kEnemies) Create(p[0], p[1], object::objTestEnemy);
-  Slot(*self, instance::SokushiWana) = CallTraced(VX_TRACED(createDollInstance), self, other, 5135, 2890, "TestEnemy");
+  Slot(*self, instance::SokushiWana) = CallTraced(VX_TRACED(createDollInstance), self, other, 5135, 2890, kEnemyRigName);
   for (With w(self, other, Slot(*self, instance::SokushiWana)); w; w.Next()) {
     CObjInstance* rig = *self;
-    Slot(rig, instance::Team) = TEAM_ENEMY;
+    Slot(rig, instance::Team) = c_TEAM_ENEMY;
     Slot(rig, instance::Controller) = Create(rig->x, rig->y, object::objSokusiWana);
     for (With c(self, other, Slot(rig, instance::Controller)); c; c.Next()) {
       CObjInstance* ctrl = *self;

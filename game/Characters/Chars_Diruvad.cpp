@@ -9,15 +9,6 @@ using namespace chars;
 
 namespace {
 
-// The rig fields of the motion numbers, in the order of the rig data's motion
-// list; the second character has no dash attack.
-const int32_t kDiruvadMotions[] = {
-    instance::_STAND0,     instance::_STAND1,       instance::_STAND2,  instance::_STAND3,  instance::_RUN,
-    instance::_JUMPUP,     instance::_JUMPDOWN,     instance::_DASH,    instance::_DASHJUMPUP,
-    instance::_DASHJUMPDOWN, instance::_ATTACK0,    instance::_ATTACK1, instance::_ATTACK2, instance::_ATTACK3,
-    instance::_ATTACK4,    instance::_DAMAGE_SMALL_FRONT, instance::_DAMAGE_SMALL_BACK, instance::_DOWN_FRONT,
-    instance::_DOWN_BACK,  instance::_BINDED_PRESSED, instance::_BINDED_ZUTUKI};
-
 void Movement(CObjInstance* rig, CObjInstance* ctrl) {
   using namespace instance;
   const Local mot = Slot(rig, MotNum);

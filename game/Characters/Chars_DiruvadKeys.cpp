@@ -26,9 +26,9 @@ CVX_EVENT(objDiruvadController, Other, 10) {
     } else if (Is(mot, rig, {_JUMPDOWN})) {
       if (isDoubleTap) reserve(_DASHJUMPDOWN, 0, 1);
     }
-    Slot(rig, IsThrough) = key(down, KEY_PRESS) ? 1 : 0;
+    Slot(rig, IsThrough) = key(down, c_KEY_PRESS) ? 1 : 0;
     if (Eq(Slot(rig, ChangeMotCount), 0)) Slot(rig, Combo) = 0;
-    if (key(b1, KEY_PUSH)) Slot(rig, Combo) = 1;
+    if (key(b1, c_KEY_PUSH)) Slot(rig, Combo) = 1;
     if (!Lt(Slot(rig, ChangeMotCount), 0)) continue;
     const bool newKey = AtLeastOne(Slot(rig, KeyFrame));
     const bool combo = AtLeastOne(Slot(rig, Combo));
@@ -42,8 +42,8 @@ CVX_EVENT(objDiruvadController, Other, 10) {
     const Local m = Slot(rig, MotNum);
     if (Is(m, rig, {_STAND0, _STAND1, _STAND2, _STAND3})) {
       if (run) reserve(_RUN, 0, 1);
-      if (key(b1, KEY_PUSH)) reserve(_ATTACK0, 0, 1);
-      if (key(up, KEY_PUSH)) reserve(_JUMPUP, 0, 2);
+      if (key(b1, c_KEY_PUSH)) reserve(_ATTACK0, 0, 1);
+      if (key(up, c_KEY_PUSH)) reserve(_JUMPUP, 0, 2);
       else if (Truth(Slot(rig, isAir))) reserve(_JUMPDOWN, 0, 2);
     } else if (Is(m, rig, {_ATTACK0})) {
       attack(Gt(k, 3), _ATTACK1, 0, 4, 3);
@@ -58,13 +58,13 @@ CVX_EVENT(objDiruvadController, Other, 10) {
     } else if (Is(m, rig, {_DASH, _RUN})) {
       const bool dash = Is(m, rig, {_DASH});
       if (!isMoveKey) reserve(dash ? _STAND0 : _STAND1, 0, 2);
-      if (key(b1, KEY_PUSH)) reserve(_ATTACK0, 0, 1);
-      if (key(up, KEY_PUSH)) reserve(dash ? _DASHJUMPUP : _JUMPUP, 0, 2);
+      if (key(b1, c_KEY_PUSH)) reserve(_ATTACK0, 0, 1);
+      if (key(up, c_KEY_PUSH)) reserve(dash ? _DASHJUMPUP : _JUMPUP, 0, 2);
     } else if (Is(m, rig, {_JUMPUP, _JUMPDOWN})) {
-      if (key(up, KEY_PUSH)) reserve(_JUMPUP, 0, 2);
+      if (key(up, c_KEY_PUSH)) reserve(_JUMPUP, 0, 2);
       if (Is(m, rig, {_JUMPDOWN}) && !Truth(Slot(rig, isAir))) reserve(isMoveKey ? _RUN : _STAND0, 0, 1);
     } else if (Is(m, rig, {_DASHJUMPUP, _DASHJUMPDOWN})) {
-      if (key(up, KEY_PUSH)) reserve(_DASHJUMPUP, 0, 2);
+      if (key(up, c_KEY_PUSH)) reserve(_DASHJUMPUP, 0, 2);
       if (Is(m, rig, {_DASHJUMPDOWN}) && !Truth(Slot(rig, isAir))) reserve(isMoveKey ? _DASH : _STAND0, 0, 1);
     }
   }

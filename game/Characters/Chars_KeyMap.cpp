@@ -11,6 +11,10 @@ namespace chars {
 
 namespace {
 
+// A key released in this step: the fourth key state, which has no constant of
+// the game's own (the other three are c_KEY_NONE, c_KEY_PRESS, c_KEY_PUSH).
+constexpr double kKeyReleased = 3;
+
 struct Field {
   int32_t slot;
   double value;
@@ -40,12 +44,12 @@ const int32_t kKeyStates[12] = {instance::left, instance::right, instance::up,  
 
 double JoyOnKey(double state) {
   const int32_t s = ToInt(state);
-  return (s == 1 || s == 2) ? KEY_PRESS : KEY_PUSH;
+  return (s == 1 || s == 2) ? c_KEY_PRESS : c_KEY_PUSH;
 }
 
 double JoyOffKey(double state) {
   const int32_t s = ToInt(state);
-  return (s == 1 || s == 2) ? KEY_RELEASE : KEY_NONE;
+  return (s == 1 || s == 2) ? kKeyReleased : c_KEY_NONE;
 }
 
 bool StickOn(double reading, double direction) { return Eq(Round(reading), direction); }
@@ -69,7 +73,7 @@ CVX_SCRIPT(KeyMapSet) {
   for (int32_t i = 0; i < 32; ++i) Elem(Global(global::key), i) = Slot(me, kFields[i + 1].slot);
   Slot(me, instance::controllMode) = Slot(me, instance::ctrlMode);
   for (int32_t i = 0; i < 12; ++i) Builtin(self, other, vxf_keyboard_clear, Read(Global(global::key), i));
-  for (int32_t s : kKeyStates) Slot(me, s) = KEY_NONE;
+  for (int32_t s : kKeyStates) Slot(me, s) = c_KEY_NONE;
   return res;
 }
 
@@ -84,11 +88,11 @@ CVX_SCRIPT(KeyMapGet) {
     double code[12];
     for (int i = 0; i < 12; ++i) code[i] = Num(Read(Global(global::key), base + i));
     for (int i = 0; i < 12; ++i)
-      Slot(me, kKeyStates[i]) = Truth(Builtin(self, other, vxf_keyboard_check, code[i])) ? KEY_PRESS : KEY_NONE;
+      Slot(me, kKeyStates[i]) = Truth(Builtin(self, other, vxf_keyboard_check, code[i])) ? c_KEY_PRESS : c_KEY_NONE;
     for (int i = 0; i < 12; ++i)
-      if (Truth(Builtin(self, other, vxf_keyboard_check_pressed, code[i]))) Slot(me, kKeyStates[i]) = KEY_PUSH;
+      if (Truth(Builtin(self, other, vxf_keyboard_check_pressed, code[i]))) Slot(me, kKeyStates[i]) = c_KEY_PUSH;
     for (int i = 0; i < 12; ++i)
-      if (Truth(Builtin(self, other, vxf_keyboard_check_released, code[i]))) Slot(me, kKeyStates[i]) = KEY_RELEASE;
+      if (Truth(Builtin(self, other, vxf_keyboard_check_released, code[i]))) Slot(me, kKeyStates[i]) = kKeyReleased;
     return res;
   }
   if (mode != 2) return res;

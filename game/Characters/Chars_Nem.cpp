@@ -9,14 +9,6 @@ using namespace chars;
 
 namespace chars {
 
-const int32_t kNemMotions[kNemMotionCount] = {
-    instance::_STAND0,     instance::_STAND1,     instance::_STAND2,        instance::_STAND3,
-    instance::_RUN,        instance::_JUMPUP,     instance::_JUMPDOWN,      instance::_DASH,
-    instance::_DASHJUMPUP, instance::_DASHJUMPDOWN, instance::_ATTACK0,     instance::_ATTACK1,
-    instance::_ATTACK2,    instance::_ATTACK3,    instance::_ATTACK4,       instance::_DASHATTACK,
-    instance::_DAMAGE_SMALL_FRONT, instance::_DAMAGE_SMALL_BACK, instance::_DOWN_FRONT, instance::_DOWN_BACK,
-    instance::_BINDED_PRESSED, instance::_BINDED_ZUTUKI};
-
 bool Is(const ScriptValue& mot, CObjInstance* rig, std::initializer_list<int32_t> motions) {
   for (int32_t m : motions)
     if (Case(mot, Slot(rig, m))) return true;
@@ -24,7 +16,7 @@ bool Is(const ScriptValue& mot, CObjInstance* rig, std::initializer_list<int32_t
 }
 
 bool MoveKey(CObjInstance* ctrl) {
-  return Ne(Slot(ctrl, instance::left), KEY_NONE) || Ne(Slot(ctrl, instance::right), KEY_NONE);
+  return Ne(Slot(ctrl, instance::left), c_KEY_NONE) || Ne(Slot(ctrl, instance::right), c_KEY_NONE);
 }
 
 bool KeyTrigger(CObjInstance* rig, double key) {
@@ -70,14 +62,14 @@ CVX_EVENT(objNemController, Other, 10) {
         if (isDoubleTap) reserve(_DASHJUMPDOWN, 0, 1);
       }
     }
-    Slot(rig, instance::IsThrough) = key(instance::down, KEY_PRESS) ? 1 : 0;
+    Slot(rig, instance::IsThrough) = key(instance::down, c_KEY_PRESS) ? 1 : 0;
     if (Eq(Slot(rig, instance::ChangeMotCount), 0)) Slot(rig, instance::Combo) = 0;
-    if (key(instance::b1, KEY_PUSH)) Slot(rig, instance::Combo) = 1;
+    if (key(instance::b1, c_KEY_PUSH)) Slot(rig, instance::Combo) = 1;
     if (!Lt(Slot(rig, instance::ChangeMotCount), 0)) continue;
     // The second dispatch, once the change into the current motion is over.
     Local mot = Slot(rig, instance::MotNum);
     using namespace instance;
-    const bool combo = Truth(Slot(rig, Combo)), air = Truth(Slot(rig, isAir)), upPush = key(up, KEY_PUSH);
+    const bool combo = Truth(Slot(rig, Combo)), air = Truth(Slot(rig, isAir)), upPush = key(up, c_KEY_PUSH);
     auto chain = [&](int32_t next, double diff) {
       if (Gt(Slot(rig, KeyNum), 2) && ToInt(Slot(rig, KeyFrame)) > 0 && ToInt(Slot(rig, Combo)) > 0)
         reserve(next, 0, diff);

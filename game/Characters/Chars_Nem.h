@@ -1,19 +1,12 @@
 #pragma once
-// The first character's controller: its motion-number fields and the tests
-// its key operation and motion event share.
+// The first character's controller: the tests its key operation and
+// motion event share (the motion-number fields are the game's rigs').
 #include <initializer_list>
 
 #include "Characters/Chars_Common.h"
+#include "Files/Files_GameRigs.h"
 
 namespace chars {
-
-constexpr int kNemMotionCount = 22;
-// The rig fields of the motion numbers, in the order of the rig data's motion list.
-extern const int32_t kNemMotions[kNemMotionCount];
-
-// The motion fields of the enemies' rigs (the test enemy's and the trap's), counted from 0.
-constexpr int kEnemyMotionCount = 8;
-extern const int32_t kEnemyMotions[kEnemyMotionCount];
 
 // The motion value matches one of the rig's motion fields (a switch case).
 bool Is(const ScriptValue& mot, CObjInstance* rig, std::initializer_list<int32_t> motions);

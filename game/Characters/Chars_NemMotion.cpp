@@ -66,10 +66,10 @@ void Brake(CObjInstance* rig) {
 }
 
 void Steer(CObjInstance* rig, CObjInstance* ctrl, double s) {
-  if (Ne(Slot(ctrl, instance::left), KEY_NONE)) {
+  if (Ne(Slot(ctrl, instance::left), c_KEY_NONE)) {
     Slot(rig, instance::Frip) = 1;
     Slot(rig, instance::xspeed) = -s;
-  } else if (Ne(Slot(ctrl, instance::right), KEY_NONE)) {
+  } else if (Ne(Slot(ctrl, instance::right), c_KEY_NONE)) {
     Slot(rig, instance::Frip) = -1;
     Slot(rig, instance::xspeed) = s;
   } else {
@@ -78,7 +78,7 @@ void Steer(CObjInstance* rig, CObjInstance* ctrl, double s) {
 }
 
 void Jump(CObjInstance* rig, CObjInstance* ctrl, double v) {
-  if (!Eq(Slot(ctrl, instance::up), KEY_PUSH)) return;
+  if (!Eq(Slot(ctrl, instance::up), c_KEY_PUSH)) return;
   if (Truth(Slot(rig, instance::isAir)) && !Lt(Slot(ctrl, instance::JumpCounter), 2)) return;
   AddAssign(Slot(ctrl, instance::JumpCounter), 1);
   Var(rig, vxv_y) = Num(Var(rig, vxv_y)) - 1;

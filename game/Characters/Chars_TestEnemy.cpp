@@ -3,17 +3,11 @@
 // motion change has blended out, runs the case of the rig's motion: walk up,
 // turn, punch, grab and head-butt, let go, recover, and burst when dead.
 #include "Characters/Chars_Nem.h"
+#include "Files/Files_GameRigs.h"
 
 using namespace cvx;
 using namespace game;
 using namespace chars;
-
-namespace chars {
-
-const int32_t kEnemyMotions[kEnemyMotionCount] = {instance::_WAIT, instance::_WALK,   instance::_TURN,  instance::_DAMAGE,
-                                                  instance::_DEAD, instance::_ATTACK, instance::_PRESS, instance::_ZUTUKI};
-
-}  // namespace chars
 
 namespace {
 
@@ -196,10 +190,10 @@ void Step::Dead() const {
 
 CVX_EVENT(objTestEnemy, Create, 0) {
   CObjInstance* me = *self;
-  Slot(me, instance::MyDoll) = CallTraced(VX_TRACED(createDollInstance), self, other, me->x, me->y, "TestEnemy");
+  Slot(me, instance::MyDoll) = CallTraced(VX_TRACED(createDollInstance), self, other, me->x, me->y, kEnemyRigName);
   const Local doll = Slot(me, instance::MyDoll);
   SlotOf(Tgt(doll), instance::Controller) = me->id;
-  SlotOf(Tgt(doll), instance::Team) = TEAM_ENEMY;
+  SlotOf(Tgt(doll), instance::Team) = c_TEAM_ENEMY;
   for (With w(self, other, doll); w; w.Next()) {
     CObjInstance* rig = *self;
     double n = 0;

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "Code/Code_Function.h"
 #include "Game_Names.h"
 #include "Run/Run_GameCode.h"
 

@@ -147,7 +147,7 @@ CVX_SCRIPT(decrypt_sprite_add) {
 }
 
 // decrypt_background_add(name, removeback, smooth): the background, or
-// bgNotFound without a message.
+// bgNotFound without a message; -1 for a picture that does not decode.
 CVX_SCRIPT(decrypt_background_add) {
   const ScriptValue& name = Argument(argc, args, 0);
   auto add = [&](const ScriptValue& file) {
@@ -159,7 +159,15 @@ CVX_SCRIPT(decrypt_background_add) {
   if (plain.Value().Kind() == VALUE_STRING) return Return(res, add(plain));
   if (!files::FileExists(self, other, path)) return Return(res, background::bgNotFound);
   ScrambleCopy(self, other, path, temp);
-  Local made = add(temp);
+  // A copy that does not decode gives -1 before the runner sees it as a
+  // background: its message would name the copy, not the damaged file
+  // (the sprite loader says nothing; the caller names the file).
+  Local probe = Builtin(self, other, vxf_sprite_add, temp, 1, 0, 0, 0, 0);
+  Local made = -1.0;
+  if (!Lt(probe, 0)) {
+    Builtin(self, other, vxf_sprite_delete, probe);
+    made = add(temp);
+  }
   Ext(self, other, vxe_FS_file_delete, temp);
   return Return(res, std::move(made));
 }

@@ -65,6 +65,7 @@ CVX_SCRIPT(readDollData) {
   if (!files::Refused(me)) Call(cvx_Script_readDollPartData, self, other, Add(dir, "/chrpart.dat"));
   // 7. The motions.
   if (!files::Refused(me)) Call(cvx_Script_readMotionListData, self, other, dir, "motion.dat");
+  if (!files::Refused(me)) files::CheckPlayedMotions(self, other, me, Add(dir, "/motion.dat"));
   // 8. The template, when the rig has one.
   if (!files::Refused(me)) files::LoadTemplate(self, other);
   // 9. Missing files were reported by their readers; a refused rig is not made.

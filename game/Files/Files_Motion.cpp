@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Files/Files_GameRigs.h"
 #include "Files/Files_Format.h"
 #include "Files/Files_Rig.h"
 
@@ -31,6 +32,21 @@ int32_t MotionSlot(int key) {
       instance::mot_ragDollFric,   instance::mot_ragDollNormal, instance::mot_ragDollGrav,   instance::mot_ragDollAngMinHard,
       instance::mot_ragDollAngMaxHard, instance::mot_ragDollLen, instance::mot_isApplyTemplate};
   return key >= 0 && key < 27 ? kSlots[key] : -1;
+}
+
+// The list has no count of its own, so a list cut at a line end reads as a
+// shorter whole one: what it must hold is what the game's code plays.
+void CheckPlayedMotions(CObjInstance** self, CObjInstance** other, CObjInstance* rig, const ScriptValue& list) {
+  const chars::DrivenRig* driven = chars::DrivenRigNamed(Text(Slot(rig, instance::DollName)));
+  if (!driven) return;
+  const int listed = int(Num(Builtin(self, other, vxf_array_height_2d, Local(Slot(rig, instance::mot_step)))));
+  if (listed >= driven->count) return;
+  std::string missing;
+  for (int m = listed; m < driven->count; ++m)
+    missing += std::string(m > listed ? ", " : "") + InstanceSlotNames[driven->motions[m]];
+  RefuseRig(self, other, rig, list,
+            "it lists " + std::to_string(listed) + " motions; the game plays " + std::to_string(driven->count) +
+                " from this rig, and " + missing + " " + (driven->count - listed > 1 ? "are" : "is") + " missing");
 }
 
 }  // namespace files

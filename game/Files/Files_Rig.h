@@ -62,12 +62,21 @@ bool SaveThroughTemporary(CObjInstance** self, CObjInstance** other, const Scrip
 // reports one non-fatal error naming the rig and the file (kRigRefused, then
 // the details); the holder is marked, readDollData stops and gives 0, and
 // createDollData drops the half-made holder, so the rig is refused whole.
+// The same refusal (rig, file and what) is reported once while the rig
+// cache lives: every later load of that rig is refused in silence.
 constexpr const char* kRigRefused = "キャラデータのロードに失敗しています";
 void RefuseRig(CObjInstance** self, CObjInstance** other, CObjInstance* rig, const ScriptValue& file,
                const std::string& what);
 bool Refused(const CObjInstance* rig);
 // Forgets a holder's refusal (when it is dropped or made anew).
 void ForgetRefusal(const CObjInstance* rig);
+// Forgets the refusals reported (a new rig cache: a new run).
+void ForgetReportedRefusals();
+
+// After the motion list "list" of the rig data holder rig: a rig the game's
+// code drives (chars::DrivenRigNamed) whose list holds fewer motions than
+// the game plays from it is refused, naming the motions it lacks.
+void CheckPlayedMotions(CObjInstance** self, CObjInstance** other, CObjInstance* rig, const ScriptValue& list);
 
 // A rig's template, read into a temporary holder, applied and dropped
 // (in the scope of the rig data holder, after its motions).

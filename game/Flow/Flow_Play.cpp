@@ -1,6 +1,7 @@
 // The play set-up of the play room: the character choice, the player's rig
 // with its shadow and controller, the camera's target, the first enemies;
 // then the hit-point meter and the play keys.
+#include "Files/Files_GameRigs.h"
 #include "Game_Names.h"
 #include "Run/Run_GameCode.h"
 
@@ -11,7 +12,7 @@ CVX_EVENT(objVarnuMainPrepare, Create, 0) {
   CObjInstance* me = *self;
   // 1-2. Yes plays Dov, No Diruvad.
   const bool first = Truth(Builtin(self, other, vxf_show_question, "Yes...[Dov]  No...[Vevazave]"));
-  const char* rig = first ? "Dov" : "Diruvad";
+  const char* rig = first ? chars::kFirstRigName : chars::kSecondRigName;
   const int32_t controller = first ? object::objNemController : object::objDiruvadController;
   // 3.
   Global(global::PlayerDoll) = Call(cvx_Script_createDollInstance, self, other, 160, 160, rig);

@@ -12,7 +12,7 @@ namespace {
 
 // A rig the bullet may home on and hit: on a team, and not the bullet's.
 bool Qualifies(CObjInstance* bullet, CObjInstance* rig) {
-  return rig && Ne(Slot(rig, instance::Team), chars::TEAM_NULL) &&
+  return rig && Ne(Slot(rig, instance::Team), game::c_TEAM_NULL) &&
          Ne(Slot(rig, instance::Team), Slot(bullet, instance::Team));
 }
 
@@ -20,7 +20,7 @@ bool Qualifies(CObjInstance* bullet, CObjInstance* rig) {
 
 CVX_EVENT(objNemMagicBullet, Create, 0) {
   CObjInstance* me = *self;
-  Slot(me, instance::Team) = chars::TEAM_PLAYER;
+  Slot(me, instance::Team) = game::c_TEAM_PLAYER;
   Slot(me, instance::Count) = 0;
   Slot(me, instance::Lock) = noone;
   Slot(me, instance::Visible) = 1;

@@ -39,7 +39,7 @@ CVX_EVENT(objNemLaser, Step, 0) {
     CallTraced(VX_TRACED(NemMagicBurst), self, other, me->x + len, me->y);
     Emit(self, other, {me->x + len, me->y, kLight, 5, 15, 25, Quad{0, 0, 0, 0}, Quad{1, 2, c_NULL, c_NULL}, Pair{1, 2}, {},
                        Quad{16777215, 16711680, vxc_bm_add, 0}, {}, Pair{0.8, 0}, 0.0, double(me->depth)});
-    Slot(me, instance::Team) = chars::TEAM_PLAYER;
+    Slot(me, instance::Team) = game::c_TEAM_PLAYER;
     const double hit = Num(Call(cvx_Script_collision_attack_rect, self, other, me->x + len * 0.5, me->y, len, 64, 100,
                                 -50 * f, 0));
     if (Gt(hit, 0)) CallTraced(VX_TRACED(HeavyPunchSound), self, other);

@@ -1,12 +1,15 @@
 // The rig data cache: rig names to their loaded rig data records, kept in
 // use order (least recently used first), and the generic cache operations
 // that the stage sprite caches share.
+#include "Files/Files_Rig.h"
 #include "Rig/Rig_Common.h"
 
 using namespace cvx;
 using namespace game;
 
+// A new cache: a new run, in which each refused rig is reported again.
 CVX_EVENT(objDollCache, Create, 0) {
+  files::ForgetReportedRefusals();
   Slot(*self, instance::DollKey) = Builtin(self, other, vxf_ds_list_create);
   Slot(*self, instance::DollCache) = Builtin(self, other, vxf_ds_map_create);
 }

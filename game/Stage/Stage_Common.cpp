@@ -12,6 +12,11 @@ void RefuseStage(CObjInstance** self, CObjInstance** other, const ScriptValue& f
   Builtin(self, other, vxf_room_goto, room::rmInit);
 }
 
+void RefuseDamagedStage(CObjInstance** self, CObjInstance** other, const ScriptValue& file, const std::string& why) {
+  const std::string what = std::string(kStageDamaged) + "\n" + Text(file) + ": " + why;
+  RefuseStage(self, other, file, what.c_str());
+}
+
 Local MapPath(const ScriptValue& relative) { return Add(Add(Global(global::rootDir), "/data/Map/"), relative); }
 
 double ReadValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, int selector) {

@@ -29,6 +29,10 @@ using files::Trace;
 // and the game goes back to the title, where a key tries again and Escape
 // ends the game. Any room's stage loading takes this one road out.
 void RefuseStage(CObjInstance** self, CObjInstance** other, const ScriptValue& file, const char* what);
+// The message of a damaged stage: this text, then on the next line the file
+// (as it lies in the stage's folder) and what is wrong with it.
+constexpr const char* kStageDamaged = "マップデータが壊れています。";
+void RefuseDamagedStage(CObjInstance** self, CObjInstance** other, const ScriptValue& file, const std::string& why);
 
 // rootDir + "/data/Map/" + relative.
 Local MapPath(const ScriptValue& relative);

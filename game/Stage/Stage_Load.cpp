@@ -29,6 +29,29 @@ CVX_EVENT(objMapData, Create, 0) {
   Slot(me, instance::ScrollLimitYMax) = -1;
 }
 
+namespace {
+
+// The name of the first picture of the record's three lists that a list
+// names inside the stage folder and that did not load (an index below 0:
+// a missing picture gives the "not found" one, a damaged one nothing);
+// undefined when every picture loaded.
+Local DamagedPicture(CObjInstance** self, CObjInstance** other, CObjInstance* record) {
+  const int32_t lists[3][2] = {{instance::MaskSpriteData, instance::MaskSpriteFileNameData},
+                               {instance::TileSpriteData, instance::TileSpriteFileNameData},
+                               {instance::BackSpriteData, instance::BackSpriteFileNameData}};
+  for (const auto& l : lists) {
+    const double n = Num(Builtin(self, other, vxf_ds_list_size, Slot(record, l[0])));
+    for (double i = 0; i < n; ++i) {
+      if (!Lt(Builtin(self, other, vxf_ds_list_find_value, Slot(record, l[0]), i), 0)) continue;
+      Local name = Builtin(self, other, vxf_ds_list_find_value, Slot(record, l[1]), i);
+      if (files::RelativeInside(Text(name))) return name;  // a name not inside was never opened
+    }
+  }
+  return Local();
+}
+
+}  // namespace
+
 // loadMapData(name): the new record's id, whatever the stage file holds.
 CVX_SCRIPT(loadMapData) {
   const ScriptValue& name = Argument(argc, args, 0);
@@ -52,6 +75,14 @@ CVX_SCRIPT(loadMapData) {
       if (!Gt(Ext(self, other, vxe_FS_file_exists, own), 0.5)) lists[k] = kShared[k];
     }
     for (int k = 0; k < 3; ++k) Call(kReaders[k], self, other, Add(Add(Slot(me, instance::FileDir), "/"), lists[k]));
+    // A picture that is there but cannot be read refuses the stage as a
+    // damaged stage file does (the file named as it lies in the folder,
+    // not the unscrambled copy the runner was handed).
+    Local damaged = DamagedPicture(self, other, me);
+    if (damaged.Value().Kind() == VALUE_STRING) {
+      RefuseDamagedStage(self, other, MapPath(damaged), "the picture cannot be read");
+      continue;
+    }
     Call(cvx_Script_readMapData, self, other, name);
   }
   // 10.

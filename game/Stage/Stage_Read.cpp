@@ -309,7 +309,6 @@ CVX_SCRIPT(readMapData) {
   // A file that is not there (a folder in its place included) or cannot be
   // read leaves this room for the title.
   static const char kMissing[] = "マップデータがみつかりません。";
-  static const char kDamaged[] = "マップデータが壊れています。";
   if (!Truth(Ext(self, other, vxe_FS_file_exists, path))) {
     RefuseStage(self, other, path, kMissing);
     return Return(res, 0);
@@ -327,8 +326,7 @@ CVX_SCRIPT(readMapData) {
   // and what is wrong: never a stage built in part.
   auto refuse = [&](const Damage& damage) {
     Ext(self, other, vxe_FS_file_bin_close, r.file);
-    const std::string what = std::string(kDamaged) + "\n" + Text(path) + ": " + damage;
-    RefuseStage(self, other, path, what.c_str());
+    RefuseDamagedStage(self, other, path, damage);
     return Return(res, 0);
   };
   if (stored > kVersion) return refuse("version " + std::to_string(int64_t(stored)) + " is not one this game reads");

@@ -26,7 +26,7 @@
 #include "InputScript/InputScript.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 #include "Run/Run_GameLink.h"
 #include "Run/Run_Loop.h"
 #include "Room/Room_Draw.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Graphics/Graphics_Bitmap.h"
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_Bitmap.h"
+#include "Image/Image_File.h"
 #include "Graphics_API/Graphics_API_Readback.h"
 #include "Graphics_API/Graphics_API_TPage.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_ChunkFormat.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Data/Data_Image.h"
 
 using namespace datafile;
 

@@ -6,15 +6,15 @@
 
 #include "Background/Background_Class.h"
 #include "Base/Base_String.h"
-#include "Graphics/Graphics_Bitmap.h"
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_Bitmap.h"
+#include "Image/Image_File.h"
 #include "IO/IO_Http.h"
 #include "IO/LoadSave.h"
 #include "Code/Code_Constant.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_ChunkFormat.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Data/Data_Image.h"
 
 using namespace datafile;
 

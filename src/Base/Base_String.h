@@ -3,10 +3,8 @@
 // block (MemoryManager) holding NUL-terminated UTF-8.
 #include <cstddef>
 
-// A new managed copy of text; null gives null.
-char* String_Duplicate(const char* text);
-// A new managed copy of the first n bytes of text, NUL-terminated.
-char* String_DuplicateN(const char* text, size_t n);
+// String_Duplicate, String_DuplicateN: the memory manager's copies of texts.
+#include "Platform/Platform_String.h"
 
 // Joins the non-empty texts of the list, in order, into one managed text that
 // replaces block (block is freed once the texts are read, so a text may be

@@ -10,7 +10,7 @@
 #include "Platform/Console.h"
 #include "Platform/Platform_Files.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_State.h"
+#include "Session/Session_State.h"
 
 bool Code_ErrorOccurred = false;
 bool Code_ShowErrors = true;

@@ -14,6 +14,7 @@
 #include "Code/Code_Interp.h"
 #include "Code/Code_Phase_Services.h"
 #include "Code/Code_Tree.h"
+#include "Code/VM_Decode.h"
 #include "Code/VM_Internal.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -60,12 +61,14 @@ struct VMCallRecord {
   CObjInstance* self;
   CObjInstance* other;
   const VMBuffer* codeBuffer;
+  const VMStep* steps;
   const VMBuffer* debugInfo;
   const char* source;
   const char* name;
   void* locals;
-  ScriptValue slots[SCRIPT_ARGUMENT_SLOTS];
+  ScriptValue slots[SCRIPT_ARGUMENT_SLOTS];  // last: the arguments end where the record ends
 };
+static_assert(offsetof(VMCallRecord, slots) + sizeof(VMCallRecord::slots) == sizeof(VMCallRecord));
 
 // Stack blocks replaced by growth stay until the run ends: nothing may come
 // to live at an address a value of this run was moved away from.
@@ -115,11 +118,13 @@ struct StackPool {
 };
 thread_local StackPool t_stacks;
 
-void SetCode(VMFrame* f, const VMBuffer* code) {
+inline void SetCode(VMFrame* f, const VMBuffer* code, const VMStep* steps) {
   f->codeBuffer = code;
   f->code = code ? code->data : nullptr;
   f->codeLength = code ? code->length : 0;
+  f->steps = steps;
 }
+inline void SetCode(VMFrame* f, const VMBuffer* code) { SetCode(f, code, VM_DecodedSteps(code)); }
 
 // Leaves the innermost script call: the caller's state and argument slots
 // come back; the callee's locals go. The top becomes the 16 bytes below the
@@ -133,7 +138,7 @@ uint8_t* LeaveCall(VMFrame* f) {
   f->self = record->self;
   f->other = record->other;
   f->pc = record->pc;
-  SetCode(f, record->codeBuffer);
+  SetCode(f, record->codeBuffer, record->steps);
   f->debugInfo = record->debugInfo;
   f->source = record->source;
   f->name = record->name;
@@ -262,15 +267,20 @@ uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f)
   if (VM_Trace) dbg_csol.Output("script call = %s\n", callee.name ? callee.name : "");
   if (VM_Sampling()) VM_Profiler.begin(1, callee.codeIndex);  // closed by the return
   // The arguments move into the slots, the caller's slots into the call
-  // record, which ends where the arguments end (and covers them).
-  ScriptValue args[SCRIPT_ARGUMENT_SLOTS];
-  std::memcpy(args, top, 16 * static_cast<size_t>(n));
-  uint8_t* end = top + 16 * n;
-  VMCallRecord* record = reinterpret_cast<VMCallRecord*>(end - sizeof(VMCallRecord));
-  // Only the slots the caller may have used are kept; past them every slot
-  // is real 0 already.
+  // record, which ends where the arguments end (and covers them). Only the
+  // slots the caller may have used are kept; past them every slot is real 0
+  // already. The kept slots reach the arguments only when there are more
+  // than 16 of the two together: only then are the arguments copied first.
   const int32_t high = VM_ArgumentSlotHigh;
   const int32_t touched = n > high ? n : high;
+  ScriptValue copied[SCRIPT_ARGUMENT_SLOTS];
+  const ScriptValue* args = reinterpret_cast<const ScriptValue*>(top);
+  if (high + n > SCRIPT_ARGUMENT_SLOTS) {
+    std::memcpy(copied, top, 16 * static_cast<size_t>(n));
+    args = copied;
+  }
+  uint8_t* end = top + 16 * n;
+  VMCallRecord* record = reinterpret_cast<VMCallRecord*>(end - sizeof(VMCallRecord));
   record->slotHigh = high;
   for (int32_t k = 0; k < touched; ++k) {
     ScriptValue* slot = &Script_Arguments[k];
@@ -295,6 +305,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f)
   record->self = f->self;
   record->other = f->other;
   record->codeBuffer = f->codeBuffer;
+  record->steps = f->steps;
   record->debugInfo = f->debugInfo;
   record->source = f->source;
   record->name = f->name;
@@ -553,6 +564,27 @@ ScriptValue* PlainStoreCell(VMFrame* f, uint32_t word, uint32_t ref) {
   return cell && cell->kind == VALUE_REAL ? cell : nullptr;
 }
 
+// The cell a push.v of a plain reference reads in place: a local, an
+// argument slot (*argument set) or an existing variable of self, other or
+// the globals; null where the full push must run.
+inline ScriptValue* ReadCell(VMFrame* f, int32_t target, int32_t id, bool* argument) {
+  if (target == TARGET_LOCAL) return VM_LocalsFind(f->locals, id);
+  const int32_t slot = target == TARGET_UNSPECIFIED || target == TARGET_SELF ? VM_ArgumentSlotOf(id) : -1;
+  if (slot >= 0) {
+    *argument = true;
+    return &Script_Arguments[slot];
+  }
+  return slot == -1 ? Code_VariableCell(target, id, f->self, f->other) : nullptr;
+}
+// The cell a plain pop stores a real into in place (holding a real), as
+// PlainStoreCell finds it; null otherwise.
+inline ScriptValue* StoreCell(VMFrame* f, int32_t target, int32_t id) {
+  ScriptValue* cell = nullptr;
+  if (target == TARGET_LOCAL) cell = VM_LocalsFind(f->locals, id);
+  else if (VM_ArgumentSlotOf(id) == -1) cell = Code_VariableCell(target, id, f->self, f->other);
+  return cell && cell->kind == VALUE_REAL ? cell : nullptr;
+}
+
 // The loop. Returns false after an error.
 // Every 4096 branches: the message pump, and the end of a watch that loops
 // (a watch is an expression; a debugger client must not hang the game).
@@ -569,8 +601,18 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
   static void* const kLabels[32] = {
       &&L_PUSH, &&L_POP,  &&L_DUP,  &&L_CONV, &&L_MUL,  &&L_BIN,     &&L_BIN,    &&L_BIN,
       &&L_ADD,  &&L_SUB,  &&L_BIN,  &&L_BIN,  &&L_BIN,  &&L_NEG,     &&L_NOT,    &&L_BIN,
-      &&L_BIN,  &&L_SET,  &&L_SET,  &&L_SET,  &&L_SET,  &&L_SET,     &&L_SET,    &&L_B,
+      &&L_BIN,  &&L_COMPARE,  &&L_COMPARE,  &&L_COMPARE,  &&L_COMPARE,  &&L_COMPARE,     &&L_COMPARE,    &&L_B,
       &&L_BT,   &&L_BF,   &&L_CALL, &&L_PUSHENV, &&L_POPENV, &&L_RET, &&L_EXIT,  &&L_POPZ,
+  };
+  // By VMStepKind.
+  static void* const kSteps[VMS_COUNT] = {
+      &&S_WORD,      &&S_VAR,       &&S_VAR_ADD,     &&S_VAR_SUB,     &&S_VAR_MUL,     &&S_VAR_ADD_STORE,
+      &&S_VAR_SUB_STORE, &&S_VAR_MUL_STORE, &&S_VAR_COMPARE, &&S_VAR_BRANCH, &&S_VAR_INDEX, &&S_ADD,
+      &&S_SUB,       &&S_MUL,       &&S_ADD_STORE,   &&S_SUB_STORE,   &&S_MUL_STORE,   &&S_STORE,
+      &&S_STORE_ADD, &&S_ADD_VV,    &&S_SUB_VV,      &&S_MUL_VV,      &&S_ADD_II,      &&S_SUB_II,
+      &&S_MUL_II,    &&S_INT,       &&S_INT_MUL,     &&S_CONV_INDEX,  &&S_B,           &&S_BT,
+      &&S_BF,
+      &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&next,
   };
   const int64_t limitDistance = StackEnd(f) - f->frameBase;  // the result limit, kept across growth
   uint8_t* top = f->frameBase;
@@ -581,9 +623,11 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
   int32_t instr = 0;
   uint8_t* stackLimit = f->stackBase + VM_STACK_MARGIN;
   const uint8_t* operand = nullptr;
+  const VMStep* steps = f->steps;
+  const VMStep* step = nullptr;
 
 #define VM_SYNC() (f->pc = pc, f->instrOffset = instr)
-#define VM_RELOAD() (pc = f->pc, code = f->code, length = f->codeLength)
+#define VM_RELOAD() (pc = f->pc, code = f->code, length = f->codeLength, steps = f->steps)
 // Each handler ends in a dispatch of its own (one indirect jump a handler
 // predicts far better than one shared by all); the end of the code, stack
 // growth and the debugger's hook take the full path at next.
@@ -591,11 +635,41 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
   do {                                                                 \
     if (pc >= length || top < stackLimit || VM_DebugActive) goto next; \
     instr = pc;                                                        \
+    if (steps) {                                                       \
+      step = &steps[pc >> 2];                                          \
+      goto* kSteps[step->kind];                                        \
+    }                                                                  \
     word = VM_Load<uint32_t>(code + pc);                               \
     pc += 4;                                                           \
     operand = code + pc;                                               \
     if (word & 0x40000000u) pc += VM_OperandSize[VM_T1(word)];         \
     goto* kLabels[(word >> 24) & 31u];                                 \
+  } while (0)
+// From one step to the next: a step runs only in code with steps, while the
+// debugger is off (only a branch tick, whose pump may switch it on, goes
+// through next), and the end of the code is a step of its own (VMS_END).
+// A step that pushed checks the stack's margin first, as next does. Steps
+// only lead to instruction starts, whose offsets are whole words: the step
+// is at offset * 8 bytes.
+#define VM_STEP()                                                                                  \
+  do {                                                                                             \
+    step = reinterpret_cast<const VMStep*>(reinterpret_cast<const uint8_t*>(steps) +             \
+                                           static_cast<ptrdiff_t>(pc) * (sizeof(VMStep) / 4));    \
+    goto* kSteps[step->kind];                                                                      \
+  } while (0)
+#define VM_STEP_PUSHED()                   \
+  do {                                     \
+    if (top < stackLimit) goto next;       \
+    VM_STEP();                             \
+  } while (0)
+// A branch's count, and every 4,096 the pump and the checks of next.
+#define VM_TICK_STEP()                                       \
+  do {                                                       \
+    if ((++VM_BranchCount & 4095u) == 0) {                   \
+      if (!BranchTick(f)) goto failed;                       \
+      goto next;                                             \
+    }                                                        \
+    VM_STEP();                                               \
   } while (0)
 #define VM_CHECK(expr)               \
   do {                               \
@@ -615,11 +689,223 @@ next:
     VM_DebugHook(f);
   }
   instr = pc;
+  if (steps && !VM_DebugActive) {
+    step = &steps[pc >> 2];
+    goto* kSteps[step->kind];
+  }
+S_WORD:
+  instr = pc;
   word = VM_Load<uint32_t>(code + pc);
   pc += 4;
   operand = code + pc;
   if (word & 0x40000000u) pc += VM_OperandSize[VM_T1(word)];
   goto* kLabels[(word >> 24) & 31u];
+
+// ---- the pre-decoded steps: each runs its instructions when the values are
+// reals (or integers) as they expect, and otherwise leaves everything as it
+// was and runs the words at the same offset (S_WORD).
+S_VAR: {
+  bool argument = false;
+  const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
+  if (!v || v->kind != VALUE_REAL) goto S_WORD;
+  top -= 16;
+  *VM_ValueAt(top) = Value_MakeReal(v->real);
+  pc = step->next;
+  VM_STEP_PUSHED();
+}
+// The arithmetic steps, one of each for add, sub and mul: l OP the step's
+// constant, as add.i.v, sub.i.v and mul.i.v compute it.
+#define VM_VAR_ARITH(LABEL, OP)                                          \
+  LABEL : {                                                              \
+    bool argument = false;                                               \
+    const ScriptValue* v = ReadCell(f, step->target, step->id, &argument); \
+    if (!v || v->kind != VALUE_REAL) goto S_WORD;                        \
+    top -= 16;                                                           \
+    *VM_ValueAt(top) = Value_MakeReal(v->real OP step->real);            \
+    pc = step->next;                                                     \
+    VM_STEP_PUSHED();                                                    \
+  }
+#define VM_VAR_ARITH_STORE(LABEL, OP)                                    \
+  LABEL : {                                                              \
+    bool argument = false;                                               \
+    ScriptValue* v = ReadCell(f, step->target, step->id, &argument);     \
+    if (!v || v->kind != VALUE_REAL || argument) goto S_WORD;            \
+    v->real = v->real OP step->real;                                     \
+    pc = step->next;                                                     \
+    VM_STEP();                                                           \
+  }
+VM_VAR_ARITH(S_VAR_ADD, +)
+VM_VAR_ARITH(S_VAR_SUB, -)
+VM_VAR_ARITH(S_VAR_MUL, *)
+VM_VAR_ARITH_STORE(S_VAR_ADD_STORE, +)
+VM_VAR_ARITH_STORE(S_VAR_SUB_STORE, -)
+VM_VAR_ARITH_STORE(S_VAR_MUL_STORE, *)
+S_VAR_COMPARE: {
+  bool argument = false;
+  const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
+  if (!v || v->kind != VALUE_REAL) goto S_WORD;
+  top -= 8;
+  VM_Store<int32_t>(top, VM_CompareByMask(step->op, v->real - step->real, Compare_Epsilon) ? 1 : 0);
+  pc = step->next;
+  VM_STEP_PUSHED();
+}
+S_VAR_BRANCH: {
+  bool argument = false;
+  const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
+  if (!v || v->kind != VALUE_REAL) goto S_WORD;
+  const bool yes = VM_CompareByMask(step->op, v->real - step->real, Compare_Epsilon);
+  pc = yes == (step->op2 != 0) ? step->jump : step->next;
+  VM_TICK_STEP();
+}
+S_VAR_INDEX: {
+  bool argument = false;
+  const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
+  if (!v || v->kind != VALUE_REAL) goto S_WORD;
+  const int32_t i = VM_Trunc32(v->real);
+  if (static_cast<uint32_t>(i) >= uint32_t(ARRAY_ROW_STRIDE)) goto S_WORD;
+  top -= 8;
+  VM_Store<int32_t>(top, i);
+  pc = step->next;
+  VM_STEP_PUSHED();
+}
+#define VM_ARITH(LABEL, OP)                                      \
+  LABEL:                                                         \
+  if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;          \
+  VM_ValueAt(top)->real = VM_ValueAt(top)->real OP step->real;   \
+  pc = step->next;                                               \
+  VM_STEP();
+#define VM_ARITH_STORE(LABEL, OP)                                \
+  LABEL : {                                                      \
+    if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;        \
+    const double r = VM_ValueAt(top)->real OP step->real;        \
+    if (ScriptValue* cell = StoreCell(f, step->target, step->id)) { \
+      cell->real = r;                                            \
+      top += 16;                                                 \
+      pc = step->next;                                           \
+      VM_STEP();                                                 \
+    }                                                            \
+    /* The store is not a plain one: the pop runs as a word. */  \
+    VM_ValueAt(top)->real = r;                                   \
+    pc = step->jump;                                             \
+    goto S_WORD;                                                 \
+  }
+VM_ARITH(S_ADD, +)
+VM_ARITH(S_SUB, -)
+VM_ARITH(S_MUL, *)
+VM_ARITH_STORE(S_ADD_STORE, +)
+VM_ARITH_STORE(S_SUB_STORE, -)
+VM_ARITH_STORE(S_MUL_STORE, *)
+S_STORE: {
+  ScriptValue* cell = StoreCell(f, step->target, step->id);
+  if (!cell) goto S_WORD;
+  switch (step->op) {
+    case VT_V:
+      if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;
+      cell->real = VM_ValueAt(top)->real;
+      top += 16;
+      break;
+    case VT_D: cell->real = VM_Load<double>(top), top += 8; break;
+    default: cell->real = VM_Load<int32_t>(top), top += 8; break;
+  }
+  pc = step->next;
+  VM_STEP();
+}
+S_STORE_ADD: {
+  if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;
+  ScriptValue* cell = step->target == TARGET_LOCAL ? VM_LocalsFind(f->locals, step->id)
+                                                   : Code_VariableCell(step->target, step->id, f->self, f->other);
+  if (!cell || cell->kind != VALUE_REAL) goto S_WORD;
+  cell->real += VM_ValueAt(top)->real;
+  top += 16;
+  pc = step->next;
+  VM_STEP();
+}
+#define VM_BINARY_VV(LABEL, OP)                                     \
+  LABEL : {                                                         \
+    ScriptValue* r = VM_ValueAt(top);                               \
+    ScriptValue* l = VM_ValueAt(top + 16);                          \
+    if (r->kind != VALUE_REAL || l->kind != VALUE_REAL) goto S_WORD; \
+    l->real = l->real OP r->real;                                   \
+    top += 16;                                                      \
+    pc = step->next;                                                \
+    VM_STEP();                                                      \
+  }
+#define VM_BINARY_II(LABEL, OP)                                                     \
+  LABEL : {                                                                         \
+    const uint32_t r = VM_Load<uint32_t>(top), l = VM_Load<uint32_t>(top + 8);      \
+    top += 8;                                                                       \
+    VM_Store<uint32_t>(top, l OP r);                                                \
+    pc = step->next;                                                                \
+    VM_STEP();                                                                      \
+  }
+VM_BINARY_VV(S_ADD_VV, +)
+VM_BINARY_VV(S_SUB_VV, -)
+VM_BINARY_VV(S_MUL_VV, *)
+VM_BINARY_II(S_ADD_II, +)
+VM_BINARY_II(S_SUB_II, -)
+VM_BINARY_II(S_MUL_II, *)
+#undef VM_VAR_ARITH
+#undef VM_VAR_ARITH_STORE
+#undef VM_ARITH
+#undef VM_ARITH_STORE
+#undef VM_BINARY_VV
+#undef VM_BINARY_II
+S_INT:
+  top -= 8;
+  VM_Store<int32_t>(top, step->k);
+  pc = step->next;
+  VM_STEP_PUSHED();
+S_INT_MUL:
+  VM_Store<uint32_t>(top, VM_Load<uint32_t>(top) * static_cast<uint32_t>(step->k));
+  pc = step->next;
+  VM_STEP();
+S_CONV_INDEX: {
+  if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;
+  const int32_t i = VM_Trunc32(VM_ValueAt(top)->real);
+  if (static_cast<uint32_t>(i) >= uint32_t(ARRAY_ROW_STRIDE)) goto S_WORD;
+  top += 8;
+  VM_Store<int32_t>(top, i);
+  pc = step->next;
+  VM_STEP();
+}
+S_B:
+  pc = step->jump;
+  VM_TICK_STEP();
+S_BT: {
+  const int32_t v = VM_Load<int32_t>(top);
+  top += 8;
+  pc = v != 0 ? step->jump : step->next;
+  VM_TICK_STEP();
+}
+S_BF: {
+  const int32_t v = VM_Load<int32_t>(top);
+  top += 8;
+  pc = v == 0 ? step->jump : step->next;
+  VM_TICK_STEP();
+}
+S_LOCAL_ELEMENT: {
+  // The index on top, the target below it: the element replaces both.
+  if (VM_Load<int32_t>(top + 8) != TARGET_LOCAL) goto S_WORD;
+  ScriptValue element = Value_MakeReal(0);
+  if (!VM_LocalsGet(f->locals, step->id, VM_Load<int32_t>(top), &element)) {
+    ReleaseValue(&element);
+    goto S_WORD;  // the push reports it
+  }
+  PutValue(top, &element);
+  pc = step->next;
+  VM_STEP();
+}
+S_STORE_ELEMENT: {
+  // The index on top, the target below it, the value below that.
+  if (VM_Load<int32_t>(top + 8) != TARGET_LOCAL) goto S_WORD;
+  ScriptValue* value = VM_ValueAt(top + 16);
+  VM_LocalsSet(&f->locals, step->id, VM_Load<int32_t>(top), value);
+  ReleaseValue(value);
+  VM_NoteStore(step->id);
+  top += 32;
+  pc = step->next;
+  VM_STEP();
+}
 
 L_PUSH:
   switch (VM_T1(word)) {
@@ -846,7 +1132,7 @@ L_NOT:
   VM_SYNC();
   VM_CHECK(VM_DoNot(word, top, operand, f));
   VM_NEXT();
-L_SET: {
+L_COMPARE: {
   const uint32_t types = word & 0x00FF0000u;
   double d;
   if (types == 0x00520000u && VM_ValueAt(top + 8)->kind == VALUE_REAL) {  // .v against .i
@@ -914,7 +1200,10 @@ L_RET: {
     f->returned = true;
     goto done;
   }
-  ScriptValue v = TakeItem(VM_T1(word), top);
+  // A value (the common case) moves as it is.
+  ScriptValue v;
+  if (VM_T1(word) == VT_V) std::memcpy(&v, top, 16), Value_Moved(&v, top);
+  else v = TakeItem(VM_T1(word), top);
   VM_SYNC();
   top = LeaveCall(f);
   PutValue(top, &v);
@@ -990,6 +1279,9 @@ done:
 #undef VM_RELOAD
 #undef VM_NEXT
 #undef VM_CHECK
+#undef VM_STEP
+#undef VM_STEP_PUSHED
+#undef VM_TICK_STEP
   return !f->failed;
 }
 
@@ -1064,9 +1356,12 @@ bool Run(const char* name, CObjInstance* self, CObjInstance* other, const VMBuff
   frame.argCountAtEntry = Script_ArgumentCount;
   if (borrowedLocals) frame.locals = *borrowedLocals;
   VM_RefreshArgumentIds();
-  // What the slots hold at entry is not known: every one counts as used.
+  // The slots in use at entry: all but the last ones that hold real 0 as a
+  // call leaves them (which a call then need not keep).
   const int32_t outerSlotHigh = VM_ArgumentSlotHigh;
-  VM_ArgumentSlotHigh = SCRIPT_ARGUMENT_SLOTS;
+  int32_t high = SCRIPT_ARGUMENT_SLOTS;
+  while (high > 0 && Script_Arguments[high - 1].kind == VALUE_REAL && Script_Arguments[high - 1].v64 == 0) --high;
+  VM_ArgumentSlotHigh = high;
   VM_CurrentFrame = &frame;
   ++g_nesting;
   const bool ok = ExecLoop(&frame, result);

@@ -15,6 +15,7 @@
 #include "Code/VM_Format.h"
 
 struct CObjInstance;
+struct VMStep;
 
 // What a run needs of a code unit.
 struct VMCode {
@@ -33,6 +34,7 @@ struct VMFrame {
   const uint8_t* code;
   uint8_t* frameBase;
   const VMBuffer* codeBuffer;
+  const VMStep* steps;  // the code's pre-decoded steps (VM_Decode.h), or null
   const char* name;
   const VMBuffer* debugInfo;
   const char* source;

@@ -12,8 +12,9 @@
 #include "Base/Base_UTF8.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Phase_Services.h"
+#include "Code/VM_Decode.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_Image.h"
 
 const uint8_t VM_OperandSize[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
 const uint8_t VM_ItemSize[16] = {8, 8, 8, 8, 8, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 8};
@@ -22,6 +23,7 @@ VMBuffer::~VMBuffer() {
   for (int32_t i = 0; i < stringCount; ++i) MemoryManager_Free(strings[i]);
   MemoryManager_Free(strings);
   MemoryManager_Free(data);
+  VM_DecodedFree(decoded.load());
 }
 
 int32_t VM_TypeSize(uint32_t type) {

@@ -9,6 +9,7 @@
 // two), so that values on the stack stay aligned for the services that take
 // them by pointer; a 32-bit item sits in the low half of its slot.
 // VM_ItemSize is the one table of item sizes.
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -29,6 +30,9 @@ struct VMBuffer {
   char** strings = nullptr;  // managed texts, owned
   int32_t stringCount = 0;
   int32_t stringBase = INT32_MAX;
+  // The machine's pre-decoded form of the code (VM_Decode.h), made at the
+  // first run; owned.
+  mutable std::atomic<void*> decoded{nullptr};
 };
 
 enum VMOpcode : uint8_t {

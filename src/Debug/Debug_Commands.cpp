@@ -28,7 +28,7 @@
 #include "Object/Object_InstanceLife.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_Loop.h"
+#include "Session/Session_State.h"
 #include "Variable/Variable_Names.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "Platform/Console.h"
 #include "Platform/Platform_Services.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_Image.h"
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine_Class.h"
 #include "TimeLine/TimeLine_Main.h"

@@ -14,6 +14,7 @@
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Matrix.h"
+#include "Graphics_API/Graphics_API_PixelState.h"
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/Console.h"
@@ -44,12 +45,6 @@ Markers g_m;
 constexpr int32_t kStatsStart[3] = {INT32_MAX, INT32_MIN, 30};
 int32_t g_min = kStatsStart[0], g_max = kStatsStart[1], g_average = kStatsStart[2];
 
-struct SavedState {
-  Matrix projection, view;
-  ProjectionStateRecord projectionState;
-  uint32_t depthTest = 0, cullMode = 0, lighting = 0, fog = 0, alphaBlend = 1;
-};
-SavedState g_saved;
 
 // The bars of the frame's markers, full scale one fifteenth of a second
 // across the base width, and the quarter marks.
@@ -138,7 +133,7 @@ void DebugOverlay_Draw() {
   ++DebugOverlay_FrameCount;
   DebugOverlay_HandleTaps();
 
-  DebugOverlay_SaveState();
+  Graphics_SavePixelState();
   DebugOverlay_Fps = rate;
   if (DebugOverlay_Flags & OVERLAY_READOUT) {
     DrawMarkerBars();
@@ -148,7 +143,7 @@ void DebugOverlay_Draw() {
   if (DebugOverlay_Flags & OVERLAY_SHOWN) DebugOverlay_DrawMenu();
   if ((DebugOverlay_Flags & OVERLAY_AUDIO) && DebugOverlay_Audio.drawDebug) DebugOverlay_Audio.drawDebug();
   if ((DebugOverlay_Flags & OVERLAY_AUDIO_SYNC) && DebugOverlay_Audio.drawSyncDebug) DebugOverlay_Audio.drawSyncDebug();
-  DebugOverlay_RestoreState();
+  Graphics_RestorePixelState();
   g_m.frameBegun = false;
 }
 
@@ -162,51 +157,6 @@ void DebugOverlay_ResetStats() {
   g_max = kStatsStart[1];
   g_average = kStatsStart[2];
   DebugOverlay_FrameCount = 0;
-}
-
-void DebugOverlay_SaveState() {
-  g_saved.depthTest = Graphics_LastAppliedState(RS_DEPTHTEST);
-  g_saved.cullMode = Graphics_LastAppliedState(RS_CULLMODE);
-  g_saved.lighting = Graphics_LastAppliedState(RS_LIGHTING);
-  g_saved.fog = Graphics_LastAppliedState(RS_FOG);
-  // Kept as well, so that a game that turned blending off finds it off again.
-  g_saved.alphaBlend = Graphics_States.GetState(RS_ALPHABLEND);
-  Graphics_GetMatrix(MATRIX_PROJECTION, &g_saved.projection);
-  Graphics_GetMatrix(MATRIX_VIEW, &g_saved.view);
-  g_saved.projectionState = ProjectionState;
-
-  // Whole half sizes: under GL's pixel centres the pixel grid then lines up
-  // with integer coordinates, as everywhere else in the 2D drawing.
-  const auto w = static_cast<float>(Graphics_BackBufferWidth), h = static_cast<float>(Graphics_BackBufferHeight);
-  Matrix view, projection, world;
-  Matrix_BuildTranslation(&view, -w * 0.5f, -h * 0.5f, 16000.0f);
-  Matrix_BuildOrtho(&projection, w, -h, 1.0f, 32000.0f);
-  Graphics_SetMatrix(MATRIX_VIEW, &view);
-  Graphics_SetMatrix(MATRIX_PROJECTION, &projection);
-  ProjectionState.orthographic = true;
-  ProjectionState.znear = 1.0f;
-  ProjectionState.zfar = 32000.0f;
-  Graphics_ApplyRenderState(RS_CULLMODE, 0);
-  Graphics_ApplyRenderState(RS_DEPTHTEST, 0);
-  Graphics_ApplyRenderState(RS_LIGHTING, 0);
-  Graphics_ApplyRenderState(RS_FOG, 0);
-  Matrix_Identity(&world);
-  Graphics_SetMatrix(MATRIX_WORLD, &world);
-  Graphics_ApplyRenderState(RS_ALPHABLEND, 1);
-}
-
-void DebugOverlay_RestoreState() {
-  Texture_SetStage(Graphics_BaseTextureStage, nullptr);
-  Graphics_ApplyRenderState(RS_ALPHABLEND, g_saved.alphaBlend);
-  Graphics_ApplyRenderState(RS_CULLMODE, g_saved.cullMode);
-  Graphics_ApplyRenderState(RS_DEPTHTEST, g_saved.depthTest);
-  Graphics_ApplyRenderState(RS_LIGHTING, g_saved.lighting);
-  Graphics_ApplyRenderState(RS_FOG, g_saved.fog);
-  Graphics_SetMatrix(MATRIX_PROJECTION, &g_saved.projection);
-  Graphics_SetMatrix(MATRIX_VIEW, &g_saved.view);
-  // The projection record follows the matrix it describes.
-  ProjectionState = g_saved.projectionState;
-  Graphics_States.ForceApply();
 }
 
 void Debug_InstallGraphicsHooks() {

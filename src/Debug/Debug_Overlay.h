@@ -9,7 +9,7 @@
 
 // 1 overlay shown, 2 readout and bar graph, 8 menu open, 16 audio debug
 // display, 32 audio sync-group display. The command line sets it at the
-// start of a run (Run/Run_CommandLine.cpp).
+// start of a run (Session/Session_CommandLine.cpp).
 extern int32_t DebugOverlay_Flags;
 enum : int32_t {
   OVERLAY_SHOWN = 1,
@@ -42,13 +42,6 @@ void DebugOverlay_PushMarker(uint32_t colour, const char* label);
 void DebugOverlay_PopMarker();
 void DebugOverlay_Draw();
 
-// Saves the projection and view matrices and the render states it changes,
-// then sets a plain 2D state: x right and y down in back-buffer pixels from
-// the top-left corner, no culling, no depth test, lighting or fog, world
-// identity, alpha blending on. One set is kept; saving again overwrites it.
-void DebugOverlay_SaveState();
-// Puts back what SaveState saved and applies the whole render-state cache.
-void DebugOverlay_RestoreState();
 
 // The font. Colours are script colours with alpha on top, except FillRect's
 // (device ARGB). Text is one line; bytes 1-31 (but tab) and above 136 draw

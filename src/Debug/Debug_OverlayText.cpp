@@ -12,7 +12,7 @@
 #include "IO/IO_InputState.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Header.h"
+#include "Data/Data_Header.h"
 
 float DebugOverlay_LineHeight = 15.0f;
 

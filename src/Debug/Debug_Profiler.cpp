@@ -18,9 +18,8 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Services.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_Image.h"
 
-bool Profiler_Sampling = false;
 int64_t Profiler_LastOverhead = 0;
 
 namespace {
@@ -175,6 +174,7 @@ void Profiler_Init(const char* dumpFile, int32_t intervalSeconds) {
   g_p.nodes = static_cast<ProfileNode*>(MEM_ALLOC(sizeof(ProfileNode) * kNodeStart));
   Profiler_Sampling = false;
   VM_Profiler = VMProfilerHooks{&Profiler_Sampling, Profiler_Begin, Profiler_End};
+  Profiler_Probe = ProfilerProbe{Profiler_Begin, Profiler_End};
   AddRoot();
   if (g_p.history) {
     g_p.historyCapacity = kHistoryStart;

@@ -26,8 +26,7 @@
 #include "Platform/Platform_Thread.h"
 #include "Platform/Platform_Window.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Loop.h"
-#include "Run/Run_State.h"
+#include "Session/Session_State.h"
 #include "Variable/Variable_Builtin.h"
 
 bool Debug_Paused = false;

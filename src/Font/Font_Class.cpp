@@ -15,8 +15,8 @@
 #include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_ChunkFormat.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Data/Data_Image.h"
 
 using namespace datafile;
 

@@ -129,6 +129,8 @@ bool CFontCV::LoadFromFile(const char* name) {
                     m_glyphCount - 1);
     return false;
   }
+  m_cache.name = name;
+  m_cache.reported = unread > 0;  // one report a font
   if (unread > 0)
     rel_csol.Output("Font file %s is damaged: %d of its %d glyphs cannot be read and draw as nothing\n", name, unread,
                     m_glyphCount - 1);

@@ -8,6 +8,7 @@
 
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Texture.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -105,9 +106,9 @@ void GlyphCache::ClearCell(const GlyphCell* cell) {
 
 // The rendered bitmap goes as many rows below the cell's top as the glyph's
 // top lies below the ascender line; what falls outside the cell is cut.
-void GlyphCache::RenderInto(const GlyphCell* cell, uint32_t code) {
-  if (FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_DEFAULT)) return;
-  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) return;
+bool GlyphCache::RenderInto(const GlyphCell* cell, uint32_t code) {
+  if (FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_DEFAULT)) return false;
+  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) return false;
   const FT_GlyphSlot slot = face->glyph;
   const FT_Bitmap& bm = slot->bitmap;
   const int top = Ceil64(face->size->metrics.ascender - slot->metrics.horiBearingY);
@@ -130,11 +131,12 @@ void GlyphCache::RenderInto(const GlyphCell* cell, uint32_t code) {
         // Embedded strikes: levels spread evenly over 0..255.
         case FT_PIXEL_MODE_GRAY2: a = ((src[bx >> 2] >> (6 - 2 * (bx & 3))) & 3) * 85; break;
         case FT_PIXEL_MODE_GRAY4: a = ((src[bx >> 1] >> (4 - 4 * (bx & 1))) & 15) * 17; break;
-        default: return;
+        default: return false;
       }
       dst[bx] = White(a);
     }
   }
+  return true;
 }
 
 GlyphCell* GlyphCache::LoadGlyph(FontGlyph* glyph, uint32_t frameNumber) {
@@ -162,7 +164,14 @@ GlyphCell* GlyphCache::LoadGlyph(FontGlyph* glyph, uint32_t frameNumber) {
       textureRecord->height != textureHeight)
     return cell;
   ClearCell(cell);
-  if (face) RenderInto(cell, glyph->character);
+  // A glyph that read at the font's load may still fail to render (an
+  // outline too large to rasterise): it draws as nothing, said once a font.
+  if (face && !RenderInto(cell, glyph->character) && !reported) {
+    reported = true;
+    rel_csol.Output("Font file %s is damaged: glyph U+%04X cannot be drawn; it and any other such glyph draw as "
+                    "nothing\n",
+                    name.c_str(), unsigned(glyph->character));
+  }
   Texture_UpdateRect(textureRecord, cell->x, cell->y, cellWidth, cellHeight);
   return cell;
 }

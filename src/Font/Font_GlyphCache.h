@@ -6,6 +6,7 @@
 // loaded. A cell last used in the running frame is recycled only after the
 // vertex batch is drawn, since queued vertices still read its old pixels.
 #include <cstdint>
+#include <string>
 
 struct FT_FaceRec_;
 struct TextureEntry;
@@ -71,8 +72,15 @@ class GlyphCache {
   int32_t cellWidth = 0, cellHeight = 0;
   int32_t textureWidth = 0, textureHeight = 0;
   int32_t gapX = 2, gapY = 2;
+  // The font file's name, for the one report of a glyph that cannot be
+  // drawn; reported set once the font has said so (at its load, for glyphs
+  // that cannot be read, or at the first glyph that does not render).
+  std::string name;
+  bool reported = false;
 
  private:
   void ClearCell(const GlyphCell* cell);
-  void RenderInto(const GlyphCell* cell, uint32_t code);
+  // False when FreeType cannot load or render the glyph, or gives pixels of
+  // a kind the cache does not take: the cell stays clear.
+  bool RenderInto(const GlyphCell* cell, uint32_t code);
 };

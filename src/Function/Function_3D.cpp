@@ -10,7 +10,7 @@
 #include "Function/Function_Graphics_Args.h"
 #include "Graphics/Graphics_3D.h"
 #include "Graphics/Graphics_3D_Model.h"
-#include "Graphics/Graphics_Colour.h"
+#include "Image/Image_Colour.h"
 #include "Graphics_API/Graphics_API_3D.h"
 #include "Graphics_API/Graphics_API_Light.h"
 #include "Graphics_API/Graphics_API_VertexBuffer.h"

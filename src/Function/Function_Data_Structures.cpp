@@ -3,7 +3,7 @@
 
 #include "Code/Code_Error.h"
 #include "Function/Function_Data_Structures_Args.h"
-#include "Run/Run_ReleaseMode.h"
+#include "Session/Session_ReleaseMode.h"
 
 namespace {
 

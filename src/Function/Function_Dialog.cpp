@@ -19,8 +19,8 @@
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_CommandLine.h"
-#include "Run/Run_Header.h"
+#include "Session/Session_CommandLine.h"
+#include "Data/Data_Header.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_File.h"
 #include "IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 

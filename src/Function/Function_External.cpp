@@ -5,7 +5,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_ValueRules.h"
 #include "Function/Function_Misc.h"
-#include "Run/Run_Header.h"
+#include "Data/Data_Header.h"
 #include "Support/Support_DLL.h"
 
 namespace {

@@ -2,12 +2,14 @@
 #include "Support/Support_Stream.h"
 
 #include "Buffer/Buffer_Files.h"
+#include "Function/Function_Data_Structures.h"
 #include "Function/Function_File_Internal.h"
 #include "Function/Function_Ini.h"
 #include "Function/Function_Json.h"
 #include "Function/Function_Registry.h"
 #include "Function/Function_Service.h"
 #include "IO/LoadSave.h"
+#include "Support/Support_Data_Structures.h"
 #include "Support/Support_SecureMap.h"
 
 namespace {
@@ -68,12 +70,32 @@ bool StreamReadFile(const char* name, uint8_t** bytes, int64_t* length) {
 }
 }  // namespace
 
+namespace {
+
+// ds_map_secure_save (result always 0) and ds_map_secure_load (-1 on
+// failure), over the secure map files.
+#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
+
+ROUTINE(F_DsMapSecureSave) {
+  Value_SetReal(result, 0.0);
+  if (argc < 2 || args[1].Kind() != VALUE_STRING) return;
+  DsMap_SecureSave(DS_HandleRound(&args[0]), args[1].str);
+}
+
+ROUTINE(F_DsMapSecureLoad) {
+  Value_SetReal(result, -1.0);
+  if (argc < 1 || args[0].Kind() != VALUE_STRING) return;
+  Value_SetReal(result, DsMap_SecureLoad(args[0].str));
+}
+
+}  // namespace
+
 void Function_File_Register() {
   BufferFiles_Install(&kSaveAreaFiles);
   Stream_SetFileReader(StreamReadFile);
   Services_InstallFiles(&kServiceFiles);
   Function_Ini_InstallFileAccess();
-  SecureMap_Install();
+  Function_Data_Structures_SetSecureMapRoutines(F_DsMapSecureSave, F_DsMapSecureLoad);
   FileBin_Shutdown();
   FileText_Shutdown();
   FileLegacy_Shutdown();

@@ -12,7 +12,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Files.h"
 #include "Platform/Platform_Process.h"
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "Code/Code_Error.h"
 #include "Function/Function_Graphics_Args.h"
-#include "Graphics/Graphics_Colour.h"
+#include "Image/Image_Colour.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"

@@ -3,7 +3,7 @@
 #include "Code/Code_Error.h"
 #include "Function/Function_Graphics.h"
 #include "Function/Function_Graphics_Args.h"
-#include "Graphics/Graphics_Colour.h"
+#include "Image/Image_Colour.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_DrawPrimitive.h"
 #include "Path/Path_Class.h"

@@ -10,8 +10,8 @@
 #include "Object/Object_Variables.h"
 #include "Platform/Platform_Window.h"
 #include "Platform/Timing.h"
-#include "Run/Run_Loop.h"
-#include "Run/Run_Services.h"
+#include "Session/Session_State.h"
+#include "IO/IO_Services.h"
 #include "IO/IO_InputInternal.h"
 #include "Variable/Variable_Names.h"
 

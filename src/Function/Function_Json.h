@@ -1,31 +1,6 @@
 #pragma once
-// JSON over json-c: data-structure maps to JSON text and back. Nested maps
-// and lists travel as values carrying the nesting marks.
-#include <cstdint>
+// json_encode and json_decode, over the JSON codec of the data structures
+// (Support_Json.h).
+#include "Support/Support_Json.h"
 
-struct json_object;
-struct ScriptValue;
-
-// The JSON of one stored value (a new json-c object; the caller puts it):
-//   map mark      the object of that map (null when none)
-//   list mark     the array of that list (null when none)
-//   real          a number; 32- and 64-bit integers a whole number
-//   string        a string
-//   array         one flat array of every element, row after row
-//   undefined     an empty object; anything else null
-// A structure that contains itself through its marks is written once; the
-// inner mark that leads back to it becomes null.
-json_object* JSON_FromValue(const ScriptValue* value);
-// *out (a managed string, the old one freed) = the JSON text of the map as
-// json_encode gives it; false, *out unchanged, when map names no map.
-bool JSON_EncodeMap(int32_t map, char** out);
-// Parses text; a negative map makes a new map from the object and returns
-// its handle; otherwise the object's members whose keys are not there yet
-// are added to that map and the result is -1. -1 when text is not an object.
-int32_t JSON_DecodeIntoMap(const char* text, int32_t map);
-// A new map (list) from a parsed object (array), in a free slot: its handle.
-int32_t JSON_MapFromObject(json_object* object);
-int32_t JSON_ListFromArray(json_object* array);
-
-// json_encode, json_decode.
 void Function_Json_Register();

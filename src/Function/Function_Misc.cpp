@@ -2,7 +2,7 @@
 
 #include "Code/Code_Function.h"
 #include "Function/Function_Date.h"
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 
 namespace {
 

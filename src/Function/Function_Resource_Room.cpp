@@ -3,7 +3,7 @@
 #include "Background/Background_Main.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_Resource_Internal.h"
-#include "Graphics/Graphics_Colour.h"
+#include "Image/Image_Colour.h"
 #include "Room/Room_Main.h"
 
 using namespace resource_args;

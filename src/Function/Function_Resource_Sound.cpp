@@ -3,7 +3,7 @@
 // it do nothing.
 #include "Function/Function_Resource.h"
 #include "Function/Function_Resource_Internal.h"
-#include "Run/Run_Header.h"
+#include "Data/Data_Header.h"
 
 using namespace resource_args;
 

@@ -5,7 +5,7 @@
 #include "Function/Function_Resource.h"
 #include "Function/Function_Resource_Internal.h"
 #include "Graphics/Graphics_AppSurface.h"
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 #include "Graphics_API/Graphics_API_Readback.h"
 #include "Graphics_API/Graphics_API_Surface.h"
 #include "Platform/Console.h"

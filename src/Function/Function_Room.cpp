@@ -4,7 +4,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_State.h"
+#include "Session/Session_State.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Graphics_Args.h"
-#include "Graphics/Graphics_Colour.h"
+#include "Image/Image_Colour.h"
 #include "Graphics_API/Graphics_API_VertexBuffer.h"
 
 using namespace graphics_args;

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "Graphics/Graphics_3D.h"
-#include "Graphics/Graphics_Colour.h"
+#include "Image/Image_Colour.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Recorder.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Debug/Debug_Overlay.h"
+#include "Graphics_API/Graphics_API_PixelState.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Matrix.h"
@@ -204,7 +204,7 @@ void AppSurface_DrawToWindow() {
   int w, h, left, top, right, bottom;
   AppSurface_WindowSize(&w, &h);
   Graphics_SetViewport(0, 0, w, h);
-  DebugOverlay_SaveState();
+  Graphics_SavePixelState();
   Window_GetAppSurfaceRect(&left, &top, &right, &bottom);
   // The bars, unless the image covers the window and replaces every pixel
   // of it: no channel masked, no pixel dropped by a test or a game shader.
@@ -227,7 +227,7 @@ void AppSurface_DrawToWindow() {
       Graphics_ApplyRenderState(RS_ALPHABLEND, 0);
       GraphicsFlush();
       g_direct.drawCalls = Graphics_DrawCalls;
-      DebugOverlay_RestoreState();
+      Graphics_RestorePixelState();
       return;
     }
     // Shown some other way: drawn from the surface's own pixels, as always.
@@ -242,7 +242,7 @@ void AppSurface_DrawToWindow() {
     Surface_DrawStretched(AppSurface_Flags.id, static_cast<float>(left), static_cast<float>(top),
                           static_cast<float>(right - left), static_cast<float>(bottom - top), 0xFFFFFFu, 1.0f);
   GraphicsFlush();
-  DebugOverlay_RestoreState();
+  Graphics_RestorePixelState();
 }
 
 void AppSurface_Reset() {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Code/Code_Error.h"
-#include "Graphics/Graphics_Colour.h"
+#include "Image/Image_Colour.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_TPage.h"

@@ -5,7 +5,7 @@
 
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
-#include "Debug/Debug_Profiler.h"
+#include "Base/Base_Profile.h"
 #include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_GUI.h"
 #include "Graphics/Graphics_LayerRows.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <utility>
 
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_File.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/MemoryManager.h"
 

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_File.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_ChunkFormat.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Data/Data_Image.h"
 
 using namespace datafile;
 

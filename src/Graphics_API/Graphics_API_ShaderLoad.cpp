@@ -5,8 +5,8 @@
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Shader.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_ChunkFormat.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Data/Data_Image.h"
 
 using namespace datafile;
 

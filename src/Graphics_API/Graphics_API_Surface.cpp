@@ -4,7 +4,7 @@
 #include <new>
 
 #include "Graphics/Graphics_AppSurface.h"
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Readback.h"
 #include "Graphics_API/Graphics_API_Texture.h"

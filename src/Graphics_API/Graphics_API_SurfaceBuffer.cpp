@@ -6,7 +6,7 @@
 
 #include "Buffer/Buffer_Device.h"
 #include "Graphics/Graphics_AppSurface.h"
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 #include "Graphics_API/Graphics_API_Surface.h"
 #include "Graphics_API/Graphics_API_VertexBuffer.h"
 

@@ -5,15 +5,15 @@
 #include <cstring>
 
 #include "Code/Code_Error.h"
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_File.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_PageDecode.h"
 #include "Graphics_API/Graphics_API_TPage.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_ChunkFormat.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Data/Data_Image.h"
 
 using namespace datafile;
 

@@ -9,7 +9,7 @@
 #include "Code/Code_Args.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
-#include "Function/Function_Json.h"
+#include "Support/Support_Json.h"
 #include "IAP/IAP_Internal.h"
 #include "IAP/IAP_Main.h"
 #include "Platform/Console.h"

@@ -10,7 +10,7 @@
 #include "IO/IO_Async.h"
 #include "Platform/Console.h"
 #include "Platform/Platform_Window.h"
-#include "Run/Run_Header.h"
+#include "Data/Data_Header.h"
 #include "Support/Support_Data_Structures_Map.h"
 
 namespace {

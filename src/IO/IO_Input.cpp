@@ -14,8 +14,8 @@
 #include "IO/IO_Joystick.h"
 #include "Platform/Console.h"
 #include "Platform/Platform_Window.h"
-#include "Run/Run_CommandLine.h"
-#include "Run/Run_Services.h"
+#include "Session/Session_CommandLine.h"
+#include "IO/IO_Services.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "IO/LoadSave_Path.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_Header.h"
-#include "Run/Run_Load.h"
+#include "Data/Data_Header.h"
+#include "Data/Data_Folders.h"
 
 NameListEntry* LoadSave_OpenList = nullptr;
 NameListEntry* LoadSave_SaveList = nullptr;

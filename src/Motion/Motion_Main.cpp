@@ -3,17 +3,17 @@
 #include <cmath>
 
 #include "Code/Code_Constant.h"
+#include "IO/IO_InputState.h"
 #include "Motion/Motion_Collision.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_InstancePool.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_Motion.h"
-#include "Path/Path_Follow.h"
+#include "Motion/Motion_PathFollow.h"
 #include "Path/Path_Main.h"
 #include "Physics/Physics_Main.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_SaveLoad.h"
 #include "TimeLine/TimeLine_Main.h"
 #include "Variable/Variable_Builtin.h"
 
@@ -157,5 +157,5 @@ void Motion_Install() {
   Code_Constant_SetResourceFinder(RESOURCE_PATH, Path_Find);
   Code_Constant_SetResourceFinder(RESOURCE_TIMELINE, TimeLine_Find);
   Variable_Builtin_Reset();
-  Game_ResetSaveLoad();
+  IO_ResetInputState();
 }

@@ -46,6 +46,6 @@ void Motion_ComputeSpeed(CObjInstance* inst);
 void Motion_Step(CObjInstance* inst);
 
 // Connects the instance code to path following, gives the constants the path and
-// timeline names, and puts the run state of this area (score, input values,
-// a requested load) back to a new run's. Start-up of every run; tests.
+// timeline names, and puts the run state of this area (score, input values)
+// back to a new run's; the start-up then resets the saved-game state.
 void Motion_Install();

@@ -12,7 +12,7 @@
 #include "Networking/Networking_Main.h"
 #include "Networking/Networking_Server.h"
 #include "Networking/Networking_Socket.h"
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 
 namespace {
 

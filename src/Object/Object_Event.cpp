@@ -9,7 +9,7 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_Main.h"
-#include "Run/Run_State.h"
+#include "Session/Session_State.h"
 
 int32_t Event_CurrentObject = -1, Event_CurrentType = -1, Event_CurrentNumber = -1;
 int32_t Event_Depth = 0;

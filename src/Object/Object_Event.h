@@ -80,7 +80,7 @@ void Event_Reset();
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_Main.h"
-#include "Run/Run_State.h"
+#include "Session/Session_State.h"
 
 // The predicate of the passes that take every instance.
 struct Event_EveryInstance {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "Base/Base_Random.h"
-#include "Graphics/Graphics_Colour.h"
+#include "Image/Image_Colour.h"
 #include "Particle/Particle_Core.h"
 #include "Platform/Console.h"
 

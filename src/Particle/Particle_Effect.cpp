@@ -7,7 +7,7 @@
 #include "Particle/Particle_Core.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Loop.h"
+#include "Session/Session_State.h"
 
 namespace {
 struct EffectState {

@@ -5,7 +5,7 @@
 
 #include "Base/Base_Random.h"
 #include "Code/Code_Error.h"
-#include "Debug/Debug_Profiler.h"
+#include "Base/Base_Profile.h"
 #include "Particle/Particle_Core.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "Base/Base_String.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_ChunkFormat.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Data/Data_Image.h"
 
 using namespace datafile;
 

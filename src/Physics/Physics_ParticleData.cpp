@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Buffer/Buffer_Class.h"
-#include "Graphics/Graphics_Colour.h"
+#include "Image/Image_Colour.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_TPage.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "Debug/Debug_Profiler.h"
+#include "Base/Base_Profile.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
 #include "Physics/Physics_Adapter.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Base/Base_String.h"
+#include "Platform/Platform_String.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_FileChooser.h"
 

@@ -1,6 +1,6 @@
 #include "Platform/Platform_Mutex.h"
 
-#include "Base/Base_String.h"
+#include "Platform/Platform_String.h"
 #include "Platform/MemoryManager.h"
 
 Mutex::Mutex(const char* name) : m_name(String_Duplicate(name ? name : "")) {}

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "Base/Base_Digest.h"
-#include "Base/Base_String.h"
+#include "Platform/Platform_String.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Window.h"
 

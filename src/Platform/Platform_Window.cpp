@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Base/Base_String.h"
+#include "Platform/Platform_String.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

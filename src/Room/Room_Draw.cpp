@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "Debug/Debug_Profiler.h"
+#include "Base/Base_Profile.h"
 #include "Graphics/Graphics_View.h"
 #include "Graphics/Graphics_ViewDraw.h"
 #include "Graphics_API/Graphics_API_3D.h"

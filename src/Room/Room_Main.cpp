@@ -14,10 +14,10 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Window.h"
-#include "Run/Run_ChunkFormat.h"
-#include "Run/Run_Data.h"
-#include "Run/Run_Header.h"
-#include "Run/Run_State.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Data/Data_Image.h"
+#include "Data/Data_Header.h"
+#include "Session/Session_State.h"
 
 using namespace datafile;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Run/Run_DataFile.h"
+#include "Data/Data_File.h"
 
 // A chunk reader: the body in the loaded image and its size. The image has
 // passed its checks, so the reader may follow every offset it finds.

@@ -9,8 +9,8 @@
 #include "Variable/Variable_Instance.h"
 #include "Variable/Variable_Names.h"
 #include "Platform/Console.h"
-#include "Run/Run_ChunkFormat.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Data/Data_Image.h"
 #include "Run/Run_Link.h"
 #include "Script/Script_Main.h"
 

@@ -19,34 +19,10 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Fatal.h"
 #include "Platform/Platform_Files.h"
-#include "Run/Run_CommandLine.h"
-#include "Run/Run_Data.h"
+#include "Session/Session_CommandLine.h"
+#include "Data/Data_Image.h"
 
-char* WorkingDirectory = nullptr;
 IniFile* Run_OptionsIni = nullptr;
-bool Options_Orientations[4] = {true, true, true, true};
-static char* s_gameFolder = nullptr;
-
-const char* GetExecutablePath() {
-  static char* path = nullptr;
-  if (!path) {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    buf[n > 0 ? n : 0] = 0;
-    path = String_Duplicate(buf);
-  }
-  return path;
-}
-
-static std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
-const char* GetGameFileFolder() {
-  if (!s_gameFolder) s_gameFolder = String_Duplicate(FolderOf(DataFilePath ? DataFilePath : GetExecutablePath()).c_str());
-  return s_gameFolder;
-}
 
 // The largest data file read. A large file's header is looked at before it
 // is read whole: one that does not start with a FORM whose size fits the
@@ -122,7 +98,7 @@ bool RunnerLoadGame(const GameLink* link, int* exitCode) {
       char full[PATH_MAX];
       if (path[0] != '/' && realpath(path.c_str(), full)) path = full;
     } else {
-      path = FolderOf(GetExecutablePath()) + "data.win";
+      path = Data_FolderOf(GetExecutablePath()) + "data.win";
       if (access(path.c_str(), F_OK) != 0) {
         // Neither: the player may pick one.
         char* chosen = Runner_AskForGameFile();
@@ -157,9 +133,6 @@ bool RunnerLoadGame(const GameLink* link, int* exitCode) {
 void RunnerUnloadGame() {
   delete Run_OptionsIni;
   Run_OptionsIni = nullptr;
-  MemoryManager_Free(WorkingDirectory);
-  WorkingDirectory = nullptr;
-  MemoryManager_Free(s_gameFolder);
-  s_gameFolder = nullptr;
+  Data_Folders_Free();
   DataFile_Release();
 }

@@ -14,14 +14,11 @@
 #include "Platform/Timing.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Game.h"
-#include "Run/Run_State.h"
+#include "Session/Session_State.h"
 #include "Run/Run_Step.h"
 #include "Sound/Sound_Main.h"
 
 LoopClock Loop_Clock = {Timing_Time, Timing_Sleep};
-bool Loop_FrameWait = true;
-bool Run_Running = false;
-int32_t Run_Fps = 0;
 RunEndReason Run_EndReason = RUN_END_NONE;
 
 namespace {

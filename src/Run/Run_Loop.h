@@ -4,6 +4,8 @@
 // room switch.
 #include <cstdint>
 
+#include "Session/Session_State.h"
+
 // The clock the pacing reads and waits with (Timing_Time and Timing_Sleep
 // unless a test puts its own in).
 struct LoopClock {
@@ -13,14 +15,8 @@ struct LoopClock {
 extern LoopClock Loop_Clock;
 void Loop_ResetClock();
 
-// Whether the tick waits for the room speed at all (on at start).
-extern bool Loop_FrameWait;
-// The game runs while this is set; the message pump and the room switch
-// clear it.
-extern bool Run_Running;
-// Frames completed in the previous whole second of the clock (0 during the
-// first second).
-extern int32_t Run_Fps;
+// Loop_FrameWait, Run_Running, Run_Fps: the frame loop's state words
+// (Session_State.h).
 
 // How the run ended (the pending room the switch met).
 enum RunEndReason : int32_t {

@@ -50,7 +50,7 @@
 #include "Networking/Networking_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_SaveLoad.h"
-#include "Run/Run_Services.h"
+#include "IO/IO_Services.h"
 #include "Run/Run_Step.h"
 #include "Sound/Sound_Main.h"
 #include "Steam/Steam_Main.h"
@@ -59,9 +59,11 @@
 #include "Object/Object_Variables.h"
 #include "Platform/Console.h"
 #include "Room/Room_Variables.h"
+#include "Run/Run_GlobalVariables.h"
 #include "Run/Run_Variables.h"
+#include "Motion/Motion_Variables.h"
+#include "Physics/Physics_Variables.h"
 #include "Variable/Variable_Arguments.h"
-#include "Variable/Variable_Builtin.h"
 
 namespace {
 
@@ -134,7 +136,9 @@ void Run_RegisterVariables() {
   Object_Variables_Register();
   Room_Variables_Register();
   Run_Variables_Register();
-  Variable_Builtin_Register();
+  Motion_Variables_Register();
+  Physics_Variables_Register();
+  Run_GlobalVariables_Register();
   Function_Interaction_RegisterVariables();
 }
 
@@ -161,6 +165,7 @@ void Run_InstallServices() {
   Room_InstallDrawHooks();
   Surface_InstallBufferAccess();
   Motion_Install();
+  Game_ResetSaveLoad();
   Physics_Install();
   Sound_InstallServices();
   IAP_SetEventDispatcher([](int event) { Event_PerformAll(EVENT_OTHER, event); });

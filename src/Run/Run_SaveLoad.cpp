@@ -28,7 +28,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Header.h"
 #include "Run/Run_SaveLoad_Stream.h"
-#include "Run/Run_State.h"
+#include "Session/Session_State.h"
 #include "TimeLine/TimeLine_Main.h"
 #include "Variable/Variable_Builtin.h"
 #include "Variable/Variable_Global.h"

@@ -8,7 +8,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Header.h"
 #include "Run/Run_Loop.h"
-#include "Run/Run_State.h"
+#include "Session/Session_State.h"
 #include "Variable/Variable_Names.h"
 
 namespace {

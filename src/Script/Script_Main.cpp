@@ -13,8 +13,8 @@
 #include "Code/Code_NameIndex.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_ChunkFormat.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Data/Data_Image.h"
 
 static CScript** s_scripts = nullptr;
 static int32_t s_count = 0;

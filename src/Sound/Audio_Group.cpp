@@ -12,7 +12,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Thread.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_Image.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/Audio_Ogg.h"
 #include "Sound/Audio_Sound.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Debug/Debug_Overlay.h"
+#include "Session/Session_CommandLine.h"
 #include "IO/LoadSave.h"
 #include "Base/Base_String.h"
 #include "Platform/Console.h"

@@ -10,7 +10,7 @@
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/Platform_Mutex.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_Image.h"
 #include "Sound/Audio_Group.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/Audio_Ogg.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "Debug/Debug_Overlay.h"
+#include "Session/Session_CommandLine.h"
 #include "Platform/Console.h"
 #include "Sound/Audio_Buffer.h"
 #include "Sound/Audio_Emitter.h"

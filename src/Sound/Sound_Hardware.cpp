@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "Debug/Debug_Profiler.h"
+#include "Base/Base_Profile.h"
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_CommandLine.h"
-#include "Run/Run_Header.h"
+#include "Session/Session_CommandLine.h"
+#include "Data/Data_Header.h"
 #include "Sound/Audio_Emitter.h"
 #include "Sound/Audio_Voice.h"
 #include "Sound/Sound_CD.h"

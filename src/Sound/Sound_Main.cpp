@@ -7,7 +7,7 @@
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/Platform_Files.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_Image.h"
 #include "Sound/Audio_Emitter.h"
 #include "Sound/Sound_FileCheck.h"
 #include "Sound/Sound_Hardware.h"

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <new>
 
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 #include "Graphics_API/Graphics_API_Readback.h"
 #include "Graphics_API/Graphics_API_TPage.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_ChunkFormat.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Data/Data_Image.h"
 #include "Sprite/Sprite_Skeleton.h"
 #include "Platform/Console.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_Class.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Graphics/Graphics_Colour.h"
+#include "Image/Image_Colour.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_TPage.h"
 #include "Graphics_API/Graphics_API_Texture.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "Code/Code_Error.h"
-#include "Graphics/Graphics_Bitmap.h"
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_Bitmap.h"
+#include "Image/Image_File.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

@@ -13,8 +13,8 @@
 #include "Code/Code_Constant.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_ChunkFormat.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Data/Data_Image.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Skeleton.h"
 

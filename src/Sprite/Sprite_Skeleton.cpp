@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 #include "Graphics/Graphics_Draw.h"
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_File.h"
 #include "Graphics/Graphics_ViewDraw.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "IO/LoadSave.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Function/Function_Graphics.h"
-#include "Graphics/Graphics_Colour.h"
+#include "Image/Image_Colour.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Matrix.h"

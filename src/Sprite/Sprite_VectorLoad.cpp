@@ -6,8 +6,8 @@
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_ChunkFormat.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Data/Data_Image.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Vector.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_File.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_Vector.h"

@@ -11,8 +11,8 @@
 #include "IO/IO_Async.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
-#include "Run/Run_Header.h"
-#include "Run/Run_Load.h"
+#include "Data/Data_Header.h"
+#include "Data/Data_Folders.h"
 #include "Steam/Steam_Internal.h"
 
 SteamApi g_steamApi;

@@ -13,7 +13,7 @@
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/Platform_Library.h"
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 #include "Support/Support_Data_Structures_Map.h"
 
 namespace {

@@ -6,14 +6,12 @@
 
 #include "Base/Base_Base64.h"
 #include "Base/Base_String.h"
-#include "Code/Code_Function.h"
-#include "Function/Function_Data_Structures.h"
 #include "Code/Code_Value.h"
-#include "Function/Function_Json.h"
 #include "IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Services.h"
 #include "Support/Support_Data_Structures.h"
+#include "Support/Support_Json.h"
 
 namespace {
 
@@ -32,20 +30,6 @@ void Tag(const char* machine, const void* data, size_t length, char* out) {
 }
 
 constexpr char MACHINE_LABEL[] = "secure map file: machine";
-
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
-
-ROUTINE(F_DsMapSecureSave) {
-  Value_SetReal(result, 0.0);
-  if (argc < 2 || args[1].Kind() != VALUE_STRING) return;
-  DsMap_SecureSave(DS_HandleRound(&args[0]), args[1].str);
-}
-
-ROUTINE(F_DsMapSecureLoad) {
-  Value_SetReal(result, -1.0);
-  if (argc < 1 || args[0].Kind() != VALUE_STRING) return;
-  Value_SetReal(result, DsMap_SecureLoad(args[0].str));
-}
 
 }  // namespace
 
@@ -100,5 +84,3 @@ int32_t DsMap_SecureLoad(const char* filename) {
   MemoryManager_Free(bytes);
   return map;
 }
-
-void SecureMap_Install() { Function_Data_Structures_SetSecureMapRoutines(F_DsMapSecureSave, F_DsMapSecureLoad); }

@@ -23,7 +23,3 @@ bool DsMap_SecureCheck(const char* text, size_t length);
 bool DsMap_SecureSave(int32_t map, const char* filename);
 // The handle of a new map read from the named save-area file, or -1.
 int32_t DsMap_SecureLoad(const char* filename);
-
-// Gives the data-structure built-ins ds_map_secure_save (result always 0)
-// and ds_map_secure_load (-1 on failure).
-void SecureMap_Install();

@@ -6,8 +6,8 @@
 #include "Code/Code_Record.h"
 #include "Object/Object_Class.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_ChunkFormat.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Data/Data_Image.h"
 
 using namespace datafile;
 

@@ -1,17 +1,15 @@
 #pragma once
-// The built-in variables of motion, bounding boxes, paths, timelines and
-// physics bodies, and the global ones of input, score, frame rate, folders
-// and purchases. (Identity, flags, depth, alarms and the image are the
-// objects' (Object_Variables.h); rooms, views and backgrounds the rooms'.)
+// The numbers some global built-in variables read, kept here so that the
+// areas writing them need nothing above the variables. Each area registers
+// its own built-in variables into the variables' table
+// (`Variable_BuiltIn_Add`): motion, paths and timelines
+// (Motion_Variables.h), physics (Physics_Variables.h), the global ones
+// (Run_GlobalVariables.h), identity, flags, depth, alarms and the image
+// (Object_Variables.h), rooms, views and backgrounds (Room_Variables.h).
 //
 // Setters read the written value as a number, so undefined and strings
 // write 0; integers are rounded to the nearest (halves to even).
 #include <cstdint>
-
-void Variable_Builtin_Register();
-void Variable_Builtin_RegisterMotion();
-void Variable_Builtin_RegisterGlobal();
-void Variable_Builtin_RegisterPhysics();
 
 // The score that the score variable reads and writes (and the highscore
 // table enters).
@@ -20,5 +18,5 @@ extern double Run_Score;
 extern int32_t IAP_DataIndex;
 // fps_real: the frame rate the debug overlay measures.
 extern double DebugOverlay_Fps;
-// Back to a new run's values.
+// Back to a new run's values (the input state is reset by IO_ResetInputState).
 void Variable_Builtin_Reset();

@@ -8,8 +8,8 @@
 
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
-#include "Graphics/Graphics_Bitmap.h"
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_Bitmap.h"
+#include "Image/Image_File.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_TPage.h"

@@ -18,8 +18,8 @@
 #include "Code/VM_Format.h"
 #include "Object/Object_GameFixture.h"
 #include "Object/Object_Motion.h"
-#include "Run/Run_ChunkCheck.h"
-#include "Run/Run_ChunkFormat.h"
+#include "Data/Data_ChunkCheck.h"
+#include "Data/Data_ChunkFormat.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Code/Code_Value.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_State.h"
+#include "Session/Session_State.h"
 
 class CoreTest : public ::testing::Test {
  protected:

@@ -9,7 +9,7 @@
 
 #include "Debug/Debug_TestSupport.h"
 #include "Game/Game_RunFixture.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_Image.h"
 
 namespace {
 

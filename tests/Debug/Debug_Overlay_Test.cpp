@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Debug/Debug_Overlay.h"
+#include "Graphics_API/Graphics_API_PixelState.h"
 #include "Debug/Debug_Wire.h"
 #include "Platform/Console.h"
 #include "Variable/Variable_Builtin.h"
@@ -32,7 +33,7 @@ TEST_F(DebugOverlayTest, SaveStateDrawsInWindowPixelsAndRestoreBringsTheGameStat
   Graphics_GetMatrix(MATRIX_VIEW, &view);
   Graphics_GetMatrix(MATRIX_PROJECTION, &projection);
 
-  DebugOverlay_SaveState();
+  Graphics_SavePixelState();
   EXPECT_EQ(Graphics_LastAppliedState(RS_CULLMODE), 0u);
   EXPECT_EQ(Graphics_LastAppliedState(RS_DEPTHTEST), 0u);
   EXPECT_EQ(Graphics_States.GetState(RS_ALPHABLEND), 1u);
@@ -43,7 +44,7 @@ TEST_F(DebugOverlayTest, SaveStateDrawsInWindowPixelsAndRestoreBringsTheGameStat
   EXPECT_EQ(Pixel(screen, 4, 4), 0xFFFFFFFFu);
   EXPECT_EQ(Pixel(screen, 5, 4), 0xFF000000u);
   EXPECT_EQ(Pixel(screen, 3, 5), 0xFF000000u);
-  DebugOverlay_RestoreState();
+  Graphics_RestorePixelState();
 
   Matrix after;
   Graphics_GetMatrix(MATRIX_VIEW, &after);

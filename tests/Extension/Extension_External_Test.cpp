@@ -11,7 +11,7 @@
 #include "Function/Function_Misc.h"
 #include "Function/Function_TestSupport.h"
 #include "Platform/Platform_Library.h"
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 #include "Run/Run_Header.h"
 #include "Support/Support_DLL.h"
 #include "Support/Support_Data_Structures_Map.h"

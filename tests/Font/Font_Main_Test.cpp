@@ -7,7 +7,7 @@
 #include "Code/Code_Constant.h"
 #include "Font/Font_Class.h"
 #include "Font_TestSupport.h"
-#include "Run/Run_ChunkFormat.h"
+#include "Data/Data_ChunkFormat.h"
 
 using namespace fonttest;
 

@@ -18,7 +18,7 @@
 #include "Graphics_API/Graphics_API_TPage.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_ChunkDispatch.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_Image.h"
 
 namespace fonttest {
 

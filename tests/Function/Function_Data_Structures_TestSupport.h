@@ -6,7 +6,7 @@
 
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_TestSupport.h"
-#include "Run/Run_ReleaseMode.h"
+#include "Session/Session_ReleaseMode.h"
 #include "Support/Support_Data_Structures.h"
 
 class DsBuiltinTest : public BuiltinTest {

@@ -11,7 +11,7 @@
 
 #include "IO/IO_Sandbox.h"
 #include "Function/Function_TestSupport.h"
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_File.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Platform/Platform_Window.h"
 

@@ -10,7 +10,7 @@
 
 #include "Function/Function_FileTestSupport.h"
 #include "IO/LoadSave_Unzip.h"
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "Function/Function_String.h"
 #include "Function/Function_TestSupport.h"
 #include "Run/Run_ChunkDispatch.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_Image.h"
 #include "Run/Run_Header.h"
 #include "Script/Script_Main.h"
 #include "Variable/Variable_Arguments.h"

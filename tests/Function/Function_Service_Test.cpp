@@ -14,8 +14,8 @@
 #include "Function/Function_TestSupport.h"
 #include "Platform/Platform_Services.h"
 #include "Platform/Platform_Window.h"
-#include "Run/Run_CommandLine.h"
-#include "Run/Run_ReleaseMode.h"
+#include "Session/Session_CommandLine.h"
+#include "Session/Session_ReleaseMode.h"
 #include "Support/Support_Data_Structures.h"
 #include "Variable/Variable_Names.h"
 

@@ -10,7 +10,7 @@
 #include "Function/Function_Resource.h"
 #include "Function/Function_TestSupport.h"
 #include "Graphics/Graphics_AppSurface.h"
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_File.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Surface.h"
 #include "IO/IO_Sandbox.h"

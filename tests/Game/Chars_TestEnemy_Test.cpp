@@ -4,6 +4,8 @@
 // generator, and the trap's grab, kill and hold, read from the ordered log
 // of script calls and motion requests.
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "Game/Chars_Play.h"
 
@@ -425,7 +427,10 @@ TEST_F(CharsTrapTest, GrabsAndKillsInOneStepThenHolds) {
   EXPECT_LT(got, 40);
 }
 
-class CharsFirstEnemyTest : public CharsPlayTest {};
+class CharsFirstEnemyTest : public CharsPlayTest {
+ protected:
+  void ExpectPlayWithoutTheEnemyRig(const char* shell, const std::string& why);
+};
 
 TEST_F(CharsFirstEnemyTest, SixTestEnemiesAndTheTrapBoundToItsRig) {
   BeginWithRigs();
@@ -451,26 +456,46 @@ TEST_F(CharsFirstEnemyTest, SixTestEnemiesAndTheTrapBoundToItsRig) {
   EXPECT_TRUE(Instances(object::objGameOver).empty());
 }
 
-// Without the "TestEnemy" rig files: one report, no half-made rig, no trap
-// controller, and the idle enemies keep the game going.
-TEST_F(CharsFirstEnemyTest, WithoutTheEnemyRigPlayGoesOn) {
+// Without the "TestEnemy" rig files, or with its motion list cut short of
+// the motions the enemies play: one report for the seven rigs asked for
+// (six enemies and the trap), no half-made rig, no trap controller, and the
+// idle enemies keep the game going. shell runs in a copy of the game's rig
+// folders (null: no rigs at all); why is the report's end.
+void CharsFirstEnemyTest::ExpectPlayWithoutTheEnemyRig(const char* shell, const std::string& why) {
   BeginWithRigs();
-  cvx::Global(global::rootDir) = folder.c_str();  // no rigs there
+  const std::string root = folder + "/root";
+  if (shell) {
+    ASSERT_EQ(std::system(("mkdir -p '" + root + "/data' && cp -r '" VX_GAME_CONTENT_DIR "/data/Doll' '" + root +
+                           "/data/Doll' && cd '" + root + "/data/Doll' && " + shell)
+                              .c_str()),
+              0);
+  }
+  cvx::Global(global::rootDir) = shell ? root.c_str() : folder.c_str();  // no rigs in the folder itself
   const size_t rigs = Instances(object::objDoll).size();
   Run(cvx_Script_setFirstEnemy, nullptr);
   EXPECT_EQ(Instances(object::objTestEnemy).size(), 6u);
   EXPECT_TRUE(Instances(object::objSokusiWana).empty());
   EXPECT_EQ(Instances(object::objDoll).size(), rigs);
   for (CObjInstance* e : Instances(object::objTestEnemy)) EXPECT_EQ(N(e, instance::MyDoll), cvx::noone);
-  // One report for each rig asked for: six enemies and the trap.
   int reports = 0;
   for (size_t at = errors.find("キャラデータのロードに失敗しています"); at != std::string::npos;
        at = errors.find("キャラデータのロードに失敗しています", at + 1))
     ++reports;
-  EXPECT_EQ(reports, 7) << errors;
+  EXPECT_EQ(reports, 1) << errors;
+  EXPECT_NE(errors.find("rig \"TestEnemy\", " + why), std::string::npos) << errors;
   for (CObjInstance* e : Instances(object::objTestEnemy)) Fn(vxf_instance_activate_object, e->id);
   ASSERT_TRUE(Step(3)) << errors;
   EXPECT_EQ(errors.find("FATAL"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("out of bounds"), std::string::npos) << errors;
+}
+
+TEST_F(CharsFirstEnemyTest, WithoutTheEnemyRigPlayGoesOn) {
+  ExpectPlayWithoutTheEnemyRig(nullptr, "file \"/data/Doll/TestEnemy\": no such folder");
+}
+
+TEST_F(CharsFirstEnemyTest, WithTheEnemyMotionListCutAtALineEndPlayGoesOnWithoutIt) {
+  ExpectPlayWithoutTheEnemyRig("head -n 5 TestEnemy/motion.dat > cut && mv cut TestEnemy/motion.dat",
+                               "file \"/data/Doll/TestEnemy/motion.dat\": it lists 5 motions; the game plays 8");
 }
 
 }  // namespace

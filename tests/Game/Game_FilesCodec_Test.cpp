@@ -2,7 +2,7 @@
 // project name, and the shared utility scripts, run in the started game.
 #include "Files/Files_Rig.h"
 #include "Game/Game_FilesFixture.h"
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 
 using namespace game;
 
@@ -94,6 +94,7 @@ TEST_F(GameFilesCodecTest, FrameReaderStopsAtTheEndByteAndRefusesAFileWithoutIt)
   EXPECT_EQ(Slot(me, instance::HPMax), 300);
   EXPECT_NE(errors.find("file \"/data/Doll/R/chrbase.dat\": it gives the rig no part"), std::string::npos) << errors;
   files::ForgetRefusal(me);
+  files::ForgetReportedRefusals();  // the same refusal is reported once a run
   WriteBytes("data/Doll/R/chrbase.dat", {0x00, 0x00, 0xFF, 0x01, 0x01, 0x2C});
   errors.clear();
   Run(cvx_Script_readDollBaseData, "/data/Doll/R/chrbase.dat");
@@ -106,6 +107,7 @@ TEST_F(GameFilesCodecTest, FrameReaderStopsAtTheEndByteAndRefusesAFileWithoutIt)
   EXPECT_NE(errors.find("file \"/data/Doll/R/chrbase.dat\": cut short: it does not end with its end byte"),
             std::string::npos) << errors;
   files::ForgetRefusal(me);
+  files::ForgetReportedRefusals();  // the same refusal is reported once a run
   // No end byte: nothing is read (the reads past the end would give key 0
   // with the value 0 until the counter reached the size).
   WriteBytes("data/Doll/R/chrbase.dat", {0x00, 0x00, 0x01, 0x01, 0x2C, 0x03, 0x00, 0x00, 0x05});
@@ -117,6 +119,7 @@ TEST_F(GameFilesCodecTest, FrameReaderStopsAtTheEndByteAndRefusesAFileWithoutIt)
   EXPECT_EQ(ListSize(cvx::Slot(me, instance::PartsList)), 0);
   EXPECT_NE(errors.find("cut short: it does not end with its end byte"), std::string::npos) << errors;
   files::ForgetRefusal(me);
+  files::ForgetReportedRefusals();  // the same refusal is reported once a run
 }
 
 // The project name from the command line, folders cut at "\" and "/".

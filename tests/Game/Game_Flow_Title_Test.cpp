@@ -156,7 +156,14 @@ TEST_F(GameTitleTest, ADamagedStageLeadsBackToTheTitleNamingTheFile) {
     const char* shell;  // run in the copy of the stage's folder
     const char* why;
     std::vector<std::string> answers;
+    const char* file = "Area01.dat";  // the damaged file, in the stage's folder
   } cases[] = {
+      // Damaged pictures under names of their own (a picture read whole
+      // stays in the run's cache under its name).
+      {"a cut collision picture", "head -c 30 mask.spr > cut.spr && sed -i 's/mask.spr/cut.spr/' Area01_mask.sprlist",
+       "the picture cannot be read", {"ok"}, "cut.spr"},
+      {"an emptied background picture", ": > empty.spr && sed -i 's/sky.spr/empty.spr/' Area01_back.sprlist",
+       "the picture cannot be read", {"ok"}, "empty.spr"},
       {"an unknown version", "printf '\\177\\377\\377\\377' | dd of=Area01.dat conv=notrunc 2>/dev/null",
        "version 32767 is not one this game reads", {"ok"}},
       {"cut in half", "head -c $(( $(stat -c%s Area01.dat) / 2 )) Area01.dat > cut && mv cut Area01.dat",
@@ -179,8 +186,10 @@ TEST_F(GameTitleTest, ADamagedStageLeadsBackToTheTitleNamingTheFile) {
     ASSERT_TRUE(Step(6)) << errors;
     EXPECT_EQ(Run_RoomIndex, game::room::rmInit);
     const std::string log = debug + errors;
-    const std::string message = "マップデータが壊れています。\n" + stage + "/Area01.dat: " + c.why;
+    const std::string message = "マップデータが壊れています。\n" + stage + "/" + c.file + ": " + c.why;
     EXPECT_NE(log.find(message), std::string::npos) << log;
+    EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
+    EXPECT_EQ(log.find("_temp_"), std::string::npos) << "a message names the unscrambled copy\n" << log;
     EXPECT_TRUE(Instances(game::object::objTile).empty());
     EXPECT_TRUE(Instances(game::object::objBlock).empty());
   }

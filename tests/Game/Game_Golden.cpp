@@ -7,8 +7,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "Graphics/Graphics_Bitmap.h"
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_Bitmap.h"
+#include "Image/Image_File.h"
 #include "Graphics_API/Graphics_API_Readback.h"
 
 int GoldenChannelsOff(const std::string& golden, const std::vector<uint8_t>& rgba, int width, int height) {

@@ -103,12 +103,17 @@ struct Damage {
   const char* shell;  // run in the copy's folder; FIRST stands for the first motion's name
   const char* file;   // the file the error names, below the rig's folder ("": the folder)
   const char* why = "";  // what the error says is wrong with it
+  // The rig copied under its own name (one the game's code drives); null:
+  // Dov copied as "Broken".
+  const char* rig = nullptr;
 };
 
 class RigRefusalTest : public RigCacheTest, public ::testing::WithParamInterface<Damage> {
  protected:
+  static std::string Source() { return GetParam().rig ? GetParam().rig : "Dov"; }
+  static std::string Name() { return GetParam().rig ? GetParam().rig : "Broken"; }
   static std::string FirstMotion() {
-    std::ifstream list(VX_GAME_CONTENT_DIR "/data/Doll/Dov/motion.dat");
+    std::ifstream list(VX_GAME_CONTENT_DIR "/data/Doll/" + Source() + "/motion.dat");
     std::string first;
     std::getline(list, first);
     if (!first.empty() && first.back() == '\r') first.pop_back();
@@ -135,18 +140,18 @@ TEST_P(RigRefusalTest, IsRefusedWholeAndTheGameGoesOn) {
   const Damage& d = GetParam();
   BeginEmptyRoot();
   cvx::Global(global::tempDir) = (folder + "/tmp").c_str();
-  const std::string copy = folder + "/data/Doll/Broken";
-  ASSERT_EQ(std::system(("mkdir -p '" + folder + "/data/Doll' '" + folder + "/tmp' && cp -r '" VX_GAME_CONTENT_DIR
-                         "/data/Doll/Dov' '" + copy + "' && cd '" + copy + "' && " + WithFirst(d.shell))
+  const std::string copy = folder + "/data/Doll/" + Name(), source = VX_GAME_CONTENT_DIR "/data/Doll/" + Source();
+  ASSERT_EQ(std::system(("mkdir -p '" + folder + "/data/Doll' '" + folder + "/tmp' && cp -r '" + source + "' '" + copy +
+                         "' && cd '" + copy + "' && " + WithFirst(d.shell))
                             .c_str()),
             0);
   const size_t holders = Instances(object::objDollData).size();
   const int sprites = Sprites();
   const double list = NextList();
-  EXPECT_EQ(CreateRig(100, 100, "Broken"), -4);
+  EXPECT_EQ(CreateRig(100, 100, Name().c_str()), -4);
   EXPECT_EQ(Count(files::kRigRefused), 1u) << errors;
-  const std::string file = *d.file ? "/data/Doll/Broken/" + WithFirst(d.file) : "/data/Doll/Broken";
-  EXPECT_NE(errors.find("rig \"Broken\", file \"" + file + "\": " + d.why), std::string::npos) << errors;
+  const std::string file = "/data/Doll/" + Name() + (*d.file ? "/" + WithFirst(d.file) : "");
+  EXPECT_NE(errors.find("rig \"" + Name() + "\", file \"" + file + "\": " + d.why), std::string::npos) << errors;
   EXPECT_EQ(errors.find("not an array"), std::string::npos) << errors;
   EXPECT_TRUE(Instances(object::objDoll).empty());
   EXPECT_TRUE(Instances(object::objParts).empty());
@@ -154,12 +159,14 @@ TEST_P(RigRefusalTest, IsRefusedWholeAndTheGameGoesOn) {
   EXPECT_EQ(Sprites(), sprites);
   EXPECT_EQ(NextList(), list);
   EXPECT_TRUE(Keys().empty());
+  // Asked for again, it is refused again in silence: the player was told.
+  EXPECT_EQ(CreateRig(100, 100, Name().c_str()), -4);
+  EXPECT_TRUE(Instances(object::objDoll).empty());
   EXPECT_TRUE(Step(2)) << errors;
   EXPECT_EQ(Count(files::kRigRefused), 1u) << errors;
   // Mended, the same name builds the whole rig.
-  ASSERT_EQ(std::system(("rm -rf '" + copy + "' && cp -r '" VX_GAME_CONTENT_DIR "/data/Doll/Dov' '" + copy + "'").c_str()),
-            0);
-  CObjInstance* doll = Rig(CreateRig(100, 100, "Broken"));
+  ASSERT_EQ(std::system(("rm -rf '" + copy + "' && cp -r '" + source + "' '" + copy + "'").c_str()), 0);
+  CObjInstance* doll = Rig(CreateRig(100, 100, Name().c_str()));
   ASSERT_NE(doll, nullptr) << errors;
   EXPECT_GT(List(Slot(doll, instance::PartsList)).size(), 5u);
   EXPECT_TRUE(Step(2)) << errors;
@@ -186,6 +193,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"AMotionPartFileCut", "f=FIRST.motpart; head -c 40 $f > cut && mv cut $f",
                              "FIRST.motpart", "cut short: it does not end with its end byte"},
                       Damage{"AnEmptyPicture", ": > torso.spr", "torso.spr", "the picture cannot be read"},
+                      // Lists cut at a line end, which read as shorter whole ones.
+                      Damage{"AnEnemyMissing3Of8Motions", "head -n 5 motion.dat > cut && mv cut motion.dat", "motion.dat",
+                             "it lists 5 motions; the game plays 8 from this rig, and _ATTACK, _PRESS, _ZUTUKI are "
+                             "missing",
+                             "TestEnemy"},
+                      Damage{"TheHeroMissingItsLastMotion", "head -n 21 motion.dat > cut && mv cut motion.dat",
+                             "motion.dat",
+                             "it lists 21 motions; the game plays 22 from this rig, and _BINDED_ZUTUKI is missing",
+                             "Dov"},
                       // A motion outside the data folder, which the list names: not read.
                       Damage{"AMotionNameLeavingTheFolder",
                              "mkdir -p ../../../outside && cp FIRST.motbase ../../../outside/evil.motbase && "

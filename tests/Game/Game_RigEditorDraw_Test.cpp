@@ -9,8 +9,8 @@
 #include <iterator>
 
 #include "Game/Game_RigEditorFixture.h"
-#include "Graphics/Graphics_Bitmap.h"
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_Bitmap.h"
+#include "Image/Image_File.h"
 #include "Graphics_API/Graphics_API_Readback.h"
 
 using namespace game;

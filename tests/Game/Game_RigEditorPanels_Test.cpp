@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Game/Game_RigEditorFixture.h"
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 #include "Graphics_API/Graphics_API_Readback.h"
 
 using namespace game;

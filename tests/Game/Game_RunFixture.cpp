@@ -15,7 +15,7 @@
 #include "Platform/MemoryManager.h"
 #include "IO/IO_DialogAnswers.h"
 #include "IO/IO_Input.h"
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 #include "Run/Run_Loop.h"
 #include "Run/Run_Main.h"
 #include "Variable/Variable_Global.h"

@@ -9,7 +9,7 @@
 #include "Fixture_Names.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_State.h"
+#include "Session/Session_State.h"
 #include "Variable/Variable_Instance.h"
 
 using namespace cvx;

@@ -11,7 +11,7 @@
 #include "Game/Game_Golden.h"
 #include "Game/Game_RunFixture.h"
 #include "Game_Names.h"
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_File.h"
 #include "Object/Object_Instance.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_GameCode.h"

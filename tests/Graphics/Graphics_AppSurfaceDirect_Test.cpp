@@ -13,7 +13,7 @@
 #include "Function/Function_Display.h"
 #include "Function/Function_Surface.h"
 #include "Function/Function_TestSupport.h"
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 #include "Graphics/Graphics_RoomFake.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"

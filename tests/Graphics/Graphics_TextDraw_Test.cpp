@@ -21,7 +21,7 @@
 #include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Platform/Console.h"
 #include "Sprite/Sprite_Main.h"
-#include "Run/Run_ChunkFormat.h"
+#include "Data/Data_ChunkFormat.h"
 
 using namespace fonttest;
 
@@ -281,4 +281,51 @@ TEST_F(TextDraw, DamagedFontFilesAreRefusedOrReported) {
     ASSERT_NE(a, nullptr);
     EXPECT_GT(a->width, 0) << "a glyph it has";
   }
+}
+
+// A font whose glyphs read at its load but do not all render: a copy of a
+// real one whose units are made 128 times larger (the line and the advance
+// kept small), so that at size 400 a capital's outline is too large to
+// rasterise while a full stop renders. It is added without a word, draws the
+// glyphs that render, and says once, naming the file, that one does not.
+TEST_F(TextDraw, AFontWhoseGlyphsFailToRenderDrawsTheOthersAndSaysSoOnce) {
+  std::ifstream in(kDejaVu, std::ios::binary);
+  std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t head = TableRecord(font, "head"), hhea = TableRecord(font, "hhea");
+  ASSERT_GT(head, 0u);
+  ASSERT_GT(hhea, 0u);
+  auto put16 = [&](size_t at, uint16_t v) { font[at] = char(v >> 8), font[at + 1] = char(v & 0xFF); };
+  put16(BigEndian(font, head + 8) + 18, 16);  // units per em
+  const size_t h = BigEndian(font, hhea + 8);
+  put16(h + 4, 1), put16(h + 6, 0), put16(h + 8, 0), put16(h + 10, 1);  // ascender, descender, gap, widest advance
+  TempFolder folder;
+  folder.Write("huge.ttf", font);
+  std::string log;
+  rel_csol.SetCapture(&log);
+  const int index = Font_AddFromFile("huge.ttf", 400, false, false, 32, 127);
+  const std::string atLoad = log;
+  BeginBlackFrame();
+  Text_SetFont(index);
+  Text_Draw(0, 0, "A.", -1, -1, 0xFFFFFF, 1);
+  Text_Draw(0, 0, "BA", -1, -1, 0xFFFFFF, 1);
+  Finish();
+  rel_csol.SetCapture(nullptr);
+  ASSERT_GE(index, 0) << atLoad;
+  EXPECT_EQ(atLoad, "");
+  EXPECT_EQ(log, "Font file huge.ttf is damaged: glyph U+0041 cannot be drawn; it and any other such glyph draw as "
+                 "nothing\n");
+  // The cells: the full stop's holds its pixels, the capitals' stay clear.
+  CFontCV* f = Font_Data(index);
+  auto inked = [&](uint16_t c) {
+    const FontGlyph* g = f->FindGlyph(c);
+    const GlyphCache& cache = f->Cache();
+    int n = 0;
+    for (int y = 0; g && g->x >= 0 && y < cache.cellHeight; ++y)
+      for (int x = 0; x < cache.cellWidth; ++x)
+        n += (cache.textureRecord->systemCopy[size_t(g->y + y) * cache.textureWidth + g->x + x] >> 24) != 0;
+    return n;
+  };
+  EXPECT_GT(inked('.'), 0);
+  EXPECT_EQ(inked('A'), 0);
+  EXPECT_EQ(inked('B'), 0);
 }

@@ -10,7 +10,7 @@
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "Font/Font_TestSupport.h"
-#include "Graphics/Graphics_Colour.h"
+#include "Image/Image_Colour.h"
 
 using namespace fonttest;
 

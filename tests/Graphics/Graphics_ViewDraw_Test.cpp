@@ -6,7 +6,7 @@
 
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 #include "Graphics/Graphics_RoomDrawFixture.h"
 #include "Graphics/Graphics_RoomFake.h"
 #include "Graphics_API/Graphics_API_Batch.h"

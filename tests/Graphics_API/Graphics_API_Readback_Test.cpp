@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_TPage.h"

@@ -22,8 +22,8 @@
 #include "Graphics_API_TestSupport.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Run/Run_ChunkFormat.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Data/Data_Image.h"
 
 namespace {
 std::string ReadShaderFile(const std::string& name) {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Graphics/Graphics_AppSurface.h"
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Matrix.h"

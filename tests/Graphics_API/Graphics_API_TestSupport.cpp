@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_File.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Readback.h"

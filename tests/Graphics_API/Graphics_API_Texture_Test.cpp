@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Graphics/Graphics_Bitmap.h"
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_Bitmap.h"
+#include "Image/Image_File.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Readback.h"
 #include "Graphics_API/Graphics_API_TPage.h"

@@ -15,7 +15,7 @@
 #include "IO/IO_InputTestSupport.h"
 #include "InputScript/InputScript.h"
 #include "Platform/Console.h"
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 
 namespace {
 

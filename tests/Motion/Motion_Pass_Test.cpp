@@ -7,7 +7,7 @@
 #include "Motion/Motion_TestSupport.h"
 #include "Object/Object_Motion.h"
 #include "Path/Path_Class.h"
-#include "Path/Path_Follow.h"
+#include "Motion/Motion_PathFollow.h"
 
 namespace {
 

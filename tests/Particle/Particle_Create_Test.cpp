@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Graphics/Graphics_Colour.h"
+#include "Image/Image_Colour.h"
 #include "Particle_TestSupport.h"
 
 namespace {

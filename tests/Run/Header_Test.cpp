@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "Run/DataFile_Fixture.h"
-#include "Run/Run_ChunkFormat.h"
-#include "Run/Run_CommandLine.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Session/Session_CommandLine.h"
+#include "Data/Data_Image.h"
 #include "Run/Run_Header.h"
 #include "Variable/Variable_List.h"
 

@@ -9,7 +9,7 @@
 #include "Platform/Console.h"
 #include "Run/DataFile_Fixture.h"
 #include "Run/Run_ChunkDispatch.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_Image.h"
 #include "Run/Run_Header.h"
 #include "Run/Run_Link.h"
 #include "Code/Code_Call.h"

@@ -23,7 +23,7 @@
 #include "Run/Run_GameLink.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_SaveLoad.h"
-#include "Run/Run_State.h"
+#include "Session/Session_State.h"
 
 namespace {
 

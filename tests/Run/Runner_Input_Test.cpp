@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Builder/Builder_Game.h"
+#include "Run/Run_OneRoomGame.h"
 #include "Run/Run_Process.h"
 
 namespace {
@@ -42,17 +43,7 @@ std::vector<uint8_t> InputGame(bool selfDriven) {
   o.events.push_back({0, 0, g.AddCode("Object_objPlayer_Create_0", std::string("n = 0;"))});
   o.events.push_back({3, 0, g.AddCode("Object_objPlayer_Step_0", step)});
   g.objects.push_back(o);
-  vxbuilder::RoomDef r;
-  r.name = "rmInput";
-  r.width = 320;
-  r.height = 240;
-  r.speed = 60;
-  r.instances.push_back({0, 0, 0, 0, -1});
-  g.rooms.push_back(r);
-  std::vector<uint8_t> bytes;
-  std::string error;
-  EXPECT_TRUE(vxbuilder::Builder_Write(g, &bytes, &error)) << error;
-  return bytes;
+  return OneRoomGame(g, "rmInput", 320, 240);
 }
 
 // The "dump" lines of a run's output.

@@ -9,7 +9,7 @@
 #include "Function/Function_File.h"
 #include "IO/IO_Sandbox.h"
 #include "Run/Run_ChunkDispatch.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_Image.h"
 #include "Sound/Audio_Group.h"
 #include "Sound/Sound_Hardware.h"
 #include "Sound_GameSupport.h"

@@ -9,7 +9,7 @@
 #include "Builder/Builder_Game.h"
 #include "IO/LoadSave.h"
 #include "Run/Run_ChunkDispatch.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_Image.h"
 #include "Sound/Audio_Group.h"
 #include "Sound_GameSupport.h"
 #include "Sound_TestSupport.h"

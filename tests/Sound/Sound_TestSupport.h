@@ -17,7 +17,7 @@
 #include "IO/IO_Async.h"
 #include "Support/Support_Data_Structures_Map.h"
 #include "Platform/Console.h"
-#include "Run/Run_CommandLine.h"
+#include "Session/Session_CommandLine.h"
 #include "Run/Run_Header.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/Audio_Voice.h"

@@ -8,22 +8,9 @@
 #include <vector>
 
 #include "Builder/Builder_Game.h"
+#include "Run/Run_OneRoomGame.h"
 #include "Run/Run_Process.h"
 #include "Sound_TestSupport.h"
-
-// The game with one room (speed 60) holding one instance of its first
-// object, as a data file.
-inline std::vector<uint8_t> OneRoomGame(vxbuilder::GameDef& g, const char* room) {
-  vxbuilder::RoomDef r;
-  r.name = room;
-  r.speed = 60;
-  r.instances.push_back({0, 0, 0, 0, -1});
-  g.rooms.push_back(r);
-  std::vector<uint8_t> bytes;
-  std::string error;
-  EXPECT_TRUE(vxbuilder::Builder_Write(g, &bytes, &error)) << error;
-  return bytes;
-}
 
 struct WaveRun {
   ProcessResult run;

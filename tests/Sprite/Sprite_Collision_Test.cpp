@@ -2,7 +2,7 @@
 // bounding boxes they read.
 #include <gtest/gtest.h>
 
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 #include "Platform/MemoryManager.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite_TestSupport.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "Code/Code_Error.h"
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_RenderState.h"

@@ -7,7 +7,7 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 
-#include "Graphics/Graphics_Image.h"
+#include "Image/Image_File.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <optional>
 
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 #include "Graphics_API/Graphics_API_TPage.h"
-#include "Run/Run_ChunkCheck.h"
-#include "Run/Run_ChunkFormat.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_ChunkCheck.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Data/Data_Image.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite_TestSupport.h"

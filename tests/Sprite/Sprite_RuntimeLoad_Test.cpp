@@ -14,7 +14,7 @@
 #include "Background/Background_Main.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_TestSupport.h"
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"

@@ -14,7 +14,7 @@
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Surface.h"
-#include "Graphics/Graphics_Bitmap.h"
+#include "Image/Image_Bitmap.h"
 #include "Graphics_API/Graphics_API_TestSupport.h"
 #include "Function/Function_Graphics.h"
 #include "Platform/Console.h"

@@ -11,8 +11,8 @@
 #include "Builder/Builder_Json.h"
 #include "Builder/Builder_Names.h"
 #include "Code/Code_Constant.h"
-#include "Run/Run_ChunkCheck.h"
-#include "Run/Run_ChunkFormat.h"
+#include "Data/Data_ChunkCheck.h"
+#include "Data/Data_ChunkFormat.h"
 
 using namespace datafile;
 

@@ -24,7 +24,7 @@
 #include "Platform/Console.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_ChunkDispatch.h"
-#include "Run/Run_Data.h"
+#include "Data/Data_Image.h"
 #include "Run/Run_Register.h"
 #include "Script/Script_Main.h"
 #include "Variable/Variable_Global.h"

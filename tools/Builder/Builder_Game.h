@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Builder/Builder_Image.h"
-#include "Run/Run_ChunkFormat.h"
+#include "Data/Data_ChunkFormat.h"
 
 namespace vxbuilder {
 

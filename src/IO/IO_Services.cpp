@@ -1,0 +1,25 @@
+#include "IO/IO_Services.h"
+
+#include <SDL.h>
+
+#include "Platform/Platform_Window.h"
+#include "Session/Session_State.h"
+
+namespace {
+uint32_t g_connected = 0;  // bit 0 joystick 1, bit 1 joystick 2
+}  // namespace
+
+void ProcessMessages() {
+  if (!Window_ProcessMessages()) Run_Running = false;
+}
+
+void Joystick_CheckConnected() {
+  g_connected = 0;
+  if (!SDL_WasInit(SDL_INIT_JOYSTICK)) return;
+  const int count = SDL_NumJoysticks();
+  for (int j = 0; j < 2 && j < count; ++j) g_connected |= 1u << j;
+}
+
+bool Joystick_Connected(int32_t joystick) {
+  return joystick >= 1 && joystick <= 2 && (g_connected & (1u << (joystick - 1))) != 0;
+}

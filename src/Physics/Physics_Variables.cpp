@@ -1,0 +1,94 @@
+// The phy_ variables of instances with physics bodies: lengths in pixels
+// (the body's value divided by the world's metres per pixel), angles in
+// degrees. Without a body, or (for lengths) without the room's world, a
+// read fails and a write does nothing.
+#include "Object/Object_Instance.h"
+#include "Object/Object_Variables.h"
+#include "Physics/Physics_Main.h"
+#include "Physics/Physics_Variables.h"
+#include "Room/Room_Main.h"
+#include "Variable/Variable_Names.h"
+
+namespace {
+
+CPhysicsWorld* World() { return Run_Room ? Run_Room->m_world : nullptr; }
+
+// Whether a quantity is a length, and so converted by the world's scale.
+constexpr bool IsLength(PhysicsQuantity q) { return q <= PHY_POSITION_YPREVIOUS && q != PHY_ROTATION && q != PHY_ANGULAR_VELOCITY; }
+
+template <PhysicsQuantity Q>
+bool Get(CObjInstance* inst, int32_t, ScriptValue* out) {
+  CPhysicsWorld* world = World();
+  if (!inst->physics || (IsLength(Q) && !world)) return false;
+  double value;
+  if (!PhysicsObject_Get(inst, Q, &value)) return false;
+  if (IsLength(Q)) {
+    const float scale = PhysicsWorld_Scale(world);
+    if (scale == 0) return false;
+    value /= scale;
+  }
+  Value_SetReal(out, value);
+  return true;
+}
+
+template <PhysicsQuantity Q>
+bool Set(CObjInstance* inst, int32_t, const ScriptValue* v) {
+  CPhysicsWorld* world = World();
+  if (!inst->physics || (IsLength(Q) && !world)) return true;
+  double value = Variable_NumberOf(v);
+  if (IsLength(Q)) value *= PhysicsWorld_Scale(world);
+  // Speeds per step become the body's per-second velocity.
+  if ((Q == PHY_SPEED_X || Q == PHY_SPEED_Y) && Run_Room) value *= Run_Room->m_speed;
+  PhysicsObject_Set(inst, Q, value);
+  return true;
+}
+
+// The contact points of the instance's body: their count, and point or
+// normal i of the array.
+bool GetPointCount(CObjInstance* inst, int32_t, ScriptValue* out) {
+  int32_t n = 0;
+  if (!World() || !PhysicsWorld_GetCollisionPointCount(World(), inst, &n)) return false;
+  Value_SetReal(out, n);
+  return true;
+}
+template <bool Normal, bool Vertical>
+bool GetPoint(CObjInstance* inst, int32_t index, ScriptValue* out) {
+  float x = 0, y = 0;
+  const int32_t i = index == ARRAY_INDEX_NONE ? 0 : index;
+  if (!World()) return false;
+  const bool ok = Normal ? PhysicsWorld_GetCollisionNormal(World(), inst, i, &x, &y)
+                         : PhysicsWorld_GetCollisionPoint(World(), inst, i, &x, &y);
+  if (!ok) return false;
+  Value_SetReal(out, Vertical ? y : x);
+  return true;
+}
+
+}  // namespace
+
+void Physics_Variables_Register() {
+  Variable_BuiltIn_Add("phy_position_x", Get<PHY_POSITION_X>, Set<PHY_POSITION_X>);
+  Variable_BuiltIn_Add("phy_position_y", Get<PHY_POSITION_Y>, Set<PHY_POSITION_Y>);
+  Variable_BuiltIn_Add("phy_rotation", Get<PHY_ROTATION>, Set<PHY_ROTATION>);
+  Variable_BuiltIn_Add("phy_linear_velocity_x", Get<PHY_LINEAR_VELOCITY_X>, Set<PHY_LINEAR_VELOCITY_X>);
+  Variable_BuiltIn_Add("phy_linear_velocity_y", Get<PHY_LINEAR_VELOCITY_Y>, Set<PHY_LINEAR_VELOCITY_Y>);
+  Variable_BuiltIn_Add("phy_speed_x", Get<PHY_SPEED_X>, Set<PHY_SPEED_X>);
+  Variable_BuiltIn_Add("phy_speed_y", Get<PHY_SPEED_Y>, Set<PHY_SPEED_Y>);
+  Variable_BuiltIn_Add("phy_angular_velocity", Get<PHY_ANGULAR_VELOCITY>, Set<PHY_ANGULAR_VELOCITY>);
+  Variable_BuiltIn_Add("phy_com_x", Get<PHY_COM_X>, nullptr);
+  Variable_BuiltIn_Add("phy_com_y", Get<PHY_COM_Y>, nullptr);
+  Variable_BuiltIn_Add("phy_position_xprevious", Get<PHY_POSITION_XPREVIOUS>, nullptr);
+  Variable_BuiltIn_Add("phy_position_yprevious", Get<PHY_POSITION_YPREVIOUS>, nullptr);
+  Variable_BuiltIn_Add("phy_active", Get<PHY_ACTIVE>, nullptr);
+  Variable_BuiltIn_Add("phy_bullet", Get<PHY_BULLET>, nullptr);
+  Variable_BuiltIn_Add("phy_dynamic", Get<PHY_DYNAMIC>, nullptr);
+  Variable_BuiltIn_Add("phy_fixed_rotation", Get<PHY_FIXED_ROTATION>, nullptr);
+  Variable_BuiltIn_Add("phy_inertia", Get<PHY_INERTIA>, nullptr);
+  Variable_BuiltIn_Add("phy_kinematic", Get<PHY_KINEMATIC>, nullptr);
+  Variable_BuiltIn_Add("phy_mass", Get<PHY_MASS>, nullptr);
+  Variable_BuiltIn_Add("phy_sleeping", Get<PHY_SLEEPING>, nullptr);
+  Variable_BuiltIn_Add("phy_collision_points", GetPointCount, nullptr);
+  Variable_BuiltIn_Add("phy_collision_x", GetPoint<false, false>, nullptr);
+  Variable_BuiltIn_Add("phy_collision_y", GetPoint<false, true>, nullptr);
+  Variable_BuiltIn_Add("phy_col_normal_x", GetPoint<true, false>, nullptr);
+  Variable_BuiltIn_Add("phy_col_normal_y", GetPoint<true, true>, nullptr);
+}

@@ -1,0 +1,240 @@
+#include "Support/Support_Json.h"
+
+#include <json-c/json.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Base/Base_String.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Value.h"
+#include "Code/Code_ValueRules.h"
+#include "Code/Code_ValueText.h"
+#include "Platform/MemoryManager.h"
+#include "Support/Support_Data_Structures_List.h"
+#include "Support/Support_Data_Structures_Map.h"
+
+namespace {
+
+// The structures being written on the current path (kind mark, handle): a
+// mark leading back to one of them would recurse without end.
+using Path = std::vector<std::pair<uint32_t, int32_t>>;
+
+json_object* FromValue(const ScriptValue* v, Path* path);
+
+bool OnPath(const Path* path, uint32_t mark, int32_t handle) {
+  for (const auto& p : *path) {
+    if (p.first == mark && p.second == handle) return true;
+  }
+  return false;
+}
+
+std::string KeyText(const ScriptValue* key) {
+  char buf[32];
+  switch (key->Kind()) {
+    case VALUE_STRING:
+      return key->str ? key->str : "";
+    case VALUE_REAL:
+      std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(Real_ToInt64(key->real)));
+      return buf;
+    default: {
+      char* text = Value_ToNewString(key);
+      std::string s = text ? text : "";
+      MemoryManager_Free(text);
+      return s;
+    }
+  }
+}
+
+json_object* MapToObject(const CDS_Map* map, int32_t handle, Path* path) {
+  json_object* o = json_object_new_object();
+  path->push_back({DS_MARK_MAP, handle});
+  for (DsMapNode* n = map->FirstNode(); n; n = map->NextNode(n)) {
+    std::string key = KeyText(&n->entry.key);
+    json_object_object_add(o, key.c_str(), FromValue(&n->entry.value, path));
+  }
+  path->pop_back();
+  return o;
+}
+
+json_object* ListToArray(const CDS_List* list, int32_t handle, Path* path) {
+  json_object* a = json_object_new_array();
+  path->push_back({DS_MARK_LIST, handle});
+  for (int32_t i = 0; i < list->Size(); ++i) json_object_array_add(a, FromValue(list->Get(i), path));
+  path->pop_back();
+  return a;
+}
+
+// Structures and arrays nested deeper than this are written as null: the
+// encoder, the library's printer and its release all recurse per level.
+constexpr int JSON_MAX_DEPTH = 512;
+
+json_object* FromValueAt(const ScriptValue* v, Path* path);
+
+json_object* FromValue(const ScriptValue* v, Path* path) {
+  thread_local int depth = 0;
+  thread_local bool reported = false;
+  if (depth == 0) reported = false;
+  if (depth >= JSON_MAX_DEPTH) {
+    if (!reported) Code_Error_Report("json_encode: data nested too deeply; the deeper levels are written as null", false);
+    reported = true;
+    return nullptr;
+  }
+  ++depth;
+  json_object* o = FromValueAt(v, path);
+  --depth;
+  return o;
+}
+
+json_object* FromValueAt(const ScriptValue* v, Path* path) {
+  if (v->kind & DS_MARK_MAP) {
+    int32_t h = DS_TruncToInt(v->real);
+    CDS_Map* m = DsMap_Get(h);
+    return m && !OnPath(path, DS_MARK_MAP, h) ? MapToObject(m, h, path) : nullptr;
+  }
+  if (v->kind & DS_MARK_LIST) {
+    int32_t h = DS_TruncToInt(v->real);
+    CDS_List* l = DsList_Get(h);
+    return l && !OnPath(path, DS_MARK_LIST, h) ? ListToArray(l, h, path) : nullptr;
+  }
+  switch (v->kind) {
+    case VALUE_REAL:
+      return json_object_new_double(v->real);
+    case VALUE_STRING:
+      return json_object_new_string(v->str ? v->str : "");
+    case VALUE_ARRAY: {
+      json_object* a = json_object_new_array();
+      if (v->arr) {
+        for (int32_t r = 0; r < v->arr->rowCount; ++r) {
+          const ScriptArrayRow& row = v->arr->rows[r];
+          for (int32_t c = 0; c < row.count; ++c) json_object_array_add(a, FromValue(&row.values[c], path));
+        }
+      }
+      return a;
+    }
+    case VALUE_UNDEFINED:
+      return json_object_new_object();
+    // Whole numbers are kept: writing them as null would lose them.
+    case VALUE_INT32:
+      return json_object_new_int64(v->v32);
+    case VALUE_INT64:
+      return json_object_new_int64(v->v64);
+    default:
+      return nullptr;
+  }
+}
+
+// The value of a parsed member or element; false when it is to be left out
+// (a null member of an object).
+bool ToValue(json_object* o, ScriptValue* out, bool element) {
+  switch (json_object_get_type(o)) {
+    case json_type_null:
+      if (!element) return false;
+      Value_SetReal(out, 0.0);
+      return true;
+    case json_type_boolean:
+      Value_SetReal(out, json_object_get_boolean(o) ? 1.0 : 0.0);
+      return true;
+    case json_type_double:
+      Value_SetReal(out, json_object_get_double(o));
+      return true;
+    case json_type_int: {
+      // All 64 bits, as the nearest real (exact up to 2^53).
+      int64_t i = json_object_get_int64(o);
+      double d = i == INT64_MAX ? static_cast<double>(json_object_get_uint64(o)) : static_cast<double>(i);
+      Value_SetReal(out, d);
+      return true;
+    }
+    case json_type_string:
+      Value_SetString(out, json_object_get_string(o));
+      return true;
+    case json_type_object:
+      Value_SetReal(out, JSON_MapFromObject(o));
+      out->kind |= DS_MARK_MAP;
+      return true;
+    case json_type_array:
+      Value_SetReal(out, JSON_ListFromArray(o));
+      out->kind |= DS_MARK_LIST;
+      return true;
+  }
+  return false;
+}
+
+// Adds the object's members to map; with onlyNew, members whose keys are
+// there already are skipped before their values are made.
+void AddMembers(CDS_Map* map, json_object* object, bool onlyNew) {
+  json_object_object_foreach(object, key, val) {
+    ScriptValue k = Value_MakeUndefined();
+    Value_SetString(&k, key);
+    if (!(onlyNew && map->Exists(&k))) {
+      ScriptValue v = Value_MakeUndefined();
+      if (ToValue(val, &v, false)) map->Add(&k, &v);
+      ReleaseValue(&v);
+    }
+    ReleaseValue(&k);
+  }
+}
+
+}  // namespace
+
+json_object* JSON_FromValue(const ScriptValue* value) {
+  Path path;
+  return FromValue(value, &path);
+}
+
+bool JSON_EncodeMap(int32_t map, char** out) {
+  CDS_Map* m = DsMap_Get(map);
+  if (!m) return false;
+  Path path;
+  json_object* o = MapToObject(m, map, &path);
+  char* text = String_Duplicate(json_object_to_json_string(o));
+  json_object_put(o);
+  MemoryManager_Free(*out);
+  *out = text;
+  return true;
+}
+
+int32_t JSON_DecodeIntoMap(const char* text, int32_t map) {
+  json_object* o = JSON_ParseObject(text ? text : "");
+  if (!o) return -1;
+  int32_t result = -1;
+  if (map < 0) {
+    result = JSON_MapFromObject(o);
+  } else if (CDS_Map* m = DsMap_Get(map)) {
+    AddMembers(m, o, true);
+  }
+  json_object_put(o);
+  return result;
+}
+
+int32_t JSON_MapFromObject(json_object* object) {
+  int32_t handle = DsMap_Create();
+  AddMembers(DsMap_Get(handle), object, false);
+  return handle;
+}
+
+int32_t JSON_ListFromArray(json_object* array) {
+  int32_t handle = DsList_Create();
+  CDS_List* list = DsList_Get(handle);
+  size_t n = json_object_array_length(array);
+  for (size_t i = 0; i < n; ++i) {
+    ScriptValue v = Value_MakeUndefined();
+    ToValue(json_object_array_get_idx(array, i), &v, true);
+    list->Add(&v);
+    ReleaseValue(&v);
+  }
+  return handle;
+}
+
+json_object* JSON_ParseObject(const char* text) {
+  json_object* o = json_tokener_parse(text);
+  if (o && !json_object_is_type(o, json_type_object)) {
+    json_object_put(o);
+    return nullptr;
+  }
+  return o;
+}

@@ -1,0 +1,11 @@
+#include "Variable/Variable_Builtin.h"
+
+double Run_Score = 0;
+int32_t IAP_DataIndex = -1;
+double DebugOverlay_Fps = 0;
+
+void Variable_Builtin_Reset() {
+  Run_Score = 0;
+  IAP_DataIndex = -1;
+  DebugOverlay_Fps = 0;
+}

@@ -1,0 +1,60 @@
+// The pre-decoded steps of a code buffer: made only for code that passes the
+// stack check, and run to the same result as the words.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Code/VM_Decode.h"
+#include "Code/VM_Internal.h"
+#include "VM_TestSupport.h"
+
+namespace {
+
+TEST(VMDecodeTest, StepsOnlyForCodeThatPassesTheStackCheck) {
+  TestWorld world;
+  world.bytecode = true;
+  constexpr int32_t kLocal = 7;
+  // local = 4; local = local + 1 (one step); the local is the result.
+  auto build = [&](Asm& a) {
+    a.E(4).Store(TARGET_LOCAL, kLocal, VT_I);
+    const int32_t fused = a.Here();
+    a.Var(TARGET_LOCAL, kLocal).E(1).Op(OP_ADD, VT_I, VT_V).Store(TARGET_LOCAL, kLocal, VT_V);
+    a.Var(TARGET_LOCAL, kLocal);
+    return fused;
+  };
+  Asm sound;
+  const int32_t fused = build(sound);
+  VMRun r;
+  RunCode(world, sound.Done(), &r);
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.result.real, 5);
+  const VMStep* steps = VM_DecodedSteps(sound.Done());
+  ASSERT_NE(steps, nullptr);
+  EXPECT_EQ(steps[fused / 4].kind, VMS_VAR_ADD_STORE);
+  EXPECT_EQ(steps[sound.Here() / 4].kind, VMS_END);
+
+  // The same with pops past the bottom of the stack at the end: the check
+  // refuses it, so it gets no steps and its words alone run.
+  Asm damaged;
+  build(damaged);
+  damaged.Op(OP_POPZ, VT_V).Op(OP_POPZ, VT_V);
+  char error[256];
+  ASSERT_FALSE(VM_CheckStack(damaged.Done(), error, sizeof error, true));
+  steps = VM_DecodedSteps(damaged.Done());
+  ASSERT_NE(steps, nullptr);
+  for (int32_t at = 0; at < damaged.Here(); at += 4) EXPECT_EQ(steps[at / 4].kind, VMS_WORD) << at;
+}
+
+TEST(VMDecodeTest, ComparisonStepsAnswerAsTheComparisons) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const double differences[] = {0, -0.0, 1e-11, -1e-11, 1e-10, -1e-10, 2e-10, -2e-10, 0.5, -0.5, 3, -3, inf, -inf, nan};
+  const double tolerances[] = {0, 1e-10, 0.5, 0.999};
+  for (uint32_t op = OP_SLT; op <= OP_SGT; ++op)
+    for (double e : tolerances)
+      for (double d : differences)
+        EXPECT_EQ(VM_CompareByMask(VM_CompareMask(op), d, e), VM_CompareDifference(op, d, e))
+            << VM_OpcodeName(op) << " " << d << " within " << e;
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+// The game loop's services: the message pump of modal work keeps the run
+// going while no quit arrives, and joysticks are absent while the joystick
+// subsystem is not started.
+#include <gtest/gtest.h>
+
+#include "Run/Run_Loop.h"
+#include "IO/IO_Services.h"
+
+TEST(RunServices, PumpAndJoysticksWithoutAWindow) {
+  Run_Running = true;
+  ProcessMessages();
+  EXPECT_TRUE(Run_Running);
+  Run_Running = false;
+  Joystick_CheckConnected();
+  EXPECT_FALSE(Joystick_Connected(1));
+  EXPECT_FALSE(Joystick_Connected(2));
+  EXPECT_FALSE(Joystick_Connected(3));
+}
