@@ -19,7 +19,6 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Arguments.h"
-#include "Variable/Variable_Instance.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VM_LEAK_CHECKER 1
@@ -399,7 +398,6 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* top, VMFrame* f) {
   }
   // Three or more: the last first, then back to the first.
   f->self = list[n - 1];
-  Variable_Instance_Prefetch(list[n - 2]);
   top = PushWord(top, reinterpret_cast<uintptr_t>(savedSelf));
   top = PushWord(top, reinterpret_cast<uintptr_t>(savedOther));
   top = PushWord(top, reinterpret_cast<uintptr_t>(list));
@@ -432,7 +430,6 @@ uint8_t* DoPopEnv(uint32_t word, uint8_t* top, VMFrame* f) {
       if (s->instanceIsLive(list[cursor])) {
         VM_Store(top + 8, cursor);
         f->self = list[cursor];
-        if (cursor > 0) Variable_Instance_Prefetch(list[cursor - 1]);
         f->pc = BranchTarget(word, f->pc);
         return top;
       }

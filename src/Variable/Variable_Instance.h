@@ -37,12 +37,6 @@ inline int32_t Variable_Instance_SlotOf(int32_t id) { return Variable_Instance_S
 // its release.
 ScriptValue* Variable_Instance_NewSlots();
 void Variable_Instance_FreeSlots(ScriptValue* slots);
-// Asks the processor for the instance's own variables ahead of their use:
-// the with-walk does so for the instance it visits next, whose list would
-// otherwise be a cache miss on the first read of the body.
-inline void Variable_Instance_Prefetch(CObjInstance* inst) {
-  if (const CVariableList* list = Instance_Head(inst)->variables) __builtin_prefetch(list);
-}
 // Releases everything an instance head holds (slots and own list).
 void Variable_Instance_FreeHead(InstanceHead* head);
 
