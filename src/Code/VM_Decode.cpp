@@ -8,14 +8,6 @@
 
 namespace {
 
-// What a buffer keeps: the data and length it was made from, then the steps.
-struct Decoded {
-  const uint8_t* data;
-  int32_t length;
-  int32_t unused;
-  VMStep steps[1];
-};
-
 uint32_t WordAt(const uint8_t* code, int32_t length, int32_t at) {
   if (at < 0 || at + 4 > length) return 0;
   uint32_t w;
@@ -67,13 +59,6 @@ bool PlainReference(uint32_t ref, bool add) {
          (VM_REF_NOINDEX | VM_REF_TARGET_WORD | (add ? VM_REF_ADD : 0u));
 }
 
-// The scale and offset of add, sub or mul (0, 1, 2) by k.
-void SetArithmetic(VMStep* s, int arithmetic, int32_t k) {
-  s->op = static_cast<uint8_t>(arithmetic);
-  s->scale = arithmetic == 2 ? double(k) : 1.0;
-  s->offset = arithmetic == 0 ? double(k) : arithmetic == 1 ? -double(k) : -0.0;
-}
-
 void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
   const uint32_t w = WordAt(code, length, at);
   const uint32_t op = w >> 24;
@@ -81,6 +66,12 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
   int32_t k = 0, after = 0;
   if (op == OP_PUSH && VM_T1(w) == VT_V && at + 8 <= length) {
     const uint32_t ref = WordAt(code, length, at + 4);
+    if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) == 0) {
+      s->kind = VMS_LOCAL_ELEMENT;
+      s->id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
+      s->next = at + 8;
+      return;
+    }
     if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) != (VM_REF_NOINDEX | VM_REF_TARGET_WORD))
       return;
     s->target = target;
@@ -90,19 +81,18 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
     if (ConstantAt(code, length, at + 8, &k, &after)) {
       const uint32_t w3 = WordAt(code, length, after);
       s->k = k;
+      s->real = k;
       const int arithmetic = ArithmeticOf(w3, 0x00520000u);
       if (arithmetic >= 0) {
-        SetArithmetic(s, arithmetic, k);
-        s->kind = VMS_VAR_ARITH;
+        s->kind = static_cast<uint8_t>(VMS_VAR_ADD + arithmetic);
         s->next = after + 4;
         if (WordAt(code, length, after + 4) == (kPopVV | (w & 0xFFFFu)) && WordAt(code, length, after + 8) == ref &&
             after + 12 <= length) {
-          s->kind = VMS_VAR_ARITH_STORE;
+          s->kind = static_cast<uint8_t>(VMS_VAR_ADD_STORE + arithmetic);
           s->next = after + 12;
         }
       } else if (IsCompare(w3, 0x00520000u)) {
-        s->op = static_cast<uint8_t>(w3 >> 24);
-        s->offset = double(k);
+        s->op = VM_CompareMask(w3 >> 24);
         s->kind = VMS_VAR_COMPARE;
         s->next = after + 4;
         const uint32_t w4 = WordAt(code, length, after + 4);
@@ -123,15 +113,15 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
   if (ConstantAt(code, length, at, &k, &after)) {
     const uint32_t w2 = WordAt(code, length, after);
     s->k = k;
+    s->real = k;
     const int arithmetic = ArithmeticOf(w2, 0x00520000u);
     if (arithmetic >= 0) {
-      SetArithmetic(s, arithmetic, k);
-      s->kind = VMS_ARITH;
+      s->kind = static_cast<uint8_t>(VMS_ADD + arithmetic);
       s->next = after + 4;
       const uint32_t w3 = WordAt(code, length, after + 4);
       if ((w3 & kWordTypes) == kPopVV && after + 12 <= length &&
           PlainReference(WordAt(code, length, after + 8), false)) {
-        s->kind = VMS_ARITH_STORE;
+        s->kind = static_cast<uint8_t>(VMS_ADD_STORE + arithmetic);
         s->target = int16_t(w3 & 0xFFFFu);
         s->id = static_cast<int32_t>(WordAt(code, length, after + 8) & VM_REF_ID_MASK);
         s->jump = after + 4;
@@ -157,16 +147,18 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
     s->next = at + 8;
     if (PlainReference(ref, false) && (t2 == VT_V || t2 == VT_D || t2 == VT_I)) s->kind = VMS_STORE;
     else if (PlainReference(ref, true) && t2 == VT_V) s->kind = VMS_STORE_ADD;
+    else if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID | VM_REF_ADD)) == 0 && t2 == VT_V)
+      s->kind = VMS_STORE_ELEMENT;
     return;
   }
   int arithmetic = ArithmeticOf(w, 0x00550000u);
   if (arithmetic >= 0) {
-    s->kind = VMS_BINARY_VV, s->op = static_cast<uint8_t>(arithmetic), s->next = at + 4;
+    s->kind = static_cast<uint8_t>(VMS_ADD_VV + arithmetic), s->next = at + 4;
     return;
   }
   arithmetic = ArithmeticOf(w, 0x00220000u);
   if (arithmetic >= 0) {
-    s->kind = VMS_BINARY_II, s->op = static_cast<uint8_t>(arithmetic), s->next = at + 4;
+    s->kind = static_cast<uint8_t>(VMS_ADD_II + arithmetic), s->next = at + 4;
     return;
   }
   if ((w & kWordTypes) == kConvVI && WordAt(code, length, at + 4) == VM_BREAK_INDEXCHECK) {
@@ -180,10 +172,10 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
   }
 }
 
-Decoded* Build(const VMBuffer* code) {
+VMDecoded* Build(const VMBuffer* code) {
   const int32_t count = code->length / 4 + 1;
-  const size_t bytes = offsetof(Decoded, steps) + sizeof(VMStep) * static_cast<size_t>(count);
-  Decoded* d = static_cast<Decoded*>(std::calloc(1, bytes));
+  const size_t bytes = offsetof(VMDecoded, steps) + sizeof(VMStep) * static_cast<size_t>(count);
+  VMDecoded* d = static_cast<VMDecoded*>(std::calloc(1, bytes));
   if (!d) return nullptr;
   d->data = code->data;
   d->length = code->length;
@@ -203,12 +195,12 @@ Decoded* Build(const VMBuffer* code) {
 
 }  // namespace
 
-const VMStep* VM_DecodedSteps(const VMBuffer* code) {
+const VMStep* VM_DecodeSteps(const VMBuffer* code) {
   if (!code || !code->data || code->length <= 0) return nullptr;
   auto* slot = &code->decoded;
-  Decoded* d = static_cast<Decoded*>(slot->load(std::memory_order_acquire));
+  VMDecoded* d = static_cast<VMDecoded*>(slot->load(std::memory_order_acquire));
   if (d && d->data == code->data && d->length == code->length) return d->steps;
-  Decoded* made = Build(code);
+  VMDecoded* made = Build(code);
   if (!made) return nullptr;
   // A buffer whose bytes were replaced since gets new steps.
   if (slot->compare_exchange_strong(reinterpret_cast<void*&>(d), made, std::memory_order_acq_rel)) {
@@ -216,7 +208,7 @@ const VMStep* VM_DecodedSteps(const VMBuffer* code) {
     return made->steps;
   }
   std::free(made);
-  return static_cast<Decoded*>(slot->load(std::memory_order_acquire))->steps;
+  return static_cast<VMDecoded*>(slot->load(std::memory_order_acquire))->steps;
 }
 
 void VM_DecodedFree(void* decoded) { std::free(decoded); }

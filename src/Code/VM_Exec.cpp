@@ -60,12 +60,14 @@ struct VMCallRecord {
   CObjInstance* self;
   CObjInstance* other;
   const VMBuffer* codeBuffer;
+  const VMStep* steps;
   const VMBuffer* debugInfo;
   const char* source;
   const char* name;
   void* locals;
-  ScriptValue slots[SCRIPT_ARGUMENT_SLOTS];
+  ScriptValue slots[SCRIPT_ARGUMENT_SLOTS];  // last: the arguments end where the record ends
 };
+static_assert(offsetof(VMCallRecord, slots) + sizeof(VMCallRecord::slots) == sizeof(VMCallRecord));
 
 // Stack blocks replaced by growth stay until the run ends: nothing may come
 // to live at an address a value of this run was moved away from.
@@ -115,12 +117,13 @@ struct StackPool {
 };
 thread_local StackPool t_stacks;
 
-void SetCode(VMFrame* f, const VMBuffer* code) {
+inline void SetCode(VMFrame* f, const VMBuffer* code, const VMStep* steps) {
   f->codeBuffer = code;
   f->code = code ? code->data : nullptr;
   f->codeLength = code ? code->length : 0;
-  f->steps = VM_DecodedSteps(code);
+  f->steps = steps;
 }
+inline void SetCode(VMFrame* f, const VMBuffer* code) { SetCode(f, code, VM_DecodedSteps(code)); }
 
 // Leaves the innermost script call: the caller's state and argument slots
 // come back; the callee's locals go. The top becomes the 16 bytes below the
@@ -134,7 +137,7 @@ uint8_t* LeaveCall(VMFrame* f) {
   f->self = record->self;
   f->other = record->other;
   f->pc = record->pc;
-  SetCode(f, record->codeBuffer);
+  SetCode(f, record->codeBuffer, record->steps);
   f->debugInfo = record->debugInfo;
   f->source = record->source;
   f->name = record->name;
@@ -263,15 +266,20 @@ uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f)
   if (VM_Trace) dbg_csol.Output("script call = %s\n", callee.name ? callee.name : "");
   if (VM_Sampling()) VM_Profiler.begin(1, callee.codeIndex);  // closed by the return
   // The arguments move into the slots, the caller's slots into the call
-  // record, which ends where the arguments end (and covers them).
-  ScriptValue args[SCRIPT_ARGUMENT_SLOTS];
-  std::memcpy(args, top, 16 * static_cast<size_t>(n));
-  uint8_t* end = top + 16 * n;
-  VMCallRecord* record = reinterpret_cast<VMCallRecord*>(end - sizeof(VMCallRecord));
-  // Only the slots the caller may have used are kept; past them every slot
-  // is real 0 already.
+  // record, which ends where the arguments end (and covers them). Only the
+  // slots the caller may have used are kept; past them every slot is real 0
+  // already. The kept slots reach the arguments only when there are more
+  // than 16 of the two together: only then are the arguments copied first.
   const int32_t high = VM_ArgumentSlotHigh;
   const int32_t touched = n > high ? n : high;
+  ScriptValue copied[SCRIPT_ARGUMENT_SLOTS];
+  const ScriptValue* args = reinterpret_cast<const ScriptValue*>(top);
+  if (high + n > SCRIPT_ARGUMENT_SLOTS) {
+    std::memcpy(copied, top, 16 * static_cast<size_t>(n));
+    args = copied;
+  }
+  uint8_t* end = top + 16 * n;
+  VMCallRecord* record = reinterpret_cast<VMCallRecord*>(end - sizeof(VMCallRecord));
   record->slotHigh = high;
   for (int32_t k = 0; k < touched; ++k) {
     ScriptValue* slot = &Script_Arguments[k];
@@ -296,6 +304,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f)
   record->self = f->self;
   record->other = f->other;
   record->codeBuffer = f->codeBuffer;
+  record->steps = f->steps;
   record->debugInfo = f->debugInfo;
   record->source = f->source;
   record->name = f->name;
@@ -572,9 +581,6 @@ inline ScriptValue* StoreCell(VMFrame* f, int32_t target, int32_t id) {
   else if (VM_ArgumentSlotOf(id) == -1) cell = Code_VariableCell(target, id, f->self, f->other);
   return cell && cell->kind == VALUE_REAL ? cell : nullptr;
 }
-// add, sub, mul (0, 1, 2) of a real and an integer constant, as add.i.v,
-// sub.i.v and mul.i.v compute them.
-inline double StepArithmetic(const VMStep* step, double l) { return l * step->scale + step->offset; }
 
 // The loop. Returns false after an error.
 // Every 4096 branches: the message pump, and the end of a watch that loops
@@ -597,9 +603,13 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
   };
   // By VMStepKind.
   static void* const kSteps[VMS_COUNT] = {
-      &&S_WORD,  &&S_VAR,   &&S_VAR_ARITH,  &&S_VAR_ARITH_STORE, &&S_VAR_COMPARE, &&S_VAR_BRANCH,
-      &&S_VAR_INDEX, &&S_ARITH, &&S_ARITH_STORE, &&S_STORE, &&S_STORE_ADD, &&S_BINARY_VV, &&S_BINARY_II,
-      &&S_INT, &&S_INT_MUL, &&S_CONV_INDEX, &&S_B, &&S_BT, &&S_BF, &&next,
+      &&S_WORD,      &&S_VAR,       &&S_VAR_ADD,     &&S_VAR_SUB,     &&S_VAR_MUL,     &&S_VAR_ADD_STORE,
+      &&S_VAR_SUB_STORE, &&S_VAR_MUL_STORE, &&S_VAR_COMPARE, &&S_VAR_BRANCH, &&S_VAR_INDEX, &&S_ADD,
+      &&S_SUB,       &&S_MUL,       &&S_ADD_STORE,   &&S_SUB_STORE,   &&S_MUL_STORE,   &&S_STORE,
+      &&S_STORE_ADD, &&S_ADD_VV,    &&S_SUB_VV,      &&S_MUL_VV,      &&S_ADD_II,      &&S_SUB_II,
+      &&S_MUL_II,    &&S_INT,       &&S_INT_MUL,     &&S_CONV_INDEX,  &&S_B,           &&S_BT,
+      &&S_BF,
+      &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&next,
   };
   const int64_t limitDistance = StackEnd(f) - f->frameBase;  // the result limit, kept across growth
   uint8_t* top = f->frameBase;
@@ -635,11 +645,14 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
 // From one step to the next: a step runs only in code with steps, while the
 // debugger is off (only a branch tick, whose pump may switch it on, goes
 // through next), and the end of the code is a step of its own (VMS_END).
-// A step that pushed checks the stack's margin first, as next does.
-#define VM_STEP()                    \
-  do {                               \
-    step = &steps[pc >> 2];          \
-    goto* kSteps[step->kind];        \
+// A step that pushed checks the stack's margin first, as next does. Steps
+// only lead to instruction starts, whose offsets are whole words: the step
+// is at offset * 8 bytes.
+#define VM_STEP()                                                                                  \
+  do {                                                                                             \
+    step = reinterpret_cast<const VMStep*>(reinterpret_cast<const uint8_t*>(steps) +             \
+                                           static_cast<ptrdiff_t>(pc) * (sizeof(VMStep) / 4));    \
+    goto* kSteps[step->kind];                                                                      \
   } while (0)
 #define VM_STEP_PUSHED()                   \
   do {                                     \
@@ -697,29 +710,39 @@ S_VAR: {
   pc = step->next;
   VM_STEP_PUSHED();
 }
-S_VAR_ARITH: {
-  bool argument = false;
-  const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
-  if (!v || v->kind != VALUE_REAL) goto S_WORD;
-  top -= 16;
-  *VM_ValueAt(top) = Value_MakeReal(StepArithmetic(step, v->real));
-  pc = step->next;
-  VM_STEP_PUSHED();
-}
-S_VAR_ARITH_STORE: {
-  bool argument = false;
-  ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
-  if (!v || v->kind != VALUE_REAL || argument) goto S_WORD;
-  v->real = StepArithmetic(step, v->real);
-  pc = step->next;
-  VM_STEP();
-}
+// The arithmetic steps, one of each for add, sub and mul: l OP the step's
+// constant, as add.i.v, sub.i.v and mul.i.v compute it.
+#define VM_VAR_ARITH(LABEL, OP)                                          \
+  LABEL : {                                                              \
+    bool argument = false;                                               \
+    const ScriptValue* v = ReadCell(f, step->target, step->id, &argument); \
+    if (!v || v->kind != VALUE_REAL) goto S_WORD;                        \
+    top -= 16;                                                           \
+    *VM_ValueAt(top) = Value_MakeReal(v->real OP step->real);            \
+    pc = step->next;                                                     \
+    VM_STEP_PUSHED();                                                    \
+  }
+#define VM_VAR_ARITH_STORE(LABEL, OP)                                    \
+  LABEL : {                                                              \
+    bool argument = false;                                               \
+    ScriptValue* v = ReadCell(f, step->target, step->id, &argument);     \
+    if (!v || v->kind != VALUE_REAL || argument) goto S_WORD;            \
+    v->real = v->real OP step->real;                                     \
+    pc = step->next;                                                     \
+    VM_STEP();                                                           \
+  }
+VM_VAR_ARITH(S_VAR_ADD, +)
+VM_VAR_ARITH(S_VAR_SUB, -)
+VM_VAR_ARITH(S_VAR_MUL, *)
+VM_VAR_ARITH_STORE(S_VAR_ADD_STORE, +)
+VM_VAR_ARITH_STORE(S_VAR_SUB_STORE, -)
+VM_VAR_ARITH_STORE(S_VAR_MUL_STORE, *)
 S_VAR_COMPARE: {
   bool argument = false;
   const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
   if (!v || v->kind != VALUE_REAL) goto S_WORD;
   top -= 8;
-  VM_Store<int32_t>(top, VM_CompareDifference(step->op & 31u, v->real - step->offset, Compare_Epsilon) ? 1 : 0);
+  VM_Store<int32_t>(top, VM_CompareByMask(step->op, v->real - step->real, Compare_Epsilon) ? 1 : 0);
   pc = step->next;
   VM_STEP_PUSHED();
 }
@@ -727,7 +750,7 @@ S_VAR_BRANCH: {
   bool argument = false;
   const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
   if (!v || v->kind != VALUE_REAL) goto S_WORD;
-  const bool yes = VM_CompareDifference(step->op & 31u, v->real - step->offset, Compare_Epsilon);
+  const bool yes = VM_CompareByMask(step->op, v->real - step->real, Compare_Epsilon);
   pc = yes == (step->op2 != 0) ? step->jump : step->next;
   VM_TICK_STEP();
 }
@@ -742,25 +765,33 @@ S_VAR_INDEX: {
   pc = step->next;
   VM_STEP_PUSHED();
 }
-S_ARITH:
-  if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;
-  VM_ValueAt(top)->real = StepArithmetic(step, VM_ValueAt(top)->real);
-  pc = step->next;
+#define VM_ARITH(LABEL, OP)                                      \
+  LABEL:                                                         \
+  if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;          \
+  VM_ValueAt(top)->real = VM_ValueAt(top)->real OP step->real;   \
+  pc = step->next;                                               \
   VM_STEP();
-S_ARITH_STORE: {
-  if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;
-  const double r = StepArithmetic(step, VM_ValueAt(top)->real);
-  if (ScriptValue* cell = StoreCell(f, step->target, step->id)) {
-    cell->real = r;
-    top += 16;
-    pc = step->next;
-    VM_STEP();
+#define VM_ARITH_STORE(LABEL, OP)                                \
+  LABEL : {                                                      \
+    if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;        \
+    const double r = VM_ValueAt(top)->real OP step->real;        \
+    if (ScriptValue* cell = StoreCell(f, step->target, step->id)) { \
+      cell->real = r;                                            \
+      top += 16;                                                 \
+      pc = step->next;                                           \
+      VM_STEP();                                                 \
+    }                                                            \
+    /* The store is not a plain one: the pop runs as a word. */  \
+    VM_ValueAt(top)->real = r;                                   \
+    pc = step->jump;                                             \
+    goto S_WORD;                                                 \
   }
-  // The store is not a plain one: the pop runs as a word.
-  VM_ValueAt(top)->real = r;
-  pc = step->jump;
-  goto S_WORD;
-}
+VM_ARITH(S_ADD, +)
+VM_ARITH(S_SUB, -)
+VM_ARITH(S_MUL, *)
+VM_ARITH_STORE(S_ADD_STORE, +)
+VM_ARITH_STORE(S_SUB_STORE, -)
+VM_ARITH_STORE(S_MUL_STORE, *)
 S_STORE: {
   ScriptValue* cell = StoreCell(f, step->target, step->id);
   if (!cell) goto S_WORD;
@@ -786,22 +817,36 @@ S_STORE_ADD: {
   pc = step->next;
   VM_STEP();
 }
-S_BINARY_VV: {
-  ScriptValue* r = VM_ValueAt(top);
-  ScriptValue* l = VM_ValueAt(top + 16);
-  if (r->kind != VALUE_REAL || l->kind != VALUE_REAL) goto S_WORD;
-  l->real = step->op == 0 ? l->real + r->real : step->op == 1 ? l->real - r->real : l->real * r->real;
-  top += 16;
-  pc = step->next;
-  VM_STEP();
-}
-S_BINARY_II: {
-  const uint32_t r = VM_Load<uint32_t>(top), l = VM_Load<uint32_t>(top + 8);
-  top += 8;
-  VM_Store<uint32_t>(top, step->op == 0 ? l + r : step->op == 1 ? l - r : l * r);
-  pc = step->next;
-  VM_STEP();
-}
+#define VM_BINARY_VV(LABEL, OP)                                     \
+  LABEL : {                                                         \
+    ScriptValue* r = VM_ValueAt(top);                               \
+    ScriptValue* l = VM_ValueAt(top + 16);                          \
+    if (r->kind != VALUE_REAL || l->kind != VALUE_REAL) goto S_WORD; \
+    l->real = l->real OP r->real;                                   \
+    top += 16;                                                      \
+    pc = step->next;                                                \
+    VM_STEP();                                                      \
+  }
+#define VM_BINARY_II(LABEL, OP)                                                     \
+  LABEL : {                                                                         \
+    const uint32_t r = VM_Load<uint32_t>(top), l = VM_Load<uint32_t>(top + 8);      \
+    top += 8;                                                                       \
+    VM_Store<uint32_t>(top, l OP r);                                                \
+    pc = step->next;                                                                \
+    VM_STEP();                                                                      \
+  }
+VM_BINARY_VV(S_ADD_VV, +)
+VM_BINARY_VV(S_SUB_VV, -)
+VM_BINARY_VV(S_MUL_VV, *)
+VM_BINARY_II(S_ADD_II, +)
+VM_BINARY_II(S_SUB_II, -)
+VM_BINARY_II(S_MUL_II, *)
+#undef VM_VAR_ARITH
+#undef VM_VAR_ARITH_STORE
+#undef VM_ARITH
+#undef VM_ARITH_STORE
+#undef VM_BINARY_VV
+#undef VM_BINARY_II
 S_INT:
   top -= 8;
   VM_Store<int32_t>(top, step->k);
@@ -834,6 +879,29 @@ S_BF: {
   top += 8;
   pc = v == 0 ? step->jump : step->next;
   VM_TICK_STEP();
+}
+S_LOCAL_ELEMENT: {
+  // The index on top, the target below it: the element replaces both.
+  if (VM_Load<int32_t>(top + 8) != TARGET_LOCAL) goto S_WORD;
+  ScriptValue element = Value_MakeReal(0);
+  if (!VM_LocalsGet(f->locals, step->id, VM_Load<int32_t>(top), &element)) {
+    ReleaseValue(&element);
+    goto S_WORD;  // the push reports it
+  }
+  PutValue(top, &element);
+  pc = step->next;
+  VM_STEP();
+}
+S_STORE_ELEMENT: {
+  // The index on top, the target below it, the value below that.
+  if (VM_Load<int32_t>(top + 8) != TARGET_LOCAL) goto S_WORD;
+  ScriptValue* value = VM_ValueAt(top + 16);
+  VM_LocalsSet(&f->locals, step->id, VM_Load<int32_t>(top), value);
+  ReleaseValue(value);
+  VM_NoteStore(step->id);
+  top += 32;
+  pc = step->next;
+  VM_STEP();
 }
 
 L_PUSH:
@@ -1129,7 +1197,10 @@ L_RET: {
     f->returned = true;
     goto done;
   }
-  ScriptValue v = TakeItem(VM_T1(word), top);
+  // A value (the common case) moves as it is.
+  ScriptValue v;
+  if (VM_T1(word) == VT_V) std::memcpy(&v, top, 16), Value_Moved(&v, top);
+  else v = TakeItem(VM_T1(word), top);
   VM_SYNC();
   top = LeaveCall(f);
   PutValue(top, &v);
@@ -1282,9 +1353,12 @@ bool Run(const char* name, CObjInstance* self, CObjInstance* other, const VMBuff
   frame.argCountAtEntry = Script_ArgumentCount;
   if (borrowedLocals) frame.locals = *borrowedLocals;
   VM_RefreshArgumentIds();
-  // What the slots hold at entry is not known: every one counts as used.
+  // The slots in use at entry: all but the last ones that hold real 0 as a
+  // call leaves them (which a call then need not keep).
   const int32_t outerSlotHigh = VM_ArgumentSlotHigh;
-  VM_ArgumentSlotHigh = SCRIPT_ARGUMENT_SLOTS;
+  int32_t high = SCRIPT_ARGUMENT_SLOTS;
+  while (high > 0 && Script_Arguments[high - 1].kind == VALUE_REAL && Script_Arguments[high - 1].v64 == 0) --high;
+  VM_ArgumentSlotHigh = high;
   VM_CurrentFrame = &frame;
   ++g_nesting;
   const bool ok = ExecLoop(&frame, result);

@@ -63,17 +63,31 @@ struct VMLocals {
   int32_t capacity;
   int32_t* ids;
   ScriptValue* values;
-  uint8_t hint[32];  // by id & 31: the entry + 1 of the last local added there
+  // By id & 31: the id + 1 (0: none) and the cell of the local last added
+  // or found there.
+  int32_t cachedKey[32];
+  ScriptValue* cachedCell[32];
 };
 void VM_LocalsFree(void* locals);
+// A local not in the cache (null: none).
 ScriptValue* VM_LocalsSearch(VMLocals* l, int32_t id);
 inline ScriptValue* VM_LocalsFind(void* locals, int32_t id) {
   VMLocals* l = static_cast<VMLocals*>(locals);
   if (!l) return nullptr;
-  const uint32_t h = l->hint[id & 31];
-  if (h && l->ids[h - 1] == id) return &l->values[h - 1];
+  const uint32_t at = static_cast<uint32_t>(id) & 31u;
+  if (l->cachedKey[at] == id + 1) return l->cachedCell[at];
   return VM_LocalsSearch(l, id);
 }
+// A local's value (index ARRAY_INDEX_NONE) or element as push reads it into
+// *out; false when there is none (the push reports it).
+bool VM_LocalsGet(void* locals, int32_t id, int32_t index, ScriptValue* out);
+// Stores the value into a local or its element as pop does (taking it over:
+// the item it came from is left undefined).
+void VM_LocalsSet(void** locals, int32_t id, int32_t index, ScriptValue* value);
+// After a store into the variable id: a store into an argument slot widens
+// the slots a call must keep.
+void VM_NoteStore(int32_t id);
+
 // The ids of argument0 (argument1..15 follow it; -1 when they do not) and
 // argument_count under the code services in use; refreshed at each run.
 extern int32_t VM_ArgumentFirstId, VM_ArgumentCountId, VM_ArgumentArrayId;

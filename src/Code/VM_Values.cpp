@@ -34,8 +34,13 @@ void VM_LocalsFree(void* locals) {
 }
 
 ScriptValue* VM_LocalsSearch(VMLocals* l, int32_t id) {
-  for (int32_t i = l->count - 1; i >= 0; --i)
-    if (l->ids[i] == id) return &l->values[i];
+  for (int32_t i = l->count - 1; i >= 0; --i) {
+    if (l->ids[i] == id) {
+      l->cachedKey[id & 31] = id + 1;
+      l->cachedCell[id & 31] = &l->values[i];
+      return &l->values[i];
+    }
+  }
   return nullptr;
 }
 
@@ -49,14 +54,22 @@ ScriptValue* LocalsFindOrAdd(void** locals, int32_t id) {
     MEM_SETLENGTH(&l->ids, sizeof(int32_t) * static_cast<size_t>(capacity));
     Values_SetLength(&l->values, static_cast<size_t>(capacity), __FILE__, __LINE__);
     l->capacity = capacity;
+    // The cells moved: the cache is made again, the latest local at each place.
+    for (int32_t i = 0; i < l->count; ++i) {
+      l->cachedKey[l->ids[i] & 31] = l->ids[i] + 1;
+      l->cachedCell[l->ids[i] & 31] = &l->values[i];
+    }
   }
   l->ids[l->count] = id;
   l->values[l->count] = Value_MakeUndefined();
-  if (l->count < 255) l->hint[id & 31] = static_cast<uint8_t>(l->count + 1);
+  l->cachedKey[id & 31] = id + 1;
+  l->cachedCell[id & 31] = &l->values[l->count];
   return &l->values[l->count++];
 }
 
-bool LocalsGet(void* locals, int32_t id, int32_t index, ScriptValue* out) {
+}  // namespace
+
+bool VM_LocalsGet(void* locals, int32_t id, int32_t index, ScriptValue* out) {
   const ScriptValue* v = VM_LocalsFind(locals, id);
   if (!v) return false;
   if (index == ARRAY_INDEX_NONE) {
@@ -66,13 +79,19 @@ bool LocalsGet(void* locals, int32_t id, int32_t index, ScriptValue* out) {
   return Value_GetArrayElement(out, v, index);
 }
 
-// Stores the value (taking it over: the item it came from is left undefined).
-void LocalsSet(void** locals, int32_t id, int32_t index, ScriptValue* value) {
+void VM_LocalsSet(void** locals, int32_t id, int32_t index, ScriptValue* value) {
   ScriptValue* slot = LocalsFindOrAdd(locals, id);
   if (index != ARRAY_INDEX_NONE) slot = Value_GetArrayElementForWrite(slot, index);
   Value_Move(slot, value);
 }
 
+void VM_NoteStore(int32_t id) {
+  const int32_t slot = VM_ArgumentSlotOf(id);
+  if (slot >= 0 && slot + 1 > VM_ArgumentSlotHigh) VM_ArgumentSlotHigh = slot + 1;
+  if (id == VM_ArgumentArrayId) VM_ArgumentSlotHigh = SCRIPT_ARGUMENT_SLOTS;
+}
+
+namespace {
 const CodeServices* g_argumentIdsFor = nullptr;
 }  // namespace
 
@@ -403,9 +422,9 @@ bool ReadVariable(VMFrame* f, int32_t target, int32_t id, int32_t index, ScriptV
     case TARGET_UNSPECIFIED:
       if (s->globalIsDefined(id)) return s->getGlobal(id, index, out);
       return s->getVariable(f->self, id, index, out);
-    case TARGET_LOCAL: return LocalsGet(f->locals, id, index, out);
+    case TARGET_LOCAL: return VM_LocalsGet(f->locals, id, index, out);
     case -8:
-      if (LocalsGet(f->locals, id, index, out)) return true;
+      if (VM_LocalsGet(f->locals, id, index, out)) return true;
       if (!s->variableReadOption()) {
         Value_SetReal(out, 0);
         return true;
@@ -556,9 +575,9 @@ uint8_t* VM_DoPop(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* 
       if (s->globalIsDefined(id)) s->setGlobal(id, index, value);
       else ok = s->setVariable(f->self, id, index, value);
       break;
-    case TARGET_LOCAL: LocalsSet(&f->locals, id, index, value); break;
+    case TARGET_LOCAL: VM_LocalsSet(&f->locals, id, index, value); break;
     case -8:
-      if (VM_LocalsFind(f->locals, id)) LocalsSet(&f->locals, id, index, value);
+      if (VM_LocalsFind(f->locals, id)) VM_LocalsSet(&f->locals, id, index, value);
       else if (f->self) ok = s->setVariable(f->self, id, index, value);
       break;
     case TARGET_ALL:
@@ -576,10 +595,7 @@ uint8_t* VM_DoPop(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* 
   }
   ReleaseValue(value);
   if (!ok) return VM_Error(f, "Pop :: Execution Error - Variable set failed %s - read only variable?", VariableName(id));
-  // A store into an argument slot widens the slots a call must keep.
-  const int32_t slot = VM_ArgumentSlotOf(id);
-  if (slot >= 0 && slot + 1 > VM_ArgumentSlotHigh) VM_ArgumentSlotHigh = slot + 1;
-  if (id == VM_ArgumentArrayId) VM_ArgumentSlotHigh = SCRIPT_ARGUMENT_SLOTS;
+  VM_NoteStore(id);
   return top;
 }
 

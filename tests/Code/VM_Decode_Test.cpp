@@ -2,7 +2,11 @@
 // stack check, and run to the same result as the words.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "Code/VM_Decode.h"
+#include "Code/VM_Internal.h"
 #include "VM_TestSupport.h"
 
 namespace {
@@ -27,7 +31,7 @@ TEST(VMDecodeTest, StepsOnlyForCodeThatPassesTheStackCheck) {
   EXPECT_EQ(r.result.real, 5);
   const VMStep* steps = VM_DecodedSteps(sound.Done());
   ASSERT_NE(steps, nullptr);
-  EXPECT_EQ(steps[fused / 4].kind, VMS_VAR_ARITH_STORE);
+  EXPECT_EQ(steps[fused / 4].kind, VMS_VAR_ADD_STORE);
   EXPECT_EQ(steps[sound.Here() / 4].kind, VMS_END);
 
   // The same with pops past the bottom of the stack at the end: the check
@@ -40,6 +44,17 @@ TEST(VMDecodeTest, StepsOnlyForCodeThatPassesTheStackCheck) {
   steps = VM_DecodedSteps(damaged.Done());
   ASSERT_NE(steps, nullptr);
   for (int32_t at = 0; at < damaged.Here(); at += 4) EXPECT_EQ(steps[at / 4].kind, VMS_WORD) << at;
+}
+
+TEST(VMDecodeTest, ComparisonStepsAnswerAsTheComparisons) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const double differences[] = {0, -0.0, 1e-11, -1e-11, 1e-10, -1e-10, 2e-10, -2e-10, 0.5, -0.5, 3, -3, inf, -inf, nan};
+  const double tolerances[] = {0, 1e-10, 0.5, 0.999};
+  for (uint32_t op = OP_SLT; op <= OP_SGT; ++op)
+    for (double e : tolerances)
+      for (double d : differences)
+        EXPECT_EQ(VM_CompareByMask(VM_CompareMask(op), d, e), VM_CompareDifference(op, d, e))
+            << VM_OpcodeName(op) << " " << d << " within " << e;
 }
 
 }  // namespace
