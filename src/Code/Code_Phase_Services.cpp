@@ -152,6 +152,19 @@ const CodeServices* Code_Services() { return g_services; }
 
 ScriptValue* Code_VariableCell(int32_t target, int32_t id, CObjInstance* self, CObjInstance* other) {
   const CodeServices* s = g_services;
+  // The runner's own cells (also in a table that changed other entries),
+  // without the three calls through the table: this runs on every read of
+  // a variable.
+  if (s->variableCell == RunnerVariableCell && s->globalCell == RunnerGlobalCell &&
+      s->globalIsDefined == RunnerGlobalIsDefined) {
+    switch (target) {
+      case TARGET_SELF: return RunnerVariableCell(self, id);
+      case TARGET_OTHER: return RunnerVariableCell(other, id);
+      case TARGET_GLOBAL: return RunnerGlobalCell(id);
+      case TARGET_UNSPECIFIED: return Variable_Global_IsDefined(id) ? RunnerGlobalCell(id) : RunnerVariableCell(self, id);
+      default: return nullptr;
+    }
+  }
   if (!s->variableCell || !s->globalCell) return nullptr;
   switch (target) {
     case TARGET_SELF: return s->variableCell(self, id);

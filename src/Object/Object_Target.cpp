@@ -75,14 +75,19 @@ void Collect(int32_t target, WithCollection* out) {
 
 // What the script compiler's interpreter asks of instances.
 bool IsLive(CObjInstance* inst) { return inst && inst->Live(); }
+// Collected straight into the block handed out (no list in between).
 int32_t ListForInterpreter(int32_t target, CObjInstance*** out) {
-  InstanceList found;
-  CollectInto(target, [&found](CObjInstance* i) { found.Append(i); });
-  *out = nullptr;
-  if (!found.Count()) return 0;
-  *out = static_cast<CObjInstance**>(MEM_ALLOC(sizeof(CObjInstance*) * size_t(found.Count())));
-  for (int32_t k = 0; k < found.Count(); ++k) (*out)[k] = found.At(k);
-  return found.Count();
+  CObjInstance** block = nullptr;
+  int32_t count = 0, capacity = 0;
+  CollectInto(target, [&](CObjInstance* i) {
+    if (count == capacity) {
+      capacity = capacity ? capacity * 2 : 16;
+      MEM_SETLENGTH(&block, sizeof(CObjInstance*) * size_t(capacity));
+    }
+    block[count++] = i;
+  });
+  *out = block;
+  return count;
 }
 
 }  // namespace

@@ -8,16 +8,13 @@
 
 ScriptValue* Global_Slots = nullptr;
 int32_t Global_SlotCount = 0;
+VariableSlotMap Global_SlotMap;
+CVariableList* Global_List = nullptr;
+uint8_t* Global_Defined = nullptr;
+int32_t Global_DefinedCount = 0;
 
 namespace {
-
 constexpr int32_t DEFINED_STEP = 1000;
-
-CVariableList* g_list = nullptr;
-uint8_t* g_defined = nullptr;  // one flag per user id
-int32_t g_definedCount = 0;
-VariableSlotMap g_slots;
-
 }  // namespace
 
 void Variable_Global_InitSlots(int32_t count) {
@@ -26,16 +23,14 @@ void Variable_Global_InitSlots(int32_t count) {
   Global_Slots = nullptr;
   Global_SlotCount = count > 0 ? count : 0;
   if (Global_SlotCount) Global_Slots = static_cast<ScriptValue*>(MEM_ALLOC(sizeof(ScriptValue) * Global_SlotCount));
-  g_slots.Clear();
+  Global_SlotMap.Clear();
 }
 
-void Variable_Global_BindSlot(int32_t slot, int32_t id) { g_slots.Bind(slot, Global_SlotCount, id); }
+void Variable_Global_BindSlot(int32_t slot, int32_t id) { Global_SlotMap.Bind(slot, Global_SlotCount, id); }
 
-int32_t Variable_Global_SlotOf(int32_t id) { return g_slots.SlotOf(id); }
-
-CVariableList* Variable_Global_List() {
-  if (!g_list) g_list = new CVariableList;
-  return g_list;
+CVariableList* Variable_Global_MakeList() {
+  if (!Global_List) Global_List = new CVariableList;
+  return Global_List;
 }
 
 bool Variable_GetGlobal(int32_t id, int32_t index, ScriptValue* out) {
@@ -53,19 +48,14 @@ void Variable_SetGlobal(int32_t id, int32_t index, const ScriptValue* value) {
   Variable_Global_List()->Set(id, index, value);
 }
 
-bool Variable_Global_IsDefined(int32_t id) {
-  int32_t user = id - VARIABLE_USER_BASE;
-  return id >= VARIABLE_USER_BASE && user < g_definedCount && g_defined[user];
-}
-
 ScriptValue* Variable_Global_Define(int32_t id) {
   if (id < VARIABLE_USER_BASE) return nullptr;
   int32_t user = id - VARIABLE_USER_BASE;
-  while (user >= g_definedCount) {
-    g_definedCount += DEFINED_STEP;
-    MEM_SETLENGTH(&g_defined, static_cast<size_t>(g_definedCount));
+  while (user >= Global_DefinedCount) {
+    Global_DefinedCount += DEFINED_STEP;
+    MEM_SETLENGTH(&Global_Defined, static_cast<size_t>(Global_DefinedCount));
   }
-  g_defined[user] = 1;
+  Global_Defined[user] = 1;
   int32_t slot = Variable_Global_SlotOf(id);
   if (slot >= 0) return &Global_Slots[slot];
   return Variable_Global_List()->FindOrAdd(id);
@@ -73,9 +63,9 @@ ScriptValue* Variable_Global_Define(int32_t id) {
 
 void Variable_Global_Free() {
   Variable_Global_InitSlots(0);
-  delete g_list;
-  g_list = nullptr;
-  MemoryManager_Free(g_defined);
-  g_defined = nullptr;
-  g_definedCount = 0;
+  delete Global_List;
+  Global_List = nullptr;
+  MemoryManager_Free(Global_Defined);
+  Global_Defined = nullptr;
+  Global_DefinedCount = 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Code/Code_Value.h"
+#include "Variable/Variable_SlotMap.h"
 
 class CVariableList;
 
@@ -18,9 +19,12 @@ void Variable_Global_InitSlots(int32_t count);
 // Binds slot to a user variable id.
 void Variable_Global_BindSlot(int32_t slot, int32_t id);
 // The slot of an id, or -1.
-int32_t Variable_Global_SlotOf(int32_t id);
+extern VariableSlotMap Global_SlotMap;
+inline int32_t Variable_Global_SlotOf(int32_t id) { return Global_SlotMap.SlotOf(id); }
 // The list of the globals without a slot (made on first use).
-CVariableList* Variable_Global_List();
+extern CVariableList* Global_List;
+CVariableList* Variable_Global_MakeList();
+inline CVariableList* Variable_Global_List() { return Global_List ? Global_List : Variable_Global_MakeList(); }
 
 // Reads a global (element index or ARRAY_INDEX_NONE) as CVariableList::Get.
 bool Variable_GetGlobal(int32_t id, int32_t index, ScriptValue* out);
@@ -28,7 +32,12 @@ bool Variable_GetGlobal(int32_t id, int32_t index, ScriptValue* out);
 void Variable_SetGlobal(int32_t id, int32_t index, const ScriptValue* value);
 
 // Whether a user variable id is marked as a declared global.
-bool Variable_Global_IsDefined(int32_t id);
+extern uint8_t* Global_Defined;  // one flag per user id
+extern int32_t Global_DefinedCount;
+inline bool Variable_Global_IsDefined(int32_t id) {
+  return id >= VARIABLE_USER_BASE && id - VARIABLE_USER_BASE < Global_DefinedCount &&
+         Global_Defined[id - VARIABLE_USER_BASE];
+}
 // Marks a user variable id as a declared global and returns its cell (made
 // when missing); null for an id below the user range.
 ScriptValue* Variable_Global_Define(int32_t id);

@@ -8,18 +8,16 @@
 
 int32_t Variable_Instance_SlotCount = 0;
 
-namespace {
-VariableSlotMap g_slots;
-}  // namespace
+VariableSlotMap Variable_Instance_Slots;
 
 void Variable_Instance_SetSlotCount(int32_t count) {
   Variable_Instance_SlotCount = count > 0 ? count : 0;
   Variable_Instance_Free();
 }
 
-void Variable_Instance_BindSlot(int32_t slot, int32_t id) { g_slots.Bind(slot, Variable_Instance_SlotCount, id); }
-
-int32_t Variable_Instance_SlotOf(int32_t id) { return g_slots.SlotOf(id); }
+void Variable_Instance_BindSlot(int32_t slot, int32_t id) {
+  Variable_Instance_Slots.Bind(slot, Variable_Instance_SlotCount, id);
+}
 
 ScriptValue* Variable_Instance_NewSlots() {
   if (!Variable_Instance_SlotCount) return nullptr;
@@ -72,5 +70,5 @@ bool Variable_SetValue(CObjInstance* inst, int32_t id, int32_t index, const Scri
 }
 
 void Variable_Instance_Free() {
-  g_slots.Clear();
+  Variable_Instance_Slots.Clear();
 }

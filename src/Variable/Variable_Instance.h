@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Code/Code_Value.h"
+#include "Variable/Variable_SlotMap.h"
 
 struct CObjInstance;
 class CVariableList;
@@ -30,7 +31,8 @@ void Variable_Instance_SetSlotCount(int32_t count);
 // Binds slot to a user variable id, so reads and writes by id reach it.
 void Variable_Instance_BindSlot(int32_t slot, int32_t id);
 // The slot of an id, or -1.
-int32_t Variable_Instance_SlotOf(int32_t id);
+extern VariableSlotMap Variable_Instance_Slots;
+inline int32_t Variable_Instance_SlotOf(int32_t id) { return Variable_Instance_Slots.SlotOf(id); }
 // A new zero-filled slot array for an instance (null without slots), and
 // its release.
 ScriptValue* Variable_Instance_NewSlots();

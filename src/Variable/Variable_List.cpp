@@ -62,13 +62,9 @@ void CVariableList::GrowIndex() {
   const uint32_t size = oldSize ? oldSize * 2 : kFirstIndexSize;
   m_index = static_cast<uint64_t*>(MEM_ALLOC(sizeof(uint64_t) * size));
   m_indexMask = size - 1;
-  if (old) {
-    for (uint32_t h = 0; h < oldSize; ++h)
-      if (old[h]) Index(EntryId(old[h]), EntryPosition(old[h]));
-    MemoryManager_Free(old);
-  } else {
-    for (int32_t i = 0; i < m_count; ++i) Index(m_ids[i], i);
-  }
+  for (uint32_t h = 0; h < oldSize; ++h)
+    if (old[h]) Index(EntryId(old[h]), EntryPosition(old[h]));
+  MemoryManager_Free(old);
 }
 
 ScriptValue* CVariableList::FindOrAdd(int32_t id) {
@@ -79,7 +75,7 @@ ScriptValue* CVariableList::FindOrAdd(int32_t id) {
     m_count = position + 1;
     return &m_inline[position];  // real 0 since the list was made or cleared
   }
-  if (static_cast<uint32_t>(position + 1) * 2 > (m_index ? m_indexMask + 1 : 0)) GrowIndex();
+  if (static_cast<uint32_t>(position + 1 - INLINE) * 2 > (m_index ? m_indexMask + 1 : 0)) GrowIndex();
   int32_t offset;
   const int32_t c = ChunkOf(position, &offset);
   if (c >= m_chunkCount) {
@@ -113,7 +109,7 @@ CVariableList::Item* CVariableList::OrderForEach() const {
   for (int32_t i = 0; i < m_count && i < INLINE; ++i) items[i] = {m_ids[i], i};
   if (m_count > INLINE)
     for (uint32_t h = 0; h <= m_indexMask; ++h)
-      if (m_index[h] && EntryPosition(m_index[h]) >= INLINE)
+      if (m_index[h])
         items[EntryPosition(m_index[h])] = {EntryId(m_index[h]), EntryPosition(m_index[h])};
   std::sort(items, items + m_count, [](const Item& a, const Item& b) {
     if ((a.id & 63) != (b.id & 63)) return (a.id & 63) < (b.id & 63);
@@ -126,7 +122,7 @@ void CVariableList::FreeOrder(Item* order) { MemoryManager_Free(order); }
 
 void CVariableList::Clear() {
   for (int32_t i = 0; i < m_count; ++i) FreeValue(ValueAt(i));
-  for (int32_t i = 0; i < INLINE; ++i) m_inline[i] = ScriptValue{};
+  for (int32_t i = 0; i < INLINE; ++i) m_ids[i] = NO_ID, m_inline[i] = ScriptValue{};
   for (int32_t c = 0; c < m_chunkCount; ++c) MemoryManager_Free(m_chunks[c]);
   MemoryManager_Free(m_chunks);
   MemoryManager_Free(m_index);

@@ -11,6 +11,7 @@
 // knows the one value that owns it), so the values past the inline ones
 // live in chunks that are added, never reallocated.
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 
 #include "Code/Code_Value.h"
@@ -23,6 +24,7 @@ constexpr double VARIABLE_MISSING_VALUE = 12345678.9;
 class CVariableList {
  public:
   static constexpr int32_t INLINE = 4;
+  static constexpr int32_t NO_ID = INT32_MIN;  // an inline place not in use
 
   CVariableList() = default;
   ~CVariableList();
@@ -43,13 +45,11 @@ class CVariableList {
   // The variable's cell; a new one holds real 0. The cell stays where it is
   // until the list is cleared.
   ScriptValue* FindOrAdd(int32_t id);
+  // The variable's cell, or null. (Variable ids are never NO_ID.)
   ScriptValue* Find(int32_t id) const {
-    if (m_count <= INLINE) {
-      for (int32_t i = 0; i < m_count; ++i)
-        if (m_ids[i] == id) return const_cast<ScriptValue*>(&m_inline[i]);
-      return nullptr;
-    }
-    return FindIndexed(id);
+    for (int32_t i = 0; i < INLINE; ++i)
+      if (m_ids[i] == id) return id != NO_ID ? const_cast<ScriptValue*>(&m_inline[i]) : nullptr;
+    return m_index ? FindIndexed(id) : nullptr;
   }
   int32_t Count() const { return m_count; }
   // Releases every variable.
@@ -81,11 +81,13 @@ class CVariableList {
   void Index(int32_t id, int32_t position);
   void GrowIndex();
 
-  int32_t m_count = 0;
-  int32_t m_ids[INLINE] = {};
+  // The first variables' ids and values first: a read of one of them finds
+  // id and value in the same cache line in most cases.
+  int32_t m_ids[INLINE] = {NO_ID, NO_ID, NO_ID, NO_ID};
   ScriptValue m_inline[INLINE] = {};  // zero bits: real 0
-  // Past INLINE variables: every variable's (id, position + 1) by id, and
-  // the chunks of the later values (chunk c holds INLINE * 2 << c of them).
+  int32_t m_count = 0;
+  // The variables past INLINE: their (id, position + 1) by id, and the
+  // chunks of their values (chunk c holds INLINE * 2 << c of them).
   uint64_t* m_index = nullptr;
   uint32_t m_indexMask = 0;
   int32_t m_chunkCount = 0;
