@@ -116,6 +116,22 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
                WordAt(code, length, at + 12) == VM_BREAK_INDEXCHECK && at + 16 <= length) {
       s->kind = VMS_VAR_INDEX;
       s->next = at + 16;
+      // A second index after a row stride: a[i, j].
+      const uint32_t second = WordAt(code, length, at + 24), secondRef = WordAt(code, length, at + 28);
+      if ((WordAt(code, length, at + 16) & kWordTypes) == kPushE &&
+          ArithmeticOf(WordAt(code, length, at + 20), 0x00220000u) == 2 && (second >> 24) == OP_PUSH &&
+          VM_T1(second) == VT_V &&
+          (secondRef & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) ==
+              (VM_REF_NOINDEX | VM_REF_TARGET_WORD) &&
+          (WordAt(code, length, at + 32) & kWordTypes) == kConvVI &&
+          WordAt(code, length, at + 36) == VM_BREAK_INDEXCHECK &&
+          ArithmeticOf(WordAt(code, length, at + 40), 0x00220000u) == 0 && at + 44 <= length) {
+        s->kind = VMS_VAR_INDEX2;
+        s->k = int16_t(WordAt(code, length, at + 16) & 0xFFFFu);
+        s->target2 = int16_t(second & 0xFFFFu);
+        s->id2 = static_cast<int32_t>(secondRef & VM_REF_ID_MASK);
+        s->next = at + 44;
+      }
     }
     return;
   }
@@ -202,7 +218,7 @@ VMDecoded* Build(const VMBuffer* code) {
     std::memcpy(&w, code->data + at, 4);
     VMStep* s = &d->steps[at / 4];
     DecodeAt(code->data, code->length, at, s);
-    if (s->kind != VMS_INT && s->kind != VMS_INT_MUL) {
+    if (s->kind != VMS_INT && s->kind != VMS_INT_MUL && s->kind != VMS_VAR_INDEX2) {
       s->cacheAt = static_cast<uint8_t>(s->id & 31);
       s->key = s->id + 1;
     }
