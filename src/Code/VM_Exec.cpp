@@ -128,7 +128,7 @@ inline void SetCode(VMFrame* f, const VMBuffer* code) { SetCode(f, code, VM_Deco
 // Leaves the innermost script call: the caller's state and argument slots
 // come back; the callee's locals go. The top becomes the 16 bytes below the
 // record's end, where the caller finds the result.
-uint8_t* LeaveCall(VMFrame* f) {
+[[gnu::always_inline]] inline uint8_t* LeaveCall(VMFrame* f) {
   VMCallRecord* record = reinterpret_cast<VMCallRecord*>(f->frameBase);
   if (VM_Sampling()) VM_Profiler.end();  // the script's section
   --f->callDepth;
@@ -226,7 +226,7 @@ uint8_t* CallOutside(VMFrame* f, uint8_t* top, int32_t n, int32_t index, bool sc
   return top;
 }
 
-uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f) {
+[[gnu::always_inline]] inline uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f) {
   if (VM_T1(word) != VT_I) return VM_Error(f, "DoCall :: Execution Engine type error");
   int32_t n = static_cast<int32_t>(word & 0xFFFFu);
   int32_t index = VM_Load<int32_t>(operand);
