@@ -10,7 +10,6 @@
 #include "Data/Data_ChunkFormat.h"
 #include "Platform/Console.h"
 #include "Data/Data_ChunkCheck.h"
-#include "Run/Run_ChunkDispatch.h"
 #include "Data/Data_Image.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Names.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Code/Code_Value.h"
-#include "Run/Run_GameLink.h"
+#include "Code/Code_Native.h"
 
 struct CodeNode;  // the compiler's tree (built with the compiler)
 struct VMBuffer;  // bytecode and debug information (built with the machine)

@@ -6,6 +6,8 @@
 
 #include "Data/Data_ChunkFormat.h"
 
+std::string Chunk_RefusalReason;
+
 using namespace datafile;
 
 namespace {

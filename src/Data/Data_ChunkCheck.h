@@ -15,3 +15,8 @@ bool DataCheck_All(const DataImage& image, std::string* error);
 
 // The header's format number (byte 1 of its first word); 0 without a header.
 uint32_t DataCheck_FormatNumber(const DataImage& image);
+
+// What a reader that refuses its chunk may say about why (which entry, what
+// fault); the dispatcher clears it before each reader and adds it to the
+// refusal's text.
+extern std::string Chunk_RefusalReason;

@@ -14,8 +14,6 @@
 
 using namespace graphics_args;
 
-bool Draw_VectorAntiAlias = false;
-float Draw_VectorAntiAliasLevel = 1.0f;
 
 void draw_set_blend_mode_direct(int32_t mode) { Graphics_SetBlendMode(mode); }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Code/Code_Value.h"
+#include "Sprite/Sprite_Vector.h"  // Draw_VectorAntiAlias, Draw_VectorAntiAliasLevel
 
 struct CObjInstance;
 
@@ -23,9 +24,6 @@ void Function_Graphics_RegisterTextures();  // textures of the table, sampling
 void Function_Graphics_RegisterText();      // fonts and their textures, alignment, text
 void Function_Graphics_RegisterSprites();   // sprites and backgrounds with their textures
 
-// Anti-aliasing of vector sprite drawing: off and 1.0 at start.
-extern bool Draw_VectorAntiAlias;
-extern float Draw_VectorAntiAliasLevel;
 
 // Entries the compiled game calls directly.
 void draw_set_blend_mode_direct(int32_t mode);

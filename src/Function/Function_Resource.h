@@ -40,3 +40,6 @@ struct FunctionSoundHooks {
 };
 // Copies the hooks; null returns to no audio system.
 void Function_Resource_SetSoundHooks(const FunctionSoundHooks* hooks);
+// Sets the audio area's hooks here and its sound finders of constant names
+// (start-up).
+void Function_Resource_InstallSound();

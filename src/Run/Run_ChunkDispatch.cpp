@@ -76,7 +76,6 @@ ChunkRoute* Chunk_FindRoute(uint32_t tag, bool newAudio) {
   return nullptr;
 }
 
-std::string Chunk_RefusalReason;
 
 static bool Dispatch(const DataChunk& c, std::string* error) {
   ChunkRoute* r = Chunk_FindRoute(c.tag, Run_NewAudio);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Data/Data_ChunkCheck.h"
 #include "Data/Data_File.h"
 
 // A chunk reader: the body in the loaded image and its size. The image has
@@ -23,10 +24,7 @@ struct ChunkRoute {
   ChunkWhen when;
 };
 
-// What a reader that refuses its chunk may say about why (which entry, what
-// fault); the dispatcher clears it before each reader and adds it to the
-// refusal's text.
-extern std::string Chunk_RefusalReason;
+// Chunk_RefusalReason: what a refusing reader says (Data_ChunkCheck.h).
 
 // The route of a tag with the given audio system; null for a tag nobody reads.
 // Tests may swap a route's reader.

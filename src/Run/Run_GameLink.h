@@ -15,12 +15,7 @@
 // and reports every name it cannot bind.
 #include <cstdint>
 
-struct CObjInstance;
-struct ScriptValue;
-
-using EventFunction = void (*)(CObjInstance** self, CObjInstance** other);
-using ScriptFunction = ScriptValue* (*)(CObjInstance** self, CObjInstance** other, ScriptValue* res, int argc,
-                                        ScriptValue** args);
+#include "Code/Code_Native.h"  // EventFunction, ScriptFunction
 
 enum NativeKind : uint8_t { NATIVE_EVENT = 1, NATIVE_SCRIPT = 2 };
 

@@ -167,6 +167,6 @@ void Run_InstallServices() {
   Motion_Install();
   Game_ResetSaveLoad();
   Physics_Install();
-  Sound_InstallServices();
+  Function_Resource_InstallSound();
   IAP_SetEventDispatcher([](int event) { Event_PerformAll(EVENT_OTHER, event); });
 }

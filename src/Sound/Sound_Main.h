@@ -66,7 +66,3 @@ int32_t Sound_Add(const char* file, int32_t kind, bool preload);
 bool Sound_Replace(int32_t index, const char* file, int32_t kind, bool preload);
 bool Sound_Delete(int32_t index);
 void Sound_FreeAll();
-
-// The audio area's services to the rest of the runner: the sound hooks of
-// the resource built-ins and the sound finders of constant names.
-void Sound_InstallServices();

@@ -12,6 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// Anti-aliasing of vector sprite drawing: off and 1.0 at start (set by the
+// drawing built-ins).
+extern bool Draw_VectorAntiAlias;
+extern float Draw_VectorAntiAliasLevel;
+
 struct VectorGradient {
   int32_t kind;     // 0 linear, 1 radial
   float matrix[6];  // a, c, tx, b, d, ty

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "Function/Function_Graphics.h"
 #include "Image/Image_Colour.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
@@ -14,6 +13,9 @@
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Vector.h"
+
+bool Draw_VectorAntiAlias = false;
+float Draw_VectorAntiAliasLevel = 1.0f;
 
 namespace {
 

@@ -1,4 +1,5 @@
-// What the audio area installs in the rest of the runner.
+// The audio area in the resource built-ins (the sound hooks) and in the
+// constant names (the sound finders).
 #include "Code/Code_Constant.h"
 #include "Function/Function_Resource.h"
 #include "Sound/Audio_Voice.h"
@@ -17,7 +18,7 @@ void SoundLoad(int index) {
 
 }  // namespace
 
-void Sound_InstallServices() {
+void Function_Resource_InstallSound() {
   static const FunctionSoundHooks kHooks = {
       [] { return Audio_NewSystem; },
       [](int i) { return Audio_Exists(i); },
