@@ -103,6 +103,15 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
           s->next = after + 8;
         }
       }
+    } else if ((WordAt(code, length, at + 8) >> 24) == OP_PUSH && VM_T1(WordAt(code, length, at + 8)) == VT_V &&
+               at + 20 <= length &&
+               (WordAt(code, length, at + 12) & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) ==
+                   (VM_REF_NOINDEX | VM_REF_TARGET_WORD) &&
+               ArithmeticOf(WordAt(code, length, at + 16), 0x00550000u) >= 0) {
+      s->kind = static_cast<uint8_t>(VMS_VAR2_ADD + ArithmeticOf(WordAt(code, length, at + 16), 0x00550000u));
+      s->target2 = int16_t(WordAt(code, length, at + 8) & 0xFFFFu);
+      s->id2 = static_cast<int32_t>(WordAt(code, length, at + 12) & VM_REF_ID_MASK);
+      s->next = at + 20;
     } else if ((WordAt(code, length, at + 8) & kWordTypes) == kConvVI &&
                WordAt(code, length, at + 12) == VM_BREAK_INDEXCHECK && at + 16 <= length) {
       s->kind = VMS_VAR_INDEX;
@@ -165,6 +174,10 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
     s->kind = VMS_CONV_INDEX, s->next = at + 8;
     return;
   }
+  if (op == OP_POPZ && (w & kWordTypes) == ((uint32_t(OP_POPZ) << 24) | (uint32_t(VT_V) << 16))) {
+    s->kind = VMS_POPZ_V, s->next = at + 4;
+    return;
+  }
   if (op == OP_B || op == OP_BT || op == OP_BF) {
     s->kind = op == OP_B ? VMS_B : op == OP_BT ? VMS_BT : VMS_BF;
     s->jump = at + 4 * VM_BranchOffset(w);
@@ -187,7 +200,12 @@ VMDecoded* Build(const VMBuffer* code) {
   for (int32_t at = 0; at < code->length;) {
     uint32_t w;
     std::memcpy(&w, code->data + at, 4);
-    DecodeAt(code->data, code->length, at, &d->steps[at / 4]);
+    VMStep* s = &d->steps[at / 4];
+    DecodeAt(code->data, code->length, at, s);
+    if (s->kind != VMS_INT && s->kind != VMS_INT_MUL) {
+      s->cacheAt = static_cast<uint8_t>(s->id & 31);
+      s->key = s->id + 1;
+    }
     at += 4 + ((w & 0x40000000u) ? VM_OperandSize[VM_T1(w)] : 0);
   }
   return d;

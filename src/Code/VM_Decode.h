@@ -23,6 +23,9 @@ enum VMStepKind : uint8_t {
   VMS_VAR_ADD_STORE,  // the same, then pop.v.v into the same variable
   VMS_VAR_SUB_STORE,
   VMS_VAR_MUL_STORE,
+  VMS_VAR2_ADD,       // push.v, push.v of a second (`target2`, `id2`), add/sub/mul.v.v
+  VMS_VAR2_SUB,
+  VMS_VAR2_MUL,
   VMS_VAR_COMPARE,    // push.v, push.e/push.i k, slt..sgt.i.v
   VMS_VAR_BRANCH,     // the same, then bt or bf
   VMS_VAR_INDEX,      // push.v, conv.v.i, break -1 (an array index)
@@ -46,6 +49,7 @@ enum VMStepKind : uint8_t {
   VMS_B,              // b
   VMS_BT,             // bt
   VMS_BF,             // bf
+  VMS_POPZ_V,         // popz.v (a call's result dropped)
   VMS_LOCAL_ELEMENT,  // push.v of a local's element (index and target on the stack)
   VMS_STORE_ELEMENT,  // pop.v.v into a local's element (index and target on the stack)
   VMS_END,            // the end of the code (the entry after the last word)
@@ -60,13 +64,21 @@ struct VMStep {
   uint8_t kind;
   uint8_t op;
   uint8_t op2;
-  uint8_t unused;
+  uint8_t cacheAt;  // id & 31: the variable's place in the locals' cache (VMLocals)
   int32_t target;  // the variable's target (from the word)
   int32_t id;      // the variable's id
   int32_t next;    // the offset after the step's instructions
   int32_t jump;    // a branch step's target; the pop's offset for VMS_ADD_STORE..
-  int32_t k;       // the constant
-  double real;     // the constant as a real
+  union {
+    int32_t k;    // the constant of VMS_INT and VMS_INT_MUL
+    int32_t key;  // any other: id + 1, the variable's key in the locals' cache
+  };
+  union {
+    double real;  // the constant as a real
+    struct {
+      int32_t target2, id2;  // the second variable of VMS_VAR2_ADD..
+    };
+  };
 };
 static_assert(sizeof(VMStep) == 32);
 

@@ -564,8 +564,27 @@ ScriptValue* PlainStoreCell(VMFrame* f, uint32_t word, uint32_t ref) {
 // The cell a push.v of a plain reference reads in place: a local, an
 // argument slot (*argument set) or an existing variable of self, other or
 // the globals; null where the full push must run.
-inline ScriptValue* ReadCell(VMFrame* f, int32_t target, int32_t id, bool* argument) {
+// A local of the running code by its step (the cache's place and key taken
+// out once).
+inline ScriptValue* LocalCell(VMFrame* f, const VMStep* step) {
+  VMLocals* l = static_cast<VMLocals*>(f->locals);
+  if (l && l->cachedKey[step->cacheAt] == step->key) return l->cachedCell[step->cacheAt];
+  return VM_LocalsFind(l, step->id);
+}
+// The cell of a variable with the target in the word, as the loop's push
+// reads it.
+inline ScriptValue* ReadCellOf(VMFrame* f, int32_t target, int32_t id, bool* argument) {
   if (target == TARGET_LOCAL) return VM_LocalsFind(f->locals, id);
+  const int32_t slot = target == TARGET_UNSPECIFIED || target == TARGET_SELF ? VM_ArgumentSlotOf(id) : -1;
+  if (slot >= 0) {
+    *argument = true;
+    return &Script_Arguments[slot];
+  }
+  return slot == -1 ? Code_VariableCell(target, id, f->self, f->other) : nullptr;
+}
+inline ScriptValue* ReadCell(VMFrame* f, const VMStep* step, bool* argument) {
+  const int32_t target = step->target, id = step->id;
+  if (target == TARGET_LOCAL) return LocalCell(f, step);
   const int32_t slot = target == TARGET_UNSPECIFIED || target == TARGET_SELF ? VM_ArgumentSlotOf(id) : -1;
   if (slot >= 0) {
     *argument = true;
@@ -575,10 +594,10 @@ inline ScriptValue* ReadCell(VMFrame* f, int32_t target, int32_t id, bool* argum
 }
 // The cell a plain pop stores a real into in place (holding a real), as
 // PlainStoreCell finds it; null otherwise.
-inline ScriptValue* StoreCell(VMFrame* f, int32_t target, int32_t id) {
+inline ScriptValue* StoreCell(VMFrame* f, const VMStep* step) {
   ScriptValue* cell = nullptr;
-  if (target == TARGET_LOCAL) cell = VM_LocalsFind(f->locals, id);
-  else if (VM_ArgumentSlotOf(id) == -1) cell = Code_VariableCell(target, id, f->self, f->other);
+  if (step->target == TARGET_LOCAL) cell = LocalCell(f, step);
+  else if (VM_ArgumentSlotOf(step->id) == -1) cell = Code_VariableCell(step->target, step->id, f->self, f->other);
   return cell && cell->kind == VALUE_REAL ? cell : nullptr;
 }
 
@@ -604,12 +623,12 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
   // By VMStepKind.
   static void* const kSteps[VMS_COUNT] = {
       &&S_WORD,      &&S_VAR,       &&S_VAR_ADD,     &&S_VAR_SUB,     &&S_VAR_MUL,     &&S_VAR_ADD_STORE,
-      &&S_VAR_SUB_STORE, &&S_VAR_MUL_STORE, &&S_VAR_COMPARE, &&S_VAR_BRANCH, &&S_VAR_INDEX, &&S_ADD,
+      &&S_VAR_SUB_STORE, &&S_VAR_MUL_STORE, &&S_VAR2_ADD, &&S_VAR2_SUB, &&S_VAR2_MUL, &&S_VAR_COMPARE, &&S_VAR_BRANCH, &&S_VAR_INDEX, &&S_ADD,
       &&S_SUB,       &&S_MUL,       &&S_ADD_STORE,   &&S_SUB_STORE,   &&S_MUL_STORE,   &&S_STORE,
       &&S_STORE_ADD, &&S_ADD_VV,    &&S_SUB_VV,      &&S_MUL_VV,      &&S_ADD_II,      &&S_SUB_II,
       &&S_MUL_II,    &&S_INT,       &&S_INT_MUL,     &&S_CONV_INDEX,  &&S_B,           &&S_BT,
       &&S_BF,
-      &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&next,
+      &&S_POPZ_V, &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&next,
   };
   const int64_t limitDistance = StackEnd(f) - f->frameBase;  // the result limit, kept across growth
   uint8_t* top = f->frameBase;
@@ -703,7 +722,7 @@ S_WORD:
 // was and runs the words at the same offset (S_WORD).
 S_VAR: {
   bool argument = false;
-  const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
+  const ScriptValue* v = ReadCell(f, step, &argument);
   if (!v || v->kind != VALUE_REAL) goto S_WORD;
   top -= 16;
   *VM_ValueAt(top) = Value_MakeReal(v->real);
@@ -715,7 +734,7 @@ S_VAR: {
 #define VM_VAR_ARITH(LABEL, OP)                                          \
   LABEL : {                                                              \
     bool argument = false;                                               \
-    const ScriptValue* v = ReadCell(f, step->target, step->id, &argument); \
+    const ScriptValue* v = ReadCell(f, step, &argument); \
     if (!v || v->kind != VALUE_REAL) goto S_WORD;                        \
     top -= 16;                                                           \
     *VM_ValueAt(top) = Value_MakeReal(v->real OP step->real);            \
@@ -725,7 +744,7 @@ S_VAR: {
 #define VM_VAR_ARITH_STORE(LABEL, OP)                                    \
   LABEL : {                                                              \
     bool argument = false;                                               \
-    ScriptValue* v = ReadCell(f, step->target, step->id, &argument);     \
+    ScriptValue* v = ReadCell(f, step, &argument);     \
     if (!v || v->kind != VALUE_REAL || argument) goto S_WORD;            \
     v->real = v->real OP step->real;                                     \
     pc = step->next;                                                     \
@@ -734,12 +753,30 @@ S_VAR: {
 VM_VAR_ARITH(S_VAR_ADD, +)
 VM_VAR_ARITH(S_VAR_SUB, -)
 VM_VAR_ARITH(S_VAR_MUL, *)
+// Two reads and an operation on them: both must hold reals.
+#define VM_VAR2(LABEL, OP)                                                        \
+  LABEL : {                                                                       \
+    bool argument = false;                                                        \
+    const ScriptValue* a = ReadCell(f, step, &argument);                          \
+    if (!a || a->kind != VALUE_REAL) goto S_WORD;                                 \
+    const double first = a->real;                                                 \
+    const ScriptValue* b = ReadCellOf(f, step->target2, step->id2, &argument);    \
+    if (!b || b->kind != VALUE_REAL) goto S_WORD;                                 \
+    top -= 16;                                                                    \
+    *VM_ValueAt(top) = Value_MakeReal(first OP b->real);                          \
+    pc = step->next;                                                              \
+    VM_STEP_PUSHED();                                                             \
+  }
+VM_VAR2(S_VAR2_ADD, +)
+VM_VAR2(S_VAR2_SUB, -)
+VM_VAR2(S_VAR2_MUL, *)
+#undef VM_VAR2
 VM_VAR_ARITH_STORE(S_VAR_ADD_STORE, +)
 VM_VAR_ARITH_STORE(S_VAR_SUB_STORE, -)
 VM_VAR_ARITH_STORE(S_VAR_MUL_STORE, *)
 S_VAR_COMPARE: {
   bool argument = false;
-  const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
+  const ScriptValue* v = ReadCell(f, step, &argument);
   if (!v || v->kind != VALUE_REAL) goto S_WORD;
   top -= 8;
   VM_Store<int32_t>(top, VM_CompareByMask(step->op, v->real - step->real, Compare_Epsilon) ? 1 : 0);
@@ -748,7 +785,7 @@ S_VAR_COMPARE: {
 }
 S_VAR_BRANCH: {
   bool argument = false;
-  const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
+  const ScriptValue* v = ReadCell(f, step, &argument);
   if (!v || v->kind != VALUE_REAL) goto S_WORD;
   const bool yes = VM_CompareByMask(step->op, v->real - step->real, Compare_Epsilon);
   pc = yes == (step->op2 != 0) ? step->jump : step->next;
@@ -756,7 +793,7 @@ S_VAR_BRANCH: {
 }
 S_VAR_INDEX: {
   bool argument = false;
-  const ScriptValue* v = ReadCell(f, step->target, step->id, &argument);
+  const ScriptValue* v = ReadCell(f, step, &argument);
   if (!v || v->kind != VALUE_REAL) goto S_WORD;
   const int32_t i = VM_Trunc32(v->real);
   if (static_cast<uint32_t>(i) >= uint32_t(ARRAY_ROW_STRIDE)) goto S_WORD;
@@ -775,7 +812,7 @@ S_VAR_INDEX: {
   LABEL : {                                                      \
     if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;        \
     const double r = VM_ValueAt(top)->real OP step->real;        \
-    if (ScriptValue* cell = StoreCell(f, step->target, step->id)) { \
+    if (ScriptValue* cell = StoreCell(f, step)) { \
       cell->real = r;                                            \
       top += 16;                                                 \
       pc = step->next;                                           \
@@ -793,7 +830,7 @@ VM_ARITH_STORE(S_ADD_STORE, +)
 VM_ARITH_STORE(S_SUB_STORE, -)
 VM_ARITH_STORE(S_MUL_STORE, *)
 S_STORE: {
-  ScriptValue* cell = StoreCell(f, step->target, step->id);
+  ScriptValue* cell = StoreCell(f, step);
   if (!cell) goto S_WORD;
   switch (step->op) {
     case VT_V:
@@ -809,7 +846,7 @@ S_STORE: {
 }
 S_STORE_ADD: {
   if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;
-  ScriptValue* cell = step->target == TARGET_LOCAL ? VM_LocalsFind(f->locals, step->id)
+  ScriptValue* cell = step->target == TARGET_LOCAL ? LocalCell(f, step)
                                                    : Code_VariableCell(step->target, step->id, f->self, f->other);
   if (!cell || cell->kind != VALUE_REAL) goto S_WORD;
   cell->real += VM_ValueAt(top)->real;
@@ -880,6 +917,12 @@ S_BF: {
   pc = v == 0 ? step->jump : step->next;
   VM_TICK_STEP();
 }
+S_POPZ_V:
+  // A real owns nothing: dropped as it is.
+  if (VM_ValueAt(top)->kind != VALUE_REAL) goto S_WORD;
+  top += 16;
+  pc = step->next;
+  VM_STEP();
 S_LOCAL_ELEMENT: {
   // The index on top, the target below it: the element replaces both.
   if (VM_Load<int32_t>(top + 8) != TARGET_LOCAL) goto S_WORD;
