@@ -43,6 +43,11 @@ static bool WritePlainFile(const char* name, const char* text, size_t size) {
 IniReadFn IniFile_Read = ReadPlainFile;
 IniWriteFn IniFile_Write = WritePlainFile;
 
+void IniFile_UsePlainFiles() {
+  IniFile_Read = ReadPlainFile;
+  IniFile_Write = WritePlainFile;
+}
+
 static bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#' || c == ';'; }
 
 static void FreeKey(IniKey* k) {

@@ -23,6 +23,8 @@ using IniReadFn = bool (*)(const char* name, char** text, size_t* size);  // tex
 using IniWriteFn = bool (*)(const char* name, const char* text, size_t size);
 extern IniReadFn IniFile_Read;
 extern IniWriteFn IniFile_Write;
+// Back to the defaults (the run's end).
+void IniFile_UsePlainFiles();
 
 class IniFile {
  public:

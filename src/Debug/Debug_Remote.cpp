@@ -272,6 +272,7 @@ void Debug_SetPaused(bool paused) {
 void Debug_SetConnected(bool connected) {
   g_connected = connected;
   if (connected) {
+    Debug_ForgetRepeatedLines();
     rel_csol.Output("Debugger connected\n");
     return;
   }

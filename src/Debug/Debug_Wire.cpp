@@ -1,6 +1,7 @@
 #include "Debug/Debug_Wire.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Buffer/Buffer_Class.h"
 #include "Platform/Console.h"
@@ -9,13 +10,21 @@
 
 namespace {
 int64_t (*g_clock)() = Timing_Time;
-}
+std::atomic<uint32_t> g_peer{0};  // read by the service thread's replies too
+}  // namespace
 
 int64_t Debug_Now() { return g_clock(); }
 void Debug_SetClock(int64_t (*clock)()) { g_clock = clock ? clock : Timing_Time; }
 
+void Debug_ForgetRepeatedLines() { ++g_peer; }
+
 void DebugRepeatedLine::Report(int32_t value) {
   const int64_t now = Debug_Now();
+  if (const uint32_t peer = g_peer.load(std::memory_order_relaxed); m_peer != peer) {
+    m_peer = peer;
+    m_written = 0;
+    m_held = 0;
+  }
   if (m_written < kFreeLines) {
     ++m_written;
     m_last = now;

@@ -32,7 +32,11 @@ class DebugRepeatedLine {
   int m_written = 0;
   int64_t m_held = 0;  // left out since the last line written
   int64_t m_last = 0;  // when the last line was written
+  uint32_t m_peer = 0;  // the connection the counts are of
 };
+// A new peer gets its own ten free lines of each kind: the counts of the
+// one before (of an earlier game in the process, too) are dropped.
+void Debug_ForgetRepeatedLines();
 
 class DebugWriter {
  public:

@@ -1,6 +1,7 @@
 #include "Function/Function_File.h"
 #include "Support/Support_Stream.h"
 
+#include "Base/IniFile.h"
 #include "Buffer/Buffer_Files.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_File_Internal.h"
@@ -119,4 +120,8 @@ void Function_File_Shutdown() {
   FileText_Shutdown();
   FileLegacy_Shutdown();
   FileFolder_Shutdown();
+  // The save-area rules go with the run that put them in: buffers and ini
+  // files read and write as given again until the next start.
+  BufferFiles_Install(nullptr);
+  IniFile_UsePlainFiles();
 }

@@ -198,8 +198,11 @@ void Gamepad::SetVibration(float left, float right) {
 // ---- The back end -------------------------------------------------------------------------------
 
 void Gamepad_Start() {
+  // The driver's load ahead first: it starts the subsystem on its worker,
+  // and no SDL call of this thread (closing the pads of an earlier start,
+  // giving back its hold) may run beside that.
+  Window_AwaitDriver();
   Gamepad_Stop();
-  Window_AwaitDriver();  // which may have started the subsystem already
   g_back.started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   g_back.count = GAMEPAD_SLOTS;
   for (Gamepad& p : g_back.pads) {

@@ -130,8 +130,14 @@ void InstancePool_Free(void* block) {
   --g_used;
   if (!s->open) Open(s);
   if (--s->used > 0) return;
-  // An empty slab goes back, unless it is the only one with room.
-  if (g_open == s && !s->next) return;
+  // An empty slab goes back, unless it is the only one with room; that one
+  // starts over, so that records made one after another are adjacent again
+  // (its freed list is in the order the last records went).
+  if (g_open == s && !s->next) {
+    s->freed = nullptr;
+    s->bumped = 0;
+    return;
+  }
   Close(s);
   --g_slabs;
   munmap(s, kSlabBytes);

@@ -67,13 +67,17 @@ bool Game_Prepare() {
   return true;
 }
 
-bool Run_DoTheWork(const GameLink* link) {
+void Run_ResetDraws() {
   std::srand(C_RANDOM_SEED);
+  Random_Seed(RUNTIME_RANDOM_SEED);
+  Compare_Epsilon = COMPARE_EPSILON_DEFAULT;
+}
+
+bool Run_DoTheWork(const GameLink* link) {
   // A run restarted in the same process starts as the first did: the same
   // random sequence and the default comparison tolerance, whatever the last
   // run drew or set.
-  Random_Seed(RUNTIME_RANDOM_SEED);
-  Compare_Epsilon = COMPARE_EPSILON_DEFAULT;
+  Run_ResetDraws();
   std::string error;
   if (!LoadGameData(&error)) {
     rel_csol.Output("The game data \"%s\" cannot be loaded: %s\n", DataFilePath, error.c_str());

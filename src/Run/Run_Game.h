@@ -8,6 +8,9 @@
 // False when a step failed (the run then goes straight to its end).
 struct GameLink;
 bool Run_DoTheWork(const GameLink* link);
+// The random sequences and the comparison tolerance as a run starts with
+// them, whatever an earlier run in the process drew or set.
+void Run_ResetDraws();
 // The preparation steps, each announced: Extension_Prepare(),
 // Code_Constant_Prepare(), Script_Prepare(), TimeLine_Prepare(),
 // Object_Prepare(), Room_Prepare(), Sound_Prepare(), InitGraphics().

@@ -23,6 +23,7 @@
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Text.h"
 #include "Graphics_API/Graphics_API_PageDecode.h"
+#include "Graphics_API/Graphics_API_Shader.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Function/Function_3D.h"
 #include "Function/Function_File.h"
@@ -156,6 +157,9 @@ void Shutdown() {
          DebugOverlay_PrintFpsStats();
        }},
       {"Function_3D_Shutdown", Function_3D_Shutdown},
+      // The game's shaders go with it: a next game without shaders of its
+      // own would otherwise find these at its indices.
+      {"Shader_FreeAll", Shader_FreeAll},
       {"Graphics_Shutdown", Graphics_Shutdown},
       {"Window_Destroy", Window_Destroy},
   };
@@ -164,7 +168,16 @@ void Shutdown() {
     f.free();
   }
   Code_Error_FreeForm();
+  // What the start installed for the run goes with it: an error reported
+  // after the end is not put on the dialog of a window that is gone nor
+  // told in the context of an event or stack that is gone, and the next
+  // start finds its save area afresh.
   Async_SetDispatcher(nullptr);
+  Code_Error_SetDialog(nullptr);
+  Code_Error_SetInputClear(nullptr);
+  Code_Error_SetContextProvider(nullptr);
+  Code_Error_SetStackProvider(nullptr);
+  LoadSave_Reset();
 }
 
 // The start-up steps up to "Do The Work"; false when the run cannot start

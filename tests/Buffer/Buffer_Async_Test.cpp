@@ -287,6 +287,7 @@ TEST(BufferAsyncOnDisk, GroupFolderLivesInTheSaveArea) {
   std::string pattern = (fs::temp_directory_path() / "vx_buffer_async_XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path root = pattern;
+  BufferFiles_Install(nullptr);  // the stand-in, whatever a run before installed
   BufferFiles_SetRoots((root / "save").c_str(), (root / "game").c_str());
   int b = Buffer_Create(3, BUFFER_FIXED, 1);
   std::memcpy(Buffer_Get(b)->Data(), "rig", 3);

@@ -25,6 +25,7 @@ class BufferFiles : public ::testing::Test {
     game = root / "game";
     fs::create_directories(save);
     fs::create_directories(game);
+    BufferFiles_Install(nullptr);  // the stand-in, whatever a run before installed
     BufferFiles_SetRoots(save.c_str(), game.c_str());
   }
   void TearDown() override {

@@ -41,6 +41,7 @@ class RequestTest : public testing::Test {
   void SetUp() override {
     dbg_csol.SetCapture(&debug);
     rel_csol.SetCapture(&output);
+    Debug_ForgetRepeatedLines();  // as a new peer's connection does
   }
   void TearDown() override {
     dbg_csol.SetCapture(nullptr);

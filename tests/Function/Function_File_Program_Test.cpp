@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +17,28 @@
 namespace {
 
 using Programs = FileBuiltinTest;
+
+// Environment variables a test sets, put back as they were when it ends.
+class SavedEnvironment {
+ public:
+  explicit SavedEnvironment(std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+      const char* v = std::getenv(n);
+      m_saved.push_back({n, v != nullptr, v ? v : ""});
+    }
+  }
+  ~SavedEnvironment() {
+    for (const Saved& s : m_saved) s.set ? setenv(s.name, s.value.c_str(), 1) : unsetenv(s.name);
+  }
+
+ private:
+  struct Saved {
+    const char* name;
+    bool set;
+    std::string value;
+  };
+  std::vector<Saved> m_saved;
+};
 
 TEST_F(Programs, ExecuteProgramWaitsAndReportsFailure) {
   std::string program = box.root + "/my prog.sh";
@@ -28,6 +52,7 @@ TEST_F(Programs, ExecuteProgramWaitsAndReportsFailure) {
 }
 
 TEST_F(Programs, EnvironmentAndParameters) {
+  const SavedEnvironment saved({"VX_TEST_VALUE", "LOCALAPPDATA", "APPDATA", "XDG_DATA_HOME", "HOME"});
   setenv("VX_TEST_VALUE", "grün", 1);
   EXPECT_EQ(Text("environment_get_variable", {"VX_TEST_VALUE"}), "grün");
   EXPECT_EQ(Text("environment_get_variable", {"VX_TEST_UNSET_NAME"}), "");

@@ -69,6 +69,7 @@ class GameFixture : public ::testing::Test {
     Variable_ClearTargetFlags();
     Run_RegisterVariables();
     Run_InstallServices();
+    Run_ResetDraws();  // as a run starts: the game's draws do not depend on the tests before
     EventLog().clear();
   }
   void TearDown() override {

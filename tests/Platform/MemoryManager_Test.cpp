@@ -30,6 +30,7 @@ void CountReport(const char*, const void*) { ++g_reports; }
 
 TEST(MemoryManager, DamagedGuardIsReportedNotFreed) {
   MemoryManager_SetErrorHandler(CountReport);
+  g_reports = 0;
   auto* p = static_cast<uint32_t*>(MEM_ALLOC(16));
   p[-3] = 0x12345678;  // the first guard word
   int64_t before = MemoryManager_Stats().badBlocks;

@@ -49,6 +49,7 @@ class AudioGroupTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(dir), nullptr);
     m_dir = dir;
     LoadSave_SetGameFolder(m_dir.c_str());
+    Async_FreeAll();  // only this test's load events are delivered
     vxbuilder::GameDef g;
     g.audio = {MakeWav(50)};  // group 1's images come with its own file
     g.audioGroups = {"audiogroup_default", "music"};
@@ -68,6 +69,7 @@ class AudioGroupTest : public ::testing::Test {
     AudioGroup_SoundLoadedHook = nullptr;
     SoundSystem_Quit();
     Sound_FreeAll();
+    DS_FreeAll();  // the load events' maps, as the run's end frees them
     DataFile_Release();
     LoadSave_Reset();
     std::system(("rm -rf " + m_dir).c_str());

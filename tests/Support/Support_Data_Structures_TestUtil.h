@@ -69,6 +69,7 @@ class DsTest : public ::testing::Test {
     DS_SetErrorReporter(Capture);
     rel_csol.SetEchoToStdout(false);
     rel_csol.SetCapture(&console);
+    DS_FreeAll();  // the structures (and tables) of whatever ran before are not this test's
     baseline = MemoryManager_Stats().liveBlocks;
     badBaseline = MemoryManager_Stats().badBlocks;
   }
