@@ -116,18 +116,21 @@ bool RunnerCallExtension(int32_t index, CObjInstance* self, CObjInstance* other,
   return true;
 }
 
-ScriptValue* RunnerVariableCell(CObjInstance* inst, int32_t id) {
+// The cells, inline for Code_VariableCell and behind the table's entries.
+[[gnu::always_inline]] inline ScriptValue* InstanceCell(CObjInstance* inst, int32_t id) {
   if (!inst || id < VARIABLE_USER_BASE) return nullptr;
   InstanceHead* head = Instance_Head(inst);
   const int32_t slot = Variable_Instance_SlotOf(id);
   if (slot >= 0 && head->slots) return &head->slots[slot];
   return head->variables ? head->variables->Find(id) : nullptr;
 }
-ScriptValue* RunnerGlobalCell(int32_t id) {
+[[gnu::always_inline]] inline ScriptValue* GlobalCell(int32_t id) {
   const int32_t slot = Variable_Global_SlotOf(id);
   if (slot >= 0) return &Global_Slots[slot];
   return Variable_Global_List()->Find(id);
 }
+ScriptValue* RunnerVariableCell(CObjInstance* inst, int32_t id) { return InstanceCell(inst, id); }
+ScriptValue* RunnerGlobalCell(int32_t id) { return GlobalCell(id); }
 ScriptValue* RunnerLocalsCell(void* locals, int32_t id) {
   return static_cast<CVariableList*>(locals)->Find(id);
 }
@@ -158,10 +161,10 @@ ScriptValue* Code_VariableCell(int32_t target, int32_t id, CObjInstance* self, C
   if (s->variableCell == RunnerVariableCell && s->globalCell == RunnerGlobalCell &&
       s->globalIsDefined == RunnerGlobalIsDefined) {
     switch (target) {
-      case TARGET_SELF: return RunnerVariableCell(self, id);
-      case TARGET_OTHER: return RunnerVariableCell(other, id);
-      case TARGET_GLOBAL: return RunnerGlobalCell(id);
-      case TARGET_UNSPECIFIED: return Variable_Global_IsDefined(id) ? RunnerGlobalCell(id) : RunnerVariableCell(self, id);
+      case TARGET_SELF: return InstanceCell(self, id);
+      case TARGET_OTHER: return InstanceCell(other, id);
+      case TARGET_GLOBAL: return GlobalCell(id);
+      case TARGET_UNSPECIFIED: return Variable_Global_IsDefined(id) ? GlobalCell(id) : InstanceCell(self, id);
       default: return nullptr;
     }
   }

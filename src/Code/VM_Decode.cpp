@@ -59,6 +59,11 @@ bool PlainReference(uint32_t ref, bool add) {
          (VM_REF_NOINDEX | VM_REF_TARGET_WORD | (add ? VM_REF_ADD : 0u));
 }
 
+// The same for a read: the add bit is not looked at.
+bool PlainRead(uint32_t ref) {
+  return (ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) == (VM_REF_NOINDEX | VM_REF_TARGET_WORD);
+}
+
 void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
   const uint32_t w = WordAt(code, length, at);
   const uint32_t op = w >> 24;
@@ -72,8 +77,7 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
       s->next = at + 8;
       return;
     }
-    if ((ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) != (VM_REF_NOINDEX | VM_REF_TARGET_WORD))
-      return;
+    if (!PlainRead(ref)) return;
     s->target = target;
     s->id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
     s->kind = VMS_VAR;
@@ -105,8 +109,7 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
       }
     } else if ((WordAt(code, length, at + 8) >> 24) == OP_PUSH && VM_T1(WordAt(code, length, at + 8)) == VT_V &&
                at + 20 <= length &&
-               (WordAt(code, length, at + 12) & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) ==
-                   (VM_REF_NOINDEX | VM_REF_TARGET_WORD) &&
+               PlainRead(WordAt(code, length, at + 12)) &&
                ArithmeticOf(WordAt(code, length, at + 16), 0x00550000u) >= 0) {
       s->kind = static_cast<uint8_t>(VMS_VAR2_ADD + ArithmeticOf(WordAt(code, length, at + 16), 0x00550000u));
       s->target2 = int16_t(WordAt(code, length, at + 8) & 0xFFFFu);
@@ -116,6 +119,20 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
                WordAt(code, length, at + 12) == VM_BREAK_INDEXCHECK && at + 16 <= length) {
       s->kind = VMS_VAR_INDEX;
       s->next = at + 16;
+      // A second index after a row stride: a[i, j].
+      const uint32_t second = WordAt(code, length, at + 24), secondRef = WordAt(code, length, at + 28);
+      if ((WordAt(code, length, at + 16) & kWordTypes) == kPushE &&
+          ArithmeticOf(WordAt(code, length, at + 20), 0x00220000u) == 2 && (second >> 24) == OP_PUSH &&
+          VM_T1(second) == VT_V && PlainRead(secondRef) &&
+          (WordAt(code, length, at + 32) & kWordTypes) == kConvVI &&
+          WordAt(code, length, at + 36) == VM_BREAK_INDEXCHECK &&
+          ArithmeticOf(WordAt(code, length, at + 40), 0x00220000u) == 0 && at + 44 <= length) {
+        s->kind = VMS_VAR_INDEX2;
+        s->k = int16_t(WordAt(code, length, at + 16) & 0xFFFFu);
+        s->target2 = int16_t(second & 0xFFFFu);
+        s->id2 = static_cast<int32_t>(secondRef & VM_REF_ID_MASK);
+        s->next = at + 44;
+      }
     }
     return;
   }
@@ -202,7 +219,7 @@ VMDecoded* Build(const VMBuffer* code) {
     std::memcpy(&w, code->data + at, 4);
     VMStep* s = &d->steps[at / 4];
     DecodeAt(code->data, code->length, at, s);
-    if (s->kind != VMS_INT && s->kind != VMS_INT_MUL) {
+    if (s->kind != VMS_INT && s->kind != VMS_INT_MUL && s->kind != VMS_VAR_INDEX2) {
       s->cacheAt = static_cast<uint8_t>(s->id & 31);
       s->key = s->id + 1;
     }

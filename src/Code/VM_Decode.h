@@ -29,6 +29,8 @@ enum VMStepKind : uint8_t {
   VMS_VAR_COMPARE,    // push.v, push.e/push.i k, slt..sgt.i.v
   VMS_VAR_BRANCH,     // the same, then bt or bf
   VMS_VAR_INDEX,      // push.v, conv.v.i, break -1 (an array index)
+  VMS_VAR_INDEX2,     // the two indices of a[i, j]: VMS_VAR_INDEX, push.e k, mul.i.i,
+                      // VMS_VAR_INDEX of the second variable, add.i.i
   VMS_ADD,            // push.e/push.i k, add/sub/mul.i.v on the top value
   VMS_SUB,
   VMS_MUL,
@@ -70,13 +72,13 @@ struct VMStep {
   int32_t next;    // the offset after the step's instructions
   int32_t jump;    // a branch step's target; the pop's offset for VMS_ADD_STORE..
   union {
-    int32_t k;    // the constant of VMS_INT and VMS_INT_MUL
+    int32_t k;    // the constant of VMS_INT, VMS_INT_MUL and VMS_VAR_INDEX2
     int32_t key;  // any other: id + 1, the variable's key in the locals' cache
   };
   union {
     double real;  // the constant as a real
     struct {
-      int32_t target2, id2;  // the second variable of VMS_VAR2_ADD..
+      int32_t target2, id2;  // the second variable of VMS_VAR2_ADD.. and VMS_VAR_INDEX2
     };
   };
 };

@@ -128,7 +128,7 @@ inline void SetCode(VMFrame* f, const VMBuffer* code) { SetCode(f, code, VM_Deco
 // Leaves the innermost script call: the caller's state and argument slots
 // come back; the callee's locals go. The top becomes the 16 bytes below the
 // record's end, where the caller finds the result.
-uint8_t* LeaveCall(VMFrame* f) {
+[[gnu::always_inline]] inline uint8_t* LeaveCall(VMFrame* f) {
   VMCallRecord* record = reinterpret_cast<VMCallRecord*>(f->frameBase);
   if (VM_Sampling()) VM_Profiler.end();  // the script's section
   --f->callDepth;
@@ -226,7 +226,7 @@ uint8_t* CallOutside(VMFrame* f, uint8_t* top, int32_t n, int32_t index, bool sc
   return top;
 }
 
-uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f) {
+[[gnu::always_inline]] inline uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f) {
   if (VM_T1(word) != VT_I) return VM_Error(f, "DoCall :: Execution Engine type error");
   int32_t n = static_cast<int32_t>(word & 0xFFFFu);
   int32_t index = VM_Load<int32_t>(operand);
@@ -623,7 +623,7 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
   // By VMStepKind.
   static void* const kSteps[VMS_COUNT] = {
       &&S_WORD,      &&S_VAR,       &&S_VAR_ADD,     &&S_VAR_SUB,     &&S_VAR_MUL,     &&S_VAR_ADD_STORE,
-      &&S_VAR_SUB_STORE, &&S_VAR_MUL_STORE, &&S_VAR2_ADD, &&S_VAR2_SUB, &&S_VAR2_MUL, &&S_VAR_COMPARE, &&S_VAR_BRANCH, &&S_VAR_INDEX, &&S_ADD,
+      &&S_VAR_SUB_STORE, &&S_VAR_MUL_STORE, &&S_VAR2_ADD, &&S_VAR2_SUB, &&S_VAR2_MUL, &&S_VAR_COMPARE, &&S_VAR_BRANCH, &&S_VAR_INDEX, &&S_VAR_INDEX2, &&S_ADD,
       &&S_SUB,       &&S_MUL,       &&S_ADD_STORE,   &&S_SUB_STORE,   &&S_MUL_STORE,   &&S_STORE,
       &&S_STORE_ADD, &&S_ADD_VV,    &&S_SUB_VV,      &&S_MUL_VV,      &&S_ADD_II,      &&S_SUB_II,
       &&S_MUL_II,    &&S_INT,       &&S_INT_MUL,     &&S_CONV_INDEX,  &&S_B,           &&S_BT,
@@ -823,6 +823,21 @@ S_VAR_INDEX: {
     pc = step->jump;                                             \
     goto S_WORD;                                                 \
   }
+S_VAR_INDEX2: {
+  bool argument = false;
+  const ScriptValue* v = ReadCellOf(f, step->target, step->id, &argument);
+  if (!v || v->kind != VALUE_REAL) goto S_WORD;
+  const int32_t i = VM_Trunc32(v->real);
+  if (static_cast<uint32_t>(i) >= uint32_t(ARRAY_ROW_STRIDE)) goto S_WORD;
+  const ScriptValue* w = ReadCellOf(f, step->target2, step->id2, &argument);
+  if (!w || w->kind != VALUE_REAL) goto S_WORD;
+  const int32_t j = VM_Trunc32(w->real);
+  if (static_cast<uint32_t>(j) >= uint32_t(ARRAY_ROW_STRIDE)) goto S_WORD;
+  top -= 8;
+  VM_Store<uint32_t>(top, static_cast<uint32_t>(i) * static_cast<uint32_t>(step->k) + static_cast<uint32_t>(j));
+  pc = step->next;
+  VM_STEP_PUSHED();
+}
 VM_ARITH(S_ADD, +)
 VM_ARITH(S_SUB, -)
 VM_ARITH(S_MUL, *)
