@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <regex>
 
 #include "Game/Game_RunFixture.h"
 #include "Game_Builtins.h"
@@ -321,10 +323,15 @@ TEST_F(NetSlowPeers, SixtyClientsThatNeverReadAndOneThatDoes) {
   watchdog.Disarm();
   for (int32_t client : g_net.clients)
     EXPECT_LE(Network_Slot(client)->socket->Queued(), NET_SEND_QUEUE_LIMIT);
-  const std::string full = "Network: send queue of socket 1 (127.0.0.1) is full";
-  const size_t at = debug.find(full);
-  EXPECT_NE(at, std::string::npos);
-  EXPECT_EQ(debug.find(full, at + 1), std::string::npos) << "once while it stays full";
+  // Which queue fills first depends on how the system sized each socket's
+  // buffers (it shrinks them under memory pressure), so any may; each full
+  // queue is reported once while it stays full.
+  const std::regex fullLine("Network: send queue of socket ([0-9]+) \\(127\\.0\\.0\\.1\\) is full");
+  std::map<std::string, int> reports;  // by socket
+  for (auto it = std::sregex_iterator(debug.begin(), debug.end(), fullLine); it != std::sregex_iterator(); ++it)
+    ++reports[(*it)[1].str()];
+  EXPECT_FALSE(reports.empty());
+  for (const auto& [socket, count] : reports) EXPECT_EQ(count, 1) << "socket " << socket << ": once while it stays full";
   g_net.send = false;
   Step(30);  // the reader has all it was sent
   readerThread.Join();
