@@ -97,6 +97,9 @@ class AudioFixture : public ::testing::Test {
     ASSERT_TRUE(Audio_On()) << "no OpenAL device";
   }
   void TearDown() override {
+    // The channel count a test set stays for the next start of the sound
+    // system, as for a restarted game: the next test starts from the default.
+    Audio_SetChannelCount(128);
     SoundSystem_Quit();
     Sound_FreeAll();
   }
