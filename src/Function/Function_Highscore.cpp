@@ -2,7 +2,7 @@
 
 #include "Code/Code_Args.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "IO/IO_Highscore.h"
 #include "IO/IO_Input.h"
 #include "Platform/Console.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "IO/IO_DialogAnswers.h"
 #include "IO/IO_DialogBox.h"
 #include "IO/IO_DialogFont.h"

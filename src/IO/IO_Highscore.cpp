@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Base/Base_String.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Text.h"
 #include "IO/LoadSave.h"

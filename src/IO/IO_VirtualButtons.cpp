@@ -12,7 +12,7 @@
 #include "Base/Base_String.h"
 #include "Buffer/Buffer_Class.h"
 #include "Code/Code_Constant.h"
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "Graphics_API/Graphics_API_PixelState.h"
 #include "Function/Function_Service.h"
 #include "Graphics/Graphics_AppSurface.h"
