@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics/Graphics_GUI.h"
 #include "IO/IO_ServiceInput.h"
 

@@ -15,7 +15,7 @@
 #include "Code/Code_Value.h"
 #include "Graphics_API/Graphics_API_PixelState.h"
 #include "IO/IO_ServiceInput.h"
-#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics/Graphics_GUI.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
