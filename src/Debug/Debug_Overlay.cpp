@@ -159,6 +159,15 @@ void DebugOverlay_ResetStats() {
   DebugOverlay_FrameCount = 0;
 }
 
+namespace {
+void DeviceOpened() {
+  Debug_InstallGraphicsHooks();
+  DebugOverlay_Init();
+}
+// Wherever the overlay is linked in, the device starts it when it opens.
+const bool g_openCallAdded = (Graphics_AddOpenCall(DeviceOpened), true);
+}  // namespace
+
 void Debug_InstallGraphicsHooks() {
   GraphicsHooks& h = Graphics_Hooks;
   if (!h.profilerBegin) h.profilerBegin = [](int section) { Profiler_BeginSection(section); };

@@ -35,6 +35,8 @@ struct DebugOverlayAudioHooks {
 };
 extern DebugOverlayAudioHooks DebugOverlay_Audio;
 
+// Makes the font and starts the markers; the device runs it (with the hooks
+// below) each time it opens.
 void DebugOverlay_Init();
 void DebugOverlay_ResetMarkers();
 // colour: script colour with alpha on top (0xAABBGGRR); label: constant text.

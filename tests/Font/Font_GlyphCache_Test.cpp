@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Font/Font_Class.h"
-#include "Font/Font_FreeType.h"
+#include "Platform/Platform_FreeType.h"
 #include "Font_TestSupport.h"
 #include "Graphics/Graphics_Text.h"
 #include "Graphics_API/Graphics_API_Batch.h"
