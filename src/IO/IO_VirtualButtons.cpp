@@ -14,7 +14,7 @@
 #include "Code/Code_Constant.h"
 #include "Code/Code_Value.h"
 #include "Graphics_API/Graphics_API_PixelState.h"
-#include "Function/Function_Service.h"
+#include "IO/IO_ServiceInput.h"
 #include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics/Graphics_GUI.h"
 #include "Graphics_API/Graphics_API_Batch.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Background/Background_Main.h"
-#include "Buffer/Buffer_Async.h"
+#include "IO/IO_BufferAsync.h"
 #include "Buffer/Buffer_Error.h"
 #include "Buffer/Buffer_Table.h"
 #include "Code/VM_Exec.h"
