@@ -21,7 +21,7 @@
 #include "Debug/Debug_VM.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Font/Font_Main.h"
-#include "Graphics/Graphics_Text.h"
+#include "Font/Font_Text.h"
 #include "Graphics_API/Graphics_API_PageDecode.h"
 #include "Graphics_API/Graphics_API_Shader.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
