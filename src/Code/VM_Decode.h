@@ -54,6 +54,8 @@ enum VMStepKind : uint8_t {
   VMS_POPZ_V,         // popz.v (a call's result dropped)
   VMS_LOCAL_ELEMENT,  // push.v of a local's element (index and target on the stack)
   VMS_STORE_ELEMENT,  // pop.v.v into a local's element (index and target on the stack)
+  VMS_CALL,           // call.i of a script by its index (`id`, `op` arguments, at most 16)
+  VMS_RET_V,          // ret.v
   VMS_END,            // the end of the code (the entry after the last word)
   VMS_COUNT
 };

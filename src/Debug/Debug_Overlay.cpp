@@ -10,7 +10,7 @@
 #include "Debug/Debug_Profiler.h"
 #include "Debug/Debug_Remote.h"
 #include "Debug/Debug_Wire.h"
-#include "Graphics/Graphics_Text.h"
+#include "Font/Font_Text.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Matrix.h"

@@ -8,7 +8,7 @@
 
 #include "Code/Code_Call.h"
 #include "Code/Code_Constant.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Record.h"
 #include "Object/Object_Instance.h"
@@ -16,7 +16,7 @@
 #include "Data/Data_Image.h"
 #include "Data/Data_Folders.h"
 #include "Script/Script_Main.h"
-#include "Support/Support_DLL.h"
+#include "Extension/Extension_Library.h"
 #include "Variable/Variable_Arguments.h"
 
 namespace {

@@ -5,12 +5,12 @@
 
 #include <cstdio>
 
-#include "Buffer/Buffer_Async.h"
+#include "IO/IO_BufferAsync.h"
 #include "Buffer/Buffer_Class.h"
 #include "Buffer/Buffer_Codec.h"
 #include "Buffer/Buffer_Table.h"
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Buffer_Args.h"
 

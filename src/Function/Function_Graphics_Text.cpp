@@ -3,15 +3,15 @@
 // is, anything else as its text (Draw_ValueToText).
 #include <cstring>
 
-#include "Code/Code_Error.h"
-#include "Code/Code_ValueText.h"
+#include "Value/Value_Error.h"
+#include "Value/Value_Text.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "Function/Function_Graphics.h"
 #include "Function/Function_Graphics_Args.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_DrawTexture.h"
-#include "Graphics/Graphics_Text.h"
+#include "Font/Font_Text.h"
 #include "Platform/MemoryManager.h"
 
 using namespace graphics_args;

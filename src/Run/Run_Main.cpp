@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "Background/Background_Main.h"
-#include "Buffer/Buffer_Async.h"
+#include "IO/IO_BufferAsync.h"
 #include "Buffer/Buffer_Error.h"
 #include "Buffer/Buffer_Table.h"
 #include "Code/VM_Exec.h"
 #include "Code/Code_Constant.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Lex.h"
 #include "Code/Code_Phase_Compile.h"
@@ -21,7 +21,7 @@
 #include "Debug/Debug_VM.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Font/Font_Main.h"
-#include "Graphics/Graphics_Text.h"
+#include "Font/Font_Text.h"
 #include "Graphics_API/Graphics_API_PageDecode.h"
 #include "Graphics_API/Graphics_API_Shader.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"

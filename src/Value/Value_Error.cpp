@@ -1,0 +1,177 @@
+#include "Value/Value_Error.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Base/Base_String.h"
+#include "Platform/Console.h"
+#include "Platform/Platform_Files.h"
+#include "Platform/MemoryManager.h"
+#include "Session/Session_State.h"
+
+bool Code_ErrorOccurred = false;
+bool Code_ShowErrors = true;
+bool Code_ExitTargetMode = false;
+bool Code_ErrorsSuppressed = false;
+char* Code_LastError = nullptr;
+ErrorFormRecord Code_ErrorForm = {nullptr, false};
+
+namespace {
+
+bool g_runAborted = false;
+ErrorContextProvider g_context = nullptr;
+ErrorStackProvider g_stack = nullptr;
+ErrorDialogHandler g_dialog = nullptr;
+ErrorDebuggerHandler g_debugger = nullptr;
+ErrorInputClearHandler g_inputClear = nullptr;
+
+constexpr int TAB_WIDTH = 4;
+
+// The form's text: the first line as a header with a rule under it, tabs
+// expanded to spaces, every line break (CR LF, CR, LF) as one LF.
+char* LayOutForm(const char* text) {
+  if (!text) text = "";
+  size_t header = std::strcspn(text, "\r\n");
+  size_t n = std::strlen(text);
+  char* out = static_cast<char*>(MEM_ALLOC(n * TAB_WIDTH + header + 3));
+  char* w = out;
+  for (size_t i = 0; i < n; ++i) {
+    char c = text[i];
+    if (i == header) {  // the rule under the header line
+      *w++ = '\n';
+      std::memset(w, '_', header);
+      w += header;
+    }
+    if (c == '\t') {
+      for (int k = 0; k < TAB_WIDTH; ++k) *w++ = ' ';
+    } else if (c == '\r') {
+      *w++ = '\n';
+      if (text[i + 1] == '\n') ++i;
+    } else {
+      *w++ = c;
+    }
+  }
+  if (header == n) {
+    *w++ = '\n';
+    std::memset(w, '_', header);
+    w += header;
+  }
+  *w = '\0';
+  return out;
+}
+
+void Abort() {
+  g_runAborted = true;
+  New_Room = ROOM_ABORT;
+  Run_QuitPosted = true;
+}
+
+}  // namespace
+
+void Code_SetLastError(const char* text) {
+  char* copy = String_Duplicate(text);
+  MemoryManager_Free(Code_LastError);
+  Code_LastError = copy;
+}
+
+bool Code_Error_RunAborted() { return g_runAborted; }
+
+void Code_Error_Reset() {
+  g_runAborted = false;
+  Code_ErrorOccurred = false;
+  Code_SetLastError(nullptr);
+}
+
+void Code_Error_CreateForm() {
+  Code_Error_FreeForm();
+  Code_ErrorForm.ignoreAllowed = false;
+}
+
+void Code_Error_FreeForm() {
+  MemoryManager_Free(Code_ErrorForm.text);
+  Code_ErrorForm.text = nullptr;
+}
+
+void Code_Error_SetContextProvider(ErrorContextProvider fn) { g_context = fn; }
+void Code_Error_SetStackProvider(ErrorStackProvider fn) { g_stack = fn; }
+void Code_Error_SetDialog(ErrorDialogHandler fn) { g_dialog = fn; }
+void Code_Error_SetDebugger(ErrorDebuggerHandler fn) { g_debugger = fn; }
+void Code_Error_SetInputClear(ErrorInputClearHandler fn) { g_inputClear = fn; }
+
+bool Code_Error_ShowForm(const char* text, bool ignoreAllowed) {
+  char* laidOut = LayOutForm(text);
+  MemoryManager_Free(Code_ErrorForm.text);
+  Code_ErrorForm.text = laidOut;
+  Code_ErrorForm.ignoreAllowed = ignoreAllowed;
+  if (g_debugger && g_debugger(laidOut)) return false;
+  if (!g_dialog) return false;
+  return g_dialog() == 1;
+}
+
+void Code_Error_Show(const char* text, bool fatal) {
+  if (g_runAborted) return;  // the run is over: later errors are not news
+  if (!text) text = "";
+  bool abort = false;
+  if (Code_ShowErrors) abort = Code_Error_ShowForm(text, !fatal);
+  Code_SetLastError(text);
+  size_t n = std::strlen(text);
+  rel_csol.Output("ERROR!!! :: %s%s", text, (n && text[n - 1] == '\n') ? "" : "\n");
+  Code_ErrorOccurred = true;
+  if (g_inputClear) g_inputClear();
+  if (fatal || abort) Abort();
+}
+
+void Code_Error_Report(const char* text, bool fatal) {
+  if (g_runAborted) return;
+  if (!text) text = "";
+  // The heading is bounded; the cause is kept whole whatever its length, and
+  // the call stack follows within its own bounded buffer.
+  char heading[CODE_ERROR_TEXT_SIZE];
+  const char* prefix = fatal ? "FATAL " : "";
+  ErrorContext ctx = {};
+  if (!g_context || !g_context(&ctx)) ctx = ErrorContext{};
+  if (ctx.timelineName) {
+    std::snprintf(heading, sizeof heading, "%sERROR in timeline %.200s\nof step %d\n\n", prefix, ctx.timelineName,
+                  ctx.step);
+  } else if (ctx.eventName || ctx.objectName) {
+    std::snprintf(heading, sizeof heading, "%sERROR in object %.200s, action %d\nof %.200s\n\n", prefix,
+                  ctx.objectName ? ctx.objectName : "<undefined>", ctx.action,
+                  ctx.eventName ? ctx.eventName : "<Unknown Event>");
+  } else {
+    std::snprintf(heading, sizeof heading, "%sERROR\n\n", prefix);
+  }
+  std::string report = std::string(heading) + text;
+  if (g_stack) {
+    if (!report.empty() && report.back() != '\n') report += '\n';
+    char stack[CODE_ERROR_TEXT_SIZE];
+    stack[0] = '\0';
+    g_stack(stack, sizeof stack);
+    report += stack;
+  }
+  Code_Error_Show(report.c_str(), fatal);
+}
+
+void Runtime_Error(const char* fmt, ...) {
+  if (Code_ErrorsSuppressed) {
+    Code_ErrorOccurred = true;
+    return;
+  }
+  char text[CODE_ERROR_TEXT_SIZE];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  Code_Error_Report(text, true);
+  if (Code_ExitTargetMode) {
+    New_Room = ROOM_END_GAME;
+    return;
+  }
+  // Leave at once: no static destructors racing the worker threads; the
+  // consoles and open streams are flushed first.
+  std::fflush(nullptr);
+  File_DeleteTempFolderNow();
+  std::_Exit(CODE_FATAL_EXIT_CODE);
+}
