@@ -65,6 +65,8 @@ enum VMStepKind : uint8_t {
   VMS_EXPR,
   VMS_EXPR_STORE,
   VMS_EXPR_BRANCH,
+  VMS_CALL,           // call.i of a script by its index (`id`, `op` arguments, at most 16)
+  VMS_RET_V,          // ret.v
   VMS_END,            // the end of the code (the entry after the last word)
   VMS_COUNT
 };
