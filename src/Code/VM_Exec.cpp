@@ -71,6 +71,7 @@ uint8_t* GrowStack(VMFrame* f, uint8_t* top) {
   f->stackBase = base;
   f->stackSize = newSize;
   f->frameBase += shift;
+  VM_MoveCallRecords(f, shift);
   return top + shift;
 }
 
@@ -487,7 +488,7 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
       &&S_MUL_II,    &&S_INT,       &&S_INT_MUL,     &&S_CONV_INDEX,  &&S_B,           &&S_BT,
       &&S_BF,
       &&S_POPZ_V, &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&S_LOOP_ADD, &&S_LOOP_SUB, &&S_EXPR,
-      &&S_EXPR_STORE, &&S_EXPR_BRANCH, &&S_CALL, &&S_RET_V, &&next,
+      &&S_EXPR_STORE, &&S_EXPR_BRANCH, &&S_CALL, &&S_RET_V, &&S_END,
   };
   const int64_t limitDistance = StackEnd(f) - f->frameBase;  // the result limit, kept across growth
   uint8_t* top = f->frameBase;
@@ -894,6 +895,14 @@ S_RET_V: {
   if (!steps) goto next;
   VM_STEP();
 }
+// The end of the code: inside a call, real 0 to the caller (as exit there).
+S_END:
+  if (f->callDepth == 0) goto next;
+  top = VM_LeaveCall(f);
+  *VM_ValueAt(top) = Value_MakeReal(0);
+  VM_RELOAD();
+  if (!steps) goto next;
+  VM_STEP();
 
 L_PUSH:
   switch (VM_T1(word)) {
