@@ -12,7 +12,7 @@
 #include "Extension/Extension_Main.h"
 #include "Run/Run_ChunkDispatch.h"
 #include "Data/Data_Image.h"
-#include "Support/Support_DLL.h"
+#include "Extension/Extension_Library.h"
 
 namespace {
 

@@ -231,6 +231,18 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
     s->kind = VMS_POPZ_V, s->next = at + 4;
     return;
   }
+  if (op == OP_CALL && VM_T1(w) == VT_I && at + 8 <= length) {
+    const int32_t index = static_cast<int32_t>(WordAt(code, length, at + 4));
+    const uint32_t n = w & 0xFFFFu;
+    if (index >= 100000 && index < 500000 && index != VM_SCRIPT_EXECUTE && n <= 16u /* the argument slots */) {
+      s->kind = VMS_CALL, s->id = index - 100000, s->op = static_cast<uint8_t>(n), s->next = at + 8;
+    }
+    return;
+  }
+  if (op == OP_RET && VM_T1(w) == VT_V) {
+    s->kind = VMS_RET_V, s->next = at + 4;
+    return;
+  }
   if (op == OP_B || op == OP_BT || op == OP_BF) {
     s->kind = op == OP_B ? VMS_B : op == OP_BT ? VMS_BT : VMS_BF;
     s->jump = at + 4 * VM_BranchOffset(w);

@@ -54,6 +54,8 @@ enum VMStepKind : uint8_t {
   VMS_POPZ_V,         // popz.v (a call's result dropped)
   VMS_LOCAL_ELEMENT,  // push.v of a local's element (index and target on the stack)
   VMS_STORE_ELEMENT,  // pop.v.v into a local's element (index and target on the stack)
+  VMS_CALL,           // call.i of a script by its index (`id`, `op` arguments, at most 16)
+  VMS_RET_V,          // ret.v
   // An element of a local array by indices of plain variables: push.e of
   // the local target, the indices as VMS_VAR_INDEX or (with the row stride)
   // VMS_VAR_INDEX2 read them (the step after this one), then:

@@ -3,7 +3,6 @@
 // with-blocks, dup, popz, break words and the machine's error.
 #include "Code/VM_Exec.h"
 
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -11,15 +10,14 @@
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Error.h"
-#include "Code/Code_Function.h"
 #include "Code/Code_Interp.h"
 #include "Code/Code_Phase_Services.h"
 #include "Code/Code_Tree.h"
+#include "Code/VM_Call.h"
 #include "Code/VM_Decode.h"
 #include "Code/VM_Internal.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Variable/Variable_Arguments.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VM_LEAK_CHECKER 1
@@ -50,33 +48,13 @@ VMErrorHandler g_errorHandler = DefaultErrorHandler;
 void (*g_pump)() = nullptr;
 int32_t g_nesting = 0;
 
-// The record a script call leaves on the machine's stack; it ends where the
-// caller's stack top was before it pushed the arguments.
-struct VMCallRecord {
-  int32_t pc;
-  int32_t argCount;
-  int32_t slotHigh;       // the caller's bound on its used argument slots
-  int32_t unused;
-  int64_t frameDistance;  // the caller's frame base as a distance from the stack's end
-  CObjInstance* self;
-  CObjInstance* other;
-  const VMBuffer* codeBuffer;
-  const VMStep* steps;
-  const VMBuffer* debugInfo;
-  const char* source;
-  const char* name;
-  void* locals;
-  ScriptValue slots[SCRIPT_ARGUMENT_SLOTS];  // last: the arguments end where the record ends
-};
-static_assert(offsetof(VMCallRecord, slots) + sizeof(VMCallRecord::slots) == sizeof(VMCallRecord));
-
 // Stack blocks replaced by growth stay until the run ends: nothing may come
 // to live at an address a value of this run was moved away from.
 struct OldBlock {
   OldBlock* next;
 };
 
-uint8_t* StackEnd(const VMFrame* f) { return f->stackBase + f->stackSize; }
+uint8_t* StackEnd(const VMFrame* f) { return VM_StackEnd(f); }
 
 // Moves the stack into a block twice as large (deep recursion would
 // otherwise copy the stack once per 16 KB of growth); null (after the error)
@@ -118,51 +96,7 @@ struct StackPool {
 };
 thread_local StackPool t_stacks;
 
-inline void SetCode(VMFrame* f, const VMBuffer* code, const VMStep* steps) {
-  f->codeBuffer = code;
-  f->code = code ? code->data : nullptr;
-  f->codeLength = code ? code->length : 0;
-  f->steps = steps;
-}
-inline void SetCode(VMFrame* f, const VMBuffer* code) { SetCode(f, code, VM_DecodedSteps(code)); }
-
-// Leaves the innermost script call: the caller's state and argument slots
-// come back; the callee's locals go. The top becomes the 16 bytes below the
-// record's end, where the caller finds the result.
-[[gnu::always_inline]] inline uint8_t* LeaveCall(VMFrame* f) {
-  VMCallRecord* record = reinterpret_cast<VMCallRecord*>(f->frameBase);
-  if (VM_Sampling()) VM_Profiler.end();  // the script's section
-  --f->callDepth;
-  if (f->locals) VM_LocalsFree(f->locals);
-  f->locals = record->locals;
-  f->self = record->self;
-  f->other = record->other;
-  f->pc = record->pc;
-  SetCode(f, record->codeBuffer, record->steps);
-  f->debugInfo = record->debugInfo;
-  f->source = record->source;
-  f->name = record->name;
-  f->frameBase = StackEnd(f) - record->frameDistance;
-  Script_ArgumentCount = record->argCount;
-  // One pass over the slots either side used: the callee's released, the
-  // caller's put back, the rest real 0 again.
-  const int32_t high = record->slotHigh;
-  const int32_t used = VM_ArgumentSlotHigh > high ? VM_ArgumentSlotHigh : high;
-  for (int32_t i = 0; i < used; ++i) {
-    ScriptValue* slot = &Script_Arguments[i];
-    FreeValue(slot);
-    if (i < high) {
-      slot->v64 = record->slots[i].v64;
-      slot->kind = record->slots[i].kind;
-      Value_Moved(slot, &record->slots[i]);
-    } else {
-      slot->v64 = 0;
-      slot->kind = VALUE_REAL;
-    }
-  }
-  VM_ArgumentSlotHigh = high;
-  return reinterpret_cast<uint8_t*>(record + 1) - 16;
-}
+inline void SetCode(VMFrame* f, const VMBuffer* code) { VM_SetCode(f, code, VM_DecodedSteps(code)); }
 
 // A value made from the top item of type t (ret of a type other than .v).
 ScriptValue TakeItem(uint32_t t, uint8_t* at) {
@@ -180,146 +114,6 @@ ScriptValue TakeItem(uint32_t t, uint8_t* at) {
     default: break;
   }
   return v;
-}
-
-void PutValue(uint8_t* at, ScriptValue* v) {
-  std::memcpy(at, v, 16);
-  Value_Moved(VM_ValueAt(at), v);
-}
-
-// ---- calls ----------------------------------------------------------------------
-
-void ReleaseArguments(uint8_t* top, int32_t n) {
-  for (int32_t k = 0; k < n; ++k) FreeValue(VM_ValueAt(top + 16 * k));
-}
-
-// A call of a built-in or extension, or of a script that runs outside the
-// frame: the n arguments are replaced by the result.
-uint8_t* CallOutside(VMFrame* f, uint8_t* top, int32_t n, int32_t index, bool script) {
-  const CodeServices* s = Code_Services();
-  ScriptValue result = Value_MakeReal(0);
-  ScriptValue* args = VM_ValueAt(top);
-  bool ok = true;
-  if (index >= 500000) {
-    ScriptValue padded[16];
-    for (int32_t k = 0; k < 16; ++k) padded[k] = k < n ? args[k] : Value_MakeReal(0);
-    ok = s->callExtension(index - 500000, f->self, f->other, n, padded, &result);
-  } else if (script) {
-    if (VM_Trace) dbg_csol.Output("script call = %d\n", index);
-    ok = s->callScript(index, f->self, f->other, n, &result, args);
-  } else if (VM_Sampling()) {
-    VM_Profiler.begin(0, index);
-    s->callBuiltin(index, &result, f->self, f->other, n, args);
-    if (VM_Sampling()) VM_Profiler.end();
-  } else {
-    s->callBuiltin(index, &result, f->self, f->other, n, args);
-  }
-  VM_CurrentFrame = f;
-  ReleaseArguments(top, n);
-  top += 16 * n - 16;
-  PutValue(top, &result);
-  if (!ok && script) {
-    // The callee reported its own error (the tree interpreter's way); the
-    // machine stops as on any error.
-    f->failed = true;
-    return nullptr;
-  }
-  return top;
-}
-
-[[gnu::always_inline]] inline uint8_t* DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f) {
-  if (VM_T1(word) != VT_I) return VM_Error(f, "DoCall :: Execution Engine type error");
-  int32_t n = static_cast<int32_t>(word & 0xFFFFu);
-  int32_t index = VM_Load<int32_t>(operand);
-  if (n > SCRIPT_ARGUMENT_SLOTS) return VM_Error(f, "DoCall :: too many arguments (%d, at most 16)", n);
-  if (index < 100000) {
-    if (VM_Trace) {
-      const BuiltinFunction* entry = Code_Function_Get(index);
-      dbg_csol.Output("func call = %s\n", entry ? entry->name : "<unknown>");
-    }
-    return CallOutside(f, top, n, index, false);
-  }
-  if (index >= 500000) return CallOutside(f, top, n, index, false);
-  int32_t script = index - 100000;
-  if (index == VM_SCRIPT_EXECUTE) {
-    if (n < 1) return VM_Error(f, "script_execute :: no script index given");
-    ScriptValue* first = VM_ValueAt(top);
-    if (first->Kind() != VALUE_REAL && first->Kind() != VALUE_INT32 && first->Kind() != VALUE_INT64)
-      return VM_Error(f, "Wrong type of arguments to script_execute.");
-    script = first->Kind() == VALUE_REAL ? static_cast<int32_t>(std::nearbyint(first->real))
-             : first->Kind() == VALUE_INT32 ? first->v32
-                                            : static_cast<int32_t>(first->v64);
-    top += 16;
-    --n;
-  }
-  const CodeServices* s = Code_Services();
-  VMCode callee{};
-  const int32_t found = s->scriptBytecode ? s->scriptBytecode(script, &callee) : 0;
-  if (found < 0) return VM_Error(f, "call to non-existent script\n");
-  if (found == 0) return CallOutside(f, top, n, script, true);
-  if (!callee.code) {
-    // A script without code gives real 0.
-    ReleaseArguments(top, n);
-    top += 16 * n - 16;
-    *VM_ValueAt(top) = Value_MakeReal(0);
-    return top;
-  }
-  if (VM_Trace) dbg_csol.Output("script call = %s\n", callee.name ? callee.name : "");
-  if (VM_Sampling()) VM_Profiler.begin(1, callee.codeIndex);  // closed by the return
-  // The arguments move into the slots, the caller's slots into the call
-  // record, which ends where the arguments end (and covers them). Only the
-  // slots the caller may have used are kept; past them every slot is real 0
-  // already. The kept slots reach the arguments only when there are more
-  // than 16 of the two together: only then are the arguments copied first.
-  const int32_t high = VM_ArgumentSlotHigh;
-  const int32_t touched = n > high ? n : high;
-  ScriptValue copied[SCRIPT_ARGUMENT_SLOTS];
-  const ScriptValue* args = reinterpret_cast<const ScriptValue*>(top);
-  if (high + n > SCRIPT_ARGUMENT_SLOTS) {
-    std::memcpy(copied, top, 16 * static_cast<size_t>(n));
-    args = copied;
-  }
-  uint8_t* end = top + 16 * n;
-  VMCallRecord* record = reinterpret_cast<VMCallRecord*>(end - sizeof(VMCallRecord));
-  record->slotHigh = high;
-  for (int32_t k = 0; k < touched; ++k) {
-    ScriptValue* slot = &Script_Arguments[k];
-    if (k < high) {
-      record->slots[k].v64 = slot->v64;
-      record->slots[k].kind = slot->kind;
-      Value_Moved(&record->slots[k], slot);
-    }
-    if (k < n) {
-      slot->v64 = args[k].v64;
-      slot->kind = args[k].kind;
-      Value_Moved(slot, top + 16 * k);
-    } else {
-      slot->v64 = 0;
-      slot->kind = VALUE_REAL;
-    }
-  }
-  VM_ArgumentSlotHigh = n;
-  record->pc = f->pc;
-  record->argCount = Script_ArgumentCount;
-  record->frameDistance = StackEnd(f) - f->frameBase;
-  record->self = f->self;
-  record->other = f->other;
-  record->codeBuffer = f->codeBuffer;
-  record->steps = f->steps;
-  record->debugInfo = f->debugInfo;
-  record->source = f->source;
-  record->name = f->name;
-  record->locals = f->locals;
-  f->pc = 0;
-  SetCode(f, callee.code);
-  f->debugInfo = callee.debugInfo;
-  f->source = callee.source;
-  f->name = callee.name;
-  f->frameBase = reinterpret_cast<uint8_t*>(record);
-  f->locals = nullptr;
-  Script_ArgumentCount = n;
-  ++f->callDepth;
-  return reinterpret_cast<uint8_t*>(record);
 }
 
 // ---- with-blocks --------------------------------------------------------------------
@@ -469,7 +263,7 @@ uint8_t* DoDup(uint32_t word, uint8_t* top, VMFrame*) {
         ScriptValue one = Value_MakeReal(0);
         Value_Copy(&one, &copy);
         top -= 16;
-        PutValue(top, &one);
+        VM_PutValue(top, &one);
       }
       ReleaseValue(&copy);
       return top;
@@ -508,7 +302,7 @@ uint8_t* DoPopz(uint32_t word, uint8_t* top, VMFrame* f) {
 
 // Drops every call still open (after an error): locals, argument slots.
 void UnwindCalls(VMFrame* f) {
-  while (f->callDepth > 0) LeaveCall(f);
+  while (f->callDepth > 0) VM_LeaveCall(f);
 }
 
 // A fatal error abandons what is left on the stack: its items carry no
@@ -629,6 +423,7 @@ inline ScriptValue* StoreCell(VMFrame* f, const VMStep* step) {
 // (a watch is an expression; a debugger client must not hang the game).
 bool BranchTick(VMFrame* f) {
   if (g_pump) g_pump();
+  VM_ForgetCallTargets();
   if (VM_WatchMode && ++VM_WatchTicks > 256) {
     VM_Error(f, "watch runs too long");
     return false;
@@ -651,8 +446,8 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
       &&S_STORE_ADD, &&S_ADD_VV,    &&S_SUB_VV,      &&S_MUL_VV,      &&S_ADD_II,      &&S_SUB_II,
       &&S_MUL_II,    &&S_INT,       &&S_INT_MUL,     &&S_CONV_INDEX,  &&S_B,           &&S_BT,
       &&S_BF,
-      &&S_POPZ_V, &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&S_ELEMENT_READ, &&S_ELEMENT_READ_ADD,
-      &&S_ELEMENT_STORE, &&next,
+      &&S_POPZ_V, &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&S_CALL, &&S_RET_V, &&S_ELEMENT_READ,
+      &&S_ELEMENT_READ_ADD, &&S_ELEMENT_STORE, &&next,
   };
   const int64_t limitDistance = StackEnd(f) - f->frameBase;  // the result limit, kept across growth
   uint8_t* top = f->frameBase;
@@ -727,6 +522,7 @@ next:
   if (VM_DebugActive && VM_DebugHook) {
     f->pc = f->instrOffset = pc;
     VM_DebugHook(f);
+    VM_ForgetCallTargets();
   }
   instr = pc;
   if (steps && !VM_DebugActive) {
@@ -980,7 +776,7 @@ S_LOCAL_ELEMENT: {
     ReleaseValue(&element);
     goto S_WORD;  // the push reports it
   }
-  PutValue(top, &element);
+  VM_PutValue(top, &element);
   pc = step->next;
   VM_STEP();
 }
@@ -997,6 +793,30 @@ S_STORE_ELEMENT: {
   VM_NoteStore(step->id);
   top += 32;
   pc = step->next;
+  VM_STEP();
+}
+// A script call whose target is cached (a script with bytecode and steps),
+// while neither the trace nor the profiler looks at calls.
+S_CALL: {
+  const VMCallTarget* t = VM_CachedCallTarget(step->id);
+  if (!t || VM_Trace || VM_Sampling()) goto S_WORD;
+  top = VM_EnterCall(f, top, step->op, step->next, t);
+  pc = 0;
+  code = f->code;
+  length = f->codeLength;
+  steps = t->steps;
+  VM_STEP_PUSHED();  // the record lies below the arguments
+}
+// ret.v inside a call: the value moves as it is to where the caller finds it.
+S_RET_V: {
+  if (f->callDepth == 0) goto S_WORD;
+  ScriptValue v;
+  std::memcpy(&v, top, 16);
+  Value_Moved(&v, top);
+  top = VM_LeaveCall(f);
+  VM_PutValue(top, &v);
+  VM_RELOAD();
+  if (!steps) goto next;
   VM_STEP();
 }
 // A local array's element by the indices the next step reads: in place
@@ -1320,7 +1140,7 @@ L_BF: {
 }
 L_CALL:
   VM_SYNC();
-  VM_CHECK(DoCall(word, top, operand, f));
+  VM_CHECK(VM_DoCall(word, top, operand, f));
   VM_RELOAD();
   VM_NEXT();
 L_PUSHENV:
@@ -1351,8 +1171,8 @@ L_RET: {
   if (VM_T1(word) == VT_V) std::memcpy(&v, top, 16), Value_Moved(&v, top);
   else v = TakeItem(VM_T1(word), top);
   VM_SYNC();
-  top = LeaveCall(f);
-  PutValue(top, &v);
+  top = VM_LeaveCall(f);
+  VM_PutValue(top, &v);
   VM_RELOAD();
   VM_NEXT();
 }
@@ -1410,7 +1230,7 @@ at_end:
 return_zero: {
   // Running off the end of a script, or exit inside one: real 0.
   VM_SYNC();
-  top = LeaveCall(f);
+  top = VM_LeaveCall(f);
   *VM_ValueAt(top) = Value_MakeReal(0);
   VM_RELOAD();
   VM_NEXT();
@@ -1509,6 +1329,7 @@ bool Run(const char* name, CObjInstance* self, CObjInstance* other, const VMBuff
   while (high > 0 && Script_Arguments[high - 1].kind == VALUE_REAL && Script_Arguments[high - 1].v64 == 0) --high;
   VM_ArgumentSlotHigh = high;
   VM_CurrentFrame = &frame;
+  VM_ForgetCallTargets();
   ++g_nesting;
   const bool ok = ExecLoop(&frame, result);
   --g_nesting;
@@ -1532,54 +1353,9 @@ bool Run(const char* name, CObjInstance* self, CObjInstance* other, const VMBuff
 }
 }  // namespace
 
-int32_t VM_CallerCount(const VMFrame* f) {
-  int32_t n = 0;
-  VMCaller c;
-  while (VM_GetCaller(f, n, &c)) ++n;
-  return n;
-}
-
-bool VM_GetCaller(const VMFrame* f, int32_t index, VMCaller* out) {
-  if (!f || index < 0 || index >= f->callDepth) return false;
-  const uint8_t* frameBase = f->frameBase;
-  const VMCallRecord* record = nullptr;
-  for (int32_t k = 0; k <= index; ++k) {
-    record = reinterpret_cast<const VMCallRecord*>(frameBase);
-    if (!record->codeBuffer) return false;
-    frameBase = f->stackBase + f->stackSize - record->frameDistance;
-  }
-  *out = VMCaller{record->codeBuffer, record->pc, record->self, record->other, record->argCount,
-                  record->slots, record->slotHigh, record->locals};
-  return true;
-}
-
 void VM_ForEachLocal(const void* locals, void (*fn)(void* context, int32_t id, const ScriptValue* value),
                      void* context) {
   const VMLocals* l = static_cast<const VMLocals*>(locals);
   if (!l) return;
   for (int32_t i = 0; i < l->count; ++i) fn(context, l->ids[i], &l->values[i]);
-}
-
-void VM_DescribeStack(char* out, size_t size) {
-  if (!out || size == 0) return;
-  out[0] = '\0';
-  const VMFrame* f = VM_CurrentFrame;
-  if (!f) return;
-  size_t used = 0;
-  auto add = [&](const char* name, const VMBuffer* debugInfo, const char* source, int32_t offset, bool first) {
-    const VMDebugEntry* entry = VM_DebugInfo_Find(debugInfo, offset);
-    const int32_t line = VM_GetLineNumber(entry, source, nullptr);
-    int n = line >= 0 ? std::snprintf(out + used, size - used, "%s%s (line %d)\n", first ? "stack frame is\n" : "called from - ",
-                                      name ? name : "<code>", line)
-                      : std::snprintf(out + used, size - used, "%s%s\n", first ? "stack frame is\n" : "called from - ",
-                                      name ? name : "<code>");
-    if (n > 0) used = used + static_cast<size_t>(n) < size ? used + static_cast<size_t>(n) : size - 1;
-  };
-  add(f->name, f->debugInfo, f->source, f->instrOffset, true);
-  const uint8_t* frameBase = f->frameBase;
-  for (int32_t depth = f->callDepth; depth > 0; --depth) {
-    const VMCallRecord* record = reinterpret_cast<const VMCallRecord*>(frameBase);
-    add(record->name, record->debugInfo, record->source, record->pc - 4, false);
-    frameBase = f->stackBase + f->stackSize - record->frameDistance;
-  }
 }

@@ -19,7 +19,7 @@
 #include "Debug/Debug_Remote.h"
 #include "Debug/Debug_VM.h"
 #include "Debug/Debug_Wire.h"
-#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Readback.h"

@@ -10,7 +10,7 @@
 #include "Debug/Debug_Profiler.h"
 #include "Debug/Debug_Remote.h"
 #include "Debug/Debug_Wire.h"
-#include "Graphics/Graphics_Text.h"
+#include "Font/Font_Text.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Matrix.h"
@@ -158,6 +158,15 @@ void DebugOverlay_ResetStats() {
   g_average = kStatsStart[2];
   DebugOverlay_FrameCount = 0;
 }
+
+namespace {
+void DeviceOpened() {
+  Debug_InstallGraphicsHooks();
+  DebugOverlay_Init();
+}
+// Wherever the overlay is linked in, the device starts it when it opens.
+const bool g_openCallAdded = (Graphics_AddOpenCall(DeviceOpened), true);
+}  // namespace
 
 void Debug_InstallGraphicsHooks() {
   GraphicsHooks& h = Graphics_Hooks;

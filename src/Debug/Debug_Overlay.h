@@ -35,6 +35,8 @@ struct DebugOverlayAudioHooks {
 };
 extern DebugOverlayAudioHooks DebugOverlay_Audio;
 
+// Makes the font and starts the markers; the device runs it (with the hooks
+// below) each time it opens.
 void DebugOverlay_Init();
 void DebugOverlay_ResetMarkers();
 // colour: script colour with alpha on top (0xAABBGGRR); label: constant text.
@@ -82,7 +84,8 @@ void DebugOverlay_ResetStats();
 // Fills the device layer's profiler and scene hooks that are still empty with
 // the profiler sections and the overlay's marker reset and pass.
 void Debug_InstallGraphicsHooks();
-// The text system's reset forgets the font texture; the next Init makes it.
+// The text state's reset forgets the font texture (Text_ResetCall); the next
+// Init makes it.
 void DebugOverlay_ForgetFont();
 
 // At shutdown: the frame-rate statistics, on the debug console.

@@ -6,6 +6,7 @@
 
 #include "Debug/Debug_Internal.h"
 #include "Debug/Debug_Overlay.h"
+#include "Font/Font_Text.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Texture.h"
@@ -94,6 +95,11 @@ void DebugOverlay_ForgetFont() {
   g_font = nullptr;
   g_fontIndex = -1;
 }
+
+namespace {
+// Wherever the font is linked in, the text state's reset forgets it.
+const bool g_resetCallSet = (Text_ResetCall = DebugOverlay_ForgetFont, true);
+}  // namespace
 
 int DebugOverlay_DrawText(float x, float y, float sx, float sy, uint32_t colour, const char* text, int32_t limit) {
   if (!text) return 0;

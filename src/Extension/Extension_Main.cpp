@@ -16,7 +16,7 @@
 #include "Data/Data_Image.h"
 #include "Data/Data_Folders.h"
 #include "Script/Script_Main.h"
-#include "Support/Support_DLL.h"
+#include "Extension/Extension_Library.h"
 #include "Variable/Variable_Arguments.h"
 
 namespace {

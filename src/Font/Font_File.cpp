@@ -10,7 +10,7 @@
 #include "Base/Base_String.h"
 #include "Buffer/Buffer_Files.h"
 #include "Font/Font_Class.h"
-#include "Font/Font_FreeType.h"
+#include "Platform/Platform_FreeType.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

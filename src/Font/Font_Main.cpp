@@ -8,7 +8,7 @@
 #include "Base/Base_UTF8.h"
 #include "Code/Code_Constant.h"
 #include "Font/Font_Class.h"
-#include "Font/Font_FreeType.h"
+#include "Platform/Platform_FreeType.h"
 #include "Font/Font_Sprite.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

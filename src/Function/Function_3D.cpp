@@ -16,6 +16,7 @@
 #include "Graphics_API/Graphics_API_VertexBuffer.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
 
 using namespace graphics_args;
 
@@ -294,7 +295,11 @@ GRAPHICS_ROUTINE(F_ModelLoad) {
     return;
   }
   Value_SetReal(result, 1);
-  Model3D_Load(Real_RoundToInt32(args[0].real), path);
+  const int index = Real_RoundToInt32(args[0].real);
+  size_t size = 0;
+  uint8_t* data = Model3D_Get(index) ? LoadSave_ReadPath(path, &size) : nullptr;
+  Model3D_Load(index, data, size);
+  MEM_FREE(data);
 }
 
 GRAPHICS_ROUTINE(F_ModelSave) {

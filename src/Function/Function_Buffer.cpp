@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "Buffer/Buffer_Async.h"
+#include "IO/IO_BufferAsync.h"
 #include "Buffer/Buffer_Class.h"
 #include "Buffer/Buffer_Codec.h"
 #include "Buffer/Buffer_Table.h"

@@ -11,7 +11,7 @@
 #include "Function/Function_Service.h"
 #include "IO/LoadSave.h"
 #include "Support/Support_Data_Structures.h"
-#include "Support/Support_SecureMap.h"
+#include "IO/IO_SecureMap.h"
 
 namespace {
 

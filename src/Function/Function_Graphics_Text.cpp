@@ -11,7 +11,7 @@
 #include "Function/Function_Graphics_Args.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_DrawTexture.h"
-#include "Graphics/Graphics_Text.h"
+#include "Font/Font_Text.h"
 #include "Platform/MemoryManager.h"
 
 using namespace graphics_args;

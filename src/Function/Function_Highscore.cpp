@@ -1,8 +1,13 @@
 #include "Function/Function_Highscore.h"
 
+#include <cstdint>
+#include <cstdio>
+
 #include "Code/Code_Args.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_ValueRules.h"
+#include "Font/Font_Text.h"
+#include "Graphics/Graphics_Draw.h"
 #include "IO/IO_Highscore.h"
 #include "IO/IO_Input.h"
 #include "Platform/Console.h"
@@ -42,10 +47,28 @@ ROUTINE(F_HighscoreName) {
   Value_SetString(result, name ? name : "");
 }
 
+// The table in the rectangle: names from the left, scores ending at the right
+// edge, a tenth of the height per entry.
+void DrawTable(double x1, double y1, double x2, double y2) {
+  const float x = float(Real_RoundToInt32(x1));
+  const float w = float(Real_RoundToInt32(x2 - x1));
+  const int32_t step = Real_RoundToInt32((y2 - y1) / 10.0);
+  float y = float(Real_RoundToInt32(y1));
+  const uint32_t colour = Draw_GetColour() & 0xFFFFFFu;
+  const float alpha = Draw_GetAlpha();
+  for (int position = 1; position <= HIGHSCORE_COUNT; ++position) {
+    if (const char* name = Highscore_Name(position)) Text_Draw(x, y, name, -1.0f, -1.0f, colour, alpha);
+    char score[16];
+    std::snprintf(score, sizeof score, "%d", Highscore_Value(position));
+    Text_Draw(x + w - float(Text_Width(score, -1.0f, -1.0f)), y, score, -1.0f, -1.0f, colour, alpha);
+    y += float(step);
+  }
+}
+
 ROUTINE(F_DrawHighscore) {
   (void)result;
   NEED(4);
-  Highscore_Draw(Arg_GetReal(args, 0), Arg_GetReal(args, 1), Arg_GetReal(args, 2), Arg_GetReal(args, 3));
+  DrawTable(Arg_GetReal(args, 0), Arg_GetReal(args, 1), Arg_GetReal(args, 2), Arg_GetReal(args, 3));
 }
 
 // Caption and escape texts are not used: no highscore window is shown.

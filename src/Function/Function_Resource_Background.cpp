@@ -4,7 +4,7 @@
 #include "Function/Function_Display_Png.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_Resource_Internal.h"
-#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Image/Image_Bitmap.h"
 #include "Graphics_API/Graphics_API_Readback.h"
 #include "Graphics_API/Graphics_API_Surface.h"

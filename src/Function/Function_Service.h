@@ -14,8 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics/Graphics_GUI.h"
+#include "IO/IO_ServiceInput.h"
 
 // ---- Registration and the game loop ---------------------------------------------
 
@@ -109,36 +110,9 @@ void Services_SetFileRoots(const char* saveFolder, const char* gameFolder);
 constexpr size_t SERVICE_PATH_SIZE = 4096;
 
 // ---- Input -------------------------------------------------------------------------------
-constexpr int VIRTUAL_KEY_SLOTS = 128;
-constexpr int MOUSE_DEVICES = 10;
-constexpr uint16_t VIRTUAL_KEY_IN_USE = 1;
-constexpr uint16_t VIRTUAL_KEY_VISIBLE = 2;
-
-struct ServiceVirtualKey {
-  int32_t left, top, width, height, key;
-};
-enum MouseFlag { MOUSE_DOWN = 0, MOUSE_PRESSED = 1, MOUSE_RELEASED = 2 };
-
-// What the virtual-key and device built-ins need of the input state.
-struct ServiceInputHooks {
-  int (*findFreeVirtualButton)();  // a slot whose flags are 0, or -1
-  // Fills a slot: the rectangle (right and bottom from the size), the key,
-  // u, v and mouse button 0, flags in use and not visible.
-  void (*fillVirtualButton)(int slot, const ServiceVirtualKey& key);
-  uint16_t (*virtualButtonFlags)(int slot);
-  void (*setVirtualButtonFlags)(int slot, uint16_t flags);
-  void (*freeVirtualButton)(int slot);
-  // The step flag of button 1..3 of device 0..9.
-  bool (*mouseFlag)(MouseFlag which, int button, int device);
-  // The device's pointer in window client coordinates.
-  int (*deviceX)(int device);
-  int (*deviceY)(int device);
-  // The device's pointer mapped through the views into the room.
-  float (*roomX)(int device);
-  float (*roomY)(int device);
-};
-void Services_InstallInput(const ServiceInputHooks* hooks);  // null: the stand-in
-const ServiceInputHooks* Services_Input();
+// The virtual-key and device built-ins read the input state through the
+// input area's hook set (IO/IO_ServiceInput.h: its stand-in until IO_Init
+// installs the real one).
 
 // ---- Display: GUI size and the application surface ------------------------------------
 // The GUI settings (GUI_Settings) and the application surface's flags

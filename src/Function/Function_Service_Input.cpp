@@ -1,5 +1,5 @@
-// Virtual keys and the per-device mouse built-ins, and the stand-in input
-// state they use until the input area installs its own.
+// Virtual keys and the per-device mouse built-ins, over the input hooks
+// (IO/IO_ServiceInput.h).
 #include <cmath>
 
 #include "Code/Code_Args.h"
@@ -13,43 +13,6 @@
 namespace {
 
 #define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
-
-// ---- Stand-in: a virtual-button table and ten devices that were never fed ----------
-
-struct StandInButton {
-  uint16_t flags;
-  int32_t left, top, right, bottom, width, height, key;
-};
-StandInButton g_buttons[VIRTUAL_KEY_SLOTS];
-
-int StandInFindFree() {
-  for (int i = 0; i < VIRTUAL_KEY_SLOTS; ++i) {
-    if (g_buttons[i].flags == 0) return i;
-  }
-  return -1;
-}
-void StandInFill(int slot, const ServiceVirtualKey& k) {
-  StandInButton& b = g_buttons[slot];
-  b.left = k.left;
-  b.top = k.top;
-  b.width = k.width;
-  b.height = k.height;
-  b.right = static_cast<int32_t>(static_cast<int64_t>(k.left) + k.width);
-  b.bottom = static_cast<int32_t>(static_cast<int64_t>(k.top) + k.height);
-  b.key = k.key;
-  b.flags = VIRTUAL_KEY_IN_USE;
-}
-uint16_t StandInFlags(int slot) { return g_buttons[slot].flags; }
-void StandInSetFlags(int slot, uint16_t flags) { g_buttons[slot].flags = flags; }
-void StandInFree(int slot) { g_buttons[slot].flags = 0; }
-bool StandInMouseFlag(MouseFlag, int, int) { return false; }
-int StandInDevice(int) { return 0; }
-float StandInRoom(int) { return 0.0f; }
-
-const ServiceInputHooks kStandIn = {StandInFindFree,  StandInFill,   StandInFlags,  StandInSetFlags,
-                                    StandInFree,      StandInMouseFlag, StandInDevice, StandInDevice,
-                                    StandInRoom,      StandInRoom};
-const ServiceInputHooks* g_input = &kStandIn;
 
 // ---- Virtual keys ---------------------------------------------------------------------
 
@@ -70,7 +33,7 @@ bool AllReals(int argc, const ScriptValue* args, int count) {
 ROUTINE(F_VirtualKeyAdd) {
   Value_SetReal(result, 0.0);
   if (!AllReals(argc, args, 5)) return;
-  const int slot = g_input->findFreeVirtualButton();
+  const int slot = Services_Input()->findFreeVirtualButton();
   if (slot < 0) return;
   ServiceVirtualKey k;
   k.left = Arg_GetInt(args, 0);
@@ -78,7 +41,7 @@ ROUTINE(F_VirtualKeyAdd) {
   k.width = Arg_GetInt(args, 2);
   k.height = Arg_GetInt(args, 3);
   k.key = Arg_GetInt(args, 4);
-  g_input->fillVirtualButton(slot, k);
+  Services_Input()->fillVirtualButton(slot, k);
   Value_SetReal(result, slot + 1);
 }
 
@@ -96,20 +59,22 @@ int HandleSlot(int argc, const ScriptValue* args) {
 ROUTINE(F_VirtualKeyDelete) {
   Value_SetReal(result, 0.0);
   const int slot = HandleSlot(argc, args);
-  if (slot >= 0) g_input->freeVirtualButton(slot);
+  if (slot >= 0) Services_Input()->freeVirtualButton(slot);
 }
 
 ROUTINE(F_VirtualKeyShow) {
   Value_SetReal(result, 0.0);
   const int slot = HandleSlot(argc, args);
-  if (slot >= 0) g_input->setVirtualButtonFlags(slot, g_input->virtualButtonFlags(slot) | VIRTUAL_KEY_VISIBLE);
+  const ServiceInputHooks* input = Services_Input();
+  if (slot >= 0) input->setVirtualButtonFlags(slot, input->virtualButtonFlags(slot) | VIRTUAL_KEY_VISIBLE);
 }
 
 ROUTINE(F_VirtualKeyHide) {
   Value_SetReal(result, 0.0);
   const int slot = HandleSlot(argc, args);
+  const ServiceInputHooks* input = Services_Input();
   if (slot >= 0) {
-    g_input->setVirtualButtonFlags(slot, static_cast<uint16_t>(g_input->virtualButtonFlags(slot) & ~VIRTUAL_KEY_VISIBLE));
+    input->setVirtualButtonFlags(slot, static_cast<uint16_t>(input->virtualButtonFlags(slot) & ~VIRTUAL_KEY_VISIBLE));
   }
 }
 
@@ -124,13 +89,13 @@ double ButtonCheck(int argc, const ScriptValue* args, MouseFlag which) {
   const int button = Arg_GetIntRounded(args, 1);
   if (!ValidDevice(device)) return 0.0;
   bool any = false;
-  for (int b = 1; b <= 3; ++b) any = any || g_input->mouseFlag(which, b, device);
+  for (int b = 1; b <= 3; ++b) any = any || Services_Input()->mouseFlag(which, b, device);
   switch (button) {
     case -1: return any ? 1.0 : 0.0;
     case 0: return any ? 0.0 : 1.0;
     case 1:
     case 2:
-    case 3: return g_input->mouseFlag(which, button, device) ? 1.0 : 0.0;
+    case 3: return Services_Input()->mouseFlag(which, button, device) ? 1.0 : 0.0;
     default: return 0.0;
   }
 }
@@ -141,19 +106,19 @@ ROUTINE(F_DeviceMouseCheckButtonReleased) { Value_SetReal(result, ButtonCheck(ar
 
 ROUTINE(F_DeviceMouseX) {
   const int device = argc >= 1 ? Arg_GetIntRounded(args, 0) : 0;
-  Value_SetReal(result, ValidDevice(device) ? g_input->roomX(device) : 0.0f);
+  Value_SetReal(result, ValidDevice(device) ? Services_Input()->roomX(device) : 0.0f);
 }
 ROUTINE(F_DeviceMouseY) {
   const int device = argc >= 1 ? Arg_GetIntRounded(args, 0) : 0;
-  Value_SetReal(result, ValidDevice(device) ? g_input->roomY(device) : 0.0f);
+  Value_SetReal(result, ValidDevice(device) ? Services_Input()->roomY(device) : 0.0f);
 }
 ROUTINE(F_DeviceMouseRawX) {
   const int device = argc >= 1 ? Arg_GetInt(args, 0) : 0;
-  Value_SetReal(result, ValidDevice(device) ? g_input->deviceX(device) : 0);
+  Value_SetReal(result, ValidDevice(device) ? Services_Input()->deviceX(device) : 0);
 }
 ROUTINE(F_DeviceMouseRawY) {
   const int device = argc >= 1 ? Arg_GetInt(args, 0) : 0;
-  Value_SetReal(result, ValidDevice(device) ? g_input->deviceY(device) : 0);
+  Value_SetReal(result, ValidDevice(device) ? Services_Input()->deviceY(device) : 0);
 }
 
 // ---- Window to GUI coordinates -----------------------------------------------------------
@@ -174,7 +139,7 @@ void ToGui(ScriptValue* result, int argc, const ScriptValue* args, bool vertical
     const float span = window - 2.0f * origin;
     scale = span != 0.0f ? gui / span : 0.0f;
   }
-  const float pointer = static_cast<float>(vertical ? g_input->deviceY(device) : g_input->deviceX(device));
+  const float pointer = static_cast<float>(vertical ? Services_Input()->deviceY(device) : Services_Input()->deviceX(device));
   Value_SetReal(result, std::floor(pointer * scale - origin * scale));
 }
 
@@ -183,11 +148,8 @@ ROUTINE(F_DeviceMouseYToGui) { ToGui(result, argc, args, true, "Too few argument
 
 }  // namespace
 
-void Services_InstallInput(const ServiceInputHooks* hooks) { g_input = hooks ? hooks : &kStandIn; }
-const ServiceInputHooks* Services_Input() { return g_input; }
-
 void Function_Service_RegisterInput() {
-  for (StandInButton& b : g_buttons) b = StandInButton{};
+  Services_ClearInputStandIn();
   const struct {
     const char* name;
     const char* alias;

@@ -9,7 +9,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_ValueRules.h"
 #include "Function/Function_Display_Png.h"
-#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics/Graphics_View.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Readback.h"

@@ -8,7 +8,6 @@
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Recorder.h"
-#include "IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -247,18 +246,14 @@ bool Model3D_Save(int index, const char* path) {
   return ok;
 }
 
-bool Model3D_Load(int index, const char* path) {
+bool Model3D_Load(int index, const uint8_t* data, size_t size) {
   Model3D* m = Model3D_Get(index);
   if (!m) return false;
-  size_t size = 0;
-  uint8_t* data = path ? LoadSave_ReadPath(path, &size) : nullptr;
   if (!data) {
     ClearModel(m);
     return false;
   }
-  const bool ok = Model3D_Read(index, data, size);
-  MEM_FREE(data);
-  return ok;
+  return Model3D_Read(index, data, size);
 }
 
 void Model3D_Draw(int index, float x, float y, float z, TextureArgument texture) {

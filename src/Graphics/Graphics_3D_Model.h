@@ -57,10 +57,13 @@ char* Model3D_Write(int index, size_t* size);
 // and the reason on the console, for a first line other than "100" or a
 // command count the text cannot hold.
 bool Model3D_Read(int index, const uint8_t* data, size_t size);
-// The file at path (already resolved); false when it cannot be written or
-// read, or for no model.
+// The file at path (already resolved); false when it cannot be written, or
+// for no model.
 bool Model3D_Save(int index, const char* path);
-bool Model3D_Load(int index, const char* path);
+// The bytes of a model's file as read (the built-in reads it through the save
+// area): Model3D_Read, except that null (the file could not be read) empties
+// the model without a word. False for no model.
+bool Model3D_Load(int index, const uint8_t* data, size_t size);
 void Model3D_Draw(int index, float x, float y, float z, TextureArgument texture);
 // Frees every model (the end of a run).
 void Model3D_FreeAll();

@@ -1,6 +1,6 @@
 #include "Graphics/Graphics_GUI.h"
 
-#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics_API/Graphics_API_Device.h"
 
 GUISettings GUI_Settings;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Matrix.h"
 #include "Platform/Platform_Window.h"
@@ -208,3 +208,9 @@ void View_InstallGraphicsHooks() {
     View_BoundingBox(g_drawn.x, g_drawn.y, g_drawn.width, g_drawn.height, g_drawn.angle, left, top, right, bottom);
   };
 }
+
+namespace {
+// Wherever the views are linked in, the device takes its culling rectangle
+// from them once it opens.
+const bool g_openCallAdded = (Graphics_AddOpenCall(View_InstallGraphicsHooks), true);
+}  // namespace

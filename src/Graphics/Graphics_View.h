@@ -87,5 +87,6 @@ void Window_GetMouseViewPos(int device, int view, float* x, float* y);
 void View_SetDrawnRect(float x, float y, float width, float height, float angle);
 void View_BoundingBox(float x, float y, float width, float height, float angle, int* left, int* top, int* right,
                       int* bottom);
-// Points the device layer's visible-rectangle hook at the drawn view.
+// Points the device layer's visible-rectangle hook at the drawn view (the
+// device calls it when it opens).
 void View_InstallGraphicsHooks();

@@ -6,7 +6,7 @@
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
 #include "Base/Base_Profile.h"
-#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics/Graphics_GUI.h"
 #include "Graphics/Graphics_LayerRows.h"
 #include "Graphics/Graphics_View.h"

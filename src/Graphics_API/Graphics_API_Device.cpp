@@ -4,11 +4,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "Debug/Debug_Overlay.h"
-#include "Graphics/Graphics_AppSurface.h"
-#include "Graphics/Graphics_View.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_GL.h"
 #include "Graphics_API/Graphics_API_Matrix.h"
@@ -113,6 +112,12 @@ void Graphics_EnumAdapters() {
 }
 
 namespace {
+// Filled by static initialisers: constant-initialised, so an area may add
+// before this file's own initialisers run.
+constexpr int kMaxOpenCalls = 8;
+void (*g_openCalls[kMaxOpenCalls])() = {};
+int g_openCallCount = 0;
+
 void ReadBackBufferSize() {
   int w = 0, h = 0;
   if (Window_Handles.window) GLDevice_DrawableSize(Window_Handles.window, &w, &h);
@@ -120,6 +125,17 @@ void ReadBackBufferSize() {
   Graphics_BackBufferHeight = h;
 }
 }  // namespace
+
+void Graphics_AddOpenCall(void (*call)()) {
+  for (int i = 0; i < g_openCallCount; ++i)
+    if (g_openCalls[i] == call) return;
+  if (!call) return;
+  if (g_openCallCount == kMaxOpenCalls) {
+    std::fputs("Graphics_AddOpenCall: more open calls than the device keeps\n", stderr);
+    std::abort();
+  }
+  g_openCalls[g_openCallCount++] = call;
+}
 
 bool Graphics_Init() {
   if (Graphics_DeviceExists) return true;
@@ -146,9 +162,7 @@ bool Graphics_Init() {
   Graphics_SetViewport(0, 0, Graphics_BackBufferWidth, Graphics_BackBufferHeight);
   Graphics_SetView2D(0, 0, static_cast<float>(Graphics_BackBufferWidth),
                      static_cast<float>(Graphics_BackBufferHeight), 0);
-  Debug_InstallGraphicsHooks();
-  View_InstallGraphicsHooks();
-  DebugOverlay_Init();
+  for (int i = 0; i < g_openCallCount; ++i) g_openCalls[i]();
   Shader_CompileAll();  // shaders loaded before the device
   return true;
 }

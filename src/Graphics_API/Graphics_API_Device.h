@@ -86,9 +86,16 @@ void Graphics_EnumAdapters();
 
 // --- Life ----------------------------------------------------------------------------
 // Makes the device on the main window (Window_Create first): GL context,
-// shaders, vertex batch, white texture, default states. Failures go to the
-// showMessage hook and give false.
+// shaders, vertex batch, white texture, default states, then the open calls
+// below. Failures go to the showMessage hook and give false.
 bool Graphics_Init();
+// A call of an area above, made each time the device opens, once its first
+// viewport and view are set and before the shaders compile: the debug
+// overlay's start and hooks, the views' culling rectangle. Each area adds its
+// own when the program starts (a static initialiser beside the call), so the
+// device runs every one linked in; they do not depend on one another's order.
+// A call added twice is kept once.
+void Graphics_AddOpenCall(void (*call)());
 void Graphics_Shutdown();
 // Remakes the device's window-size dependent parts (after a size or mode
 // change) and re-applies every state.

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics_API/Graphics_API_GL.h"
 #include "Graphics_API/Graphics_API_GLInternal.h"
 #include "Graphics_API/Graphics_API_Overlay.h"

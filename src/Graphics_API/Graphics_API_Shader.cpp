@@ -1,7 +1,7 @@
 #include "Graphics_API/Graphics_API_Shader.h"
 
 #include "Base/Base_String.h"
-#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_GL.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Buffer/Buffer_Device.h"
-#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Image/Image_Bitmap.h"
 #include "Graphics_API/Graphics_API_Surface.h"
 #include "Graphics_API/Graphics_API_VertexBuffer.h"

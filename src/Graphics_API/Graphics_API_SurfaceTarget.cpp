@@ -1,6 +1,6 @@
 // The render-target slots as the surfaces use them, and the surface stack
 // that saves the view state when slot 0 changes.
-#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Matrix.h"
 #include "Graphics_API/Graphics_API_Surface.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Base/Base_UTF8.h"
-#include "Font/Font_FreeType.h"
+#include "Platform/Platform_FreeType.h"
 
 namespace {
 

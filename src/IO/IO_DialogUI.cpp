@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "Base/Base_UTF8.h"
 #include "Code/Code_Error.h"
 #include "IO/IO_DialogAnswers.h"
 #include "IO/IO_DialogBox.h"
@@ -126,8 +128,17 @@ bool WithBox(DialogUIRequest* r) {
   return ok;
 }
 
+bool DrawableUpTo(const std::string& text, uint32_t last) {
+  const char* p = text.c_str();
+  while (*p)
+    if (UTF8_Decode(&p) > last) return false;
+  return true;
+}
+
+// Whether the system box can draw every character of both texts.
 bool SystemBoxFits(const std::string& caption, const std::string& text) {
-  return Platform_SystemBoxCanShow(caption.c_str()) && Platform_SystemBoxCanShow(text.c_str());
+  const uint32_t last = Platform_SystemBoxLastCharacter();
+  return DrawableUpTo(caption, last) && DrawableUpTo(text, last);
 }
 
 // "Text|*.txt;*.text|All|*.*" as filters; "*.*" is every file.

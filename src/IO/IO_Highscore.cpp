@@ -1,13 +1,9 @@
 #include "IO/IO_Highscore.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "Base/Base_String.h"
-#include "Code/Code_ValueRules.h"
-#include "Graphics/Graphics_Draw.h"
-#include "Graphics/Graphics_Text.h"
 #include "IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
@@ -136,22 +132,6 @@ void Highscore_Save() {
   const std::vector<uint8_t> bytes = Highscore_Encode();
   LoadSave_WriteSaveFileReplacing(kFileName, bytes.data(), bytes.size());
   g_changed = false;
-}
-
-void Highscore_Draw(double x1, double y1, double x2, double y2) {
-  const float x = float(Real_RoundToInt32(x1));
-  const float w = float(Real_RoundToInt32(x2 - x1));
-  const int32_t step = Real_RoundToInt32((y2 - y1) / 10.0);
-  float y = float(Real_RoundToInt32(y1));
-  const uint32_t colour = Draw_GetColour() & 0xFFFFFFu;
-  const float alpha = Draw_GetAlpha();
-  for (const Entry& e : g_table) {
-    if (e.name) Text_Draw(x, y, e.name, -1.0f, -1.0f, colour, alpha);
-    char score[16];
-    std::snprintf(score, sizeof score, "%d", e.score);
-    Text_Draw(x + w - float(Text_Width(score, -1.0f, -1.0f)), y, score, -1.0f, -1.0f, colour, alpha);
-    y += float(step);
-  }
 }
 
 void Highscore_Reset() {

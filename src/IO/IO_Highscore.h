@@ -43,8 +43,5 @@ void Highscore_Load();
 // Writes "hiscore.dat" when the table changed (through a temporary file
 // renamed over it, so a failed write keeps the old table); clears the flag.
 void Highscore_Save();
-// Draws the table in the rectangle: names from the left, scores ending at
-// the right edge, a tenth of the height per entry.
-void Highscore_Draw(double x1, double y1, double x2, double y2);
 // Back to the state before the first run (tests).
 void Highscore_Reset();

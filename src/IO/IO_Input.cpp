@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "Function/Function_Service.h"
+#include "IO/IO_ServiceInput.h"
 #include "Graphics/Graphics_View.h"
 #include "IO/IO_Gamepad.h"
 #include "IO/IO_InputInternal.h"

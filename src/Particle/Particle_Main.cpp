@@ -3,6 +3,7 @@
 
 #include "Graphics/Graphics_ViewDraw.h"
 #include "Particle/Particle_Core.h"
+#include "Room/Room_Main.h"
 
 void Particle_Free() {
   ParticleType_FreeAll();
@@ -16,6 +17,8 @@ void Particle_InstallDrawHooks() {
     return static_cast<double>(ParticleSystem_NextDepthBelow(static_cast<float>(depth)));
   };
 }
+
+void Particle_InstallRoomHooks() { Room_StartHooks.clearEffects = Effect_Clear; }
 
 void Particle_Init() {
   Particle_CreateShapeTextures();

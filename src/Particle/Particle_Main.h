@@ -8,3 +8,6 @@ void ParticleSystem_ClearAll();   // shutdown
 void Effect_Clear();              // every room start
 // Fills the room draw's particle hooks (Particle_Init does it too).
 void Particle_InstallDrawHooks();
+// Fills the room start's hook: each room starts without the effects'
+// particles.
+void Particle_InstallRoomHooks();

@@ -2,12 +2,12 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "Base/Base_UTF8.h"
 #include "Platform/Platform_Window.h"
 
 bool Platform_HasDisplay() {
@@ -17,14 +17,11 @@ bool Platform_HasDisplay() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
-bool Platform_SystemBoxCanShow(const char* utf8) {
+uint32_t Platform_SystemBoxLastCharacter() {
   const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
   // Wayland's box is the desktop's own dialog program, which draws any text.
-  if (driver && SDL_strcasecmp(driver, "wayland") == 0) return true;
-  const char* p = utf8 ? utf8 : "";
-  while (*p)
-    if (UTF8_Decode(&p) > 0x24F) return false;  // beyond the Latin letters
-  return true;
+  if (driver && SDL_strcasecmp(driver, "wayland") == 0) return UINT32_MAX;
+  return 0x24F;  // the last of the Latin letters
 }
 
 int Platform_SystemBox(const char* caption, const char* text, const char* const* buttons, int count,

@@ -1,6 +1,7 @@
 #pragma once
 // The system's message box over SDL, and whether a display is there at all.
 #include <cstddef>
+#include <cstdint>
 
 // False in headless runs: the offscreen or dummy video driver, or neither
 // DISPLAY nor WAYLAND_DISPLAY set. Nothing may wait for a person then.
@@ -8,10 +9,11 @@ bool Platform_HasDisplay();
 
 enum PlatformBoxIcon { PLATFORM_BOX_INFORMATION, PLATFORM_BOX_WARNING, PLATFORM_BOX_ERROR };
 
-// True when the system box can draw every character of the text: on X11 it
-// draws with the server's core fonts, which rarely carry more than Latin
-// letters, so other scripts (Japanese) are left to the runner's own box.
-bool Platform_SystemBoxCanShow(const char* utf8);
+// The highest character code the system box can draw: on X11 it draws with
+// the server's core fonts, which rarely carry more than Latin letters
+// (U+024F), so texts of other scripts (Japanese) are left to the runner's own
+// box; UINT32_MAX when it draws any text.
+uint32_t Platform_SystemBoxLastCharacter();
 
 // Shows a modal system box with the buttons laid out left to right; Enter
 // presses defaultButton, Escape cancelButton (-1: none). The index of the

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <nettle/md5.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/resource.h>
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <string>
 
-#include "Base/Base_Digest.h"
 #include "Platform/Platform_String.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Window.h"
@@ -212,12 +212,13 @@ bool Platform_GetAdapter(int index, PlatformAdapter* out) {
   out->name = GLText(GL_RENDERER);
   out->deviceName = GLText(GL_VENDOR);
   DriverVersion(GLText(GL_VERSION), &out->driverVersionHigh, &out->driverVersionLow);
-  MD5Context md5;
-  MD5_Init(&md5);
+  // nettle's MD5 directly: the platform sits below the base's digests.
+  md5_ctx md5;
+  md5_init(&md5);
   const std::string id = out->deviceName + "\n" + out->name;
-  MD5_Update(&md5, id.data(), id.size());
-  MD5_Final(&md5);
-  const uint8_t* d = md5.digest;
+  md5_update(&md5, id.size(), reinterpret_cast<const uint8_t*>(id.data()));
+  uint8_t d[MD5_DIGEST_SIZE];
+  md5_digest(&md5, MD5_DIGEST_SIZE, d);
   std::snprintf(out->identifier, sizeof out->identifier,
                 "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", d[0], d[1], d[2], d[3],
                 d[4], d[5], d[6], d[7], d[8], d[9], d[10], d[11], d[12], d[13], d[14], d[15]);

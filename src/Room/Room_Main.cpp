@@ -10,7 +10,6 @@
 #include "Code/Code_ValueRules.h"
 #include "IO/IO_Input.h"
 #include "Object/Object_Event.h"
-#include "Particle/Particle_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Window.h"
@@ -24,6 +23,7 @@ using namespace datafile;
 CGameRoom* Run_Room = nullptr;
 int32_t Run_RoomIndex = -1;
 RoomPhysicsHooks Room_PhysicsHooks;
+RoomStartHooks Room_StartHooks;
 
 namespace {
 
@@ -246,7 +246,7 @@ void StartRoom(int32_t index, bool first) {
   Instance_AnyRemoved = true;  // a persistent room may come back with removed instances
   New_Room = ROOM_NONE;
   IO_Clear();
-  Effect_Clear();
+  if (Room_StartHooks.clearEffects) Room_StartHooks.clearEffects();
   CGameRoom* def = Room_Get(index);
   if (!def) {
     dbg_csol.Output("StartRoom: room %d does not exist\n", index);

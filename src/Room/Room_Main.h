@@ -68,6 +68,13 @@ struct RoomPhysicsHooks {
 };
 extern RoomPhysicsHooks Room_PhysicsHooks;
 
+// What the world's areas above the rooms do as a room starts; an empty hook
+// does nothing.
+struct RoomStartHooks {
+  void (*clearEffects)() = nullptr;  // the particles of the ready-made effects
+};
+extern RoomStartHooks Room_StartHooks;
+
 // Frees the instances of a room for which drop(inst) holds: out of the
 // room's lists, the object lists and the id table, then deleted.
 template <class Drop>

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Background/Background_Main.h"
-#include "Buffer/Buffer_Async.h"
+#include "IO/IO_BufferAsync.h"
 #include "Buffer/Buffer_Error.h"
 #include "Buffer/Buffer_Table.h"
 #include "Code/VM_Exec.h"
@@ -21,7 +21,7 @@
 #include "Debug/Debug_VM.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Font/Font_Main.h"
-#include "Graphics/Graphics_Text.h"
+#include "Font/Font_Text.h"
 #include "Graphics_API/Graphics_API_PageDecode.h"
 #include "Graphics_API/Graphics_API_Shader.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"

@@ -46,6 +46,7 @@
 #include "Room/Room_Draw.h"
 #include "Graphics_API/Graphics_API_SurfaceBuffer.h"
 #include "Motion/Motion_Main.h"
+#include "Particle/Particle_Main.h"
 #include "Physics/Physics_World.h"
 #include "Networking/Networking_Main.h"
 #include "Room/Room_Main.h"
@@ -167,6 +168,7 @@ void Run_InstallServices() {
   Motion_Install();
   Game_ResetSaveLoad();
   Physics_Install();
+  Particle_InstallRoomHooks();
   Function_Resource_InstallSound();
   IAP_SetEventDispatcher([](int event) { Event_PerformAll(EVENT_OTHER, event); });
 }

@@ -9,5 +9,6 @@ void Run_RegisterVariables();
 // runtime's error reporter for data structures and buffers, the event
 // context of error reports, the target services and with-blocks, the object
 // and room names of constants, the asynchronous event dispatcher, the event
-// built-ins' hooks and the window's deactivation.
+// built-ins' hooks, the window's deactivation and the hooks the world's areas
+// fill (physics, the room start's clearing of the effects).
 void Run_InstallServices();

@@ -13,7 +13,7 @@
 #include "Platform/Platform_Library.h"
 #include "Session/Session_CommandLine.h"
 #include "Run/Run_Header.h"
-#include "Support/Support_DLL.h"
+#include "Extension/Extension_Library.h"
 #include "Support/Support_Data_Structures_Map.h"
 
 namespace {

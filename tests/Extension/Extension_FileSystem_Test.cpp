@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Code/Code_TestSupport.h"
-#include "Support/Support_DLL.h"
+#include "Extension/Extension_Library.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "Run/Run_Load.h"
 #include "Script/Script_Main.h"
 #include "Sprite/Sprite_TestSupport.h"
-#include "Support/Support_DLL.h"
+#include "Extension/Extension_Library.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "Font/Font_Class.h"
-#include "Font/Font_FreeType.h"
+#include "Platform/Platform_FreeType.h"
 #include "Font_TestSupport.h"
-#include "Graphics/Graphics_Text.h"
+#include "Font/Font_Text.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Texture.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Buffer/Buffer_Async.h"
+#include "IO/IO_BufferAsync.h"
 #include "Buffer/Buffer_Device.h"
 #include "Buffer/Buffer_Files.h"
 #include "Buffer/Buffer_Table.h"

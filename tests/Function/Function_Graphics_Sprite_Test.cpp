@@ -11,7 +11,7 @@
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_DrawCapture.h"
-#include "Graphics/Graphics_Text.h"
+#include "Font/Font_Text.h"
 #include "Graphics/Graphics_DrawTexture.h"
 #include "Graphics/Graphics_ViewDraw.h"
 #include "Graphics_API/Graphics_API_Batch.h"

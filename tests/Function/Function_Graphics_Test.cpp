@@ -10,7 +10,7 @@
 #include "Function/Function_TestSupport.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_DrawPrimitive.h"
-#include "Graphics/Graphics_Text.h"
+#include "Font/Font_Text.h"
 #include "Graphics/Graphics_DrawCapture.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_RenderState.h"

@@ -13,7 +13,7 @@
 #include "Function/Function_Skeleton.h"
 #include "Function/Function_SkeletonCalls.h"
 #include "Function/Function_Surface.h"
-#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics/Graphics_ViewDraw.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_RenderState.h"

@@ -9,7 +9,7 @@
 #include "Background/Background_Main.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_TestSupport.h"
-#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Image/Image_File.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Surface.h"

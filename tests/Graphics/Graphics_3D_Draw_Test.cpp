@@ -17,6 +17,8 @@
 #include "Graphics_API/Graphics_API_Light.h"
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_TestSupport.h"
+#include "IO/LoadSave.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 
@@ -117,7 +119,12 @@ TEST_F(Draw3DTest, ModelFromAFile) {
   std::fputs(text, f);
   std::fclose(f);
   const int model = Model3D_Create();
-  ASSERT_TRUE(Model3D_Load(model, path.c_str()));
+  size_t size = 0;
+  uint8_t* data = LoadSave_ReadPath(path.c_str(), &size);
+  ASSERT_NE(data, nullptr);
+  const bool loaded = Model3D_Load(model, data, size);
+  MEM_FREE(data);
+  ASSERT_TRUE(loaded);
   std::remove(path.c_str());
   rmdir(dir);
   ASSERT_EQ(Model3D_Get(model)->count, 10);

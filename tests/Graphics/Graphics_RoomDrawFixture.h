@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Background/Background_Main.h"
-#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics/Graphics_GUI.h"
 #include "Graphics/Graphics_ViewDraw.h"
 #include "Graphics_API/Graphics_API_Batch.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics/Graphics_GUI.h"
 #include "Graphics/Graphics_View.h"
 #include "Graphics/Graphics_ViewDraw.h"

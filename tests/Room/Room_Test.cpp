@@ -7,6 +7,9 @@
 #include <algorithm>
 
 #include "Object/Object_GameFixture.h"
+#include "Particle/Particle_Core.h"
+#include "Particle/Particle_Effect.h"
+#include "Particle/Particle_Main.h"
 
 namespace {
 
@@ -156,6 +159,23 @@ TEST_F(RoomTest, APersistentRoomKeepsItsInstancesForTheNextVisit) {
   // Not fresh: no creates, no creation codes; the room code and room start run.
   EXPECT_EQ(EventLog(), (Log{"rmOne.Create", "A.RoomStart:100010", "A.RoomStart:100011", "B.RoomStart:100012",
                              "P.RoomStart:100013"}));
+}
+
+// The next room starts without the particles of the ready-made effects; the
+// effects' systems stay.
+TEST_F(RoomTest, ARoomStartsWithoutTheEffectsParticles) {
+  Start(RoomGame(), s_r);
+  Effect_Create(true, EF_FIREWORK, 10, 10, 1, 0xFFFFFF);
+  Effect_Create(false, EF_RING, 10, 10, 1, 0xFFFFFF);
+  ASSERT_GT(ParticleSystem_Count(Effect_BelowSystem()), 0);
+  ASSERT_GT(ParticleSystem_Count(Effect_AboveSystem()), 0);
+  Run_RequestRoom(1);
+  Run_RoomSwitch();
+  EXPECT_EQ(ParticleSystem_Count(Effect_BelowSystem()), 0);
+  EXPECT_EQ(ParticleSystem_Count(Effect_AboveSystem()), 0);
+  EXPECT_TRUE(ParticleSystem_Exists(Effect_BelowSystem()));
+  Particle_Free();
+  Effect_Reset();
 }
 
 TEST_F(RoomTest, LiveTilesAreFoundAddedAndRemovedByLayer) {

@@ -6,8 +6,8 @@
 #include "Base/Base_String.h"
 #include "Base/Base_UTF8.h"
 #include "Font/Font_Class.h"
-#include "Graphics/Graphics_Text.h"
-#include "Graphics/Graphics_TextInternal.h"
+#include "Font/Font_Text.h"
+#include "Font/Font_TextInternal.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Graphics/Graphics_AppSurface.h"
+#include "Graphics_API/Graphics_API_AppSurface.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Font/Font_FreeType.h"
+#include "Platform/Platform_FreeType.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -59,6 +59,11 @@ struct TextMarkerHooks {
 };
 extern TextMarkerHooks Text_Markers;
 
+// Called at the end of Text_Reset when set: the debug overlay, whose font is
+// made from the same built-in image, forgets its texture there. Set when the
+// program starts by the area that holds it.
+extern void (*Text_ResetCall)();
+
 // --- Layout and measuring -------------------------------------------------
 // Splits text into lines measured with the font in use (or the given font).
 // A null text gives no line.

@@ -1,4 +1,4 @@
-#include "Support/Support_DLL.h"
+#include "Extension/Extension_Library.h"
 
 #include <ffi.h>
 #include <sys/stat.h>

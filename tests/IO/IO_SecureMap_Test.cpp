@@ -1,6 +1,6 @@
 // Secure map files: a round trip on this machine, and refusal of any file
 // whose signature or content was changed.
-#include "Support/Support_SecureMap.h"
+#include "IO/IO_SecureMap.h"
 
 #include <gtest/gtest.h>
 

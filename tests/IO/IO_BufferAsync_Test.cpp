@@ -1,5 +1,5 @@
 // Asynchronous buffer groups, performed by the walk of the request list.
-#include "Buffer/Buffer_Async.h"
+#include "IO/IO_BufferAsync.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-#include "Graphics/Graphics_Text.h"
+#include "Font/Font_Text.h"
 
 #include <cmath>
 
-#include "Debug/Debug_Overlay.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
-#include "Graphics/Graphics_TextInternal.h"
+#include "Font/Font_TextInternal.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_TPage.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 
 TextMarkerHooks Text_Markers;
+void (*Text_ResetCall)() = nullptr;
 
 namespace {
 struct TextState {
@@ -154,7 +154,7 @@ void Text_Reset() {
     delete g_text.defaultFont;
   }
   g_text = TextState{};
-  DebugOverlay_ForgetFont();
+  if (Text_ResetCall) Text_ResetCall();
 }
 
 int32_t Text_Width(const char* text, float, float wrapWidth) {

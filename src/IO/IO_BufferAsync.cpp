@@ -1,4 +1,4 @@
-#include "Buffer/Buffer_Async.h"
+#include "IO/IO_BufferAsync.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 // Line splitting, measuring and the text layer's layout, without a device:
 // fonts with fixed advances and sprite fonts over stand-in sprites.
-#include "Graphics/Graphics_Text.h"
+#include "Font/Font_Text.h"
 
 #include <gtest/gtest.h>
 

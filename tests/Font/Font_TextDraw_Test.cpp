@@ -13,7 +13,7 @@
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "Font/Font_TestSupport.h"
-#include "Graphics/Graphics_Text.h"
+#include "Font/Font_Text.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_TestSupport.h"
@@ -28,7 +28,7 @@ using namespace fonttest;
 namespace {
 // Golden images of the text layer live beside its tests.
 void ExpectTextGolden(const std::string& name, const std::vector<uint32_t>& pixels, int w, int h) {
-  ExpectMatchesGolden("../../Graphics/golden/" + name, pixels, w, h);
+  ExpectMatchesGolden(name, pixels, w, h, 2, "Font/golden");
 }
 
 // The six vertices of the two triangles of the glyph written last into the

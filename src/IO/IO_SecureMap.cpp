@@ -1,4 +1,4 @@
-#include "Support/Support_SecureMap.h"
+#include "IO/IO_SecureMap.h"
 
 #include <nettle/hmac.h>
 

@@ -1,0 +1,187 @@
+#pragma once
+// Script calls inside the machine's frame, as the loop and the call path
+// share them: the call record, entering and leaving a call, the cache of
+// call targets, and the calls that leave the frame (built-ins, extensions,
+// scripts without bytecode).
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Code/VM_Decode.h"
+#include "Code/VM_Exec.h"
+#include "Code/VM_Internal.h"
+#include "Variable/Variable_Arguments.h"
+
+// The record a script call leaves on the machine's stack; it ends where the
+// caller's stack top was before it pushed the arguments.
+struct VMCallRecord {
+  int32_t pc;
+  int32_t argCount;
+  int32_t slotHigh;       // the caller's bound on its used argument slots
+  int32_t codeLength;
+  int64_t frameDistance;  // the caller's frame base as a distance from the stack's end
+  CObjInstance* self;
+  CObjInstance* other;
+  const VMBuffer* codeBuffer;
+  const uint8_t* code;
+  const VMStep* steps;
+  const VMBuffer* debugInfo;
+  const char* source;
+  const char* name;
+  void* locals;
+  ScriptValue slots[SCRIPT_ARGUMENT_SLOTS];  // last: the arguments end where the record ends
+};
+static_assert(offsetof(VMCallRecord, slots) + sizeof(VMCallRecord::slots) == sizeof(VMCallRecord));
+
+inline uint8_t* VM_StackEnd(const VMFrame* f) { return f->stackBase + f->stackSize; }
+
+inline void VM_SetCode(VMFrame* f, const VMBuffer* code, const VMStep* steps) {
+  f->codeBuffer = code;
+  f->code = code ? code->data : nullptr;
+  f->codeLength = code ? code->length : 0;
+  f->steps = steps;
+}
+
+inline void VM_PutValue(uint8_t* at, ScriptValue* v) {
+  std::memcpy(at, v, 16);
+  Value_Moved(VM_ValueAt(at), v);
+}
+
+// A script with bytecode as a call inside the frame needs it, looked up once
+// per run: the lookup's answer for a script with bytecode stands until the
+// game's code is unloaded, which never happens while code runs (a script
+// without bytecode yet is not kept). Every run and every branch tick (the
+// pump, where a debugger may act) starts a new generation, which empties
+// the cache.
+struct VMCallTarget {
+  uint32_t generation;  // VM_CallGeneration when filled; another: empty
+  int32_t script;
+  const VMBuffer* codeBuffer;
+  const uint8_t* code;
+  int32_t codeLength;
+  const VMStep* steps;  // the callee's steps (null: its words run)
+  const VMBuffer* debugInfo;
+  const char* source;
+  const char* name;
+};
+constexpr int32_t VM_CALL_TARGETS = 64;
+extern VMCallTarget VM_CallTargets[VM_CALL_TARGETS];
+extern uint32_t VM_CallGeneration;
+inline void VM_ForgetCallTargets() { ++VM_CallGeneration; }
+// The cached target of a call of script; null when there is none (the
+// plain call looks it up and keeps it).
+inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
+  const VMCallTarget* t = &VM_CallTargets[static_cast<uint32_t>(script) & (VM_CALL_TARGETS - 1)];
+  return t->generation == VM_CallGeneration && t->script == script ? t : nullptr;
+}
+
+// Enters a call of the target with the n arguments (at most 16) on top: the
+// arguments move into the slots, the caller's used slots and state into the
+// call record, and the frame switches to the callee at offset 0. Returns the
+// new top (the record). The caller resumes at resume.
+[[gnu::always_inline]] inline uint8_t* VM_EnterCall(VMFrame* f, uint8_t* top, int32_t n, int32_t resume,
+                                                   const VMCallTarget* t) {
+  // Only the slots the caller may have used are kept; past them every slot
+  // is real 0 already. The kept slots reach the arguments only when there
+  // are more than 16 of the two together: only then are the arguments
+  // copied first.
+  const int32_t high = VM_ArgumentSlotHigh;
+  const int32_t touched = n > high ? n : high;
+  ScriptValue copied[SCRIPT_ARGUMENT_SLOTS];
+  const ScriptValue* args = reinterpret_cast<const ScriptValue*>(top);
+  if (high + n > SCRIPT_ARGUMENT_SLOTS) [[unlikely]] {
+    std::memcpy(copied, top, 16 * static_cast<size_t>(n));
+    args = copied;
+  }
+  VMCallRecord* record = reinterpret_cast<VMCallRecord*>(top + 16 * n - sizeof(VMCallRecord));
+  for (int32_t k = 0; k < touched; ++k) {
+    ScriptValue* slot = &Script_Arguments[k];
+    if (k < high) {
+      record->slots[k].v64 = slot->v64;
+      record->slots[k].kind = slot->kind;
+      Value_Moved(&record->slots[k], slot);
+    }
+    if (k < n) {
+      slot->v64 = args[k].v64;
+      slot->kind = args[k].kind;
+      Value_Moved(slot, top + 16 * k);
+    } else {
+      slot->v64 = 0;
+      slot->kind = VALUE_REAL;
+    }
+  }
+  record->slotHigh = high;
+  VM_ArgumentSlotHigh = n;
+  record->pc = resume;
+  record->argCount = Script_ArgumentCount;
+  record->codeLength = f->codeLength;
+  record->frameDistance = VM_StackEnd(f) - f->frameBase;
+  record->self = f->self;
+  record->other = f->other;
+  record->codeBuffer = f->codeBuffer;
+  record->code = f->code;
+  record->steps = f->steps;
+  record->debugInfo = f->debugInfo;
+  record->source = f->source;
+  record->name = f->name;
+  record->locals = f->locals;
+  f->pc = 0;
+  f->codeBuffer = t->codeBuffer;
+  f->code = t->code;
+  f->codeLength = t->codeLength;
+  f->steps = t->steps;
+  f->debugInfo = t->debugInfo;
+  f->source = t->source;
+  f->name = t->name;
+  f->frameBase = reinterpret_cast<uint8_t*>(record);
+  f->locals = nullptr;
+  Script_ArgumentCount = n;
+  ++f->callDepth;
+  return reinterpret_cast<uint8_t*>(record);
+}
+
+// Leaves the innermost script call: the caller's state and argument slots
+// come back; the callee's locals go. The top becomes the 16 bytes below the
+// record's end, where the caller finds the result.
+[[gnu::always_inline]] inline uint8_t* VM_LeaveCall(VMFrame* f) {
+  VMCallRecord* record = reinterpret_cast<VMCallRecord*>(f->frameBase);
+  if (VM_Sampling()) VM_Profiler.end();  // the script's section
+  --f->callDepth;
+  if (f->locals) VM_LocalsFree(f->locals);
+  f->locals = record->locals;
+  f->self = record->self;
+  f->other = record->other;
+  f->pc = record->pc;
+  f->codeBuffer = record->codeBuffer;
+  f->code = record->code;
+  f->codeLength = record->codeLength;
+  f->steps = record->steps;
+  f->debugInfo = record->debugInfo;
+  f->source = record->source;
+  f->name = record->name;
+  f->frameBase = VM_StackEnd(f) - record->frameDistance;
+  Script_ArgumentCount = record->argCount;
+  // One pass over the slots either side used: the callee's released, the
+  // caller's put back, the rest real 0 again.
+  const int32_t high = record->slotHigh;
+  const int32_t used = VM_ArgumentSlotHigh > high ? VM_ArgumentSlotHigh : high;
+  for (int32_t i = 0; i < used; ++i) {
+    ScriptValue* slot = &Script_Arguments[i];
+    FreeValue(slot);
+    if (i < high) {
+      slot->v64 = record->slots[i].v64;
+      slot->kind = record->slots[i].kind;
+      Value_Moved(slot, &record->slots[i]);
+    } else {
+      slot->v64 = 0;
+      slot->kind = VALUE_REAL;
+    }
+  }
+  VM_ArgumentSlotHigh = high;
+  return reinterpret_cast<uint8_t*>(record + 1) - 16;
+}
+
+// call.i: a built-in, an extension or a script (inside the frame when it has
+// bytecode). Returns the new top; null after an error. The frame's pc is
+// where the caller resumes.
+uint8_t* VM_DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* f);
