@@ -2,13 +2,13 @@
 // array element access, comparisons and a built-in call by index.
 #include <benchmark/benchmark.h>
 
-#include "Code/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Code/Code_Compiled.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_Operators.h"
-#include "Code/Code_Value.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Operators.h"
+#include "Value/Value_Main.h"
+#include "Value/Value_Rules.h"
 #include "Function/Function_Math.h"
 
 namespace {

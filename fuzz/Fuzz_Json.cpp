@@ -9,7 +9,7 @@
 
 #include "Code/Code_Call.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "Function/Function_Json.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

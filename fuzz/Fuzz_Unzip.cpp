@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "IO/LoadSave.h"
 #include "IO/LoadSave_Unzip.h"
 #include "Platform/Console.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Widgets/Widgets.h"
 
 using namespace cvx;

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 // Kind codes, as the scripts name them.
 enum BufferKind : int32_t {

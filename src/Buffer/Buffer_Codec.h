@@ -3,7 +3,7 @@
 // shared by the typed write, read, peek, poke and fill.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 struct BufferEncoded {
   uint8_t local[8];

@@ -1,6 +1,6 @@
 #include "Buffer/Buffer_Error.h"
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 
 namespace {
 

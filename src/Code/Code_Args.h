@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 // A real truncated toward zero (NaN and out-of-range give INT32_MIN), or a
 // 32- or 64-bit integer; otherwise "%s argument %d incorrect type expecting

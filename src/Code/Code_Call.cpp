@@ -1,7 +1,7 @@
 #include "Code/Code_Call.h"
 
 #include "Base/Base_String.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Arguments.h"
 

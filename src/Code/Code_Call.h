@@ -6,7 +6,7 @@
 // change the caller's values, a callee that sets no result gives undefined,
 // and a caller may pass its result value as an argument.
 #include "Code/Code_Function.h"
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 struct CObjInstance;
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "Base/Base_String.h"
-#include "Code/Code_Error.h"
-#include "Code/Code_NameIndex.h"
+#include "Value/Value_Error.h"
+#include "Base/Base_NameIndex.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

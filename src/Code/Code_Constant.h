@@ -3,7 +3,7 @@
 // and the game's own constants (defined from their text while the game
 // loads). One table holds both; later entries hide earlier ones of the same
 // name.
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 // Appends a built-in constant.
 void Code_Constant_Add(const char* name, double value);

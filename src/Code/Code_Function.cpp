@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Code/Code_NameIndex.h"
+#include "Base/Base_NameIndex.h"
 #include "Platform/MemoryManager.h"
 
 BuiltinFunction* Code_Function_Table = nullptr;

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 struct CObjInstance;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Code/Code_Tree.h"
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 struct CCode;
 struct CObjInstance;

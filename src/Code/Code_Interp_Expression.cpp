@@ -3,7 +3,7 @@
 
 #include "Code/Code_Interp_Internal.h"
 #include "Code/Code_Lex.h"
-#include "Code/Code_Operators.h"
+#include "Value/Value_Operators.h"
 #include "Code/Code_Tree_Operator.h"
 #include "Platform/MemoryManager.h"
 

@@ -1,7 +1,7 @@
 // Statements of the tree interpreter, and its entries.
 #include <cstring>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Interp_Internal.h"
 #include "Code/Code_Tree_Operator.h"
 #include "Platform/MemoryManager.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "Base/Base_String.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Fold.h"
 #include "Code/Code_Interp.h"
 #include "Code/Code_Lex.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Code/Code_Record.h"
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 // "-oldexec": compiled source runs on the tree interpreter (no bytecode).
 extern bool Code_OldExec;

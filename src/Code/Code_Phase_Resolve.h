@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Code/Code_Lex.h"
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 struct CCode;
 

@@ -7,9 +7,8 @@
 #include "Code/Code_Record.h"
 #include "Code/Code_Tree.h"
 #include "Code/VM_Exec.h"
-#include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
-#include "Script/Script_Main.h"
+#include "Value/Value_Error.h"
 #include "Variable/Variable_Arguments.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Instance.h"
@@ -21,7 +20,9 @@ namespace {
 // The runner's table: the runtime core's name tables, variables, globals
 // and call services. Instances (with statements, reads and writes through an
 // object or instance id) answer "none" until the instance area installs its
-// routines with Code_SetInstanceServices.
+// routines with Code_SetInstanceServices, scripts until the scripts' area
+// installs its own with Code_SetScriptServices, and every object name is
+// "<undefined>" until the object area installs its names.
 const char* RunnerUnitText(CCode* code) { return CCode::GetText(code); }
 void RunnerReportError(CCode* code, int32_t position, const char* message) {
   Code_Error_Compile(code, position, message);
@@ -75,6 +76,16 @@ void RunnerCallBuiltin(int32_t index, ScriptValue* result, CObjInstance* self, C
   entry->routine(result, self, other, argc, args);
   Code_CurrentBuiltin = previous;
 }
+// No scripts' table yet: every index names no script, reported as the
+// table reports an index it does not hold.
+bool NoScriptPerform(int32_t, CObjInstance*, CObjInstance*, int32_t, ScriptValue*, ScriptValue*) {
+  Code_SetLastError("In script <undefined>:\nthe script does not exist");
+  Code_PendingError = true;
+  return false;
+}
+int32_t NoScriptBytecode(int32_t, VMCode*) { return -1; }
+ScriptPerformer g_performScript = NoScriptPerform;
+
 // An interpreted script reads its arguments from the global argument slots:
 // they hold copies of the call's arguments (the rest real 0) for the length
 // of the call, and what they held before afterwards.
@@ -88,25 +99,13 @@ bool RunnerCallScript(int32_t script, CObjInstance* self, CObjInstance* other, i
     if (i < argc) Value_Copy(&Script_Arguments[i], &args[i]);
   }
   Script_ArgumentCount = argc;
-  bool ok = Script_Perform(script, self, other, argc, result, args);
+  bool ok = g_performScript(script, self, other, argc, result, args);
   for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
     ReleaseValue(&Script_Arguments[i]);
     Script_Arguments[i] = saved[i];
   }
   Script_ArgumentCount = savedCount;
   return ok;
-}
-int32_t RunnerScriptBytecode(int32_t script, VMCode* out) {
-  CScript* s = Script_Data(script);
-  if (!s) return -1;
-  CCode* c = s->GetCode();
-  if (c && !c->m_bytecode) return 0;  // compiled ahead, a constant, or not compiled: the script service runs it
-  out->code = c ? c->m_bytecode : nullptr;
-  out->debugInfo = c ? c->m_debugInfo : nullptr;
-  out->source = c ? c->m_source : nullptr;
-  out->name = c ? c->m_name : s->m_name;
-  out->codeIndex = c ? c->m_index : -1;
-  return 1;
 }
 bool RunnerCallExtension(int32_t index, CObjInstance* self, CObjInstance* other, int32_t argc, ScriptValue* args,
                          ScriptValue* result) {
@@ -143,7 +142,7 @@ CodeServices g_runnerServices = {
     RunnerSetForTarget,    RunnerVariableReadOption, RunnerLocalsCreate,  RunnerLocalsGet,
     RunnerLocalsSet,       RunnerLocalsDelete,    RunnerInstanceFind,     RunnerInstanceIsLive,
     RunnerInstanceList,    RunnerCallBuiltin,     RunnerCallScript,       RunnerCallExtension,
-    RunnerFunctionArgMin,  RunnerFunctionArgMax,  RunnerScriptBytecode,   Object_Name,
+    RunnerFunctionArgMin,  RunnerFunctionArgMax,  NoScriptBytecode,       nullptr,
     RunnerVariableCell,    RunnerGlobalCell,      RunnerLocalsCell,
 };
 
@@ -187,3 +186,9 @@ void Code_SetInstanceServices(const CodeInstanceServices& services) {
   g_runnerServices.setForTarget = services.setForTarget ? services.setForTarget : RunnerSetForTarget;
 }
 const CodeServices* Code_RunnerServices() { return &g_runnerServices; }
+
+void Code_SetScriptServices(const CodeScriptServices& services) {
+  g_performScript = services.perform ? services.perform : NoScriptPerform;
+  g_runnerServices.scriptBytecode = services.scriptBytecode ? services.scriptBytecode : NoScriptBytecode;
+}
+void Code_SetObjectNames(ObjectNamer objectName) { g_runnerServices.objectName = objectName; }

@@ -6,7 +6,7 @@
 // run code against a small world they control.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 struct CCode;
 struct CObjInstance;
@@ -114,6 +114,23 @@ struct CodeInstanceServices {
   bool (*setForTarget)(int32_t target, int32_t id, int32_t index, const ScriptValue* value);
 };
 void Code_SetInstanceServices(const CodeInstanceServices& services);
+
+// What the scripts' area supplies to the runner's table: running a script
+// with its arguments (false after the script reported an error, or when the
+// index names no script), and a script's bytecode as scriptBytecode gives
+// it. A null routine keeps the table's answer of "no such script".
+using ScriptPerformer = bool (*)(int32_t script, CObjInstance* self, CObjInstance* other, int32_t argc,
+                                 ScriptValue* result, ScriptValue* args);
+struct CodeScriptServices {
+  ScriptPerformer perform;
+  int32_t (*scriptBytecode)(int32_t script, struct VMCode* out);
+};
+void Code_SetScriptServices(const CodeScriptServices& services);
+
+// The object names of error messages, which the object area installs; null
+// (as before it does) gives "<undefined>" for every object.
+using ObjectNamer = const char* (*)(int32_t index);
+void Code_SetObjectNames(ObjectNamer objectName);
 
 // Short forms used throughout the compiler and the interpreter.
 inline void Code_ReportError(CCode* code, int32_t position, const char* message) {

@@ -6,7 +6,7 @@
 // first; Code_Execute is the single entry that runs any of them.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "Code/Code_Native.h"
 
 struct CodeNode;  // the compiler's tree (built with the compiler)

@@ -5,7 +5,7 @@
 // carries the operator, function index or variable id by kind.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 // Node kinds. Statement kinds reuse the keyword codes of the lexer (13 if,
 // 16 while, ...), so a statement's kind names the keyword that starts it.

@@ -6,8 +6,8 @@
 // lexer's token codes: unary 203 210 211 220, binary 101 and 201..222.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Main.h"
+#include "Value/Value_Rules.h"
 
 struct CCode;
 

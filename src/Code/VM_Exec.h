@@ -11,7 +11,7 @@
 // calls unwound.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "Code/VM_Format.h"
 
 struct CObjInstance;

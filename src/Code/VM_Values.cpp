@@ -14,8 +14,8 @@
 #include "Code/Code_Phase_Services.h"
 #include "Code/Code_Tree.h"
 #include "Code/VM_Internal.h"
-#include "Code/Code_Array.h"
-#include "Code/Code_Operators.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Operators.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Arguments.h"
 

@@ -7,7 +7,7 @@
 // answer (u32 0xFFFFFFFF, or false for an edit).
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 class IBuffer;
 struct CObjInstance;

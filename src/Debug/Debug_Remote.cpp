@@ -11,7 +11,7 @@
 
 #include "Base/Base_String.h"
 #include "Buffer/Buffer_Class.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/VM_Exec.h"
 #include "Debug/Debug_Internal.h"
 #include "Debug/Debug_Profiler.h"

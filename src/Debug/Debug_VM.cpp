@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Record.h"
 #include "Code/VM_Exec.h"
 #include "Code/VM_Format.h"

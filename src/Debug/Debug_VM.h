@@ -5,7 +5,7 @@
 // cadence, stepping rule, breaks) and watch evaluation.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 struct VMFrame;
 struct VMBuffer;

@@ -6,7 +6,7 @@
 // copies. A definition is addressed by its index, never reused.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 constexpr int DLL_MAX_ARGS = 16;
 // Definitions with more arguments than this take reals only.

@@ -8,7 +8,7 @@
 
 #include "Code/Code_Call.h"
 #include "Code/Code_Constant.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Record.h"
 #include "Object/Object_Instance.h"

@@ -7,7 +7,7 @@
 // 500000 + n.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "Extension/Extension_Class.h"
 
 struct CObjInstance;

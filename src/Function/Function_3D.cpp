@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Graphics.h"
 #include "Function/Function_Graphics_Args.h"

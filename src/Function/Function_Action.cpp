@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "IO/IO_Dialog.h"
 #include "IO/IO_Highscore.h"
 #include "IO/IO_Input.h"

@@ -1,8 +1,8 @@
 #include "Function/Function_Array.h"
 
-#include "Code/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // reals truncated toward zero, texts as strings, buffers as live indices.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 class IBuffer;
 

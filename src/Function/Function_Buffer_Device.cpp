@@ -6,7 +6,7 @@
 #include "Buffer/Buffer_Class.h"
 #include "Buffer/Buffer_Device.h"
 #include "Buffer/Buffer_Table.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Buffer.h"
 #include "Function/Function_Buffer_Args.h"

@@ -1,7 +1,7 @@
 // The general data-structure built-ins and the registration of all 128.
 #include "Function/Function_Data_Structures.h"
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Function/Function_Data_Structures_Args.h"
 #include "Session/Session_ReleaseMode.h"
 

@@ -3,7 +3,7 @@
 // readings of handle, position and text arguments.
 #include "Code/Code_Args.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "Support/Support_Data_Structures.h"
 
 #define DS_ROUTINE(name) \

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 
 bool Date_TimeZoneLocal = true;
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "Function/Function_Date.h"
 #include "Variable/Variable_Names.h"
 

@@ -1,7 +1,7 @@
 #include "Function/Function_Debug.h"
 
 #include "Code/Code_Function.h"
-#include "Code/Code_ValueText.h"
+#include "Value/Value_Text.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

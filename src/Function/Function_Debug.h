@@ -1,6 +1,6 @@
 #pragma once
 // Debug output built-ins.
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 // Prints a value and a line end on the user console: a string as it is,
 // any other kind in its text form. The body of show_debug_message, also

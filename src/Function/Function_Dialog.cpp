@@ -9,9 +9,9 @@
 
 #include "Base/Base_String.h"
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "Debug/Debug_Remote.h"
 #include "IO/IO_Dialog.h"
 #include "IO/IO_DialogAnswers.h"

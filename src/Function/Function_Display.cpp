@@ -4,9 +4,9 @@
 #include "Function/Function_Display.h"
 
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "Function/Function_Service.h"
 #include "Graphics/Graphics_View.h"
 #include "Graphics_API/Graphics_API_Device.h"

@@ -2,9 +2,9 @@
 #include <cstdint>
 
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "Function/Function_Display.h"
 #include "Function/Function_Display_Png.h"
 #include "Graphics/Graphics_View.h"

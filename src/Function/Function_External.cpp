@@ -1,9 +1,9 @@
 // The external library built-ins: they check and repack their arguments
 // for the definition table (Extension/Extension_Library.h), which does the work.
 #include "Code/Code_Constant.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "Function/Function_Misc.h"
 #include "Data/Data_Header.h"
 #include "Extension/Extension_Library.h"

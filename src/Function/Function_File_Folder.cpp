@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Function/Function_File_Internal.h"
 #include "IO/LoadSave.h"
 #include "IO/LoadSave_Path.h"

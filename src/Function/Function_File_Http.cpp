@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Buffer/Buffer_Table.h"
-#include "Code/Code_ValueText.h"
+#include "Value/Value_Text.h"
 #include "Function/Function_File_Internal.h"
 #include "IO/IO_Http.h"
 #include "IO/LoadSave.h"

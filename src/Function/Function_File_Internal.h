@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Code/Code_Function.h"
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "IO/LoadSave_Stream.h"
 
 // Slots 1 to 31 of each table are for the scripts; slot 0 stays empty.

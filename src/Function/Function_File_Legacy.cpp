@@ -8,7 +8,7 @@
 
 #include "Base/Base_String.h"
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Function/Function_File_Internal.h"
 #include "IO/LoadSave.h"
 #include "IO/LoadSave_Path.h"

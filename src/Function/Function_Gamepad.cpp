@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_Value.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Main.h"
+#include "Value/Value_Rules.h"
 #include "IO/IO_Gamepad.h"
 #include "Object/Object_Variables.h"
 #include "Platform/Console.h"

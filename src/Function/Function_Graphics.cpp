@@ -3,7 +3,7 @@
 // are real 0 unless a row says otherwise.
 #include "Function/Function_Graphics.h"
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Function/Function_Graphics_Args.h"
 #include "Image/Image_Colour.h"
 #include "Graphics/Graphics_Draw.h"

@@ -4,7 +4,7 @@
 // the sprite, background and text drawing built-ins.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "Sprite/Sprite_Vector.h"  // Draw_VectorAntiAlias, Draw_VectorAntiAliasLevel
 
 struct CObjInstance;

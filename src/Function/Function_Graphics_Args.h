@@ -6,7 +6,7 @@
 
 #include "Code/Code_Args.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 
 namespace graphics_args {
 

@@ -1,6 +1,6 @@
 // The shape and primitive-builder built-ins: each converts its arguments and
 // calls one operation of the primitive drawer or the builder; result real 0.
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Function/Function_Graphics.h"
 #include "Function/Function_Graphics_Args.h"
 #include "Image/Image_Colour.h"

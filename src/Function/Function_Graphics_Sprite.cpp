@@ -7,7 +7,7 @@
 
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Function/Function_Graphics.h"
 #include "Function/Function_Graphics_Args.h"
 #include "Graphics/Graphics_Draw.h"

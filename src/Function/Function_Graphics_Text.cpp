@@ -3,8 +3,8 @@
 // is, anything else as its text (Draw_ValueToText).
 #include <cstring>
 
-#include "Code/Code_Error.h"
-#include "Code/Code_ValueText.h"
+#include "Value/Value_Error.h"
+#include "Value/Value_Text.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "Function/Function_Graphics.h"

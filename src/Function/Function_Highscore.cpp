@@ -5,7 +5,7 @@
 
 #include "Code/Code_Args.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "Font/Font_Text.h"
 #include "Graphics/Graphics_Draw.h"
 #include "IO/IO_Highscore.h"

@@ -5,9 +5,9 @@
 
 #include "Base/Base_String.h"
 #include "Base/IniFile.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 

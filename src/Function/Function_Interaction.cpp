@@ -2,8 +2,8 @@
 #include "Function/Function_Interaction.h"
 
 #include "Code/Code_Function.h"
-#include "Code/Code_Value.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Main.h"
+#include "Value/Value_Rules.h"
 #include "IO/IO_Input.h"
 #include "IO/IO_InputState.h"
 #include "IO/IO_Joystick.h"

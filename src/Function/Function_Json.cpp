@@ -8,8 +8,8 @@
 
 #include "Base/Base_String.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_Value.h"
-#include "Code/Code_ValueText.h"
+#include "Value/Value_Main.h"
+#include "Value/Value_Text.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Data_Structures.h"
 

@@ -12,7 +12,7 @@
 #include "Base/Base_Random.h"
 #include "Base/Base_UTF8.h"
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Math.h"
 

@@ -5,8 +5,8 @@
 // are rounded; an index of 32000 or more cannot be encoded in the packed
 // two-index form and is reported, not fatal, with nothing read or written.
 #include "Code/Code_Args.h"
-#include "Code/Code_Array.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Misc.h"
 #include "Variable/Variable_Global.h"

@@ -5,7 +5,7 @@
 
 #include "Code/Code_Args.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "Motion/Motion_Collision.h"
 #include "Motion/Motion_Main.h"
 #include "Object/Object_Instance.h"

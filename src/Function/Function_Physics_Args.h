@@ -4,9 +4,9 @@
 // world.
 #include <cstdint>
 
-#include "Code/Code_Error.h"
-#include "Code/Code_Value.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Error.h"
+#include "Value/Value_Main.h"
+#include "Value/Value_Rules.h"
 #include "Physics/Physics_World.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"

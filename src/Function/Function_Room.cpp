@@ -1,7 +1,7 @@
 #include "Function/Function_Room.h"
 
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Room/Room_Main.h"
 #include "Session/Session_State.h"

@@ -10,7 +10,7 @@
 #include "Base/Base_String.h"
 #include "Code/Code_Args.h"
 #include "Code/Code_Constant.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Service_Internal.h"
 #include "Platform/Console.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "Function/Function_Service_Internal.h"
 #include "Function/Function_Service.h"
 #include "Platform/Platform_Window.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Service_Internal.h"
 #include "IO/IO_Async.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Service_Internal.h"
 #include "Platform/Platform_Services.h"

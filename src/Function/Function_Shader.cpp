@@ -1,7 +1,7 @@
 #include "Function/Function_Shader.h"
 
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"

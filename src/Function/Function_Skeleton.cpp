@@ -4,7 +4,7 @@
 // does nothing more.
 #include <string>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Function/Function_Skeleton.h"
 #include "Function/Function_Graphics_Args.h"
 #include "Object/Object_Instance.h"

@@ -1,9 +1,9 @@
 #pragma once
 // What the two audio families share: the routine form and argument readings.
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 
 #define SOUND_ROUTINE(name)                                                                     \
   void name([[maybe_unused]] ScriptValue* result, [[maybe_unused]] CObjInstance* self,        \

@@ -7,8 +7,8 @@
 #include "Base/Base_UTF8.h"
 #include "Code/Code_Args.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_ValueRules.h"
-#include "Code/Code_ValueText.h"
+#include "Value/Value_Rules.h"
+#include "Value/Value_Text.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

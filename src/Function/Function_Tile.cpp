@@ -4,9 +4,9 @@
 
 #include "Background/Background_Main.h"
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Main.h"
 

@@ -7,7 +7,7 @@
 #include "Buffer/Buffer_Class.h"
 #include "Buffer/Buffer_Table.h"
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Graphics_Args.h"
 #include "Image/Image_Colour.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Image/Image_Colour.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/Graphics_API_Device.h"

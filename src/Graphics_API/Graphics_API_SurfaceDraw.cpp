@@ -1,5 +1,5 @@
 // Drawing surfaces: their textures through the whole-texture drawers.
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Graphics_API/Graphics_API_Surface.h"
 #include "Graphics_API/Graphics_API_TPage.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Image/Image_File.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_PageDecode.h"

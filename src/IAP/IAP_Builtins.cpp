@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Support/Support_Json.h"
 #include "IAP/IAP_Internal.h"

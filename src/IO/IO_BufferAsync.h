@@ -8,7 +8,7 @@
 // ("default" outside a group); loads fall back to the game's folder.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "IO/IO_Async.h"
 
 class IBuffer;

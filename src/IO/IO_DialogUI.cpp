@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Base/Base_UTF8.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "IO/IO_DialogAnswers.h"
 #include "IO/IO_DialogBox.h"
 #include "IO/IO_DialogFont.h"

@@ -1,6 +1,6 @@
 #include "IO/IO_ErrorDialog.h"
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "IO/IO_DialogUI.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_MessageBox.h"

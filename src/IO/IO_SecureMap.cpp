@@ -6,7 +6,7 @@
 
 #include "Base/Base_Base64.h"
 #include "Base/Base_String.h"
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Services.h"

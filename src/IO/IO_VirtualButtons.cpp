@@ -12,7 +12,7 @@
 #include "Base/Base_String.h"
 #include "Buffer/Buffer_Class.h"
 #include "Code/Code_Constant.h"
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "Graphics_API/Graphics_API_PixelState.h"
 #include "IO/IO_ServiceInput.h"
 #include "Graphics_API/Graphics_API_AppSurface.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "IO/IO_LibraryOnDemand.h"
 #include "IO/LoadSave.h"
 #include "IO/LoadSave_Path.h"

@@ -1,7 +1,7 @@
 // Position, motion, bounding box, path and timeline variables of instances.
 #include <cmath>
 
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "Motion/Motion_Variables.h"
 #include "Motion/Motion_Main.h"
 #include "Object/Object_Instance.h"

@@ -7,7 +7,7 @@
 #include "Buffer/Buffer_Class.h"
 #include "Buffer/Buffer_Table.h"
 #include "Code/Code_Args.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Networking/Networking_Main.h"
 #include "Networking/Networking_Server.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "Base/Base_String.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Record.h"
 #include "Object/Object_EventName.h"
 #include "Object/Object_Instance.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Record.h"
 #include "Code/VM_Exec.h"
 #include "Object/Object_EventName.h"

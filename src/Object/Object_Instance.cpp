@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "Object/Object_InstanceBox.h"
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_InstancePool.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Main.h"

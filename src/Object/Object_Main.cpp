@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "Code/Code_Phase_Services.h"
 #include "Code/Code_Record.h"
 #include "Object/Object_Instance.h"
 #include "Platform/Console.h"
@@ -123,6 +124,8 @@ void MarkDirty(CGameObject* o) {
 
 bool Object_Load(const uint8_t* body, uint32_t /*size*/) {
   Object_Free();
+  // The compiled code's error messages name objects through the table.
+  Code_SetObjectNames(Object_Name);
   uint32_t n;
   std::memcpy(&n, body, 4);
   if (!n) return true;
@@ -163,6 +166,7 @@ int32_t Object_Find(const char* name) {
 }
 
 int32_t Object_Add() {
+  Code_SetObjectNames(Object_Name);
   int32_t index = g_count;
   MEM_SETLENGTH(&g_objects, sizeof(CGameObject*) * static_cast<size_t>(g_count + 1));
   char name[64];

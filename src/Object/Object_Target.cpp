@@ -1,7 +1,7 @@
 #include "Object/Object_Target.h"
 
-#include "Code/Code_Array.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Phase_Services.h"
 #include "Code/Code_With.h"
 #include "Platform/MemoryManager.h"

@@ -5,7 +5,7 @@
 // Variable/Variable_Target.h.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "Variable/Variable_Target.h"
 
 struct CObjInstance;

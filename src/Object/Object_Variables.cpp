@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
 #include "Sprite/Sprite_Class.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Base/Base_Random.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Base/Base_Profile.h"
 #include "Particle/Particle_Core.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 
 namespace {
 

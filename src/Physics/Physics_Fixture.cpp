@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Physics/Physics_Adapter.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "Physics/Physics_Adapter.h"
 #include "Physics/Physics_Particles.h"
 #include "Physics/Physics_World.h"

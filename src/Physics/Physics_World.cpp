@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 #include "Physics/Physics_Adapter.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Base/Base_String.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Record.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "IO/IO_Input.h"
 #include "Object/Object_Event.h"
 #include "Platform/Console.h"

@@ -4,7 +4,7 @@
 
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "Object/Object_Variables.h"
 #include "Room/Room_Main.h"
 #include "Variable/Variable_Names.h"

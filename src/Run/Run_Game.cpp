@@ -5,9 +5,9 @@
 
 #include "Base/Base_Random.h"
 #include "Code/Code_Constant.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Record.h"
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "Debug/Debug_Profiler.h"
 #include "Extension/Extension_Main.h"
 #include "Function/Function_Service.h"

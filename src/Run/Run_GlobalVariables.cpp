@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Base/Base_UTF8.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "IO/IO_InputState.h"
 #include "Object/Object_Variables.h"
 #include "Platform/MemoryManager.h"

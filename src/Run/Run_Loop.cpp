@@ -1,6 +1,6 @@
 #include "Run/Run_Loop.h"
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Debug/Debug_Overlay.h"
 #include "Debug/Debug_Profiler.h"
 #include "Debug/Debug_Remote.h"

@@ -9,7 +9,7 @@
 #include "Buffer/Buffer_Table.h"
 #include "Code/VM_Exec.h"
 #include "Code/Code_Constant.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Lex.h"
 #include "Code/Code_Phase_Compile.h"

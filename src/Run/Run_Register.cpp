@@ -33,7 +33,7 @@
 #include "Function/Function_Vertex.h"
 #include "Buffer/Buffer_Error.h"
 #include "Code/Code_Constant.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/VM_Exec.h"
 #include "IO/IO_Async.h"
 #include "IO/IO_ErrorDialog.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 class SaveWriter {
  public:

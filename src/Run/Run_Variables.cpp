@@ -1,7 +1,7 @@
 #include "Run/Run_Variables.h"
 
 #include "Base/Base_String.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "IO/IO_Async.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Variables.h"

@@ -8,9 +8,11 @@
 #include "Base/Base_String.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Constant.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_NameIndex.h"
+#include "Code/Code_Phase_Services.h"
+#include "Code/VM_Exec.h"
+#include "Base/Base_NameIndex.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Data/Data_ChunkFormat.h"
@@ -36,9 +38,11 @@ void Script_Free() {
 
 bool Script_Load(const uint8_t* body, uint32_t /*size*/) {
   Script_Free();
-  // Scripts answer the call service of compiled code, the function finder
-  // and the resource-name lookup.
+  // Scripts answer the call service of compiled code, the calls of the
+  // compiler's code (the runner's services), the function finder and the
+  // resource-name lookup.
   VM_SetScriptRunner(Script_Run);
+  Code_SetScriptServices(CodeScriptServices{Script_Perform, Script_Bytecode});
   Code_Function_SetScriptLookup(Script_Find);
   Code_Constant_SetResourceFinder(RESOURCE_SCRIPT, Script_Find);
   uint32_t n;
@@ -67,6 +71,19 @@ const char* Script_GetName(int32_t index) { return Script_Exists(index) ? s_scri
 
 int32_t Script_Find(const char* name) {
   return name ? s_names.Find(name) : -1;
+}
+
+int32_t Script_Bytecode(int32_t index, VMCode* out) {
+  CScript* s = Script_Data(index);
+  if (!s) return -1;
+  CCode* c = s->GetCode();
+  if (c && !c->m_bytecode) return 0;  // compiled ahead, a constant, or not compiled: Script_Perform runs it
+  out->code = c ? c->m_bytecode : nullptr;
+  out->debugInfo = c ? c->m_debugInfo : nullptr;
+  out->source = c ? c->m_source : nullptr;
+  out->name = c ? c->m_name : s->m_name;
+  out->codeIndex = c ? c->m_index : -1;
+  return 1;
 }
 
 // The call-stack prefix of an error text keeps at most this many

@@ -34,6 +34,11 @@ void Script_Prepare();
 bool Script_Perform(int32_t index, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* res,
                     ScriptValue* args);
 
+// A script's bytecode for a call inside the bytecode machine's own frame
+// (the runner's services' scriptBytecode): -1 no such script, 0 the script
+// has no bytecode (Script_Perform runs it), 1 *out filled.
+int32_t Script_Bytecode(int32_t index, struct VMCode* out);
+
 // Runs a script for the call service of compiled code (VM_CallScript, which
 // Script_Load installs it in); the service has already released the result
 // and copied the arguments, so a compiled script is called directly. False

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "Buffer/Buffer_Table.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "IO/IO_Async.h"
 #include "Platform/Console.h"
 #include "Sound/Audio_Main.h"

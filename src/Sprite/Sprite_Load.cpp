@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Image/Image_Bitmap.h"
 #include "Image/Image_File.h"
 #include "IO/LoadSave.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_CollisionShapes.h"
 #include "Sprite/Sprite_Skeleton.h"

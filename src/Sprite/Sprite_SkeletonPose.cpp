@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"

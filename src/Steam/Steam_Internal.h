@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "Steam/Steam_Backend.h"
 
 struct SteamApi {

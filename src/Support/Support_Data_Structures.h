@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "Platform/MemoryManager.h"
 
 // The kind codes of ds_exists and the ds_type_* constants.

@@ -27,7 +27,7 @@
 // structure as it was.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "Support/Support_Stream.h"
 
 constexpr int32_t DS_TEXT_STACK = 101;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "Base/Base_String.h"
-#include "Code/Code_Error.h"
-#include "Code/Code_Value.h"
-#include "Code/Code_ValueRules.h"
-#include "Code/Code_ValueText.h"
+#include "Value/Value_Error.h"
+#include "Value/Value_Main.h"
+#include "Value/Value_Rules.h"
+#include "Value/Value_Text.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Data_Structures_List.h"
 #include "Support/Support_Data_Structures_Map.h"

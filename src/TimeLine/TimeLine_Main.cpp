@@ -5,7 +5,7 @@
 
 #include "Base/Base_ResourceTable.h"
 #include "Base/Base_String.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Record.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "Code/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Variable/Variable_Names.h"
 
 ScriptValue Script_Arguments[SCRIPT_ARGUMENT_SLOTS];

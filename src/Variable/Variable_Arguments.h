@@ -3,7 +3,7 @@
 // of the running script. Bytecode calls, script_execute and extension
 // calls fill them and save and restore them around the call; natively
 // compiled scripts get their arguments passed directly.
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 constexpr int SCRIPT_ARGUMENT_SLOTS = 16;
 

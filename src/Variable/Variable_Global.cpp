@@ -1,6 +1,6 @@
 #include "Variable/Variable_Global.h"
 
-#include "Code/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_List.h"
 #include "Variable/Variable_Names.h"

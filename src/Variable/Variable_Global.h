@@ -6,7 +6,7 @@
 // global starts as real 0.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "Variable/Variable_SlotMap.h"
 
 class CVariableList;

@@ -8,7 +8,7 @@
 // slots start as real 0 and a write never creates one.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "Variable/Variable_SlotMap.h"
 
 struct CObjInstance;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Code/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Platform/MemoryManager.h"
 
 bool Variable_ReadOption = false;

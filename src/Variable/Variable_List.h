@@ -14,7 +14,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 // The variable-read option of the game's options: with it on, a variable a
 // list does not hold reads as a failure (12345678.9) instead of real 0.

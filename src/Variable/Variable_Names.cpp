@@ -1,7 +1,7 @@
 #include "Variable/Variable_Names.h"
 
 #include "Base/Base_String.h"
-#include "Code/Code_NameIndex.h"
+#include "Base/Base_NameIndex.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

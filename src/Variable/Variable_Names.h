@@ -7,7 +7,7 @@
 // their position in the user name table. Ids in between name nothing.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 struct CObjInstance;
 

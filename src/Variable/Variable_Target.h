@@ -14,7 +14,7 @@
 // into it; an id that instance unless it is removed.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 // Slot n of one instance of the target into out (released first, then a
 // copy). No instance: false, out untouched. An index outside the array gives

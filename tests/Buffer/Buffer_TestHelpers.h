@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Buffer/Buffer_Class.h"
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "Platform/MemoryManager.h"
 
 namespace buffer_test {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Tree.h"
 #include "Function/Function_Debug.h"
 #include "Platform/Console.h"

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "Code/Code_Error.h"
-#include "Code/Code_Value.h"
+#include "Value/Value_Error.h"
+#include "Value/Value_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Session/Session_State.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Buffer/Buffer_Table.h"
-#include "Code/Code_Array.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Tree.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Record.h"

@@ -4,7 +4,7 @@
 
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
-#include "Code/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Function/Function_Graphics.h"
 #include "Function/Function_TestSupport.h"
 #include "Font/Font_Class.h"

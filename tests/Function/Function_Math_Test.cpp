@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Code/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Function/Function_Array.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_TestSupport.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Code/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_TestSupport.h"
 #include "Variable/Variable_Global.h"

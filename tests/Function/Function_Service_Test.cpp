@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Code/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Code/Code_Constant.h"
 #include "Function/Function_Service.h"
 #include "Function/Function_TestSupport.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Code/Code_Call.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Object/Object_GameFixture.h"
 #include "Support/Support_Data_Structures.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Code/Code_Call.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Skeleton.h"
 #include "Function/Function_SkeletonCalls.h"

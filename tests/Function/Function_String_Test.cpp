@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Base/Base_Random.h"
-#include "Code/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_String.h"
 #include "Function/Function_TestSupport.h"

@@ -1,6 +1,6 @@
 #include "Game/Chars_TestSupport.h"
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 
 using namespace cvx;
 using namespace game;

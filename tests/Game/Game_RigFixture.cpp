@@ -1,6 +1,6 @@
 #include "Game/Game_RigFixture.h"
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Object/Object_InstanceLife.h"
 
 using namespace cvx;

@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "Builder/Builder_Json.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Phase_Compile.h"
 #include "Code/VM_Exec.h"
-#include "Code/Code_ValueText.h"
+#include "Value/Value_Text.h"
 #include "Game_Builtins.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Instance.h"

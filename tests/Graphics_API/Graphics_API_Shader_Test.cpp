@@ -6,9 +6,9 @@
 #include <string>
 
 #include "Builder/Builder_Game.h"
-#include "Code/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Code/Code_Call.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Graphics.h"
 #include "Function/Function_Shader.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 
 #include "Graphics_API/Graphics_API_Device.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Function/Function_Dialog.h"
 #include "Function/Function_TestSupport.h"
 #include "IO/IO_Async.h"

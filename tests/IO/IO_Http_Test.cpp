@@ -13,7 +13,7 @@
 #include "Background/Background_Class.h"
 #include "Background/Background_Main.h"
 #include "Buffer/Buffer_Table.h"
-#include "Code/Code_ValueText.h"
+#include "Value/Value_Text.h"
 #include "Function/Function_File.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_TestSupport.h"

@@ -14,7 +14,7 @@
 #include "Builder/Builder_Game.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Sprite/Sprite_Main.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Record.h"
 #include "Code/Code_With.h"
 #include "IO/IO_Async.h"

@@ -4,7 +4,7 @@
 // reaches nobody.
 #include <gtest/gtest.h>
 
-#include "Code/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Code/Code_TestSupport.h"
 #include "Object/Object_GameFixture.h"
 

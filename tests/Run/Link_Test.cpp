@@ -14,7 +14,7 @@
 #include "Run/Run_Link.h"
 #include "Code/Code_Call.h"
 #include "Code/Code_Constant.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Phase_Compile.h"
 #include "Variable/Variable_Global.h"

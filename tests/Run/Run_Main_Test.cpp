@@ -15,8 +15,8 @@
 
 #include "Base/Base_Random.h"
 #include "Builder/Builder_Game.h"
-#include "Code/Code_Error.h"
-#include "Code/Code_Value.h"
+#include "Value/Value_Error.h"
+#include "Value/Value_Main.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
 #include "Run/Run_AtFiles.h"

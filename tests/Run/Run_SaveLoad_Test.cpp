@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "Base/Base_Random.h"
-#include "Code/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "IO/IO_Sandbox.h"
 #include "Motion/Motion_TestSupport.h"
 #include "Run/Run_SaveLoad.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Sound/Audio_Buffer.h"
 #include "Sound_TestSupport.h"
 

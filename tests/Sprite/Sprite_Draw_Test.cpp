@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Image/Image_Bitmap.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Data_Structures.h"

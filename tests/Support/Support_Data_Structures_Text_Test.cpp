@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "Code/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Support/Support_Data_Structures_Grid.h"
 #include "Support/Support_Data_Structures_List.h"
 #include "Support/Support_Data_Structures_Map.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Code/Code_Array.h"
-#include "Code/Code_Value.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Main.h"
 #include "Function/Function_Json.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Data_Structures.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Code/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Code/Code_TestSupport.h"
 #include "Variable/Variable_List.h"
 

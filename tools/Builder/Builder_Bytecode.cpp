@@ -12,7 +12,7 @@
 
 #include "Builder/Builder_Game.h"
 #include "Code/Code_Constant.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Phase_Compile.h"
 #include "Code/Code_Record.h"

@@ -4,7 +4,7 @@
 // with an exit target) the operand is left unchanged and the code goes on.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 // res = a + b: two strings are joined (a string without text counts as
 // ""); two numbers are added (a 32- or 64-bit integer on the right counts

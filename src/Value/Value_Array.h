@@ -4,8 +4,8 @@
 // row; ARRAY_INDEX_NONE means the whole value.
 #include <cstdint>
 
-#include "Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
+#include "Value/Value_Main.h"
 
 struct ArrayIndex {
   int32_t row;

@@ -1,4 +1,4 @@
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 #include "Base/Base_String.h"
 #include "Platform/MemoryManager.h"

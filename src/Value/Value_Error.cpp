@@ -1,4 +1,4 @@
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 
 #include <cstring>
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "Code/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Code/Code_TestSupport.h"
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 namespace {
 

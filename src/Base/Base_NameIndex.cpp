@@ -1,4 +1,4 @@
-#include "Code/Code_NameIndex.h"
+#include "Base/Base_NameIndex.h"
 
 #include <cstring>
 

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 // ---- truth --------------------------------------------------------------
 

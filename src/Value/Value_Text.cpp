@@ -1,4 +1,4 @@
-#include "Code/Code_ValueText.h"
+#include "Value/Value_Text.h"
 
 #include <cinttypes>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "Code/Code_Array.h"
-#include "Code/Code_Operators.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Operators.h"
 #include "Code/Code_TestSupport.h"
 
 class Operators : public CoreTest {};

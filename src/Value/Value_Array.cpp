@@ -1,8 +1,8 @@
-#include "Code/Code_Array.h"
+#include "Value/Value_Array.h"
 
 #include <type_traits>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

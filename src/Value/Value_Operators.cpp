@@ -1,11 +1,11 @@
-#include "Code/Code_Operators.h"
+#include "Value/Value_Operators.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "Base/Base_String.h"
-#include "Code/Code_Array.h"
-#include "Code/Code_Error.h"
+#include "Value/Value_Array.h"
+#include "Value/Value_Error.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "Code/Code_Error.h"
+#include "Value/Value_Error.h"
 #include "Code/Code_TestSupport.h"
 
 namespace {

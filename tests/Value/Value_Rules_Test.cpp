@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "Code/Code_TestSupport.h"
-#include "Code/Code_ValueRules.h"
+#include "Value/Value_Rules.h"
 
 namespace {
 

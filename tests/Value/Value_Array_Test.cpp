@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Code/Code_Array.h"
+#include "Value/Value_Array.h"
 #include "Code/Code_TestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // Text forms of values, and numbers read from text.
 #include <cstddef>
 
-#include "Code/Code_Value.h"
+#include "Value/Value_Main.h"
 
 // Appends the text of v to *text, a managed block (null counts as empty)
 // that is grown as needed:
