@@ -72,6 +72,7 @@ uint8_t* GrowStack(VMFrame* f, uint8_t* top) {
   f->stackBase = base;
   f->stackSize = newSize;
   f->frameBase += shift;
+  VM_MoveCallRecords(f, shift);
   return top + shift;
 }
 
@@ -511,7 +512,7 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
       &&S_BF,
       &&S_POPZ_V, &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&S_LOOP_ADD, &&S_LOOP_SUB, &&S_EXPR,
       &&S_EXPR_STORE, &&S_EXPR_BRANCH, &&S_CALL, &&S_RET_V, &&S_ELEMENT_READ, &&S_ELEMENT_READ_ADD,
-      &&S_ELEMENT_STORE, &&next,
+      &&S_ELEMENT_STORE, &&S_END,
   };
   const int64_t limitDistance = StackEnd(f) - f->frameBase;  // the result limit, kept across growth
   uint8_t* top = f->frameBase;
@@ -985,6 +986,14 @@ S_ELEMENT_STORE: {
   pc = step->next;
   VM_STEP();
 }
+// The end of the code: inside a call, real 0 to the caller (as exit there).
+S_END:
+  if (f->callDepth == 0) goto next;
+  top = VM_LeaveCall(f);
+  *VM_ValueAt(top) = Value_MakeReal(0);
+  VM_RELOAD();
+  if (!steps) goto next;
+  VM_STEP();
 
 L_PUSH:
   switch (VM_T1(word)) {
