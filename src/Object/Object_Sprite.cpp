@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "Graphics/Graphics_ViewDraw.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_RoomInstances.h"
