@@ -67,6 +67,7 @@ enum VMStepKind : uint8_t {
   VMS_EXPR_BRANCH,
   VMS_CALL,           // call.i of a script by its index (`id`, `op` arguments, at most 16)
   VMS_RET_V,          // ret.v
+  VMS_POPENV,         // popenv (not the early leave): the with-block's next instance
   VMS_END,            // the end of the code (the entry after the last word)
   VMS_COUNT
 };
