@@ -7,6 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "Code/Code_Tree.h"
+#include "Value/Value_Main.h"
+
 namespace {
 
 uint32_t WordAt(const uint8_t* code, int32_t length, int32_t at) {
@@ -64,6 +67,38 @@ bool PlainReference(uint32_t ref, bool add) {
 // The same for a read: the add bit is not looked at.
 bool PlainRead(uint32_t ref) {
   return (ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) == (VM_REF_NOINDEX | VM_REF_TARGET_WORD);
+}
+
+void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s);
+
+// The element of a local array at `at` (push.e of the local target), read
+// or stored, with indices of plain variables that the step after it reads.
+bool DecodeElement(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
+  VMStep index{};
+  DecodeAt(code, length, at + 4, &index);
+  if (index.kind != VMS_VAR_INDEX && !(index.kind == VMS_VAR_INDEX2 && index.k == ARRAY_ROW_STRIDE)) return false;
+  const int32_t ending = index.next;
+  const uint32_t w = WordAt(code, length, ending), ref = WordAt(code, length, ending + 4);
+  if (ending + 8 > length || (ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID | VM_REF_ADD)) != 0)
+    return false;
+  s->id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
+  s->next = ending + 8;
+  if ((w >> 24) == OP_POP && VM_T1(w) == VT_V && (VM_T2(w) == VT_V || VM_T2(w) == VT_D || VM_T2(w) == VT_I)) {
+    s->kind = VMS_ELEMENT_STORE;
+    s->op = static_cast<uint8_t>(VM_T2(w));
+    return true;
+  }
+  if ((w >> 24) != OP_PUSH || VM_T1(w) != VT_V) return false;
+  s->kind = VMS_ELEMENT_READ;
+  const uint32_t w2 = WordAt(code, length, s->next), ref2 = WordAt(code, length, s->next + 4);
+  if ((w2 & kWordTypes) == kPopVV && s->next + 8 <= length && PlainReference(ref2, true)) {
+    s->kind = VMS_ELEMENT_READ_ADD;
+    s->target2 = int16_t(w2 & 0xFFFFu);
+    s->id2 = static_cast<int32_t>(ref2 & VM_REF_ID_MASK);
+    s->jump = s->next;
+    s->next += 8;
+  }
+  return true;
 }
 
 void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
@@ -138,6 +173,7 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
     }
     return;
   }
+  if ((w & kWordTypes) == kPushE && target == TARGET_LOCAL && DecodeElement(code, length, at, s)) return;
   if (ConstantAt(code, length, at, &k, &after)) {
     const uint32_t w2 = WordAt(code, length, after);
     s->k = k;

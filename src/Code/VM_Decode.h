@@ -67,6 +67,12 @@ enum VMStepKind : uint8_t {
   VMS_EXPR_BRANCH,
   VMS_CALL,           // call.i of a script by its index (`id`, `op` arguments, at most 16)
   VMS_RET_V,          // ret.v
+  // An element of a local array by indices of plain variables: push.e of
+  // the local target, the indices as VMS_VAR_INDEX or (with the row stride)
+  // VMS_VAR_INDEX2 read them (the step after this one), then:
+  VMS_ELEMENT_READ,      // push.v of the element
+  VMS_ELEMENT_READ_ADD,  // the same, then a plain pop.v.v with the add bit (`target2`, `id2`; at `jump`)
+  VMS_ELEMENT_STORE,     // pop.v.v, pop.v.d or pop.v.i (`op`) into the element
   VMS_END,            // the end of the code (the entry after the last word)
   VMS_COUNT
 };
@@ -83,7 +89,7 @@ struct VMStep {
   int32_t target;  // the variable's target (from the word)
   int32_t id;      // the variable's id
   int32_t next;    // the offset after the step's instructions
-  int32_t jump;    // a branch step's target; the pop's offset for VMS_ADD_STORE..
+  int32_t jump;    // a branch step's target; the pop's offset for VMS_ADD_STORE.. and VMS_ELEMENT_READ_ADD
   union {
     int32_t k;    // the constant of VMS_INT, VMS_INT_MUL and VMS_VAR_INDEX2
     int32_t key;  // any other: id + 1, the variable's key in the locals' cache
@@ -91,7 +97,7 @@ struct VMStep {
   union {
     double real;  // the constant as a real
     struct {
-      int32_t target2, id2;  // the second variable of VMS_VAR2_ADD.. and VMS_VAR_INDEX2
+      int32_t target2, id2;  // the second variable of VMS_VAR2_ADD.., VMS_VAR_INDEX2 and VMS_ELEMENT_READ_ADD
     };
   };
 };

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
 #include "Code/Code_Interp.h"
 #include "Code/Code_Phase_Services.h"
@@ -71,6 +72,7 @@ uint8_t* GrowStack(VMFrame* f, uint8_t* top) {
   f->stackBase = base;
   f->stackSize = newSize;
   f->frameBase += shift;
+  VM_MoveCallRecords(f, shift);
   return top + shift;
 }
 
@@ -459,6 +461,28 @@ int32_t RunLoop(VMFrame* f, const VMLoop* p) {
   return pc;
 }
 
+// The row and column the index step of an element step (VMS_VAR_INDEX, or
+// VMS_VAR_INDEX2 with the row stride) reads, as its words would compute
+// them; false where those words must run (not reals, out of range: a real
+// truncates into [0, 32000) exactly when it lies in (-1, 32000); NaN runs
+// the words too).
+[[gnu::always_inline]] inline bool IndexIn(const ScriptValue* v, int32_t* out) {
+  if (!v || v->kind != VALUE_REAL) return false;
+  const double d = v->real;
+  if (!(d > -1.0 && d < double(ARRAY_ROW_STRIDE))) return false;
+  *out = static_cast<int32_t>(d);
+  return true;
+}
+[[gnu::always_inline]] inline bool ElementIndex(VMFrame* f, const VMStep* index, int32_t* row, int32_t* col) {
+  bool argument = false;
+  if (index->kind == VMS_VAR_INDEX) {
+    *row = 0;
+    return IndexIn(ReadCell(f, index, &argument), col);
+  }
+  return IndexIn(ReadCellOf(f, index->target, index->id, &argument), row) &&
+         IndexIn(ReadCellOf(f, index->target2, index->id2, &argument), col);
+}
+
 // The loop. Returns false after an error.
 // Every 4096 branches: the message pump, and the end of a watch that loops
 // (a watch is an expression; a debugger client must not hang the game).
@@ -488,7 +512,8 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
       &&S_MUL_II,    &&S_INT,       &&S_INT_MUL,     &&S_CONV_INDEX,  &&S_B,           &&S_BT,
       &&S_BF,
       &&S_POPZ_V, &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&S_LOOP_ADD, &&S_LOOP_SUB, &&S_EXPR,
-      &&S_EXPR_STORE, &&S_EXPR_BRANCH, &&S_CALL, &&S_RET_V, &&next,
+      &&S_EXPR_STORE, &&S_EXPR_BRANCH, &&S_CALL, &&S_RET_V, &&S_ELEMENT_READ, &&S_ELEMENT_READ_ADD,
+      &&S_ELEMENT_STORE, &&S_END,
   };
   const int64_t limitDistance = StackEnd(f) - f->frameBase;  // the result limit, kept across growth
   uint8_t* top = f->frameBase;
@@ -800,8 +825,18 @@ S_POPZ_V:
   pc = step->next;
   VM_STEP();
 S_LOCAL_ELEMENT: {
-  // The index on top, the target below it: the element replaces both.
+  // The index on top, the target below it: the element replaces both (a
+  // real read in place).
   if (VM_Load<int32_t>(top + 8) != TARGET_LOCAL) goto S_WORD;
+  if (const ScriptValue* a = LocalCell(f, step)) {
+    const ArrayIndex at = ArrayIndex_Split(VM_Load<int32_t>(top));
+    const ScriptValue* e = ScriptArray_Element(a, at.row, at.col);
+    if (e && e->kind == VALUE_REAL) {
+      *VM_ValueAt(top) = Value_MakeReal(e->real);
+      pc = step->next;
+      VM_STEP();
+    }
+  }
   ScriptValue element = Value_MakeReal(0);
   if (!VM_LocalsGet(f->locals, step->id, VM_Load<int32_t>(top), &element)) {
     ReleaseValue(&element);
@@ -815,7 +850,11 @@ S_STORE_ELEMENT: {
   // The index on top, the target below it, the value below that.
   if (VM_Load<int32_t>(top + 8) != TARGET_LOCAL) goto S_WORD;
   ScriptValue* value = VM_ValueAt(top + 16);
-  VM_LocalsSet(&f->locals, step->id, VM_Load<int32_t>(top), value);
+  ScriptValue* a = LocalCell(f, step);
+  const ArrayIndex at = ArrayIndex_Split(VM_Load<int32_t>(top));
+  ScriptValue* e = a && at.row >= 0 && at.col >= 0 ? ScriptArray_ElementInPlace(a, at.row, at.col) : nullptr;
+  if (e) Value_Move(e, value);
+  else VM_LocalsSet(&f->locals, step->id, VM_Load<int32_t>(top), value);
   ReleaseValue(value);
   VM_NoteStore(step->id);
   top += 32;
@@ -902,6 +941,67 @@ S_RET_V: {
   if (!steps) goto next;
   VM_STEP();
 }
+// A local array's element by the indices the next step reads: in place
+// when it is there and, to be read, holds a real; anything else (no such
+// local or element, an index out of range, an error to report) runs the
+// words.
+S_ELEMENT_READ: {
+  int32_t row, col;
+  if (!ElementIndex(f, step + 1, &row, &col)) goto S_WORD;
+  const ScriptValue* a = LocalCell(f, step);
+  const ScriptValue* e = a ? ScriptArray_Element(a, row, col) : nullptr;
+  if (!e || e->kind != VALUE_REAL) goto S_WORD;
+  top -= 16;
+  *VM_ValueAt(top) = Value_MakeReal(e->real);
+  pc = step->next;
+  VM_STEP_PUSHED();
+}
+S_ELEMENT_READ_ADD: {
+  // variable += element, as S_STORE_ADD adds; a store it does not do runs
+  // from the pop with the element pushed.
+  int32_t row, col;
+  if (!ElementIndex(f, step + 1, &row, &col)) goto S_WORD;
+  const ScriptValue* a = LocalCell(f, step);
+  const ScriptValue* e = a ? ScriptArray_Element(a, row, col) : nullptr;
+  if (!e || e->kind != VALUE_REAL) goto S_WORD;
+  ScriptValue* cell = step->target2 == TARGET_LOCAL ? VM_LocalsFind(f->locals, step->id2)
+                                                    : Code_VariableCell(step->target2, step->id2, f->self, f->other);
+  if (cell && cell->kind == VALUE_REAL) {
+    cell->real += e->real;
+    pc = step->next;
+    VM_STEP();
+  }
+  top -= 16;
+  *VM_ValueAt(top) = Value_MakeReal(e->real);
+  pc = step->jump;
+  VM_STEP_PUSHED();
+}
+S_ELEMENT_STORE: {
+  // The value on top into the element, as the pop stores it into a local's
+  // element: in place when the array is the local's own and has it.
+  int32_t row, col;
+  if (!ElementIndex(f, step + 1, &row, &col)) goto S_WORD;
+  ScriptValue* a = LocalCell(f, step);
+  if (!a) goto S_WORD;  // the pop makes the local
+  ScriptValue* e = ScriptArray_ElementInPlace(a, row, col);
+  if (!e) e = Value_GetArrayElementForWrite(a, row * ARRAY_ROW_STRIDE + col);
+  switch (step->op) {
+    case VT_V: Value_Move(e, VM_ValueAt(top)), top += 16; break;
+    case VT_D: Value_SetReal(e, VM_Load<double>(top)), top += 8; break;
+    default: Value_SetReal(e, VM_Load<int32_t>(top)), top += 8; break;
+  }
+  if (VM_ArgumentSlotOf(step->id) >= 0 || step->id == VM_ArgumentArrayId) VM_NoteStore(step->id);
+  pc = step->next;
+  VM_STEP();
+}
+// The end of the code: inside a call, real 0 to the caller (as exit there).
+S_END:
+  if (f->callDepth == 0) goto next;
+  top = VM_LeaveCall(f);
+  *VM_ValueAt(top) = Value_MakeReal(0);
+  VM_RELOAD();
+  if (!steps) goto next;
+  VM_STEP();
 
 L_PUSH:
   switch (VM_T1(word)) {

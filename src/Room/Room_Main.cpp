@@ -20,7 +20,6 @@
 
 using namespace datafile;
 
-CGameRoom* Run_Room = nullptr;
 int32_t Run_RoomIndex = -1;
 RoomPhysicsHooks Room_PhysicsHooks;
 RoomStartHooks Room_StartHooks;

@@ -32,8 +32,8 @@ bool Room_Assign(int32_t index, int32_t from);
 // one failed.
 bool Room_Prepare();
 
-// The running room and its index (null and -1 before the first room).
-extern CGameRoom* Run_Room;
+// The running room's index (-1 before the first room); the running room
+// itself, Run_Room, is kept with the instances (Object/Object_RoomInstances.h).
 extern int32_t Run_RoomIndex;
 
 // Starts room index: clears the pending room and the input, takes the live

@@ -9,7 +9,6 @@
 #include "Image/Image_Bitmap.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Image/Image_File.h"
-#include "Graphics/Graphics_ViewDraw.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "IO/LoadSave.h"
 #include "Object/Object_Instance.h"

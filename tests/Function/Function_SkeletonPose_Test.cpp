@@ -14,7 +14,7 @@
 #include "Function/Function_SkeletonCalls.h"
 #include "Function/Function_Surface.h"
 #include "Graphics_API/Graphics_API_AppSurface.h"
-#include "Graphics/Graphics_ViewDraw.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_Surface.h"
