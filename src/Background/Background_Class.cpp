@@ -52,7 +52,7 @@ void CBackground::FreeTexture() {
 void CBackground::MakeTextureFromBitmap() {
   m_texture = Texture_CreateFromBitmap(m_bitmap);
   if (m_preload && m_texture >= 0) Texture_Preload(m_texture);
-  // Layer drawing leaves out rows where nothing shows (Graphics_LayerRows).
+  // Layer drawing leaves out rows where nothing shows (Room_LayerRows).
   m_rowsKnown = m_texture >= 0 && m_bitmap && !m_pageEntry;
   m_shownFirst = 0;
   m_shownLast = -1;

@@ -124,7 +124,7 @@ bool VM_GetCaller(const VMFrame* f, int32_t index, VMCaller* out) {
   for (int32_t k = 0; k <= index; ++k) {
     record = reinterpret_cast<const VMCallRecord*>(frameBase);
     if (!record->codeBuffer) return false;
-    frameBase = f->stackBase + f->stackSize - record->frameDistance;
+    frameBase = record->frameBase;
   }
   *out = VMCaller{record->codeBuffer, record->pc, record->self, record->other, record->argCount,
                   record->slots, record->slotHigh, record->locals};
@@ -151,6 +151,6 @@ void VM_DescribeStack(char* out, size_t size) {
   for (int32_t depth = f->callDepth; depth > 0; --depth) {
     const VMCallRecord* record = reinterpret_cast<const VMCallRecord*>(frameBase);
     add(record->name, record->debugInfo, record->source, record->pc - 4, false);
-    frameBase = f->stackBase + f->stackSize - record->frameDistance;
+    frameBase = record->frameBase;
   }
 }

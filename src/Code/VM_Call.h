@@ -19,7 +19,7 @@ struct VMCallRecord {
   int32_t argCount;
   int32_t slotHigh;       // the caller's bound on its used argument slots
   int32_t codeLength;
-  int64_t frameDistance;  // the caller's frame base as a distance from the stack's end
+  uint8_t* frameBase;  // the caller's (moved with the stack when it grows: VM_MoveCallRecords)
   CObjInstance* self;
   CObjInstance* other;
   const VMBuffer* codeBuffer;
@@ -115,7 +115,7 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
   record->pc = resume;
   record->argCount = Script_ArgumentCount;
   record->codeLength = f->codeLength;
-  record->frameDistance = VM_StackEnd(f) - f->frameBase;
+  record->frameBase = f->frameBase;
   record->self = f->self;
   record->other = f->other;
   record->codeBuffer = f->codeBuffer;
@@ -159,7 +159,7 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
   f->debugInfo = record->debugInfo;
   f->source = record->source;
   f->name = record->name;
-  f->frameBase = VM_StackEnd(f) - record->frameDistance;
+  f->frameBase = record->frameBase;
   Script_ArgumentCount = record->argCount;
   // One pass over the slots either side used: the callee's released, the
   // caller's put back, the rest real 0 again.
@@ -179,6 +179,17 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
   }
   VM_ArgumentSlotHigh = high;
   return reinterpret_cast<uint8_t*>(record + 1) - 16;
+}
+
+// After the stack moved by shift bytes (the frame base already moved): the
+// frame bases the call records keep move with it.
+inline void VM_MoveCallRecords(VMFrame* f, ptrdiff_t shift) {
+  uint8_t* at = f->frameBase;
+  for (int32_t depth = f->callDepth; depth > 0; --depth) {
+    VMCallRecord* record = reinterpret_cast<VMCallRecord*>(at);
+    record->frameBase += shift;
+    at = record->frameBase;
+  }
 }
 
 // call.i: a built-in, an extension or a script (inside the frame when it has

@@ -5,6 +5,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "Code/Code_Tree.h"
+#include "Value/Value_Main.h"
 
 namespace {
 
@@ -62,6 +66,38 @@ bool PlainReference(uint32_t ref, bool add) {
 // The same for a read: the add bit is not looked at.
 bool PlainRead(uint32_t ref) {
   return (ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID)) == (VM_REF_NOINDEX | VM_REF_TARGET_WORD);
+}
+
+void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s);
+
+// The element of a local array at `at` (push.e of the local target), read
+// or stored, with indices of plain variables that the step after it reads.
+bool DecodeElement(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
+  VMStep index{};
+  DecodeAt(code, length, at + 4, &index);
+  if (index.kind != VMS_VAR_INDEX && !(index.kind == VMS_VAR_INDEX2 && index.k == ARRAY_ROW_STRIDE)) return false;
+  const int32_t ending = index.next;
+  const uint32_t w = WordAt(code, length, ending), ref = WordAt(code, length, ending + 4);
+  if (ending + 8 > length || (ref & (VM_REF_NOINDEX | VM_REF_TARGET_WORD | VM_REF_INSTANCE_ID | VM_REF_ADD)) != 0)
+    return false;
+  s->id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
+  s->next = ending + 8;
+  if ((w >> 24) == OP_POP && VM_T1(w) == VT_V && (VM_T2(w) == VT_V || VM_T2(w) == VT_D || VM_T2(w) == VT_I)) {
+    s->kind = VMS_ELEMENT_STORE;
+    s->op = static_cast<uint8_t>(VM_T2(w));
+    return true;
+  }
+  if ((w >> 24) != OP_PUSH || VM_T1(w) != VT_V) return false;
+  s->kind = VMS_ELEMENT_READ;
+  const uint32_t w2 = WordAt(code, length, s->next), ref2 = WordAt(code, length, s->next + 4);
+  if ((w2 & kWordTypes) == kPopVV && s->next + 8 <= length && PlainReference(ref2, true)) {
+    s->kind = VMS_ELEMENT_READ_ADD;
+    s->target2 = int16_t(w2 & 0xFFFFu);
+    s->id2 = static_cast<int32_t>(ref2 & VM_REF_ID_MASK);
+    s->jump = s->next;
+    s->next += 8;
+  }
+  return true;
 }
 
 void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
@@ -136,6 +172,7 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
     }
     return;
   }
+  if ((w & kWordTypes) == kPushE && target == TARGET_LOCAL && DecodeElement(code, length, at, s)) return;
   if (ConstantAt(code, length, at, &k, &after)) {
     const uint32_t w2 = WordAt(code, length, after);
     s->k = k;
@@ -207,6 +244,10 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
     s->kind = VMS_RET_V, s->next = at + 4;
     return;
   }
+  if (op == OP_POPENV && w != VM_POPENV_EARLY) {
+    s->kind = VMS_POPENV, s->next = at + 4;
+    return;
+  }
   if (op == OP_B || op == OP_BT || op == OP_BF) {
     s->kind = op == OP_B ? VMS_B : op == OP_BT ? VMS_BT : VMS_BF;
     s->jump = at + 4 * VM_BranchOffset(w);
@@ -214,29 +255,250 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
   }
 }
 
+// An expression step at `at`: the longest run of plain reads, integer
+// constants and add, sub or mul (.v.v, or .i.v with the constant on top)
+// that leaves one value, then a plain pop.v.v of it, or a comparison of two
+// such values (.v.v or .i.v) with bt or bf after it. Only taken where it
+// covers more words than the step already decoded there (`covered`), and
+// only for a store or branch, or a value made by two operations or more.
+// False when there is none.
+bool DecodeExpression(const uint8_t* code, int32_t length, int32_t at, int32_t covered, VMStep* s, VMExpr* e) {
+  struct Item {
+    uint8_t place;
+    bool isInt;
+    double k;
+  };
+  Item stack[8];
+  int depth = 0;
+  VMExpr x{};
+  int32_t pos = at;
+  // The last place where one value was left: the offset after it and the
+  // counts then.
+  int32_t valueEnd = 0;
+  uint8_t valueVars = 0, valueOps = 0, valueResult = 0;
+  int32_t branchEnd = 0;  // the comparison's offset, when the run ends in one
+  uint32_t compareWord = 0;
+  for (;;) {
+    const uint32_t w = WordAt(code, length, pos);
+    int32_t k = 0, after = 0;
+    if ((w >> 24) == OP_PUSH && VM_T1(w) == VT_V && pos + 8 <= length && PlainRead(WordAt(code, length, pos + 4))) {
+      if (depth == 8) break;
+      const int32_t target = int16_t(w & 0xFFFFu);
+      const int32_t id = static_cast<int32_t>(WordAt(code, length, pos + 4) & VM_REF_ID_MASK);
+      int i = 0;
+      while (i < x.vars && !(x.var[i].target == target && x.var[i].id == id)) ++i;
+      if (i == x.vars) {
+        if (x.vars == VMExpr::kVars) break;
+        x.var[i] = VMExprVar{target, id, id + 1, static_cast<uint8_t>(id & 31)};
+        ++x.vars;
+      }
+      stack[depth++] = Item{static_cast<uint8_t>(i), false, 0};
+      pos += 8;
+      continue;
+    }
+    if (depth > 0 && ConstantAt(code, length, pos, &k, &after)) {
+      if (depth == 8) break;
+      stack[depth++] = Item{VMExpr::kConstant, true, static_cast<double>(k)};
+      pos = after;
+      continue;
+    }
+    const uint32_t types = w & 0x00FF0000u;
+    const bool typesFit = depth >= 2 && !stack[depth - 2].isInt &&
+                          ((types == 0x00550000u && !stack[depth - 1].isInt) ||
+                           (types == 0x00520000u && stack[depth - 1].isInt));
+    if (typesFit && depth == 2 && IsCompare(w, types)) {
+      const uint32_t w2 = WordAt(code, length, pos + 4);
+      if ((w2 >> 24) == OP_BT || (w2 >> 24) == OP_BF) branchEnd = pos, compareWord = w;
+      break;
+    }
+    const int arithmetic = typesFit ? ArithmeticOf(w, types) : -1;
+    if (arithmetic < 0 || x.ops == VMExpr::kOps) break;
+    const Item b = stack[--depth], a = stack[--depth];
+    VMExprOp& o = x.op[x.ops];
+    o.code = static_cast<uint8_t>(arithmetic + (b.isInt ? VMExprOp::kAddK : VMExprOp::kAdd));
+    o.a = a.place;
+    o.b = b.isInt ? 0 : b.place;
+    o.k = b.k;
+    o.d = static_cast<uint8_t>(VMExpr::kVars + x.ops);
+    stack[depth++] = Item{o.d, false, 0};
+    ++x.ops;
+    pos += 4;
+    if (depth == 1) valueEnd = pos, valueVars = x.vars, valueOps = x.ops, valueResult = stack[0].place;
+  }
+  if (branchEnd) {
+    const uint32_t w2 = WordAt(code, length, branchEnd + 4);
+    if (branchEnd + 8 <= covered) return false;
+    s->kind = VMS_EXPR_BRANCH;
+    s->op = VM_CompareMask(compareWord >> 24);
+    s->op2 = (w2 >> 24) == OP_BT;
+    s->jump = branchEnd + 4 + 4 * VM_BranchOffset(w2);
+    s->next = branchEnd + 8;
+    x.result = stack[0].place;
+    x.right = stack[1].place;
+    x.rightK = stack[1].k;
+  } else {
+    if (!valueEnd) return false;
+    x.vars = valueVars, x.ops = valueOps;
+    const uint32_t w = WordAt(code, length, valueEnd);
+    const uint32_t ref = WordAt(code, length, valueEnd + 4);
+    if ((w & kWordTypes) == kPopVV && valueEnd + 8 <= length && PlainReference(ref, false)) {
+      if (valueEnd + 8 <= covered) return false;
+      s->kind = VMS_EXPR_STORE;
+      s->target = int16_t(w & 0xFFFFu);
+      s->id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
+      s->next = valueEnd + 8;
+    } else {
+      if (valueEnd <= covered || x.ops < 2) return false;
+      s->kind = VMS_EXPR;
+      s->next = valueEnd;
+    }
+    x.result = valueResult;
+  }
+  *e = x;
+  return true;
+}
+
+// The place of a variable in a loop program, added when new (stored ones
+// are added first); -1 when there is no room.
+int LoopPlace(VMLoop* p, int32_t target, int32_t id) {
+  for (int i = 0; i < p->vars; ++i)
+    if (p->var[i].target == target && p->var[i].id == id) return i;
+  if (p->vars == VMLoop::kVars) return -1;
+  p->var[p->vars] = VMExprVar{target, id, id + 1, static_cast<uint8_t>(id & 31)};
+  return p->vars++;
+}
+
+// The loop program of the loop step `loop` whose test is `test`: its body
+// (from the test's next step to the loop step) must be stores of
+// expressions or constant steps of variables only. False when it is not.
+bool BuildLoop(const VMStep* steps, const std::vector<VMExpr>& exprs, int32_t count, const VMStep* loop,
+               int32_t loopAt, const VMStep* test, VMLoop* p) {
+  *p = VMLoop{};
+  p->body = test->next;
+  // The stored variables first: the statements' targets and the counter.
+  std::vector<const VMStep*> body;
+  for (int32_t at = test->next; at != loopAt;) {
+    if (at <= 0 || at >= loopAt || static_cast<int32_t>(body.size()) > VMLoop::kOps) return false;
+    const VMStep* s = &steps[at / 4];
+    const bool exprStore = s->kind == VMS_EXPR_STORE;
+    const bool varStep = s->kind >= VMS_VAR_ADD_STORE && s->kind <= VMS_VAR_MUL_STORE;
+    if (!exprStore && !varStep) return false;
+    if (LoopPlace(p, s->target, s->id) < 0) return false;
+    body.push_back(s);
+    at = s->next;
+  }
+  if (body.empty()) return false;
+  p->counter = static_cast<uint8_t>(LoopPlace(p, loop->target, loop->id));
+  p->stored = p->vars;
+  auto add = [p](uint8_t code, uint8_t a, uint8_t b, double k, uint8_t d) {
+    if (p->ops == VMLoop::kOps) return false;
+    VMExprOp& o = p->op[p->ops++];
+    o.code = code, o.a = a, o.b = b, o.k = k, o.d = d;
+    return true;
+  };
+  uint8_t temps = 0;  // temporaries after the variables: v[kVars..]
+  for (const VMStep* s : body) {
+    const uint8_t target = static_cast<uint8_t>(LoopPlace(p, s->target, s->id));
+    if (s->kind != VMS_EXPR_STORE) {
+      const uint8_t code = static_cast<uint8_t>(VMExprOp::kAddK + (s->kind - VMS_VAR_ADD_STORE));
+      if (!add(code, target, 0, s->real, target)) return false;
+      continue;
+    }
+    const size_t index = (static_cast<size_t>(s->target2) - sizeof(VMStep) * static_cast<size_t>(count)) / sizeof(VMExpr);
+    const VMExpr& e = exprs[index];
+    if (e.ops == 0 || e.result != e.op[e.ops - 1].d) return false;
+    uint8_t places[VMExpr::kVars + VMExpr::kOps];
+    for (int i = 0; i < e.vars; ++i) {
+      const int place = LoopPlace(p, e.var[i].target, e.var[i].id);
+      if (place < 0) return false;
+      places[i] = static_cast<uint8_t>(place);
+    }
+    if (temps + e.ops > VMLoop::kOps) return false;
+    for (int i = 0; i < e.ops; ++i) places[VMExpr::kVars + i] = static_cast<uint8_t>(VMLoop::kVars + temps + i);
+    for (int i = 0; i < e.ops; ++i) {
+      const VMExprOp& o = e.op[i];
+      const bool constant = o.code >= VMExprOp::kAddK;
+      // The last operation writes the statement's variable (its operands are
+      // read before).
+      const uint8_t d = i == e.ops - 1 ? target : places[o.d];
+      if (!add(o.code, places[o.a], constant ? 0 : places[o.b], o.k, d)) return false;
+    }
+    temps = static_cast<uint8_t>(temps + e.ops);
+  }
+  const uint8_t code = loop->kind == VMS_VAR_ADD_STORE ? VMExprOp::kAddK : VMExprOp::kSubK;
+  return add(code, p->counter, 0, loop->real, p->counter);
+}
+
+// After every step is made: a VMS_VAR_ADD_STORE (SUB) whose next step is b
+// to a VMS_VAR_BRANCH on the same variable becomes a loop step, with the
+// program of its body when it has one.
+void FuseLoops(VMStep* steps, int32_t length, const std::vector<VMExpr>& exprs, std::vector<VMLoop>* loops) {
+  const int32_t count = length / 4 + 1;
+  for (int32_t at = 0; at < length; at += 4) {
+    VMStep* s = &steps[at / 4];
+    if (s->kind != VMS_VAR_ADD_STORE && s->kind != VMS_VAR_SUB_STORE) continue;
+    if (s->next >= length) continue;
+    const VMStep* b = &steps[s->next / 4];
+    if (b->kind != VMS_B || b->jump < 0 || b->jump >= length) continue;
+    const VMStep* test = &steps[b->jump / 4];
+    if (test->kind != VMS_VAR_BRANCH || test->target != s->target || test->id != s->id) continue;
+    VMLoop p;
+    const bool program = BuildLoop(steps, exprs, count, s, at, test, &p);
+    s->kind = s->kind == VMS_VAR_ADD_STORE ? VMS_LOOP_ADD : VMS_LOOP_SUB;
+    s->jump = b->jump;
+    if (program && loops->size() < 0xFFFF) {
+      loops->push_back(p);
+      s->op = static_cast<uint8_t>(loops->size() & 0xFF);
+      s->op2 = static_cast<uint8_t>(loops->size() >> 8);
+    }
+  }
+}
+
 VMDecoded* Build(const VMBuffer* code) {
   const int32_t count = code->length / 4 + 1;
-  const size_t bytes = offsetof(VMDecoded, steps) + sizeof(VMStep) * static_cast<size_t>(count);
-  VMDecoded* d = static_cast<VMDecoded*>(std::calloc(1, bytes));
-  if (!d) return nullptr;
-  d->data = code->data;
-  d->length = code->length;
-  d->steps[count - 1].kind = VMS_END;
+  std::vector<VMStep> steps(static_cast<size_t>(count));
+  std::vector<VMExpr> exprs;
+  steps[count - 1].kind = VMS_END;
   // Only a buffer that passes the checks gets steps: any other runs its
   // words, and fails (or not) exactly as it would without them.
   char error[256];
-  if (!VM_CheckStack(code, error, sizeof error, true)) return d;
-  for (int32_t at = 0; at < code->length;) {
+  const bool checked = VM_CheckStack(code, error, sizeof error, true);
+  for (int32_t at = 0; checked && at < code->length;) {
     uint32_t w;
     std::memcpy(&w, code->data + at, 4);
-    VMStep* s = &d->steps[at / 4];
+    VMStep* s = &steps[at / 4];
     DecodeAt(code->data, code->length, at, s);
     if (s->kind != VMS_INT && s->kind != VMS_INT_MUL && s->kind != VMS_VAR_INDEX2) {
       s->cacheAt = static_cast<uint8_t>(s->id & 31);
       s->key = s->id + 1;
     }
+    VMStep e{};
+    VMExpr x;
+    if (DecodeExpression(code->data, code->length, at, s->kind == VMS_WORD ? at : s->next, &e, &x)) {
+      e.cacheAt = static_cast<uint8_t>(e.id & 31);
+      e.key = e.id + 1;
+      e.target2 = static_cast<int32_t>(sizeof(VMStep) * static_cast<size_t>(count) + sizeof(VMExpr) * exprs.size());
+      *s = e;
+      exprs.push_back(x);
+    }
     at += 4 + ((w & 0x40000000u) ? VM_OperandSize[VM_T1(w)] : 0);
   }
+  std::vector<VMLoop> loops;
+  if (checked) FuseLoops(steps.data(), code->length, exprs, &loops);
+  const size_t bytes = offsetof(VMDecoded, steps) + sizeof(VMStep) * steps.size() + sizeof(VMExpr) * exprs.size() +
+                       sizeof(VMLoop) * loops.size();
+  VMDecoded* d = static_cast<VMDecoded*>(std::calloc(1, bytes));
+  if (!d) return nullptr;
+  d->data = code->data;
+  d->length = code->length;
+  d->loops = static_cast<int32_t>(sizeof(VMStep) * steps.size() + sizeof(VMExpr) * exprs.size());
+  std::memcpy(d->steps, steps.data(), sizeof(VMStep) * steps.size());
+  if (!exprs.empty())
+    std::memcpy(reinterpret_cast<uint8_t*>(d->steps) + sizeof(VMStep) * steps.size(), exprs.data(),
+                sizeof(VMExpr) * exprs.size());
+  if (!loops.empty())
+    std::memcpy(reinterpret_cast<uint8_t*>(d->steps) + sizeof(VMStep) * steps.size() + sizeof(VMExpr) * exprs.size(),
+                loops.data(), sizeof(VMLoop) * loops.size());
   return d;
 }
 

@@ -9,6 +9,7 @@
 // run, and only for a buffer that passes VM_CheckStack (any other runs its
 // words only, as before). Never used while the debugger is active.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "Code/VM_Format.h"
@@ -54,8 +55,25 @@ enum VMStepKind : uint8_t {
   VMS_POPZ_V,         // popz.v (a call's result dropped)
   VMS_LOCAL_ELEMENT,  // push.v of a local's element (index and target on the stack)
   VMS_STORE_ELEMENT,  // pop.v.v into a local's element (index and target on the stack)
+  // A loop's step: VMS_VAR_ADD_STORE (VMS_VAR_SUB_STORE) followed by b to a
+  // VMS_VAR_BRANCH on the same variable (`jump`: the branch step's offset).
+  VMS_LOOP_ADD,
+  VMS_LOOP_SUB,
+  // An arithmetic expression of reads and integer constants (VMExpr, at
+  // byte `target2` from the first step) whose value is pushed, stored by a
+  // plain pop.v.v, or compared with a second one and branched on.
+  VMS_EXPR,
+  VMS_EXPR_STORE,
+  VMS_EXPR_BRANCH,
   VMS_CALL,           // call.i of a script by its index (`id`, `op` arguments, at most 16)
   VMS_RET_V,          // ret.v
+  // An element of a local array by indices of plain variables: push.e of
+  // the local target, the indices as VMS_VAR_INDEX or (with the row stride)
+  // VMS_VAR_INDEX2 read them (the step after this one), then:
+  VMS_ELEMENT_READ,      // push.v of the element
+  VMS_ELEMENT_READ_ADD,  // the same, then a plain pop.v.v with the add bit (`target2`, `id2`; at `jump`)
+  VMS_ELEMENT_STORE,     // pop.v.v, pop.v.d or pop.v.i (`op`) into the element
+  VMS_POPENV,         // popenv (not the early leave): the with-block's next instance
   VMS_END,            // the end of the code (the entry after the last word)
   VMS_COUNT
 };
@@ -72,7 +90,7 @@ struct VMStep {
   int32_t target;  // the variable's target (from the word)
   int32_t id;      // the variable's id
   int32_t next;    // the offset after the step's instructions
-  int32_t jump;    // a branch step's target; the pop's offset for VMS_ADD_STORE..
+  int32_t jump;    // a branch step's target; the pop's offset for VMS_ADD_STORE.. and VMS_ELEMENT_READ_ADD
   union {
     int32_t k;    // the constant of VMS_INT, VMS_INT_MUL and VMS_VAR_INDEX2
     int32_t key;  // any other: id + 1, the variable's key in the locals' cache
@@ -80,20 +98,68 @@ struct VMStep {
   union {
     double real;  // the constant as a real
     struct {
-      int32_t target2, id2;  // the second variable of VMS_VAR2_ADD.. and VMS_VAR_INDEX2
+      int32_t target2, id2;  // the second variable of VMS_VAR2_ADD.., VMS_VAR_INDEX2 and VMS_ELEMENT_READ_ADD
     };
   };
 };
 static_assert(sizeof(VMStep) == 32);
+
+// An expression step's program: its variables are read (each must hold a
+// real) into v[0, vars), and each operation writes v[d] = v[a] op v[b], or
+// v[a] op k for an integer constant k (kAddK..), the same double arithmetic
+// as add, sub and mul .v.v or .i.v on those values; results go to
+// v[kVars..]. The value is v[result]; a branch compares it with v[right]
+// (or with `rightK` when right is kConstant).
+struct VMExprVar {
+  int32_t target, id, key;  // key: id + 1, as a step's
+  uint8_t cacheAt;
+};
+struct VMExprOp {
+  enum : uint8_t { kAdd, kSub, kMul, kAddK, kSubK, kMulK };
+  uint8_t code, a, b, d;
+  int32_t unused;
+  double k;
+};
+struct VMExpr {
+  static constexpr int kVars = 8, kOps = 16;
+  static constexpr uint8_t kConstant = 0xFF;
+  uint8_t vars, ops, result, right;
+  double rightK;
+  VMExprVar var[kVars];
+  VMExprOp op[kOps];
+};
+
+// The body of a loop whose every statement is an expression stored into a
+// variable (VMS_EXPR_STORE) or a variable's constant step (VMS_VAR_ADD_STORE
+// ..), run from its loop step (VMS_LOOP_ADD; op | op2 << 8: the program's
+// number + 1 in VMDecoded's loops, 0 for none) while the test stays true. Its
+// variables (the stored ones first) are read into v[0, vars), each
+// iteration runs the operations (the statements', then the loop step's),
+// and the stored ones are written back when the loop is left.
+struct VMLoop {
+  static constexpr int kVars = 16, kOps = 48;
+  uint8_t vars, stored, ops, counter;  // counter: the loop variable's place
+  int32_t body;                        // the offset of the body's first step
+  VMExprVar var[kVars];
+  VMExprOp op[kOps];
+};
 
 // What VMBuffer::decoded points to: the data and length the steps were made
 // from, then the steps.
 struct VMDecoded {
   const uint8_t* data;
   int32_t length;
-  int32_t unused;
+  int32_t loops;  // the loop programs' byte offset from the first step
   VMStep steps[1];
 };
+// A loop step's program (null for none).
+inline const VMLoop* VM_LoopOf(const VMStep* steps, const VMStep* step) {
+  const uint32_t number = step->op | (uint32_t(step->op2) << 8);
+  if (number == 0) return nullptr;
+  const uint8_t* first = reinterpret_cast<const uint8_t*>(steps);
+  const VMDecoded* d = reinterpret_cast<const VMDecoded*>(first - offsetof(VMDecoded, steps));
+  return reinterpret_cast<const VMLoop*>(first + d->loops) + (number - 1);
+}
 
 // The outcomes slt..sgt (by opcode) answer true for: 1 below, 2 equal
 // within the tolerance, 4 above (a NaN difference is none of them).
@@ -109,10 +175,16 @@ inline uint8_t VM_CompareMask(uint32_t opcode) {
 }
 // The comparison of a difference d against the tolerance e by its mask: the
 // same answer as VM_CompareDifference (e is never negative: the epsilon is
-// kept in [0, 1)).
+// kept in [0, 1); every comparison with a NaN difference is false).
 inline bool VM_CompareByMask(uint32_t mask, double d, double e) {
-  const uint32_t outcome = 1u + (d > e) - (d < -e) + 2u * (d != d);  // 0 below .. 2 above, 3 NaN
-  return (mask >> outcome) & 1u;
+  switch (mask) {
+    case 1: return d < -e;
+    case 3: return d <= e;
+    case 2: return d >= -e && d <= e;
+    case 5: return d < -e || d > e;
+    case 6: return d >= -e;
+    default: return d > e;
+  }
 }
 
 // Makes (or remakes) the steps of code; null for no code.

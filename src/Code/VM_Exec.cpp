@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
 #include "Code/Code_Interp.h"
 #include "Code/Code_Phase_Services.h"
@@ -71,6 +72,7 @@ uint8_t* GrowStack(VMFrame* f, uint8_t* top) {
   f->stackBase = base;
   f->stackSize = newSize;
   f->frameBase += shift;
+  VM_MoveCallRecords(f, shift);
   return top + shift;
 }
 
@@ -205,7 +207,7 @@ uint8_t* EndWith(uint8_t* top, VMFrame* f) {
   return top;
 }
 
-uint8_t* DoPopEnv(uint32_t word, uint8_t* top, VMFrame* f) {
+[[gnu::always_inline]] inline uint8_t* DoPopEnv(uint32_t word, uint8_t* top, VMFrame* f) {
   const CodeServices* s = Code_Services();
   if (word == VM_POPENV_EARLY) {
     if (VM_Load<uintptr_t>(top) == kArrayMark) {
@@ -360,11 +362,12 @@ ScriptValue* PlainStoreCell(VMFrame* f, uint32_t word, uint32_t ref) {
 // the globals; null where the full push must run.
 // A local of the running code by its step (the cache's place and key taken
 // out once).
-inline ScriptValue* LocalCell(VMFrame* f, const VMStep* step) {
+inline ScriptValue* LocalCellAt(VMFrame* f, int32_t id, uint32_t cacheAt, int32_t key) {
   VMLocals* l = static_cast<VMLocals*>(f->locals);
-  if (l && l->cachedKey[step->cacheAt] == step->key) return l->cachedCell[step->cacheAt];
-  return VM_LocalsFind(l, step->id);
+  if (l && l->cachedKey[cacheAt] == key) return l->cachedCell[cacheAt];
+  return VM_LocalsFind(l, id);
 }
+inline ScriptValue* LocalCell(VMFrame* f, const VMStep* step) { return LocalCellAt(f, step->id, step->cacheAt, step->key); }
 // The cell of a variable with the target in the word, as the loop's push
 // reads it.
 inline ScriptValue* ReadCellOf(VMFrame* f, int32_t target, int32_t id, bool* argument) {
@@ -376,15 +379,17 @@ inline ScriptValue* ReadCellOf(VMFrame* f, int32_t target, int32_t id, bool* arg
   }
   return slot == -1 ? Code_VariableCell(target, id, f->self, f->other) : nullptr;
 }
-inline ScriptValue* ReadCell(VMFrame* f, const VMStep* step, bool* argument) {
-  const int32_t target = step->target, id = step->id;
-  if (target == TARGET_LOCAL) return LocalCell(f, step);
+inline ScriptValue* ReadCellAt(VMFrame* f, int32_t target, int32_t id, uint32_t cacheAt, int32_t key, bool* argument) {
+  if (target == TARGET_LOCAL) return LocalCellAt(f, id, cacheAt, key);
   const int32_t slot = target == TARGET_UNSPECIFIED || target == TARGET_SELF ? VM_ArgumentSlotOf(id) : -1;
   if (slot >= 0) {
     *argument = true;
     return &Script_Arguments[slot];
   }
   return slot == -1 ? Code_VariableCell(target, id, f->self, f->other) : nullptr;
+}
+inline ScriptValue* ReadCell(VMFrame* f, const VMStep* step, bool* argument) {
+  return ReadCellAt(f, step->target, step->id, step->cacheAt, step->key, argument);
 }
 // The cell a plain pop stores a real into in place (holding a real), as
 // PlainStoreCell finds it; null otherwise.
@@ -393,6 +398,88 @@ inline ScriptValue* StoreCell(VMFrame* f, const VMStep* step) {
   if (step->target == TARGET_LOCAL) cell = LocalCell(f, step);
   else if (VM_ArgumentSlotOf(step->id) == -1) cell = Code_VariableCell(step->target, step->id, f->self, f->other);
   return cell && cell->kind == VALUE_REAL ? cell : nullptr;
+}
+
+// An expression step's values into v (see VMExpr): false, with nothing
+// changed, when a variable it reads holds anything but a real.
+[[gnu::always_inline]] inline bool RunExpression(VMFrame* f, const VMExpr* e, double* v) {
+  const VMExprVar* r = e->var;
+  const VMExprVar* const rEnd = r + e->vars;
+  double* out = v;
+  do {  // an expression reads one variable at least
+    bool argument = false;
+    const ScriptValue* cell = ReadCellAt(f, r->target, r->id, r->cacheAt, r->key, &argument);
+    if (!cell || cell->kind != VALUE_REAL) return false;
+    *out++ = cell->real;
+  } while (++r != rEnd);
+  VM_RunOps(e->op, e->op + e->ops, v);
+  return true;
+}
+inline const VMExpr* ExpressionOf(const VMStep* steps, const VMStep* step) {
+  return reinterpret_cast<const VMExpr*>(reinterpret_cast<const uint8_t*>(steps) + step->target2);
+}
+
+// A loop's further iterations by its program (VMLoop), from the body's
+// start: the same values, stores, branch counts and tests as the steps one
+// by one, with the variables in v and written back when the loop is left.
+// The iterations stop before one whose branch counts reach the message
+// pump, and when the test leaves the loop; the offset to go on at (the
+// body's start when the variables are not all reals in cells of their own).
+int32_t RunLoop(VMFrame* f, const VMLoop* p, const VMStep* test) {
+  ScriptValue* cells[VMLoop::kVars];
+  double v[VMLoop::kVars + VMLoop::kOps];
+  for (int i = 0; i < p->vars; ++i) {
+    const VMExprVar& r = p->var[i];
+    bool argument = false;
+    ScriptValue* cell = ReadCellAt(f, r.target, r.id, r.cacheAt, r.key, &argument);
+    if (!cell || cell->kind != VALUE_REAL || (argument && i < p->stored)) return p->body;
+    // Two names of one cell (a global read as such and unqualified) would
+    // need to see each other's stores.
+    for (int j = 0; j < i; ++j)
+      if (cells[j] == cell) return p->body;
+    cells[i] = cell;
+    v[i] = cell->real;
+  }
+  const VMExprOp* const begin = p->op;
+  const VMExprOp* const end = p->op + p->ops;
+  const double k = test->real;
+  const uint32_t mask = test->op;
+  const bool stayOn = test->op2 == 0;  // bf: the body runs while the test is false
+  double& counter = v[p->counter];
+  int32_t pc = p->body;
+  for (;;) {
+    if (((VM_BranchCount + 2u) & 4095u) < 2u) break;
+    VM_RunOps(begin, end, v);
+    VM_BranchCount += 2;
+    if (VM_CompareByMask(mask, counter - k, Compare_Epsilon) != stayOn) {
+      pc = test->jump;
+      break;
+    }
+  }
+  for (int i = 0; i < p->stored; ++i) cells[i]->real = v[i];
+  return pc;
+}
+
+// The row and column the index step of an element step (VMS_VAR_INDEX, or
+// VMS_VAR_INDEX2 with the row stride) reads, as its words would compute
+// them; false where those words must run (not reals, out of range: a real
+// truncates into [0, 32000) exactly when it lies in (-1, 32000); NaN runs
+// the words too).
+[[gnu::always_inline]] inline bool IndexIn(const ScriptValue* v, int32_t* out) {
+  if (!v || v->kind != VALUE_REAL) return false;
+  const double d = v->real;
+  if (!(d > -1.0 && d < double(ARRAY_ROW_STRIDE))) return false;
+  *out = static_cast<int32_t>(d);
+  return true;
+}
+[[gnu::always_inline]] inline bool ElementIndex(VMFrame* f, const VMStep* index, int32_t* row, int32_t* col) {
+  bool argument = false;
+  if (index->kind == VMS_VAR_INDEX) {
+    *row = 0;
+    return IndexIn(ReadCell(f, index, &argument), col);
+  }
+  return IndexIn(ReadCellOf(f, index->target, index->id, &argument), row) &&
+         IndexIn(ReadCellOf(f, index->target2, index->id2, &argument), col);
 }
 
 // The loop. Returns false after an error.
@@ -423,7 +510,9 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
       &&S_STORE_ADD, &&S_ADD_VV,    &&S_SUB_VV,      &&S_MUL_VV,      &&S_ADD_II,      &&S_SUB_II,
       &&S_MUL_II,    &&S_INT,       &&S_INT_MUL,     &&S_CONV_INDEX,  &&S_B,           &&S_BT,
       &&S_BF,
-      &&S_POPZ_V, &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&S_CALL, &&S_RET_V, &&next,
+      &&S_POPZ_V, &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&S_LOOP_ADD, &&S_LOOP_SUB, &&S_EXPR,
+      &&S_EXPR_STORE, &&S_EXPR_BRANCH, &&S_CALL, &&S_RET_V, &&S_ELEMENT_READ, &&S_ELEMENT_READ_ADD,
+      &&S_ELEMENT_STORE, &&S_POPENV, &&S_END,
   };
   const int64_t limitDistance = StackEnd(f) - f->frameBase;  // the result limit, kept across growth
   uint8_t* top = f->frameBase;
@@ -735,8 +824,18 @@ S_POPZ_V:
   pc = step->next;
   VM_STEP();
 S_LOCAL_ELEMENT: {
-  // The index on top, the target below it: the element replaces both.
+  // The index on top, the target below it: the element replaces both (a
+  // real read in place).
   if (VM_Load<int32_t>(top + 8) != TARGET_LOCAL) goto S_WORD;
+  if (const ScriptValue* a = LocalCell(f, step)) {
+    const ArrayIndex at = ArrayIndex_Split(VM_Load<int32_t>(top));
+    const ScriptValue* e = ScriptArray_Element(a, at.row, at.col);
+    if (e && e->kind == VALUE_REAL) {
+      *VM_ValueAt(top) = Value_MakeReal(e->real);
+      pc = step->next;
+      VM_STEP();
+    }
+  }
   ScriptValue element = Value_MakeReal(0);
   if (!VM_LocalsGet(f->locals, step->id, VM_Load<int32_t>(top), &element)) {
     ReleaseValue(&element);
@@ -750,12 +849,65 @@ S_STORE_ELEMENT: {
   // The index on top, the target below it, the value below that.
   if (VM_Load<int32_t>(top + 8) != TARGET_LOCAL) goto S_WORD;
   ScriptValue* value = VM_ValueAt(top + 16);
-  VM_LocalsSet(&f->locals, step->id, VM_Load<int32_t>(top), value);
+  ScriptValue* a = LocalCell(f, step);
+  const ArrayIndex at = ArrayIndex_Split(VM_Load<int32_t>(top));
+  ScriptValue* e = a && at.row >= 0 && at.col >= 0 ? ScriptArray_ElementInPlace(a, at.row, at.col) : nullptr;
+  if (e) Value_Move(e, value);
+  else VM_LocalsSet(&f->locals, step->id, VM_Load<int32_t>(top), value);
   ReleaseValue(value);
   VM_NoteStore(step->id);
   top += 32;
   pc = step->next;
   VM_STEP();
+}
+// i += k, b, then the test of i at the b's target, in one step: the same
+// store, the two branch counts and the comparison as the three steps. Where
+// the message pump is due on either count, the steps run one by one.
+#define VM_LOOP(LABEL, PLAIN, OP)                                                            \
+  LABEL : {                                                                                  \
+    bool argument = false;                                                                   \
+    ScriptValue* v = ReadCell(f, step, &argument);                                           \
+    if (!v || v->kind != VALUE_REAL || argument) goto S_WORD;                                \
+    if (((VM_BranchCount + 2u) & 4095u) < 2u) goto PLAIN;                                    \
+    const double x = v->real OP step->real;                                                  \
+    v->real = x;                                                                             \
+    VM_BranchCount += 2;                                                                     \
+    const VMStep* test = &steps[step->jump >> 2];                                            \
+    pc = VM_CompareByMask(test->op, x - test->real, Compare_Epsilon) == (test->op2 != 0) ? test->jump : test->next; \
+    if (pc == test->next)                                                                    \
+      if (const VMLoop* loop = VM_LoopOf(steps, step)) pc = RunLoop(f, loop, test);           \
+    VM_STEP();                                                                               \
+  }
+VM_LOOP(S_LOOP_ADD, S_VAR_ADD_STORE, +)
+VM_LOOP(S_LOOP_SUB, S_VAR_SUB_STORE, -)
+#undef VM_LOOP
+S_EXPR: {
+  const VMExpr* e = ExpressionOf(steps, step);
+  double v[VMExpr::kVars + VMExpr::kOps];
+  if (!RunExpression(f, e, v)) goto S_WORD;
+  top -= 16;
+  *VM_ValueAt(top) = Value_MakeReal(v[e->result]);
+  pc = step->next;
+  VM_STEP_PUSHED();
+}
+S_EXPR_STORE: {
+  const VMExpr* e = ExpressionOf(steps, step);
+  double v[VMExpr::kVars + VMExpr::kOps];
+  if (!RunExpression(f, e, v)) goto S_WORD;
+  ScriptValue* cell = StoreCell(f, step);
+  if (!cell) goto S_WORD;
+  cell->real = v[e->result];
+  pc = step->next;
+  VM_STEP();
+}
+S_EXPR_BRANCH: {
+  const VMExpr* e = ExpressionOf(steps, step);
+  double v[VMExpr::kVars + VMExpr::kOps];
+  if (!RunExpression(f, e, v)) goto S_WORD;
+  const double right = e->right == VMExpr::kConstant ? e->rightK : v[e->right];
+  const bool yes = VM_CompareByMask(step->op, v[e->result] - right, Compare_Epsilon);
+  pc = yes == (step->op2 != 0) ? step->jump : step->next;
+  VM_TICK_STEP();
 }
 // A script call whose target is cached (a script with bytecode and steps),
 // while neither the trace nor the profiler looks at calls.
@@ -781,6 +933,74 @@ S_RET_V: {
   if (!steps) goto next;
   VM_STEP();
 }
+// A local array's element by the indices the next step reads: in place
+// when it is there and, to be read, holds a real; anything else (no such
+// local or element, an index out of range, an error to report) runs the
+// words.
+S_ELEMENT_READ: {
+  int32_t row, col;
+  if (!ElementIndex(f, step + 1, &row, &col)) goto S_WORD;
+  const ScriptValue* a = LocalCell(f, step);
+  const ScriptValue* e = a ? ScriptArray_Element(a, row, col) : nullptr;
+  if (!e || e->kind != VALUE_REAL) goto S_WORD;
+  top -= 16;
+  *VM_ValueAt(top) = Value_MakeReal(e->real);
+  pc = step->next;
+  VM_STEP_PUSHED();
+}
+S_ELEMENT_READ_ADD: {
+  // variable += element, as S_STORE_ADD adds; a store it does not do runs
+  // from the pop with the element pushed.
+  int32_t row, col;
+  if (!ElementIndex(f, step + 1, &row, &col)) goto S_WORD;
+  const ScriptValue* a = LocalCell(f, step);
+  const ScriptValue* e = a ? ScriptArray_Element(a, row, col) : nullptr;
+  if (!e || e->kind != VALUE_REAL) goto S_WORD;
+  ScriptValue* cell = step->target2 == TARGET_LOCAL ? VM_LocalsFind(f->locals, step->id2)
+                                                    : Code_VariableCell(step->target2, step->id2, f->self, f->other);
+  if (cell && cell->kind == VALUE_REAL) {
+    cell->real += e->real;
+    pc = step->next;
+    VM_STEP();
+  }
+  top -= 16;
+  *VM_ValueAt(top) = Value_MakeReal(e->real);
+  pc = step->jump;
+  VM_STEP_PUSHED();
+}
+S_ELEMENT_STORE: {
+  // The value on top into the element, as the pop stores it into a local's
+  // element: in place when the array is the local's own and has it.
+  int32_t row, col;
+  if (!ElementIndex(f, step + 1, &row, &col)) goto S_WORD;
+  ScriptValue* a = LocalCell(f, step);
+  if (!a) goto S_WORD;  // the pop makes the local
+  ScriptValue* e = ScriptArray_ElementInPlace(a, row, col);
+  if (!e) e = Value_GetArrayElementForWrite(a, row * ARRAY_ROW_STRIDE + col);
+  switch (step->op) {
+    case VT_V: Value_Move(e, VM_ValueAt(top)), top += 16; break;
+    case VT_D: Value_SetReal(e, VM_Load<double>(top)), top += 8; break;
+    default: Value_SetReal(e, VM_Load<int32_t>(top)), top += 8; break;
+  }
+  if (VM_ArgumentSlotOf(step->id) >= 0 || step->id == VM_ArgumentArrayId) VM_NoteStore(step->id);
+  pc = step->next;
+  VM_STEP();
+}
+// The with-block's next instance (the body again, from its start) or its
+// end, as the word does; never an error.
+S_POPENV:
+  f->pc = step->next;
+  top = DoPopEnv(VM_Load<uint32_t>(code + pc), top, f);
+  pc = f->pc;
+  VM_STEP();
+// The end of the code: inside a call, real 0 to the caller (as exit there).
+S_END:
+  if (f->callDepth == 0) goto next;
+  top = VM_LeaveCall(f);
+  *VM_ValueAt(top) = Value_MakeReal(0);
+  VM_RELOAD();
+  if (!steps) goto next;
+  VM_STEP();
 
 L_PUSH:
   switch (VM_T1(word)) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Code/VM_Decode.h"
 #include "Code/VM_Exec.h"
 
 template <class T>
@@ -106,3 +107,17 @@ inline int32_t VM_ArgumentSlotOf(int32_t id) {
 char* VM_CopyText(const char* text);
 // Frees a popped string item.
 void VM_FreeText(char* text);
+
+// Runs an expression's operations on v (VMExpr).
+[[gnu::always_inline]] inline void VM_RunOps(const VMExprOp* o, const VMExprOp* end, double* v) {
+  for (; o != end; ++o) {
+    switch (o->code) {
+      case VMExprOp::kAdd: v[o->d] = v[o->a] + v[o->b]; break;
+      case VMExprOp::kSub: v[o->d] = v[o->a] - v[o->b]; break;
+      case VMExprOp::kMul: v[o->d] = v[o->a] * v[o->b]; break;
+      case VMExprOp::kAddK: v[o->d] = v[o->a] + o->k; break;
+      case VMExprOp::kSubK: v[o->d] = v[o->a] - o->k; break;
+      default: v[o->d] = v[o->a] * o->k; break;
+    }
+  }
+}

@@ -18,11 +18,11 @@
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/Console.h"
+#include "Sound/Audio_Main.h"
 #include "Variable/Variable_Builtin.h"
 
 int32_t DebugOverlay_FrameCount = 0;
 int32_t DebugOverlay_TextureSwitches = 0, DebugOverlay_DrawCalls = 0;
-DebugOverlayAudioHooks DebugOverlay_Audio;
 
 namespace {
 
@@ -141,8 +141,8 @@ void DebugOverlay_Draw() {
                                DebugOverlay_DrawCalls);
   }
   if (DebugOverlay_Flags & OVERLAY_SHOWN) DebugOverlay_DrawMenu();
-  if ((DebugOverlay_Flags & OVERLAY_AUDIO) && DebugOverlay_Audio.drawDebug) DebugOverlay_Audio.drawDebug();
-  if ((DebugOverlay_Flags & OVERLAY_AUDIO_SYNC) && DebugOverlay_Audio.drawSyncDebug) DebugOverlay_Audio.drawSyncDebug();
+  if ((DebugOverlay_Flags & OVERLAY_AUDIO) && Audio_DebugDisplays.voices) DebugOverlay_DrawAudioVoices();
+  if ((DebugOverlay_Flags & OVERLAY_AUDIO_SYNC) && Audio_DebugDisplays.syncGroup) DebugOverlay_DrawAudioSyncGroup();
   Graphics_RestorePixelState();
   g_m.frameBegun = false;
 }

@@ -27,13 +27,11 @@ extern float DebugOverlay_LineHeight;
 // The last frame rate is DebugOverlay_Fps (Variable/Variable_Builtin.h):
 // fps_real reads it.
 
-// The audio area's displays, drawn with the font operations below; unset
-// hooks draw nothing.
-struct DebugOverlayAudioHooks {
-  void (*drawDebug)() = nullptr;
-  void (*drawSyncDebug)() = nullptr;
-};
-extern DebugOverlayAudioHooks DebugOverlay_Audio;
+// The audio's displays (Debug_Audio.cpp), drawn with the font operations
+// below in modes 16 (the playing sources) and 32 (the selected sync group),
+// each once the audio offers it (Audio_DebugDisplays).
+void DebugOverlay_DrawAudioVoices();
+void DebugOverlay_DrawAudioSyncGroup();
 
 // Makes the font and starts the markers; the device runs it (with the hooks
 // below) each time it opens.

@@ -12,7 +12,6 @@
 #include "Function/Function_Graphics_Args.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_DrawTexture.h"
-#include "Graphics/Graphics_ViewDraw.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Draw.h"
 #include "Sprite/Sprite_Main.h"

@@ -8,6 +8,7 @@
 using namespace draw_internal;
 
 DrawState Draw_State;
+CObjInstance* DrawnInstance = nullptr;
 
 namespace {
 void InstallHooks() {

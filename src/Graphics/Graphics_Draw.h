@@ -30,6 +30,11 @@ struct DrawState {
 };
 extern DrawState Draw_State;
 
+struct CObjInstance;
+// The instance being drawn (its Draw event or default draw), else null: the
+// room's draw and draw_self set it, a skeleton sprite's draw poses it.
+extern CObjInstance* DrawnInstance;
+
 // Pre-initialisation of every run: (re)installs the draw state's hooks into
 // the device layer (position offsets, the draw alpha its page drawer uses;
 // they are installed when the program starts as well), puts the colour and

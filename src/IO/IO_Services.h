@@ -1,7 +1,7 @@
 #pragma once
 // Services of the window to the other areas: the message pump of modal
 // work and the joystick presence bits. (The instance being drawn,
-// DrawnInstance, is the room draw's: Graphics/Graphics_ViewDraw.h.)
+// DrawnInstance, is the draw state's: Graphics/Graphics_Draw.h.)
 #include <cstdint>
 
 // Removes and dispatches every pending window message; a quit message

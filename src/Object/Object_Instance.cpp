@@ -11,7 +11,6 @@
 #include "Object/Object_InstancePool.h"
 #include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
-#include "Room/Room_Class.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 
@@ -152,7 +151,7 @@ bool CObjInstance::CollisionPoint(float px, float py, bool precise) {
 }
 
 void CObjInstance::CreatePhysicsBody(CGameRoom* room) {
-  if (!object || !object->m_usesPhysics || !room || !room->m_world || !Sprite_Exists(spriteIndex)) return;
+  if (!object || !object->m_usesPhysics || !room || !Sprite_Exists(spriteIndex)) return;
   if (Instance_Hooks.createBody) Instance_Hooks.createBody(this, room);
 }
 

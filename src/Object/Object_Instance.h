@@ -20,6 +20,7 @@
 
 class CGameObject;
 class CGameRoom;
+class RoomInstances;
 struct CPhysicsObject;     // owned by the physics area
 struct CSkeletonInstance;  // owned by the skeleton sprites
 struct SpriteRect;
@@ -57,8 +58,9 @@ struct CObjInstance final {
   // Whether the room point lies in the bounding box (and, for precise masks
   // when asked, on a set pixel of the mask).
   bool CollisionPoint(float px, float py, bool precise);
-  // Gives the instance its physics body when its object uses physics, its
-  // sprite exists and the room has a world.
+  // Gives the instance its physics body when its object uses physics and
+  // its sprite exists, in a room (the physics area makes none when the room
+  // has no world).
   void CreatePhysicsBody(CGameRoom* room);
   // Advances along the path; true when its end was reached in this call.
   bool FollowPath();
@@ -120,7 +122,7 @@ struct CObjInstance final {
   CSkeletonInstance* skeleton = nullptr;
 
   // Bookkeeping of the lists (the room's and the objects').
-  CGameRoom* room = nullptr;               // the room whose lists hold it
+  RoomInstances* room = nullptr;           // the room whose lists hold it
   CGameObject* listedObject = nullptr;     // whose instance lists hold it
   bool inActiveList = false, inDeactivatedList = false;
   bool depthQueued = false, activationQueued = false, changeQueued = false;

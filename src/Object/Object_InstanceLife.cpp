@@ -5,7 +5,7 @@
 #include "Value/Value_Error.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
-#include "Room/Room_Main.h"
+#include "Object/Object_RoomInstances.h"
 #include "Variable/Variable_List.h"
 #include "Variable/Variable_Names.h"
 
@@ -30,7 +30,7 @@ namespace {
 // Enters a new instance in the id table and the running room.
 void Register(CObjInstance* inst) {
   Instance_Table().Insert(inst->id, inst);
-  if (Run_Room) Run_Room->AddInstance(inst);
+  if (RoomInstances* room = Run_Room.Instances()) room->AddInstance(inst);
 }
 
 }  // namespace
@@ -70,11 +70,13 @@ bool Instance_Exists(CObjInstance* self, CObjInstance* other, int32_t target) {
       return self && self->Live();
     case TARGET_OTHER:
       return other && other->Live();
-    case TARGET_ALL:
-      if (!Run_Room) return false;
-      for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next)
+    case TARGET_ALL: {
+      RoomInstances* room = Run_Room.Instances();
+      if (!room) return false;
+      for (CObjInstance* i = room->FirstActive(); i; i = i->next)
         if (i->Live()) return true;
       return false;
+    }
     default:
       break;
   }
@@ -87,9 +89,9 @@ bool Instance_Exists(CObjInstance* self, CObjInstance* other, int32_t target) {
   if (!o) return false;
   for (int32_t k = 0; k < o->m_instancesRecursive.Count(); ++k)
     if (o->m_instancesRecursive.At(k)->Live()) return true;
-  if (Run_Room)
-    for (int32_t k = 0; k < Run_Room->m_changed.Count(); ++k) {
-      CObjInstance* i = Run_Room->m_changed.At(k);
+  if (RoomInstances* room = Run_Room.Instances())
+    for (int32_t k = 0; k < room->m_changed.Count(); ++k) {
+      CObjInstance* i = room->m_changed.At(k);
       if (i->Live() && i->objectIndex == target) return true;
     }
   return false;

@@ -8,7 +8,7 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_Main.h"
-#include "Room/Room_Main.h"
+#include "Object/Object_RoomInstances.h"
 #include "Variable/Variable_Instance.h"
 
 bool Variable_NoInstanceFlag = false;
@@ -25,9 +25,10 @@ namespace {
 // target that names no kind of instance (another negative than -3).
 template <class Fn>
 bool ForEachForWrite(int32_t target, Fn fn) {
+  RoomInstances* const room = Run_Room.Instances();
   if (target == TARGET_ALL) {
-    if (Run_Room)
-      for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next)
+    if (room)
+      for (CObjInstance* i = room->FirstActive(); i; i = i->next)
         if (i->Live()) fn(i);
     return true;
   }
@@ -42,9 +43,9 @@ bool ForEachForWrite(int32_t target, Fn fn) {
     for (int32_t k = 0; k < l.Count(); ++k)
       if (l.At(k)->Live()) fn(l.At(k));
   }
-  if (Run_Room)
-    for (int32_t k = 0; k < Run_Room->m_changed.Count(); ++k) {
-      CObjInstance* i = Run_Room->m_changed.At(k);
+  if (room)
+    for (int32_t k = 0; k < room->m_changed.Count(); ++k) {
+      CObjInstance* i = room->m_changed.At(k);
       if (i->Live() && i->objectIndex == target) fn(i);
     }
   return true;
@@ -54,8 +55,8 @@ bool ForEachForWrite(int32_t target, Fn fn) {
 template <class Add>
 void CollectInto(int32_t target, Add add) {
   if (target == TARGET_ALL) {
-    if (Run_Room)
-      for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next)
+    if (RoomInstances* room = Run_Room.Instances())
+      for (CObjInstance* i = room->FirstActive(); i; i = i->next)
         if (i->Live()) add(i);
     return;
   }
@@ -93,9 +94,10 @@ int32_t ListForInterpreter(int32_t target, CObjInstance*** out) {
 }  // namespace
 
 CObjInstance* Target_FindForRead(int32_t target, bool reactivated) {
+  RoomInstances* const room = Run_Room.Instances();
   if (target == TARGET_ALL) {
-    if (Run_Room)
-      for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next)
+    if (room)
+      for (CObjInstance* i = room->FirstActive(); i; i = i->next)
         if (i->Live()) return i;
     return nullptr;
   }
@@ -109,14 +111,14 @@ CObjInstance* Target_FindForRead(int32_t target, bool reactivated) {
     for (int32_t k = 0; k < l.Count(); ++k)
       if (l.At(k)->Live()) return l.At(k);
   }
-  if (!Run_Room) return nullptr;
-  for (int32_t k = 0; k < Run_Room->m_changed.Count(); ++k) {
-    CObjInstance* i = Run_Room->m_changed.At(k);
+  if (!room) return nullptr;
+  for (int32_t k = 0; k < room->m_changed.Count(); ++k) {
+    CObjInstance* i = room->m_changed.At(k);
     if (i->Live() && i->objectIndex == target) return i;
   }
   if (reactivated)
-    for (int32_t k = 0; k < Run_Room->m_activationQueue.Count(); ++k) {
-      CObjInstance* i = Run_Room->m_activationQueue.At(k);
+    for (int32_t k = 0; k < room->m_activationQueue.Count(); ++k) {
+      CObjInstance* i = room->m_activationQueue.At(k);
       if (i->Live() && i->inDeactivatedList && i->object &&
           (i->objectIndex == target || i->object->IsChildOf(target)))
         return i;

@@ -1,7 +1,7 @@
 // The particle subsystem's start and end, and its place in the room draw.
 #include "Particle/Particle_Main.h"
 
-#include "Graphics/Graphics_ViewDraw.h"
+#include "Room/Room_ViewDraw.h"
 #include "Particle/Particle_Core.h"
 #include "Room/Room_Main.h"
 

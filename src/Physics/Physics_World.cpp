@@ -276,6 +276,7 @@ CPhysicsWorld* CreateRoomWorld(CGameRoom* room) {
 // instance's image scale.
 void CreateBody(CObjInstance* inst, CGameRoom* room) {
   CPhysicsWorld* w = room->m_world;
+  if (!w) return;  // a room without physics
   CGameObject* o = inst->object;
   CPhysicsFixture* f = PhysicsFixture_Create();
   float ox = 0, oy = 0;

@@ -3,13 +3,12 @@
 //
 // A CGameRoom is both a room's definition (what the data file's ROOM entry
 // says and the room built-ins change) and, for the room that runs, its live
-// state: the active instance list in ascending depth (equal depths in the
-// order they joined), the deactivated list, the instances waiting for the
-// pending-work pass, and the live tiles.
+// state: its instance lists (the instances' area's RoomInstances, which it
+// is built on) and the live tiles.
 #include <cstddef>
 #include <cstdint>
 
-#include "Object/Object_List.h"
+#include "Object/Object_RoomInstances.h"
 
 class CCode;
 struct CObjInstance;
@@ -61,7 +60,7 @@ struct TileRecord {
   uint8_t visible;
 };
 
-class CGameRoom {
+class CGameRoom : public RoomInstances {
  public:
   static void* operator new(size_t size);
   static void operator delete(void* block);
@@ -86,18 +85,6 @@ class CGameRoom {
   int32_t AddTileEntry(int32_t background, int32_t left, int32_t top, int32_t width, int32_t height, int32_t x,
                        int32_t y, int32_t depth, float xscale, float yscale, uint32_t colour);
   void ClearTileEntries();
-
-  // --- Live instances ---
-  // Puts a live instance into the active list by depth (after the equal
-  // depths).
-  void AddInstance(CObjInstance* inst);
-  // Takes an instance out of every list of the room (active, deactivated,
-  // the queues).
-  void Detach(CObjInstance* inst);
-  CObjInstance* FirstActive() const { return m_activeHead; }
-  int32_t ActiveCount() const { return m_activeCount; }
-  void LinkActive(CObjInstance* inst);  // by depth
-  void UnlinkActive(CObjInstance* inst);
 
   // --- Live tiles ---
   int32_t AddTile(const TileRecord& tile);  // its index
@@ -138,14 +125,7 @@ class CGameRoom {
   CPhysicsWorld* m_world = nullptr;
   uint32_t m_entry = 0;  // the data file's entry (0 for a room made at run time)
 
-  // Live state.
-  CObjInstance* m_activeHead = nullptr;
-  CObjInstance* m_activeTail = nullptr;
-  int32_t m_activeCount = 0;
-  InstanceList m_deactivated;
-  InstanceList m_changed;          // changed object this step, not yet moved
-  InstanceList m_depthQueue;       // depth changed, waiting for re-insertion
-  InstanceList m_activationQueue;  // (de)activated, waiting to move
+  // Live tiles.
   TileRecord* m_tiles = nullptr;   // managed
   int32_t m_tileCount = 0;
   int32_t m_tileCapacity = 0;

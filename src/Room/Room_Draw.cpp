@@ -5,8 +5,9 @@
 #include <set>
 
 #include "Base/Base_Profile.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_View.h"
-#include "Graphics/Graphics_ViewDraw.h"
+#include "Room/Room_ViewDraw.h"
 #include "Graphics_API/Graphics_API_3D.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"

@@ -32,8 +32,8 @@ bool Room_Assign(int32_t index, int32_t from);
 // one failed.
 bool Room_Prepare();
 
-// The running room and its index (null and -1 before the first room).
-extern CGameRoom* Run_Room;
+// The running room's index (-1 before the first room); the running room
+// itself, Run_Room, is kept with the instances (Object/Object_RoomInstances.h).
 extern int32_t Run_RoomIndex;
 
 // Starts room index: clears the pending room and the input, takes the live
@@ -74,6 +74,10 @@ struct RoomStartHooks {
   void (*clearEffects)() = nullptr;  // the particles of the ready-made effects
 };
 extern RoomStartHooks Room_StartHooks;
+
+// Fills what the skeleton sprites ask of the running room (its speed, at
+// which their animations advance).
+void Room_InstallSpriteHooks();
 
 // Frees the instances of a room for which drop(inst) holds: out of the
 // room's lists, the object lists and the id table, then deleted.

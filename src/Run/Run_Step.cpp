@@ -3,7 +3,7 @@
 #include "Debug/Debug_Overlay.h"
 #include "Debug/Debug_Profiler.h"
 #include "Function/Function_Service.h"
-#include "Graphics/Graphics_ViewDraw.h"
+#include "Room/Room_ViewDraw.h"
 #include "Room/Room_Draw.h"
 #include "IAP/IAP_Main.h"
 #include "IO/IO_Async.h"

@@ -4,7 +4,6 @@
 
 #include <AL/alc.h>
 
-#include "Debug/Debug_Overlay.h"
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
@@ -22,6 +21,7 @@ int32_t Audio_VoiceLimit = 127;
 int32_t Audio_NextVoiceId = AUDIO_FIRST_VOICE_ID;
 uint32_t Audio_ListenerMask = 1;
 ALuint* Audio_Sources = nullptr;
+AudioDebugDisplays Audio_DebugDisplays;
 
 cARRAY_CLASS<AudioSound> Audio_Sounds;
 cARRAY_MEMORY<char> Audio_SoundNames;
@@ -96,15 +96,14 @@ void Audio_CreateSources(int32_t n) {
 
 void Audio_Init(SoundHardware* hardware) {
   g_hardware = hardware;
-  DebugOverlay_Audio.drawDebug = Audio_DrawDebug;
+  Audio_DebugDisplays.voices = true;
   if (Audio_NoAudio) {
     Audio_NewSystem = false;
     return;
   }
   if (!Audio_NewSystem) return;
   Audio_CreateListener();
-  DebugOverlay_Audio.drawDebug = Audio_DrawDebug;
-  DebugOverlay_Audio.drawSyncDebug = Audio_DrawSyncDebug;
+  Audio_DebugDisplays.syncGroup = true;
   Audio_CreateSources(Audio_VoiceLimit + 1);
   alDistanceModel(AL_INVERSE_DISTANCE);
   alListener3f(AL_POSITION, 0, 0, 0);

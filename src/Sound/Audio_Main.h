@@ -105,6 +105,14 @@ inline bool Audio_On() { return Audio_NewSystem && !Audio_NoAudio; }
 // ---- Start-up and shutdown ---------------------------------------------------
 
 void Audio_Init(SoundHardware* hardware);
+// The debug overlay's audio displays the audio offers (Debug/Debug_Audio.cpp):
+// the voices' from the first Audio_Init on, the sync group's once an
+// Audio_Init found the sound system on. Kept for the rest of the process.
+struct AudioDebugDisplays {
+  bool voices = false;
+  bool syncGroup = false;
+};
+extern AudioDebugDisplays Audio_DebugDisplays;
 void Audio_Quit();
 void Audio_CreateSources(int32_t count);
 void Audio_SetChannelCount(int32_t count);

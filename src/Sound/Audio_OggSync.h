@@ -120,6 +120,3 @@ bool Audio_SyncGroupIsPlaying(int32_t index);
 // Mode 32 of the debug overlay for a group, 0 for -1.
 void Audio_SetSyncGroupDebug(int32_t index);
 void Audio_SyncDebugLines(std::vector<std::string>* lines);
-// The overlays of mode 16 (voices) and 32 (the selected sync group).
-void Audio_DrawDebug();
-void Audio_DrawSyncDebug();

@@ -62,7 +62,5 @@ struct AudioDebugRow {
   int32_t buffer, processed, queued, gain65536, sampleOffset;
   float marker;  // 0..100: the play position within the current buffer
 };
+// The debug overlay draws them in mode 16 (Debug/Debug_Audio.cpp).
 void Audio_DebugRows(std::vector<AudioDebugRow>* rows);
-// Draws those rows with the debug overlay's font (the overlay calls it while
-// bit 16 of its flags is set).
-void Audio_DrawDebug();

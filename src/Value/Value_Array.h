@@ -4,6 +4,7 @@
 // row; ARRAY_INDEX_NONE means the whole value.
 #include <cstdint>
 
+#include "Platform/MemoryManager.h"
 #include "Value/Value_Main.h"
 
 struct ArrayIndex {
@@ -36,6 +37,32 @@ ScriptValue* Value_GetArrayElementForWrite(ScriptValue* v, int32_t index);
 // size is %d" and "second index out of bounds request %d,%d maximum size is
 // %d" (the answer is then a real 0, for the runs where the error returns).
 const ScriptValue* ReadArrayElement(const ScriptValue* v, int32_t index);
+
+// The element v[row, col] in place when v holds an array that has it, null
+// otherwise: what ReadArrayElement finds, without its errors.
+inline const ScriptValue* ScriptArray_Element(const ScriptValue* v, int32_t row, int32_t col) {
+  if (v->Kind() != VALUE_ARRAY || !v->arr) return nullptr;
+  const ScriptArray* a = v->arr;
+  if (static_cast<uint32_t>(row) >= static_cast<uint32_t>(a->rowCount)) return nullptr;
+  const ScriptArrayRow& r = a->rows[row];
+  return static_cast<uint32_t>(col) < static_cast<uint32_t>(r.count) ? &r.values[col] : nullptr;
+}
+// The same for writing when v owns its array and the row exists (what
+// Value_GetArrayElementForWrite answers then when nothing is to be copied
+// or allocated: a column past the row's end but within its block lengthens
+// the row, the elements up to it reading real 0 as growth leaves them);
+// null when that has more to do. row and col are not negative.
+inline ScriptValue* ScriptArray_ElementInPlace(ScriptValue* v, int32_t row, int32_t col) {
+  if (v->Kind() != VALUE_ARRAY || !v->arr || v->arr->owner != v) return nullptr;
+  ScriptArray* a = v->arr;
+  if (static_cast<uint32_t>(row) >= static_cast<uint32_t>(a->rowCount)) return nullptr;
+  ScriptArrayRow& r = a->rows[row];
+  if (col >= r.count) {
+    if (static_cast<size_t>(col) >= MemoryManager_GetSize(r.values) / sizeof(ScriptValue)) return nullptr;
+    r.count = col + 1;
+  }
+  return &r.values[col];
+}
 
 // Row count of an array value (0 for other values), and the element count
 // of one row (0 for a missing row or a value without an array).

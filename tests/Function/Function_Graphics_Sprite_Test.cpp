@@ -13,7 +13,7 @@
 #include "Graphics/Graphics_DrawCapture.h"
 #include "Font/Font_Text.h"
 #include "Graphics/Graphics_DrawTexture.h"
-#include "Graphics/Graphics_ViewDraw.h"
+#include "Room/Room_ViewDraw.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Readback.h"

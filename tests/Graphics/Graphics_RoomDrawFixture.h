@@ -10,7 +10,7 @@
 #include "Background/Background_Main.h"
 #include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics/Graphics_GUI.h"
-#include "Graphics/Graphics_ViewDraw.h"
+#include "Room/Room_ViewDraw.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Readback.h"

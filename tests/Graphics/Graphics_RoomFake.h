@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "Graphics_API/Graphics_API_AppSurface.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_GUI.h"
 #include "Graphics/Graphics_View.h"
-#include "Graphics/Graphics_ViewDraw.h"
+#include "Room/Room_ViewDraw.h"
 #include "Graphics_API/Graphics_API_TPage.h"
 
 struct FakeInstance {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Graphics/Graphics_View.h"
-#include "Graphics/Graphics_ViewDraw.h"
+#include "Room/Room_ViewDraw.h"
 #include "Object/Object_GameFixture.h"
 #include "Room/Room_Draw.h"
 

@@ -14,6 +14,7 @@
 #include "Graphics_API/Graphics_API_Device.h"
 #include "IO/LoadSave.h"
 #include "Platform/Timing.h"
+#include "Sound/Audio_Main.h"
 #include "Sound/Audio_Ogg.h"
 #include "Sound/Audio_OggSync.h"
 #include "Sound_TestSupport.h"
@@ -378,7 +379,8 @@ TEST_F(AudioSyncTest, StartPlaysFromTwoBuffersAhead) {
   static int drawn;
   drawn = 0;
   Graphics_Hooks.batchDrawn = [](int, const GraphicsTexture*, int, const void*, int count) { drawn += count; };
-  DebugOverlay_Audio.drawSyncDebug();
+  ASSERT_TRUE(Audio_DebugDisplays.syncGroup) << "the sound system's start offers the display";
+  DebugOverlay_DrawAudioSyncGroup();
   GraphicsFlush();
   Graphics_Hooks.batchDrawn = nullptr;
   EXPECT_GT(drawn, 6 * 2 * 4) << "more than the two boxes";

@@ -10,7 +10,8 @@
 #include <fstream>
 
 #include "Object/Object_GameFixture.h"
-#include "Graphics/Graphics_ViewDraw.h"
+#include "Object/Object_Sprite.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Skeleton/Skeleton_TestSupport.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Draw.h"

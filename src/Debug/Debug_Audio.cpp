@@ -1,5 +1,5 @@
-// The audio overlays of the debug overlay: the playing sources (mode 16) and
-// the selected sync group (mode 32).
+// The debug overlay's audio displays: the playing sources (mode 16) and the
+// selected sync group (mode 32), from what the audio area reports of them.
 #include <string>
 #include <vector>
 
@@ -20,7 +20,7 @@ uint32_t Script(uint32_t argb) {
 
 }  // namespace
 
-void Audio_DrawDebug() {
+void DebugOverlay_DrawAudioVoices() {
   const float w3 = float(DebugOverlay_TextWidth("MMM", INT32_MAX));
   const float w5 = float(DebugOverlay_TextWidth("MMMMM", INT32_MAX));
   const float w8 = float(DebugOverlay_TextWidth("MMMMMMMM", INT32_MAX));
@@ -50,7 +50,7 @@ void Audio_DrawDebug() {
   }
 }
 
-void Audio_DrawSyncDebug() {
+void DebugOverlay_DrawAudioSyncGroup() {
   OggSyncGroup* g = OggAudio.SyncGroup(OggAudio.SyncDebugGroup());
   if (!g) return;
   std::vector<std::string> lines;

@@ -1,7 +1,7 @@
 // Background layers drawn only over the rows their shown texels reach: the
 // bands against a brute-force walk over every target row, and whole frames
 // drawn with and without the bands, which must match pixel for pixel.
-#include "Graphics/Graphics_LayerRows.h"
+#include "Room/Room_LayerRows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Graphics/Graphics_LayerRows.h"
+#include "Room/Room_LayerRows.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Graphics/Graphics_ViewDraw.h"
+#include "Room/Room_ViewDraw.h"
 
 #include <algorithm>
 #include <limits>
@@ -7,8 +7,9 @@
 #include "Background/Background_Main.h"
 #include "Base/Base_Profile.h"
 #include "Graphics_API/Graphics_API_AppSurface.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_GUI.h"
-#include "Graphics/Graphics_LayerRows.h"
+#include "Room/Room_LayerRows.h"
 #include "Graphics/Graphics_View.h"
 #include "Graphics_API/Graphics_API_3D.h"
 #include "Graphics_API/Graphics_API_Batch.h"
@@ -18,7 +19,6 @@
 #include "Platform/Platform_Window.h"
 
 RoomDrawHooks RoomDraw_Hooks;
-CObjInstance* DrawnInstance = nullptr;
 
 namespace {
 struct Area {

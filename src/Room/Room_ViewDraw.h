@@ -97,8 +97,6 @@ struct RoomDrawHooks {
 };
 extern RoomDrawHooks RoomDraw_Hooks;
 
-// The instance being drawn (its Draw event or default draw), else null.
-extern CObjInstance* DrawnInstance;
 
 // The draw pass ("DrawRoom"). Nothing without a device.
 void Draw_Room();
