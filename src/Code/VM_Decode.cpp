@@ -245,6 +245,10 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
     s->kind = VMS_RET_V, s->next = at + 4;
     return;
   }
+  if (op == OP_POPENV && w != VM_POPENV_EARLY) {
+    s->kind = VMS_POPENV, s->next = at + 4;
+    return;
+  }
   if (op == OP_B || op == OP_BT || op == OP_BF) {
     s->kind = op == OP_B ? VMS_B : op == OP_BT ? VMS_BT : VMS_BF;
     s->jump = at + 4 * VM_BranchOffset(w);

@@ -73,6 +73,7 @@ enum VMStepKind : uint8_t {
   VMS_ELEMENT_READ,      // push.v of the element
   VMS_ELEMENT_READ_ADD,  // the same, then a plain pop.v.v with the add bit (`target2`, `id2`; at `jump`)
   VMS_ELEMENT_STORE,     // pop.v.v, pop.v.d or pop.v.i (`op`) into the element
+  VMS_POPENV,         // popenv (not the early leave): the with-block's next instance
   VMS_END,            // the end of the code (the entry after the last word)
   VMS_COUNT
 };

@@ -207,7 +207,7 @@ uint8_t* EndWith(uint8_t* top, VMFrame* f) {
   return top;
 }
 
-uint8_t* DoPopEnv(uint32_t word, uint8_t* top, VMFrame* f) {
+[[gnu::always_inline]] inline uint8_t* DoPopEnv(uint32_t word, uint8_t* top, VMFrame* f) {
   const CodeServices* s = Code_Services();
   if (word == VM_POPENV_EARLY) {
     if (VM_Load<uintptr_t>(top) == kArrayMark) {
@@ -513,7 +513,7 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
       &&S_BF,
       &&S_POPZ_V, &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&S_LOOP_ADD, &&S_LOOP_SUB, &&S_EXPR,
       &&S_EXPR_STORE, &&S_EXPR_BRANCH, &&S_CALL, &&S_RET_V, &&S_ELEMENT_READ, &&S_ELEMENT_READ_ADD,
-      &&S_ELEMENT_STORE, &&S_END,
+      &&S_ELEMENT_STORE, &&S_POPENV, &&S_END,
   };
   const int64_t limitDistance = StackEnd(f) - f->frameBase;  // the result limit, kept across growth
   uint8_t* top = f->frameBase;
@@ -994,6 +994,13 @@ S_ELEMENT_STORE: {
   pc = step->next;
   VM_STEP();
 }
+// The with-block's next instance (the body again, from its start) or its
+// end, as the word does; never an error.
+S_POPENV:
+  f->pc = step->next;
+  top = DoPopEnv(VM_Load<uint32_t>(code + pc), top, f);
+  pc = f->pc;
+  VM_STEP();
 // The end of the code: inside a call, real 0 to the caller (as exit there).
 S_END:
   if (f->callDepth == 0) goto next;
