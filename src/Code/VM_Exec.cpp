@@ -420,12 +420,13 @@ inline const VMExpr* ExpressionOf(const VMStep* steps, const VMStep* step) {
 }
 
 // A loop's further iterations by its program (VMLoop), from the body's
-// start: the same values, stores, branch counts and tests as the steps one
-// by one, with the variables in v and written back when the loop is left.
-// The iterations stop before one whose branch counts reach the message
-// pump, and when the test leaves the loop; the offset to go on at (the
-// body's start when the variables are not all reals in cells of their own).
-int32_t RunLoop(VMFrame* f, const VMLoop* p, const VMStep* test) {
+// start (the test has just kept the loop on): the same values, stores,
+// branch counts and tests as the steps one by one, with the variables in v
+// and written back when the loop is left. The iterations stop before one
+// whose branch counts reach the message pump, and when the test leaves the
+// loop; the offset to go on at (the body's start when the variables are not
+// all reals in cells of their own).
+int32_t RunLoop(VMFrame* f, const VMLoop* p) {
   ScriptValue* cells[VMLoop::kVars];
   double v[VMLoop::kVars + VMLoop::kOps];
   for (int i = 0; i < p->vars; ++i) {
@@ -442,17 +443,17 @@ int32_t RunLoop(VMFrame* f, const VMLoop* p, const VMStep* test) {
   }
   const VMExprOp* const begin = p->op;
   const VMExprOp* const end = p->op + p->ops;
-  const double k = test->real;
-  const uint32_t mask = test->op;
-  const bool stayOn = test->op2 == 0;  // bf: the body runs while the test is false
-  double& counter = v[p->counter];
+  const uint32_t mask = p->mask;
+  const bool stayOn = p->stayOn;
+  const double& left = v[p->left];
+  const double& right = p->right == VMExpr::kConstant ? p->k : v[p->right];
   int32_t pc = p->body;
   for (;;) {
     if (((VM_BranchCount + 2u) & 4095u) < 2u) break;
     VM_RunOps(begin, end, v);
     VM_BranchCount += 2;
-    if (VM_CompareByMask(mask, counter - k, Compare_Epsilon) != stayOn) {
-      pc = test->jump;
+    if (VM_CompareByMask(mask, left - right, Compare_Epsilon) != stayOn) {
+      pc = p->exit;
       break;
     }
   }
@@ -875,7 +876,7 @@ S_STORE_ELEMENT: {
     const VMStep* test = &steps[step->jump >> 2];                                            \
     pc = VM_CompareByMask(test->op, x - test->real, Compare_Epsilon) == (test->op2 != 0) ? test->jump : test->next; \
     if (pc == test->next)                                                                    \
-      if (const VMLoop* loop = VM_LoopOf(steps, step)) pc = RunLoop(f, loop, test);           \
+      if (const VMLoop* loop = VM_LoopOf(steps, step->op | (uint32_t(step->op2) << 8))) pc = RunLoop(f, loop); \
     VM_STEP();                                                                               \
   }
 VM_LOOP(S_LOOP_ADD, S_VAR_ADD_STORE, +)
@@ -907,7 +908,14 @@ S_EXPR_BRANCH: {
   const double right = e->right == VMExpr::kConstant ? e->rightK : v[e->right];
   const bool yes = VM_CompareByMask(step->op, v[e->result] - right, Compare_Epsilon);
   pc = yes == (step->op2 != 0) ? step->jump : step->next;
-  VM_TICK_STEP();
+  if ((++VM_BranchCount & 4095u) == 0) {
+    if (!BranchTick(f)) goto failed;
+    goto next;
+  }
+  // The loop's further iterations from its program, when it has one.
+  if (pc == step->next)
+    if (const VMLoop* loop = VM_LoopOf(steps, static_cast<uint32_t>(step->id))) pc = RunLoop(f, loop);
+  VM_STEP();
 }
 // A script call whose target is cached (a script with bytecode and steps),
 // while neither the trace nor the profiler looks at calls.
