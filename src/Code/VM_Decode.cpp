@@ -21,7 +21,8 @@ uint32_t WordAt(const uint8_t* code, int32_t length, int32_t at) {
 
 // The word with only its opcode and type fields.
 constexpr uint32_t kWordTypes = 0xFFFF0000u;
-constexpr uint32_t kPushE = 0xC00F0000u, kPushI = 0xC0020000u, kPopVV = 0x41550000u, kConvVI = 0x03250000u;
+constexpr uint32_t kPushE = 0xC00F0000u, kPushI = 0xC0020000u, kPushD = 0xC0000000u, kPopVV = 0x41550000u,
+                   kConvVI = 0x03250000u;
 
 // 0 add, 1 sub, 2 mul for add/sub/mul with the types given (t2 t1 as in the
 // word's third byte); -1 otherwise.
@@ -255,17 +256,18 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
   }
 }
 
-// An expression step at `at`: the longest run of plain reads, integer
-// constants and add, sub or mul (.v.v, or .i.v with the constant on top)
+// An expression step at `at`: the longest run of plain reads, integer and
+// real constants and add, sub or mul (.v.v, or .i.v or .d.v with the
+// constant on top)
 // that leaves one value, then a plain pop.v.v of it, or a comparison of two
-// such values (.v.v or .i.v) with bt or bf after it. Only taken where it
+// such values (.v.v, .i.v or .d.v) with bt or bf after it. Only taken where it
 // covers more words than the step already decoded there (`covered`), and
 // only for a store or branch, or a value made by two operations or more.
 // False when there is none.
 bool DecodeExpression(const uint8_t* code, int32_t length, int32_t at, int32_t covered, VMStep* s, VMExpr* e) {
   struct Item {
     uint8_t place;
-    bool isInt;
+    uint8_t type;  // VT_V, or VT_I or VT_D for a constant (k)
     double k;
   };
   Item stack[8];
@@ -292,20 +294,29 @@ bool DecodeExpression(const uint8_t* code, int32_t length, int32_t at, int32_t c
         x.var[i] = VMExprVar{target, id, id + 1, static_cast<uint8_t>(id & 31)};
         ++x.vars;
       }
-      stack[depth++] = Item{static_cast<uint8_t>(i), false, 0};
+      stack[depth++] = Item{static_cast<uint8_t>(i), VT_V, 0};
       pos += 8;
       continue;
     }
     if (depth > 0 && ConstantAt(code, length, pos, &k, &after)) {
       if (depth == 8) break;
-      stack[depth++] = Item{VMExpr::kConstant, true, static_cast<double>(k)};
+      stack[depth++] = Item{VMExpr::kConstant, VT_I, static_cast<double>(k)};
       pos = after;
       continue;
     }
+    if (depth > 0 && (w & kWordTypes) == kPushD && pos + 12 <= length) {
+      if (depth == 8) break;
+      double d;
+      std::memcpy(&d, code + pos + 4, 8);
+      stack[depth++] = Item{VMExpr::kConstant, VT_D, d};
+      pos += 12;
+      continue;
+    }
+    // add, sub, mul and the comparisons of a value below and a value or a
+    // constant on top: .v.v, .i.v, .d.v.
     const uint32_t types = w & 0x00FF0000u;
-    const bool typesFit = depth >= 2 && !stack[depth - 2].isInt &&
-                          ((types == 0x00550000u && !stack[depth - 1].isInt) ||
-                           (types == 0x00520000u && stack[depth - 1].isInt));
+    const bool typesFit = depth >= 2 && stack[depth - 2].type == VT_V &&
+                          (types >> 16) == (0x50u | stack[depth - 1].type);
     if (typesFit && depth == 2 && IsCompare(w, types)) {
       const uint32_t w2 = WordAt(code, length, pos + 4);
       if ((w2 >> 24) == OP_BT || (w2 >> 24) == OP_BF) branchEnd = pos, compareWord = w;
@@ -315,12 +326,13 @@ bool DecodeExpression(const uint8_t* code, int32_t length, int32_t at, int32_t c
     if (arithmetic < 0 || x.ops == VMExpr::kOps) break;
     const Item b = stack[--depth], a = stack[--depth];
     VMExprOp& o = x.op[x.ops];
-    o.code = static_cast<uint8_t>(arithmetic + (b.isInt ? VMExprOp::kAddK : VMExprOp::kAdd));
+    const bool constant = b.type != VT_V;
+    o.code = static_cast<uint8_t>(arithmetic + (constant ? VMExprOp::kAddK : VMExprOp::kAdd));
     o.a = a.place;
-    o.b = b.isInt ? 0 : b.place;
+    o.b = constant ? 0 : b.place;
     o.k = b.k;
     o.d = static_cast<uint8_t>(VMExpr::kVars + x.ops);
-    stack[depth++] = Item{o.d, false, 0};
+    stack[depth++] = Item{o.d, VT_V, 0};
     ++x.ops;
     pos += 4;
     if (depth == 1) valueEnd = pos, valueVars = x.vars, valueOps = x.ops, valueResult = stack[0].place;
@@ -368,17 +380,25 @@ int LoopPlace(VMLoop* p, int32_t target, int32_t id) {
   return p->vars++;
 }
 
-// The loop program of the loop step `loop` whose test is `test`: its body
-// (from the test's next step to the loop step) must be stores of
-// expressions or constant steps of variables only. False when it is not.
-bool BuildLoop(const VMStep* steps, const std::vector<VMExpr>& exprs, int32_t count, const VMStep* loop,
-               int32_t loopAt, const VMStep* test, VMLoop* p) {
+const VMExpr& ExpressionAt(const std::vector<VMExpr>& exprs, int32_t count, const VMStep* s) {
+  return exprs[(static_cast<size_t>(s->target2) - sizeof(VMStep) * static_cast<size_t>(count)) / sizeof(VMExpr)];
+}
+
+// The loop program of a body from `bodyAt` up to `endAt` (the loop step's
+// offset, or the b's), the loop step's own `increment` (or null) and the
+// test: the body must be stores of expressions and constant steps of
+// variables only. False when it is not.
+bool BuildLoop(const VMStep* steps, const std::vector<VMExpr>& exprs, int32_t count, int32_t bodyAt, int32_t endAt,
+               const VMStep* increment, const VMStep* test, VMLoop* p) {
   *p = VMLoop{};
-  p->body = test->next;
+  p->body = bodyAt;
+  p->exit = test->jump;
+  p->mask = test->op;
+  p->stayOn = test->op2 == 0;  // bf: the body runs while the answer is true
   // The stored variables first: the statements' targets and the counter.
   std::vector<const VMStep*> body;
-  for (int32_t at = test->next; at != loopAt;) {
-    if (at <= 0 || at >= loopAt || static_cast<int32_t>(body.size()) > VMLoop::kOps) return false;
+  for (int32_t at = bodyAt; at != endAt;) {
+    if (at <= 0 || at > endAt || static_cast<int32_t>(body.size()) >= VMLoop::kOps) return false;
     const VMStep* s = &steps[at / 4];
     const bool exprStore = s->kind == VMS_EXPR_STORE;
     const bool varStep = s->kind >= VMS_VAR_ADD_STORE && s->kind <= VMS_VAR_MUL_STORE;
@@ -387,8 +407,7 @@ bool BuildLoop(const VMStep* steps, const std::vector<VMExpr>& exprs, int32_t co
     body.push_back(s);
     at = s->next;
   }
-  if (body.empty()) return false;
-  p->counter = static_cast<uint8_t>(LoopPlace(p, loop->target, loop->id));
+  if (increment && LoopPlace(p, increment->target, increment->id) < 0) return false;
   p->stored = p->vars;
   auto add = [p](uint8_t code, uint8_t a, uint8_t b, double k, uint8_t d) {
     if (p->ops == VMLoop::kOps) return false;
@@ -396,17 +415,11 @@ bool BuildLoop(const VMStep* steps, const std::vector<VMExpr>& exprs, int32_t co
     o.code = code, o.a = a, o.b = b, o.k = k, o.d = d;
     return true;
   };
-  uint8_t temps = 0;  // temporaries after the variables: v[kVars..]
-  for (const VMStep* s : body) {
-    const uint8_t target = static_cast<uint8_t>(LoopPlace(p, s->target, s->id));
-    if (s->kind != VMS_EXPR_STORE) {
-      const uint8_t code = static_cast<uint8_t>(VMExprOp::kAddK + (s->kind - VMS_VAR_ADD_STORE));
-      if (!add(code, target, 0, s->real, target)) return false;
-      continue;
-    }
-    const size_t index = (static_cast<size_t>(s->target2) - sizeof(VMStep) * static_cast<size_t>(count)) / sizeof(VMExpr);
-    const VMExpr& e = exprs[index];
-    if (e.ops == 0 || e.result != e.op[e.ops - 1].d) return false;
+  int temps = 0;  // temporaries after the variables: v[kVars..]
+  // An expression's operations; the last one writes `target` when given
+  // (its operands are read before). The places of its result and right
+  // operand into *result and *right.
+  auto expression = [&](const VMExpr& e, int target, uint8_t* result, uint8_t* right) {
     uint8_t places[VMExpr::kVars + VMExpr::kOps];
     for (int i = 0; i < e.vars; ++i) {
       const int place = LoopPlace(p, e.var[i].target, e.var[i].id);
@@ -415,27 +428,66 @@ bool BuildLoop(const VMStep* steps, const std::vector<VMExpr>& exprs, int32_t co
     }
     if (temps + e.ops > VMLoop::kOps) return false;
     for (int i = 0; i < e.ops; ++i) places[VMExpr::kVars + i] = static_cast<uint8_t>(VMLoop::kVars + temps + i);
+    temps += e.ops;
     for (int i = 0; i < e.ops; ++i) {
       const VMExprOp& o = e.op[i];
       const bool constant = o.code >= VMExprOp::kAddK;
-      // The last operation writes the statement's variable (its operands are
-      // read before).
-      const uint8_t d = i == e.ops - 1 ? target : places[o.d];
+      const uint8_t d = i == e.ops - 1 && target >= 0 ? static_cast<uint8_t>(target) : places[o.d];
       if (!add(o.code, places[o.a], constant ? 0 : places[o.b], o.k, d)) return false;
     }
-    temps = static_cast<uint8_t>(temps + e.ops);
+    if (result) *result = places[e.result];
+    if (right) *right = e.right == VMExpr::kConstant ? VMExpr::kConstant : places[e.right];
+    return true;
+  };
+  for (const VMStep* s : body) {
+    const uint8_t target = static_cast<uint8_t>(LoopPlace(p, s->target, s->id));
+    if (s->kind != VMS_EXPR_STORE) {
+      const uint8_t code = static_cast<uint8_t>(VMExprOp::kAddK + (s->kind - VMS_VAR_ADD_STORE));
+      if (!add(code, target, 0, s->real, target)) return false;
+      continue;
+    }
+    const VMExpr& e = ExpressionAt(exprs, count, s);
+    if (e.ops == 0 || e.result != e.op[e.ops - 1].d || !expression(e, target, nullptr, nullptr)) return false;
   }
-  const uint8_t code = loop->kind == VMS_VAR_ADD_STORE ? VMExprOp::kAddK : VMExprOp::kSubK;
-  return add(code, p->counter, 0, loop->real, p->counter);
+  if (increment) {
+    const uint8_t counter = static_cast<uint8_t>(LoopPlace(p, increment->target, increment->id));
+    const uint8_t code = increment->kind == VMS_VAR_ADD_STORE ? VMExprOp::kAddK : VMExprOp::kSubK;
+    if (!add(code, counter, 0, increment->real, counter)) return false;
+  }
+  if (test->kind == VMS_VAR_BRANCH) {
+    const int place = LoopPlace(p, test->target, test->id);
+    if (place < 0) return false;
+    p->left = static_cast<uint8_t>(place);
+    p->right = VMExpr::kConstant;
+    p->k = test->real;
+    return true;
+  }
+  const VMExpr& e = ExpressionAt(exprs, count, test);
+  p->k = e.rightK;
+  return expression(e, -1, &p->left, &p->right);
+}
+
+uint32_t AddLoop(std::vector<VMLoop>* loops, const VMLoop& p) {
+  if (loops->size() >= 0xFFFF) return 0;
+  loops->push_back(p);
+  return static_cast<uint32_t>(loops->size());
 }
 
 // After every step is made: a VMS_VAR_ADD_STORE (SUB) whose next step is b
 // to a VMS_VAR_BRANCH on the same variable becomes a loop step, with the
-// program of its body when it has one.
+// program of its loop when the body allows one; a VMS_EXPR_BRANCH that the
+// body after it goes back to by b gets the program of its loop.
 void FuseLoops(VMStep* steps, int32_t length, const std::vector<VMExpr>& exprs, std::vector<VMLoop>* loops) {
   const int32_t count = length / 4 + 1;
   for (int32_t at = 0; at < length; at += 4) {
     VMStep* s = &steps[at / 4];
+    if (s->kind == VMS_B && s->jump >= 0 && s->jump < at && steps[s->jump / 4].kind == VMS_EXPR_BRANCH) {
+      VMStep* test = &steps[s->jump / 4];
+      VMLoop p;
+      if (test->next <= at && BuildLoop(steps, exprs, count, test->next, at, nullptr, test, &p))
+        test->id = static_cast<int32_t>(AddLoop(loops, p));
+      continue;
+    }
     if (s->kind != VMS_VAR_ADD_STORE && s->kind != VMS_VAR_SUB_STORE) continue;
     if (s->next >= length) continue;
     const VMStep* b = &steps[s->next / 4];
@@ -443,14 +495,12 @@ void FuseLoops(VMStep* steps, int32_t length, const std::vector<VMExpr>& exprs, 
     const VMStep* test = &steps[b->jump / 4];
     if (test->kind != VMS_VAR_BRANCH || test->target != s->target || test->id != s->id) continue;
     VMLoop p;
-    const bool program = BuildLoop(steps, exprs, count, s, at, test, &p);
+    const bool program = test->next <= at && BuildLoop(steps, exprs, count, test->next, at, s, test, &p);
     s->kind = s->kind == VMS_VAR_ADD_STORE ? VMS_LOOP_ADD : VMS_LOOP_SUB;
     s->jump = b->jump;
-    if (program && loops->size() < 0xFFFF) {
-      loops->push_back(p);
-      s->op = static_cast<uint8_t>(loops->size() & 0xFF);
-      s->op2 = static_cast<uint8_t>(loops->size() >> 8);
-    }
+    const uint32_t number = program ? AddLoop(loops, p) : 0;
+    s->op = static_cast<uint8_t>(number & 0xFF);
+    s->op2 = static_cast<uint8_t>(number >> 8);
   }
 }
 

@@ -131,18 +131,28 @@ struct VMExpr {
 
 // The body of a loop whose every statement is an expression stored into a
 // variable (VMS_EXPR_STORE) or a variable's constant step (VMS_VAR_ADD_STORE
-// ..), run from its loop step (VMS_LOOP_ADD; op | op2 << 8: the program's
-// number + 1 in VMDecoded's loops, 0 for none) while the test stays true. Its
-// variables (the stored ones first) are read into v[0, vars), each
-// iteration runs the operations (the statements', then the loop step's),
-// and the stored ones are written back when the loop is left.
+// ..), with the loop's test: run from the loop step (VMS_LOOP_ADD; op | op2
+// << 8: the program's number) or from the test (a VMS_EXPR_BRANCH that the
+// body's b goes back to; `id`: the number), when the test keeps the loop
+// on. Its variables (the stored ones first) are read into v[0, vars); each
+// iteration runs the operations (the statements', the loop step's, the
+// test's), counts two branches (b and the test's) and compares v[left] with
+// v[right] (or k when right is VMExpr::kConstant); the stored variables are
+// written back when the loop is left.
 struct VMLoop {
   static constexpr int kVars = 16, kOps = 48;
-  uint8_t vars, stored, ops, counter;  // counter: the loop variable's place
-  int32_t body;                        // the offset of the body's first step
+  uint8_t vars, stored, ops;
+  uint8_t mask;    // the test's comparison (VM_CompareMask)
+  uint8_t left, right;
+  bool stayOn;     // the comparison's answer that keeps the loop on
+  int32_t body;    // the offset of the body's first step
+  int32_t exit;    // where the test leaves the loop to
+  double k;
   VMExprVar var[kVars];
   VMExprOp op[kOps];
 };
+// The loop program numbered `number` (0: none).
+inline const VMLoop* VM_LoopOf(const VMStep* steps, uint32_t number);
 
 // What VMBuffer::decoded points to: the data and length the steps were made
 // from, then the steps.
@@ -152,9 +162,7 @@ struct VMDecoded {
   int32_t loops;  // the loop programs' byte offset from the first step
   VMStep steps[1];
 };
-// A loop step's program (null for none).
-inline const VMLoop* VM_LoopOf(const VMStep* steps, const VMStep* step) {
-  const uint32_t number = step->op | (uint32_t(step->op2) << 8);
+inline const VMLoop* VM_LoopOf(const VMStep* steps, uint32_t number) {
   if (number == 0) return nullptr;
   const uint8_t* first = reinterpret_cast<const uint8_t*>(steps);
   const VMDecoded* d = reinterpret_cast<const VMDecoded*>(first - offsetof(VMDecoded, steps));

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
@@ -420,12 +423,13 @@ inline const VMExpr* ExpressionOf(const VMStep* steps, const VMStep* step) {
 }
 
 // A loop's further iterations by its program (VMLoop), from the body's
-// start: the same values, stores, branch counts and tests as the steps one
-// by one, with the variables in v and written back when the loop is left.
-// The iterations stop before one whose branch counts reach the message
-// pump, and when the test leaves the loop; the offset to go on at (the
-// body's start when the variables are not all reals in cells of their own).
-int32_t RunLoop(VMFrame* f, const VMLoop* p, const VMStep* test) {
+// start (the test has just kept the loop on): the same values, stores,
+// branch counts and tests as the steps one by one, with the variables in v
+// and written back when the loop is left. The iterations stop before one
+// whose branch counts reach the message pump, and when the test leaves the
+// loop; the offset to go on at (the body's start when the variables are not
+// all reals in cells of their own).
+int32_t RunLoop(VMFrame* f, const VMLoop* p) {
   ScriptValue* cells[VMLoop::kVars];
   double v[VMLoop::kVars + VMLoop::kOps];
   for (int i = 0; i < p->vars; ++i) {
@@ -442,17 +446,17 @@ int32_t RunLoop(VMFrame* f, const VMLoop* p, const VMStep* test) {
   }
   const VMExprOp* const begin = p->op;
   const VMExprOp* const end = p->op + p->ops;
-  const double k = test->real;
-  const uint32_t mask = test->op;
-  const bool stayOn = test->op2 == 0;  // bf: the body runs while the test is false
-  double& counter = v[p->counter];
+  const uint32_t mask = p->mask;
+  const bool stayOn = p->stayOn;
+  const double& left = v[p->left];
+  const double& right = p->right == VMExpr::kConstant ? p->k : v[p->right];
   int32_t pc = p->body;
   for (;;) {
     if (((VM_BranchCount + 2u) & 4095u) < 2u) break;
     VM_RunOps(begin, end, v);
     VM_BranchCount += 2;
-    if (VM_CompareByMask(mask, counter - k, Compare_Epsilon) != stayOn) {
-      pc = test->jump;
+    if (VM_CompareByMask(mask, left - right, Compare_Epsilon) != stayOn) {
+      pc = p->exit;
       break;
     }
   }
@@ -467,9 +471,17 @@ int32_t RunLoop(VMFrame* f, const VMLoop* p, const VMStep* test) {
 // the words too).
 [[gnu::always_inline]] inline bool IndexIn(const ScriptValue* v, int32_t* out) {
   if (!v || v->kind != VALUE_REAL) return false;
+#if defined(__x86_64__)
+  // The processor's truncation gives the one out-of-range value 2^63 for NaN
+  // and whatever lies outside 64 bits: one unsigned test covers all.
+  const uint64_t t = static_cast<uint64_t>(_mm_cvttsd_si64(_mm_set_sd(v->real)));
+  if (t >= uint64_t(ARRAY_ROW_STRIDE)) return false;
+  *out = static_cast<int32_t>(t);
+#else
   const double d = v->real;
   if (!(d > -1.0 && d < double(ARRAY_ROW_STRIDE))) return false;
   *out = static_cast<int32_t>(d);
+#endif
   return true;
 }
 [[gnu::always_inline]] inline bool ElementIndex(VMFrame* f, const VMStep* index, int32_t* row, int32_t* col) {
@@ -875,7 +887,7 @@ S_STORE_ELEMENT: {
     const VMStep* test = &steps[step->jump >> 2];                                            \
     pc = VM_CompareByMask(test->op, x - test->real, Compare_Epsilon) == (test->op2 != 0) ? test->jump : test->next; \
     if (pc == test->next)                                                                    \
-      if (const VMLoop* loop = VM_LoopOf(steps, step)) pc = RunLoop(f, loop, test);           \
+      if (const VMLoop* loop = VM_LoopOf(steps, step->op | (uint32_t(step->op2) << 8))) pc = RunLoop(f, loop); \
     VM_STEP();                                                                               \
   }
 VM_LOOP(S_LOOP_ADD, S_VAR_ADD_STORE, +)
@@ -907,7 +919,14 @@ S_EXPR_BRANCH: {
   const double right = e->right == VMExpr::kConstant ? e->rightK : v[e->right];
   const bool yes = VM_CompareByMask(step->op, v[e->result] - right, Compare_Epsilon);
   pc = yes == (step->op2 != 0) ? step->jump : step->next;
-  VM_TICK_STEP();
+  if ((++VM_BranchCount & 4095u) == 0) {
+    if (!BranchTick(f)) goto failed;
+    goto next;
+  }
+  // The loop's further iterations from its program, when it has one.
+  if (pc == step->next)
+    if (const VMLoop* loop = VM_LoopOf(steps, static_cast<uint32_t>(step->id))) pc = RunLoop(f, loop);
+  VM_STEP();
 }
 // A script call whose target is cached (a script with bytecode and steps),
 // while neither the trace nor the profiler looks at calls.
@@ -978,11 +997,17 @@ S_ELEMENT_STORE: {
   ScriptValue* e = ScriptArray_ElementInPlace(a, row, col);
   if (!e) e = Value_GetArrayElementForWrite(a, row * ARRAY_ROW_STRIDE + col);
   switch (step->op) {
-    case VT_V: Value_Move(e, VM_ValueAt(top)), top += 16; break;
+    case VT_V:
+      if (VM_ValueAt(top)->kind == VALUE_REAL && e->kind == VALUE_REAL) e->real = VM_ValueAt(top)->real;  // owns nothing
+      else Value_Move(e, VM_ValueAt(top));
+      top += 16;
+      break;
     case VT_D: Value_SetReal(e, VM_Load<double>(top)), top += 8; break;
     default: Value_SetReal(e, VM_Load<int32_t>(top)), top += 8; break;
   }
-  if (VM_ArgumentSlotOf(step->id) >= 0 || step->id == VM_ArgumentArrayId) VM_NoteStore(step->id);
+  // (Only a store into an argument's id has more to note; VM_NoteStore
+  // tells them apart.)
+  if (static_cast<uint32_t>(step->id - VM_ArgumentFirstId) < 16u || step->id == VM_ArgumentArrayId) VM_NoteStore(step->id);
   pc = step->next;
   VM_STEP();
 }

@@ -8,6 +8,7 @@
 #include "Function/Function_Skeleton.h"
 #include "Function/Function_Graphics_Args.h"
 #include "Object/Object_Instance.h"
+#include "Object/Object_Sprite.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_Skeleton.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Object/Object_InstanceLife.h"
+#include "Object/Object_Sprite.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_Skeleton.h"
 

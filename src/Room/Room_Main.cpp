@@ -17,6 +17,7 @@
 #include "Data/Data_Image.h"
 #include "Data/Data_Header.h"
 #include "Session/Session_State.h"
+#include "Sprite/Sprite_Skeleton.h"
 
 using namespace datafile;
 
@@ -334,6 +335,14 @@ void Room_FreeLive() {
   if (current && !currentIsLive) delete current;
   for (int32_t k = 0; k < g_carried.Count(); ++k) Instance_Free(g_carried.At(k));
   g_carried.Free();
+}
+
+void Room_InstallSpriteHooks() {
+  Skeleton_Hooks.roomSpeed = [](int32_t* speed) {
+    if (!Run_Room) return false;
+    *speed = Run_Room->m_speed;
+    return true;
+  };
 }
 
 // ---- The pending-work pass --------------------------------------------------------

@@ -75,6 +75,10 @@ struct RoomStartHooks {
 };
 extern RoomStartHooks Room_StartHooks;
 
+// Fills what the skeleton sprites ask of the running room (its speed, at
+// which their animations advance).
+void Room_InstallSpriteHooks();
+
 // Frees the instances of a room for which drop(inst) holds: out of the
 // room's lists, the object lists and the id table, then deleted.
 template <class Drop>

@@ -40,6 +40,7 @@
 #include "IO/IO_Input.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
+#include "Object/Object_Sprite.h"
 #include "Object/Object_Target.h"
 #include "Platform/Platform_Process.h"
 #include "Platform/Platform_Window.h"
@@ -169,6 +170,8 @@ void Run_InstallServices() {
   Game_ResetSaveLoad();
   Physics_Install();
   Particle_InstallRoomHooks();
+  Object_InstallSpriteHooks();
+  Room_InstallSpriteHooks();
   Function_Resource_InstallSound();
   IAP_SetEventDispatcher([](int event) { Event_PerformAll(EVENT_OTHER, event); });
 }

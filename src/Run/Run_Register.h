@@ -10,5 +10,6 @@ void Run_RegisterVariables();
 // context of error reports, the target services and with-blocks, the object
 // and room names of constants, the asynchronous event dispatcher, the event
 // built-ins' hooks, the window's deactivation and the hooks the world's areas
-// fill (physics, the room start's clearing of the effects).
+// fill (physics, the room start's clearing of the effects, what the sprites
+// ask of the instances and the running room).
 void Run_InstallServices();

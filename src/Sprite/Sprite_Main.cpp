@@ -9,7 +9,6 @@
 #include "Base/Base_String.h"
 #include "IO/IO_Http.h"
 #include "IO/LoadSave.h"
-#include "Room/Room_Main.h"
 #include "Code/Code_Constant.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -19,6 +18,8 @@
 #include "Sprite/Sprite_Skeleton.h"
 
 using namespace datafile;
+
+SpriteHooks Sprite_Hooks;
 
 namespace {
 struct SpriteTable {
@@ -146,7 +147,6 @@ void Sprite_Init() {
 bool Sprite_Load(const uint8_t* body, uint32_t /*size*/) {
   Sprite_Init();
   Code_Constant_SetResourceFinder(RESOURCE_SPRITE, Sprite_Find);
-  Skeleton_InstallHooks();
   uint32_t n;
   std::memcpy(&n, body, 4);
   if (n == 0) return true;
@@ -298,14 +298,5 @@ bool Sprite_ReplaceAlpha(int32_t index, const char* name, const SpriteLoadOption
 }
 
 void Sprite_MarkInstancesDirty(int32_t sprite) {
-  if (!Run_Room) return;
-  // The box comes from the mask when one is set: instances using the sprite
-  // as their mask move too.
-  auto uses = [sprite](const CObjInstance* i) { return i->spriteIndex == sprite || i->maskIndex == sprite; };
-  for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next)
-    if (uses(i)) i->bboxDirty = true;
-  for (int32_t k = 0; k < Run_Room->m_deactivated.Count(); ++k) {
-    CObjInstance* i = Run_Room->m_deactivated.At(k);
-    if (uses(i)) i->bboxDirty = true;
-  }
+  if (Sprite_Hooks.changed) Sprite_Hooks.changed(sprite);
 }

@@ -58,8 +58,14 @@ bool Sprite_ReplaceAlpha(int32_t index, const char* name, const SpriteLoadOption
 void Sprite_LoadFromUrl(int32_t index, const char* url, const SpriteLoadOptions& options);
 // Every instance of the running room (active or deactivated) showing the
 // sprite or using it as its mask recomputes its bounding box before the box
-// is next used.
+// is next used (through the hook below).
 void Sprite_MarkInstancesDirty(int32_t sprite);
+// What the instances' area does when a sprite changes (filled with the
+// run's services, Object_InstallSpriteHooks); an empty hook does nothing.
+struct SpriteHooks {
+  void (*changed)(int32_t sprite) = nullptr;  // marks the boxes of the instances using it
+};
+extern SpriteHooks Sprite_Hooks;
 // Destroys every sprite and frees the record array.
 void Sprite_DeleteAll();
 // Shutdown: names, own textures, records (before the device goes).

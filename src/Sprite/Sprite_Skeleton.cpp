@@ -11,7 +11,6 @@
 #include "Image/Image_File.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "IO/LoadSave.h"
-#include "Object/Object_Instance.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Skeleton/Skeleton_Json.h"
@@ -253,16 +252,7 @@ void CSkeletonSprite::DrawCollision(const char* animation, int frame, float x, f
 
 void CSkeletonSprite::DrawFrame(int frame, float x, float y, float xscale, float yscale, float angle,
                                 uint32_t colour, float alpha) const {
-  if (CObjInstance* inst = DrawnInstance) {
-    const CSprite* shown = Sprite_Data(inst->spriteIndex);
-    if (shown && shown->m_skeleton == this) {
-      if (CSkeletonInstance* pose = Skeleton_PoseOf(inst)) {
-        pose->Pose(frame, x, y, xscale, yscale, angle, inst);
-        pose->SendAttachments(colour, alpha);
-        if (pose->drawBounds) pose->DrawBounds();
-        return;
-      }
-    }
-  }
+  if (Skeleton_Hooks.drawOwnPose && Skeleton_Hooks.drawOwnPose(this, frame, x, y, xscale, yscale, angle, colour, alpha))
+    return;
   Draw(nullptr, nullptr, frame, x, y, xscale, yscale, angle, colour, alpha);
 }

@@ -144,19 +144,23 @@ struct CSkeletonInstance {
   const skel::Attachment* FindNamedAttachment(int slot, const std::string& name) const;
 };
 
-// The pose of an instance whose sprite is a complete skeleton sprite (made
-// on first use, remade when the instance shows another skeleton); null
-// otherwise.
-CSkeletonInstance* Skeleton_PoseOf(CObjInstance* instance);
-// The pose that decides an instance's collisions: its skeleton sprite's
-// pose placed as the instance stands (frame floor(image_index)), when the
-// instance collides through that sprite and the pose shows bounding
-// polygons; else null.
-CSkeletonInstance* Skeleton_CollisionPose(CObjInstance* instance);
-// floor(image_index), pinned to the 32-bit range.
-int Skeleton_InstanceFrame(const CObjInstance* instance);
 // Frames per loop of an animation at the running room's speed (30 without
 // a room).
 int Skeleton_FramesPerLoop(float duration);
-// Installs the instance hooks (pose made, copied and freed with instances).
-void Skeleton_InstallHooks();
+
+// What the areas above do for skeleton sprites (filled with the run's
+// services: the instances' area, Object_InstallSpriteHooks, and the rooms',
+// Room_InstallSpriteHooks); empty hooks raise no event, draw no instance's
+// own pose and leave 30 steps a second.
+struct SkeletonHooks {
+  // Raises the pose event (other event 58) of the instance being posed.
+  void (*poseEvent)(CObjInstance* instance) = nullptr;
+  // Draws the pose of the instance the game loop is drawing when it shows
+  // this skeleton sprite and has a pose; false when there is none (a
+  // temporary pose is drawn instead).
+  bool (*drawOwnPose)(const CSkeletonSprite* sprite, int frame, float x, float y, float xscale, float yscale,
+                      float angle, uint32_t colour, float alpha) = nullptr;
+  // The running room's speed; false without a room.
+  bool (*roomSpeed)(int32_t* speed) = nullptr;
+};
+extern SkeletonHooks Skeleton_Hooks;

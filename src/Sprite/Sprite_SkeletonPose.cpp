@@ -11,19 +11,12 @@
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_TPage.h"
 #include "Graphics_API/Graphics_API_Texture.h"
-#include "Object/Object_Class.h"
-#include "Object/Object_Event.h"
-#include "Object/Object_Instance.h"
 #include "Platform/Console.h"
-#include "Room/Room_Class.h"
-#include "Room/Room_Main.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_Skeleton.h"
 
 namespace {
-
-constexpr int kPoseEvent = 58;  // other event raised before world transforms
 
 int Modulo(int a, int n) {
   const int m = a % n;
@@ -32,9 +25,12 @@ int Modulo(int a, int n) {
 
 }  // namespace
 
+SkeletonHooks Skeleton_Hooks;
+
 int Skeleton_FramesPerLoop(float duration) {
-  const double speed = Run_Room ? Run_Room->m_speed : 30;
-  const double n = std::trunc(speed * static_cast<double>(duration) + 0.5);
+  int32_t speed = 30;  // without a room
+  if (Skeleton_Hooks.roomSpeed && !Skeleton_Hooks.roomSpeed(&speed)) speed = 30;
+  const double n = std::trunc(static_cast<double>(speed) * static_cast<double>(duration) + 0.5);
   return n > 2147483647.0 ? 2147483647 : n < 0 ? 0 : static_cast<int>(n);
 }
 
@@ -94,7 +90,7 @@ void CSkeletonInstance::Pose(int f, float x, float y, float xscale, float yscale
     root.rotation = angle;
   }
   if (!changed && !instance) return;
-  if (instance) Event_Perform(instance, instance, EVENT_OTHER, kPoseEvent);
+  if (instance && Skeleton_Hooks.poseEvent) Skeleton_Hooks.poseEvent(instance);
   if (!Ok()) return;  // the event cannot free the pose, but stay safe
   skeleton->UpdateWorldTransform(true);
   bounds->Update(*skeleton);
@@ -324,66 +320,4 @@ void CSkeletonInstance::DrawBounds() const {
       Draw_Line(p[i * 2], p[i * 2 + 1], p[j * 2], p[j * 2 + 1]);
     }
   }
-}
-
-// --- Instances ---------------------------------------------------------------------------
-
-namespace {
-
-const CSkeletonSprite* ShownSkeleton(const CObjInstance* inst) {
-  const CSprite* s = inst ? Sprite_Data(inst->spriteIndex) : nullptr;
-  return s && s->m_type == SPRITE_TYPE_SKELETON && s->m_skeleton && s->m_skeleton->Complete() ? s->m_skeleton
-                                                                                              : nullptr;
-}
-
-void FreePose(CObjInstance* inst) {
-  delete inst->skeleton;
-  inst->skeleton = nullptr;
-}
-
-}  // namespace
-
-CSkeletonInstance* Skeleton_PoseOf(CObjInstance* inst) {
-  if (!inst) return nullptr;
-  const CSkeletonSprite* shown = ShownSkeleton(inst);
-  // A pose of another skeleton (the instance changed its sprite) is dropped.
-  if (inst->skeleton && (!shown || inst->skeleton->serial != shown->serial)) FreePose(inst);
-  if (!shown) return nullptr;
-  CSkeletonInstance* pose = inst->GetSkeleton();
-  return pose && pose->Ok() ? pose : nullptr;
-}
-
-CSkeletonInstance* Skeleton_CollisionPose(CObjInstance* inst) {
-  if (!inst || (inst->maskIndex >= 0 && inst->maskIndex != inst->spriteIndex)) return nullptr;
-  CSkeletonInstance* pose = Skeleton_PoseOf(inst);
-  if (!pose) return nullptr;
-  pose->Pose(Skeleton_InstanceFrame(inst), inst->x, inst->y, inst->imageXscale, inst->imageYscale, inst->imageAngle,
-             nullptr);
-  return pose->bounds->polygons.empty() ? nullptr : pose;
-}
-
-int Skeleton_InstanceFrame(const CObjInstance* inst) {
-  const double f = std::floor(static_cast<double>(inst->imageIndex));
-  if (!(f >= -2147483648.0)) return INT32_MIN;
-  return f > 2147483647.0 ? INT32_MAX : static_cast<int>(f);
-}
-
-void Skeleton_InstallHooks() {
-  Instance_Hooks.skeletonBox = [](CObjInstance* inst, SpriteRect* out) {
-    CSkeletonInstance* pose = Skeleton_CollisionPose(inst);
-    return pose && pose->GetBoundingBox(out, pose->frame, inst->x, inst->y, inst->imageXscale, inst->imageYscale,
-                                        inst->imageAngle);
-  };
-  Instance_Hooks.makeSkeleton = [](CObjInstance* inst) -> CSkeletonInstance* {
-    const CSkeletonSprite* shown = ShownSkeleton(inst);
-    return shown ? new CSkeletonInstance(shown) : nullptr;
-  };
-  Instance_Hooks.freeSkeleton = FreePose;
-  Instance_Hooks.copySkeleton = [](CObjInstance* source) -> CSkeletonInstance* {
-    const CSkeletonInstance* pose = Skeleton_PoseOf(source);
-    if (!pose) return nullptr;
-    auto* copy = new CSkeletonInstance(nullptr);
-    copy->CopyFrom(*pose);
-    return copy;
-  };
 }

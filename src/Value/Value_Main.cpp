@@ -31,7 +31,12 @@ bool Value_Equal(const ScriptValue* a, const ScriptValue* b) {
   }
 }
 
-void ScriptArray_Release(ScriptArray* a, const ScriptValue* holder) {
+// The three routines every copy and release of a value enters start on a
+// 64-byte line: their speed then does not hang on where the link happens to
+// place this file (moving the file once made copying an array a fifth slower).
+#define VALUE_HOT_ENTRY [[gnu::aligned(64)]]
+
+VALUE_HOT_ENTRY void ScriptArray_Release(ScriptArray* a, const ScriptValue* holder) {
   if (!a) return;
   if (a->owner == holder) a->owner = nullptr;
   if (--a->refcount > 0) return;
@@ -57,7 +62,7 @@ void ScriptArray_Release(ScriptArray* a, const ScriptValue* holder) {
   draining = false;
 }
 
-void FreeValue_Owned(ScriptValue* v) {
+VALUE_HOT_ENTRY void FreeValue_Owned(ScriptValue* v) {
   switch (v->Kind()) {
     case VALUE_STRING:
       MemoryManager_Free(v->str);
@@ -72,7 +77,7 @@ void FreeValue_Owned(ScriptValue* v) {
   }
 }
 
-void Value_Copy(ScriptValue* dst, const ScriptValue* src) {
+VALUE_HOT_ENTRY void Value_Copy(ScriptValue* dst, const ScriptValue* src) {
   if (dst == src) return;
   // Take the source first: dst may be an element of src's array.
   ScriptValue tmp;

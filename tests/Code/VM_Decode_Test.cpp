@@ -57,53 +57,74 @@ TEST(VMDecodeTest, ComparisonStepsAnswerAsTheComparisons) {
             << VM_OpcodeName(op) << " " << d << " within " << e;
 }
 
-// A loop of real arithmetic runs its body from its program (VMLoop): the
-// same result, branch count and message pumps as the instructions one by
-// one (which the debugger's hook sees, each of them).
+// A loop of real arithmetic runs its body from its program (VMLoop), from
+// the for loop's step or from a while loop's test: the same result, branch
+// count and message pumps as the instructions one by one (which the
+// debugger's hook sees, each of them).
 TEST(VMDecodeTest, ALoopProgramCountsBranchesAndPumpsAsTheInstructions) {
-  TestWorld world;
-  world.bytecode = true;
-  TestUnit unit;
-  unit.kind = 1;
-  unit.text = "var i, s; s = 0; for (i = 0; i < 10000; i += 1) { s = s + i * 2 - 1 } return s";
-  ASSERT_TRUE(world.Compile(&unit)) << world.errorText;
-  ASSERT_NE(unit.bytecode, nullptr);
-  const VMStep* steps = VM_DecodedSteps(unit.bytecode);
-  ASSERT_NE(steps, nullptr);
-  int programs = 0;
-  for (int32_t at = 0; at < unit.bytecode->length; at += 4)
-    if (steps[at / 4].kind == VMS_LOOP_ADD && VM_LoopOf(steps, &steps[at / 4])) ++programs;
-  ASSERT_EQ(programs, 1);
-
-  static int pumps = 0, hooks = 0;
-  struct Outcome {
+  struct Case {
+    const char* source;
+    VMStepKind entry;       // the step that holds the program
     double result;
-    uint32_t branches;
-    int pumps, hooks;
+    int iterations;
+    int perIteration;       // instructions
+  } cases[] = {
+      {"var i, s; s = 0; for (i = 0; i < 10000; i += 1) { s = s + i * 2 - 1 } return s", VMS_LOOP_ADD, 99980000, 10000,
+       17},
+      {"var s, j; s = 0; j = 0; while (s < 7500.25) { s = s + 0.75; j += 1 } return j", VMS_EXPR_BRANCH, 10001, 10001, 13},
   };
-  auto run = [&](bool debugger) {
-    pumps = hooks = 0;
-    VM_SetMessagePump([] { ++pumps; });
-    VM_DebugHook = [](VMFrame*) { ++hooks; };
-    VM_DebugActive = debugger;
-    VM_BranchCount = 4093;  // the first pump three branches away
-    VMRun r;
-    RunCode(world, unit.bytecode, &r);
-    VM_DebugActive = false;
-    VM_DebugHook = nullptr;
-    VM_SetMessagePump(nullptr);
-    EXPECT_EQ(r.error, "");
-    return Outcome{r.result.real, VM_BranchCount - 4093, pumps, hooks};
-  };
-  const Outcome fast = run(false), plain = run(true);
-  EXPECT_EQ(fast.result, 99980000);
-  EXPECT_EQ(plain.result, 99980000);
-  EXPECT_EQ(fast.branches, 20001u);  // bf and b each iteration, the last bf
-  EXPECT_EQ(plain.branches, 20001u);
-  EXPECT_EQ(fast.pumps, 5);  // at 4,096, 8,192 .. 20,480
-  EXPECT_EQ(plain.pumps, 5);
-  EXPECT_EQ(fast.hooks, 0);
-  EXPECT_EQ(plain.hooks, 17 * 10000 + 10);  // 17 instructions an iteration
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    TestWorld world;
+    world.bytecode = true;
+    TestUnit unit;
+    unit.kind = 1;
+    unit.text = c.source;
+    ASSERT_TRUE(world.Compile(&unit)) << world.errorText;
+    ASSERT_NE(unit.bytecode, nullptr);
+    const VMStep* steps = VM_DecodedSteps(unit.bytecode);
+    ASSERT_NE(steps, nullptr);
+    int programs = 0;
+    for (int32_t at = 0; at < unit.bytecode->length; at += 4) {
+      const VMStep& s = steps[at / 4];
+      const uint32_t number = s.kind == VMS_LOOP_ADD ? s.op | (s.op2 << 8) : s.kind == VMS_EXPR_BRANCH ? s.id : 0;
+      if (s.kind == c.entry && VM_LoopOf(steps, number)) ++programs;
+    }
+    ASSERT_EQ(programs, 1);
+
+    static int pumps = 0, hooks = 0;
+    struct Outcome {
+      double result;
+      uint32_t branches;
+      int pumps, hooks;
+    };
+    auto run = [&](bool debugger) {
+      pumps = hooks = 0;
+      VM_SetMessagePump([] { ++pumps; });
+      VM_DebugHook = [](VMFrame*) { ++hooks; };
+      VM_DebugActive = debugger;
+      VM_BranchCount = 4093;  // the first pump three branches away
+      VMRun r;
+      RunCode(world, unit.bytecode, &r);
+      VM_DebugActive = false;
+      VM_DebugHook = nullptr;
+      VM_SetMessagePump(nullptr);
+      EXPECT_EQ(r.error, "");
+      return Outcome{r.result.real, VM_BranchCount - 4093, pumps, hooks};
+    };
+    const Outcome fast = run(false), plain = run(true);
+    const uint32_t branches = 2u * static_cast<uint32_t>(c.iterations) + 1u;  // bf and b each time, the last bf
+    const int expectedPumps = static_cast<int>((4093 + branches) / 4096 - 4093 / 4096);
+    for (const Outcome& o : {fast, plain}) {
+      EXPECT_EQ(o.result, c.result);
+      EXPECT_EQ(o.branches, branches);
+      EXPECT_EQ(o.pumps, expectedPumps);
+    }
+    EXPECT_EQ(fast.hooks, 0);
+    // Every instruction: four before the loop, each iteration's, the last
+    // test's four and the two of the return.
+    EXPECT_EQ(plain.hooks, 4 + c.perIteration * c.iterations + 4 + 2);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Image/Image_Bitmap.h"
 #include "Image/Image_File.h"
 #include "IO/IO_Sandbox.h"
+#include "Object/Object_Sprite.h"
 #include "Room/Room_Main.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
@@ -215,6 +216,7 @@ TEST_F(SpriteResources, Backgrounds) {
 // Changing a sprite's origin, box or precision marks the box of every
 // instance of the running room that shows it, active or deactivated.
 TEST_F(SpriteResources, InstancesShowingTheSpriteRecomputeTheirBoxes) {
+  Object_InstallSpriteHooks();  // as the run's services connect them
   CGameRoom* room = new CGameRoom();
   CGameRoom* saved = Run_Room;
   Run_Room = room;

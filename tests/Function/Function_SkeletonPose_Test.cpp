@@ -19,6 +19,7 @@
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_Surface.h"
 #include "Motion/Motion_Collision.h"
+#include "Object/Object_Sprite.h"
 #include "Platform/Platform_Window.h"
 #include "Skeleton/Skeleton_TestSupport.h"
 #include "Sprite/Sprite_Skeleton.h"

@@ -12,6 +12,7 @@
 #include "Function/Function_Skeleton.h"
 #include "Function/Function_SkeletonCalls.h"
 #include "Object/Object_GameFixture.h"
+#include "Object/Object_Sprite.h"
 #include "Skeleton/Skeleton_TestSupport.h"
 #include "Sprite/Sprite_Skeleton.h"
 #include "Support/Support_Data_Structures.h"

@@ -22,6 +22,7 @@
 #include "Graphics_API/Graphics_API_Surface.h"
 #include "IO/IO_Sandbox.h"
 #include "Object/Object_Instance.h"
+#include "Object/Object_Sprite.h"
 #include "Platform/Platform_Window.h"
 #include "Room/Room_Main.h"
 #include "Sprite/Sprite_Class.h"
@@ -223,6 +224,7 @@ TEST_F(RuntimeLoad, WhereFilesAreFound) {
 TEST_F(RuntimeLoad, ReplaceKeepsTheSpriteInUse) {
   const double index = Add(Save("red.png", ImageFile_Png(4, 4, Red)), 1);
   CSprite* before = Sprite_Data(int(index));
+  Object_InstallSpriteHooks();  // as the run's services connect them
   CGameRoom* room = new CGameRoom();
   CGameRoom* saved = Run_Room;
   Run_Room = room;

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "Object/Object_GameFixture.h"
+#include "Object/Object_Sprite.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Skeleton/Skeleton_TestSupport.h"
 #include "Sprite/Sprite_Class.h"
