@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
@@ -481,9 +484,17 @@ leave:
 // the words too).
 [[gnu::always_inline]] inline bool IndexIn(const ScriptValue* v, int32_t* out) {
   if (!v || v->kind != VALUE_REAL) return false;
+#if defined(__x86_64__)
+  // The processor's truncation gives the one out-of-range value 2^63 for NaN
+  // and whatever lies outside 64 bits: one unsigned test covers all.
+  const uint64_t t = static_cast<uint64_t>(_mm_cvttsd_si64(_mm_set_sd(v->real)));
+  if (t >= uint64_t(ARRAY_ROW_STRIDE)) return false;
+  *out = static_cast<int32_t>(t);
+#else
   const double d = v->real;
   if (!(d > -1.0 && d < double(ARRAY_ROW_STRIDE))) return false;
   *out = static_cast<int32_t>(d);
+#endif
   return true;
 }
 [[gnu::always_inline]] inline bool ElementIndex(VMFrame* f, const VMStep* index, int32_t* row, int32_t* col) {
@@ -999,11 +1010,17 @@ S_ELEMENT_STORE: {
   ScriptValue* e = ScriptArray_ElementInPlace(a, row, col);
   if (!e) e = Value_GetArrayElementForWrite(a, row * ARRAY_ROW_STRIDE + col);
   switch (step->op) {
-    case VT_V: Value_Move(e, VM_ValueAt(top)), top += 16; break;
+    case VT_V:
+      if (VM_ValueAt(top)->kind == VALUE_REAL && e->kind == VALUE_REAL) e->real = VM_ValueAt(top)->real;  // owns nothing
+      else Value_Move(e, VM_ValueAt(top));
+      top += 16;
+      break;
     case VT_D: Value_SetReal(e, VM_Load<double>(top)), top += 8; break;
     default: Value_SetReal(e, VM_Load<int32_t>(top)), top += 8; break;
   }
-  if (VM_ArgumentSlotOf(step->id) >= 0 || step->id == VM_ArgumentArrayId) VM_NoteStore(step->id);
+  // (Only a store into an argument's id has more to note; VM_NoteStore
+  // tells them apart.)
+  if (static_cast<uint32_t>(step->id - VM_ArgumentFirstId) < 16u || step->id == VM_ArgumentArrayId) VM_NoteStore(step->id);
   pc = step->next;
   VM_STEP();
 }
