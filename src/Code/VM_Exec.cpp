@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
@@ -441,22 +444,35 @@ int32_t RunLoop(VMFrame* f, const VMLoop* p) {
     cells[i] = cell;
     v[i] = cell->real;
   }
-  const VMExprOp* const begin = p->op;
-  const VMExprOp* const end = p->op + p->ops;
+  // The operations threaded: each ends in the jump to the next one's code.
+  static void* const kOps[] = {&&add, &&sub, &&mul, &&addK, &&subK, &&mulK, &&end};
   const uint32_t mask = p->mask;
   const bool stayOn = p->stayOn;
   const double& left = v[p->left];
   const double& right = p->right == VMExpr::kConstant ? p->k : v[p->right];
+  const VMExprOp* o;
   int32_t pc = p->body;
-  for (;;) {
-    if (((VM_BranchCount + 2u) & 4095u) < 2u) break;
-    VM_RunOps(begin, end, v);
-    VM_BranchCount += 2;
-    if (VM_CompareByMask(mask, left - right, Compare_Epsilon) != stayOn) {
-      pc = p->exit;
-      break;
-    }
-  }
+#define VM_LOOP_OP(LABEL, EXPR) \
+  LABEL:                        \
+  v[o->d] = EXPR;               \
+  ++o;                          \
+  goto* kOps[o->code];
+iteration:
+  if (((VM_BranchCount + 2u) & 4095u) < 2u) goto leave;
+  o = p->op;
+  goto* kOps[o->code];
+  VM_LOOP_OP(add, v[o->a] + v[o->b])
+  VM_LOOP_OP(sub, v[o->a] - v[o->b])
+  VM_LOOP_OP(mul, v[o->a] * v[o->b])
+  VM_LOOP_OP(addK, v[o->a] + o->k)
+  VM_LOOP_OP(subK, v[o->a] - o->k)
+  VM_LOOP_OP(mulK, v[o->a] * o->k)
+#undef VM_LOOP_OP
+end:
+  VM_BranchCount += 2;
+  if (VM_CompareByMask(mask, left - right, Compare_Epsilon) == stayOn) goto iteration;
+  pc = p->exit;
+leave:
   for (int i = 0; i < p->stored; ++i) cells[i]->real = v[i];
   return pc;
 }
@@ -468,9 +484,17 @@ int32_t RunLoop(VMFrame* f, const VMLoop* p) {
 // the words too).
 [[gnu::always_inline]] inline bool IndexIn(const ScriptValue* v, int32_t* out) {
   if (!v || v->kind != VALUE_REAL) return false;
+#if defined(__x86_64__)
+  // The processor's truncation gives the one out-of-range value 2^63 for NaN
+  // and whatever lies outside 64 bits: one unsigned test covers all.
+  const uint64_t t = static_cast<uint64_t>(_mm_cvttsd_si64(_mm_set_sd(v->real)));
+  if (t >= uint64_t(ARRAY_ROW_STRIDE)) return false;
+  *out = static_cast<int32_t>(t);
+#else
   const double d = v->real;
   if (!(d > -1.0 && d < double(ARRAY_ROW_STRIDE))) return false;
   *out = static_cast<int32_t>(d);
+#endif
   return true;
 }
 [[gnu::always_inline]] inline bool ElementIndex(VMFrame* f, const VMStep* index, int32_t* row, int32_t* col) {
@@ -986,11 +1010,17 @@ S_ELEMENT_STORE: {
   ScriptValue* e = ScriptArray_ElementInPlace(a, row, col);
   if (!e) e = Value_GetArrayElementForWrite(a, row * ARRAY_ROW_STRIDE + col);
   switch (step->op) {
-    case VT_V: Value_Move(e, VM_ValueAt(top)), top += 16; break;
+    case VT_V:
+      if (VM_ValueAt(top)->kind == VALUE_REAL && e->kind == VALUE_REAL) e->real = VM_ValueAt(top)->real;  // owns nothing
+      else Value_Move(e, VM_ValueAt(top));
+      top += 16;
+      break;
     case VT_D: Value_SetReal(e, VM_Load<double>(top)), top += 8; break;
     default: Value_SetReal(e, VM_Load<int32_t>(top)), top += 8; break;
   }
-  if (VM_ArgumentSlotOf(step->id) >= 0 || step->id == VM_ArgumentArrayId) VM_NoteStore(step->id);
+  // (Only a store into an argument's id has more to note; VM_NoteStore
+  // tells them apart.)
+  if (static_cast<uint32_t>(step->id - VM_ArgumentFirstId) < 16u || step->id == VM_ArgumentArrayId) VM_NoteStore(step->id);
   pc = step->next;
   VM_STEP();
 }

@@ -4,6 +4,7 @@
 // reallocations can check they were handed a block of ours.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 constexpr uint32_t MEMORY_GUARD_1 = 0xDEADC0DEu;
 constexpr uint32_t MEMORY_GUARD_2 = 0xBAADB00Bu;
@@ -26,6 +27,14 @@ void MemoryManager_Watch(const void* block);
 bool MemoryManager_IsWatched(const void* block);
 // The size asked for when the block was made (0 for null or a bad block).
 size_t MemoryManager_GetSize(const void* block);
+// The same read in place, for the paths that ask on every element they
+// append.
+inline size_t MemoryManager_SizeInline(const void* block) {
+  if (!block) return 0;
+  uint32_t h[4];
+  std::memcpy(h, static_cast<const char*>(block) - MEMORY_HEADER_SIZE, sizeof h);
+  return h[1] == MEMORY_GUARD_1 && h[2] == MEMORY_GUARD_2 && h[3] == 0 ? h[0] : 0;
+}
 // True when the block's header guard words are intact.
 bool MemoryManager_IsValid(const void* block);
 // Reallocates the block held in *field to at least size bytes and stores the

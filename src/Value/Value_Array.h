@@ -58,7 +58,7 @@ inline ScriptValue* ScriptArray_ElementInPlace(ScriptValue* v, int32_t row, int3
   if (static_cast<uint32_t>(row) >= static_cast<uint32_t>(a->rowCount)) return nullptr;
   ScriptArrayRow& r = a->rows[row];
   if (col >= r.count) {
-    if (static_cast<size_t>(col) >= MemoryManager_GetSize(r.values) / sizeof(ScriptValue)) return nullptr;
+    if (static_cast<size_t>(col) >= MemoryManager_SizeInline(r.values) / sizeof(ScriptValue)) return nullptr;
     r.count = col + 1;
   }
   return &r.values[col];
