@@ -58,8 +58,9 @@ uint8_t* CallOutside(VMFrame* f, uint8_t* top, int32_t n, int32_t index, bool sc
 const VMCallTarget* MakeCallTarget(int32_t script, const VMCode& code, bool keep, VMCallTarget* temporary) {
   const VMStep* steps = VM_DecodedSteps(code.code);
   VMCallTarget* t = keep && steps ? &VM_CallTargets[static_cast<uint32_t>(script) & (VM_CALL_TARGETS - 1)] : temporary;
-  *t = VMCallTarget{VM_CallGeneration, script,       code.code,   code.code->data, code.code->length,
-                    steps,             code.debugInfo, code.source, code.name};
+  *t = VMCallTarget{VM_CallGeneration, script,         code.code->length, code.code->data,
+                    code.code,         steps,          code.debugInfo,    code.source,
+                    code.name};
   return t;
 }
 

@@ -17,21 +17,28 @@
 struct VMCallRecord {
   int32_t pc;
   int32_t argCount;
-  int32_t slotHigh;       // the caller's bound on its used argument slots
+  int32_t slotHigh;  // the caller's bound on its used argument slots
   int32_t codeLength;
   uint8_t* frameBase;  // the caller's (moved with the stack when it grows: VM_MoveCallRecords)
+  // The caller's VMFrame from locals to name, in its order.
+  void* locals;
   CObjInstance* self;
   CObjInstance* other;
-  const VMBuffer* codeBuffer;
   const uint8_t* code;
+  const VMBuffer* codeBuffer;
   const VMStep* steps;
   const VMBuffer* debugInfo;
   const char* source;
   const char* name;
-  void* locals;
   ScriptValue slots[SCRIPT_ARGUMENT_SLOTS];  // last: the arguments end where the record ends
 };
 static_assert(offsetof(VMCallRecord, slots) + sizeof(VMCallRecord::slots) == sizeof(VMCallRecord));
+// The blocks copied between the frame, the record and a call target.
+constexpr size_t VM_CALLER_STATE = offsetof(VMFrame, name) + sizeof(char*) - offsetof(VMFrame, locals);
+constexpr size_t VM_CODE_STATE = offsetof(VMFrame, name) + sizeof(char*) - offsetof(VMFrame, code);
+static_assert(VM_CALLER_STATE == 9 * sizeof(void*) && VM_CODE_STATE == 6 * sizeof(void*));
+static_assert(offsetof(VMCallRecord, name) - offsetof(VMCallRecord, locals) == offsetof(VMFrame, name) - offsetof(VMFrame, locals));
+static_assert(offsetof(VMCallRecord, name) - offsetof(VMCallRecord, code) == offsetof(VMFrame, name) - offsetof(VMFrame, code));
 
 inline uint8_t* VM_StackEnd(const VMFrame* f) { return f->stackBase + f->stackSize; }
 
@@ -56,14 +63,16 @@ inline void VM_PutValue(uint8_t* at, ScriptValue* v) {
 struct VMCallTarget {
   uint32_t generation;  // VM_CallGeneration when filled; another: empty
   int32_t script;
-  const VMBuffer* codeBuffer;
-  const uint8_t* code;
   int32_t codeLength;
+  // The callee's VMFrame from code to name, in its order.
+  const uint8_t* code;
+  const VMBuffer* codeBuffer;
   const VMStep* steps;  // the callee's steps (null: its words run)
   const VMBuffer* debugInfo;
   const char* source;
   const char* name;
 };
+static_assert(offsetof(VMCallTarget, name) - offsetof(VMCallTarget, code) == offsetof(VMFrame, name) - offsetof(VMFrame, code));
 constexpr int32_t VM_CALL_TARGETS = 64;
 extern VMCallTarget VM_CallTargets[VM_CALL_TARGETS];
 extern uint32_t VM_CallGeneration;
@@ -116,25 +125,12 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
   record->argCount = Script_ArgumentCount;
   record->codeLength = f->codeLength;
   record->frameBase = f->frameBase;
-  record->self = f->self;
-  record->other = f->other;
-  record->codeBuffer = f->codeBuffer;
-  record->code = f->code;
-  record->steps = f->steps;
-  record->debugInfo = f->debugInfo;
-  record->source = f->source;
-  record->name = f->name;
-  record->locals = f->locals;
+  std::memcpy(&record->locals, &f->locals, VM_CALLER_STATE);
   f->pc = 0;
-  f->codeBuffer = t->codeBuffer;
-  f->code = t->code;
-  f->codeLength = t->codeLength;
-  f->steps = t->steps;
-  f->debugInfo = t->debugInfo;
-  f->source = t->source;
-  f->name = t->name;
-  f->frameBase = reinterpret_cast<uint8_t*>(record);
   f->locals = nullptr;
+  f->codeLength = t->codeLength;
+  std::memcpy(&f->code, &t->code, VM_CODE_STATE);
+  f->frameBase = reinterpret_cast<uint8_t*>(record);
   Script_ArgumentCount = n;
   ++f->callDepth;
   return reinterpret_cast<uint8_t*>(record);
@@ -148,17 +144,9 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
   if (VM_Sampling()) VM_Profiler.end();  // the script's section
   --f->callDepth;
   if (f->locals) VM_LocalsFree(f->locals);
-  f->locals = record->locals;
-  f->self = record->self;
-  f->other = record->other;
+  std::memcpy(&f->locals, &record->locals, VM_CALLER_STATE);
   f->pc = record->pc;
-  f->codeBuffer = record->codeBuffer;
-  f->code = record->code;
   f->codeLength = record->codeLength;
-  f->steps = record->steps;
-  f->debugInfo = record->debugInfo;
-  f->source = record->source;
-  f->name = record->name;
   f->frameBase = record->frameBase;
   Script_ArgumentCount = record->argCount;
   // One pass over the slots either side used: the callee's released, the

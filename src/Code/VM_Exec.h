@@ -28,16 +28,19 @@ struct VMCode {
 
 struct VMFrame {
   uint8_t* stackBase;
+  uint8_t* frameBase;
+  // From locals to name: what a script call keeps of the caller and (from
+  // code on) what the callee's call target gives, copied as blocks
+  // (VM_Call.h); keep the order.
   void* locals;  // the running code's locals (made at the first write), or null
   CObjInstance* self;
   CObjInstance* other;
   const uint8_t* code;
-  uint8_t* frameBase;
   const VMBuffer* codeBuffer;
   const VMStep* steps;  // the code's pre-decoded steps (VM_Decode.h), or null
-  const char* name;
   const VMBuffer* debugInfo;
   const char* source;
+  const char* name;
   int32_t stackSize;
   int32_t operandSize;
   int32_t pc;
