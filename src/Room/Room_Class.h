@@ -126,7 +126,7 @@ class CGameRoom : public RoomInstances {
   uint32_t m_entry = 0;  // the data file's entry (0 for a room made at run time)
 
   // Live tiles.
-  TileRecord* m_tiles = nullptr;   // managed
+  TileRecord* m_tiles = nullptr;  // managed
   int32_t m_tileCount = 0;
   int32_t m_tileCapacity = 0;
   int32_t m_lastTileFound = -1;
