@@ -466,6 +466,13 @@ bool BuildLoop(const VMStep* steps, const std::vector<VMExpr>& exprs, int32_t co
   p->k = e.rightK;
   return expression(e, -1, &p->left, &p->right);
 }
+// The program with the end of its operations marked.
+bool BuildLoopProgram(const VMStep* steps, const std::vector<VMExpr>& exprs, int32_t count, int32_t bodyAt,
+                      int32_t endAt, const VMStep* increment, const VMStep* test, VMLoop* p) {
+  if (!BuildLoop(steps, exprs, count, bodyAt, endAt, increment, test, p)) return false;
+  p->op[p->ops].code = VMExprOp::kEnd;
+  return true;
+}
 
 uint32_t AddLoop(std::vector<VMLoop>* loops, const VMLoop& p) {
   if (loops->size() >= 0xFFFF) return 0;
@@ -484,7 +491,7 @@ void FuseLoops(VMStep* steps, int32_t length, const std::vector<VMExpr>& exprs, 
     if (s->kind == VMS_B && s->jump >= 0 && s->jump < at && steps[s->jump / 4].kind == VMS_EXPR_BRANCH) {
       VMStep* test = &steps[s->jump / 4];
       VMLoop p;
-      if (test->next <= at && BuildLoop(steps, exprs, count, test->next, at, nullptr, test, &p))
+      if (test->next <= at && BuildLoopProgram(steps, exprs, count, test->next, at, nullptr, test, &p))
         test->id = static_cast<int32_t>(AddLoop(loops, p));
       continue;
     }
@@ -495,7 +502,7 @@ void FuseLoops(VMStep* steps, int32_t length, const std::vector<VMExpr>& exprs, 
     const VMStep* test = &steps[b->jump / 4];
     if (test->kind != VMS_VAR_BRANCH || test->target != s->target || test->id != s->id) continue;
     VMLoop p;
-    const bool program = test->next <= at && BuildLoop(steps, exprs, count, test->next, at, s, test, &p);
+    const bool program = test->next <= at && BuildLoopProgram(steps, exprs, count, test->next, at, s, test, &p);
     s->kind = s->kind == VMS_VAR_ADD_STORE ? VMS_LOOP_ADD : VMS_LOOP_SUB;
     s->jump = b->jump;
     const uint32_t number = program ? AddLoop(loops, p) : 0;

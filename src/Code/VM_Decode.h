@@ -115,7 +115,7 @@ struct VMExprVar {
   uint8_t cacheAt;
 };
 struct VMExprOp {
-  enum : uint8_t { kAdd, kSub, kMul, kAddK, kSubK, kMulK };
+  enum : uint8_t { kAdd, kSub, kMul, kAddK, kSubK, kMulK, kEnd };  // kEnd: a loop program's last
   uint8_t code, a, b, d;
   int32_t unused;
   double k;
@@ -149,7 +149,7 @@ struct VMLoop {
   int32_t exit;    // where the test leaves the loop to
   double k;
   VMExprVar var[kVars];
-  VMExprOp op[kOps];
+  VMExprOp op[kOps + 1];  // then kEnd
 };
 // The loop program numbered `number` (0: none).
 inline const VMLoop* VM_LoopOf(const VMStep* steps, uint32_t number);

@@ -444,22 +444,35 @@ int32_t RunLoop(VMFrame* f, const VMLoop* p) {
     cells[i] = cell;
     v[i] = cell->real;
   }
-  const VMExprOp* const begin = p->op;
-  const VMExprOp* const end = p->op + p->ops;
+  // The operations threaded: each ends in the jump to the next one's code.
+  static void* const kOps[] = {&&add, &&sub, &&mul, &&addK, &&subK, &&mulK, &&end};
   const uint32_t mask = p->mask;
   const bool stayOn = p->stayOn;
   const double& left = v[p->left];
   const double& right = p->right == VMExpr::kConstant ? p->k : v[p->right];
+  const VMExprOp* o;
   int32_t pc = p->body;
-  for (;;) {
-    if (((VM_BranchCount + 2u) & 4095u) < 2u) break;
-    VM_RunOps(begin, end, v);
-    VM_BranchCount += 2;
-    if (VM_CompareByMask(mask, left - right, Compare_Epsilon) != stayOn) {
-      pc = p->exit;
-      break;
-    }
-  }
+#define VM_LOOP_OP(LABEL, EXPR) \
+  LABEL:                        \
+  v[o->d] = EXPR;               \
+  ++o;                          \
+  goto* kOps[o->code];
+iteration:
+  if (((VM_BranchCount + 2u) & 4095u) < 2u) goto leave;
+  o = p->op;
+  goto* kOps[o->code];
+  VM_LOOP_OP(add, v[o->a] + v[o->b])
+  VM_LOOP_OP(sub, v[o->a] - v[o->b])
+  VM_LOOP_OP(mul, v[o->a] * v[o->b])
+  VM_LOOP_OP(addK, v[o->a] + o->k)
+  VM_LOOP_OP(subK, v[o->a] - o->k)
+  VM_LOOP_OP(mulK, v[o->a] * o->k)
+#undef VM_LOOP_OP
+end:
+  VM_BranchCount += 2;
+  if (VM_CompareByMask(mask, left - right, Compare_Epsilon) == stayOn) goto iteration;
+  pc = p->exit;
+leave:
   for (int i = 0; i < p->stored; ++i) cells[i]->real = v[i];
   return pc;
 }
