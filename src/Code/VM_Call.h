@@ -103,7 +103,10 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
     args = copied;
   }
   VMCallRecord* record = reinterpret_cast<VMCallRecord*>(top + 16 * n - sizeof(VMCallRecord));
-  for (int32_t k = 0; k < touched; ++k) {
+  // Slot k: the caller's value into the record when it used the slot, then
+  // the argument (or real 0) in its place. The first slot is the common
+  // case, done straight.
+  auto transfer = [&](int32_t k) __attribute__((always_inline)) {
     ScriptValue* slot = &Script_Arguments[k];
     if (k < high) {
       record->slots[k].v64 = slot->v64;
@@ -118,6 +121,10 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
       slot->v64 = 0;
       slot->kind = VALUE_REAL;
     }
+  };
+  if (touched > 0) {
+    transfer(0);
+    for (int32_t k = 1; k < touched; ++k) transfer(k);
   }
   record->slotHigh = high;
   VM_ArgumentSlotHigh = n;
@@ -153,7 +160,7 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
   // caller's put back, the rest real 0 again.
   const int32_t high = record->slotHigh;
   const int32_t used = VM_ArgumentSlotHigh > high ? VM_ArgumentSlotHigh : high;
-  for (int32_t i = 0; i < used; ++i) {
+  auto restore = [&](int32_t i) __attribute__((always_inline)) {
     ScriptValue* slot = &Script_Arguments[i];
     FreeValue(slot);
     if (i < high) {
@@ -164,6 +171,10 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
       slot->v64 = 0;
       slot->kind = VALUE_REAL;
     }
+  };
+  if (used > 0) {
+    restore(0);
+    for (int32_t i = 1; i < used; ++i) restore(i);
   }
   VM_ArgumentSlotHigh = high;
   return reinterpret_cast<uint8_t*>(record + 1) - 16;

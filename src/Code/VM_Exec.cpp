@@ -958,9 +958,10 @@ S_RET_V: {
   if (f->callDepth == 0) goto S_WORD;
   ScriptValue v;
   std::memcpy(&v, top, 16);
-  Value_Moved(&v, top);
+  const uint8_t* const from = top;  // the leave touches nothing of the callee's stack
   top = VM_LeaveCall(f);
-  VM_PutValue(top, &v);
+  std::memcpy(top, &v, 16);
+  Value_Moved(VM_ValueAt(top), from);
   VM_RELOAD();
   if (!steps) goto next;
   VM_STEP();
