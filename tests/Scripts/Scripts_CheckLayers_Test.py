@@ -18,21 +18,16 @@ DOC = """# Architecture
 | 2 mid | `Mid`, `Side` | the middle |
 | 3 top | `Top` | the program |
 
-### Remaining climbs
-
-| Climb | Includes | Why it is still there |
-|---|---|---|
-{climbs}
 ## Next section
 """
 
 
 class CheckLayers(unittest.TestCase):
-    def run_on(self, files, climbs=''):
+    def run_on(self, files):
         with tempfile.TemporaryDirectory() as root:
             os.makedirs(os.path.join(root, 'docs'))
             with open(os.path.join(root, 'docs', 'architecture.md'), 'w') as f:
-                f.write(DOC.format(climbs=climbs))
+                f.write(DOC)
             for area in ('Low', 'Mid', 'Side', 'Top'):
                 os.makedirs(os.path.join(root, 'src', area), exist_ok=True)
                 open(os.path.join(root, 'src', area, f'{area}_Main.h'), 'w').close()
@@ -52,27 +47,20 @@ class CheckLayers(unittest.TestCase):
     def test_faults_are_found_with_file_and_line(self):
         cases = [
             ('a climb', {'src/Low/Low_Main.cpp': '// why\n#include "Mid/Mid_Main.h"\n'},
-             '', 'src/Low/Low_Main.cpp:2: Mid/Mid_Main.h: Low (layer 1) includes Mid (layer 2), above it'),
-            ('a climb beyond its listed count',
-             {'src/Low/Low_Main.cpp': '#include "Top/Top_Main.h"\n#include "Mid/Mid_Main.h"\n',
-              'src/Low/Low_Other.cpp': '#include "Top/Top_Main.h"\n'},
-             '| `Low` -> `Top` | 1 | still there |\n| `Low` -> `Mid` | 1 | still there |\n',
-             'src/Low/Low_Other.cpp:1: Top/Top_Main.h: Low (layer 1) includes Top (layer 3), above it (2 such'),
-            ('a listed climb the code no longer has', {}, '| `Low` -> `Top` | 1 | gone |\n',
-             'Low -> Top is listed with 1 climbing includes, the code has 0'),
+             'src/Low/Low_Main.cpp:2: Mid/Mid_Main.h: Low (layer 1) includes Mid (layer 2), above it'),
             ('a cycle inside a layer',
              {'src/Mid/Mid_Main.cpp': '#include "Side/Side_Main.h"\n', 'src/Side/Side_Main.cpp': '\n#include "Mid/Mid_Main.h"\n'},
-             '', 'src/Side/Side_Main.cpp:2: Mid/Mid_Main.h: src/Side -> src/Mid is part of a cycle'),
+             'src/Side/Side_Main.cpp:2: Mid/Mid_Main.h: src/Side -> src/Mid is part of a cycle'),
             ('the runner including the game', {'game/Play/Play_Main.h': '', 'src/Top/Top_Main.cpp': '#include "Play/Play_Main.h"\n'},
-             '', 'src/Top/Top_Main.cpp:1: Play/Play_Main.h: the runner includes game/'),
+             'src/Top/Top_Main.cpp:1: Play/Play_Main.h: the runner includes game/'),
             ('a cycle between folders of the game',
              {'game/Play/Play_Main.h': '#include "Menu/Menu_Main.h"\n', 'game/Menu/Menu_Main.h': '#include "Play/Play_Main.h"\n'},
-             '', 'game/Menu/Menu_Main.h:1: Play/Play_Main.h: game/Menu -> game/Play is part of a cycle'),
-            ('an area in no layer', {'src/New/New_Main.h': ''}, '', 'src/New is in no layer'),
+             'game/Menu/Menu_Main.h:1: Play/Play_Main.h: game/Menu -> game/Play is part of a cycle'),
+            ('an area in no layer', {'src/New/New_Main.h': ''}, 'src/New is in no layer'),
         ]
-        for name, files, climbs, fault in cases:
+        for name, files, fault in cases:
             with self.subTest(name):
-                rc, out = self.run_on(files, climbs)
+                rc, out = self.run_on(files)
                 self.assertEqual(rc, 1, out)
                 self.assertIn(fault, out)
 
