@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the bytecode machine's benchmark (vx_bench, BM_VM_*) and the same
 # programs in Lua 5.4 on this machine, and prints each time and the ratio
-# machine / Lua (the target is 1.5 or less).
+# machine / Lua (the target is 2.0 or less).
 # Usage: bench/vm_vs_lua.sh [build directory, default build]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
