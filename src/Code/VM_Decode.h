@@ -181,9 +181,10 @@ inline uint8_t VM_CompareMask(uint32_t opcode) {
     default: return 4;
   }
 }
-// The comparison of a difference d against the tolerance e by its mask: the
-// same answer as VM_CompareDifference (e is never negative: the epsilon is
-// kept in [0, 1); every comparison with a NaN difference is false).
+// The comparison of a difference d against the tolerance e by its mask (e
+// is never negative: the epsilon is kept in [0, 1); every comparison with a
+// NaN difference is false). The plain instructions compare through it too
+// (VM_CompareDifference).
 inline bool VM_CompareByMask(uint32_t mask, double d, double e) {
   switch (mask) {
     case 1: return d < -e;

@@ -506,6 +506,15 @@ leave:
   return IndexIn(ReadCellOf(f, index->target, index->id, &argument), row) &&
          IndexIn(ReadCellOf(f, index->target2, index->id2, &argument), col);
 }
+// The element of the local array `step` names, by the indices the next step
+// reads, when it is there and holds a real; null for anything else.
+[[gnu::always_inline]] inline const ScriptValue* RealElement(VMFrame* f, const VMStep* step) {
+  int32_t row, col;
+  if (!ElementIndex(f, step + 1, &row, &col)) return nullptr;
+  const ScriptValue* a = LocalCell(f, step);
+  const ScriptValue* e = a ? ScriptArray_Element(a, row, col) : nullptr;
+  return e && e->kind == VALUE_REAL ? e : nullptr;
+}
 
 // The loop. Returns false after an error.
 // Every 4096 branches: the message pump, and the end of a watch that loops
@@ -971,11 +980,8 @@ S_RET_V: {
 // local or element, an index out of range, an error to report) runs the
 // words.
 S_ELEMENT_READ: {
-  int32_t row, col;
-  if (!ElementIndex(f, step + 1, &row, &col)) goto S_WORD;
-  const ScriptValue* a = LocalCell(f, step);
-  const ScriptValue* e = a ? ScriptArray_Element(a, row, col) : nullptr;
-  if (!e || e->kind != VALUE_REAL) goto S_WORD;
+  const ScriptValue* e = RealElement(f, step);
+  if (!e) goto S_WORD;
   top -= 16;
   *VM_ValueAt(top) = Value_MakeReal(e->real);
   pc = step->next;
@@ -984,11 +990,8 @@ S_ELEMENT_READ: {
 S_ELEMENT_READ_ADD: {
   // variable += element, as S_STORE_ADD adds; a store it does not do runs
   // from the pop with the element pushed.
-  int32_t row, col;
-  if (!ElementIndex(f, step + 1, &row, &col)) goto S_WORD;
-  const ScriptValue* a = LocalCell(f, step);
-  const ScriptValue* e = a ? ScriptArray_Element(a, row, col) : nullptr;
-  if (!e || e->kind != VALUE_REAL) goto S_WORD;
+  const ScriptValue* e = RealElement(f, step);
+  if (!e) goto S_WORD;
   ScriptValue* cell = step->target2 == TARGET_LOCAL ? VM_LocalsFind(f->locals, step->id2)
                                                     : Code_VariableCell(step->target2, step->id2, f->self, f->other);
   if (cell && cell->kind == VALUE_REAL) {

@@ -22,15 +22,7 @@ inline ScriptValue* VM_ValueAt(uint8_t* at) { return reinterpret_cast<ScriptValu
 // What a comparison (slt..sgt, by the opcode number) of two numbers whose
 // difference is d answers within the tolerance e; false for NaN.
 inline bool VM_CompareDifference(uint32_t opcode, double d, double e) {
-  if (d != d) return false;
-  switch (opcode) {
-    case 17: return d < -e;
-    case 18: return d <= e;
-    case 19: return d >= -e && d <= e;
-    case 20: return d < -e || d > e;
-    case 21: return d >= -e;
-    default: return d > e;
-  }
+  return VM_CompareByMask(VM_CompareMask(opcode), d, e);
 }
 
 // Truncation toward zero without undefined behaviour (NaN gives 0, values
