@@ -296,14 +296,18 @@ TEST_F(SaveLoadTest, SavesGoIntoTheSaveAreaAndLoadAtTheEndOfTheFrame) {
   EXPECT_TRUE(Game_Load("slots/one.sav"));
   EXPECT_EQ(Fingerprint(), after);
 
-  // A save that cannot be written leaves the one before whole.
+  // A save that cannot be written leaves the one before whole: the player
+  // made the file read-only.
   const std::string kept = Sandbox::Read(file);
-  std::filesystem::create_directories(file + GAME_SAVE_TEMP_MARK + std::to_string(getpid()));  // the temporary name is taken
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
   Steps(1);
   errors.clear();
   EXPECT_FALSE(Game_Save("slots/one.sav"));
   EXPECT_NE(errors.find("Cannot save the game"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("the file is read-only"), std::string::npos) << errors;
   EXPECT_EQ(Sandbox::Read(file), kept);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
   EXPECT_TRUE(Game_Load("slots/one.sav"));
   EXPECT_EQ(Fingerprint(), after);
 
