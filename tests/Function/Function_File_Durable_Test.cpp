@@ -18,7 +18,10 @@
 #include "Function/Function_Buffer.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_FileTestSupport.h"
+#include "IO/IO_Async.h"
+#include "IO/IO_BufferAsync.h"
 #include "IO/IO_Highscore.h"
+#include "Support/Support_Data_Structures_Map.h"
 #include "IO/IO_Mount.h"
 
 namespace {
@@ -264,6 +267,42 @@ TEST_F(DurableWrites, TheHighscoreTableKeepsItsFile) {
   EXPECT_EQ(Sandbox::Read(box.save + "/hiscore.dat"), good);
   EXPECT_EQ(Count("Cannot write \"" + box.save + "/hiscore.dat\""), 1u) << box.debugLog;
   EXPECT_EQ(Leftovers(), std::vector<std::string>());
+}
+
+// A buffer saved asynchronously over a file its owner made read-only and on
+// a full area: the request's status is 0, the file keeps its bytes, the
+// failure is said once.
+double g_status = -1;
+TEST_F(DurableWrites, AsynchronousSavesKeepTheFileToo) {
+  VX_MOUNT_OR_SKIP(area, box.save, 1u << 20);
+  Async_SetDispatcher([](int) {
+    g_status = -1;
+    if (CDS_Map* m = DsMap_Get(AsyncLoadIndex))
+      for (DsMapNode* n = m->FirstNode(); n; n = m->NextNode(n))
+        if (std::string(n->entry.key.str) == "status") g_status = n->entry.value.real;
+  });
+  const std::string file = box.save + "/default/kept.bin";
+  Sandbox::Write(file, "good");
+  const double b = Number("buffer_create", {double(64 << 10), 0, 1});
+  for (bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full" : "read-only file");
+    if (full) {
+      fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+      area.LeaveFree(8 << 10);
+    } else {
+      fs::permissions(file, fs::perms::owner_read);
+    }
+    box.debugLog.clear();
+    Run("buffer_save_async", {b, "kept.bin", 0, double(64 << 10)});
+    Async_ProcessRequests();
+    EXPECT_EQ(g_status, 0);
+    EXPECT_EQ(Sandbox::Read(file), "good");
+    EXPECT_EQ(Count("Cannot write \"" + file + "\""), 1u) << box.debugLog;
+    EXPECT_EQ(Leftovers(), std::vector<std::string>());
+  }
+  BufferAsync_Reset();
+  Async_FreeAll();
+  Async_SetDispatcher(nullptr);
 }
 
 }  // namespace

@@ -163,6 +163,8 @@ class FileSetTest : public FileRoadTest {
       set->Add(scratch + "/" + n + ".dat", area + "/" + n + ".dat", area);
     }
   }
+  // No journal left (the folder goes with its last one).
+  bool NoJournal() { return !fs::exists(journals) || fs::is_empty(journals); }
   std::string Set() { return Get(area + "/one.dat") + "|" + Get(area + "/two.dat") + "|" + Get(area + "/three.dat"); }
   std::string journals;
 };
@@ -175,7 +177,7 @@ TEST_F(FileSetTest, ASetMovesInWholeOrNotAtAll) {
   }
   EXPECT_EQ(Set(), "new one|new two|new three");
   EXPECT_EQ(Names(area), (std::vector<std::string>{"a.txt", "one.dat", "sub", "three.dat", "two.dat"}));
-  EXPECT_TRUE(fs::is_empty(journals));
+  EXPECT_TRUE(NoJournal());
   // The second file's new copy lies on another file system: its rename
   // fails after the first is in, and the first goes back.
   for (const char* n : {"one", "two", "three"}) Put(area + "/" + std::string(n) + ".dat", std::string("old ") + n);
@@ -195,7 +197,7 @@ TEST_F(FileSetTest, ASetMovesInWholeOrNotAtAll) {
   }
   EXPECT_EQ(Set(), "old one|old two|old three");
   EXPECT_EQ(Names(area), (std::vector<std::string>{"a.txt", "one.dat", "sub", "three.dat", "two.dat"}));
-  EXPECT_TRUE(fs::is_empty(journals));
+  EXPECT_TRUE(NoJournal());
   // A read-only target refuses the whole set before anything moves.
   fs::permissions(area + "/three.dat", fs::perms::owner_read);
   FileSet set;
@@ -205,7 +207,7 @@ TEST_F(FileSetTest, ASetMovesInWholeOrNotAtAll) {
   EXPECT_EQ(set.Error().Reason(), "the file is read-only");
   EXPECT_EQ(Set(), "old one|old two|old three");
   EXPECT_FALSE(fs::exists(area + "/.scratch"));
-  EXPECT_TRUE(fs::is_empty(journals));
+  EXPECT_TRUE(NoJournal());
 }
 
 // A process killed after the first rename of three leaves a mixed set; the
@@ -224,14 +226,14 @@ TEST_F(FileSetTest, AKillBetweenTheRenamesIsRepairedAtTheNextStart) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
   EXPECT_EQ(Set(), "new one|old two|old three");
-  ASSERT_FALSE(fs::is_empty(journals));
+  ASSERT_FALSE(NoJournal());
   std::vector<std::string> said;
   EXPECT_EQ(FileRoad_RecoverSets(journals, [&](const std::string& s) { said.push_back(s); }), 1);
   EXPECT_EQ(Set(), "new one|new two|new three");
   ASSERT_EQ(said.size(), 1u);
   EXPECT_NE(said[0].find("Finished a save that was stopped between its renames"), std::string::npos) << said[0];
   EXPECT_NE(said[0].find(area + "/three.dat"), std::string::npos) << said[0];
-  EXPECT_TRUE(fs::is_empty(journals));
+  EXPECT_TRUE(NoJournal());
   EXPECT_EQ(Names(area), (std::vector<std::string>{"a.txt", "one.dat", "sub", "three.dat", "two.dat"}));
   EXPECT_EQ(FileRoad_RecoverSets(journals, [&](const std::string& s) { said.push_back(s); }), 0);
   EXPECT_EQ(said.size(), 1u);

@@ -351,3 +351,29 @@ TEST_F(SaveLoadTest, UnfinishedSavesAreRemovedAndFoldersRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Links in the save area that lead out of it: a save is refused and the
+// outside is left as it was; a load does not read through them.
+TEST_F(SaveLoadTest, LinksOutOfTheSaveAreaAreRefused) {
+  Sandbox box;
+  Steps(1);
+  // A real saved game outside, which a load through the link would take.
+  ASSERT_TRUE(Game_Save("real.sav"));
+  std::filesystem::create_directories(box.root + "/outside");
+  std::filesystem::copy_file(box.save + "/real.sav", box.root + "/outside/old.sav");
+  const std::string outside = Sandbox::Read(box.root + "/outside/old.sav");
+  std::filesystem::create_directory_symlink(box.root + "/outside", box.save + "/lnk");
+  std::filesystem::create_symlink(box.root + "/outside/old.sav", box.save + "/flink.sav");
+  errors.clear();
+  EXPECT_FALSE(Game_Save("lnk/new.sav"));
+  EXPECT_FALSE(Game_Save("flink.sav"));
+  EXPECT_NE(errors.find("leads out of " + box.save), std::string::npos) << errors;
+  EXPECT_FALSE(Sandbox::Exists(box.root + "/outside/new.sav"));
+  EXPECT_EQ(Sandbox::Read(box.root + "/outside/old.sav"), outside);
+  EXPECT_TRUE(std::filesystem::is_symlink(box.save + "/flink.sav"));
+  EXPECT_FALSE(Game_Load("flink.sav"));
+}
+
+}  // namespace
