@@ -207,3 +207,23 @@ TEST_F(ActivationTest, ActiveKeysAscendAlongTheListWhereverInstancesJoin) {
 }
 
 }  // namespace
+
+namespace {
+
+// A deactivated instance points at its object as an active one does: the
+// object stays while either kind is there.
+TEST_F(ActivationTest, AnObjectWithOnlyDeactivatedInstancesIsNotDeleted) {
+  CObjInstance* lone = Instance_Find(Instance_Create(0, 0, 5));
+  Call("instance_deactivate_object", lone->id);
+  UpdateActiveLists();
+  ASSERT_TRUE(lone->inDeactivatedList);
+  EXPECT_FALSE(Object_Delete(5));
+  Call("instance_activate_object", 5);
+  UpdateActiveLists();
+  EXPECT_FALSE(Object_Delete(5));
+  Instance_Destroy(lone);
+  Room_FreeRemovedInstances();
+  EXPECT_TRUE(Object_Delete(5));
+}
+
+}  // namespace
