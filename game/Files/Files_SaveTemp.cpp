@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -119,8 +120,18 @@ bool SaveSet(CObjInstance** self, CObjInstance** other, const ScriptValue& chose
   }
   // Every file written, those in subfolders (pictures) too, moves to the
   // same place beside the chosen name.
+  // In a fixed order: the chosen file, the files beside it as named, then
+  // the rest (pictures) by name.
   std::vector<std::string> written;
   Collect(scratch, "", &written);
+  std::sort(written.begin(), written.end(), [&](const std::string& x, const std::string& y) {
+    auto rank = [&](const std::string& n) -> size_t {
+      if (n == leaf) return 0;
+      const auto at = std::find(besides.begin(), besides.end(), n);
+      return at != besides.end() ? size_t(at - besides.begin()) + 1 : besides.size() + 1;
+    };
+    return rank(x) != rank(y) ? rank(x) < rank(y) : x < y;
+  });
   for (const std::string& rel : written) set.Add(scratch + "/" + rel, folder + "/" + rel, area);
   if (!set.Commit()) return fail(set.Error().path, set.Error().Reason());
   return true;
