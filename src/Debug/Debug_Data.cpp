@@ -55,8 +55,6 @@ void WriteSlotsAndList(IBuffer* b, const CVariableList* list, SlotOf slotOf, Slo
   count.Done();
 }
 
-float Degrees(double radians) { return float(radians * 180.0 / double(3.1415927410125732)); }
-
 template <class T>
 T* Find(T** (*table)(int32_t*), int32_t index) {
   int32_t n = 0;
