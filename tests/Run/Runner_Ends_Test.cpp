@@ -180,4 +180,24 @@ TEST_F(RunnerEndsTest, AnErrorAfterAVarIsReportedAtItsOwnLine) {
   EXPECT_NE(r.output.find("Script.scr_bad (line 2)"), std::string::npos) << r.output;
 }
 
+// The files a game comes with are read beside its data file; entries of the
+// included-files chunk (of a data file made elsewhere) are not read, and the
+// console says so.
+TEST_F(RunnerEndsTest, IncludedFilesAreReadBesideTheGameNotFromTheDataFile) {
+  GameDef g = OneObjectGame({{kCreate, 0,
+                              "show_debug_message(\"inside: \" + string(file_exists(\"inside.txt\")));\n"
+                              "show_debug_message(\"beside: \" + string(file_exists(\"beside.txt\")));\n"
+                              "game_end();\n"}});
+  g.dataFiles.push_back(DataFileDef{"inside.txt", {'h', 'i'}});
+  std::ofstream(m_dir + "/beside.txt") << "hi";
+  ProcessResult r = Run(g);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("inside: 0"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("beside: 1"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("LoadGameData: chunk DAFL skipped: included files are not read from the data file; a game "
+                          "reads its files beside it\n"),
+            std::string::npos)
+      << r.output;
+}
+
 }  // namespace
