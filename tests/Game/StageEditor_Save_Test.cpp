@@ -77,7 +77,9 @@ TEST_F(StageEditorSaveTest, AListThatCannotBeWrittenLeavesTheOldSetWhole) {
     errors.clear();
     Save(true);
     for (const char* e : kEndings)
-      if (!c.folder || std::string(e) != c.in) EXPECT_EQ(Read(e), old[Index(e)]) << e;
+      if (!c.folder || std::string(e) != c.in) {
+        EXPECT_EQ(Read(e), old[Index(e)]) << e;
+      }
     EXPECT_NE((debug + errors).find("ステージデータを保存できませんでした。 " + File(c.in)), std::string::npos)
         << debug << errors;
     EXPECT_EQ(F(editor, instance::SaveFlag), 1);
