@@ -59,6 +59,20 @@ std::string ProjectArea(const std::string& path) {
 
 void NoteFailedFile(const ScriptValue& path) { g_failedFile = Slashes(Text(path)); }
 
+bool CopyWithin(const std::string& from, const std::string& to) {
+  const std::string source = FileRoad_Lexical(Slashes(from)), target = FileRoad_Lexical(Slashes(to));
+  if (source.empty() || target.empty()) return false;
+  const int in = FileRoad_OpenRead(source, ProjectArea(source), nullptr);
+  if (in < 0) return false;
+  FileWriter out;
+  bool ok = out.Begin(target, ProjectArea(target));
+  char piece[65536];
+  ssize_t n = 0;
+  while (ok && (n = read(in, piece, sizeof piece)) > 0) ok = out.Write(piece, size_t(n));
+  close(in);
+  return ok && n == 0 && out.Commit();
+}
+
 bool SaveSet(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, const std::vector<std::string>& besides,
              const char* failureText, const std::function<bool(const ScriptValue& temporaryChosen)>& write) {
   std::string cwd;

@@ -180,8 +180,11 @@ class DurableWrites : public FileBuiltinTest {
       EXPECT_EQ(Sandbox::Read(path), good);
       EXPECT_EQ(Leftovers(), std::vector<std::string>());
       if (w.failure == kOpen) {
-        if (atOpen) EXPECT_EQ(result, -1);
-        else EXPECT_GE(result, 1);
+        if (atOpen) {
+          EXPECT_EQ(result, -1);
+        } else {
+          EXPECT_GE(result, 1);
+        }
       } else if (!std::isnan(w.failure)) {
         EXPECT_EQ(result, w.failure);
       }

@@ -90,7 +90,9 @@ TEST_F(FileRoadTest, LinksAreFollowedOnlyWhileTheyStayInside) {
     FileRoadError err;
     if (c.reads) {
       EXPECT_EQ(Read(area + "/" + c.name, &err), c.reads);
-      if (std::string(c.reads) == "<refused>") EXPECT_TRUE(err.Failed());
+      if (std::string(c.reads) == "<refused>") {
+        EXPECT_TRUE(err.Failed());
+      }
     }
   }
   FileRoadError err;
