@@ -75,9 +75,11 @@ Local ReadList(CObjInstance** self, CObjInstance** other, Kind kind, const Scrip
     if (kind == kBackList) {
       name = Builtin(self, other, vxf_string_replace, line.c_str(), "\r\n", "");
       index = Inside(self, other, name) ? Call(cvx_Script_getBackSprite, self, other, name) : Local(-1.0);
-      // Every background of the list must load: a missing or refused one
-      // would leave its strip of the sky as the "not found" picture.
-      if (Lt(index, 0) || Eq(index, background::bgNotFound)) {
+      // A background the list names that is not there (a garbled list)
+      // would leave its strip of the sky as the "not found" picture. (One
+      // that is there but damaged is named by the stage's load; a refused
+      // name keeps its place.)
+      if (Eq(index, background::bgNotFound)) {
         Ext(self, other, vxe_FS_file_text_close, handle);
         RefuseDamagedStage(self, other, file,
                            "its line " + std::to_string(line_number) + " names \"" + Text(name) +
