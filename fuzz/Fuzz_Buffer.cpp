@@ -15,6 +15,7 @@
 #include "Code/Code_Call.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Buffer.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Value/Value_Error.h"
 
@@ -37,6 +38,8 @@ void Setup() {
   std::fclose(big);
   if (symlink("/dev/zero", (g_folder + "/zero.bin").c_str()) != 0) abort();
   Code_ShowErrors = false;
+  dbg_csol.SetEchoToStdout(false);  // each refusal is reported
+  rel_csol.SetEchoToStdout(false);
   Function_Buffer_Register();
   if (!Code_Function_Find("buffer_load", &g_load) || !Code_Function_Find("buffer_read", &g_read) ||
       !Code_Function_Find("buffer_peek", &g_peek) || !Code_Function_Find("buffer_seek", &g_seek) ||
