@@ -2,18 +2,20 @@
 // relative to the working directory it is given), text and binary, through
 // numbered handles. A handle is a real counting up from 1, never reused in
 // a run, so a stale handle never reaches another file; -1 is a failed open.
-// Reading handles hold the whole file in memory. Writing handles take the
-// runner's file road: the open makes a temporary file beside the target (a
-// write that cannot work fails there), the bytes are kept until the close,
-// which writes them, syncs and moves the file in; a failed close leaves the
-// old file whole. Below the working directory (the project folder) a link
-// is followed only while it stays inside it.
+// Reading handles hold the whole file in memory (a plain file of at most
+// 256 MiB; anything else fails the open). Writing handles take the runner's
+// file road: the open makes a temporary file beside the target (a write
+// that cannot work fails there), the bytes are kept until the close, which
+// writes them, syncs and moves the file in; a failed close leaves the old
+// file whole. Below the working directory (the project folder) a link is
+// followed only while it stays inside it.
 #include <unistd.h>
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <map>
@@ -27,6 +29,10 @@
 namespace {
 
 enum class Mode { BinRead, BinWrite, TextRead, TextWrite };
+
+// The largest file a reading handle takes (256 MiB, as the runner's own
+// whole-file readers).
+constexpr uint64_t kReadLimit = uint64_t{256} << 20;
 
 struct Handle {
   Mode mode;
@@ -71,14 +77,25 @@ double Open(const char* path, Mode mode) {
     return -1;
   }
   if (mode == Mode::BinRead || mode == Mode::TextRead) {
-    const int in = FileRoad_OpenRead(file, AreaOf(file), &err);
+    // What was opened must be a plain file, small enough to hold whole: a
+    // larger one fails the open unread.
+    struct stat st;
+    const int in = FileRoad_OpenRead(file, AreaOf(file), &err, &st);
     if (in < 0) {
       Said(err);
       return -1;
     }
+    if (uint64_t(st.st_size) > kReadLimit) {
+      close(in);
+      err.Set(file, EFBIG);
+      Said(err);
+      return -1;
+    }
+    h.data.reserve(size_t(st.st_size));
     unsigned char buffer[65536];
     ssize_t n;
-    while ((n = read(in, buffer, sizeof buffer)) > 0) h.data.insert(h.data.end(), buffer, buffer + n);
+    while ((n = read(in, buffer, sizeof buffer)) > 0 && h.data.size() <= kReadLimit)
+      h.data.insert(h.data.end(), buffer, buffer + n);
     close(in);
     if (n < 0) {
       err.Set(file, errno);
