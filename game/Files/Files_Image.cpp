@@ -83,20 +83,25 @@ void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue
   Local from = Builtin(self, other, vxf_filename_dir, pictures);
   // 1.
   Local file = Ext(self, other, vxe_FS_file_text_open_write, Add(dir, "/image.dat"));
-  // 2. In list order, each picture beside the chosen name scrambled beside
-  // the list (into the same subfolder).
+  // 2. In list order, each picture scrambled beside the list (into the
+  // same subfolder): the PNG beside the chosen name, else the one the rig
+  // was loaded from in its own folder (its PNG, or its scrambled file as
+  // it is), so that a rig saved into another folder takes its pictures.
   for (double i = 0; i < ListSize(self, other, Slot(me, instance::SpriteData)); ++i) {
     Local sprite = ListAt(self, other, Slot(me, instance::SpriteData), i);
     Local name = ListAt(self, other, Slot(me, instance::SpriteFileNameData), i);
     if (StoredPictureName(Text(name))) {
-      Local source = Builtin(self, other, vxf_filename_change_ext, Add(Add(from, "/"), name), ".png");
+      const PictureSource source = PictureFrom(Text(name), Text(from), Text(Slot(me, instance::DollDirectory)));
       Local target = Builtin(self, other, vxf_filename_change_ext, Add(Add(dir, "/"), name), ".spr");
-      if (FileExists(self, other, source)) {  // a subfolder of the name is made first
+      if (!source.path.empty()) {  // a subfolder of the name is made first
         std::string path = Text(target);
         for (char& c : path) c = c == '\\' ? '/' : c;
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-        Call(cvx_Script_crypt_sprite_with_name, self, other, source, Local(path.c_str()));
+        if (source.scramble)
+          Call(cvx_Script_crypt_sprite_with_name, self, other, Local(source.path.c_str()), Local(path.c_str()));
+        else if (!std::filesystem::equivalent(source.path, path, ec))
+          std::filesystem::copy_file(source.path, path, std::filesystem::copy_options::overwrite_existing, ec);
       }
     } else {
       Trace(self, other, Add(Add(Literal("refused picture name \""), Str(name)), "\""));
