@@ -31,6 +31,12 @@ CVX_SCRIPT(readImageData) {
     files::ShowMessage(self, other, "画像情報データがみつかりません。");
     return Return(res, 0);
   }
+  // A list that is no plain file, or far too large, refuses the rig unread.
+  if (const std::string unfit = files::Unfit(files::RootPath(Add(folder, "/image.dat")), files::kDataFileLimit);
+      !unfit.empty()) {
+    files::RefuseRig(self, other, me, Add(folder, "/image.dat"), unfit);
+    return Return(res, 0);
+  }
   // 2.
   Local file = Ext(self, other, vxe_FS_file_text_open_read, files::RootPath(Add(folder, "/image.dat")));
   // 3. Up to the first empty line or the end.
@@ -53,7 +59,14 @@ CVX_SCRIPT(readImageData) {
     // 3.5 The picture; a name that would leave the rig's folder is refused
     // with an error and keeps the not-found picture at its position.
     Local made;
-    if (files::StoredPictureName(files::Text(name))) {
+    const std::string unfit = files::StoredPictureName(files::Text(name))
+                                  ? files::Unfit(files::RootPath(Add(folder, name)), files::kPictureLimit)
+                                  : "";
+    if (!unfit.empty()) {
+      // Never unscrambled: a picture of gigabytes would hold the game for hours.
+      files::RefuseRig(self, other, me, Add(folder, name), unfit);
+      made = -1.0;
+    } else if (files::StoredPictureName(files::Text(name))) {
       made = Call(cvx_Script_decrypt_sprite_add, self, other, Add(folder, name), field[0], removeBack, 0, field[1],
                     field[2]);
     } else {
