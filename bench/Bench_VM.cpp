@@ -7,6 +7,7 @@
 #include "Bench_VM.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>

@@ -4,7 +4,8 @@
 -- block's order). Each checks its own result. Prints "name milliseconds" per
 -- program: the mean of the runs made in at least 0.5 s after one warm-up, as
 -- the benchmark library reports the mean of its iterations.
--- Usage: lua5.4 vm_vs_lua.lua [program name]
+-- Usage: lua5.4 vm_vs_lua.lua [program name [once]] ("once": one checked run,
+-- no timing; for counting instructions, bench/vm_count.sh)
 local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
 
 -- ---- the suite's scripts ----
@@ -333,11 +334,12 @@ local programs = {
   end, 16889856644},
 }
 
-local only = arg[1]
+local only, once = arg[1], arg[2] == "once"
 for _, p in ipairs(programs) do
   if not only or only == p[1] then
     local r = p[2]()  -- the warm-up, and the check
     if r ~= p[3] then error(p[1] .. " gave " .. tostring(r)) end
+    if once then return end
     local rounds = 0
     local started = os.clock()
     repeat
