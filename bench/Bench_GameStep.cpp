@@ -1,9 +1,11 @@
 // The game's own work on its stage: the player's rig (the first character)
-// and ten test enemies around it, with the stage's blocks, tiles, grass,
-// wind and effects. One step of every script and the runner's passes
-// without drawing, and a whole frame with the draw events, the GL work and
-// the present (llvmpipe when run headless), in milliseconds; the draw's
-// share is the difference.
+// and 10, 40, 160 or 320 test enemies around it, with the stage's blocks,
+// tiles, grass, wind and effects. One step of every script and the
+// runner's passes without drawing, and a whole frame with the draw events,
+// the GL work and the present (llvmpipe when run headless), in
+// milliseconds and per enemy (a step that grows with what is on the stage
+// keeps its cost per enemy as the count grows); the draw's share is the
+// difference.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -26,33 +28,47 @@ namespace {
 
 using namespace cvx;
 
-// The game on its stage with the player and ten enemies in view; null when
-// it cannot get there.
-CObjInstance* Play() {
+// The game on its stage with the player and n enemies walking in from both
+// sides, each count on a fresh stage (the room is entered anew, so the
+// enemies of another count are gone); null when it cannot get there.
+CObjInstance* Play(int enemies) {
   static BenchGame g;
+  static bool started = false, failed = false;
+  static int current = -1;
   static CObjInstance* player = nullptr;
-  static bool tried = false;
-  if (tried) return player;
-  tried = true;
-  dbg_csol.SetEchoToStdout(std::getenv("VX_BENCH_TRACE") != nullptr);
-  if (!g.Start()) return nullptr;
+  if (failed) return nullptr;
+  if (current == enemies) return player;
+  if (!started) {
+    started = true;
+    dbg_csol.SetEchoToStdout(std::getenv("VX_BENCH_TRACE") != nullptr);
+    if (!g.Start()) {
+      failed = true;
+      return nullptr;
+    }
+    Global(game::global::rootDir) = VX_GAME_ROOT_DIR;
+    static char temp[] = "/tmp/vx_bench_play_XXXXXX";
+    if (mkdtemp(temp)) {
+      Global(game::global::tempDir) = temp;
+      std::atexit([] { std::system((std::string("rm -rf ") + temp).c_str()); });
+    }
+  }
   DialogAnswers_SetText("yes\n");  // the first character
   CObjInstance* host = Instance_Find(Instance_Create(0, 0, game::object::objRadar));
   CObjInstance* s = host;
   CObjInstance* o = host;
-  Global(game::global::rootDir) = VX_GAME_ROOT_DIR;
-  static char temp[] = "/tmp/vx_bench_play_XXXXXX";
-  if (mkdtemp(temp)) {
-    Global(game::global::tempDir) = temp;
-    std::atexit([] { std::system((std::string("rm -rf ") + temp).c_str()); });
-  }
   Call(cvx_Script_changeStage, &s, &o, "TestStage/Area01.dat");
+  for (int i = 0; i < 5 && Run_RoomIndex == game::room::rmStageMain; ++i) Run_TurnFrame();
   for (int i = 0; i < 20 && Run_RoomIndex != game::room::rmStageMain; ++i) Run_TurnFrame();
   for (int i = 0; i < 5; ++i) Run_TurnFrame();
   player = Instance_Find(ToInt(Global(game::global::PlayerDoll)));
-  if (!player) return nullptr;
-  // Enemies walk in from both sides; the player outlives the run.
-  for (int i = 0; i < 10; ++i)
+  current = enemies;
+  if (!player || Run_RoomIndex != game::room::rmStageMain) {
+    failed = true;
+    return player = nullptr;
+  }
+  // Enemies walk in from both sides, 40 pixels apart; the player outlives
+  // the run. Those beyond the view's margin wait deactivated by the camera.
+  for (int i = 0; i < enemies; ++i)
     Instance_Create(player->x + (i % 2 ? 1 : -1) * (160 + 40 * (i / 2)), player->y - 40, game::object::objTestEnemy);
   Slot(player, game::instance::HP) = 1e9;
   for (int i = 0; i < 30; ++i) Run_TurnFrame();
@@ -61,6 +77,15 @@ CObjInstance* Play() {
 
 void Counters(benchmark::State& state) {
   state.counters["instances"] = Instance_Count();
+  int enemies = 0, active = 0, activeRigs = 0;
+  Instance_ForEach([&](CObjInstance* i) {
+    enemies += i->objectIndex == game::object::objTestEnemy;
+    active += i->Live();
+    activeRigs += i->Live() && i->objectIndex == game::object::objDoll;
+  });
+  state.counters["enemies"] = enemies;
+  state.counters["active"] = active;
+  state.counters["active_rigs"] = activeRigs;
   int rigs = 0, parts = 0;
   Instance_ForEach([&](CObjInstance* i) {
     rigs += i->objectIndex == game::object::objDoll;
@@ -72,17 +97,21 @@ void Counters(benchmark::State& state) {
 
 // Every script and the runner's passes of a step, drawing switched off.
 void BM_GameStep_NoDraw(benchmark::State& state) {
-  if (!Play()) return state.SkipWithError("the game does not reach its stage");
+  if (!Play(int(state.range(0)))) return state.SkipWithError("the game does not reach its stage");
   DrawFlag = false;
   for (auto _ : state) DoAStep();
   DrawFlag = true;
   Counters(state);
+  state.counters["per_enemy"] = benchmark::Counter(double(state.iterations()) * double(state.range(0)),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_GameFrame_Whole(benchmark::State& state) {
-  if (!Play()) return state.SkipWithError("the game does not reach its stage");
+  if (!Play(int(state.range(0)))) return state.SkipWithError("the game does not reach its stage");
   for (auto _ : state) Run_TurnFrame();
   Counters(state);
+  state.counters["per_enemy"] = benchmark::Counter(double(state.iterations()) * double(state.range(0)),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 
@@ -111,7 +140,7 @@ void SplitWalk(const ProfileNode* nodes, int32_t parent, bool inCode, bool inGl,
 }
 
 void BM_GameFrame_Split(benchmark::State& state) {
-  if (!Play()) return state.SkipWithError("the game does not reach its stage");
+  if (!Play(int(state.range(0)))) return state.SkipWithError("the game does not reach its stage");
   Profiler_Init(nullptr, 0);
   Profiler_SetEnabled(true);
   for (auto _ : state) Run_TurnFrame();
@@ -131,6 +160,10 @@ void BM_GameFrame_Split(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_GameStep_NoDraw)->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK(BM_GameFrame_Whole)->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK(BM_GameFrame_Split)->Unit(benchmark::kMillisecond)->Iterations(300);
+// Each count on its fresh stage: the step, then the whole frame.
+void EnemyCounts(benchmark::internal::Benchmark* b) {
+  for (int n : {10, 40, 160, 320}) b->Arg(n);
+}
+BENCHMARK(BM_GameStep_NoDraw)->Apply(EnemyCounts)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_GameFrame_Whole)->Apply(EnemyCounts)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_GameFrame_Split)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(300);

@@ -11,8 +11,10 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Files.h"
 
-// Settings files are small; a larger one is not an ini file.
-constexpr long INI_SIZE_LIMIT = 64L << 20;
+void IniFile_ReportTooLarge(const char* name, uint64_t size) {
+  dbg_csol.Output("Ini file too large: %s (%llu bytes, at most %llu)\n", name ? name : "",
+                  static_cast<unsigned long long>(size), static_cast<unsigned long long>(INI_SIZE_LIMIT));
+}
 
 static bool ReadPlainFile(const char* name, char** text, size_t* size) {
   // Plain files only: a FIFO would block, a folder has no size.
@@ -20,7 +22,8 @@ static bool ReadPlainFile(const char* name, char** text, size_t* size) {
   if (!f) return false;
   struct stat st;
   long n = fstat(fileno(f), &st) == 0 ? long(st.st_size) : -1;
-  if (n < 0 || n > INI_SIZE_LIMIT) {
+  if (n < 0 || uint64_t(n) > INI_SIZE_LIMIT) {
+    if (n > 0) IniFile_ReportTooLarge(name, uint64_t(n));
     std::fclose(f);
     return false;
   }

@@ -17,6 +17,13 @@ struct IniSection {
   char* name;
 };
 
+// The largest ini file read (8 MiB): a settings file is a few kilobytes, and
+// each of its lines costs a key in memory, so a larger file is refused
+// unread with the line "Ini file too large: <name> (<n> bytes, at most <m>)"
+// and gives an empty ini.
+constexpr uint64_t INI_SIZE_LIMIT = uint64_t{8} << 20;
+void IniFile_ReportTooLarge(const char* name, uint64_t size);
+
 // How ini files reach the disk. The defaults read and write the named file
 // as given; the save-area rules put their own in.
 using IniReadFn = bool (*)(const char* name, char** text, size_t* size);  // text: a managed block

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Buffer/Buffer_Class.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Files.h"
 
@@ -60,14 +61,15 @@ bool Readable(const std::string& path) {
   return !path.empty() && fs::is_regular_file(path, ec) && access(path.c_str(), R_OK) == 0;
 }
 
-uint8_t* ReadWhole(const std::string& path, size_t* size) {
+uint8_t* ReadWhole(const std::string& path, size_t* size, uint64_t limit) {
   if (!Readable(path)) return nullptr;
   FILE* f = File_OpenRegular(path.c_str(), "rb");
   if (!f) return nullptr;
   uint8_t* block = nullptr;
   long length = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-  if (length >= 0 && static_cast<uint64_t>(length) < UINT32_MAX - 64 && std::fseek(f, 0, SEEK_SET) == 0) {
+  if (length >= 0 && static_cast<uint64_t>(length) <= limit && static_cast<uint64_t>(length) < UINT32_MAX - 64 &&
+      std::fseek(f, 0, SEEK_SET) == 0) {
     block = static_cast<uint8_t*>(MEM_ALLOC(std::max<size_t>(static_cast<size_t>(length), 1)));
     if (std::fread(block, 1, static_cast<size_t>(length), f) != static_cast<size_t>(length)) {
       MEM_FREE(block);
@@ -82,9 +84,11 @@ uint8_t* ReadWhole(const std::string& path, size_t* size) {
 
 bool StandInSaveExists(const char* name) { return Readable(Resolve(name, g_saveRoot, true)); }
 bool StandInBundleExists(const char* name) { return Readable(Resolve(name, g_gameRoot, false)); }
-uint8_t* StandInReadSave(const char* name, size_t* size) { return ReadWhole(Resolve(name, g_saveRoot, true), size); }
-uint8_t* StandInReadBundle(const char* name, size_t* size) {
-  return ReadWhole(Resolve(name, g_gameRoot, false), size);
+uint8_t* StandInReadSave(const char* name, size_t* size, uint64_t limit) {
+  return ReadWhole(Resolve(name, g_saveRoot, true), size, limit);
+}
+uint8_t* StandInReadBundle(const char* name, size_t* size, uint64_t limit) {
+  return ReadWhole(Resolve(name, g_gameRoot, false), size, limit);
 }
 
 bool StandInWrite(const char* name, const void* data, size_t size) {
@@ -118,8 +122,11 @@ void BufferFiles_SetRoots(const char* saveFolder, const char* gameFolder) {
 }
 
 uint8_t* BufferFiles_Read(const char* name, size_t* size) {
-  if (g_fs->saveFileExists(name)) return g_fs->readSaveFile(name, size);
-  if (g_fs->bundleFileExists(name)) return g_fs->readBundleFile(name, size);
+  // A file a buffer cannot hold is refused unread (it would cost its whole
+  // size in memory and time, and then fit nowhere).
+  const uint64_t limit = static_cast<uint64_t>(BUFFER_MAX_SIZE);
+  if (g_fs->saveFileExists(name)) return g_fs->readSaveFile(name, size, limit);
+  if (g_fs->bundleFileExists(name)) return g_fs->readBundleFile(name, size, limit);
   return nullptr;
 }
 

@@ -10,9 +10,10 @@ struct BufferFileSystem {
   bool (*saveFileExists)(const char* name);
   bool (*bundleFileExists)(const char* name);
   // A new managed block holding the whole file (1 byte for an empty file),
-  // its length in *size; null when the file cannot be read.
-  uint8_t* (*readSaveFile)(const char* name, size_t* size);
-  uint8_t* (*readBundleFile)(const char* name, size_t* size);
+  // its length in *size; null when the file cannot be read or is larger
+  // than limit bytes (refused before it is read).
+  uint8_t* (*readSaveFile)(const char* name, size_t* size, uint64_t limit);
+  uint8_t* (*readBundleFile)(const char* name, size_t* size, uint64_t limit);
   // Creates the folders the path needs and writes the file; false on failure.
   bool (*writeSaveFile)(const char* name, const void* data, size_t size);
   // Grants writing under a folder outside the save area (a prefix, compared
@@ -28,7 +29,8 @@ void BufferFiles_Install(const BufferFileSystem* fs);
 void BufferFiles_SetRoots(const char* saveFolder, const char* gameFolder);
 
 // Reads a whole file: from the save area when it is there, else from the
-// game's folder. Null when neither has it.
+// game's folder. Null when neither has it, and for a file larger than a
+// buffer holds (BUFFER_MAX_SIZE), which is never read.
 uint8_t* BufferFiles_Read(const char* name, size_t* size);
 bool BufferFiles_Write(const char* name, const void* data, size_t size);
 void BufferFiles_PermitLocation(const char* prefix);

@@ -203,7 +203,8 @@ void Debug_StopServer() {
 
 void ProcessDebugPacket(DebugConnection* connection, IBuffer* reply, const uint8_t* packet, int32_t length) {
   if (!packet || length < DEBUG_REQUEST_HEADER || !reply) {
-    dbg_csol.Output("ProcessDebugPacket: packet of %d bytes ignored\n", length);
+    static BoundedLine line(&dbg_csol, "ProcessDebugPacket: packet of %d bytes ignored");
+    line.Output("ProcessDebugPacket: packet of %d bytes ignored\n", length);
     return;
   }
   DebugReader reader(packet, length);
@@ -272,7 +273,6 @@ void Debug_SetPaused(bool paused) {
 void Debug_SetConnected(bool connected) {
   g_connected = connected;
   if (connected) {
-    Debug_ForgetRepeatedLines();
     rel_csol.Output("Debugger connected\n");
     return;
   }

@@ -10,35 +10,21 @@
 
 namespace {
 int64_t (*g_clock)() = Timing_Time;
-std::atomic<uint32_t> g_peer{0};  // read by the service thread's replies too
 }  // namespace
 
 int64_t Debug_Now() { return g_clock(); }
-void Debug_SetClock(int64_t (*clock)()) { g_clock = clock ? clock : Timing_Time; }
+void Debug_SetClock(int64_t (*clock)()) {
+  g_clock = clock ? clock : Timing_Time;
+  Console_SetLineClock(clock);
+}
 
-void Debug_ForgetRepeatedLines() { ++g_peer; }
+void Debug_ForgetRepeatedLines() { Console_ForgetBoundedLines(); }
 
 void DebugRepeatedLine::Report(int32_t value) {
-  const int64_t now = Debug_Now();
-  if (const uint32_t peer = g_peer.load(std::memory_order_relaxed); m_peer != peer) {
-    m_peer = peer;
-    m_written = 0;
-    m_held = 0;
-  }
-  if (m_written < kFreeLines) {
-    ++m_written;
-    m_last = now;
-    m_console->Output(m_format, int(value));
-    return;
-  }
-  if (now - m_last < kInterval) {
-    ++m_held;
-    return;
-  }
-  m_console->Output(m_format, int(value));
-  if (m_held > 0) m_console->Output("(%lld more lines like it were left out)\n", static_cast<long long>(m_held));
-  m_held = 0;
-  m_last = now;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  m_line.Output(m_format, int(value));
+#pragma GCC diagnostic pop
 }
 
 void DebugWriter::Bytes(const void* bytes, int64_t n) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Platform/Console.h"
+
 class IBuffer;
 
 // The clock the profiler, the overlay and the debugger read (microseconds);
@@ -14,28 +16,21 @@ class IBuffer;
 int64_t Debug_Now();
 void Debug_SetClock(int64_t (*clock)());
 
-class TConsole;
-
 // A line a peer can cause without end (an unknown command in each packet):
-// the first kFreeLines are written; after them at most one a second, which
-// says how many like it were left out. The format has one %d.
+// a bounded line of the process (Platform/Console.h) whose format has one %d.
 class DebugRepeatedLine {
  public:
-  static constexpr int kFreeLines = 10;
-  static constexpr int64_t kInterval = 1000000;  // microseconds
-  DebugRepeatedLine(TConsole* console, const char* format) : m_console(console), m_format(format) {}
+  static constexpr int kFreeLines = BoundedLine::kFreeLines;
+  static constexpr int64_t kInterval = BoundedLine::kInterval;
+  DebugRepeatedLine(TConsole* console, const char* format) : m_line(console, format), m_format(format) {}
   void Report(int32_t value);
 
  private:
-  TConsole* m_console;
+  BoundedLine m_line;
   const char* m_format;
-  int m_written = 0;
-  int64_t m_held = 0;  // left out since the last line written
-  int64_t m_last = 0;  // when the last line was written
-  uint32_t m_peer = 0;  // the connection the counts are of
 };
-// A new peer gets its own ten free lines of each kind: the counts of the
-// one before (of an earlier game in the process, too) are dropped.
+// Tests: every bounded line's counts start again, as in a new process (a new
+// peer does not: the counts are the process's).
 void Debug_ForgetRepeatedLines();
 
 class DebugWriter {

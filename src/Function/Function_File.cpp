@@ -23,8 +23,8 @@ const BufferFileSystem kSaveAreaFiles = {
 };
 
 const ServiceFileSystem kServiceFiles = {
-    LoadSave_SaveFileExists, LoadSave_BundleFileExists, LoadSave_SavePath,
-    LoadSave_BundlePath,     LoadSave_ReadSaveFile,     LoadSave_WriteSaveFile,
+    LoadSave_SaveFileExists, LoadSave_BundleFileExists,  LoadSave_SavePath,
+    LoadSave_BundlePath,     LoadSave_ReadSaveFileWhole, LoadSave_WriteSaveFile,
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Function/Function_Ini.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,7 +24,17 @@ constexpr const char* INI_NOT_OPEN_CHANGE = "Trying to change undefined INI file
 // folder, as a terminated text.
 bool ReadIni(const char* name, char** text, size_t* size) {
   size_t n = 0;
-  uint8_t* bytes = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &n) : LoadSave_ReadBundleFile(name, &n);
+  char path[LOADSAVE_PATH_SIZE];
+  const bool save = LoadSave_SaveFileExists(name);
+  if (!(save ? LoadSave_SavePath(path, sizeof path, name) : LoadSave_BundlePath(path, sizeof path, name))) return false;
+  // The bound is the ini's own, with its own line (the reader's would name
+  // the whole-file limit).
+  struct stat st;
+  if (stat(path, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) > INI_SIZE_LIMIT) {
+    IniFile_ReportTooLarge(name, uint64_t(st.st_size));
+    return false;
+  }
+  uint8_t* bytes = LoadSave_ReadPath(path, &n, INI_SIZE_LIMIT);
   if (!bytes) return false;
   *text = String_DuplicateN(reinterpret_cast<const char*>(bytes), n);
   *size = n;

@@ -2,6 +2,7 @@
 
 #include "Code/Code_Args.h"
 #include "Code/Code_Function.h"
+#include "Object/Object_Activation.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
@@ -10,28 +11,6 @@
 #include "Room/Room_Main.h"
 
 namespace {
-
-// Whether an instance belongs to the object (or a descendant), or is the
-// instance, or every instance for -3.
-bool Matches(const CObjInstance* i, int32_t target) {
-  if (target == TARGET_ALL) return true;
-  if (target >= INSTANCE_ID_FIRST) return i->id == target;
-  return target >= 0 && i->object && (i->objectIndex == target || i->object->IsChildOf(target));
-}
-
-// Every deactivated instance of the room (those still waiting to move too).
-template <class Fn>
-void ForEachDeactivated(Fn fn) {
-  if (!Run_Room) return;
-  InstanceList found;
-  for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next)
-    if (i->deactivated && !i->removed) found.Append(i);
-  for (int32_t k = 0; k < Run_Room->m_deactivated.Count(); ++k) {
-    CObjInstance* i = Run_Room->m_deactivated.At(k);
-    if (i->deactivated && !i->removed) found.Append(i);
-  }
-  for (int32_t k = 0; k < found.Count(); ++k) fn(found.At(k));
-}
 
 void F_InstanceCreate(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
   if (!Builtin_CheckArgCount(argc, 3)) return;
@@ -89,28 +68,17 @@ void F_InstanceFind(ScriptValue* result, CObjInstance*, CObjInstance*, int argc,
 }
 
 void F_InstanceDeactivateObject(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
-  if (!Builtin_CheckArgCount(argc, 1) || !Run_Room) return;
-  int32_t target = Arg_GetInt(args, 0);
-  if (target >= INSTANCE_ID_FIRST) {
-    Instance_Deactivate(Instance_Find(target));
-    return;
-  }
-  InstanceList found;
-  for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next)
-    if (i->Live() && Matches(i, target)) found.Append(i);
-  for (int32_t k = 0; k < found.Count(); ++k) Instance_Deactivate(found.At(k));
+  if (!Builtin_CheckArgCount(argc, 1)) return;
+  Activation_Deactivate(Arg_GetInt(args, 0));
 }
 
 void F_InstanceActivateObject(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
-  int32_t target = Arg_GetInt(args, 0);
-  ForEachDeactivated([target](CObjInstance* i) {
-    if (Matches(i, target)) Instance_Activate(i);
-  });
+  Activation_Activate(Arg_GetInt(args, 0));
 }
 
 void F_InstanceActivateAll(ScriptValue*, CObjInstance*, CObjInstance*, int, ScriptValue*) {
-  ForEachDeactivated([](CObjInstance* i) { Instance_Activate(i); });
+  Activation_ForEachDeactivated([](CObjInstance* i) { Instance_Activate(i); });
 }
 
 void F_InstanceActivateRegion(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
@@ -118,7 +86,7 @@ void F_InstanceActivateRegion(ScriptValue*, CObjInstance*, CObjInstance*, int ar
   double left = Arg_GetReal(args, 0), top = Arg_GetReal(args, 1);
   double right = left + Arg_GetReal(args, 2), bottom = top + Arg_GetReal(args, 3);
   bool inside = Arg_GetBool(args, 4);
-  ForEachDeactivated([=](CObjInstance* i) {
+  Activation_ForEachDeactivated([=](CObjInstance* i) {
     Compute_BoundingBox(i);  // the position when it has neither sprite nor mask
     bool overlaps = i->bboxLeft <= right && i->bboxRight >= left && i->bboxTop <= bottom && i->bboxBottom >= top;
     if (overlaps == inside) Instance_Activate(i);

@@ -51,8 +51,10 @@ ROUTINE(F_JsonDecode) {
   } else {
     wrapped = "{\"default\":\"" + text + "\"}";
   }
-  json_object* o = JSON_ParseObject(wrapped.c_str());
-  if (!o) o = JSON_ParseObject(("{\"default\":\"" + text + "\"}").c_str());
+  JsonRefusal refused = JsonRefusal::None;
+  json_object* o = JSON_ParseObject(wrapped.c_str(), &refused);
+  // A text refused for its size or depth is not tried again as a string.
+  if (!o && refused == JsonRefusal::None) o = JSON_ParseObject(("{\"default\":\"" + text + "\"}").c_str());
   if (!o) return;
   Value_SetReal(result, JSON_MapFromObject(o));
   json_object_put(o);

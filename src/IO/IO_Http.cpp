@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ class HttpRequest : public HTTP_REQ_CONTEXT {
   char* method = nullptr;
   bool running = false;     // added to the multi handle
   bool tooLarge = false;    // the body passed HTTP_MAX_BODY
+  bool overHeld = false;    // the bodies together would have passed the bound
   int64_t lastActivity = 0;  // microseconds
   std::string rawHeaders;    // the latest response's header block
 };
@@ -46,6 +48,10 @@ struct Client {
   std::vector<HttpRequest*> live;     // every request entry, oldest first
   int64_t connectMs = 30000;
   int64_t idleMs = 30000;
+  int64_t maxHeld = HTTP_MAX_HELD;
+  int lowSpeedBytes = HTTP_LOW_SPEED_BYTES;
+  int lowSpeedSeconds = HTTP_LOW_SPEED_SECONDS;
+  int deadlineMs = HTTP_DEADLINE_MS;
 };
 Client g_client;
 // Loaded by the first request (EnsureClient); every handle comes from it.
@@ -77,12 +83,25 @@ void Fail(HttpRequest* r, const char* text) {
   r->received = 0;
 }
 
-// Grows the data block to hold at least need bytes (never past the cap + 1).
-bool Reserve(HttpRequest* r, int64_t need) {
+int64_t HeldBytes() {
+  int64_t held = 0;
+  for (const HttpRequest* r : g_client.running) held += r->capacity;
+  return held;
+}
+
+// Grows the data block to hold at least need bytes (never past the cap + 1,
+// nor past what the running requests may hold together: then *overHeld).
+bool Reserve(HttpRequest* r, int64_t need, bool* overHeld = nullptr) {
   if (need <= r->capacity) return true;
   int64_t size = std::max<int64_t>(need, int64_t{r->capacity} * 3 / 2);
   size = std::min<int64_t>(size, HTTP_MAX_BODY + 1);
   if (size < need) return false;
+  const int64_t others = HeldBytes() - (r->running ? r->capacity : 0);
+  if (others + size > g_client.maxHeld) size = std::max(need, g_client.maxHeld - others);
+  if (others + size > g_client.maxHeld) {
+    if (overHeld) *overHeld = true;
+    return false;
+  }
   r->data = static_cast<uint8_t*>(MEM_REALLOC(r->data, static_cast<size_t>(size)));
   r->capacity = static_cast<int32_t>(size);
   return true;
@@ -101,13 +120,15 @@ size_t OnBody(char* bytes, size_t size, size_t count, void* user) {
       return 0;  // refused before a byte is kept
     }
     r->expected = length >= 0 ? static_cast<int32_t>(length) : -1;
+    // Made room for at once only while the bound allows; a claimed length
+    // is no promise, so otherwise the block grows with the bytes.
     if (length >= 0) Reserve(r, length + 1);
   }
   if (int64_t{r->received} + static_cast<int64_t>(n) > HTTP_MAX_BODY) {
     r->tooLarge = true;
     return 0;
   }
-  if (!Reserve(r, int64_t{r->received} + static_cast<int64_t>(n) + 1)) return 0;
+  if (!Reserve(r, int64_t{r->received} + static_cast<int64_t>(n) + 1, &r->overHeld)) return 0;
   std::memcpy(r->data + r->received, bytes, n);
   r->received += static_cast<int32_t>(n);
   return n;
@@ -154,6 +175,11 @@ void Finish(HttpRequest* r, CURLcode code) {
     char text[96];
     std::snprintf(text, sizeof text, "response body larger than %lld bytes", static_cast<long long>(HTTP_MAX_BODY));
     Fail(r, text);
+  } else if (r->overHeld) {
+    char text[112];
+    std::snprintf(text, sizeof text, "response bodies together larger than %lld bytes",
+                  static_cast<long long>(g_client.maxHeld));
+    Fail(r, text);
   } else if (code != CURLE_OK) {
     Fail(r, g_curl->easy_strerror(code));
   }
@@ -190,6 +216,11 @@ bool Configure(HttpRequest* r, const char* headers) {
   g_curl->easy_setopt(e, CURLOPT_USERAGENT, "Corvane HTTP");
   g_curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   g_curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(g_client.connectMs));
+  // A server that sends a byte now and then never falls silent: the speed
+  // and the whole time are bounded too, so it cannot hold its slot.
+  g_curl->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(g_client.lowSpeedBytes));
+  g_curl->easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(g_client.lowSpeedSeconds));
+  g_curl->easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(g_client.deadlineMs));
   g_curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
   g_curl->easy_setopt(e, CURLOPT_WRITEDATA, r);
   g_curl->easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -330,6 +361,15 @@ void LoadSave_HttpSetTimeouts(int connectMs, int idleMs) {
   g_client.idleMs = std::max(idleMs, 1);
 }
 
+void LoadSave_HttpSetLimits(int64_t maxHeld, int lowSpeedBytes, int lowSpeedSeconds, int deadlineMs) {
+  g_client.maxHeld = std::max<int64_t>(maxHeld, HTTP_INITIAL_BLOCK * int64_t{HTTP_MAX_RUNNING});
+  g_client.lowSpeedBytes = std::max(lowSpeedBytes, 0);
+  g_client.lowSpeedSeconds = std::max(lowSpeedSeconds, 1);
+  g_client.deadlineMs = std::max(deadlineMs, 1);
+}
+
+int64_t LoadSave_HttpHeldBytes() { return HeldBytes(); }
+
 int LoadSave_HttpRunningCount() { return static_cast<int>(g_client.running.size()); }
 
 int LoadSave_HttpWaitingCount() {
@@ -356,6 +396,7 @@ void LoadSave_HttpShutdown() {
   if (g_client.globalInit) g_curl->global_cleanup();
   g_client.globalInit = false;
   g_client.connectMs = g_client.idleMs = 30000;
+  LoadSave_HttpSetLimits(HTTP_MAX_HELD, HTTP_LOW_SPEED_BYTES, HTTP_LOW_SPEED_SECONDS, HTTP_DEADLINE_MS);
 }
 
 int32_t Http_ImageResultMap(const HTTP_REQ_CONTEXT* e, int32_t index) {

@@ -12,10 +12,16 @@
 // otherwise), its data block the body, its header map the final response's
 // headers (first value of a repeated key), made when the request ends.
 //
-// A body larger than HTTP_MAX_BODY bytes, a transfer error (connection
-// refused, a name that does not resolve, a reset) and a time-out end the
-// request with no bytes, so its result says "status" -1; the reason is
-// logged as "HttpError:<text>".
+// A body larger than HTTP_MAX_BODY bytes, bodies that together would hold
+// more than HTTP_MAX_HELD bytes (the request whose body would pass it
+// fails), a transfer error (connection refused, a name that does not
+// resolve, a reset) and a time-out end the request with no bytes, so its
+// result says "status" -1; the reason is logged as "HttpError:<text>".
+//
+// Time-outs: connecting (30 s), silence once connected (30 s), a transfer
+// slower than HTTP_LOW_SPEED_BYTES a second for HTTP_LOW_SPEED_SECONDS on
+// end (a server that trickles), and a whole-transfer deadline of
+// HTTP_DEADLINE_MS. Each frees the request's slot for a waiting one.
 #include <cstddef>
 #include <cstdint>
 
@@ -24,6 +30,13 @@
 constexpr int HTTP_MAX_RUNNING = 8;
 // The largest response body kept (256 MB); a larger one fails the request.
 constexpr int64_t HTTP_MAX_BODY = int64_t{256} << 20;
+// The most the bodies of the running requests may hold together (512 MB).
+constexpr int64_t HTTP_MAX_HELD = int64_t{512} << 20;
+// Slower than 1,024 bytes a second for 30 seconds on end fails a transfer.
+constexpr int HTTP_LOW_SPEED_BYTES = 1024;
+constexpr int HTTP_LOW_SPEED_SECONDS = 30;
+// No transfer runs longer than 10 minutes, however fast it goes.
+constexpr int HTTP_DEADLINE_MS = 10 * 60 * 1000;
 // The data block a request starts with; it grows as the body arrives.
 constexpr int32_t HTTP_INITIAL_BLOCK = 131072;
 
@@ -58,6 +71,11 @@ void LoadSave_HttpWait(int ms);
 // Time-outs: connecting, and silence (no bytes) once connected; both
 // default to 30 seconds.
 void LoadSave_HttpSetTimeouts(int connectMs, int idleMs);
+// The bounds above (tests use small ones); requests set up afterwards get
+// them. The shutdown restores the defaults.
+void LoadSave_HttpSetLimits(int64_t maxHeld, int lowSpeedBytes, int lowSpeedSeconds, int deadlineMs);
+// The bytes the running requests' bodies hold now (their data blocks).
+int64_t LoadSave_HttpHeldBytes();
 // Number of transfers running and of requests waiting.
 int LoadSave_HttpRunningCount();
 int LoadSave_HttpWaitingCount();

@@ -87,10 +87,21 @@ bool LoadSave_SavePath(char* out, size_t size, const char* name);
 // Whether the name resolves to a regular file that can be opened for reading.
 bool LoadSave_BundleFileExists(const char* name);
 bool LoadSave_SaveFileExists(const char* name);
+// The largest file the whole-file readers take by default (256 MiB): text
+// and binary file streams, secure maps, the highscore table, pictures and
+// models added at run time. A larger file is refused before a byte is read,
+// with the line "File too large to read: <path> (<n> bytes, at most <m>)".
+constexpr uint64_t LOADSAVE_READ_LIMIT = uint64_t{256} << 20;
+// The largest a managed block can hold whole: for the game's own data that
+// may be larger (audio groups) and for buffers, which pass their own bound.
+constexpr uint64_t LOADSAVE_READ_MOST = UINT32_MAX - 64;
+
 // The whole file in a new managed block holding exactly its bytes (an empty
 // file gives a 1-byte block and size 0), or null. *size is set when given.
-uint8_t* LoadSave_ReadBundleFile(const char* name, size_t* size);
-uint8_t* LoadSave_ReadSaveFile(const char* name, size_t* size);
+// Only a regular file is read (a device, FIFO or folder gives null), and
+// only one of at most limit bytes.
+uint8_t* LoadSave_ReadBundleFile(const char* name, size_t* size, uint64_t limit = LOADSAVE_READ_LIMIT);
+uint8_t* LoadSave_ReadSaveFile(const char* name, size_t* size, uint64_t limit = LOADSAVE_READ_LIMIT);
 // Resolves with the save resolver, makes the folders the path needs and
 // writes the file whole; false when it cannot be created or written.
 bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size);
@@ -122,4 +133,7 @@ bool File_CreateDirectory(const char* path);
 bool LoadSave_FindReadFile(char* out, size_t size, const char* name);
 
 // Reads a whole file by its full path (no name rules): the block as above.
-uint8_t* LoadSave_ReadPath(const char* path, size_t* size);
+uint8_t* LoadSave_ReadPath(const char* path, size_t* size, uint64_t limit = LOADSAVE_READ_LIMIT);
+// The two-argument forms, for tables of function pointers.
+uint8_t* LoadSave_ReadBundleFileWhole(const char* name, size_t* size);
+uint8_t* LoadSave_ReadSaveFileWhole(const char* name, size_t* size);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -10,12 +11,10 @@
 
 #include "IO/LoadSave.h"
 #include "IO/LoadSave_Path.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
-
-// The largest file a managed block can hold whole.
-constexpr uint64_t READ_LIMIT = UINT32_MAX - 64;
 
 int OpenRegular(const char* path, struct stat* st) {
   if (!path || !*path) return -1;
@@ -39,12 +38,16 @@ bool RegularFileAt(const char* path) {
 
 }  // namespace
 
-uint8_t* LoadSave_ReadPath(const char* path, size_t* size) {
+uint8_t* LoadSave_ReadPath(const char* path, size_t* size, uint64_t limit) {
   struct stat st;
   int fd = OpenRegular(path, &st);
   if (fd < 0) return nullptr;
   uint64_t want = static_cast<uint64_t>(st.st_size);
-  if (want > READ_LIMIT) {
+  // Judged by the size before reading: a file of gigabytes costs nothing.
+  if (want > std::min(limit, LOADSAVE_READ_MOST)) {
+    dbg_csol.Output("File too large to read: %s (%llu bytes, at most %llu)\n", path,
+                    static_cast<unsigned long long>(want),
+                    static_cast<unsigned long long>(std::min(limit, LOADSAVE_READ_MOST)));
     close(fd);
     return nullptr;
   }
@@ -71,17 +74,20 @@ bool LoadSave_SaveFileExists(const char* name) {
   return LoadSave_SavePath(path, sizeof path, name) && RegularFileAt(path);
 }
 
-uint8_t* LoadSave_ReadBundleFile(const char* name, size_t* size) {
+uint8_t* LoadSave_ReadBundleFile(const char* name, size_t* size, uint64_t limit) {
   char path[LOADSAVE_PATH_SIZE];
   if (!LoadSave_BundlePath(path, sizeof path, name)) return nullptr;
-  return LoadSave_ReadPath(path, size);
+  return LoadSave_ReadPath(path, size, limit);
 }
 
-uint8_t* LoadSave_ReadSaveFile(const char* name, size_t* size) {
+uint8_t* LoadSave_ReadSaveFile(const char* name, size_t* size, uint64_t limit) {
   char path[LOADSAVE_PATH_SIZE];
   if (!LoadSave_SavePath(path, sizeof path, name)) return nullptr;
-  return LoadSave_ReadPath(path, size);
+  return LoadSave_ReadPath(path, size, limit);
 }
+
+uint8_t* LoadSave_ReadBundleFileWhole(const char* name, size_t* size) { return LoadSave_ReadBundleFile(name, size); }
+uint8_t* LoadSave_ReadSaveFileWhole(const char* name, size_t* size) { return LoadSave_ReadSaveFile(name, size); }
 
 bool LoadSave_FindReadFile(char* out, size_t size, const char* name) {
   if (out && size) out[0] = '\0';

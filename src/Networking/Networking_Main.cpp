@@ -1,5 +1,7 @@
 #include "Networking/Networking_Main.h"
 
+#include "Platform/Console.h"
+
 #include "IO/IO_Async.h"
 #include "Networking/Networking_Server.h"
 #include "Networking/Networking_Socket.h"
@@ -113,6 +115,8 @@ int32_t Network_FreeSlotBySocket(vxSocket* socket) {
 
 void Network_FreeAll() {
   for (int32_t id = 0; id < NETWORK_SLOTS; ++id) Network_FreeSlot(id);
+  // What peers made the bounded lines leave out is said before the run ends.
+  Console_ReportDroppedLines();
 }
 
 void Network_Poll() {

@@ -83,7 +83,9 @@ const char* Net_ErrorText(int code) {
 }
 
 void Net_ReportError() {
-  if (const char* text = Net_ErrorText(Net_LastError())) dbg_csol.Output("%s", text);
+  // A peer can cause these (a connection reset before it is accepted).
+  static BoundedLine line(&dbg_csol, "Error (...)");
+  if (const char* text = Net_ErrorText(Net_LastError())) line.Output("%s", text);
 }
 
 NetHandle Net_OpenTcp() { return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }

@@ -37,6 +37,16 @@ bool IsAnswerStart(const uint8_t* bytes, int32_t length) {
   return Net_IsPrefixOf(bytes, length, expected, 12);  // the trailing word is not checked
 }
 
+// Lines a peer causes at will, each bounded for the whole process.
+BoundedLine& RefusedLine() {
+  static BoundedLine line(&dbg_csol, "Client Refused: %s");
+  return line;
+}
+BoundedLine& SendErrorLine() {
+  static BoundedLine line(&dbg_csol, "send error");
+  return line;
+}
+
 }  // namespace
 
 void Network_SetDebuggerHooks(const NetworkDebuggerHooks* hooks) { g_debugger = hooks ? *hooks : NetworkDebuggerHooks{}; }
@@ -191,7 +201,8 @@ void vxServer::ExpirePending() {
 }
 
 void vxServer::DropPending(vxSocket* client, const char* why) {
-  if (why) dbg_csol.Output("Client %s %s\n", client->m_address, why);
+  static BoundedLine line(&dbg_csol, "Client %s %s");
+  if (why) line.Output("Client %s %s\n", client->m_address, why);
   RemoveClient(client);
   client->Close();
   client->m_state = NET_STATE_DISCONNECTED;
@@ -230,7 +241,8 @@ bool vxServer::Admit(vxSocket* client) {
     return false;
   }
   ++m_clientCount;
-  dbg_csol.Output("Client(%d) Connected: %s\n", slot, client->m_address);
+  static BoundedLine line(&dbg_csol, "Client(%d) Connected: %s");
+  line.Output("Client(%d) Connected: %s\n", slot, client->m_address);
   client->m_port = Port();
   client->m_id = slot;
   if (m_listen->m_debugger) client->m_debugBuffer = new Buffer_Standard(m_debugBufferSize, BUFFER_GROW, 1);
@@ -249,8 +261,8 @@ bool vxServer::Accept() {
   vxSocket* client = new vxSocket(m_type, handle, peer);
   Net_AddressToText(peer.sin_addr, client->m_address);
   if (m_clientCount >= m_maxClients) {
-    dbg_csol.Output("Client Refused: %s\n", client->m_address);
-    if (client->Write(NET_REFUSAL, NET_REFUSAL_SIZE) != NET_REFUSAL_SIZE) dbg_csol.Output("send error");
+    RefusedLine().Output("Client Refused: %s\n", client->m_address);
+    if (client->Write(NET_REFUSAL, NET_REFUSAL_SIZE) != NET_REFUSAL_SIZE) SendErrorLine().Output("send error\n");
     Net_Release(client);
     return true;
   }
@@ -276,7 +288,7 @@ bool vxServer::Accept() {
   ++m_pendingCount;
   m_set->Add(client);
   if (client->Write(NET_GREETING, NET_GREETING_SIZE) != NET_GREETING_SIZE) {
-    dbg_csol.Output("send error");
+    SendErrorLine().Output("send error\n");
     RemoveClient(client);
     Net_Release(client);
   }
@@ -301,7 +313,7 @@ void vxServer::HandleMessage(vxSocket* client, const uint8_t* bytes, int32_t len
     if (length >= 12 && IsAnswerStart(bytes, 12)) {
       // The server may have filled up meanwhile.
       if (m_clientCount >= m_maxClients) {
-        dbg_csol.Output("Client Refused: %s\n", client->m_address);
+        RefusedLine().Output("Client Refused: %s\n", client->m_address);
         client->Write(NET_REFUSAL, NET_REFUSAL_SIZE);
         DropPending(client, "answered a full server");
         return;
@@ -324,7 +336,8 @@ void vxServer::HandleMessage(vxSocket* client, const uint8_t* bytes, int32_t len
       }
       return;
     }
-    dbg_csol.Output("ERROR: login failed\n");
+    static BoundedLine line(&dbg_csol, "ERROR: login failed");
+    line.Output("ERROR: login failed\n");
     DropPending(client, nullptr);
     return;
   }
@@ -343,7 +356,8 @@ void vxServer::Disconnected(vxSocket* client) {
     DropPending(client, nullptr);
     return;
   }
-  dbg_csol.Output("Client(%d) Disconnected: %s\n", client->m_id, client->m_address);
+  static BoundedLine line(&dbg_csol, "Client(%d) Disconnected: %s");
+  line.Output("Client(%d) Disconnected: %s\n", client->m_id, client->m_address);
   char address[NET_ADDRESS_TEXT];
   std::memcpy(address, client->m_address, sizeof address);
   const int32_t port = client->m_port;

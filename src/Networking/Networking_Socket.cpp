@@ -351,9 +351,10 @@ int vxSocket::Send(const uint8_t* head, int32_t headLength, const uint8_t* body,
   Flush();  // what waits goes first
   const int64_t waiting = Queued();
   if (waiting > 0 && waiting + total > NET_SEND_QUEUE_LIMIT) {
+    static BoundedLine line(&dbg_csol, "Network: send queue of socket %d (%s) is full");
     if (!m_refusedReported)
-      dbg_csol.Output("Network: send queue of socket %d (%s) is full, %lld bytes waiting: send refused\n", m_id,
-                      m_address, static_cast<long long>(waiting));
+      line.Output("Network: send queue of socket %d (%s) is full, %lld bytes waiting: send refused\n", m_id, m_address,
+                  static_cast<long long>(waiting));
     m_refusedReported = true;
     return -1;
   }
@@ -373,8 +374,8 @@ int vxSocket::Send(const uint8_t* head, int32_t headLength, const uint8_t* body,
   if (sent < total && !Enqueue(head, headLength, body, bodyLength, sent)) {
     // Part of it went and the rest cannot wait: the stream is cut, so it
     // must end here rather than carry on from the middle of a message.
-    dbg_csol.Output("Network: out of memory for the send queue of socket %d (%s), connection closed\n", m_id,
-                    m_address);
+    static BoundedLine line(&dbg_csol, "Network: out of memory for the send queue of socket %d (%s)");
+    line.Output("Network: out of memory for the send queue of socket %d (%s), connection closed\n", m_id, m_address);
     Close();
     return -1;
   }
@@ -443,7 +444,8 @@ int vxSocket::SendBroadcast(int port, const void* bytes, int32_t length) {
 // Receiving
 
 void vxSocket::DropBadHeader() {
-  dbg_csol.Output("Network: bad packet header from %s, connection dropped\n", m_address);
+  static BoundedLine line(&dbg_csol, "Network: bad packet header from %s");
+  line.Output("Network: bad packet header from %s, connection dropped\n", m_address);
   Close();
 }
 

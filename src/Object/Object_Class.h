@@ -128,4 +128,9 @@ class CGameObject {
   InstanceList m_instances;           // own instances, in the order added
   InstanceList m_instancesRecursive;  // of this object and its descendants
   bool m_listsDirty = false;          // an instance left; compact before the next walk
+  // The running room's deactivated instances whose object this is (in no
+  // particular order; each one's parkedObject names this object while it
+  // counts), so that switching an object's instances on walks them alone.
+  InstanceList m_parked;
+  bool m_parkedDirty = false;  // one left; compacted with the other lists
 };

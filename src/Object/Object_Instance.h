@@ -126,6 +126,18 @@ struct CObjInstance final {
   CGameObject* listedObject = nullptr;     // whose instance lists hold it
   bool inActiveList = false, inDeactivatedList = false;
   bool depthQueued = false, activationQueued = false, changeQueued = false;
+  // Its place in the room's active list as a number: ascending along the
+  // list, so that instances found another way are put in the list's order
+  // without walking it (RoomInstances::LinkActive keeps it).
+  int64_t activeKey = 0;
+  // While it waits in the room's deactivated list: the object whose list of
+  // them holds it too (its object when it got there) and its place in the
+  // room's list as a number (ascending along that list).
+  CGameObject* parkedObject = nullptr;
+  uint64_t parkSerial = 0;
+  // Marks an instance already taken by the search that gathers them (each
+  // search takes a new mark).
+  uint32_t gatherMark = 0;
 };
 
 static_assert(offsetof(CObjInstance, deactivated) == offsetof(CObjInstance, removed) + 1,

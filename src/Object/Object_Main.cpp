@@ -178,8 +178,11 @@ int32_t Object_Add() {
 
 bool Object_Delete(int32_t index) {
   CGameObject* o = Object_Get(index);
-  // Instances point at their object; one with instances stays.
+  // Instances point at their object; one with instances stays, deactivated
+  // ones included.
   if (!o || o->m_instancesRecursive.Count()) return false;
+  for (int32_t k = 0; k < o->m_parked.Count(); ++k)
+    if (o->m_parked.At(k)->parkedObject == o) return false;
   delete o;
   g_objects[index] = nullptr;
   Object_LinkParents();
@@ -288,11 +291,28 @@ void Object_BuildCollisionPairs() {
 
 void Object_MarkListsDirty(CGameObject* o) { MarkDirty(o); }
 
+void Object_ParkInstance(CObjInstance* inst) {
+  inst->parkedObject = inst->object;
+  if (inst->object) inst->object->m_parked.Append(inst);
+}
+
+void Object_UnparkInstance(CObjInstance* inst) {
+  if (CGameObject* o = inst->parkedObject) {
+    o->m_parkedDirty = true;
+    g_anyDirty = true;
+  }
+  inst->parkedObject = nullptr;
+}
+
 void Object_CompactInstanceLists() {
   if (!g_anyDirty) return;
   g_anyDirty = false;
   for (int32_t i = 0; i < g_count; ++i) {
     CGameObject* o = g_objects[i];
+    if (o && o->m_parkedDirty) {
+      o->m_parkedDirty = false;
+      o->m_parked.RemoveUnless([o](CObjInstance* inst) { return inst->parkedObject == o; });
+    }
     if (!o || !o->m_listsDirty) continue;
     o->m_listsDirty = false;
     o->m_instances.RemoveUnless([o](CObjInstance* inst) { return inst->listedObject == o; });

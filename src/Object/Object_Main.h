@@ -77,6 +77,23 @@ extern ObjectCollisionPair* Object_CollisionPairs;  // managed
 extern int32_t Object_CollisionPairCount;
 void Object_BuildCollisionPairs();
 
+// The deactivated instances' lists of the objects: an instance that
+// enters the running room's deactivated list joins its object's list;
+// leaving it marks that list for compaction.
+void Object_ParkInstance(CObjInstance* inst);
+void Object_UnparkInstance(CObjInstance* inst);
+
+// Calls fn(object) for the object of that index and every object that
+// descends from it as the parents are now, in ascending index; nothing
+// when no object has the index.
+template <class Fn>
+void Object_ForEachInFamily(int32_t index, Fn fn) {
+  if (!Object_Exists(index)) return;
+  const int32_t count = Object_Count();
+  for (int32_t i = 0; i < count; ++i)
+    if (CGameObject* o = Object_Get(i); o && (i == index || o->IsChildOf(index))) fn(o);
+}
+
 // Marks the lists of an object and its ancestors for compaction (an
 // instance left them).
 void Object_MarkListsDirty(CGameObject* object);

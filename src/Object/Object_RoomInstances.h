@@ -28,8 +28,18 @@ class RoomInstances {
   void Detach(CObjInstance* inst);
   CObjInstance* FirstActive() const { return m_activeHead; }
   int32_t ActiveCount() const { return m_activeCount; }
-  void LinkActive(CObjInstance* inst);  // by depth
+  // By depth; the instance's activeKey falls between its neighbours' (the
+  // whole list is numbered afresh when no whole number is left between
+  // them).
+  void LinkActive(CObjInstance* inst);
   void UnlinkActive(CObjInstance* inst);
+  // Puts an instance at the end of the deactivated list and into its
+  // object's list of deactivated instances.
+  void AppendDeactivated(CObjInstance* inst);
+  // Takes an instance out of the deactivated list's count and its object's
+  // list of them: the caller drops it from m_deactivated (in one sweep for
+  // many).
+  static void LeaveDeactivated(CObjInstance* inst);
 
   CObjInstance* m_activeHead = nullptr;
   CObjInstance* m_activeTail = nullptr;

@@ -1,8 +1,11 @@
 #include "Platform/Console.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
+
+#include "Platform/Timing.h"
 
 TConsole dbg_csol;
 TConsole rel_csol;
@@ -73,4 +76,90 @@ bool TConsole::SetFile(const char* path) {
 void TConsole::SetCapture(std::string* sink) {
   std::lock_guard<std::mutex> guard(m_lock);
   m_capture = sink;
+}
+
+namespace {
+
+std::atomic<int64_t (*)()> g_lineClock{nullptr};
+
+int64_t LineNow() {
+  int64_t (*clock)() = g_lineClock.load();
+  return clock ? clock() : Timing_Time();
+}
+
+// Every bounded line of the process; never destroyed, so lines that are
+// static objects may go at exit in any order.
+struct LineRegistry {
+  std::mutex lock;
+  std::vector<BoundedLine*> lines;
+};
+LineRegistry& Registry() {
+  static LineRegistry* registry = new LineRegistry;
+  return *registry;
+}
+
+}  // namespace
+
+BoundedLine::BoundedLine(TConsole* console, const char* label) : m_console(console), m_label(label) {
+  LineRegistry& r = Registry();
+  std::lock_guard<std::mutex> guard(r.lock);
+  r.lines.push_back(this);
+}
+
+BoundedLine::~BoundedLine() {
+  LineRegistry& r = Registry();
+  std::lock_guard<std::mutex> guard(r.lock);
+  r.lines.erase(std::remove(r.lines.begin(), r.lines.end(), this), r.lines.end());
+}
+
+void BoundedLine::Output(const char* fmt, ...) {
+  const int64_t now = LineNow();
+  int64_t held = 0;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_written >= kFreeLines && now - m_last < kInterval) {
+      ++m_held;
+      return;
+    }
+    ++m_written;
+    m_last = now;
+    held = m_held;
+    m_held = 0;
+  }
+  va_list args;
+  va_start(args, fmt);
+  m_console->OutputV(fmt, args);
+  va_end(args);
+  if (held > 0) m_console->Output("(%lld more lines like it were left out)\n", static_cast<long long>(held));
+}
+
+int64_t BoundedLine::Held() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_held;
+}
+
+void Console_ReportDroppedLines() {
+  LineRegistry& r = Registry();
+  std::lock_guard<std::mutex> guard(r.lock);
+  for (BoundedLine* line : r.lines) {
+    int64_t held = 0;
+    {
+      std::lock_guard<std::mutex> lineGuard(line->m_lock);
+      held = line->m_held;
+      line->m_held = 0;
+    }
+    if (held > 0)
+      line->m_console->Output("(%lld lines like \"%s\" were left out)\n", static_cast<long long>(held), line->m_label);
+  }
+}
+
+void Console_SetLineClock(int64_t (*clock)()) { g_lineClock.store(clock); }
+
+void Console_ForgetBoundedLines() {
+  LineRegistry& r = Registry();
+  std::lock_guard<std::mutex> guard(r.lock);
+  for (BoundedLine* line : r.lines) {
+    std::lock_guard<std::mutex> lineGuard(line->m_lock);
+    line->m_written = line->m_held = line->m_last = 0;
+  }
 }

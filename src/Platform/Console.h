@@ -4,6 +4,7 @@
 // and errors). Both print to standard output; each can also append to a file
 // ("-debugoutput" and "-output").
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -47,3 +48,42 @@ void Console_SetOutputHook(ConsoleOutputHook hook);
 
 extern TConsole dbg_csol;  // debug console
 extern TConsole rel_csol;  // user console
+
+// A line that a network peer can cause as often as it likes (a connect, a
+// reset, a bad packet, an unknown debugger command). The counts are the
+// process's: a peer that reconnects gets no fresh lines. The first
+// kFreeLines of each kind are written; after them at most one a second,
+// followed by "(N more lines like it were left out)". The held counts of
+// every kind are written by Console_ReportDroppedLines (the network's
+// shutdown calls it), so no dropped line goes unmentioned.
+class BoundedLine {
+ public:
+  static constexpr int kFreeLines = 10;
+  static constexpr int64_t kInterval = 1000000;  // microseconds
+  // The console it writes to; the label names the kind in the report.
+  BoundedLine(TConsole* console, const char* label);
+  BoundedLine(const BoundedLine&) = delete;
+  BoundedLine& operator=(const BoundedLine&) = delete;
+  ~BoundedLine();
+  void Output(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  // Lines left out since the last one written.
+  int64_t Held();
+
+ private:
+  friend void Console_ReportDroppedLines();
+  friend void Console_ForgetBoundedLines();
+  TConsole* m_console;
+  const char* m_label;
+  std::mutex m_lock;
+  int64_t m_written = 0;
+  int64_t m_held = 0;
+  int64_t m_last = 0;  // when the last line was written
+};
+// Writes "(N lines like \"<label>\" were left out)" for each kind holding
+// any, and starts their counts of held lines again.
+void Console_ReportDroppedLines();
+// Tests: the clock the bounded lines read (null: Timing_Time), and a fresh
+// start of every count, as in a new process.
+void Console_SetLineClock(int64_t (*clock)());
+void Console_ForgetBoundedLines();
+

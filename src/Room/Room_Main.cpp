@@ -126,7 +126,10 @@ void Grow(int32_t count) {
 void Park(CGameRoom* room) {
   Room_ReleaseInstances(room, [](CObjInstance* i) { return i->removed; });
   for (CObjInstance* i = room->FirstActive(); i; i = i->next) Instance_Unregister(i);
-  for (int32_t k = 0; k < room->m_deactivated.Count(); ++k) Instance_Unregister(room->m_deactivated.At(k));
+  for (int32_t k = 0; k < room->m_deactivated.Count(); ++k) {
+    Instance_Unregister(room->m_deactivated.At(k));
+    Object_UnparkInstance(room->m_deactivated.At(k));  // it stays in the room's own list
+  }
   Object_CompactInstanceLists();
 }
 void Unpark(CGameRoom* room) {
@@ -137,6 +140,7 @@ void Unpark(CGameRoom* room) {
   for (int32_t k = 0; k < room->m_deactivated.Count(); ++k) {
     CObjInstance* i = room->m_deactivated.At(k);
     Instance_Table().Insert(i->id, i);
+    Object_ParkInstance(i);
   }
 }
 
@@ -364,6 +368,11 @@ bool UpdateActiveLists() {
         CObjInstance* i = room->m_changed.At(k);
         i->changeQueued = false;
         if (!i->listedObject && !i->inDeactivatedList && i->object) i->object->AddInstance(i);
+        // A deactivated one waits in its new object's list of them.
+        if (i->inDeactivatedList && i->parkedObject != i->object) {
+          Object_UnparkInstance(i);
+          Object_ParkInstance(i);
+        }
       }
       room->m_changed.Clear();
     }
@@ -388,12 +397,11 @@ bool UpdateActiveLists() {
         i->activationQueued = false;
         if (i->deactivated && i->inActiveList) {
           room->UnlinkActive(i);
-          room->m_deactivated.Append(i);
-          i->inDeactivatedList = true;
+          room->AppendDeactivated(i);
           if (i->listedObject) Object_MarkListsDirty(i->listedObject);
           i->listedObject = nullptr;
         } else if (!i->deactivated && i->inDeactivatedList) {
-          i->inDeactivatedList = false;
+          RoomInstances::LeaveDeactivated(i);
           leftDeactivated = true;
           room->LinkActive(i);
           if (i->object) i->object->AddInstance(i);

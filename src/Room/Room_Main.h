@@ -94,7 +94,7 @@ void Room_ReleaseInstances(CGameRoom* room, Drop drop) {
   for (int32_t k = 0; k < doomed.Count(); ++k) {
     CObjInstance* i = doomed.At(k);
     if (i->inDeactivatedList) {
-      i->inDeactivatedList = false;
+      RoomInstances::LeaveDeactivated(i);
       anyDeactivated = true;
     }
   }

@@ -597,8 +597,7 @@ void Apply(SavedGame& g) {
       i->depth = float(k);
       room->LinkActive(i);
     } else {
-      i->inDeactivatedList = true;
-      room->m_deactivated.Append(i);
+      room->AppendDeactivated(i);
     }
   }
   for (size_t k = 0; k < made.size(); ++k) made[k]->depth = g.instances[k].depth;

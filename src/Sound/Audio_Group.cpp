@@ -158,7 +158,7 @@ bool AudioGroup_StartLoad(int32_t group) {
   char name[128];
   std::snprintf(name, sizeof name, "audiogroup%d.dat", group);
   size_t size = 0;
-  uint8_t* image = LoadSave_ReadBundleFile(name, &size);
+  uint8_t* image = LoadSave_ReadBundleFile(name, &size, LOADSAVE_READ_MOST);  // the game's own sound data
   if (!image) {
     dbg_csol.Output("Failed to load %s\n", name);
     return false;

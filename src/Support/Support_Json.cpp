@@ -14,6 +14,7 @@
 #include "Value/Value_Main.h"
 #include "Value/Value_Rules.h"
 #include "Value/Value_Text.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Support/Support_Data_Structures_List.h"
 #include "Support/Support_Data_Structures_Map.h"
@@ -68,10 +69,6 @@ json_object* ListToArray(const CDS_List* list, int32_t handle, Path* path) {
   path->pop_back();
   return a;
 }
-
-// Structures and arrays nested deeper than this are written as null: the
-// encoder, the library's printer and its release all recurse per level.
-constexpr int JSON_MAX_DEPTH = 512;
 
 json_object* FromValueAt(const ScriptValue* v, Path* path);
 
@@ -230,8 +227,70 @@ int32_t JSON_ListFromArray(json_object* array) {
   return handle;
 }
 
-json_object* JSON_ParseObject(const char* text) {
-  json_object* o = json_tokener_parse(text);
+JsonRefusal JSON_CheckBounds(const char* text, size_t length) {
+  if (length > JSON_MAX_TEXT) return JsonRefusal::TooLong;
+  // A lexical pass, no parse: brackets outside strings give the depth, and
+  // separators and containers the number of elements.
+  int depth = 0;
+  int64_t elements = 0;
+  bool inString = false;
+  for (size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    switch (c) {
+      case '"': inString = true; break;
+      case '[': case '{':
+        if (++depth > JSON_MAX_DECODE_DEPTH) return JsonRefusal::TooDeep;
+        if (++elements > JSON_MAX_ELEMENTS) return JsonRefusal::TooMany;
+        break;
+      case ']': case '}': --depth; break;
+      case ',':
+        if (++elements > JSON_MAX_ELEMENTS) return JsonRefusal::TooMany;
+        break;
+      default: break;
+    }
+  }
+  return JsonRefusal::None;
+}
+
+static_assert(JSON_MAX_TEXT == 33554432 && JSON_MAX_DECODE_DEPTH == 514 && JSON_MAX_ELEMENTS == 1000000,
+              "the refusal texts name the bounds");
+
+const char* JSON_RefusalText(JsonRefusal why) {
+  switch (why) {
+    case JsonRefusal::TooLong: return "it is longer than 33554432 bytes";
+    case JsonRefusal::TooDeep: return "it is nested deeper than 514 levels";
+    case JsonRefusal::TooMany: return "it holds more than 1000000 elements";
+    case JsonRefusal::None: break;
+  }
+  return "";
+}
+
+json_object* JSON_ParseObject(const char* text, JsonRefusal* refused) {
+  if (refused) *refused = JsonRefusal::None;
+  if (!text) return nullptr;
+  const size_t length = std::strlen(text);
+  if (const JsonRefusal why = JSON_CheckBounds(text, length); why != JsonRefusal::None) {
+    dbg_csol.Output("JSON text refused: %s\n", JSON_RefusalText(why));
+    if (refused) *refused = why;
+    return nullptr;
+  }
+  // The library's own default depth (32) is far below what the encoder
+  // writes; the bounds pass above has already held the depth.
+  json_tokener* tok = json_tokener_new_ex(JSON_MAX_DECODE_DEPTH + 1);
+  if (!tok) return nullptr;
+  json_object* o = json_tokener_parse_ex(tok, text, -1);  // to the terminator, as json_tokener_parse reads
+  // Like json_tokener_parse: a text that stops inside a value, or goes on
+  // after it, is not one object.
+  if (json_tokener_get_error(tok) != json_tokener_success) {
+    json_object_put(o);
+    o = nullptr;
+  }
+  json_tokener_free(tok);
   if (o && !json_object_is_type(o, json_type_object)) {
     json_object_put(o);
     return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // JSON over json-c: data-structure maps to JSON text and back. Nested maps
 // and lists travel as values carrying the nesting marks.
+#include <cstddef>
 #include <cstdint>
 
 struct json_object;
@@ -27,6 +28,28 @@ int32_t JSON_DecodeIntoMap(const char* text, int32_t map);
 int32_t JSON_MapFromObject(json_object* object);
 int32_t JSON_ListFromArray(json_object* array);
 
+// Structures and arrays nested deeper than this below the map being encoded
+// are written as null: the encoder, the library's printer and its release
+// all recurse per level.
+constexpr int JSON_MAX_DEPTH = 512;
+// What a text to decode may be: the encoder's depth plus the top object and
+// the object json_decode wraps a bare array in; at most 32 MiB long; at most
+// a million elements (array elements, object members and containers,
+// counted by their separators and brackets). A game's own data stays far
+// below; a larger text, such as a hostile web response, would cost many
+// gigabytes and seconds to parse and turn into maps.
+constexpr int JSON_MAX_DECODE_DEPTH = JSON_MAX_DEPTH + 2;
+constexpr size_t JSON_MAX_TEXT = size_t{32} << 20;
+constexpr int64_t JSON_MAX_ELEMENTS = 1000000;
+
+enum class JsonRefusal { None, TooLong, TooDeep, TooMany };
+// Whether a text of length bytes lies within the bounds above (a lexical
+// pass, no parse).
+JsonRefusal JSON_CheckBounds(const char* text, size_t length);
+// The reason as the refusal line gives it ("it is nested deeper than ...").
+const char* JSON_RefusalText(JsonRefusal why);
+
 // The json-c object of a text when it is a JSON object; null otherwise
-// (the caller puts it).
-json_object* JSON_ParseObject(const char* text);
+// (the caller puts it). A text outside the bounds is not parsed: it is
+// logged "JSON text refused: <reason>" and *refused says why.
+json_object* JSON_ParseObject(const char* text, JsonRefusal* refused = nullptr);

@@ -164,6 +164,25 @@ TEST_F(RequestTest, UnknownCommandsWriteABoundedNumberOfLines) {
   Exchange(Packet(5));
   EXPECT_EQ(count(output, "unknown command 5\n"), 11u);
   EXPECT_NE(output.find("unknown command 5\n(991 more lines like it were left out)\n"), std::string::npos) << output;
+  // Packets too short for their header, and a peer that reconnects: the
+  // counts are the process's, so the new connection gets no fresh lines.
+  Buffer_Standard reply(16, BUFFER_GROW, 1);
+  const uint8_t shortPacket[8] = {};
+  for (int i = 0; i < 1000; ++i) {
+    if (i == 500) {
+      Debug_SetConnected(true);
+      Debug_SetConnected(false);
+    }
+    ProcessDebugPacket(nullptr, &reply, shortPacket, 8);
+  }
+  Exchange(Packet(5));
+  EXPECT_EQ(count(debug, "ProcessDebugPacket: packet of 8 bytes ignored\n"), 10u);
+  EXPECT_EQ(count(output, "unknown command 5\n"), 11u);
+  debug.clear();
+  Console_ReportDroppedLines();
+  EXPECT_NE(debug.find("(990 lines like \"ProcessDebugPacket: packet of %d bytes ignored\" were left out)\n"),
+            std::string::npos)
+      << debug;
   Debug_SetClock(nullptr);
 }
 
@@ -360,7 +379,7 @@ TEST_F(RequestTest, BufferWindowsOfAKilobyte) {
     EXPECT_EQ(r.U32(), c.offset);
     EXPECT_EQ(r.U32(), c.length);
     EXPECT_EQ(r.Left(), c.length);
-    if (c.offset == 2048) EXPECT_EQ(r.Bytes()[r.At()], 0x5A);
+    if (c.offset == 2048) { EXPECT_EQ(r.Bytes()[r.At()], 0x5A); }
   }
   Reply missing = Exchange(Packet(15).S32(1).S32(77).U32(0));
   missing.U32(), missing.U32();

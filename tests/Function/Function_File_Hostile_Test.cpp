@@ -12,6 +12,10 @@
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_FileTestSupport.h"
 #include "Function/Function_Ini.h"
+#include "Base/IniFile.h"
+#include "Buffer/Buffer_Class.h"
+#include "IO/LoadSave.h"
+#include "Platform/Console.h"
 
 namespace {
 
@@ -118,6 +122,58 @@ TEST_F(HostileNames, SpecialFilesAreNotOpened) {
     Run("file_open_read", {n});
     Run("file_close");
   }
+}
+
+// Files larger than their reader takes are refused by their size before a
+// byte is read (sparse files: they cost no disk and no time to make, but
+// reading them would cost their whole size), each with a line naming the
+// file; a name that leads to a device is refused like a FIFO.
+TEST_F(HostileNames, FilesTooLargeAreRefusedUnread) {
+  std::string log;
+  dbg_csol.SetCapture(&log);
+  auto sparse = [&](const char* name, uint64_t size) {
+    const std::string path = box.save + "/" + name;
+    Sandbox::Write(path, "");
+    fs::resize_file(path, size);
+  };
+  sparse("buffer_past.bin", uint64_t(BUFFER_MAX_SIZE) + 1);
+  sparse("two_gb.bin", (uint64_t{2} << 30) + 10);
+  sparse("three_gib.bin", uint64_t{3} << 30);
+  sparse("text_past.txt", LOADSAVE_READ_LIMIT + 1);
+  sparse("settings_past.ini", INI_SIZE_LIMIT + 1);
+  fs::create_symlink("/dev/zero", box.save + "/zero");
+  sparse("buffer_fits.bin", 1 << 20);
+
+  for (const char* n : {"buffer_past.bin", "two_gb.bin", "three_gib.bin", "zero"}) {
+    log.clear();
+    EXPECT_EQ(Number("buffer_load", {n}), -1) << n;
+    const double b = Number("buffer_create", {4, 1, 1});
+    Run("buffer_load_ext", {b, n, 0});
+    EXPECT_EQ(Number("buffer_get_size", {b}), 4) << n;  // left as it was
+    Run("buffer_delete", {b});
+    if (std::string(n) != "zero") {
+      EXPECT_NE(log.find("File too large to read: " + box.save + "/" + n), std::string::npos) << log;
+    }
+  }
+  const double fits = Number("buffer_load", {"buffer_fits.bin"});
+  ASSERT_GE(fits, 0);
+  EXPECT_EQ(Number("buffer_get_size", {fits}), 1 << 20);
+
+  for (const char* n : {"text_past.txt", "zero"}) {
+    log.clear();
+    EXPECT_EQ(Number("file_text_open_read", {n}), -1) << n;
+    EXPECT_LT(Number("file_bin_open", {n, 0}), 0) << n;
+    if (std::string(n) != "zero") {
+      EXPECT_NE(log.find("File too large to read: " + box.save + "/" + n), std::string::npos) << log;
+    }
+  }
+
+  log.clear();
+  Run("ini_open", {"settings_past.ini"});
+  EXPECT_EQ(Text("ini_read_string", {"s", "k", "none"}), "none");
+  Run("ini_close");
+  EXPECT_NE(log.find("Ini file too large: settings_past.ini"), std::string::npos) << log;
+  dbg_csol.SetCapture(nullptr);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "Function/Function_FileTestSupport.h"
+#include "Platform/Console.h"
+#include "Support/Support_Json.h"
 #include "Support/Support_Data_Structures_List.h"
 #include "Support/Support_Data_Structures_Map.h"
 
@@ -197,6 +200,105 @@ TEST_F(Json, DecodeIntoAnExistingMapAddsOnlyNewKeys) {
   EXPECT_EQ(JSON_DecodeIntoMap("not json", -1), -1);
   int32_t fresh = JSON_DecodeIntoMap(R"({"a": "b"})", -1);
   EXPECT_STREQ(Member(fresh, "a")->str, "b");
+}
+
+// Maps nested depth levels below the top one: each holds "in", the next.
+int32_t NestedMaps(int depth) {
+  const int32_t top = DsMap_Create();
+  int32_t at = top;
+  for (int i = 0; i < depth; ++i) {
+    const int32_t inner = DsMap_Create();
+    ScriptValue k = Value_MakeUndefined(), v = Value_MakeReal(inner);
+    Value_SetString(&k, "in");
+    v.kind |= DS_MARK_MAP;
+    DsMap_Get(at)->Add(&k, &v);
+    ReleaseValue(&k);
+    at = inner;
+  }
+  return top;
+}
+
+// How many maps deep "in" leads from the map.
+int DepthOf(int32_t map) {
+  int depth = 0;
+  for (;;) {
+    ScriptValue k = Value_MakeUndefined();
+    Value_SetString(&k, "in");
+    DsMapEntry* e = DsMap_Get(map) ? DsMap_Get(map)->Find(&k) : nullptr;
+    ReleaseValue(&k);
+    if (!e || !(e->value.kind & DS_MARK_MAP)) return depth;
+    map = static_cast<int32_t>(e->value.real);
+    ++depth;
+  }
+}
+
+// Whatever the encoder writes decodes again, to its full depth (json-c's own
+// default stops at 32 levels).
+TEST_F(Json, DecodeReadsEveryDepthTheEncoderWrites) {
+  for (int depth : {31, 32, 40, 200, JSON_MAX_DEPTH, JSON_MAX_DEPTH + 40}) {
+    const std::string text = Text("json_encode", {NestedMaps(depth)});
+    const int32_t back = Decode(text.c_str());
+    ASSERT_GE(back, 0) << depth;
+    EXPECT_EQ(DepthOf(back), std::min(depth, JSON_MAX_DEPTH)) << depth;
+    // The secure map load reads through the same parse.
+    const int32_t loaded = JSON_DecodeIntoMap(text.c_str(), -1);
+    ASSERT_GE(loaded, 0) << depth;
+    EXPECT_EQ(DepthOf(loaded), std::min(depth, JSON_MAX_DEPTH)) << depth;
+    DS_FreeAll();
+  }
+}
+
+// Texts too deep, too long or with too many elements are refused before
+// they are parsed, with -1 and one line that says why; a text just inside
+// each bound decodes.
+TEST_F(Json, DecodeRefusesTextsBeyondItsBounds) {
+  std::string log;
+  dbg_csol.SetCapture(&log);
+  auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  auto objects = [](int levels) {
+    std::string t;
+    for (int i = 0; i < levels; ++i) t += "{\"a\":";
+    return t + "0" + std::string(levels, '}');
+  };
+  auto elements = [](int64_t n) {
+    std::string t = "[0";
+    for (int64_t i = 1; i < n; ++i) t += ",0";
+    return t + "]";
+  };
+  auto keys = [](int64_t n) {
+    std::string t = "{";
+    for (int64_t i = 0; i < n; ++i) t += (i ? ",\"" : "\"") + std::to_string(i) + "\":0";
+    return t + "}";
+  };
+  const std::string longText = "{\"s\":\"" + std::string(JSON_MAX_TEXT, 'a') + "\"}";
+  struct Row {
+    const char* what;
+    std::string text;
+    const char* reason;  // null: it decodes
+  } rows[] = {
+      {"an array at the decode depth", nested(JSON_MAX_DECODE_DEPTH - 1), nullptr},
+      {"an array past it", nested(JSON_MAX_DECODE_DEPTH), "is nested deeper than 514 levels"},
+      {"objects far past it", objects(100000), "is nested deeper than 514 levels"},
+      {"the most elements", elements(JSON_MAX_ELEMENTS - 1), nullptr},
+      {"a million and more elements", elements(JSON_MAX_ELEMENTS + 1), "holds more than 1000000 elements"},
+      {"a million and more keys", keys(JSON_MAX_ELEMENTS + 1), "holds more than 1000000 elements"},
+      {"a text past the length", longText, "is longer than 33554432 bytes"},
+      {"brackets inside a string are text", "{\"s\":\"" + std::string(2000, '[') + "\\\"]\"}", nullptr},
+  };
+  for (const Row& row : rows) {
+    log.clear();
+    const int32_t m = Decode(row.text.c_str());
+    if (!row.reason) {
+      EXPECT_GE(m, 0) << row.what;
+      EXPECT_EQ(log.find("refused"), std::string::npos) << row.what << ": " << log;
+    } else {
+      EXPECT_EQ(m, -1) << row.what;
+      EXPECT_EQ(log, std::string("JSON text refused: it ") + row.reason + "\n") << row.what;
+      EXPECT_EQ(JSON_DecodeIntoMap(row.text.c_str(), -1), -1) << row.what;
+    }
+    DS_FreeAll();
+  }
+  dbg_csol.SetCapture(nullptr);
 }
 
 }  // namespace

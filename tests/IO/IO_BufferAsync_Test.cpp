@@ -36,8 +36,8 @@ uint8_t* Copy(const std::string& bytes, size_t* size) {
 const BufferFileSystem kMemoryFiles = {
     [](const char* n) { return g_saveArea.count(n) > 0; },
     [](const char* n) { return g_gameFolder.count(n) > 0; },
-    [](const char* n, size_t* size) { return Copy(g_saveArea.at(n), size); },
-    [](const char* n, size_t* size) { return Copy(g_gameFolder.at(n), size); },
+    [](const char* n, size_t* size, uint64_t) { return Copy(g_saveArea.at(n), size); },
+    [](const char* n, size_t* size, uint64_t) { return Copy(g_gameFolder.at(n), size); },
     [](const char* n, const void* data, size_t size) {
       g_writes.push_back(n);
       g_saveArea[n] = std::string(static_cast<const char*>(data), size);

@@ -1,5 +1,7 @@
 #include "IO/IO_HttpServer.h"
 
+#include <cerrno>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -22,13 +24,14 @@ const char* Reason(int status) {
   }
 }
 
-void SendAll(int fd, const std::string& bytes) {
+bool SendAll(int fd, const std::string& bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {
     const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return;
+    if (n <= 0) return false;
     sent += static_cast<size_t>(n);
   }
+  return true;
 }
 }  // namespace
 
@@ -158,7 +161,7 @@ void HttpTestServer::Serve(int fd) {
         out += "Content-Length: " + std::to_string(total) + "\r\n";
       }
       out += "Connection: close\r\n\r\n" + reply.body;
-      if (reply.pieces.empty()) uncount();
+      if (reply.pieces.empty() && reply.endless.empty()) uncount();
       SendAll(fd, out);
       for (size_t i = 0; i < reply.pieces.size(); ++i) {
         const auto& piece = reply.pieces[i];
@@ -167,6 +170,20 @@ void HttpTestServer::Serve(int fd) {
         wait.unlock();
         if (i + 1 == reply.pieces.size()) uncount();
         SendAll(fd, piece.second);
+      }
+      // Never blocked in a send: the stop is looked at between pieces, and
+      // a client that stops reading only stops the pieces.
+      while (!reply.endless.empty() && !m_stop) {
+        std::unique_lock<std::mutex> wait(m_mutex);
+        if (m_wake.wait_for(wait, std::chrono::milliseconds(reply.everyMs), [this] { return m_stop.load(); })) break;
+        wait.unlock();
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, 20) <= 0) continue;
+        if (p.revents & (POLLERR | POLLHUP)) break;
+        const ssize_t n = send(fd, reply.endless.data(), reply.endless.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+        if (n <= 0) break;
+        endlessSent += n;
       }
     }
   }

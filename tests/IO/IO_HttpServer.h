@@ -29,6 +29,11 @@ struct HttpTestReply {
   std::vector<std::pair<int, std::string>> pieces;  // after body: (wait ms, bytes)
   bool hold = false;                               // wait for Release() before answering
   std::string rawLength;                           // a Content-Length to claim instead
+  // After everything above, endless is sent again and again, everyMs apart
+  // (0: as fast as the client takes it), until the client goes away or the
+  // server stops: a trickle or a flood that never ends.
+  std::string endless;
+  int everyMs = 0;
 };
 
 class HttpTestServer {
@@ -46,6 +51,7 @@ class HttpTestServer {
   int port = 0;
   std::atomic<int> open{0};     // connections being served
   std::atomic<int> maxOpen{0};  // the most at once
+  std::atomic<long long> endlessSent{0};  // bytes of endless replies sent
 
  private:
   void Accept();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "Function/Function_TestSupport.h"
 #include "IO/IO_HttpServer.h"
 #include "IO/IO_Sandbox.h"
+#include "Platform/Console.h"
 #include "Platform/Timing.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_ImageFiles.h"
@@ -408,6 +410,97 @@ TEST_F(HttpClient, ImagesFromWebAddresses) {
   EXPECT_EQ(g->map.at("http_status"), "404");
   ASSERT_TRUE(find(gone, "/junk.png"));
   EXPECT_EQ(Real("sprite_get_number", {gone}), 0);  // neither a 404 nor junk makes frames
+}
+
+// Servers that never stop sending, slowly or steadily, end with status -1
+// and give their slots back: eight trickling servers (a few bytes a second,
+// never silent, so the silence time-out never fires) and a ninth request
+// behind them that must still be answered, then servers that send quickly
+// for ever (the whole-transfer deadline). The limits are small here; the
+// defaults are the same kind of bound.
+TEST_F(HttpClient, SlowAndEndlessServersEndAndFreeTheirSlots) {
+  HttpTestServer server([](const HttpTestRequest& q) {
+    HttpTestReply r;
+    r.contentLength = false;
+    if (q.path.rfind("/trickle", 0) == 0) {
+      r.endless = "x";
+      r.everyMs = 200;
+    } else if (q.path.rfind("/steady", 0) == 0) {
+      r.endless = std::string(4096, 's');
+      r.everyMs = 50;
+    } else {
+      r.body = "fast";
+      r.contentLength = true;
+    }
+    return r;
+  });
+  LoadSave_HttpSetTimeouts(5000, 60000);
+  LoadSave_HttpSetLimits(HTTP_MAX_HELD, 1024, 1, 3000);
+  std::vector<double> slow;
+  for (int i = 0; i < HTTP_MAX_RUNNING; ++i)
+    slow.push_back(Call("http_get", {Text(server.Url("/trickle" + std::to_string(i)))}).real);
+  const double fast = Call("http_get", {Text(server.Url("/fast"))}).real;
+  EXPECT_EQ(LoadSave_HttpWaitingCount(), 1);
+  // Generous: the verdict is the statuses, never the time they took.
+  ASSERT_TRUE(Pump([&] { return Final(fast) != nullptr; }, 60000));
+  EXPECT_EQ(Final(fast)->map.at("result"), "fast");
+  for (double id : slow) {
+    const Seen* s = Await(id);
+    ASSERT_TRUE(s) << id;
+    EXPECT_EQ(s->map.at("status"), "-1") << id;
+  }
+  // Fast enough for the speed bound, but without end: the deadline.
+  const double steady = Call("http_get", {Text(server.Url("/steady"))}).real;
+  ASSERT_TRUE(Pump([&] { return Final(steady) != nullptr; }, 60000));
+  EXPECT_EQ(Final(steady)->map.at("status"), "-1");
+  EXPECT_EQ(LoadSave_HttpRunningCount(), 0);
+}
+
+// Eight servers flooding endless bodies at once: the bodies together never
+// hold more than the bound (counted in bytes at every step), the request
+// whose body would pass it fails with a line saying so, and a request after
+// them is answered.
+TEST_F(HttpClient, BodiesTogetherStayWithinTheirBound) {
+  HttpTestServer server([](const HttpTestRequest& q) {
+    HttpTestReply r;
+    if (q.path.rfind("/flood", 0) == 0) {
+      r.contentLength = false;
+      r.endless = std::string(65536, 'f');
+    } else {
+      r.body = "fast";
+    }
+    return r;
+  });
+  std::string log;
+  dbg_csol.SetCapture(&log);
+  constexpr int64_t kHeld = int64_t{4} << 20;
+  LoadSave_HttpSetLimits(kHeld, 0, 60, 120000);
+  std::vector<double> ids;
+  for (int i = 0; i < HTTP_MAX_RUNNING; ++i)
+    ids.push_back(Call("http_get", {Text(server.Url("/flood" + std::to_string(i)))}).real);
+  int64_t most = 0;
+  ASSERT_TRUE(Pump(
+      [&] {
+        most = std::max(most, LoadSave_HttpHeldBytes());
+        if (most > kHeld) return true;
+        for (double id : ids)
+          if (!Final(id)) return false;
+        return true;
+      },
+      120000));
+  EXPECT_LE(most, kHeld);
+  for (double id : ids) {
+    const Seen* s = Final(id);
+    ASSERT_TRUE(s) << id;
+    EXPECT_EQ(s->map.at("status"), "-1") << id;
+  }
+  EXPECT_NE(log.find("HttpError:response bodies together larger than 4194304 bytes"), std::string::npos);
+  EXPECT_GT(server.endlessSent.load(), kHeld);  // the servers did send more than that
+  const double after = Call("http_get", {Text(server.Url("/fast"))}).real;
+  const Seen* a = Await(after);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->map.at("result"), "fast");
+  dbg_csol.SetCapture(nullptr);
 }
 
 }  // namespace

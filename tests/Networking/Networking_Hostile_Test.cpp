@@ -101,4 +101,73 @@ TEST_F(NetHostile, AThousandConnectsThatLeaveAtOnce) {
   EXPECT_EQ(LiveBlocksSinceSetUp(), blocks);
 }
 
+// Floods of connections cannot fill the debug console (or a -debugoutput
+// file): each line a peer can cause is written at most ten times in the
+// process (the clock stands still here, so no later line is due), every line
+// ends its line, and how many were left out is reported when the network
+// shuts down. A peer that comes back is no new peer to the counts.
+size_t CountOf(const std::string& text, const std::string& line) {
+  size_t n = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(NetHostile, ConnectionFloodsWriteABoundedNumberOfLines) {
+  Console_SetLineClock([] { return int64_t{5000000}; });
+  Console_ForgetBoundedLines();
+  debug.clear();
+  // Greeted, then a wrong answer: "ERROR: login failed" each time.
+  constexpr int kWrong = 300;
+  for (int i = 0; i < kWrong; ++i) {
+    Peer peer;
+    ASSERT_TRUE(peer.ConnectTcp(port)) << i;
+    ASSERT_TRUE(PumpUntil([&] { return Net_Available(peer.fd) >= NET_GREETING_SIZE; })) << i;
+    peer.Receive(NET_GREETING_SIZE);
+    peer.Send(std::string(NET_ANSWER_SIZE, 'x'));
+    ASSERT_TRUE(PumpUntil([&] { return peer.ClosedByOther(0); })) << i;
+  }
+  // Connect and reset at once, as fast as the loop goes.
+  for (int i = 0; i < 2000; ++i) {
+    Peer peer;
+    ASSERT_TRUE(peer.ConnectTcp(port)) << i;
+    linger hard{1, 0};
+    setsockopt(peer.fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    peer.Close();
+    if (i % 8 == 0) Network_Poll();
+  }
+  Pump(50);
+  // A raw server: a line when each client comes and one when it goes.
+  int rawPort = 0;
+  const int32_t raw = MakeServer("network_create_server_raw", NET_TYPE_TCP, NET_MAX_CLIENTS, &rawPort);
+  ASSERT_GE(raw, 0);
+  constexpr int kVisits = 300;
+  for (int i = 0; i < kVisits; ++i) {
+    Peer peer;
+    ASSERT_TRUE(peer.ConnectTcp(rawPort)) << i;
+    const size_t comes = EventsOfType(NETWORK_EVENT_CONNECT);
+    ASSERT_TRUE(PumpUntil([&] { return EventsOfType(NETWORK_EVENT_CONNECT) > comes; })) << i;
+    peer.Close();
+    const size_t goes = EventsOfType(NETWORK_EVENT_DISCONNECT);
+    ASSERT_TRUE(PumpUntil([&] { return EventsOfType(NETWORK_EVENT_DISCONNECT) > goes; })) << i;
+  }
+  ExpectGoodClientServed();
+
+  EXPECT_EQ(CountOf(debug, "ERROR: login failed\n"), 10u);
+  EXPECT_LE(CountOf(debug, "send error"), 10u);
+  EXPECT_EQ(CountOf(debug, "send error"), CountOf(debug, "send error\n"));
+  EXPECT_EQ(CountOf(debug, "Connected: 127.0.0.1\n"), 10u);
+  EXPECT_EQ(CountOf(debug, "Disconnected: 127.0.0.1\n"), 10u);
+  size_t lines = CountOf(debug, "\n");
+  EXPECT_LE(lines, 100u) << debug.substr(0, 2000);
+  // The rest is counted, not lost.
+  debug.clear();
+  Network_FreeAll();
+  EXPECT_NE(debug.find("(290 lines like \"ERROR: login failed\" were left out)\n"), std::string::npos) << debug;
+  EXPECT_NE(debug.find("(290 lines like \"Client(%d) Connected: %s\" were left out)\n"), std::string::npos) << debug;
+  EXPECT_NE(debug.find("(290 lines like \"Client(%d) Disconnected: %s\" were left out)\n"), std::string::npos)
+      << debug;
+  Console_SetLineClock(nullptr);
+  Console_ForgetBoundedLines();
+}
+
 }  // namespace

@@ -211,6 +211,7 @@ class NetSlowPeers : public GameRunTest {
   void SetUp() override {
     GameRunTest::SetUp();
     g_net = NetGame{};
+    Console_ForgetBoundedLines();  // each test a process of its own to the line counts
   }
   void TearDown() override {
     GameRunTest::TearDown();

@@ -156,6 +156,7 @@ class NetworkTest : public BuiltinTest {
     BuiltinTest::SetUp();
     dbg_csol.SetEchoToStdout(false);
     dbg_csol.SetCapture(&debug);
+    Console_ForgetBoundedLines();  // each test a process of its own to the line counts
     Networking_Register();
     Network_SetDispatcher(NetRecord);
     NetEvents().clear();
