@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "Code/Code_Function.h"
 #include "Code/Code_Tree.h"
 #include "Code/VM_Internal.h"
 #include "Value/Value_Main.h"
@@ -37,12 +38,72 @@ int32_t SizeAt(const uint8_t* code, int32_t length, int32_t at) {
   return 4 + ((w & 0x40000000u) ? VM_OperandSize[VM_T1(w)] : 0);
 }
 
+}  // namespace
+
+bool VM_BuiltinComputes(int32_t index) {
+  static const char* const kNames[] = {
+      "sqrt",       "sqr",        "floor",       "frac",          "ceil",          "round",         "abs",
+      "sign",       "clamp",      "min",         "max",           "sin",           "cos",           "tan",
+      "arctan",     "arctan2",    "degtorad",    "radtodeg",      "exp",           "ln",            "log2",
+      "log10",      "power",      "point_distance", "point_direction", "lengthdir_x", "lengthdir_y", "dot_product",
+      "string_byte_at", "string_length", "string_ord_at", "ord", "is_real", "is_string",   "is_array",
+  };
+  const BuiltinFunction* entry = index >= 0 && index < 100000 ? Code_Function_Get(index) : nullptr;
+  if (!entry || !entry->routine) return false;
+  for (const char* name : kNames)
+    if (std::strcmp(entry->name, name) == 0) return true;
+  return false;
+}
+
+namespace {
+
+bool ComputingCall(const uint8_t* code, int32_t length, int32_t at) {
+  const uint32_t w = WordAt(code, length, at);
+  if ((w >> 24) != OP_CALL || VM_T1(w) != VT_I || (w & 0xFFFFu) > 8) return false;
+  return VM_BuiltinComputes(static_cast<int32_t>(WordAt(code, length, at + 4)));
+}
+
+// Whether the item an instruction pushed (ending at `after`) is next taken
+// by a call of a built-in that only computes: it is then read in place.
+bool ReadByComputingCall(const uint8_t* code, int32_t length, int32_t after) {
+  int above = 0;  // items pushed above it since
+  for (int32_t at = after, n = 0; at + 4 <= length && n < 64; at += SizeAt(code, length, at), ++n) {
+    const uint32_t w = WordAt(code, length, at);
+    const uint32_t op = w >> 24, t1 = VM_T1(w);
+    const uint32_t ref = (op == OP_PUSH || op == OP_POP) ? WordAt(code, length, at + 4) : 0;
+    const int reference = (op == OP_PUSH || op == OP_POP) && (t1 == VT_V || (op == OP_POP && t1 == VT_I))
+                              ? !(ref & VM_REF_NOINDEX) + !(ref & VM_REF_TARGET_WORD)
+                              : 0;
+    int pops, pushes;
+    switch (op) {
+      case OP_PUSH: pops = reference, pushes = 1; break;
+      case OP_POP: pops = reference + 1, pushes = 0; break;
+      case OP_DUP: pops = 1, pushes = 2; break;
+      case OP_CONV: case OP_NEG: case OP_NOT: pops = 1, pushes = 1; break;
+      case OP_CALL: pops = static_cast<int>(w & 0xFFFFu), pushes = 1; break;
+      case OP_POPZ: pops = 1, pushes = 0; break;
+      case OP_BREAK: pops = 1, pushes = 1; break;
+      case OP_MUL: case OP_DIV: case OP_REM: case OP_MOD: case OP_ADD: case OP_SUB: case OP_AND: case OP_OR:
+      case OP_XOR: case OP_SHL: case OP_SHR: case OP_SLT: case OP_SLE: case OP_SEQ: case OP_SNE: case OP_SGE:
+      case OP_SGT:
+        pops = 2, pushes = 1;
+        break;
+      default: return false;  // a branch or anything that leaves
+    }
+    if (pops > above) return op == OP_CALL && ComputingCall(code, length, at);
+    above += pushes - pops;
+  }
+  return false;
+}
+
 struct Item {
   uint8_t reg;
   uint8_t type;  // VT_V (a real value), VT_D, VT_I, VT_B
   bool constant;
   int32_t k;     // an integer constant's value
   bool index = false;  // an integer the array index check passed: one index, row 0
+  uint8_t lazy = 0;    // VM_ITEM_LOCAL or VM_ITEM_CELL: a variable read in place by a built-in (at `place`)
+  uint8_t place = 0;
 };
 bool IsReal(uint8_t type) { return type == VT_V || type == VT_D; }
 
@@ -152,7 +213,8 @@ class Translator {
       }
       o.d = remap(o.d), o.a = remap(o.a), o.b = remap(o.b);
     }
-    for (VMBlockItem& i : m_items) i.reg = remap(i.reg);
+    for (VMBlockItem& i : m_items)
+      if (i.type < VM_ITEM_LOCAL) i.reg = remap(i.reg);
     const size_t constAt = static_cast<size_t>(depth + 2 + cached);
     std::vector<VMReg> regs(constAt + m_consts.size());
     std::memset(regs.data(), 0, sizeof(VMReg) * regs.size());
@@ -208,7 +270,7 @@ class Translator {
     e.op = -1;
     e.items = static_cast<int32_t>(m_items.size());
     e.count = static_cast<uint16_t>(items.size());
-    for (const Item& i : items) m_items.push_back(VMBlockItem{i.reg, i.type});
+    for (const Item& i : items) m_items.push_back(i.lazy ? VMBlockItem{i.place, i.lazy} : VMBlockItem{i.reg, i.type});
     m_exits.push_back(e);
     return static_cast<int32_t>(m_exits.size() - 1);
   }
@@ -292,6 +354,27 @@ class Translator {
       m_stack[p].reg = static_cast<uint8_t>(p);
     }
   }
+  // An item read in place by a built-in that some other instruction takes
+  // after all: read now, into its register (a real, else stop here with it
+  // as the words hold it).
+  void Force(size_t p) {
+    Item& item = m_stack[p];
+    if (!item.lazy) return;
+    Op(item.lazy == VM_ITEM_LOCAL ? VB_LOADL : VB_LOADC, static_cast<uint8_t>(p), 0, 0, item.place, true);
+    item = Item{static_cast<uint8_t>(p), VT_V, false, 0};
+  }
+  void ForceTop(size_t n) {
+    for (size_t k = 0; k < n && k < m_stack.size(); ++k) Force(m_stack.size() - 1 - k);
+  }
+  // A store into a variable while a built-in's argument waits to read it in
+  // place (a local's slot, or any cell: cells may be one variable by two
+  // names) is not taken.
+  bool ReadInPlace(bool local, int place) const {
+    for (const Item& i : m_stack)
+      if (i.lazy && (local ? i.lazy == VM_ITEM_LOCAL && i.place == place : i.lazy == VM_ITEM_CELL)) return true;
+    return false;
+  }
+
   int Slot(int32_t id) const {
     for (size_t k = 0; k < m_localIds.size(); ++k)
       if (m_localIds[k] == id) return static_cast<int>(k);
@@ -395,6 +478,7 @@ class Translator {
       case OP_XOR: case OP_SHL: case OP_SHR:
         return Binary(op, t1, t2);
       case OP_SLT: case OP_SLE: case OP_SEQ: case OP_SNE: case OP_SGE: case OP_SGT: return Compare(op, t1, t2);
+      case OP_CALL: return Call(w, operand);
       default: return false;
     }
   }
@@ -433,6 +517,15 @@ class Translator {
     if (indexed) {
       Op(index.index ? (local ? VB_ELOADL1 : VB_ELOADC1) : (local ? VB_ELOADL : VB_ELOADC), d, index.reg, 0, place,
          true);
+    } else if (!(local && Cached(place) >= 0) && ReadByComputingCall(m_code, m_length, m_pc + 8)) {
+      // A built-in's argument: read in place by the call (it must exist now,
+      // as the push would find it).
+      Op(local ? VB_CHKL : VB_CHKC, 0, 0, 0, place, true);
+      Item item{d, VT_V, false, 0};
+      item.lazy = local ? VM_ITEM_LOCAL : VM_ITEM_CELL;
+      item.place = static_cast<uint8_t>(place);
+      m_stack.push_back(item);
+      return true;
     } else if (local && Cached(place) >= 0) {
       // A local a region keeps: its register is the item.
       const int c = Cached(place);
@@ -455,7 +548,7 @@ class Translator {
     Item index{};
     const bool indexed = !(ref & VM_REF_NOINDEX);
     if (indexed) {
-      if (add || m_stack.empty() || m_stack.back().type != VT_I) return false;
+      if (m_stack.empty() || m_stack.back().type != VT_I) return false;
       index = m_stack.back();
       m_stack.pop_back();
     }
@@ -468,11 +561,12 @@ class Translator {
       m_stack.pop_back();
     }
     if (m_stack.empty() || m_stack.back().type != t2) return false;
-    const Item value = m_stack.back();
-    m_stack.pop_back();
     bool local;
     const int place = Place(target, id, &local);
-    if (place < 0) return false;
+    if (place < 0 || ReadInPlace(local, place)) return false;
+    Force(m_stack.size() - 1);
+    const Item value = m_stack.back();
+    m_stack.pop_back();
     const int kind = IsReal(value.type) ? 0 : value.type == VT_I ? 1 : 2;  // _R, _I, _B
     const int c = local && !indexed ? Cached(place) : -1;
     if (c >= 0) {
@@ -493,7 +587,8 @@ class Translator {
     }
     if (add) {
       if (value.type != VT_V) return false;
-      Op(local ? VB_ADDL : VB_ADDC, 0, value.reg, 0, place, true);
+      if (indexed) Op(local ? VB_EADDL : VB_EADDC, 0, index.reg, value.reg, place, true);
+      else Op(local ? VB_ADDL : VB_ADDC, 0, value.reg, 0, place, true);
     } else if (indexed) {
       const int base = index.index ? (local ? VB_ESTOREL1_R : VB_ESTOREC1_R) : (local ? VB_ESTOREL_R : VB_ESTOREC_R);
       Op(static_cast<uint8_t>(base + kind), 0, index.reg, value.reg, place, true);
@@ -505,6 +600,7 @@ class Translator {
 
   bool Conv(uint32_t from, uint32_t to) {
     if (m_stack.empty() || m_stack.back().type != from) return false;
+    ForceTop(1);
     Item& item = m_stack.back();
     const uint8_t d = static_cast<uint8_t>(m_stack.size() - 1);
     auto constantResult = [&](uint8_t type, int32_t i, double dv) {
@@ -545,6 +641,7 @@ class Translator {
 
   bool Unary(uint32_t op, uint32_t t1) {
     if (m_stack.empty() || m_stack.back().type != t1) return false;
+    ForceTop(1);
     Item& item = m_stack.back();
     const uint8_t d = static_cast<uint8_t>(m_stack.size() - 1);
     uint8_t code;
@@ -559,6 +656,7 @@ class Translator {
 
   bool Binary(uint32_t op, uint32_t t1, uint32_t t2) {
     if (m_stack.size() < 2) return false;
+    ForceTop(2);
     const Item right = m_stack[m_stack.size() - 1], left = m_stack[m_stack.size() - 2];
     if (right.type != t1 || left.type != t2) return false;
     const uint8_t d = static_cast<uint8_t>(m_stack.size() - 2);
@@ -612,8 +710,36 @@ class Translator {
     return true;
   }
 
+  // A call of a built-in that only computes, on the values its n arguments
+  // hold (the top item the first).
+  bool Call(uint32_t w, const uint8_t* operand) {
+    const int32_t index = VM_Load<int32_t>(operand);
+    const size_t n = w & 0xFFFFu;
+    if (VM_T1(w) != VT_I || n > 8 || n > m_stack.size() || !VM_BuiltinComputes(index)) return false;
+    std::vector<Item> args;
+    for (size_t k = 0; k < n; ++k) {
+      const Item& item = m_stack[m_stack.size() - 1 - k];
+      if (item.type != VT_V) return false;
+      args.push_back(item);
+    }
+    const int32_t call = MakeExit(m_pc, index, args);
+    const int32_t before = Stop();
+    m_stack.resize(m_stack.size() - n);
+    const uint8_t d = Depth();
+    // The stop after the call when its result is no real: that value on top.
+    std::vector<Item> after = m_stack;
+    Item result{d, VT_V, false, 0};
+    result.lazy = VM_ITEM_RESULT;
+    after.push_back(result);
+    m_exits[static_cast<size_t>(call)].op = MakeExit(m_pc + 8, 0, after);
+    m_ops.push_back(VMBlockOp{VB_CALLB, d, 0, 0, call, before});
+    m_stack.push_back(Item{d, VT_V, false, 0});
+    return true;
+  }
+
   bool Compare(uint32_t op, uint32_t t1, uint32_t t2) {
     if (m_stack.size() < 2) return false;
+    ForceTop(2);
     const Item right = m_stack[m_stack.size() - 1], left = m_stack[m_stack.size() - 2];
     if (right.type != t1 || left.type != t2) return false;
     const uint8_t d = static_cast<uint8_t>(m_stack.size() - 2);
@@ -648,7 +774,7 @@ std::vector<bool> Leaders(const uint8_t* code, int32_t length) {
       if (target >= 0 && target < length) leaders[target / 4] = true;
     }
     const int32_t next = at + SizeAt(code, length, at);
-    if (EndsBlock(op) && next < length) leaders[next / 4] = true;
+    if (EndsBlock(op) && !ComputingCall(code, length, at) && next < length) leaders[next / 4] = true;
   }
   return leaders;
 }
@@ -673,7 +799,9 @@ std::vector<int> KeptLocals(const uint8_t* code, int32_t length, int32_t head, i
     if (slot < 0) continue;
     const bool targetWord = (ref & VM_REF_TARGET_WORD) && !(ref & VM_REF_INSTANCE_ID);
     if (targetWord && VM_Imm(w) != TARGET_LOCAL) continue;
-    if (targetWord && (ref & VM_REF_NOINDEX)) whole[static_cast<size_t>(slot)] = 1;
+    // (A built-in's argument is read in place: not kept in a register.)
+    const bool inPlace = op == OP_PUSH && ReadByComputingCall(code, length, at + 8);
+    if (targetWord && (ref & VM_REF_NOINDEX) && !inPlace) whole[static_cast<size_t>(slot)] = 1;
     else element[static_cast<size_t>(slot)] = 1;
   }
   std::vector<int> kept(localIds.size(), -1);

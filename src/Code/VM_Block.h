@@ -32,8 +32,9 @@ struct VMFrame;
   X(ADDL) X(ADDC) \
   /* d = element a of the array in the variable; a real, else stop. */ \
   X(ELOADL) X(ELOADC) \
-  /* element a of the array in the variable = b (as pop stores it). */ \
-  X(ESTOREL_R) X(ESTOREL_I) X(ESTOREL_B) X(ESTOREC_R) X(ESTOREC_I) X(ESTOREC_B) \
+  /* element a of the array in the variable = b (as pop stores it); += b (the */ \
+  /* element must hold a real). */ \
+  X(ESTOREL_R) X(ESTOREL_I) X(ESTOREL_B) X(ESTOREC_R) X(ESTOREC_I) X(ESTOREC_B) X(EADDL) X(EADDC) \
   /* d = a op b on reals (the real pairs of the binary instructions). */ \
   X(ADD_R) X(SUB_R) X(MUL_R) X(DIV_R) X(REM_R) X(MOD_R) X(AND_R) X(OR_R) X(XOR_R) \
   /* d = a op b on 32-bit integers. */ \
@@ -57,6 +58,13 @@ struct VMFrame;
   X(ELOADL1) X(ELOADC1) X(ESTOREL1_R) X(ESTOREL1_I) X(ESTOREL1_B) X(ESTOREC1_R) X(ESTOREC1_I) X(ESTOREC1_B) \
   /* d = a, whatever it holds. */ \
   X(MOV) \
+  /* the variable a built-in reads in place (a local by slot x, or the cell x) */ \
+  /* must exist, else stop. */ \
+  X(CHKL) X(CHKC) \
+  /* d = a built-in that only computes (VM_BuiltinComputes) on the arguments of */ \
+  /* the exit x (its pc the call, its jump the built-in, its op the stop after */ \
+  /* the call for a result that is not a real); y the stop before the call. */ \
+  X(CALLB) \
   /* A region's local kept in register d (x: its place, y: its slot) = a as */ \
   /* pop stores it, or += a; it is written back when the region is left. */ \
   X(RSTORE_R) X(RSTORE_I) X(RSTORE_B) X(RADD) \
@@ -88,11 +96,20 @@ struct VMBlockOp {
   int32_t y;  // the exit (VMBlockExit) where the block stops when this operation cannot go on
 };
 
-// An item the block holds on its stack: the register and the item type.
+// An item the block holds on its stack: the register and the item type;
+// or a variable's value not read yet (a built-in's argument read in place:
+// reg the local's slot or the cell), or a built-in's result that is not a
+// real.
+constexpr uint8_t VM_ITEM_LOCAL = 0x40, VM_ITEM_CELL = 0x41, VM_ITEM_RESULT = 0x42;
 struct VMBlockItem {
   uint8_t reg;
-  uint8_t type;  // VT_V (a real value), VT_D, VT_I or VT_B
+  uint8_t type;  // VT_V (a real value), VT_D, VT_I or VT_B; VM_ITEM_*
 };
+
+// Whether the built-in at index only computes a result from its arguments
+// (math, reading texts): it changes no variable, runs no code, keeps and
+// changes no argument; the blocks call it with arguments read in place.
+bool VM_BuiltinComputes(int32_t index);
 
 // Where the block stops (a stop before an operation, or its end): the items
 // to write on the machine's stack, bottom first, and the offset to go on at

@@ -8,6 +8,7 @@
 #include "Code/Code_Phase_Services.h"
 #include "Code/Code_Tree.h"
 #include "Code/VM_Block.h"
+#include "Code/VM_Call.h"
 #include "Code/VM_Internal.h"
 #include "Variable/Variable_Arguments.h"
 
@@ -20,9 +21,11 @@ inline T* VM_BlockPart(const VMStep* steps, int32_t offset) {
 }
 
 // Writes the exit's items on the machine's stack, bottom first, as the
-// instructions would have pushed them.
+// instructions would have pushed them: registers, values read in place now
+// (locals lv, cells), a built-in's result (moved).
 [[gnu::always_inline]] inline uint8_t* VM_BlockItems(const VMStep* steps, const VMBlock* b, const VMBlockExit* e,
-                                                     const VMReg* r, uint8_t* top) {
+                                                     const VMReg* r, uint8_t* top, const ScriptValue* lv,
+                                                     ScriptValue* const* cells, ScriptValue* result) {
   if (e->count == 0) return top;
   const VMBlockItem* item = VM_BlockPart<VMBlockItem>(steps, b->items) + e->items;
   for (uint16_t k = 0; k < e->count; ++k, ++item) {
@@ -33,6 +36,15 @@ inline T* VM_BlockPart(const VMStep* steps, int32_t offset) {
         *VM_ValueAt(top) = Value_MakeReal(v.d);
         break;
       case VT_D: top -= 8, VM_Store<double>(top, v.d); break;
+      case VM_ITEM_LOCAL: case VM_ITEM_CELL:
+        top -= 16;
+        *VM_ValueAt(top) = Value_MakeReal(0);
+        Value_Copy(VM_ValueAt(top), item->type == VM_ITEM_LOCAL ? &lv[item->reg] : cells[item->reg]);
+        break;
+      case VM_ITEM_RESULT:
+        top -= 16;
+        VM_PutValue(top, result);
+        break;
       default: top -= 8, VM_Store<int32_t>(top, v.i); break;
     }
   }

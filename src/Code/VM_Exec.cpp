@@ -341,6 +341,8 @@ bool VM_ExecLoop(VMFrame* f, ScriptValue* result) {
   VMBlockOp* bops = nullptr;             // the program's operations
   const VMBlockExit* bexits = nullptr;   // and its exits
   uint64_t bdirty = 0;   // a region's locals changed in registers
+  int32_t bstop = 0;     // the exit a block stops at
+  ScriptValue bcallValue = Value_MakeReal(0);  // a built-in's result that is not a real
   bool bregion = false;  // a region runs
 
 #define VM_SYNC() (f->pc = pc, f->instrOffset = instr)
