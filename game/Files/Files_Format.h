@@ -13,6 +13,20 @@ constexpr int64_t kBias3 = 127;
 constexpr int64_t kBias4 = 2047;
 constexpr int64_t kBias5 = 134217727;
 
+// What a field written through the codec can hold, in the field's own
+// units: [lo, hi] for a selector and the factor the writer multiplies the
+// value by before the codec truncates it (a one-byte width takes the low 8
+// bits, the others their bytes, so anything outside comes back as another
+// value).
+struct FieldRange {
+  double lo, hi;
+};
+constexpr FieldRange RangeOf(int selector, double scale = 1) {
+  const double top = selector == 0 || selector == 3 ? 255.0 : selector == 1 || selector == 4 ? 65535.0 : 4294967295.0;
+  const double bias = selector == 3 ? double(kBias3) : selector == 4 ? double(kBias4) : selector == 5 ? double(kBias5) : 0.0;
+  return {-bias / scale, (top - bias) / scale};
+}
+
 // The end byte of a rig-file frame, where the next key would stand.
 constexpr int kFrameEnd = 255;
 
@@ -26,6 +40,8 @@ constexpr int kMotionSelector[27] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3,
 constexpr bool kMotionTimes100[27] = {false, false, false, false, true,  true,  true,  true,  true,
                                       true,  true,  true,  false, false, false, false, false, false,
                                       false, true,  true,  false, true,  false, false, false, false};
+// What value key k can hold.
+constexpr FieldRange MotionRange(int k) { return RangeOf(kMotionSelector[k], kMotionTimes100[k] ? 100 : 1); }
 // The value before reading (setDefPartMotionDataValue); key 3, the draw
 // order, takes the part number instead.
 constexpr double kMotionDefault[27] = {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0,

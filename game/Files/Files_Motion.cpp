@@ -34,6 +34,12 @@ int32_t MotionSlot(int key) {
   return key >= 0 && key < 27 ? kSlots[key] : -1;
 }
 
+int MotionKey(int32_t slot) {
+  for (int key = 0; key < 27; ++key)
+    if (MotionSlot(key) == slot) return key;
+  return -1;
+}
+
 // The list has no count of its own, so a list cut at a line end reads as a
 // shorter whole one: what it must hold is what the game's code plays.
 void CheckPlayedMotions(CObjInstance** self, CObjInstance** other, CObjInstance* rig, const ScriptValue& list) {

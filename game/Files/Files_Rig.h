@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Files/Files_Common.h"
+#include "Files/Files_Format.h"
 #include "Object/Object_InstanceLife.h"
 
 namespace files {
@@ -18,8 +19,17 @@ inline CObjInstance* Holder(const ScriptValue& id) {
   return inst && inst->objectIndex == game::object::objDollData ? inst : nullptr;
 }
 
-// The instance slot of each motion value key 0 to 26.
+// The instance slot of each motion value key 0 to 26, and the key of a
+// motion slot (-1 for another slot).
 int32_t MotionSlot(int key);
+int MotionKey(int32_t slot);
+
+// What the editable fields of the rig files hold (the writers' selectors
+// and factors): a key frame's step (2 bytes) and skip (1 byte), a part's
+// offset rate (4 bytes, times 10000), and each motion value.
+constexpr FieldRange kStepRange = RangeOf(1);
+constexpr FieldRange kSkipRange = RangeOf(0);
+constexpr FieldRange kOffsetRateRange = RangeOf(2, 10000);
 
 // The writers of a rig's files, run in the scope of its rig data holder
 // (saveDollData): the base file with the number of kept parts, the part

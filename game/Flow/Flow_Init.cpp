@@ -2,6 +2,7 @@
 // first values, the three service instances that live for the whole run,
 // and the developer keys while the title shows.
 #include "Files/Files_Common.h"
+#include "Flow/Flow_Stage.h"
 #include "Game_Names.h"
 #include "Run/Run_GameCode.h"
 
@@ -128,7 +129,11 @@ CVX_EVENT(objInit, Step, 0) {
   if (key == vxc_vk_pagedown) {
     Builtin(self, other, vxf_room_goto, room::rmDollEditor);
   } else if (key == vxc_vk_home) {
-    Local file = Builtin(self, other, vxf_get_open_filename, "MapData File|*.dat", "stage.dat");
+    // The prompt opens in the game's stage folder with the game's stage
+    // chosen, so it names the file a newcomer is looking for.
+    Local folder = Add(Add(Global(global::rootDir), "/data/Map/"), flow::kGameStageFolder);
+    Local file = Builtin(self, other, vxf_get_open_filename_ext, "MapData File|*.dat", flow::kGameStageName, folder,
+                         "ステージファイルを開く");
     if (Eq(file, "")) return;
     file = Builtin(self, other, vxf_string_replace_all, file, "\\", "/");
     Local prefix = Builtin(self, other, vxf_string_replace_all, Add(Global(global::rootDir), "/data/Map/"), "\\", "/");

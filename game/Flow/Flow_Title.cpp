@@ -1,5 +1,6 @@
 // The title screen: a fade from black, the title and a pulsing press-start
 // picture, the version line; any key but the developer keys starts the game.
+#include "Flow/Flow_Stage.h"
 #include "Game_Names.h"
 #include "Run/Run_GameCode.h"
 
@@ -17,7 +18,7 @@ CVX_EVENT(objVarnuTitle, Step, 0) {
   SubAssign(Slot(me, instance::Fade), 0.025);
   if (Lt(Slot(me, instance::Fade), 0)) Slot(me, instance::Fade) = 0;
   // 2. The key of the last step starts the game now.
-  if (Gt(Slot(me, instance::Loading), 0.5)) Call(cvx_Script_changeStage, self, other, "TestStage/Area01.dat");
+  if (Gt(Slot(me, instance::Loading), 0.5)) Call(cvx_Script_changeStage, self, other, flow::kGameStage);
   // 3. Any key but Page Down and Home; Escape ends the game, as in play
   // (the way out when the stage cannot be loaded).
   if (Truth(Builtin(self, other, vxf_keyboard_check_pressed, vxc_vk_anykey))) {

@@ -185,6 +185,11 @@ CVX_EVENT(objMotionPartsInfo, Create, 0) {
     if (w.field >= 0) Slot(me, w.field) = id;
     previous = id;
   }
+  // Each value box holds what its motion file can keep.
+  for (auto [field, slot] : kValues) {
+    const files::FieldRange range = files::MotionRange(files::MotionKey(slot));
+    widgets::SetRange(Num(Slot(me, field)), range.lo, range.hi);
+  }
 }
 
 CVX_EVENT(objMotionPartsInfo, Step, 0) {
@@ -223,9 +228,10 @@ CVX_EVENT(objMotionPartsInfo, Step, 0) {
     const bool check = Eq(VarOf(box, vxv_object_index), object::objCheckBox);
     if (Gt(SlotOf(box, instance::isFocus), 0.5)) {
       // A box written only once its text was typed in: a click alone never
-      // rounds a stored value.
-      if (check || Truth(SlotOf(box, instance::Edited)))
-        Elem(Slot(part, slot), at.motion, at.key) = Builtin(self, other, vxf_real, Local(SlotOf(box, instance::Value)));
+      // rounds a stored value; a number its file cannot hold is not taken.
+      const double typed = Num(Builtin(self, other, vxf_real, Local(SlotOf(box, instance::Value))));
+      if (check || (Truth(SlotOf(box, instance::Edited)) && widgets::InRange(static_cast<double>(box.id), typed)))
+        Elem(Slot(part, slot), at.motion, at.key) = typed;
     } else if (Has(Slot(part, slot), at.motion, at.key)) {
       SlotOf(box, instance::Value) = Read(Slot(part, slot), at.motion, at.key);
     }

@@ -79,7 +79,8 @@ CVX_SCRIPT(replacePartsList) {
   TraceAs(self, other, doll, Str(step));
   TraceAs(self, other, doll, Str(target));
   // The two part instances stay at their places and exchange the settings
-  // that follow the holders: the image, the offset rate and the scale flag.
+  // that follow the holders: the image, the offset rate and the scale flag,
+  // and the editor's visibility tick of the part.
   Local dollParts = Slot(doll, instance::PartsList);
   CObjInstance* a = Live(ListAt(self, other, dollParts, index));
   CObjInstance* b = Live(ListAt(self, other, dollParts, target));
@@ -89,7 +90,13 @@ CVX_SCRIPT(replacePartsList) {
       Slot(a, field) = Slot(b, field);
       Slot(b, field) = kept;
     }
+    Local visible = Var(a, vxv_visible);
+    Var(a, vxv_visible) = Var(b, vxv_visible);
+    Var(b, vxv_visible) = visible;
   }
+  // The motion files number parts by position: the rig's save writes every
+  // motion again.
+  Slot(data, instance::PartOrderChanged) = 1;
   // The delete marks follow their parts: the rows stay, their marks change places.
   for (With w(self, other, object::objPartsList); w; w.Next()) {
     Local rows = Slot(*self, instance::PartInfoButton);

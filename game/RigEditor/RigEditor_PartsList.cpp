@@ -26,6 +26,7 @@ CVX_SCRIPT(createPartsInfoButton) {
   SlotOf(row, instance::NumberLabel) = widgets::CreateLabel(self, other, row, 55, cursor, "No. --");
   widgets::CreateLabel(self, other, row, 100, cursor, "相対レート:");
   SlotOf(row, instance::OffsetRateBox) = Make(self, other, object::objInputBox, row, 160, cursor, 50);
+  widgets::SetRange(Num(SlotOf(row, instance::OffsetRateBox)), files::kOffsetRateRange.lo, files::kOffsetRateRange.hi);
   cursor += 16;
   widgets::CreateLabel(self, other, row, 55, cursor, "親No. :");
   SlotOf(row, instance::ParentNumBox) = Make(self, other, object::objInputBox, row, 100, cursor, 20);

@@ -1,7 +1,7 @@
 // The rig editor's controller: its set-up when rmDollEditor starts (the two
 // rig prompts, the per-rig selection, the camera's target, the clipboard and
 // the four windows) and what it frees when the room ends.
-#include "Files/Files_Common.h"
+#include "Files/Files_Rig.h"
 #include "RigEditor/RigEditor.h"
 
 using namespace cvx;
@@ -90,6 +90,9 @@ CVX_EVENT(objDollEditor, Create, 0) {
   Slot(me, instance::KeyFrameValLabel) = widgets::CreateLabel(self, other, info, 70, cursor, "0");
   widgets::CreateLabel(self, other, info, 100, cursor, "KeyValue:");
   Slot(me, instance::Input) = widgets::CreateUIElement(self, other, object::objInputBox, info, 155, cursor, 32);
+  // The step and the skip hold what the motion's base file keeps.
+  widgets::SetRange(Num(Slot(me, instance::InputSkipFrame)), files::kSkipRange.lo, files::kSkipRange.hi);
+  widgets::SetRange(Num(Slot(me, instance::Input)), files::kStepRange.lo, files::kStepRange.hi);
   Slot(me, instance::AddFrameButton) = widgets::CreateUIElement(self, other, object::objButton, info, 200, cursor, 32);
   widgets::CreateLabel(self, other, Num(Slot(me, instance::AddFrameButton)), 3, 0, "追加");
   cursor += 20;

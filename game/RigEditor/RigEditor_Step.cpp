@@ -183,11 +183,14 @@ bool PoseWalk(CObjInstance** self, CObjInstance** other, StepState&) {
 }
 
 // One key-frame box: shows the stored value while it has no focus; an Enter
-// in it (Decide with the focus kept) gives the typed number.
+// in it (Decide with the focus kept) gives the typed number, when the base
+// file can hold it (the box refuses the keys that would pass its range).
 double KeyBox(CObjInstance** self, CObjInstance** other, double box, double shown) {
   if (!Gt(SlotOf(box, instance::isFocus), 0.5)) SlotOf(box, instance::Value) = Builtin(self, other, vxf_string, shown);
-  if (Gt(SlotOf(box, instance::Decide), 0.5) && Gt(SlotOf(box, instance::isFocus), 0.5))
-    return Num(Builtin(self, other, vxf_real, Local(SlotOf(box, instance::Value))));
+  if (Gt(SlotOf(box, instance::Decide), 0.5) && Gt(SlotOf(box, instance::isFocus), 0.5)) {
+    const double v = Num(Builtin(self, other, vxf_real, Local(SlotOf(box, instance::Value))));
+    return widgets::InRange(box, v) ? v : -1;
+  }
   return -1;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Files/Files_Common.h"
+#include "Files/Files_Format.h"
 #include "Game_Names.h"
 #include "Run/Run_GameCode.h"
 
@@ -20,6 +21,24 @@ enum Code { kBlock = 0, kTile = 1, kBack = 2, kSize = 100, kStart = 101, kScroll
 
 // The newest version, which the writer writes.
 constexpr int kVersion = 8;
+
+// What the fields the stage editor edits can hold in a stage file (the
+// writer's selectors and factors); the editor's boxes refuse the rest.
+using files::FieldRange;
+using files::RangeOf;
+// A stage of no width or height shows nothing: at least one pixel.
+constexpr FieldRange kStageSizeRange = {1, RangeOf(kU16).hi};
+// A scroll limit is stored plus 1 (-1, no limit, as 0).
+constexpr FieldRange kScrollLimitRange = {RangeOf(kU16).lo - 1, RangeOf(kU16).hi - 1};
+constexpr FieldRange kPositionRange = RangeOf(kU16);       // an element's x and y
+constexpr FieldRange kLayerRange = RangeOf(kB16);          // an element's layer
+constexpr FieldRange kTurnRange = RangeOf(kB32, 100);      // an element's angle and scales
+constexpr FieldRange kBackOffsetRange = RangeOf(kB32);     // a background layer's offsets
+constexpr FieldRange kBackScaleRange = RangeOf(kB16, 100); // its scales and speeds
+constexpr FieldRange kBackScrollRange = RangeOf(kU16, 100);
+constexpr FieldRange kWindRange = RangeOf(kB16, 1000);     // the stage's wind
+// A tile property stored with a factor (kTileProperties).
+constexpr FieldRange TilePropertyRange(double scale) { return RangeOf(kB16, scale); }
 
 // The trace line is the file access's.
 using files::Trace;

@@ -1,6 +1,7 @@
 // The stage editor's controller: the editing state of one visit to the
 // editor and the windows it builds (the Launcher shown, the three tool
 // windows hidden until their Launcher button opens them).
+#include "Stage/Stage_Common.h"
 #include "Widgets/Widgets.h"
 
 using namespace cvx;
@@ -72,6 +73,8 @@ CVX_EVENT(objMapEditor, Create, 0) {
   y += 20;
   Slot(me, instance::GlobalWindXBox) = widgets::CreateUIElement(self, other, object::objInputBox, label, 64, 0, 32);
   Slot(me, instance::GlobalWindYBox) = widgets::CreateUIElement(self, other, object::objInputBox, label, 100, 0, 32);
+  for (int32_t box : {instance::GlobalWindXBox, instance::GlobalWindYBox})
+    widgets::SetRange(Num(Slot(me, box)), stage::kWindRange.lo, stage::kWindRange.hi);
   label = widgets::CreateUIElement(self, other, object::objLabel, launcher, x, y);
   SlotOf(label, instance::Text) = "ゲームカメラ";
   Slot(me, instance::IsGameCameraBox) = widgets::CreateUIElement(self, other, object::objCheckBox, label, 72, 0);

@@ -3,8 +3,10 @@
 // selected element, run in order every step; its end step holds tiles at
 // their placed positions while "初期位置へ移動" is ticked.
 #include <cmath>
+#include <limits>
 #include <vector>
 
+#include "Stage/Stage_Common.h"
 #include "StageEditor/StageEditor.h"
 
 using namespace cvx;
@@ -24,6 +26,8 @@ enum class Kind {
   kCornerRule // not a box: a corner with wind gets a rest and damping
 };
 
+constexpr double kEndless = std::numeric_limits<double>::infinity();
+
 struct Binding {
   int32_t box;     // the panel's field holding the box (an array of four when corner >= 0)
   int corner;      // -1, or the corner 0..3 of the box array and of the element's array
@@ -31,44 +35,47 @@ struct Binding {
   bool builtin;
   Kind kind;
   int decimals;
+  stage::FieldRange range = {-kEndless, kEndless};  // what the stage file holds of the field
 };
 
 // Every binding in the order the panel's step runs them.
 const std::vector<Binding>& Bindings() {
   static const std::vector<Binding> table = [] {
     namespace iv = instance;
+    using stage::TilePropertyRange;
+    const stage::FieldRange hundredths = TilePropertyRange(100), thousandths = TilePropertyRange(1000);
     std::vector<Binding> t = {
         {iv::IsThroughBox, -1, iv::ThroughFloor, false, Kind::kFlag, 0},
-        {iv::PosXBox, -1, iv::PosX, false, Kind::kPlain, 0},
-        {iv::PosYBox, -1, iv::PosY, false, Kind::kPlain, 0},
-        {iv::DrawOrderBox, -1, vxv_depth, true, Kind::kLayer, 0},
-        {iv::RotateBox, -1, iv::Angle, false, Kind::kDecimals, 2},
-        {iv::AnimSpdBox, -1, vxv_image_speed, true, Kind::kDecimals, 3},
-        {iv::ScaleXBox, -1, vxv_image_xscale, true, Kind::kDecimals, 2},
-        {iv::ScaleYBox, -1, vxv_image_yscale, true, Kind::kDecimals, 2},
-        {iv::SpeedXBox, -1, iv::SpdH, false, Kind::kDecimals, 2},
-        {iv::SpeedYBox, -1, iv::SpdV, false, Kind::kDecimals, 2},
+        {iv::PosXBox, -1, iv::PosX, false, Kind::kPlain, 0, stage::kPositionRange},
+        {iv::PosYBox, -1, iv::PosY, false, Kind::kPlain, 0, stage::kPositionRange},
+        {iv::DrawOrderBox, -1, vxv_depth, true, Kind::kLayer, 0, stage::kLayerRange},
+        {iv::RotateBox, -1, iv::Angle, false, Kind::kDecimals, 2, stage::kTurnRange},
+        {iv::AnimSpdBox, -1, vxv_image_speed, true, Kind::kDecimals, 3, thousandths},
+        {iv::ScaleXBox, -1, vxv_image_xscale, true, Kind::kDecimals, 2, stage::kTurnRange},
+        {iv::ScaleYBox, -1, vxv_image_yscale, true, Kind::kDecimals, 2, stage::kTurnRange},
+        {iv::SpeedXBox, -1, iv::SpdH, false, Kind::kDecimals, 2, hundredths},
+        {iv::SpeedYBox, -1, iv::SpdV, false, Kind::kDecimals, 2, hundredths},
         {iv::RepeatXBox, -1, iv::RepeatH, false, Kind::kFlag, 0},
         {iv::RepeatYBox, -1, iv::RepeatV, false, Kind::kFlag, 0},
-        {iv::ScrollXBox, -1, iv::ScrollX, false, Kind::kDecimals, 2},
-        {iv::ScrollYBox, -1, iv::ScrollY, false, Kind::kDecimals, 2},
-        {iv::SlowRateBox, -1, iv::SlowRate, false, Kind::kDecimals, 3},
+        {iv::ScrollXBox, -1, iv::ScrollX, false, Kind::kDecimals, 2, hundredths},
+        {iv::ScrollYBox, -1, iv::ScrollY, false, Kind::kDecimals, 2, hundredths},
+        {iv::SlowRateBox, -1, iv::SlowRate, false, Kind::kDecimals, 3, thousandths},
         {iv::IsLocalWindBox, -1, iv::IsLocalWind, false, Kind::kFlag, 0},
         {iv::IsGlobalWindBox, -1, iv::IsGlobalWind, false, Kind::kFlag, 0},
     };
     for (int c = 0; c < 4; ++c) {
-      t.push_back({iv::WindRateBox, c, iv::WindTransAnimRate, false, Kind::kDecimals, 3});
-      t.push_back({iv::WindRestBox, c, iv::WindTransAnimRest, false, Kind::kDecimals, 3});
-      t.push_back({iv::WindDumpBox, c, iv::WindTransAnimDump, false, Kind::kDecimals, 3});
-      t.push_back({iv::WindRandBox, c, iv::WindTransAnimRand, false, Kind::kDecimals, 3});
+      t.push_back({iv::WindRateBox, c, iv::WindTransAnimRate, false, Kind::kDecimals, 3, thousandths});
+      t.push_back({iv::WindRestBox, c, iv::WindTransAnimRest, false, Kind::kDecimals, 3, thousandths});
+      t.push_back({iv::WindDumpBox, c, iv::WindTransAnimDump, false, Kind::kDecimals, 3, thousandths});
+      t.push_back({iv::WindRandBox, c, iv::WindTransAnimRand, false, Kind::kDecimals, 3, thousandths});
       t.push_back({-1, c, 0, false, Kind::kCornerRule, 0});
     }
     const std::vector<Binding> last = {
-        {iv::WindRotRateBox, -1, iv::WindRotAnimRate, false, Kind::kDecimals, 3},
-        {iv::WindRotRestBox, -1, iv::WindRotAnimRest, false, Kind::kDecimals, 3},
-        {iv::WindRotDumpBox, -1, iv::WindRotAnimDump, false, Kind::kDecimals, 3},
-        {iv::WindRotRandBox, -1, iv::WindRotAnimRand, false, Kind::kDecimals, 3},
-        {iv::ParentBindRateBox, -1, iv::ParentBendRate, false, Kind::kDecimals, 3},
+        {iv::WindRotRateBox, -1, iv::WindRotAnimRate, false, Kind::kDecimals, 3, thousandths},
+        {iv::WindRotRestBox, -1, iv::WindRotAnimRest, false, Kind::kDecimals, 3, thousandths},
+        {iv::WindRotDumpBox, -1, iv::WindRotAnimDump, false, Kind::kDecimals, 3, thousandths},
+        {iv::WindRotRandBox, -1, iv::WindRotAnimRand, false, Kind::kDecimals, 3, thousandths},
+        {iv::ParentBindRateBox, -1, iv::ParentBendRate, false, Kind::kDecimals, 3, thousandths},
         {iv::IsAddBlendModeBox, -1, iv::BlendMode, false, Kind::kBlend, 0},
         {iv::RotPosXBox, -1, 0, false, Kind::kOriginX, 0},
         {iv::RotPosYBox, -1, 0, false, Kind::kOriginY, 0},
@@ -137,7 +144,7 @@ void Run(CObjInstance** self, CObjInstance** other, CObjInstance* panel, CObjIns
       else SlotOf(box, instance::Value) = b.builtin ? Local(Var(el, b.field)) : Local(Slot(el, b.field));
       break;
     case Kind::kPlain:
-      if (Typed(box)) SetField(el, b, RealOf(self, other, box));
+      if (Typed(box) && widgets::InRange(box.id, RealOf(self, other, box))) SetField(el, b, RealOf(self, other, box));
       else if (!Focused(box)) SlotOf(box, instance::Value) = Str(FieldOf(el, b));
       break;
     case Kind::kDecimals:
@@ -145,7 +152,7 @@ void Run(CObjInstance** self, CObjInstance** other, CObjInstance* panel, CObjIns
       break;
     case Kind::kLayer:
       // The layer the element is saved on; typing moves it there.
-      if (Typed(box)) {
+      if (Typed(box) && widgets::InRange(box.id, RealOf(self, other, box))) {
         v = RealOf(self, other, box);
         Slot(el, instance::Layer) = v;
         Var(el, vxv_depth) = Call(cvx_Script_layer_to_depth, self, other, v);
@@ -255,6 +262,9 @@ CVX_EVENT(objMapDetailWindow, Create, 0) {
   RowOf(self, other, me, x, y, "風回転",
         {{iv::WindRotRateBox, kBox, 48, 28}, {iv::WindRotRestBox, kBox, 80, 28}, {iv::WindRotDumpBox, kBox, 112, 28},
          {iv::WindRotRandBox, kBox, 144, 28}});
+  // Each box holds what the stage file keeps of its field.
+  for (const Binding& b : Bindings())
+    if (b.kind != Kind::kCornerRule && std::isfinite(b.range.lo)) widgets::SetRange(BoxOf(me, b), b.range.lo, b.range.hi);
   for (With e(self, other, object::objMapEditor); e; e.Next())
     SlotOf(Tgt(Slot(*self, iv::MapPartsInfoWindow)), iv::Height) = y + 40;
   Slot(me, iv::PreSelectedObject) = noone;

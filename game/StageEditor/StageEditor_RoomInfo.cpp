@@ -3,6 +3,7 @@
 // value every step (the focused box writes, the others show).
 #include <cmath>
 
+#include "Stage/Stage_Common.h"
 #include "StageEditor/StageEditor.h"
 
 using namespace cvx;
@@ -33,20 +34,35 @@ struct LayerBinding {
   int32_t global;           // a per-layer global array of the game, or -1
   const LinkName* builtin;  // a background built-in, when global is -1
   bool check;       // a check box: the number itself is shown
+  stage::FieldRange range;  // what the stage file holds of it (check boxes: unused)
 };
 const LayerBinding kLayerBindings[] = {
-    {instance::PosXBox, global::background_offsetx, nullptr, false},
-    {instance::PosYBox, global::background_offsety, nullptr, false},
-    {instance::SpdXBox, -1, &vxv_background_hspeed, false},
-    {instance::SpdYBox, -1, &vxv_background_vspeed, false},
-    {instance::VisBox, -1, &vxv_background_visible, true},
-    {instance::ScaleXBox, -1, &vxv_background_xscale, false},
-    {instance::ScaleYBox, -1, &vxv_background_yscale, false},
-    {instance::WrapXBox, -1, &vxv_background_htiled, true},
-    {instance::WrapYBox, -1, &vxv_background_vtiled, true},
-    {instance::ForeBox, -1, &vxv_background_foreground, true},
-    {instance::ScrollXBox, global::background_scrollx, nullptr, false},
-    {instance::ScrollYBox, global::background_scrolly, nullptr, false},
+    {instance::PosXBox, global::background_offsetx, nullptr, false, stage::kBackOffsetRange},
+    {instance::PosYBox, global::background_offsety, nullptr, false, stage::kBackOffsetRange},
+    {instance::SpdXBox, -1, &vxv_background_hspeed, false, stage::kBackScaleRange},
+    {instance::SpdYBox, -1, &vxv_background_vspeed, false, stage::kBackScaleRange},
+    {instance::VisBox, -1, &vxv_background_visible, true, {}},
+    {instance::ScaleXBox, -1, &vxv_background_xscale, false, stage::kBackScaleRange},
+    {instance::ScaleYBox, -1, &vxv_background_yscale, false, stage::kBackScaleRange},
+    {instance::WrapXBox, -1, &vxv_background_htiled, true, {}},
+    {instance::WrapYBox, -1, &vxv_background_vtiled, true, {}},
+    {instance::ForeBox, -1, &vxv_background_foreground, true, {}},
+    {instance::ScrollXBox, global::background_scrollx, nullptr, false, stage::kBackScrollRange},
+    {instance::ScrollYBox, global::background_scrolly, nullptr, false, stage::kBackScrollRange},
+};
+
+// The stage's own fields and their boxes.
+struct StageBinding {
+  int32_t box, field;
+  stage::FieldRange range;
+};
+constexpr StageBinding kStage[] = {
+    {instance::RoomSizeXBox, instance::StageWidth, stage::kStageSizeRange},
+    {instance::RoomSizeYBox, instance::StageHeight, stage::kStageSizeRange},
+    {instance::ScrollLimitXMinBox, instance::ScrollLimitXMin, stage::kScrollLimitRange},
+    {instance::ScrollLimitXMaxBox, instance::ScrollLimitXMax, stage::kScrollLimitRange},
+    {instance::ScrollLimitYMinBox, instance::ScrollLimitYMin, stage::kScrollLimitRange},
+    {instance::ScrollLimitYMaxBox, instance::ScrollLimitYMax, stage::kScrollLimitRange},
 };
 
 double LayerValue(CObjInstance* me, const LayerBinding& b, int i) {
@@ -146,26 +162,26 @@ CVX_EVENT(objMapRoomInfo, Create, 0) {
     l = Label(self, other, base, 300, 26, 26, "拡大率");
     Elem(Slot(me, iv::ScaleXBox), i) = CreateUIElement(self, other, kBox, l, 40, 0, 24);
     Elem(Slot(me, iv::ScaleYBox), i) = CreateUIElement(self, other, kBox, l, 70, 0, 24);
+    for (const LayerBinding& b : kLayerBindings)
+      if (!b.check) widgets::SetRange(Num(Local(Read(Slot(me, b.boxes), i))), b.range.lo, b.range.hi);
   }
+  // Each box holds what the stage file keeps of its field: a width of -100
+  // or a limit past the file's field is refused as it is typed.
+  for (const StageBinding& b : kStage) widgets::SetRange(Num(Slot(me, b.box)), b.range.lo, b.range.hi);
 }
 
 CVX_EVENT(objMapRoomInfo, Step, 0) {
   CObjInstance* me = *self;
   CObjInstance* data = stageeditor::Live(SlotOf(object::objMapEditor, instance::EditTarget));
-  struct StageBinding {
-    int32_t box, field;
-  };
-  static constexpr StageBinding kStage[] = {
-      {instance::RoomSizeXBox, instance::StageWidth},           {instance::RoomSizeYBox, instance::StageHeight},
-      {instance::ScrollLimitXMinBox, instance::ScrollLimitXMin}, {instance::ScrollLimitXMaxBox, instance::ScrollLimitXMax},
-      {instance::ScrollLimitYMinBox, instance::ScrollLimitYMin}, {instance::ScrollLimitYMaxBox, instance::ScrollLimitYMax},
-  };
   if (data) {
     for (const StageBinding& b : kStage) {
       const Tgt box = Slot(me, b.box);
       if (!stageeditor::Live(Num(Local(Slot(me, b.box))))) continue;
-      if (Writes(box, false)) Slot(data, b.field) = RealOf(self, other, box);
-      else if (!Focused(box)) SlotOf(box, instance::Value) = Slot(data, b.field);
+      if (Writes(box, false)) {
+        if (widgets::InRange(box.id, RealOf(self, other, box))) Slot(data, b.field) = RealOf(self, other, box);
+      } else if (!Focused(box)) {
+        SlotOf(box, instance::Value) = Slot(data, b.field);
+      }
     }
   }
   const Local thumbs = SlotOf(object::objMapSpriteList, instance::BackgroundAsSpriteList);
@@ -175,8 +191,11 @@ CVX_EVENT(objMapRoomInfo, Step, 0) {
       const Local id = Read(Slot(me, b.boxes), i);
       if (!stageeditor::Live(id)) continue;
       const Tgt box = id;
-      if (Writes(box, b.check)) SetLayerValue(me, b, i, RealOf(self, other, box));
-      else if (!Focused(box)) SlotOf(box, instance::Value) = b.check ? Local(LayerValue(me, b, i)) : Str(LayerValue(me, b, i));
+      if (Writes(box, b.check)) {
+        if (b.check || widgets::InRange(box.id, RealOf(self, other, box))) SetLayerValue(me, b, i, RealOf(self, other, box));
+      } else if (!Focused(box)) {
+        SlotOf(box, instance::Value) = b.check ? Local(LayerValue(me, b, i)) : Str(LayerValue(me, b, i));
+      }
     }
     if (Gt(SlotOf(Tgt(Read(Slot(me, instance::SpdResetButton), i)), instance::isClicked), 0.5)) {
       Elem(Global(global::background_spd_offsetx), i) = 0;

@@ -5,6 +5,8 @@
 // step (docs/widgets.md). The scripts themselves (createUIElement,
 // setImageThumb, getChildElements, deleteChild, string2, real2,
 // outputDebugMessage, isNumChar) are called with cvx::Call as any script.
+#include <string>
+
 #include "Game_Names.h"
 #include "Run/Run_GameCode.h"
 
@@ -26,7 +28,8 @@ double CreateCaptioned(CObjInstance** self, CObjInstance** other, int32_t object
 // focus and its text was edited since it got the focus, gives the text read
 // with real2 in *value and returns true (the owner writes the field); while
 // it has no focus, shows string2 of current in the box and returns false.
-// A box that only got the focus leaves the field as it is.
+// A box that only got the focus leaves the field as it is, and so does a
+// text outside the box's range (SetRange).
 bool BindNumberBox(CObjInstance** self, CObjInstance** other, double box, double current, int decimals,
                    double* value);
 
@@ -53,6 +56,16 @@ void DrawFrame(CObjInstance** self, CObjInstance** other, double frameTop, doubl
 // Whether an input box committed an edited text in its last step (Decide
 // with Edited): a box that only got and lost the focus commits nothing.
 bool BoxCommitted(double box);
+
+// The range of the field a number box edits (what its file can hold): the
+// box refuses a typed character that would take its number outside
+// [lo, hi], with a message naming the range. Owners that write while the
+// box has the focus write only a number InRange (a box emptied by
+// Backspace reads 0, which may lie outside).
+void SetRange(double box, double lo, double hi);
+bool InRange(double box, double value);
+// A bound as the message writes it: at most four decimals, no trailing zeros.
+std::string RangeNumber(double v);
 
 // The bounding test of the hover: a point is over a widget at (x, y) of
 // size (w, h) when x <= px < x + w and y <= py < y + h.

@@ -40,7 +40,7 @@ bool widgets::BindNumberBox(CObjInstance** self, CObjInstance** other, double bo
   if (Truth(SlotOf(b, instance::isFocus))) {
     if (!Truth(SlotOf(b, instance::Edited))) return false;
     *value = Num(Call(cvx_Script_real2, self, other, SlotOf(b, instance::Value), decimals));
-    return true;
+    return InRange(box, *value);
   }
   SlotOf(b, instance::Value) = Call(cvx_Script_string2, self, other, current, decimals);
   return false;
@@ -49,4 +49,15 @@ bool widgets::BindNumberBox(CObjInstance** self, CObjInstance** other, double bo
 bool widgets::BoxCommitted(double box) {
   Tgt b = box;
   return Truth(SlotOf(b, instance::Decide)) && Truth(SlotOf(b, instance::Edited));
+}
+
+void widgets::SetRange(double box, double lo, double hi) {
+  Tgt b = box;
+  SlotOf(b, instance::MinValue) = lo;
+  SlotOf(b, instance::MaxValue) = hi;
+}
+
+bool widgets::InRange(double box, double value) {
+  Tgt b = box;
+  return value >= Num(SlotOf(b, instance::MinValue)) && value <= Num(SlotOf(b, instance::MaxValue));
 }

@@ -367,10 +367,17 @@ class CodeGenerator {
 
   // ---- statements ----
   void Statement(const CodeNode* node) {
-    // Each statement's first instruction leads back to its source position
-    // (the first statement at an offset wins).
-    if (node->kind != NODE_BLOCK && (m_debug.empty() || m_debug.back().codeOffset < m_code->Written()))
-      m_debug.push_back(VMDebugEntry{m_code->Written(), node->position});
+    // Each statement's first instruction leads back to its source position.
+    // A statement that makes no code (var, globalvar) shares its offset with
+    // the next one, whose instructions start there: the entry becomes that
+    // statement's.
+    if (node->kind != NODE_BLOCK) {
+      const int32_t at = m_code->Written();
+      if (!m_debug.empty() && m_debug.back().codeOffset == at)
+        m_debug.back().sourcePosition = node->position;
+      else
+        m_debug.push_back(VMDebugEntry{at, node->position});
+    }
     switch (node->kind) {
       case NODE_BLOCK:
         for (int32_t i = 0; i < node->childCount; ++i) Statement(&node->children[i]);

@@ -14,6 +14,8 @@
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
+#include "Physics/Physics_Main.h"
+#include "Physics/Physics_Variables.h"
 #include "Platform/Console.h"
 #include "Room/Room_Main.h"
 #include "Sprite/Sprite_Class.h"
@@ -54,8 +56,6 @@ void WriteSlotsAndList(IBuffer* b, const CVariableList* list, SlotOf slotOf, Slo
   if (list) list->ForEach([&](int32_t id, const ScriptValue* v) { WriteVariable(b, &count, id, v); });
   count.Done();
 }
-
-float Degrees(double radians) { return float(radians * 180.0 / double(3.1415927410125732)); }
 
 template <class T>
 T* Find(T** (*table)(int32_t*), int32_t index) {
@@ -249,6 +249,48 @@ void VM_WriteGraphicsState(IBuffer* b, bool enabled) {
   w.U32(Graphics_3DMode ? 1u : 0u);
 }
 
+namespace {
+
+// The 18 physics words of the instance block: 72 zero bytes without a body.
+// Flags, type, angles, inertia and mass come from the body; the lengths are
+// what the phy_ variables read (0 without the room's world).
+void WritePhysicsWords(DebugWriter& w, CObjInstance* inst) {
+  double active = 0;
+  if (!PhysicsObject_Get(inst, PHY_ACTIVE, &active)) {
+    static const uint8_t kNoBody[72] = {};
+    return w.Bytes(kNoBody, sizeof kNoBody);
+  }
+  auto body = [inst](PhysicsQuantity q) {
+    double v = 0;
+    PhysicsObject_Get(inst, q, &v);
+    return v;
+  };
+  auto flag = [&](PhysicsQuantity q) { w.U32(body(q) != 0 ? 1u : 0u); };
+  auto seen = [&](PhysicsQuantity q) {
+    double v = 0;
+    w.F32(Physics_VariableValue(inst, q, &v) ? float(v) : 0.0f);
+  };
+  flag(PHY_ACTIVE);
+  flag(PHY_FIXED_ROTATION);
+  w.F32(float(body(PHY_ANGULAR_VELOCITY)));
+  for (PhysicsQuantity q : {PHY_LINEAR_VELOCITY_X, PHY_LINEAR_VELOCITY_Y, PHY_SPEED_X, PHY_SPEED_Y, PHY_POSITION_X,
+                            PHY_POSITION_Y})
+    seen(q);
+  w.F32(float(body(PHY_ROTATION)));
+  flag(PHY_BULLET);
+  seen(PHY_COM_X);
+  seen(PHY_COM_Y);
+  flag(PHY_DYNAMIC);
+  flag(PHY_KINEMATIC);
+  // About the body's origin: the inertia about the centre of mass plus
+  // m * |centre|^2, as the library reports it.
+  w.F32(float(body(PHY_INERTIA)));
+  w.F32(float(body(PHY_MASS)));
+  flag(PHY_SLEEPING);
+}
+
+}  // namespace
+
 void VM_WriteInstance(IBuffer* b, CObjInstance* inst) {
   DebugWriter w(b);
   w.U32(uint32_t(inst->id));
@@ -293,9 +335,7 @@ void VM_WriteInstance(IBuffer* b, CObjInstance* inst) {
   } else {
     for (int k = 0; k < 4; ++k) w.F32(0);
   }
-  // The physics words: this runner's instances carry no physics body yet.
-  static const uint8_t kNoBody[72] = {};
-  w.Bytes(kNoBody, sizeof kNoBody);
+  WritePhysicsWords(w, inst);
   w.U32(uint32_t(inst->timelineIndex));
   w.U32(inst->timelineRunning ? 1 : 0);
   w.F32(inst->timelineSpeed);

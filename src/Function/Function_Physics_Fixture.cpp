@@ -57,8 +57,8 @@ PHYSICS_BUILTIN(F_Shape) {
 
 // A shape the library cannot take (a box without area, a negative radius,
 // a length that is not finite) is refused and the fixture keeps what it
-// had; said here, where the values are, rather than left to the bind that
-// would find no shape and end the game.
+// had; said here, where the values are. A fixture left without any shape
+// so binds nothing, with a report that does not end the game.
 void ReportRefusedShape(const char* name, const PhysicsArgs& p, int count) {
   std::string text = std::string(name) + "(";
   for (int i = 0; i < count; ++i) {

@@ -176,18 +176,20 @@ bool HasExtension(const std::string& path) {
   return dot != std::string::npos && (slash == std::string::npos || dot > slash);
 }
 
+enum class Answer { kChosen, kCancelled, kTooLong };
+
 // The answer as the scripts get it: a full path of at most 259 bytes, with
-// the save dialog's default extension.
-bool Finish(const DialogFileRequest& r, std::string answer, std::string* chosen) {
-  if (answer.empty() || answer == DIALOG_ANSWER_CANCEL) return false;
+// the save dialog's default extension. A longer one is given back in
+// *chosen as kTooLong, for the dialog to say so and ask again.
+Answer Finish(const DialogFileRequest& r, std::string answer, std::string* chosen) {
+  if (answer.empty() || answer == DIALOG_ANSWER_CANCEL) return Answer::kCancelled;
   std::string cwd, full;
   Path_CurrentDirectory(&cwd);
-  if (!Path_Full(answer.c_str(), &cwd, &full)) return false;
+  if (!Path_Full(answer.c_str(), &cwd, &full)) return Answer::kCancelled;
   const std::string ext = r.save ? DialogUI_DefaultExtension(r.filter) : "";
   if (!ext.empty() && !HasExtension(full)) full += "." + ext;
-  if (full.size() > FILE_NAME_MAX) return false;
   *chosen = full;
-  return true;
+  return full.size() > FILE_NAME_MAX ? Answer::kTooLong : Answer::kChosen;
 }
 
 std::string InitialPath(const DialogFileRequest& r) {
@@ -259,21 +261,48 @@ std::string DialogUI_DefaultExtension(const std::string& filter) {
   return ext;
 }
 
-bool DialogUI_ChooseFile(const DialogFileRequest& r, std::string* chosen) {
+namespace {
+
+// One turn of the file dialog: the answer, or the chooser's, or the path
+// prompt's.
+Answer ChooseOnce(const DialogFileRequest& r, std::string* chosen) {
   const char* what = r.save ? "save dialog" : "open dialog";
   const std::string prompt = !r.title.empty() ? r.title : r.filter;
   std::string answer;
   if (DialogAnswers_Take(what, prompt.c_str(), InitialPath(r).c_str(), &answer)) return Finish(r, answer, chosen);
   if (!Platform_HasDisplay()) {
     Unanswered(what, prompt);
-    return false;
+    return Answer::kCancelled;
   }
   switch (Platform_ChooseFile(r.save, ParseFilter(r.filter), InitialPath(r), r.title, &answer)) {
     case FILE_CHOOSER_CHOSEN: return Finish(r, answer, chosen);
-    case FILE_CHOOSER_CANCELLED: return false;
+    case FILE_CHOOSER_CANCELLED: return Answer::kCancelled;
     case FILE_CHOOSER_MISSING: break;
   }
-  return PathPrompt(r, &answer) && Finish(r, answer, chosen);
+  return PathPrompt(r, &answer) ? Finish(r, answer, chosen) : Answer::kCancelled;
+}
+
+}  // namespace
+
+// A name the scripts cannot be given (259 bytes at most) is not a cancel:
+// the dialog says it is too long and asks again, as the system's dialog
+// does when its name field overflows.
+bool DialogUI_ChooseFile(const DialogFileRequest& r, std::string* chosen) {
+  for (;;) {
+    std::string full;
+    const Answer a = ChooseOnce(r, &full);
+    if (a == Answer::kChosen) {
+      *chosen = full;
+      return true;
+    }
+    if (a == Answer::kCancelled) return false;
+    DialogUIRequest tooLong;
+    tooLong.kind = DIALOG_UI_MESSAGE;
+    tooLong.caption = !r.title.empty() ? r.title : r.save ? "Save file" : "Open file";
+    tooLong.message = "The file name is too long: " + std::to_string(full.size()) + " bytes, and a file name here holds at most " +
+                      std::to_string(FILE_NAME_MAX) + ". Choose a shorter name.\n" + full;
+    DialogUI_Run(&tooLong);
+  }
 }
 
 namespace {

@@ -37,7 +37,13 @@ CPhysicsFixture::~CPhysicsFixture() {
   delete def;
 }
 
+bool CPhysicsFixture::Refused() {
+  if (!def->shape) shapeRefused = true;
+  return false;
+}
+
 void CPhysicsFixture::ClearShape() {
+  shapeRefused = false;
   delete def->shape;
   def->shape = nullptr;
   if (points) MemoryManager_Free(points);
@@ -48,7 +54,7 @@ bool CPhysicsFixture::SetCircleShape(float radius) {
   auto* s = new b2CircleShape;
   if (!PA_SetCircle(s, radius)) {
     delete s;
-    return false;
+    return Refused();
   }
   ClearShape();
   def->shape = s;
@@ -59,7 +65,7 @@ bool CPhysicsFixture::SetBoxShape(float hw, float hh) {
   auto* s = new b2PolygonShape;
   if (!PA_SetBox(s, hw, hh)) {
     delete s;
-    return false;
+    return Refused();
   }
   ClearShape();
   def->shape = s;
@@ -70,7 +76,7 @@ bool CPhysicsFixture::SetEdgeShape(float x1, float y1, float x2, float y2) {
   auto* s = new b2EdgeShape;
   if (!PA_SetEdge(s, b2Vec2(x1, y1), b2Vec2(x2, y2))) {
     delete s;
-    return false;
+    return Refused();
   }
   ClearShape();
   def->shape = s;

@@ -38,11 +38,15 @@ struct CPhysicsFixture {
   b2Vec2* points = nullptr;  // managed
   bool kinematic = false;
   bool closed = false;
+  // The last shape given was refused while the definition had none: a bind
+  // then reports it and binds nothing, and the game goes on.
+  bool shapeRefused = false;
   int32_t id;
   b2FixtureDef* def;
 
  private:
   void ClearShape();
+  bool Refused();  // false, after noting a refusal of the first shape
 };
 
 CPhysicsFixture* PhysicsFixture_Create();

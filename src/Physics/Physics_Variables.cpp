@@ -18,15 +18,8 @@ constexpr bool IsLength(PhysicsQuantity q) { return q <= PHY_POSITION_YPREVIOUS 
 
 template <PhysicsQuantity Q>
 bool Get(CObjInstance* inst, int32_t, ScriptValue* out) {
-  CPhysicsWorld* world = World();
-  if (!inst->physics || (IsLength(Q) && !world)) return false;
   double value;
-  if (!PhysicsObject_Get(inst, Q, &value)) return false;
-  if (IsLength(Q)) {
-    const float scale = PhysicsWorld_Scale(world);
-    if (scale == 0) return false;
-    value /= scale;
-  }
+  if (!Physics_VariableValue(inst, Q, &value)) return false;
   Value_SetReal(out, value);
   return true;
 }
@@ -64,6 +57,21 @@ bool GetPoint(CObjInstance* inst, int32_t index, ScriptValue* out) {
 }
 
 }  // namespace
+
+bool Physics_VariableValue(CObjInstance* inst, PhysicsQuantity what, double* out) {
+  CPhysicsWorld* world = World();
+  const bool length = IsLength(what);
+  if (!inst->physics || (length && !world)) return false;
+  double value;
+  if (!PhysicsObject_Get(inst, what, &value)) return false;
+  if (length) {
+    const float scale = PhysicsWorld_Scale(world);
+    if (scale == 0) return false;
+    value /= scale;
+  }
+  *out = value;
+  return true;
+}
 
 void Physics_Variables_Register() {
   Variable_BuiltIn_Add("phy_position_x", Get<PHY_POSITION_X>, Set<PHY_POSITION_X>);

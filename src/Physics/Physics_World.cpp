@@ -164,6 +164,14 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, CObjInstance* inst,
   const bool usable = fixture->FinaliseShape(inst);
   if (!fixture->def->shape) {
     char text[512];
+    if (fixture->shapeRefused) {
+      // The setter said why; the game goes on without the fixture.
+      std::snprintf(text, sizeof text,
+                    "The physics fixture has no shape (its shape was not valid); nothing is bound to %s",
+                    Object_Name(inst->objectIndex));
+      Code_Error_Report(text, false);
+      return -1;
+    }
     std::snprintf(text, sizeof text, "No fixture shape data present for %s\n", Object_Name(inst->objectIndex));
     Code_Error_Show(text, true);
     return -1;

@@ -24,6 +24,16 @@ using namespace datafile;
 // The slot names are compared with the compiled code's when binding.
 static bool Slots_Load(const uint8_t*, uint32_t) { return true; }
 
+// A game reads the files it comes with beside its data file (the save area
+// first, then the game's folder); the builder takes no included files, and
+// the entries of a data file made elsewhere are left where they are.
+static bool IncludedFiles_Skip(const uint8_t*, uint32_t) {
+  dbg_csol.Output(
+      "LoadGameData: chunk DAFL skipped: included files are not read from the data file; a game reads its files "
+      "beside it\n");
+  return true;
+}
+
 // The one registration table. An owner without a reader yet is listed with
 // null and gets a line on the debug console when its chunk is met.
 static ChunkRoute s_routes[] = {
@@ -49,7 +59,7 @@ static ChunkRoute s_routes[] = {
     {TAG_SHDR, "shaders", Shader_Load, CHUNK_ALWAYS},
     {TAG_TPAG, "texture pages", TPage_Load, CHUNK_ALWAYS},
     {TAG_TXTR, "textures", TexturePage_Load, CHUNK_ALWAYS},
-    {TAG_DAFL, "included files", nullptr, CHUNK_ALWAYS},
+    {TAG_DAFL, "included files", IncludedFiles_Skip, CHUNK_ALWAYS},
 };
 
 // The tables emptied by "initialise everything!" before any chunk is read.

@@ -281,9 +281,11 @@ bool Run_TurnFrame() {
 int Run_TurnEnd() {
   int exitCode = g_turnExitCode;
   if (g_turnStarted) {
+    // The game's end runs game code (room end, game end, the extensions'
+    // finalisation): a fatal error there ends the process as one anywhere.
+    EndGame();
     if ((Run_EndReason == RUN_END_ABORT || Code_Error_RunAborted()) && !GameChange_Pending())
       exitCode = CODE_FATAL_EXIT_CODE;
-    EndGame();
     Profiler_DumpAtExit();
     Run_QuitPosted = true;  // the quit message of the run
     SoundSystem_Quit();

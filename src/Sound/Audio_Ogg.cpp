@@ -155,10 +155,11 @@ bool Ogg_Decode(const uint8_t* bytes, size_t size, OggPcm* out, OggDecodeReport*
   int section = 0;
   for (;;) {
     const long got = ov_read(r.File(), reinterpret_cast<char*>(chunk), int(sizeof chunk), &section);
-    if (got == OV_HOLE) continue;
     if (got < 0) {
+      // A hole or a damaged link ends the sound: what was decoded before it
+      // plays.
       report->readError = int32_t(got);
-      return false;
+      break;
     }
     if (got == 0) break;
     const size_t frames = size_t(got) / (sizeof(int16_t) * size_t(inChannels));

@@ -35,8 +35,9 @@ class OggSyncGroup;
 // ---- Whole-stream decoding --------------------------------------------------
 
 // Decodes a whole Ogg Vorbis image to 16-bit samples. More than two channels
-// are mixed down to the first two. False for an image that does not decode
-// or would pass the size limit.
+// are mixed down to the first two. A read error (a hole, a damaged link)
+// ends the decode and keeps what came before it. False for an image that
+// does not open, gives no samples or would pass the size limit.
 struct OggPcm {
   std::vector<int16_t> samples;  // interleaved
   int32_t channels = 0;
@@ -57,7 +58,8 @@ bool Ogg_Decode(const uint8_t* bytes, size_t size, OggPcm* out, OggDecodeReport*
 bool Ogg_ReadInfo(const uint8_t* bytes, size_t size, int32_t* rate, int32_t* channels, int64_t* samples);
 
 // The whole stream in one OpenAL buffer; 0 when it does not decode. Names
-// the sound's file on the debug console as it decodes, and what failed.
+// the sound's file on the debug console as it decodes, and what failed; a
+// stream that fails part way keeps its first part and says its size.
 ALuint DecompressOgg(const uint8_t* bytes, size_t size, const char* fileName);
 
 // ---- The memory data source -----------------------------------------------------

@@ -91,22 +91,14 @@ int32_t AddImage(const char* path, const SpriteLoadOptions& options) {
 
 // An image file found at path loaded into a slot of the table.
 bool ReplaceImage(int32_t index, const char* path, const SpriteLoadOptions& options) {
+  // An empty slot gets its record before the load: a file that does not
+  // decode leaves it an empty sprite of that slot.
+  if (!g_sprites.sprites[index]) g_sprites.sprites[index] = NewSprite();
   CSprite* s = g_sprites.sprites[index];
-  if (!s) {
-    // An empty slot gets a record only when the load succeeds.
-    CSprite* fresh = NewSprite();
-    if (!fresh->LoadFromFile(path, options)) {
-      DestroySprite(fresh);
-      return false;
-    }
-    g_sprites.sprites[index] = fresh;
-    Bind(index);
-    return true;
-  }
-  if (!s->LoadFromFile(path, options)) return false;
+  const bool loaded = s->LoadFromFile(path, options);
   Bind(index);
-  Sprite_MarkInstancesDirty(index);
-  return true;
+  if (loaded) Sprite_MarkInstancesDirty(index);
+  return loaded;
 }
 
 // The alpha loads: the file's own alpha is kept as it is, unsmoothed, and

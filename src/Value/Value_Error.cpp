@@ -166,7 +166,9 @@ void Runtime_Error(const char* fmt, ...) {
   va_end(args);
   Code_Error_Report(text, true);
   if (Code_ExitTargetMode) {
-    New_Room = ROOM_END_GAME;
+    // Asked through the one road of room requests, which keeps a pending
+    // abort: a fatal error's end is never turned into a plain game end.
+    Run_RequestRoom(ROOM_END_GAME);
     return;
   }
   // Leave at once: no static destructors racing the worker threads; the

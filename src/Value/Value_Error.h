@@ -13,7 +13,9 @@
 // Runtime_Error is the fatal error of compiled code: it reports and then
 // ends the process with CODE_FATAL_EXIT_CODE, except while errors are
 // suppressed (it only sets the error flag) and in exit-target mode (it asks
-// for the end of the game, ROOM_END_GAME); in those cases it returns.
+// for the end of the game, ROOM_END_GAME, which never replaces the abort
+// its report or an earlier fatal error left pending); in those cases it
+// returns.
 #include <cstddef>
 
 constexpr size_t CODE_ERROR_TEXT_SIZE = 1024;

@@ -292,8 +292,9 @@ TEST_F(GameTitleTest, RootFolderAndDevelopModeForEachSetting) {
 }
 
 // In develop mode Page Down opens the rig editor, and Home asks for a stage
-// file: its "\\" become "/", the stage folder's prefix goes, and the stage
-// opens in the stage editor. Outside develop mode the keys do nothing.
+// file, the game's stage first: its "\\" become "/", the stage folder's
+// prefix goes, and the stage opens in the stage editor. Outside develop
+// mode the keys do nothing.
 TEST_F(GameTitleTest, DeveloperKeysOpenTheEditors) {
   ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
   cvx::Global(game::global::rootDir) = VX_GAME_ROOT_DIR;
@@ -306,12 +307,18 @@ TEST_F(GameTitleTest, DeveloperKeysOpenTheEditors) {
   };
   ASSERT_TRUE(press(34));
   EXPECT_EQ(Run_RoomIndex, game::room::rmInit);
-  // Home with a cancelled file dialog changes nothing.
+  // Home with a cancelled file dialog changes nothing. The dialog starts
+  // in the game's stage folder with the game's stage chosen (it named a
+  // "stage.dat" in the working folder, a file that is nowhere).
   cvx::Global(game::global::DevelopMode) = 1;
   AnswerDialogs({"<cancel>"});
   ASSERT_TRUE(press(36));
   EXPECT_EQ(Run_RoomIndex, game::room::rmInit);
   EXPECT_EQ(GlobalReal("EditFlag"), 0);
+  EXPECT_NE(debug.find("Dialog answer for open dialog \"ステージファイルを開く\" (default \"" + std::string(VX_GAME_ROOT_DIR) +
+                       "/data/Map/TestStage/Area01.dat\")"),
+            std::string::npos)
+      << debug.substr(debug.size() > 2000 ? debug.size() - 2000 : 0);
   // A Windows-style path below the stage folder.
   std::string chosen = std::string(VX_GAME_ROOT_DIR) + "/data/Map/TestStage/Area01.dat";
   for (char& c : chosen)

@@ -128,7 +128,7 @@ TEST_F(StageEditorLauncherTest, ShiftAndSlashShowTheHelpPicture) {
 
 // The help picture names each of the editor's fifteen controls on a line
 // of its own: fifteen bands of ink in its key column, Y, Control+C,
-// Control+V and the middle click among them.
+// Control+V and the middle click among them, in four groups.
 TEST_F(StageEditorLauncherTest, TheHelpPictureListsTheFifteenControls) {
   ASSERT_TRUE(StartEditor()) << errors;
   KeyDown(16);
@@ -137,7 +137,7 @@ TEST_F(StageEditorLauncherTest, TheHelpPictureListsTheFifteenControls) {
   const int x0 = 32 + 12, y0 = 32 + 3, w = 200, h = 314;
   const std::vector<uint8_t> rgba = ScreenRgba(x0, y0, w, h);
   ASSERT_EQ(rgba.size(), size_t(w * h * 4));
-  int bands = 0;
+  int bands = 0, groups = 0, blank = 0;
   bool inked = false;
   for (int y = 0; y < h; ++y) {
     bool ink = false;
@@ -145,10 +145,15 @@ TEST_F(StageEditorLauncherTest, TheHelpPictureListsTheFifteenControls) {
       const uint8_t* p = &rgba[size_t((y * w + x) * 4)];
       ink = p[0] < 128 && p[1] < 128 && p[2] < 128;
     }
+    // A group starts after the blank line's wider gap (10 pixels more than
+    // between the lines of a group).
+    if (ink && !inked) groups += bands == 0 || blank > 10;
     bands += ink && !inked;
+    blank = ink ? 0 : blank + 1;
     inked = ink;
   }
   EXPECT_EQ(bands, 15);
+  EXPECT_EQ(groups, 4);  // as the help picture's description has them
   KeyUp(191);
   KeyUp(16);
 }

@@ -230,8 +230,8 @@ TEST_F(StageEditorPanelsTest, TheRoomInformationPanelsRows) {
   for (int k = 0; k < 6; ++k) EXPECT_EQ(B(Box(r, header[k]), "x") - panelX, xs[k]) << k;
 }
 
-// The focused box writes its leading number (an empty box 0); the others
-// show the stage; an image number picks a background from the stage's list
+// The focused box writes its leading number (an empty box 0, where the
+// field holds it); the others show the stage; an image number picks a background from the stage's list
 // and a number outside it is refused; the reset button zeroes the drift.
 TEST_F(StageEditorPanelsTest, TheRoomInformationBindings) {
   ASSERT_TRUE(StartEditor()) << errors;
@@ -242,9 +242,13 @@ TEST_F(StageEditorPanelsTest, TheRoomInformationBindings) {
   EXPECT_EQ(Text(Box(r, instance::RoomSizeXBox), instance::Value), "640");
   Type(Box(r, instance::RoomSizeXBox), "12abc");
   EXPECT_EQ(F(data, instance::StageWidth), 12);
+  // An emptied box reads 0: a stage of no width is not taken (nor below).
   Type(Box(r, instance::RoomSizeXBox), "");
-  EXPECT_EQ(F(data, instance::StageWidth), 0);
+  EXPECT_EQ(F(data, instance::StageWidth), 12);
   Leave(Box(r, instance::RoomSizeXBox));
+  Type(Box(r, instance::ScrollLimitXMinBox), "");
+  EXPECT_EQ(F(data, instance::ScrollLimitXMin), 0);
+  Leave(Box(r, instance::ScrollLimitXMinBox));
   Elem(cvx::Global(global::background_offsetx), 2) = 0.5;
   ASSERT_TRUE(Step(1));
   EXPECT_EQ(Text(BoxAt(r, instance::PosXBox, 2), instance::Value), "0.50");

@@ -1,6 +1,9 @@
 // Whole-stream Ogg Vorbis decoding.
 #include "Sound/Audio_Ogg.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "Sound_TestSupport.h"
 
 namespace {
@@ -45,11 +48,72 @@ TEST(AudioOgg, DamagedStreamsAreRefused) {
   Ogg_Decode(bytes.data(), bytes.size(), &pcm);                      // must not crash
 }
 
+// The audio pages of an Ogg image: their offsets and the frame count each
+// one ends at (its granule position), read from the page headers.
+struct OggPage {
+  size_t at;
+  int64_t granule;
+};
+std::vector<OggPage> AudioPages(const std::vector<uint8_t>& bytes) {
+  std::vector<OggPage> pages;
+  for (size_t i = 0; i + 27 <= bytes.size(); ++i) {
+    if (std::memcmp(&bytes[i], "OggS", 4) != 0) continue;
+    int64_t granule = 0;
+    std::memcpy(&granule, &bytes[i + 6], 8);
+    if (granule > 0) pages.push_back({i, granule});
+  }
+  return pages;
+}
+
+// A stream damaged half way keeps what was decoded before the damage: its
+// first half plays.
+TEST(AudioOgg, AStreamDamagedHalfWayKeepsItsFirstHalf) {
+  std::vector<uint8_t> bytes = ReadTestFile("tone_long.ogg");  // 2 s of mono 22050 Hz, a page every 8 packets
+  OggPcm whole;
+  ASSERT_TRUE(Ogg_Decode(bytes.data(), bytes.size(), &whole));
+  ASSERT_EQ(whole.samples.size(), 44100u);
+  const std::vector<OggPage> pages = AudioPages(bytes);
+  ASSERT_GE(pages.size(), 8u);
+  const size_t hit = pages.size() / 2;
+  bytes[pages[hit].at + 40] ^= 0x5A;  // inside the page: its checksum fails
+  OggPcm pcm;
+  OggDecodeReport report;
+  ASSERT_TRUE(Ogg_Decode(bytes.data(), bytes.size(), &pcm, &report));
+  EXPECT_NE(report.readError, 0);
+  EXPECT_EQ(report.expectedBytes, 88200);
+  EXPECT_LE(int64_t(pcm.samples.size()), pages[hit - 1].granule) << "nothing after the damage";
+  EXPECT_GE(int64_t(pcm.samples.size()), pages[hit - 2].granule) << "everything before it";
+  EXPECT_TRUE(std::equal(pcm.samples.begin(), pcm.samples.end(), whole.samples.begin()));
+}
+
 }  // namespace
 
 namespace {
 
 class AudioOggLoadTest : public AudioFixture {};
+
+// Decoded at load, the damaged stream becomes a buffer of its first part,
+// with the error and the size on the debug console.
+TEST_F(AudioOggLoadTest, ADamagedStreamBecomesABufferOfItsFirstPart) {
+  std::vector<uint8_t> bytes = ReadTestFile("tone_long.ogg");
+  const std::vector<OggPage> pages = AudioPages(bytes);
+  ASSERT_GE(pages.size(), 8u);
+  const size_t hit = pages.size() / 2;
+  bytes[pages[hit].at + 40] ^= 0x5A;
+  ConsoleCapture console;
+  const ALuint buffer = DecompressOgg(bytes.data(), bytes.size(), "long.ogg");
+  ASSERT_NE(buffer, 0u) << ConsoleCapture::Text();
+  ALint size = 0;
+  alGetBufferi(buffer, AL_SIZE, &size);
+  EXPECT_GT(size, 0);
+  EXPECT_LE(size, pages[hit - 1].granule * 2);
+  const std::string text = ConsoleCapture::Text();
+  EXPECT_NE(text.find("ov_read error: "), std::string::npos) << text;
+  EXPECT_NE(text.find("Ogg unexpected decompressed size: " + std::to_string(size) + " (expected: 88200)\n"),
+            std::string::npos)
+      << text;
+  alDeleteBuffers(1, &buffer);
+}
 
 // A sound decoded at load names its file as it decodes and says why one does
 // not open.

@@ -386,3 +386,33 @@ TEST_F(RuntimeLoad, AddingAFrameToASpriteOfTheDataFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// An empty slot gets its record before the load, whether the file then
+// decodes or not; a name that resolves to no file leaves the slot alone.
+TEST_F(RuntimeLoad, ReplacingIntoAnEmptySlotGivesItItsRecordFirst) {
+  const std::string good = Save("good.png", ImageFile_Png(6, 4, Red));
+  const std::string junk = Save("junk.png", "\x89PNG not really an image");
+  SpriteLoadOptions o;
+  o.frames = 1;
+  using Replace = bool (*)(int32_t, const char*, const SpriteLoadOptions&);
+  for (Replace replace : {Replace(Sprite_Replace), Replace(Sprite_ReplaceAlpha)}) {
+    const int32_t index = Sprite_AddAlpha(good.c_str(), o);
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(Sprite_Delete(index));
+    EXPECT_FALSE(replace(index, "missing.png", o));
+    EXPECT_EQ(Sprite_Data(index), nullptr) << "no file: the slot is not touched";
+    EXPECT_FALSE(replace(index, junk.c_str(), o));
+    const CSprite* s = Sprite_Data(index);
+    ASSERT_NE(s, nullptr) << "the record comes before the load";
+    EXPECT_TRUE(Sprite_Exists(index));
+    EXPECT_EQ(s->m_index, index);
+    EXPECT_EQ(s->m_frameCount, 0);
+    EXPECT_TRUE(replace(index, good.c_str(), o));
+    EXPECT_EQ(Sprite_Data(index), s) << "the same record takes the frames";
+    EXPECT_EQ(Real("sprite_get_width", {double(index)}), 6);
+  }
+}
+
+}  // namespace

@@ -194,6 +194,9 @@ TEST(Builder, RefusesBadDescriptions) {
        "objCamera must be object 25 but is object 1"},
       {R"({"rooms": [{"name": "rmStageEditor", "index": 4}]})", "rmStageEditor must be room 4 but is room 0"},
       {R"({"scripts": [{"name": "s", "index": "one"}]})", "script s: \"index\" is not a number"},
+      // the runner reads a game's files beside it, never out of the data file
+      {R"({"includedFiles": [{"name": "notes.txt", "file": "notes.txt"}]})",
+       "includedFiles: the runner reads no files from the data file; put notes.txt beside the data file"},
       // the EXTN chunk has no place for a file's constants
       {R"({"extensions": [{"name": "P", "files": [{"file": "a.dll", "constants": {"K": "1"}}]}]})",
        "extension P, file a.dll: an extension file carries no constants"},

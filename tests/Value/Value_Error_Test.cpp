@@ -147,10 +147,21 @@ TEST_F(ErrorReports, TheFormUnderlinesTheHeaderAndExpandsTabsAndLineBreaks) {
   EXPECT_EQ(g_formText, "single\n______");
 }
 
-TEST_F(ErrorReports, RuntimeErrorInExitTargetModeEndsTheGameAndReturns) {
+// In exit-target mode Runtime_Error reports and returns; its request for the
+// end of the game never replaces the abort that is pending, whether its own
+// report or an earlier fatal error left it.
+TEST_F(ErrorReports, RuntimeErrorInExitTargetModeReturnsAndKeepsThePendingAbort) {
   Runtime_Error("value %d of %s", 3, "x");
   EXPECT_STREQ(Code_LastError, "FATAL ERROR\n\nvalue 3 of x");
-  EXPECT_EQ(New_Room, ROOM_END_GAME);
+  EXPECT_EQ(New_Room, ROOM_ABORT);
+  EXPECT_TRUE(Code_Error_RunAborted());
+
+  Code_Error_Reset();
+  Run_State_Reset();
+  Code_Error_Report("first", true);
+  Runtime_Error("later");
+  EXPECT_EQ(New_Room, ROOM_ABORT);
+  EXPECT_STREQ(Code_LastError, "FATAL ERROR\n\nfirst");
 }
 
 TEST_F(ErrorReports, RuntimeErrorWhileSuppressedOnlySetsTheFlag) {

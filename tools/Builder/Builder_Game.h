@@ -224,6 +224,8 @@ struct GameDef {
   std::vector<std::optional<TimeLineDef>> timelines;
   std::vector<std::optional<ObjectDef>> objects;
   std::vector<std::optional<RoomDef>> rooms;
+  // DAFL entries. The runner skips them, and a description cannot give
+  // them; they serve data files made to test the runner's readers.
   std::vector<DataFileDef> dataFiles;
   std::vector<std::optional<CodeDef>> code;
   std::vector<std::string> globalSlots, instanceSlots;

@@ -640,13 +640,13 @@ bool Reader::Read(json_object* root) {
     if (it == m_rooms.end()) return Fail(std::string("roomOrder: no room called ") + json_object_get_string(At(list, i)));
     m_game->header.roomOrder.push_back(it->second);
   }
+  // The runner reads no file out of the data file: a game's files are read
+  // beside it, so a description's included files would be carried for
+  // nothing.
   list = Get(root, "includedFiles");
-  for (size_t i = 0; i < Len(list); i++) {
-    DataFileDef d;
-    d.name = Str(At(list, i), "name");
-    if (!LoadBytes(Str(At(list, i), "file", d.name), &d.bytes)) return false;
-    m_game->dataFiles.push_back(std::move(d));
-  }
+  if (Len(list))
+    return Fail("includedFiles: the runner reads no files from the data file; put " + Str(At(list, 0), "name") +
+                " beside the data file, where a game reads the files it comes with");
   list = Get(root, "globals");
   for (size_t i = 0; i < Len(list); i++) m_game->globalSlots.push_back(json_object_get_string(At(list, i)));
   list = Get(root, "instanceVariables");

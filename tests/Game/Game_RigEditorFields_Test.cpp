@@ -1,0 +1,148 @@
+// The rig editor's boxes as a designer types into them: a value its file
+// cannot hold is refused as it is typed (the motion saved and opened again
+// holds what the box kept, not a wrapped number), a refused parent or image
+// number is said once, and the visibility tick stays with its part when the
+// part moves in the order.
+#include "Game/Game_RigEditorSave.h"
+
+namespace {
+
+using namespace game;
+using cvx::Local;
+
+class RigEditorFieldsTest : public RigEditorSaveTest {
+ protected:
+  // How many message dialogs showed this text.
+  int Said(const std::string& text) const {
+    const std::string line = "Dialog answer for message \"" + text + "\"";
+    int n = 0;
+    for (size_t at = debug.find(line); at != std::string::npos; at = debug.find(line, at + 1)) ++n;
+    return n;
+  }
+  double Panel(int32_t field) { return N(First(object::objMotionPartsInfo), field); }
+  // The row's free corner selects its part.
+  void SelectPart(int part) { Click(Row(part, instance::ImageButton), 230, 46); }
+};
+
+// Each box refuses the character that would take its number past what the
+// motion file holds, with a message naming the range; Enter then stores
+// what the box shows. Saved with Control+S and opened again, the motion
+// holds those values (before, 99999 came back as 34463, -999999999 as
+// 13825 and 9999999999 as 0).
+TEST_F(RigEditorFieldsTest, ATypedValueTheFileCannotHoldIsRefusedAsItIsTyped) {
+  const std::string dir = DesignerCopy("Work");
+  Enter({"Work", ""});
+  CObjInstance* data = Data(Doll(0));
+  const int torso = PartWithPicture(data, "/torso.spr");
+  SelectPart(torso);
+  Press('S');  // key frame 1
+  Step();
+  ASSERT_EQ(Sel(instance::EditPartNum), torso);
+  ASSERT_EQ(Sel(instance::EditKeyNum), 1);
+  struct Case {
+    double box;
+    const char* typed;
+    const char* said;
+  };
+  const Case cases[] = {
+      {Ed(instance::Input), "99999", "入力できる値は 0 から 65535 までです。"},
+      {Ed(instance::InputSkipFrame), "300", "入力できる値は 0 から 255 までです。"},
+      {Panel(instance::PosXBox), "-999999999", "入力できる値は -2047 から 63488 までです。"},
+      {Panel(instance::AnimIndBox), "9999999999", "入力できる値は -127 から 128 までです。"},
+      {Panel(instance::ScaleX1Box), "9999", "入力できる値は -20.47 から 634.88 までです。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    AnswerDialogs({"ok"});
+    TypeInto(c.box, c.typed);
+    EXPECT_TRUE(Running()) << errors;
+    EXPECT_EQ(Said(c.said), 1) << debug.substr(debug.size() > 2000 ? debug.size() - 2000 : 0);
+  }
+  Click(Row(torso, instance::ImageButton));  // the last box loses the focus
+  CObjInstance* holder = Holder(data, torso);
+  EXPECT_EQ(Key(data, instance::mot_step, 0, 1), 9999);
+  EXPECT_EQ(Key(data, instance::mot_skip, 0, 1), 30);
+  EXPECT_EQ(Key(holder, instance::mot_posx, 0, 1), -999);
+  EXPECT_EQ(Key(holder, instance::mot_animInd, 0, 1), 99);
+  EXPECT_EQ(Key(holder, instance::mot_scaleX1, 0, 1), 99);
+  const std::string motion = Lines(dir + "/motion.dat")[0];
+  AnswerDialogs({dir + "/" + motion + ".motbase"});
+  Chord({17}, 83);
+  CObjInstance* doll = Reopen(dir, "Player", true);
+  ASSERT_NE(doll, nullptr);
+  CObjInstance* saved = Data(doll);
+  EXPECT_EQ(Key(saved, instance::mot_step, 0, 1), 9999);
+  EXPECT_EQ(Key(saved, instance::mot_skip, 0, 1), 30);
+  EXPECT_EQ(Key(Holder(saved, torso), instance::mot_posx, 0, 1), -999);
+  EXPECT_EQ(Key(Holder(saved, torso), instance::mot_animInd, 0, 1), 99);
+  EXPECT_EQ(Key(Holder(saved, torso), instance::mot_scaleX1, 0, 1), 99);
+}
+
+// A refused parent number or image number is said once: by the commit of
+// Enter, not again when the focus leaves with the same text. One answer
+// each; a second dialog would find none and end the run.
+TEST_F(RigEditorFieldsTest, ARefusedNumberIsSaidOnce) {
+  DesignerCopy("Work");
+  Enter({"Work", ""});
+  CObjInstance* data = Data(Doll(0));
+  const int torso = PartWithPicture(data, "/torso.spr"), head = PartWithPicture(data, "/head.spr");
+  const double parent = N(Holder(data, torso), instance::Parent);
+  const double sprite = N(Holder(data, torso), instance::Sprite);
+  struct Case {
+    int32_t box;
+    const char* typed;
+    const char* said;
+  };
+  const Case cases[] = {
+      {instance::ParentNumBox, "0.6", "親No.の指定が親子関係を循環させるため、変更しませんでした。"},
+      {instance::ParentNumBox, "200", "親No.の指定に該当するパーツがないため、変更しませんでした。"},
+      {instance::SpriteNumBox, "99", "画像No.の指定に該当する画像がないため、変更しませんでした。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    debug.clear();
+    AnswerDialogs({"ok"});
+    TypeInto(Row(torso, c.box), c.typed);
+    Click(Row(head, instance::ImageButton));
+    Step();
+    ASSERT_TRUE(Running()) << errors;
+    EXPECT_EQ(Said(c.said), 1);
+  }
+  EXPECT_EQ(N(Holder(data, torso), instance::Parent), parent);
+  EXPECT_EQ(N(Holder(data, torso), instance::Sprite), sprite);
+}
+
+// The torso unticked and moved down: the torso stays hidden and the part
+// that took its old place is shown (before, the tick stayed on the row, so
+// the torso came back and its neighbour vanished); moved up again, the
+// same.
+TEST_F(RigEditorFieldsTest, TheVisibilityTickMovesWithItsPart) {
+  DesignerCopy("Work");
+  Enter({"Work", ""});
+  CObjInstance* doll = Doll(0);
+  CObjInstance* data = Data(doll);
+  const int torso = PartWithPicture(data, "/torso.spr");
+  const std::string below = PictureOf(data, torso + 1);
+  Click(Row(torso, instance::IsVisibleBox));
+  SelectPart(torso);
+  Step();
+  ASSERT_EQ(Real(Part(doll, torso), "visible"), 0);
+  ASSERT_EQ(Sel(instance::EditPartNum), torso);
+  // The part instance that draws a picture, by picture.
+  auto shown = [&](const std::string& picture) {
+    const int at = PartWithPicture(data, picture);
+    return Real(Part(doll, at), "visible") > 0.5 && N(Widget(Row(at, instance::IsVisibleBox)), instance::Value) > 0.5;
+  };
+  for (int key : {40, 38}) {  // Down, then Up
+    SCOPED_TRACE(key);
+    Press(key);
+    Step();
+    ASSERT_EQ(PictureOf(data, key == 40 ? torso + 1 : torso), "/torso.spr");
+    EXPECT_EQ(N(Part(doll, PartWithPicture(data, "/torso.spr")), instance::Sprite),
+              N(Holder(data, PartWithPicture(data, "/torso.spr")), instance::Sprite));
+    EXPECT_FALSE(shown("/torso.spr"));
+    EXPECT_TRUE(shown(below));
+  }
+}
+
+}  // namespace
