@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_Sprite.h"
@@ -183,7 +184,10 @@ bool Collision_Ellipse(CObjInstance* inst, float x1, float y1, float x2, float y
 
 namespace {
 
-std::vector<std::vector<CObjInstance*>*> g_spareLists;
+// The lists lent to searches; a search returns its list before the one
+// that lent the list before it (they nest).
+std::deque<std::vector<CObjInstance*>> g_lists;
+size_t g_listsLent = 0;
 
 // One pixel more on every side, short of the ends of the int range.
 SpriteRect Widened(int64_t left, int64_t top, int64_t right, int64_t bottom) {
@@ -205,11 +209,11 @@ bool Finite(std::initializer_list<float> values) {
 }  // namespace
 
 CollisionCandidates::CollisionCandidates()
-    : list(g_spareLists.empty() ? *new std::vector<CObjInstance*> : *g_spareLists.back()) {
-  if (!g_spareLists.empty()) g_spareLists.pop_back();
+    : list(g_listsLent < g_lists.size() ? g_lists[g_listsLent] : g_lists.emplace_back()) {
+  ++g_listsLent;
   list.clear();
 }
-CollisionCandidates::~CollisionCandidates() { g_spareLists.push_back(&list); }
+CollisionCandidates::~CollisionCandidates() { --g_listsLent; }
 
 // A shape of no plain numbers cannot be narrowed down by pixels: the
 // target is walked, as its tests fail or pass the walk's way.
