@@ -1,5 +1,20 @@
 # Compile options shared by every target of the project.
 set(VX_WARNINGS -Wall -Wextra)
+# Warnings are errors in the project's own code when it is built with the
+# compiler it is kept clean with (Debian 12's GCC 12), which is what CI,
+# scripts/test and the landing build use; another compiler, or a newer GCC
+# with new warnings, only warns unless VX_WERROR is turned on. Dependencies'
+# headers come in as system headers and never trip it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  set(VX_WERROR_DEFAULT ON)
+else()
+  set(VX_WERROR_DEFAULT OFF)
+endif()
+option(VX_WERROR "Treat warnings in the project's own code as errors" ${VX_WERROR_DEFAULT})
+if(VX_WERROR)
+  list(APPEND VX_WARNINGS -Werror)
+endif()
 # Exact single- and double-precision results: no contraction into fused
 # multiply-adds, no fast-math.
 set(VX_FP_FLAGS -ffp-contract=off)

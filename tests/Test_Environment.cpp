@@ -1,10 +1,24 @@
-// The devices every test runs on, set before any test starts: offscreen SDL
-// windows over Mesa, OpenAL Soft's null output, SDL's dummy audio. This is
-// their one place: ctest, scripts/test and a test program run by hand all
-// get them here, and the programs a test starts inherit them. A value
-// already in the environment wins (a wave capture's child, a developer
-// watching on a real display).
+// The devices and folders every test runs on, set before any test starts.
+// This is their one place: ctest (every test entry, the one-process shares
+// too), scripts/test and a test program run by hand all get them here, and
+// the programs a test starts inherit them.
+//
+// Devices: offscreen SDL windows over Mesa, OpenAL Soft's null output, SDL's
+// dummy audio. A value already in the environment wins (a wave capture's
+// child, a developer watching on a real display).
+//
+// Folders: a home and data, cache, config, state and runtime folders of the
+// process's own in a fresh temporary folder, removed when the process ends,
+// so that no test (nor a runner or game it starts, nor a library under it:
+// Mesa's shader cache, fontconfig) writes into the user's real ones. These
+// always replace what the environment holds.
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace {
 
@@ -15,5 +29,50 @@ struct TestDevices {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
   }
 } const s_testDevices;
+
+class TestFolders {
+ public:
+  TestFolders() {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vx_test_home_XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      // No private folders: the tests must not fall back to the real ones.
+      perror("the tests' private folders");
+      _exit(1);
+    }
+    m_root = pattern;
+    m_owner = getpid();
+    const struct {
+      const char* variable;
+      const char* folder;
+    } folders[] = {{"HOME", "home"},          {"XDG_DATA_HOME", "data"},   {"XDG_CACHE_HOME", "cache"},
+                   {"XDG_CONFIG_HOME", "config"}, {"XDG_STATE_HOME", "state"}, {"XDG_RUNTIME_DIR", "runtime"}};
+    for (const auto& f : folders) {
+      const std::string path = m_root + "/" + f.folder;
+      mkdir(path.c_str(), 0700);
+      setenv(f.variable, path.c_str(), 1);
+    }
+  }
+  ~TestFolders() {
+    // A forked child that ends through exit() leaves the folders to the
+    // process that made them.
+    if (getpid() != m_owner) return;
+    // A read-only folder a test left there must not keep them alive.
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(m_root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (!it->is_symlink())
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    }
+    std::filesystem::remove_all(m_root, ec);
+  }
+  TestFolders(const TestFolders&) = delete;
+  TestFolders& operator=(const TestFolders&) = delete;
+
+ private:
+  std::string m_root;
+  pid_t m_owner = 0;
+};
+const TestFolders s_testFolders;
 
 }  // namespace

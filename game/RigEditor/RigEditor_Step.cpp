@@ -75,7 +75,7 @@ bool InterpolationAndWheel(CObjInstance** self, CObjInstance** other, StepState&
 }
 
 // 6. Playback ends the step here.
-bool PlaybackGate(CObjInstance** self, CObjInstance**, StepState& st) { return !Gt(Slot(*self, instance::isPlay), 0.5); }
+bool PlaybackGate(CObjInstance** self, CObjInstance**, StepState&) { return !Gt(Slot(*self, instance::isPlay), 0.5); }
 
 // 7. Control: save, copy, paste, each tested on its own.
 bool ControlCommands(CObjInstance** self, CObjInstance** other, StepState& st) {

@@ -125,7 +125,7 @@ class CodeGenerator {
     m_types.pop_back();
     return t;
   }
-  uint32_t Top() const { return m_types.empty() ? VT_E : m_types.back(); }
+  uint32_t Top() const { return m_types.empty() ? uint32_t(VT_E) : m_types.back(); }
 
   void ConvertTop(uint32_t to) {
     uint32_t t = Pop();

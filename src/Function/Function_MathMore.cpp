@@ -18,7 +18,10 @@
 
 namespace {
 
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
+// Not every routine reads its result, count or arguments.
+#define ROUTINE(name)                                                                                     \
+  void name([[maybe_unused]] ScriptValue* result, CObjInstance*, CObjInstance*, [[maybe_unused]] int argc, \
+            [[maybe_unused]] ScriptValue* args)
 
 constexpr double kPi = 3.14159265358979323846;
 

@@ -39,8 +39,11 @@ struct Slab {
 constexpr size_t kFirstSlot = (sizeof(Slab) + kLine - 1) / kLine * kLine;
 constexpr int32_t kSlotsPerSlab = int32_t((kSlabBytes - kFirstSlot) / kSlot);
 
-Slab* g_open = nullptr;  // slabs with free slots, the one last given room first
 int32_t g_slabs = 0, g_used = 0;
+
+#ifndef VX_INSTANCE_POOL_OFF
+
+Slab* g_open = nullptr;  // slabs with free slots, the one last given room first
 
 void Open(Slab* s) {
   s->prev = nullptr;
@@ -83,6 +86,8 @@ Slab* NewSlab() {
 Slab* SlabOf(void* block) {
   return reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kSlabBytes - 1));
 }
+
+#endif
 
 }  // namespace
 

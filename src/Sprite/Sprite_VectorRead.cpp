@@ -45,13 +45,13 @@ class Reader {
     return true;
   }
   bool S32(int32_t* v, const char* what) {
-    uint32_t u;
+    uint32_t u = 0;
     if (!U32(&u, what)) return false;
     *v = static_cast<int32_t>(u);
     return true;
   }
   bool F32(float* v, const char* what) {
-    uint32_t u;
+    uint32_t u = 0;
     if (!U32(&u, what)) return false;
     std::memcpy(v, &u, 4);
     return true;
@@ -111,7 +111,7 @@ class Reader {
   // n indices, each below limit.
   bool Indices(uint16_t* out, int64_t n, uint32_t limit, const char* what) {
     for (int64_t i = 0; i < n; ++i) {
-      uint32_t v;
+      uint32_t v = 0;
       if (!U32(&v, what)) return false;
       if (v >= limit || v >= kMaxIndexed)
         return Fail("%s names vertex %u of %u", what, v, limit < kMaxIndexed ? limit : kMaxIndexed);
@@ -374,7 +374,7 @@ bool ReadInstance(Reader& r, VectorInstance* in) {
 }
 
 bool ReadAll(Reader& r, VectorShapes* s) {
-  uint32_t header;
+  uint32_t header = 0;
   if (!r.U32(&header, "the header")) return false;
   s->version = 4;
   if (header & 0x80000000u) {

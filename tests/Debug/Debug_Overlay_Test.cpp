@@ -122,7 +122,7 @@ TEST(OverlayFont, GlyphTableHasTheLayoutsFixedWidths) {
     SCOPED_TRACE(c.code);
     const uint8_t* g = DebugOverlay_Glyph(c.code);
     ASSERT_NE(g, nullptr);
-    if (c.x >= 0) EXPECT_EQ(g[0], c.x);
+    if (c.x >= 0) { EXPECT_EQ(g[0], c.x); }
     EXPECT_EQ(g[2], c.width);
     EXPECT_EQ(g[3], c.height);
   }

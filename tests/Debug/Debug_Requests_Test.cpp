@@ -379,7 +379,7 @@ TEST_F(RequestTest, BufferWindowsOfAKilobyte) {
     EXPECT_EQ(r.U32(), c.offset);
     EXPECT_EQ(r.U32(), c.length);
     EXPECT_EQ(r.Left(), c.length);
-    if (c.offset == 2048) EXPECT_EQ(r.Bytes()[r.At()], 0x5A);
+    if (c.offset == 2048) { EXPECT_EQ(r.Bytes()[r.At()], 0x5A); }
   }
   Reply missing = Exchange(Packet(15).S32(1).S32(77).U32(0));
   missing.U32(), missing.U32();

@@ -317,7 +317,7 @@ TEST_F(ExtensionTest, TheGamesFileFunctionsBindByName) {
   // scripts may be reported, never an extension name.
   std::istringstream lines(bindLog);
   for (std::string line; std::getline(lines, line);)
-    if (line.find("FS_") != std::string::npos) EXPECT_NE(line.find("Link: code entry"), std::string::npos) << line;
+    if (line.find("FS_") != std::string::npos) { EXPECT_NE(line.find("Link: code entry"), std::string::npos) << line; }
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ class ExtensionRunnerTest : public ::testing::Test {
   ProcessResult Run(const char* option = nullptr) {
     std::vector<std::string> argv{VX_RUNNER_PATH, "-game", m_dir + "/game.win", "-oldexec"};
     if (option) argv.push_back(option);
-    return RunUntil(argv, "Shutdown: Window_Destroy", 30000);
+    return RunToEnd(argv);
   }
   std::string m_dir;
 };
@@ -112,7 +112,7 @@ TEST_F(ExtensionRunnerTest, WithoutTheLibrariesTheGameStillRuns) {
 namespace {
 
 TEST(ExtensionGame, TheGameFindsItsFileLibrariesBesideIt) {
-  ProcessResult r = RunUntil({VX_GAME_PATH}, "StartGame(): room", 60000);
+  ProcessResult r = RunUntil({VX_GAME_PATH}, "StartGame(): room");
   EXPECT_NE(r.output.find("Extension_Prepare()"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("StartGame(): room"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("cannot be loaded"), std::string::npos) << r.output;

@@ -151,7 +151,9 @@ TEST_F(HostileNames, FilesTooLargeAreRefusedUnread) {
     Run("buffer_load_ext", {b, n, 0});
     EXPECT_EQ(Number("buffer_get_size", {b}), 4) << n;  // left as it was
     Run("buffer_delete", {b});
-    if (std::string(n) != "zero") EXPECT_NE(log.find("File too large to read: " + box.save + "/" + n), std::string::npos) << log;
+    if (std::string(n) != "zero") {
+      EXPECT_NE(log.find("File too large to read: " + box.save + "/" + n), std::string::npos) << log;
+    }
   }
   const double fits = Number("buffer_load", {"buffer_fits.bin"});
   ASSERT_GE(fits, 0);
@@ -161,7 +163,9 @@ TEST_F(HostileNames, FilesTooLargeAreRefusedUnread) {
     log.clear();
     EXPECT_EQ(Number("file_text_open_read", {n}), -1) << n;
     EXPECT_LT(Number("file_bin_open", {n, 0}), 0) << n;
-    if (std::string(n) != "zero") EXPECT_NE(log.find("File too large to read: " + box.save + "/" + n), std::string::npos) << log;
+    if (std::string(n) != "zero") {
+      EXPECT_NE(log.find("File too large to read: " + box.save + "/" + n), std::string::npos) << log;
+    }
   }
 
   log.clear();

@@ -13,32 +13,11 @@
 #include "Function/Function_FileTestSupport.h"
 #include "IO/LoadSave_Unzip.h"
 #include "Session/Session_CommandLine.h"
+#include "Test_Environment.h"
 
 namespace {
 
 using Programs = FileBuiltinTest;
-
-// Environment variables a test sets, put back as they were when it ends.
-class SavedEnvironment {
- public:
-  explicit SavedEnvironment(std::initializer_list<const char*> names) {
-    for (const char* n : names) {
-      const char* v = std::getenv(n);
-      m_saved.push_back({n, v != nullptr, v ? v : ""});
-    }
-  }
-  ~SavedEnvironment() {
-    for (const Saved& s : m_saved) s.set ? setenv(s.name, s.value.c_str(), 1) : unsetenv(s.name);
-  }
-
- private:
-  struct Saved {
-    const char* name;
-    bool set;
-    std::string value;
-  };
-  std::vector<Saved> m_saved;
-};
 
 TEST_F(Programs, ExecuteProgramWaitsAndReportsFailure) {
   std::string program = box.root + "/my prog.sh";

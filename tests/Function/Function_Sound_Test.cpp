@@ -92,7 +92,7 @@ TEST_F(AudioBuiltins, StrictRowsOfGroupsBuffersQueuesRecordingAndSyncGroups) {
     for (ScriptValue& v : few) ptrs.push_back(&v);
     VM_CallBuiltin(nullptr, nullptr, &m_result, int(ptrs.size()), index, ptrs.data());
     EXPECT_TRUE(LogHas(log, "Illegal argument count")) << r.name << log;
-    if (r.minusOne) EXPECT_EQ(m_result.real, -1.0) << r.name;
+    if (r.minusOne) { EXPECT_EQ(m_result.real, -1.0) << r.name; }
     ClearErrors();
     std::vector<ScriptValue> typed(size_t(r.argc), Value_MakeReal(0));
     typed[0] = MakeString("x");
@@ -100,7 +100,7 @@ TEST_F(AudioBuiltins, StrictRowsOfGroupsBuffersQueuesRecordingAndSyncGroups) {
     for (ScriptValue& v : typed) ptrs.push_back(&v);
     VM_CallBuiltin(nullptr, nullptr, &m_result, int(ptrs.size()), index, ptrs.data());
     EXPECT_TRUE(LogHas(log, "Illegal argument type")) << r.name << log;
-    if (r.minusOne) EXPECT_EQ(m_result.real, -1.0) << r.name;
+    if (r.minusOne) { EXPECT_EQ(m_result.real, -1.0) << r.name; }
     ReleaseValue(&typed[0]);
   }
   ClearErrors();

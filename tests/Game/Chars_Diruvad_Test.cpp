@@ -174,7 +174,7 @@ TEST_F(CharsDiruvadTest, AttackStrikesOnceAtItsKey) {
     EXPECT_EQ(slash, r.strikes);
     EXPECT_EQ(hits, r.strikes);
     EXPECT_EQ(bursts, r.strikes);  // one burst for three victims
-    if (r.strikes) EXPECT_NE(std::find(log.begin(), log.end(), "create objWind (400, 300)"), log.end());
+    if (r.strikes) { EXPECT_NE(std::find(log.begin(), log.end(), "create objWind (400, 300)"), log.end()); }
   }
   for (CObjInstance* v : victims) EXPECT_EQ(N(v, instance::HP), 50);
   // The end hands back to standing.

@@ -165,7 +165,7 @@ TEST_F(CharsEnemyTest, WaitAndWalkFollowTheDrawOrder) {
       }
       Fn(vxf_random_set_seed, seed);
       EXPECT_EQ(Requests(StepEnemy()), want);
-      if (r.air == 0 && r.motion == 1) EXPECT_DOUBLE_EQ(N(rig, instance::xspeed), xs);
+      if (r.air == 0 && r.motion == 1) { EXPECT_DOUBLE_EQ(N(rig, instance::xspeed), xs); }
     }
   EXPECT_GT(turns, 0);
   EXPECT_GT(presses, 0);

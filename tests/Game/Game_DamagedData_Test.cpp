@@ -98,9 +98,9 @@ TEST_P(GameDamagedDataTest, EndsWithTheStatusOfItsEnd) {
   Code_Constant_Free();
   ASSERT_TRUE(written) << error;
   std::ofstream(answers) << run.answers;
-  // timeout ends a run that would not end by itself with a status of its own.
+  // The helper's watchdog ends a run that would not end by itself, and says so.
   const ProcessResult r = RunProgram("cd '" + install + "' && env HOME='" + home + "' XDG_DATA_HOME='" + home +
-                                     "/.local/share' timeout 60 ./varnu -playback '" + recording + "' -dialogs '" +
+                                     "/.local/share' ./varnu -playback '" + recording + "' -dialogs '" +
                                      answers + "'");
   EXPECT_EQ(r.exitCode, run.exitStatus) << r.output;
   EXPECT_NE(r.output.find(run.seen), std::string::npos) << run.seen << "\n" << r.output;

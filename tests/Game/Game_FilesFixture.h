@@ -18,9 +18,11 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
 #include "Run/Run_GameCode.h"
+#include "Test_Environment.h"
 
 class GameFilesTest : public GameRunTest {
  protected:
+  const SavedEnvironment m_savedEnvironment{"XDG_DATA_HOME"};
   void SetUp() override {
     GameRunTest::SetUp();
     // The runner's save area and the libraries' folders in the test's folder.
@@ -35,7 +37,6 @@ class GameFilesTest : public GameRunTest {
   void TearDown() override {
     DialogAnswers_Reset();
     GameRunTest::TearDown();
-    unsetenv("XDG_DATA_HOME");
   }
 
   // The answers of the next dialogs, in order (in this process, at once).

@@ -46,7 +46,7 @@ TEST_F(StageEditorTileChainTest, TheEditorRunsAChainOf200TilesInEitherOrder) {
     Write("data/Map/T/C_mask.sprlist", "");
     Write("data/Map/T/C_tile.sprlist", "1,0,0,T/t.spr\r\n");
     Write("data/Map/T/C_back.sprlist", "");
-    if (childFirst) ASSERT_TRUE(StartWidgetsForStages()) << errors;
+    if (childFirst) { ASSERT_TRUE(StartWidgetsForStages()) << errors; }
     cvx::Global(global::rootDir) = folder.c_str();
     cvx::Global(global::tempDir) = (folder + "/tmp").c_str();
     Write("tmp/.keep", "");

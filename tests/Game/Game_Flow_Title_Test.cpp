@@ -16,6 +16,7 @@
 #include "Run/Run_Load.h"
 #include "Run/Run_Loop.h"
 #include "Base/Base_String.h"
+#include "Test_Environment.h"
 
 #include <filesystem>
 
@@ -236,6 +237,7 @@ TEST_F(GameTitleTest, RootFolderAndDevelopModeForEachSetting) {
   const std::string devWork = folder + "/AppData/Local/Temp/Varnu";
   for (const std::string& d : {local + "/Varnu", roaming + "/Varnu", xdg + "/Varnu", devWork})
     std::filesystem::create_directories(d);
+  const SavedEnvironment saved({"XDG_DATA_HOME", "APPDATA"});
   setenv("XDG_DATA_HOME", xdg.c_str(), 1);
   char* const startWork = WorkingDirectory;
   struct Row {
@@ -287,8 +289,6 @@ TEST_F(GameTitleTest, RootFolderAndDevelopModeForEachSetting) {
                                  "objInit:ルートディレクトリ ： " + GlobalText("rootDir") + "\n";
     EXPECT_NE(log.find(expected), std::string::npos) << log;
   }
-  unsetenv("APPDATA");
-  unsetenv("XDG_DATA_HOME");
 }
 
 // In develop mode Page Down opens the rig editor, and Home asks for a stage

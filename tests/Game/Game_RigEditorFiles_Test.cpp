@@ -103,7 +103,7 @@ TEST_F(RigEditorFilesTest, SavingWithoutAnEditWritesTheSameBytes) {
   SaveAll();
   for (const char* f : kFiles) {
     SCOPED_TRACE(f);
-    if (std::strcmp(f, "image.dat") != 0) EXPECT_FALSE(Bytes(Orig(f)).empty());
+    if (std::strcmp(f, "image.dat") != 0) { EXPECT_FALSE(Bytes(Orig(f)).empty()); }
     EXPECT_EQ(Bytes(Out(f)), Bytes(Orig(f)));
   }
 }

@@ -156,7 +156,7 @@ TEST_F(GameStageReadTest, TilePropertiesByVersion) {
       EXPECT_DOUBLE_EQ(Slot(t, instance::IsLocalWind), 227);
       EXPECT_EQ(Slot(t, instance::ParentBlockListIndex), -99999);
     }
-    if (c.version >= 8) EXPECT_EQ(Slot(t, instance::BlendMode), 234);
+    if (c.version >= 8) { EXPECT_EQ(Slot(t, instance::BlendMode), 234); }
     for (CObjInstance* i : Tiles()) Instance_Destroy(i);
   }
   // A version newer than any this game writes is not read as the newest:

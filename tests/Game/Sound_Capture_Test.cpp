@@ -123,7 +123,7 @@ TEST_F(SoundCaptureTest, MusicAndAnAttackSoundAtTheirTimes) {
   std::ofstream(folder + "/alsoft.conf") << "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
                                             "frequency = 22050\n[wave]\nfile = "
                                          << out << "\n";
-  const ProcessResult r = RunProgram("timeout 60 env VX_SOUND_CAPTURE_CHILD=1 ALSOFT_DRIVERS=wave ALSOFT_CONF=" + folder +
+  const ProcessResult r = RunProgram("env VX_SOUND_CAPTURE_CHILD=1 ALSOFT_DRIVERS=wave ALSOFT_CONF=" + folder +
                                      "/alsoft.conf /proc/" + std::to_string(getpid()) +
                                      "/exe --gtest_filter=SoundCaptureTest.MusicAndAnAttackSoundAtTheirTimes");
   ASSERT_EQ(r.exitCode, 0) << r.output;

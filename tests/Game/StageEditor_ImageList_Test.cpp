@@ -65,7 +65,7 @@ TEST_F(StageEditorImageListTest, ControlsRowsAndTheGridFollowTheStage) {
     EXPECT_EQ(B(w, "y"), c.y) << c.slot;
     EXPECT_EQ(F(w, instance::Width), c.w) << c.slot;
     EXPECT_EQ(F(w, instance::Height), c.h) << c.slot;
-    if (c.caption) EXPECT_EQ(Text(w, instance::Value), c.caption);
+    if (c.caption) { EXPECT_EQ(Text(w, instance::Value), c.caption); }
   }
   const char* modes[] = {"　衝突", "　タイル", "　背景"};
   for (int m = 0; m < 3; ++m) {

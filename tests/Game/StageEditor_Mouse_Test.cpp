@@ -53,7 +53,7 @@ TEST_F(StageEditorMouseTest, APressOnEmptyGroundPlacesTheChosenImage) {
     EXPECT_EQ(B(id, "sprite_index"), image);
     EXPECT_EQ(B(id, "mask_index"), image);
     // A block draws itself in front of everything; a tile stays on layer 1.
-    if (c.object == object::objTile) EXPECT_EQ(B(id, "depth"), 100001);
+    if (c.object == object::objTile) { EXPECT_EQ(B(id, "depth"), 100001); }
     EXPECT_EQ(F(id, instance::Layer), 1);
     EXPECT_EQ(Selection(), (std::vector<double>{id}));
   }

@@ -47,11 +47,6 @@ std::vector<Record> Records(const std::vector<uint8_t>& f) {
 }
 double U16(const Record& r, size_t at) { return r.bytes[at] << 8 | r.bytes[at + 1]; }
 double B16(const Record& r, size_t at) { return U16(r, at) - 2047; }
-double B32(const Record& r, size_t at) {
-  return double(uint32_t(r.bytes[at]) << 24 | uint32_t(r.bytes[at + 1]) << 16 | uint32_t(r.bytes[at + 2]) << 8 |
-                r.bytes[at + 3]) -
-         134217727;
-}
 // Record fields: x at 3, y at 5, layer at 7, angle at 9; tile property i at
 // 22 + 2i (the parent's list position is property 30).
 constexpr int kParentProperty = 30;
@@ -266,7 +261,7 @@ step 56
   for (size_t i = 0; i < now.bytes.size(); ++i) {
     const bool placement = i >= 3 && i < 7, angle = i >= 9 && i < 13;
     const bool link = i >= 22 + 2 * kParentProperty && i < 22 + 2 * (kParentProperty + 3);
-    if (!placement && !angle && !link) EXPECT_EQ(now.bytes[i], was.bytes[i]) << "byte " << i;
+    if (!placement && !angle && !link) { EXPECT_EQ(now.bytes[i], was.bytes[i]) << "byte " << i; }
   }
   for (const char* ending : {"_mask.sprlist", "_tile.sprlist", "_back.sprlist"})
     EXPECT_TRUE(ReadBytes(folder + "/data/Map/TestStage/Edited" + ending) == ReadBytes(Original(ending))) << ending;

@@ -71,7 +71,7 @@ TEST_F(StageEditorSaveTest, AListThatCannotBeWrittenLeavesTheOldSetWhole) {
     errors.clear();
     Save(true);
     for (const char* e : kEndings)
-      if (std::string(e) != c.folderAt) EXPECT_EQ(Read(e), old[Index(e)]) << e;
+      if (std::string(e) != c.folderAt) { EXPECT_EQ(Read(e), old[Index(e)]) << e; }
     EXPECT_NE((debug + errors).find("ステージデータを保存できませんでした。 " + File(c.named)), std::string::npos)
         << debug << errors;
     EXPECT_EQ(F(editor, instance::SaveFlag), 1);

@@ -50,7 +50,7 @@ TEST_F(PlainColourTest, SpritesWithoutColourDrawAsMultipliedByWhite) {
       std::vector<uint32_t> drawn[5];
       for (int run = 0; run < 5; ++run) {
         BeginBlackFrame();
-        if (toSurface) ASSERT_TRUE(Surface_SetTarget(0, target));
+        if (toSurface) { ASSERT_TRUE(Surface_SetTarget(0, target)); }
         Graphics_SetInterpolation(false);
         // A backdrop under the sprites, drawn with another colour so the
         // blending has something to mix with.

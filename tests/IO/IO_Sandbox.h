@@ -14,6 +14,7 @@
 
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
+#include "Test_Environment.h"
 
 class Sandbox {
  public:
@@ -67,6 +68,8 @@ class Sandbox {
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
   }
 
+  // What the sandbox's tests change, put back afterwards.
+  SavedEnvironment environment{"HOME", "XDG_DATA_HOME"};
   std::string root, game, save, oldCwd;
   std::string debugLog;  // the debug console's text
 };

@@ -187,9 +187,9 @@ TEST_F(ParticleCreate, BurstRegionShapesKeepTheirPoints) {
       const double u = (At(s, i).x - 100.0) / 100.0, v = (At(s, i).y - 10.0) / 40.0;
       ASSERT_GE(u, 0.0);
       ASSERT_LT(u, 1.0);
-      if (c.shape == PS_SHAPE_ELLIPSE) ASSERT_LE((u - .5) * (u - .5) + (v - .5) * (v - .5), 0.25 + 1e-6);
-      if (c.shape == PS_SHAPE_DIAMOND) ASSERT_LE(std::fabs(u - .5) + std::fabs(v - .5), 0.5 + 1e-6);
-      if (c.shape == PS_SHAPE_LINE) ASSERT_NEAR(u, v, 1e-5);
+      if (c.shape == PS_SHAPE_ELLIPSE) { ASSERT_LE((u - .5) * (u - .5) + (v - .5) * (v - .5), 0.25 + 1e-6); }
+      if (c.shape == PS_SHAPE_DIAMOND) { ASSERT_LE(std::fabs(u - .5) + std::fabs(v - .5), 0.5 + 1e-6); }
+      if (c.shape == PS_SHAPE_LINE) { ASSERT_NEAR(u, v, 1e-5); }
     }
   }
   // On a line the inverse gaussian gathers points near both ends.

@@ -74,7 +74,7 @@ TEST_F(BuiltinTable, EveryListedNameWithItsCount) {
   for (const Listed& l : list) {
     const bool present = registered.count(l.name) != 0;
     EXPECT_TRUE(present) << "missing built-in " << l.name << " (" << l.family << ")";
-    if (present) EXPECT_EQ(Count(l.name), l.argc) << "argument count of " << l.name;
+    if (present) { EXPECT_EQ(Count(l.name), l.argc) << "argument count of " << l.name; }
   }
 }
 
@@ -118,7 +118,7 @@ TEST(ConstantTable, EveryListedConstantWithItsValueAndNoOther) {
     double found = 0;
     const bool present = Code_Constant_Find(name.c_str(), &found);
     EXPECT_TRUE(present) << "missing constant " << name << " (" << words[2] << ")";
-    if (present) EXPECT_EQ(found, std::stod(words[1])) << "value of " << name;
+    if (present) { EXPECT_EQ(found, std::stod(words[1])) << "value of " << name; }
   }
   EXPECT_GT(listed.size(), 250u);
   for (int32_t i = 0; i < Code_Constant_Count(); ++i) {
@@ -168,7 +168,9 @@ TEST(VariableTable, EveryListedVariableAndNoOther) {
     listed.insert(name);
     const auto it = registered.find(name);
     EXPECT_TRUE(it != registered.end()) << "missing built-in variable " << name << " (" << family << ")";
-    if (it != registered.end()) EXPECT_EQ(it->second, access == "rw") << name << " should be " << (access == "rw" ? "writable" : "read-only");
+    if (it != registered.end()) {
+      EXPECT_EQ(it->second, access == "rw") << name << " should be " << (access == "rw" ? "writable" : "read-only");
+    }
   }
   EXPECT_GT(listed.size(), 150u);
   for (const auto& [name, writable] : registered)

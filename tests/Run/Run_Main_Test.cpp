@@ -24,6 +24,7 @@
 #include "Run/Run_Main.h"
 #include "Run/Run_SaveLoad.h"
 #include "Session/Session_State.h"
+#include "Test_Environment.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ TEST_F(RunMainTest, TheGameEndsItselfAndTheRunShutsDown) {
 TEST_F(RunMainTest, TheGamesOwnSaveAreaIsSweptOfUnfinishedSaves) {
   s_mode = 0;
   const std::string home = m_dir + "/xdg";
+  const SavedEnvironment saved({"XDG_DATA_HOME"});
   setenv("XDG_DATA_HOME", home.c_str(), 1);
   const std::string dead = std::string(GAME_SAVE_TEMP_MARK) + "999999999";
   const std::string own = home + "/Main project/slots/one.sav" + dead;
@@ -139,7 +141,6 @@ TEST_F(RunMainTest, TheGamesOwnSaveAreaIsSweptOfUnfinishedSaves) {
   EXPECT_FALSE(std::filesystem::exists(own));
   EXPECT_TRUE(std::filesystem::exists(kept));
   EXPECT_EQ(Count("Removed an unfinished saved game: " + own), 1u) << m_debug;
-  unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(RunMainTest, ARestartIsAFreshRunInTheSameProcess) {

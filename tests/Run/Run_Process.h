@@ -1,7 +1,10 @@
 #pragma once
 // Running the executables from tests: to their end, or until their output
 // shows a text, when they are asked to quit as a closed window would be
-// (SIGTERM becomes the window system's quit message).
+// (SIGTERM becomes the window system's quit message) and then left to end
+// by themselves. A watchdog against hangs kills a program that has not
+// ended after a generous time (its whole process group, so a shell's
+// children go too); the result says so apart from the program's own exit.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,8 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,32 +27,33 @@ inline std::string ChildSanitizerOptions() {
 }
 
 struct ProcessResult {
-  int exitCode;  // -1 when it did not exit by itself
-  std::string output;
+  int exitCode = -1;       // its own exit status; -1 when it did not exit by itself
+  int signal = 0;          // the signal that ended it, when one did
+  bool watchdog = false;   // killed by the watchdog: it hung (the output ends with a line saying so)
+  std::string output;      // standard output and error together
 };
 
-inline ProcessResult RunProgram(const std::string& command) {
-  ProcessResult r{-1, {}};
-  std::string env = "ASAN_OPTIONS='" + ChildSanitizerOptions() + "' ";
-  FILE* p = popen((env + command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+// A watchdog only against hangs: far above what any run takes on a loaded
+// machine or in a sanitizer build, and below ctest's limit for a test.
+constexpr int kProcessWatchdogMs = 240000;
 
-// Starts argv; once its output holds marker (or after timeoutMs) it gets
-// SIGTERM; the result is its whole output and exit code.
-inline ProcessResult RunUntil(const std::vector<std::string>& argv, const std::string& marker, int timeoutMs = 60000) {
-  ProcessResult r{-1, {}};
+namespace run_process_detail {
+
+inline ProcessResult Run(const std::vector<std::string>& argv, const std::string* marker, int watchdogMs) {
+  ProcessResult r;
   int fds[2];
   if (pipe(fds) != 0) return r;
-  pid_t pid = fork();
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return r;
+  }
   if (pid == 0) {
+    setpgid(0, 0);
     setenv("ASAN_OPTIONS", ChildSanitizerOptions().c_str(), 1);
+    const int none = open("/dev/null", O_RDONLY);
+    if (none >= 0) dup2(none, 0);
     dup2(fds[1], 1);
     dup2(fds[1], 2);
     close(fds[0]);
@@ -60,27 +64,71 @@ inline ProcessResult RunUntil(const std::vector<std::string>& argv, const std::s
     execv(args[0], args.data());
     _exit(127);
   }
+  setpgid(pid, pid);  // also here, so the group exists before the watchdog may need it
   close(fds[1]);
-  auto start = std::chrono::steady_clock::now();
-  bool signalled = false;
-  for (;;) {
-    if (!signalled) {
-      auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-      if (r.output.find(marker) != std::string::npos || elapsed.count() > timeoutMs) {
-        kill(pid, SIGTERM);
-        signalled = true;
-      }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(watchdogMs);
+  bool asked = false, reading = true, ended = false;
+  size_t searched = 0;
+  int status = 0;
+  while (!ended || reading) {
+    if (marker && !asked && r.output.find(*marker, searched) != std::string::npos) {
+      kill(pid, SIGTERM);
+      asked = true;
     }
+    if (marker && !asked) searched = r.output.size() > marker->size() ? r.output.size() - marker->size() : 0;
+    if (!r.watchdog && std::chrono::steady_clock::now() > deadline) {
+      kill(-pid, SIGKILL);
+      kill(pid, SIGKILL);
+      r.watchdog = true;
+    }
+    if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
+    if (!reading) {
+      if (!ended) usleep(10000);
+      continue;
+    }
+    // Once it has ended, only what is already in the pipe is read (a child
+    // of its own may hold the pipe open).
     pollfd p{fds[0], POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
+    if (poll(&p, 1, ended ? 0 : 100) <= 0) {
+      if (ended) reading = false;
+      continue;
+    }
     char buf[4096];
-    ssize_t n = read(fds[0], buf, sizeof buf);
-    if (n <= 0) break;
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) {
+      reading = false;
+      continue;
+    }
     r.output.append(buf, size_t(n));
   }
   close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+  if (r.watchdog) {
+    r.exitCode = -1;
+    r.output += "\n[the test's watchdog killed the program: it had not ended after " + std::to_string(watchdogMs / 1000) +
+                " s" + (marker && !asked ? ", nor shown \"" + *marker + "\"" : std::string()) + "]\n";
+  }
   return r;
+}
+
+}  // namespace run_process_detail
+
+// Runs a shell command to its end; its whole output and exit code.
+inline ProcessResult RunProgram(const std::string& command, int watchdogMs = kProcessWatchdogMs) {
+  return run_process_detail::Run({"/bin/sh", "-c", command}, nullptr, watchdogMs);
+}
+
+// Runs argv to its end.
+inline ProcessResult RunToEnd(const std::vector<std::string>& argv, int watchdogMs = kProcessWatchdogMs) {
+  return run_process_detail::Run(argv, nullptr, watchdogMs);
+}
+
+// Starts argv; once its output holds marker it is asked to quit (SIGTERM,
+// the window closed) and then left to end by itself. For a marker the
+// program shows while it runs, not one of its last lines: one that ends by
+// itself is run with RunToEnd.
+inline ProcessResult RunUntil(const std::vector<std::string>& argv, const std::string& marker,
+                              int watchdogMs = kProcessWatchdogMs) {
+  return run_process_detail::Run(argv, &marker, watchdogMs);
 }

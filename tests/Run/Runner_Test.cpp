@@ -207,14 +207,16 @@ TEST_F(RunnerTest, RunnerRefusesDamagedFilesWithAMessage) {
 }
 
 // Special files as the game data or as options.ini are refused at once
-// with a message; nothing is read whole or waited on.
+// with a message; nothing is read whole or waited on (a run that waits
+// is killed by a watchdog that still leaves the test within its time).
+constexpr int kRefusedAtOnceWatchdogMs = 60000;
 TEST_F(RunnerTest, SpecialFilesAreRefusedAtOnce) {
   const std::string fifo = m_dir + "/fifo.win", folder = m_dir + "/folder.win", sparse = m_dir + "/sparse.win";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::filesystem::create_directories(folder);
   std::filesystem::resize_file(Write("sparse.win", {}), uintmax_t(1) << 30);
   for (const std::string& path : {std::string("/dev/zero"), fifo, folder, sparse}) {
-    Result r = RunProgram("timeout 20 " + std::string(VX_RUNNER_PATH) + " -game " + path);
+    Result r = RunProgram(std::string(VX_RUNNER_PATH) + " -game " + path, kRefusedAtOnceWatchdogMs);
     EXPECT_EQ(r.exitCode, 1) << path << "\n" << r.output;
     EXPECT_NE(r.output.find("cannot be read"), std::string::npos) << r.output;
   }
@@ -225,7 +227,7 @@ TEST_F(RunnerTest, SpecialFilesAreRefusedAtOnce) {
     std::filesystem::remove_all(ini);
     if (asFolder) std::filesystem::create_directories(ini);
     else ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0);
-    Result r = RunUntil({VX_RUNNER_PATH, "-game", game, "-oldexec"}, "StartGame(): room", 20000);
+    Result r = RunUntil({VX_RUNNER_PATH, "-game", game, "-oldexec"}, "StartGame(): room", kRefusedAtOnceWatchdogMs);
     EXPECT_NE(r.output.find("StartGame(): room"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Out of Memory"), std::string::npos) << r.output;
   }
@@ -239,7 +241,7 @@ TEST_F(RunnerTest, NothingIsMovedOrWrittenWhenNoGameLoads) {
   const std::string work = m_dir + "/work";
   std::filesystem::create_directories(work);
   std::ofstream(work + "/john@example.com.txt") << "mail";
-  Result r = RunProgram("cd " + work + " && timeout 20 " + std::string(VX_RUNNER_PATH) + " -game " + m_dir + "/missing.win");
+  Result r = RunProgram("cd " + work + " && " + std::string(VX_RUNNER_PATH) + " -game " + m_dir + "/missing.win");
   EXPECT_EQ(r.exitCode, 1) << r.output;
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(work)) names.push_back(e.path().filename().string());

@@ -134,8 +134,9 @@ TEST(SkeletonJson, TheTestSkeletonReadsWhole) {
   EXPECT_FLOAT_EQ(d.bones[d.FindBone("arm")].rotation, -30);
   // Parents come before their children in the update order.
   for (size_t i = 0; i < d.updateOrder.size(); ++i)
-    if (int p = d.bones[d.updateOrder[i]].parent; p >= 0)
+    if (int p = d.bones[d.updateOrder[i]].parent; p >= 0) {
       EXPECT_LT(std::find(d.updateOrder.begin(), d.updateOrder.end(), p) - d.updateOrder.begin(), long(i));
+    }
   ASSERT_EQ(d.slots.size(), 4u);
   EXPECT_EQ(d.slots[2].attachment, "head");
   ASSERT_EQ(d.skins.size(), 2u);

@@ -97,7 +97,7 @@ TEST(AudioCapture, WithoutADeviceTheGameRunsSilently) {
   const std::string folder = dir;
   const std::vector<uint8_t> game = CaptureGame();
   std::ofstream(folder + "/game.win", std::ios::binary).write((const char*)game.data(), std::streamsize(game.size()));
-  const ProcessResult r = RunProgram("timeout 30 env ALSOFT_DRIVERS=no-such-output " + std::string(VX_RUNNER_PATH) +
+  const ProcessResult r = RunProgram("env ALSOFT_DRIVERS=no-such-output " + std::string(VX_RUNNER_PATH) +
                                      " -game " + folder + "/game.win -oldexec");
   std::system(("rm -rf " + folder).c_str());
   EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -152,7 +152,7 @@ TEST(AudioCapture, TheAudioOverlaysDraw) {
   std::string error;
   ASSERT_TRUE(vxbuilder::Builder_Write(g, &bytes, &error)) << error;
   std::ofstream(folder + "/game.win", std::ios::binary).write((const char*)bytes.data(), std::streamsize(bytes.size()));
-  const ProcessResult run = RunProgram("timeout 30 env ALSOFT_DRIVERS=null " + std::string(VX_RUNNER_PATH) + " -game " +
+  const ProcessResult run = RunProgram("env ALSOFT_DRIVERS=null " + std::string(VX_RUNNER_PATH) + " -game " +
                                        folder + "/game.win -oldexec");
   std::system(("rm -rf " + folder).c_str());
   EXPECT_EQ(run.exitCode, 0) << run.output;

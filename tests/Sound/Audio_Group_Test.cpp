@@ -1,6 +1,7 @@
 // Audio groups of a builder-made game: loading "audiogroup%d.dat" on the
 // loader thread with its progress and event 72, a damaged file, and an
 // unload while a sound of the group plays.
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <mutex>
@@ -29,13 +30,13 @@ std::vector<uint8_t> GroupFile(const std::vector<std::vector<uint8_t>>& images, 
     body.insert(body.end(), (const uint8_t*)&len, (const uint8_t*)&len + 4);
     body.insert(body.end(), images[i].begin(), images[i].end());
   }
-  std::vector<uint8_t> file(16);
+  std::vector<uint8_t> file(16 + body.size());
   std::memcpy(&file[0], "FORM", 4);
   const uint32_t rest = uint32_t(8 + body.size()), chunk = uint32_t(body.size());
   std::memcpy(&file[4], &rest, 4);
   std::memcpy(&file[8], tag, 4);
   std::memcpy(&file[12], &chunk, 4);
-  file.insert(file.end(), body.begin(), body.end());
+  std::copy(body.begin(), body.end(), file.begin() + 16);
   return file;
 }
 

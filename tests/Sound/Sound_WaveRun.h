@@ -38,7 +38,7 @@ inline WaveRun RunWithWaveOutput(const std::vector<uint8_t>& game, const std::st
   std::ofstream(folder + "/alsoft.conf") << "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
                                             "frequency = 22050\n"
                                          << general << "[wave]\nfile = " << folder << "/out.wav\n";
-  r.run = RunProgram("timeout 30 env ALSOFT_DRIVERS=wave ALSOFT_CONF=" + folder + "/alsoft.conf " +
+  r.run = RunProgram("env ALSOFT_DRIVERS=wave ALSOFT_CONF=" + folder + "/alsoft.conf " +
                      std::string(VX_RUNNER_PATH) + " -game " + folder + "/game.win -oldexec");
   r.read = ReadWave(folder + "/out.wav", &r.wave);
   std::system(("rm -rf " + folder).c_str());

@@ -170,6 +170,8 @@ TEST_F(Operators, AddAssignInPlaceOnCellsAndElements) {
   ScriptValue none = Value_MakeUndefined();
   none.kind = VALUE_STRING;
   none.str = nullptr;
+  // A case's index that stands for index 0 on a cell holding a plain value.
+  constexpr int32_t kIndexOnPlain = INT32_MAX;
   struct Case {
     const char* what;
     const ScriptValue* held;  // the cell's value (null: an array without that element)
@@ -189,18 +191,18 @@ TEST_F(Operators, AddAssignInPlaceOnCellsAndElements) {
       {"text and number is left to the caller", &ab, ARRAY_INDEX_NONE, &two, false, "ab", 0},
       {"number and text is left to the caller", &two, ARRAY_INDEX_NONE, &cd, false, nullptr, 2},
       {"a missing element is left to the caller", nullptr, 5, &cd, false, nullptr, 0},
-      {"an index on a plain value is left to the caller", &ab, -ARRAY_INDEX_NONE - 1, &cd, false, "ab", 0},
+      {"an index on a plain value is left to the caller", &ab, kIndexOnPlain, &cd, false, "ab", 0},
   };
   for (const Case& c : cases) {
     ScriptValue cell = Value_MakeUndefined();
-    bool element = c.index != ARRAY_INDEX_NONE && c.index != -ARRAY_INDEX_NONE - 1;
+    bool element = c.index != ARRAY_INDEX_NONE && c.index != kIndexOnPlain;
     if (!element) {
       Value_Copy(&cell, c.held);
     } else {
       Value_SetReal(Value_GetArrayElementForWrite(&cell, 0), 7);
       if (c.held) Value_Copy(Value_GetArrayElementForWrite(&cell, c.index), c.held);
     }
-    const int32_t index = c.index == -ARRAY_INDEX_NONE - 1 ? 0 : c.index;
+    const int32_t index = c.index == kIndexOnPlain ? 0 : c.index;
     EXPECT_EQ(ValueAddAssignInPlace(&cell, index, c.b), c.changed) << c.what;
     if (c.held) {
       const ScriptValue* after = element ? ReadArrayElement(&cell, c.index) : &cell;
