@@ -117,7 +117,8 @@ CVX_SCRIPT(crypt_sprite_with_name) {
 }
 
 // decrypt_sprite_add(name, frames, removeback, smooth, xorig, yorig): the
-// sprite of a name below the data root, or sprNotFound.
+// sprite of a name below the data root, or sprNotFound; -1 for a file that
+// is no plain file or larger than kPictureLimit.
 CVX_SCRIPT(decrypt_sprite_add) {
   const ScriptValue& name = Argument(argc, args, 0);
   auto add = [&](const ScriptValue& file) {
@@ -130,7 +131,12 @@ CVX_SCRIPT(decrypt_sprite_add) {
   // 2. A plain picture wins.
   Local plain = PlainPicture(self, other, path);
   if (plain.Value().Kind() == VALUE_STRING) return Return(res, add(plain));
-  // 3. The scrambled file, through the temporary one.
+  // 3. The scrambled file, through the temporary one; one that is no plain
+  // file or far too large is not copied (a picture that does not load).
+  if (const std::string unfit = files::Unfit(path, files::kPictureLimit); !unfit.empty()) {
+    files::Trace(self, other, Add(Add(path, ": "), unfit.c_str()));
+    return Return(res, -1);
+  }
   if (files::FileExists(self, other, path)) {
     ScrambleCopy(self, other, path, temp);
     if (files::FileExists(self, other, temp)) {
@@ -147,7 +153,8 @@ CVX_SCRIPT(decrypt_sprite_add) {
 }
 
 // decrypt_background_add(name, removeback, smooth): the background, or
-// bgNotFound without a message; -1 for a picture that does not decode.
+// bgNotFound without a message; -1 for a picture that does not decode, is
+// no plain file or is larger than kPictureLimit.
 CVX_SCRIPT(decrypt_background_add) {
   const ScriptValue& name = Argument(argc, args, 0);
   auto add = [&](const ScriptValue& file) {
@@ -157,6 +164,10 @@ CVX_SCRIPT(decrypt_background_add) {
   Local temp = TempPath(self, other, name);
   Local plain = PlainPicture(self, other, path);
   if (plain.Value().Kind() == VALUE_STRING) return Return(res, add(plain));
+  if (const std::string unfit = files::Unfit(path, files::kPictureLimit); !unfit.empty()) {
+    files::Trace(self, other, Add(Add(path, ": "), unfit.c_str()));
+    return Return(res, -1);
+  }
   if (!files::FileExists(self, other, path)) return Return(res, background::bgNotFound);
   ScrambleCopy(self, other, path, temp);
   // A copy that does not decode gives -1 before the runner sees it as a

@@ -100,7 +100,23 @@ CVX_SCRIPT(readDollPartData) {
     if (!part) continue;
     switch (k) {
       case 0: Slot(part, instance::Parent) = value; break;
-      case 1: Slot(part, instance::Sprite) = files::ListAt(self, other, Slot(me, instance::SpriteData), Num(value)); break;
+      case 1: {
+        // A picture past the end of the image list: the list is cut or
+        // damaged, and the part would never be drawn.
+        const double pictures = files::ListSize(self, other, Slot(me, instance::SpriteData));
+        if (!(Num(value) < pictures)) {
+          std::string list = files::Text(path);
+          const size_t slash = list.find_last_of("/\\");
+          list = (slash == std::string::npos ? std::string() : list.substr(0, slash + 1)) + "image.dat";
+          files::RefuseRig(self, other, me, Local(list.c_str()),
+                           "it holds " + std::to_string(int64_t(pictures)) + " pictures, but part " +
+                               std::to_string(int64_t(number)) + " uses picture " + std::to_string(int64_t(Num(value))));
+          Ext(self, other, vxe_FS_file_bin_close, file);
+          return Return(res, 0);
+        }
+        Slot(part, instance::Sprite) = files::ListAt(self, other, Slot(me, instance::SpriteData), Num(value));
+        break;
+      }
       case 2: Slot(part, instance::IsBaseDoll) = value; break;
       case 3: Slot(part, instance::ParentOffsetRate) = Num(value) / 10000; break;
       case 4: Slot(part, instance::IsApplyParentScale) = value; break;

@@ -51,6 +51,35 @@ bool WriteDoll(CObjInstance** self, CObjInstance** other, const ScriptValue& cho
                const ScriptValue& pictures);
 bool WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, double m,
                  const ScriptValue& editTarget);
+// A whole rig's save, planned before anything is written: the files of
+// the set besides the base file (relative to its folder), and whether the
+// motions come along. They do when parts are marked deleted or were moved
+// (PartOrderChanged: the motion files number parts by position) and when
+// the rig goes into a folder other than its own, with the motion list and
+// the names the rig's list gave its motions (MotionNames). Each picture the
+// rig shows comes from PictureFrom. False, after a message naming what is
+// missing, when the saved folder could not hold the rig whole.
+struct RigSet {
+  std::vector<std::string> besides;
+  bool motions = false;
+  std::vector<std::string> names;  // by motion number
+  bool intoRigFolder = false;
+};
+bool PlanRigSave(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, const ScriptValue& editTarget,
+                 RigSet* set);
+// The motion list and every motion of the set, beside temporaryChosen.
+bool WriteRigMotions(CObjInstance** self, CObjInstance** other, const ScriptValue& temporaryChosen,
+                     const ScriptValue& editTarget, const RigSet& set);
+// Where a save takes a picture of the image list (a stored name,
+// "/parts/arm.spr"): the PNG beside the chosen file, else the rig's own
+// folder's PNG (scrambled on the way), else its scrambled file (copied as
+// it is); an empty path when there is none.
+struct PictureSource {
+  std::string path;
+  bool scramble = false;
+};
+PictureSource PictureFrom(const std::string& name, const std::string& chosenDir, const std::string& rigDir);
+
 // What the rig files hold: key numbers are one byte (keys 0 to 255), and so
 // is the base file's part count (at most 255 parts).
 constexpr double kMostKeys = 256;

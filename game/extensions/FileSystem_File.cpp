@@ -2,11 +2,14 @@
 // relative to the working directory it is given), text and binary, through
 // numbered handles. A handle is a real counting up from 1, never reused in
 // a run, so a stale handle never reaches another file; -1 is a failed open.
-// Reading handles hold the whole file in memory; writing handles write
-// through to the file.
+// Reading handles hold the whole file in memory (a plain file of at most
+// 256 MiB; anything else fails the open); writing handles write through to
+// the file.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -17,6 +20,10 @@
 namespace {
 
 enum class Mode { BinRead, BinWrite, TextRead, TextWrite };
+
+// The largest file a reading handle takes (256 MiB, as the runner's own
+// whole-file readers).
+constexpr uint64_t kReadLimit = uint64_t{256} << 20;
 
 struct Handle {
   Mode mode;
@@ -50,9 +57,18 @@ double Open(const char* path, Mode mode) {
     if (!fs::IsFile(file)) return -1;
     FILE* in = std::fopen(file.c_str(), "rb");
     if (!in) return -1;
+    // What was opened must be the plain file that was looked at, and small
+    // enough to hold whole: a larger one fails the open unread.
+    struct stat st;
+    if (fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > kReadLimit) {
+      std::fclose(in);
+      return -1;
+    }
+    h.data.reserve(size_t(st.st_size));
     unsigned char buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) h.data.insert(h.data.end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0 && h.data.size() <= kReadLimit)
+      h.data.insert(h.data.end(), buffer, buffer + n);
     bool failed = std::ferror(in);
     std::fclose(in);
     if (failed) return -1;
