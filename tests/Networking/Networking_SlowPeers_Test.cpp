@@ -244,10 +244,10 @@ class NetSlowPeers : public GameRunTest {
       Timing_Sleep(micros);
       overrun += std::max<int64_t>(0, Timing_Time() - start - micros);
     };
-    Loop_FrameWait = true;
+    Loop_SetFrameWait(true);
     const int64_t start = Timing_Time();
     for (int i = 0; i < n; ++i) EXPECT_TRUE(Step());
-    Loop_FrameWait = false;
+    Loop_SetFrameWait(false);
     Loop_ResetClock();
     return double(Timing_Time() - start - overrun) / 1e6;
   }
