@@ -10,6 +10,7 @@
 
 #include "Code/Code_Tree.h"
 #include "Code/VM_Block.h"
+#include "Code/VM_Internal.h"
 #include "Value/Value_Main.h"
 
 namespace {
@@ -526,7 +527,7 @@ std::vector<int32_t> LocalIds(const uint8_t* code, int32_t length) {
       const uint32_t ref = WordAt(code, length, at + 4);
       const int32_t id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
       const bool local = (ref & VM_REF_TARGET_WORD) ? !(ref & VM_REF_INSTANCE_ID) && VM_Imm(w) == TARGET_LOCAL : true;
-      if (local && ids.size() < kNoSlot && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+      if (local && ids.size() < kMaxLocalSlots && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }
     at += 4 + ((w & 0x40000000u) ? VM_OperandSize[VM_T1(w)] : 0);
   }
@@ -534,6 +535,10 @@ std::vector<int32_t> LocalIds(const uint8_t* code, int32_t length) {
 }
 
 uint8_t SlotOf(const std::vector<int32_t>& ids, int32_t target, int32_t id) {
+  if (target == TARGET_SELF || target == TARGET_UNSPECIFIED) {
+    const int32_t argument = VM_ArgumentSlotOf(id);
+    return argument >= 0 ? static_cast<uint8_t>(kArgumentSlot + argument) : kNoSlot;
+  }
   if (target != TARGET_LOCAL) return kNoSlot;
   for (size_t i = 0; i < ids.size(); ++i)
     if (ids[i] == id) return static_cast<uint8_t>(i);
