@@ -96,6 +96,19 @@ bool ReadByComputingCall(const uint8_t* code, int32_t length, int32_t after) {
   return false;
 }
 
+// The operations that write a real into d last, after every check (a stop
+// writes nothing): their result may be made straight in a kept local.
+bool MakesReal(uint8_t code) {
+  switch (code) {
+    case VB_LOADL: case VB_LOADC: case VB_ELOADL: case VB_ELOADC: case VB_ELOADL1: case VB_ELOADC1: case VB_ADD_R:
+    case VB_SUB_R: case VB_MUL_R: case VB_DIV_R: case VB_REM_R: case VB_MOD_R: case VB_AND_R: case VB_OR_R:
+    case VB_XOR_R: case VB_SHL_RR: case VB_SHL_RI: case VB_SHL_IR: case VB_SHR_RR: case VB_SHR_RI: case VB_SHR_IR:
+    case VB_I2R: case VB_B2R: case VB_NEG_R: case VB_NOT_R: case VB_CALLB:
+      return true;
+    default: return false;
+  }
+}
+
 struct Item {
   uint8_t reg;
   uint8_t type;  // VT_V (a real value), VT_D, VT_I, VT_B
@@ -344,6 +357,11 @@ class Translator {
     if (!m_cachedOfSlot || slot < 0 || slot >= static_cast<int>(m_cachedOfSlot->size())) return -1;
     return (*m_cachedOfSlot)[static_cast<size_t>(slot)];
   }
+  bool Holds(uint8_t reg) const {
+    for (const Item& i : m_stack)
+      if (!i.lazy && i.reg == reg) return true;
+    return false;
+  }
   // Before a kept local's register changes: an item that is that register
   // gets a copy in its own.
   void Spill(int cached) {
@@ -578,6 +596,12 @@ class Translator {
       if (add) {
         if (!((m_writes >> c) & 1u)) m_reads |= uint64_t(1) << c;
         Op(VB_RADD, reg, value.reg, 0, c, false);
+      } else if (kind == 0 && value.reg < kScratch && !m_ops.empty() && m_ops.back().d == value.reg &&
+                 MakesReal(m_ops.back().code) && !Holds(value.reg)) {
+        // The operation that made the value makes it in the local's
+        // register (the value goes no other way); only the mark is left.
+        m_ops.back().d = reg;
+        Op(VB_RDIRTY, 0, 0, 0, c, false);
       } else {
         Op(static_cast<uint8_t>(VB_RSTORE_R + kind), reg, value.reg, 0, c, false);
       }

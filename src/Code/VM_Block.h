@@ -68,6 +68,8 @@ struct VMFrame;
   /* A region's local kept in register d (x: its place, y: its slot) = a as */ \
   /* pop stores it, or += a; it is written back when the region is left. */ \
   X(RSTORE_R) X(RSTORE_I) X(RSTORE_B) X(RADD) \
+  /* the local x (slot y) made in its register by the operation before. */ \
+  X(RDIRTY) \
   /* The block's end (y: its exit): on, a jump, or bt/bf on register a, or */ \
   /* bt/bf on the comparison of a and b (reals or integers, d its mask). */ \
   X(EXIT_FALL) X(EXIT_JUMP) X(EXIT_BT) X(EXIT_BF) X(EXIT_CBT_R) X(EXIT_CBF_R) X(EXIT_CBT_I) X(EXIT_CBF_I) \
