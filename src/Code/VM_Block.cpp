@@ -100,7 +100,7 @@ bool ReadByComputingCall(const uint8_t* code, int32_t length, int32_t after) {
 // writes nothing): their result may be made straight in a kept local.
 bool MakesReal(uint8_t code) {
   switch (code) {
-    case VB_LOADL: case VB_LOADC: case VB_ELOADL: case VB_ELOADC: case VB_ELOADL1: case VB_ELOADC1: case VB_ADD_R:
+    case VB_LOADL: case VB_LOADC: case VB_LOADA: case VB_LOADN: case VB_ELOADL: case VB_ELOADC: case VB_ELOADL1: case VB_ELOADC1: case VB_ADD_R:
     case VB_SUB_R: case VB_MUL_R: case VB_DIV_R: case VB_REM_R: case VB_MOD_R: case VB_AND_R: case VB_OR_R:
     case VB_XOR_R: case VB_SHL_RR: case VB_SHL_RI: case VB_SHL_IR: case VB_SHR_RR: case VB_SHR_RI: case VB_SHR_IR:
     case VB_I2R: case VB_B2R: case VB_NEG_R: case VB_NOT_R: case VB_CALLB:
@@ -378,7 +378,8 @@ class Translator {
   void Force(size_t p) {
     Item& item = m_stack[p];
     if (!item.lazy) return;
-    Op(item.lazy == VM_ITEM_LOCAL ? VB_LOADL : VB_LOADC, static_cast<uint8_t>(p), 0, 0, item.place, true);
+    const uint8_t code = item.lazy == VM_ITEM_LOCAL ? VB_LOADL : item.lazy == VM_ITEM_CELL ? VB_LOADC : VB_LOADA;
+    Op(code, static_cast<uint8_t>(p), 0, 0, item.place, true);
     item = Item{static_cast<uint8_t>(p), VT_V, false, 0};
   }
   void ForceTop(size_t n) {
@@ -528,10 +529,31 @@ class Translator {
       target = m_stack.back().k;
       m_stack.pop_back();
     }
+    if (m_stack.size() >= VM_BLOCK_DEPTH) return false;
+    const uint8_t d = Depth();
+    if (!indexed && (target == TARGET_SELF || target == TARGET_UNSPECIFIED || target == TARGET_OTHER)) {
+      // The argument variables read their slots (whatever the instance).
+      const int32_t argument = VM_ArgumentSlotOf(id);
+      if (argument == -2) {
+        Op(VB_LOADN, d, 0, 0, 0, false);
+        m_stack.push_back(Item{d, VT_V, false, 0});
+        return true;
+      }
+      if (argument >= 0) {
+        Item item{d, VT_V, false, 0};
+        if (ReadByComputingCall(m_code, m_length, m_pc + 8)) {
+          item.lazy = VM_ITEM_ARGUMENT;  // read in place by the call
+          item.place = static_cast<uint8_t>(argument);
+        } else {
+          Op(VB_LOADA, d, 0, 0, argument, true);
+        }
+        m_stack.push_back(item);
+        return true;
+      }
+    }
     bool local;
     const int place = Place(target, id, &local);
-    if (place < 0 || m_stack.size() >= VM_BLOCK_DEPTH) return false;
-    const uint8_t d = Depth();
+    if (place < 0) return false;
     if (indexed) {
       Op(index.index ? (local ? VB_ELOADL1 : VB_ELOADC1) : (local ? VB_ELOADL : VB_ELOADC), d, index.reg, 0, place,
          true);

@@ -26,6 +26,8 @@ struct VMFrame;
 #define VM_BLOCK_CODES(X) \
   /* d = the variable (a local by slot x, or the cell x); a real, else stop. */ \
   X(LOADL) X(LOADC) \
+  /* d = argument slot x (a real, else stop); d = argument_count. */ \
+  X(LOADA) X(LOADN) \
   /* the variable = a (a real, an integer or a bool item as pop stores it). */ \
   X(STOREL_R) X(STOREL_I) X(STOREL_B) X(STOREC_R) X(STOREC_I) X(STOREC_B) \
   /* the variable += a (pop with the add bit): the variable must hold a real. */ \
@@ -100,9 +102,9 @@ struct VMBlockOp {
 
 // An item the block holds on its stack: the register and the item type;
 // or a variable's value not read yet (a built-in's argument read in place:
-// reg the local's slot or the cell), or a built-in's result that is not a
-// real.
-constexpr uint8_t VM_ITEM_LOCAL = 0x40, VM_ITEM_CELL = 0x41, VM_ITEM_RESULT = 0x42;
+// reg the local's slot, the cell or the argument slot), or a built-in's
+// result that is not a real.
+constexpr uint8_t VM_ITEM_LOCAL = 0x40, VM_ITEM_CELL = 0x41, VM_ITEM_RESULT = 0x42, VM_ITEM_ARGUMENT = 0x43;
 struct VMBlockItem {
   uint8_t reg;
   uint8_t type;  // VT_V (a real value), VT_D, VT_I or VT_B; VM_ITEM_*
