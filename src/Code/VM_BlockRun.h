@@ -20,6 +20,12 @@ inline T* VM_BlockPart(const VMStep* steps, int32_t offset) {
   return reinterpret_cast<T*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(steps)) + offset);
 }
 
+// The blocks of a code by offset / 4 (VMDecoded::chains), or null.
+inline const int32_t* VM_BlockChains(const VMStep* steps) {
+  const VMDecoded* d = VM_DecodedOf(steps);
+  return d->chains ? VM_BlockPart<const int32_t>(steps, d->chains) : nullptr;
+}
+
 // Writes the exit's items on the machine's stack, bottom first, as the
 // instructions would have pushed them: registers, values read in place now
 // (locals lv, cells), a built-in's result (moved).

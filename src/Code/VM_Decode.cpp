@@ -583,7 +583,8 @@ VMDecoded* Build(const VMBuffer* code) {
   // Only a buffer that passes the checks gets steps: any other runs its
   // words, and fails (or not) exactly as it would without them.
   char error[256];
-  const bool checked = VM_CheckStack(code, error, sizeof error, true);
+  std::vector<std::vector<uint8_t>> stacks;
+  const bool checked = VM_CheckStack(code, error, sizeof error, true, &stacks);
   for (int32_t at = 0; checked && at < code->length;) {
     uint32_t w;
     std::memcpy(&w, code->data + at, 4);
@@ -607,8 +608,10 @@ VMDecoded* Build(const VMBuffer* code) {
   // The block programs after the rest, on an 8-byte boundary.
   const size_t blockBase = (stepBytes + exprBytes + loopBytes + idBytes + 7) & ~size_t(7);
   std::vector<uint8_t> blocks;
-  if (checked) VM_BuildBlocks(code->data, code->length, ids, &steps, &blocks, blockBase);
-  const size_t bytes = offsetof(VMDecoded, steps) + blockBase + blocks.size();
+  std::vector<int32_t> chains;
+  if (checked) VM_BuildBlocks(code->data, code->length, ids, stacks, &steps, &blocks, blockBase, &chains);
+  const size_t chainBase = (blockBase + blocks.size() + 7) & ~size_t(7);
+  const size_t bytes = offsetof(VMDecoded, steps) + chainBase + sizeof(int32_t) * chains.size();
   VMDecoded* d = static_cast<VMDecoded*>(std::calloc(1, bytes));
   if (!d) return nullptr;
   d->data = code->data;
@@ -623,6 +626,10 @@ VMDecoded* Build(const VMBuffer* code) {
   if (loopBytes) std::memcpy(at + stepBytes + exprBytes, loops.data(), loopBytes);
   if (idBytes) std::memcpy(at + stepBytes + exprBytes + loopBytes, ids.data(), idBytes);
   if (!blocks.empty()) std::memcpy(at + blockBase, blocks.data(), blocks.size());
+  if (!chains.empty()) {
+    std::memcpy(at + chainBase, chains.data(), sizeof(int32_t) * chains.size());
+    d->chains = static_cast<int32_t>(chainBase);
+  }
   return d;
 }
 

@@ -173,6 +173,7 @@ struct VMDecoded {
   int32_t localCount;  // the locals the steps have slots for
   int32_t localIds;    // their ids' byte offset from the first step (slot order)
   int32_t argumentFirstId;  // VM_ArgumentFirstId when the steps were made (they take argument slots by it)
+  int32_t chains;      // the blocks by offset / 4 (VM_BuildBlocks), byte offset from the first step; 0: none
   VMStep steps[1];
 };
 inline const VMDecoded* VM_DecodedOf(const VMStep* steps) {

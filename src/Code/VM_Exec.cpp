@@ -347,6 +347,7 @@ bool VM_ExecLoop(VMFrame* f, ScriptValue* result) {
   uint64_t bdirty = 0;   // a region's locals changed in registers
   int32_t bstop = 0;     // the exit a block stops at
   VMCellCache bcellCache;  // cells found for blocks one after the other
+  const int32_t* bchains = nullptr;  // the code's blocks by offset
   ScriptValue bcallValue = Value_MakeReal(0);  // a built-in's result that is not a real
   bool bregion = false;  // a region runs
 
