@@ -22,7 +22,7 @@ export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 echo "load: $(uptime | sed 's/.*load average: //')"
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-(cd "$build/bench" && ./vx_bench --benchmark_filter='BM_Game(Step_NoDraw|Frame_Whole|Frame_Split)/' \
+(cd "$build/bench" && ./vx_bench --benchmark_filter='BM_Game(Step_NoDraw|Frame_Whole|Frame_Split)/10/' \
    --benchmark_out="$out" --benchmark_out_format=json > /dev/null 2>&1)
 python3 - "$out" <<'PY'
 import json, sys

@@ -17,6 +17,7 @@ VX_USE_EXTENSION(FS_file_bin_open);
 VX_USE_EXTENSION(FS_file_bin_size);
 VX_USE_EXTENSION(FS_file_bin_read_byte);
 VX_USE_EXTENSION(FS_file_bin_close);
+VX_USE_EXTENSION(FS_file_text_close);
 
 void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text) {
   Call(cvx_Script_outputDebugMessage, self, other, text);
@@ -112,6 +113,12 @@ Local ListAt(CObjInstance** self, CObjInstance** other, const ScriptValue& list,
 
 double RowLength(CObjInstance** self, CObjInstance** other, const ScriptValue& array, double row) {
   return Num(Builtin(self, other, vxf_array_length_2d, array, row));
+}
+
+bool Closed(CObjInstance** self, CObjInstance** other, const ScriptValue& file, const ScriptValue& path, bool text) {
+  const bool ok = Num(Ext(self, other, text ? vxe_FS_file_text_close : vxe_FS_file_bin_close, file)) > 0.5;
+  if (!ok) NoteFailedFile(path);
+  return ok;
 }
 
 bool FileExists(CObjInstance** self, CObjInstance** other, const ScriptValue& full) {

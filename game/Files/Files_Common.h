@@ -70,6 +70,11 @@ Local ListAt(CObjInstance** self, CObjInstance** other, const ScriptValue& list,
 // array_length_2d(a, row) of a slot value.
 double RowLength(CObjInstance** self, CObjInstance** other, const ScriptValue& array, double row);
 
+// Closes a file the game wrote (FS_file_bin_close or FS_file_text_close):
+// true when everything written is in the file; false, with the file noted
+// for the set's message (NoteFailedFile), otherwise (also for a failed open).
+bool Closed(CObjInstance** self, CObjInstance** other, const ScriptValue& file, const ScriptValue& path, bool text);
+
 // FS_file_exists on a full path, true above 0.5.
 bool FileExists(CObjInstance** self, CObjInstance** other, const ScriptValue& full);
 

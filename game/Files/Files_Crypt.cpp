@@ -25,8 +25,8 @@ VX_USE_EXTENSION(FS_file_bin_close);
 namespace {
 
 // The scrambling copy from source to target; the handles live in the
-// caller's dst_file and src_file.
-void ScrambleCopy(CObjInstance** self, CObjInstance** other, const ScriptValue& source, const ScriptValue& target) {
+// caller's dst_file and src_file. True when the target was written whole.
+bool ScrambleCopy(CObjInstance** self, CObjInstance** other, const ScriptValue& source, const ScriptValue& target) {
   CObjInstance* me = *self;
   Slot(me, instance::dst_file) = Ext(self, other, vxe_FS_file_bin_open, target, 1);
   Slot(me, instance::src_file) = Ext(self, other, vxe_FS_file_bin_open, source, 0);
@@ -37,7 +37,7 @@ void ScrambleCopy(CObjInstance** self, CObjInstance** other, const ScriptValue& 
     Ext(self, other, vxe_FS_file_bin_write_byte, Slot(me, instance::dst_file), double(whole ^ files::kScrambleKey));
   }
   Ext(self, other, vxe_FS_file_bin_close, Slot(me, instance::src_file));
-  Ext(self, other, vxe_FS_file_bin_close, Slot(me, instance::dst_file));
+  return Num(Ext(self, other, vxe_FS_file_bin_close, Slot(me, instance::dst_file))) > 0.5;
 }
 
 // The plain picture beside a name (".png", ".gif", ".jpg", ".bmp" in that
@@ -108,12 +108,12 @@ CVX_SCRIPT(crypt_sprite) {
                           Builtin(self, other, vxf_filename_change_ext, picture, ".spr")));
 }
 
-// crypt_sprite_with_name(picture, target): 1 when written, 0 without a picture.
+// crypt_sprite_with_name(picture, target): 1 when written, 0 without a
+// picture or when the target could not be written.
 CVX_SCRIPT(crypt_sprite_with_name) {
   const ScriptValue& picture = Argument(argc, args, 0);
   if (!files::FileExists(self, other, picture)) return Return(res, 0);
-  ScrambleCopy(self, other, picture, Argument(argc, args, 1));
-  return Return(res, 1);
+  return Return(res, ScrambleCopy(self, other, picture, Argument(argc, args, 1)) ? 1 : 0);
 }
 
 // decrypt_sprite_add(name, frames, removeback, smooth, xorig, yorig): the

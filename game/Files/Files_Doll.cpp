@@ -118,9 +118,10 @@ bool WriteDoll(CObjInstance** self, CObjInstance** other, const ScriptValue& cho
   // 4-6. In the scope of the edited rig, then of its rig data holder.
   for (With target(self, other, editTarget); target; target.Next()) {
     for (With data(self, other, Slot(*self, instance::Data)); data; data.Next()) {
-      WriteDollBaseFile(self, other, chosen, kept);
-      WriteDollPartFile(self, other, Add(dir, "/chrpart.dat"));
-      WriteImageList(self, other, chosen, pictures);
+      // The first file that fails stops the save (it is named).
+      if (!WriteDollBaseFile(self, other, chosen, kept) || !WriteDollPartFile(self, other, Add(dir, "/chrpart.dat")) ||
+          !WriteImageList(self, other, chosen, pictures))
+        return false;
     }
   }
   return true;

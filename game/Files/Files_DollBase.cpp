@@ -146,7 +146,7 @@ CVX_SCRIPT(writeDollPartElem) {
 
 namespace files {
 
-void WriteDollBaseFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path, double keptParts) {
+bool WriteDollBaseFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path, double keptParts) {
   CObjInstance* me = *self;
   // 1. Open; the version word 0.
   Local file = Ext(self, other, vxe_FS_file_bin_open, path, 1);
@@ -166,10 +166,10 @@ void WriteDollBaseFile(CObjInstance** self, CObjInstance** other, const ScriptVa
        Builtin(self, other, vxf_round, Num(Slot(me, instance::DollScale)) * 100), 1);
   // 3. The end byte.
   Ext(self, other, vxe_FS_file_bin_write_byte, file, kFrameEnd);
-  Ext(self, other, vxe_FS_file_bin_close, file);
+  return Closed(self, other, file, path, false);
 }
 
-void WriteDollPartFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path) {
+bool WriteDollPartFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path) {
   CObjInstance* me = *self;
   // 1. Open; the version word 0; kept parts are numbered from 0.
   Local file = Ext(self, other, vxe_FS_file_bin_open, path, 1);
@@ -214,7 +214,7 @@ void WriteDollPartFile(CObjInstance** self, CObjInstance** other, const ScriptVa
   }
   // 3. The end byte.
   Ext(self, other, vxe_FS_file_bin_write_byte, file, kFrameEnd);
-  Ext(self, other, vxe_FS_file_bin_close, file);
+  return Closed(self, other, file, path, false);
 }
 
 }  // namespace files

@@ -90,11 +90,12 @@ CVX_SCRIPT(readImageData) {
 
 namespace files {
 
-void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue& chosenPath, const ScriptValue& pictures) {
+bool WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue& chosenPath, const ScriptValue& pictures) {
   CObjInstance* me = *self;
   Local dir = Builtin(self, other, vxf_filename_dir, chosenPath);
   Local from = Builtin(self, other, vxf_filename_dir, pictures);
   // 1.
+  bool written = true;
   Local file = Ext(self, other, vxe_FS_file_text_open_write, Add(dir, "/image.dat"));
   // 2. In list order, each picture scrambled beside the list (into the
   // same subfolder): the PNG beside the chosen name, else the one the rig
@@ -111,10 +112,17 @@ void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue
         for (char& c : path) c = c == '\\' ? '/' : c;
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-        if (source.scramble)
-          Call(cvx_Script_crypt_sprite_with_name, self, other, Local(source.path.c_str()), Local(path.c_str()));
-        else if (!std::filesystem::equivalent(source.path, path, ec))
-          std::filesystem::copy_file(source.path, path, std::filesystem::copy_options::overwrite_existing, ec);
+        bool ok = true;
+        if (!written) {
+        } else if (source.scramble) {
+          ok = Truth(Call(cvx_Script_crypt_sprite_with_name, self, other, Local(source.path.c_str()), Local(path.c_str())));
+        } else if (!std::filesystem::equivalent(source.path, path, ec)) {
+          ok = CopyWithin(source.path, path);
+        }
+        if (!ok) {
+          NoteFailedFile(Local(path.c_str()));
+          written = false;
+        }
       }
     } else {
       Trace(self, other, Add(Add(Literal("refused picture name \""), Str(name)), "\""));
@@ -127,7 +135,8 @@ void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue
     Ext(self, other, vxe_FS_file_text_writeln, file);
   }
   // 3.
-  Ext(self, other, vxe_FS_file_text_close, file);
+  const bool closed = Closed(self, other, file, Add(dir, "/image.dat"), true);
+  return written && closed;
 }
 
 }  // namespace files

@@ -36,9 +36,11 @@ constexpr FieldRange kOffsetRateRange = RangeOf(2, 10000);
 // file without the parts the editor marks deleted, and the image list at
 // chosenPath's folder with each picture (the PNG of its name beside
 // pictures, the file the user chose) scrambled beside it.
-void WriteDollBaseFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path, double keptParts);
-void WriteDollPartFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path);
-void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue& chosenPath, const ScriptValue& pictures);
+// Each gives false, with the file noted (NoteFailedFile), when a file could
+// not be written.
+bool WriteDollBaseFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path, double keptParts);
+bool WriteDollPartFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path);
+bool WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue& chosenPath, const ScriptValue& pictures);
 
 // The rig editor's saves after their dialogs: a whole rig (base file at
 // the chosen path, part file and image list beside it, the pictures taken
@@ -46,7 +48,8 @@ void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue
 // file beside it), both from the rig data holder in the Data of the edited
 // rig.
 // Each gives false, and writes nothing, for a rig the format cannot hold
-// (more than kMostParts kept parts, more than kMostKeys keys in the motion).
+// (more than kMostParts kept parts, more than kMostKeys keys in the motion),
+// and false when a file could not be written (noted, NoteFailedFile).
 bool WriteDoll(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, const ScriptValue& editTarget,
                const ScriptValue& pictures);
 bool WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, double m,
@@ -85,15 +88,31 @@ PictureSource PictureFrom(const std::string& name, const std::string& chosenDir,
 constexpr double kMostKeys = 256;
 constexpr double kMostParts = 255;
 
-// A save of the rig editor made in a fresh folder beside the chosen file:
-// write gets the chosen name inside that folder; once the chosen file and
-// every file named in besides are there, all the files written (those of
-// subfolders too) move to the same places beside the chosen name. When write
-// gives false or a file is missing nothing is replaced, a message names the
-// file that failed and the result is false.
+// An editor's save of several files as one set, made in a fresh folder
+// beside the chosen file: write gets the chosen name inside that folder;
+// once the chosen file and every file named in besides are there, all the
+// files written (those of subfolders too) move to the same places beside the
+// chosen name through the runner's file road, as one set (all new or all
+// old, also after a kill between the renames: the next start finishes it).
+// When write gives false, a file is missing or the move fails nothing is
+// replaced, a message (failureText, the file that failed, and the reason
+// when one is known) is shown and the result is false. A writer that fails
+// on a file says which (NoteFailedFile). Below the project folder (rootDir)
+// no link that leads out of it is followed, and a file its owner made
+// read-only is not replaced.
+bool SaveSet(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, const std::vector<std::string>& besides,
+             const char* failureText, const std::function<bool(const ScriptValue& temporaryChosen)>& write);
+// The rig editor's form: the message "保存に失敗しました。" and the file.
 bool SaveThroughTemporary(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen,
                           const std::vector<std::string>& besides,
                           const std::function<bool(const ScriptValue& temporaryChosen)>& write);
+// The file a writer of the set being written could not write.
+void NoteFailedFile(const ScriptValue& path);
+// Copies a file by the file road (below the project folder no link out of
+// it is read or written); false when it cannot be read or written whole.
+bool CopyWithin(const std::string& from, const std::string& to);
+// The project folder (rootDir, lexical) when path lies in it, else "".
+std::string ProjectArea(const std::string& path);
 
 // A rig's load refused: a reader that finds one of the rig's files missing
 // or damaged calls RefuseRig with the rig data holder being read, the file

@@ -118,8 +118,8 @@ bool WriteRigMotions(CObjInstance** self, CObjInstance** other, const ScriptValu
     Ext(self, other, vxe_FS_file_text_write_string, list, Local(set.names[m].c_str()));
     Ext(self, other, vxe_FS_file_text_writeln, list);
   }
-  Ext(self, other, vxe_FS_file_text_close, list);
-  return true;
+  // The list is one file of the set: a failed close fails the save.
+  return Closed(self, other, list, Local((dir / "motion.dat").string().c_str()), true);
 }
 
 }  // namespace files
