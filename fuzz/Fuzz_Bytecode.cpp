@@ -26,8 +26,9 @@
 namespace {
 
 // The branch ticks (every 4096 branches) a run may take: then the machine's
-// own bound on a watch that runs too long ends it.
-constexpr int kTicks = 64;
+// own bound on a watch that runs too long ends it. Two keep a loop that
+// prints every time round to a few thousand lines.
+constexpr int kTicks = 2;
 int g_ticks = 0;
 
 void CountTicks() {
