@@ -116,9 +116,11 @@ void BM_GameFrame_Whole(benchmark::State& state) {
 
 
 // A whole frame split by the profiler's own sections: scripts (the game's
-// events and scripts, outermost code units), GL (batch flushes and the end
-// of the frame with the present, outermost) and the runner (the rest of the
-// frame). Milliseconds a frame; GL time met inside a script counts as GL.
+// events and scripts, outermost code units), GL (batch flushes, which the
+// application surface's copies to and from the window are timed as, and
+// the end of the frame with the present, outermost) and the runner (the
+// rest of the frame). Milliseconds a frame; GL time met inside a script
+// counts as GL.
 struct FrameSplit {
   double scripts = 0, gl = 0;  // microseconds over every recorded frame
 };

@@ -2,10 +2,12 @@
 // (bench/vm_vs_lua.sh compares the two): recursive fib(30), a 10,000,000
 // iteration arithmetic loop, string building, joining 200,000 numbers,
 // filling and summing 1,000,000 array cells, and a with-block over 10,000
-// instances calling a script.
-#include <benchmark/benchmark.h>
+// instances calling a script; the wider suite is Bench_VM_Suite.cpp. The
+// world all of them run in is here.
+#include "Bench_VM.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,7 +15,11 @@
 #include "Bench_Source.h"
 #include "Code/Code_Phase_Services.h"
 #include "Code/VM_Exec.h"
+#include "Code/Code_Constant.h"
+#include "Code/Code_Function.h"
 #include "Code/VM_Gen.h"
+#include "Function/Function_Array.h"
+#include "Function/Function_Math.h"
 #include "Function/Function_String.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Arguments.h"
@@ -28,34 +34,84 @@ struct Unit {
 };
 
 bool g_error = false;
-Unit g_scripts[2];  // fib, scr_touch
-const char* const kScriptNames[2] = {"fib", "scr_touch"};
-std::vector<InstanceHead> g_instances;
+// Every script a program may call, by name (index 100000 + its place).
+struct Script {
+  const char* name;
+  const char* source;
+  Unit unit;
+};
+Script g_scripts[] = {
+    {"fib", "if argument0 < 2 return argument0; return fib(argument0 - 1) + fib(argument0 - 2)", {}},
+    {"scr_touch", "hits += 1", {}},
+    {"scr_queens",
+     "var row, n, c, count; row = argument0; n = argument1; if (row == n) return 1; count = 0;"
+     "for (c = 0; c < n; c += 1) {"
+     "  if (global.qcol[c] == 0) if (global.qd1[row + c] == 0) if (global.qd2[row - c + n] == 0) {"
+     "    global.qcol[c] = 1; global.qd1[row + c] = 1; global.qd2[row - c + n] = 1;"
+     "    count += scr_queens(row + 1, n);"
+     "    global.qcol[c] = 0; global.qd1[row + c] = 0; global.qd2[row - c + n] = 0;"
+     "  }"
+     "}"
+     "return count;",
+     {}},
+    {"scr_hanoi",
+     "if (argument0 == 0) return 0; var m; m = scr_hanoi(argument0 - 1, argument1, argument3, argument2);"
+     "global.hsum += argument1 * 3 + argument2;"
+     "return m + 1 + scr_hanoi(argument0 - 1, argument3, argument2, argument1);",
+     {}},
+    {"scr_permute",
+     "var n, k, t; n = argument0; global.pctr += 1;"
+     "if (n != 1) {"
+     "  scr_permute(n - 1);"
+     "  for (k = n - 1; k >= 1; k -= 1) {"
+     "    t = global.perm[n]; global.perm[n] = global.perm[k]; global.perm[k] = t;"
+     "    scr_permute(n - 1);"
+     "    t = global.perm[n]; global.perm[n] = global.perm[k]; global.perm[k] = t;"
+     "  }"
+     "}"
+     "return 0;",
+     {}},
+    {"scr_make",
+     "var n; if (argument0 == 0) { n[1] = 0; n[0] = 0; return n; }"
+     "n[1] = scr_make(argument0 - 1); n[0] = scr_make(argument0 - 1); return n;",
+     {}},
+    {"scr_check",
+     "var t; t = argument0; if (is_array(t[0])) return 1 + scr_check(t[0]) + scr_check(t[1]); return 1;", {}},
+    {"scr_idle", "count += 1; global.hold = (global.hold * 5 + 1) mod 1024; return 0;", {}},
+    {"scr_worker", "work = (work + global.hold) mod 977; count += 1; global.packets += 1; return 1;", {}},
+    {"scr_handler", "if (global.packets > 0) { global.packets -= 1; done += 1; } count += 1; return 2;", {}},
+    {"scr_device", "state = 1 - state; count += 1; return 3;", {}},
+};
+constexpr int32_t kScriptCount = static_cast<int32_t>(sizeof g_scripts / sizeof g_scripts[0]);
+std::vector<InstanceHead> g_instances;  // object 0
+std::vector<InstanceHead> g_tasks;      // object 1
 InstanceHead g_self = {nullptr, nullptr};
 
-void ReportError(CCode*, int32_t, const char*) {
+void ReportError(CCode*, int32_t position, const char* message) {
+  if (!g_error) std::fprintf(stderr, "at %d: %s\n", position, message);
   g_error = true;
 }
 bool ErrorPending() { return g_error; }
 void ClearError() { g_error = false; }
 bool FindFunction(const char* name, int32_t* index) {
-  for (int i = 0; i < 2; ++i)
-    if (std::strcmp(name, kScriptNames[i]) == 0) return (*index = 100000 + i), true;
+  for (int i = 0; i < kScriptCount; ++i)
+    if (std::strcmp(name, g_scripts[i].name) == 0) return (*index = 100000 + i), true;
   return Code_RunnerServices()->findFunction(name, index);
 }
 int32_t ArgCount(int32_t index) { return index >= 100000 ? -1 : Code_RunnerServices()->functionArgCount(index); }
 int32_t ScriptBytecode(int32_t script, VMCode* out) {
-  if (script < 0 || script >= 2) return -1;
-  *out = VMCode{g_scripts[script].code, nullptr, nullptr, kScriptNames[script]};
+  if (script < 0 || script >= kScriptCount) return -1;
+  *out = VMCode{g_scripts[script].unit.code, nullptr, nullptr, g_scripts[script].name};
   return 1;
 }
 bool InstanceIsLive(CObjInstance*) { return true; }
 int32_t InstanceList(int32_t target, CObjInstance*** out) {
   *out = nullptr;
-  if (target != 0 || g_instances.empty()) return 0;
-  *out = static_cast<CObjInstance**>(MEM_ALLOC(sizeof(CObjInstance*) * g_instances.size()));
-  for (size_t i = 0; i < g_instances.size(); ++i) (*out)[i] = reinterpret_cast<CObjInstance*>(&g_instances[i]);
-  return static_cast<int32_t>(g_instances.size());
+  std::vector<InstanceHead>* list = target == 0 ? &g_instances : target == 1 ? &g_tasks : nullptr;
+  if (!list || list->empty()) return 0;
+  *out = static_cast<CObjInstance**>(MEM_ALLOC(sizeof(CObjInstance*) * list->size()));
+  for (size_t i = 0; i < list->size(); ++i) (*out)[i] = reinterpret_cast<CObjInstance*>(&(*list)[i]);
+  return static_cast<int32_t>(list->size());
 }
 void MachineError(const char* text) {
   if (!g_error) std::fprintf(stderr, "%s\n", text);
@@ -66,6 +122,7 @@ CodeServices g_services;
 
 bool Compile(Unit* unit, const char* text) {
   unit->source.text = text;
+  g_error = false;
   if (!Bench_Compile(&unit->source)) return false;
   unit->code = Code_Gen_Compile(&unit->source.root, true);
   return unit->code != nullptr;
@@ -76,7 +133,12 @@ void SetUp() {
   if (done) return;
   done = true;
   Variable_Arguments_Register();
-  Function_String_Register();
+  ScriptValue constant = Value_MakeReal(0);
+  if (!Code_Constant_ResolveName("global", &constant)) Code_Constant_Init();
+  int32_t found;
+  if (!Code_Function_Find("string", &found)) Function_String_Register();
+  if (!Code_Function_Find("sqrt", &found)) Function_MathMore_Register();
+  if (!Code_Function_Find("is_array", &found)) Function_Array_Register();
   g_services = *Code_RunnerServices();
   g_services.unitText = SourceUnit::Text;
   g_services.reportError = ReportError;
@@ -89,17 +151,23 @@ void SetUp() {
   g_services.instanceList = InstanceList;
   Code_SetServices(&g_services);
   VM_SetErrorHandler(MachineError);
-  Compile(&g_scripts[0], "if argument0 < 2 return argument0; return fib(argument0 - 1) + fib(argument0 - 2)");
-  Compile(&g_scripts[1], "hits += 1");
+  for (Script& s : g_scripts)
+    if (!Compile(&s.unit, s.source)) std::fprintf(stderr, "%s does not compile\n", s.name);
   g_instances.assign(10000, InstanceHead{nullptr, nullptr});
   const int32_t hits = Code_Variable_FindOrAdd("hits");
   ScriptValue zero = Value_MakeReal(0);
   for (InstanceHead& inst : g_instances) Variable_SetValue(reinterpret_cast<CObjInstance*>(&inst), hits, ARRAY_INDEX_NONE, &zero);
+  g_tasks.assign(40, InstanceHead{nullptr, nullptr});
+  const int32_t kind = Code_Variable_FindOrAdd("kind");
+  for (size_t i = 0; i < g_tasks.size(); ++i) {
+    ScriptValue k = Value_MakeReal(static_cast<double>(i % 4));
+    Variable_SetValue(reinterpret_cast<CObjInstance*>(&g_tasks[i]), kind, ARRAY_INDEX_NONE, &k);
+  }
 }
 
-CObjInstance* Self() { return reinterpret_cast<CObjInstance*>(&g_self); }
+}  // namespace
 
-void Run(benchmark::State& state, const char* text, double expected, size_t expectedLength = 0) {
+void VMBench_Run(benchmark::State& state, const char* text, double expected, size_t expectedLength) {
   SetUp();
   Unit unit;
   if (!Compile(&unit, text)) {
@@ -110,44 +178,49 @@ void Run(benchmark::State& state, const char* text, double expected, size_t expe
   for (auto _ : state) {
     ReleaseValue(&result);
     g_error = false;
-    VM_Exec("bench", Self(), Self(), unit.code, &result, nullptr, nullptr);
+    CObjInstance* self = reinterpret_cast<CObjInstance*>(&g_self);
+    VM_Exec("bench", self, self, unit.code, &result, nullptr, nullptr);
     if (g_error) state.SkipWithError("run failed");
   }
   if (expectedLength ? !(result.Kind() == VALUE_STRING && result.str && std::strlen(result.str) == expectedLength)
-                     : !(result.Kind() == VALUE_REAL && result.real == expected))
+                     : !(result.Kind() == VALUE_REAL && result.real == expected)) {
+    std::fprintf(stderr, "the result: kind %u, %.17g\n", result.Kind(), result.real);
     state.SkipWithError("wrong result");
+  }
   ReleaseValue(&result);
   delete unit.code;
   CodeNode_Free(&unit.source.root);
 }
 
-void BM_VM_Fib30(benchmark::State& state) { Run(state, "return fib(30)", 832040); }
+namespace {
+
+void BM_VM_Fib30(benchmark::State& state) { VMBench_Run(state, "return fib(30)", 832040); }
 BENCHMARK(BM_VM_Fib30)->Unit(benchmark::kMillisecond);
 
 void BM_VM_ArithmeticLoop10M(benchmark::State& state) {
-  Run(state, "var i, s; s = 0; for (i = 0; i < 10000000; i += 1) { s = s + i * 2 - 1 } return s", 99999980000000.0);
+  VMBench_Run(state, "var i, s; s = 0; for (i = 0; i < 10000000; i += 1) { s = s + i * 2 - 1 } return s", 99999980000000.0);
 }
 BENCHMARK(BM_VM_ArithmeticLoop10M)->Unit(benchmark::kMillisecond);
 
 void BM_VM_StringBuilding(benchmark::State& state) {
-  Run(state, "var s, i; s = \"\"; for (i = 0; i < 20000; i += 1) { s += \"ab\" } return s", 0, 40000);
+  VMBench_Run(state, "var s, i; s = \"\"; for (i = 0; i < 20000; i += 1) { s += \"ab\" } return s", 0, 40000);
 }
 BENCHMARK(BM_VM_StringBuilding)->Unit(benchmark::kMillisecond);
 
 // The numbers 0 to 199,999 joined into one text by s += string(i)
 // (1,088,890 characters).
 void BM_VM_JoinNumbers200k(benchmark::State& state) {
-  Run(state, "var s, i; s = \"\"; for (i = 0; i < 200000; i += 1) { s += string(i) } return s", 0, 1088890);
+  VMBench_Run(state, "var s, i; s = \"\"; for (i = 0; i < 200000; i += 1) { s += string(i) } return s", 0, 1088890);
 }
 BENCHMARK(BM_VM_JoinNumbers200k)->Unit(benchmark::kMillisecond);
 // The same join written s = s + string(i).
 void BM_VM_JoinNumbers200kByPlus(benchmark::State& state) {
-  Run(state, "var s, i; s = \"\"; for (i = 0; i < 200000; i += 1) { s = s + string(i) } return s", 0, 1088890);
+  VMBench_Run(state, "var s, i; s = \"\"; for (i = 0; i < 200000; i += 1) { s = s + string(i) } return s", 0, 1088890);
 }
 BENCHMARK(BM_VM_JoinNumbers200kByPlus)->Unit(benchmark::kMillisecond);
 
 void BM_VM_ArrayFillAndSum(benchmark::State& state) {
-  Run(state,
+  VMBench_Run(state,
       "var a, i, j, s; for (i = 0; i < 1000; i += 1) for (j = 0; j < 1000; j += 1) a[i, j] = i + j; "
       "s = 0; for (i = 0; i < 1000; i += 1) for (j = 0; j < 1000; j += 1) s += a[i, j]; return s",
       999000000.0);
@@ -155,7 +228,7 @@ void BM_VM_ArrayFillAndSum(benchmark::State& state) {
 BENCHMARK(BM_VM_ArrayFillAndSum)->Unit(benchmark::kMillisecond);
 
 void BM_VM_WithLoopCallingAScript(benchmark::State& state) {
-  Run(state, "globalvar n; n = 0; with 0 { scr_touch(); n += 1 } return n", 10000);
+  VMBench_Run(state, "globalvar n; n = 0; with 0 { scr_touch(); n += 1 } return n", 10000);
 }
 BENCHMARK(BM_VM_WithLoopCallingAScript)->Unit(benchmark::kMillisecond);
 

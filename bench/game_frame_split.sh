@@ -4,8 +4,11 @@
 # machine gives (offscreen Mesa llvmpipe when no display is set). The split
 # comes from the runner's profiler over 300 whole frames:
 #   scripts  the game's events and scripts (outermost code units)
-#   GL       batch flushes and the end of the frame with the present
-#            (swap), i.e. time in or waiting on the driver
+#   GL       batch flushes, the application surface's copies between the
+#            surface and the window (where the driver finishes the frame's
+#            drawing: under llvmpipe the main thread waits there for the
+#            rasteriser) and the end of the frame with the present (swap),
+#            i.e. time in or waiting on the driver
 #   runner   the rest of the frame: collisions, movement, instance lists,
 #            the room's draw pass, sound, input
 # Also prints a step without drawing and a whole frame without the profiler.
@@ -19,7 +22,7 @@ export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 echo "load: $(uptime | sed 's/.*load average: //')"
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-(cd "$build/bench" && ./vx_bench --benchmark_filter='BM_Game(Step_NoDraw|Frame_Whole|Frame_Split)/' \
+(cd "$build/bench" && ./vx_bench --benchmark_filter='BM_Game(Step_NoDraw|Frame_Whole|Frame_Split)/10/' \
    --benchmark_out="$out" --benchmark_out_format=json > /dev/null 2>&1)
 python3 - "$out" <<'PY'
 import json, sys

@@ -15,7 +15,9 @@
 #include "Code/Code_Call.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_Buffer.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Value/Value_Error.h"
 
 namespace {
 
@@ -28,6 +30,16 @@ void Setup() {
   if (!mkdtemp(pattern)) abort();
   g_folder = pattern;
   BufferFiles_SetRoots(g_folder.c_str(), g_folder.c_str());
+  // Files no buffer takes: one a byte past the largest buffer (sparse, no
+  // disk) and a link to a device. Each input also asks for them.
+  const std::string past = g_folder + "/past.bin";
+  FILE* big = std::fopen(past.c_str(), "wb");
+  if (!big || ftruncate(fileno(big), off_t(BUFFER_MAX_SIZE) + 1) != 0) abort();
+  std::fclose(big);
+  if (symlink("/dev/zero", (g_folder + "/zero.bin").c_str()) != 0) abort();
+  Code_ShowErrors = false;
+  dbg_csol.SetEchoToStdout(false);  // each refusal is reported
+  rel_csol.SetEchoToStdout(false);
   Function_Buffer_Register();
   if (!Code_Function_Find("buffer_load", &g_load) || !Code_Function_Find("buffer_read", &g_read) ||
       !Code_Function_Find("buffer_peek", &g_peek) || !Code_Function_Find("buffer_seek", &g_seek) ||
@@ -107,6 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size && std::fwrite(data, 1, size, f) != size) abort();
   std::fclose(f);
 
+  // Refused before a byte is read, whatever the input.
+  if (Call(g_load, {}, "past.bin") != -1 || Call(g_load, {}, "zero.bin") != -1) abort();
   int index = static_cast<int>(Call(g_load, {}, "input.bin"));
   IBuffer* loaded = Buffer_Get(index);
   if (!loaded || loaded->Size() != static_cast<int32_t>(size)) abort();

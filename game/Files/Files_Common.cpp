@@ -1,7 +1,9 @@
 #include "Files/Files_Common.h"
 
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "Files/Files_Format.h"
 #include "Files/Files_Rig.h"
@@ -15,6 +17,7 @@ VX_USE_EXTENSION(FS_file_bin_open);
 VX_USE_EXTENSION(FS_file_bin_size);
 VX_USE_EXTENSION(FS_file_bin_read_byte);
 VX_USE_EXTENSION(FS_file_bin_close);
+VX_USE_EXTENSION(FS_file_text_close);
 
 void Trace(CObjInstance** self, CObjInstance** other, const ScriptValue& text) {
   Call(cvx_Script_outputDebugMessage, self, other, text);
@@ -112,8 +115,29 @@ double RowLength(CObjInstance** self, CObjInstance** other, const ScriptValue& a
   return Num(Builtin(self, other, vxf_array_length_2d, array, row));
 }
 
+bool Closed(CObjInstance** self, CObjInstance** other, const ScriptValue& file, const ScriptValue& path, bool text) {
+  const bool ok = Num(Ext(self, other, text ? vxe_FS_file_text_close : vxe_FS_file_bin_close, file)) > 0.5;
+  if (!ok) NoteFailedFile(path);
+  return ok;
+}
+
 bool FileExists(CObjInstance** self, CObjInstance** other, const ScriptValue& full) {
   return Num(Ext(self, other, vxe_FS_file_exists, full)) > 0.5;
+}
+
+std::string Unfit(const ScriptValue& full, uint64_t limit) {
+  std::string path = Text(full);
+  for (char& c : path) c = c == '\\' ? '/' : c;
+  std::error_code ec;
+  const std::filesystem::file_status link = std::filesystem::symlink_status(path, ec);
+  if (ec || !std::filesystem::exists(link)) return "";
+  const std::filesystem::file_status target = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::is_regular_file(target)) return "not a regular file";
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return "not a regular file";
+  if (size > limit)
+    return std::to_string(size) + " bytes, larger than the " + std::to_string(limit) + " such a file may be";
+  return "";
 }
 
 // What is wrong with a frame file's bytes as a whole, or "": the version
@@ -141,6 +165,12 @@ std::string FrameDamage(CObjInstance** self, CObjInstance** other, const ScriptV
 bool FrameOpen(CObjInstance** self, CObjInstance** other, const ScriptValue& relative, const char* missing, Local* file,
                double* size) {
   Local full = RootPath(relative);
+  // Not a plain file (a link to a device, a folder) or far too large: as
+  // damaged, never read.
+  if (const std::string unfit = Unfit(full, kDataFileLimit); !unfit.empty()) {
+    RefuseRig(self, other, *self, relative, unfit);
+    return false;
+  }
   if (!FileExists(self, other, full)) {
     if (missing) ShowMessage(self, other, missing);
     return false;

@@ -2,6 +2,7 @@
 // What the game's file scripts share: the trace line, the player messages,
 // the checks that keep rig and picture names inside the game's folders, and
 // the byte-field rule of the rig writers.
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -69,8 +70,25 @@ Local ListAt(CObjInstance** self, CObjInstance** other, const ScriptValue& list,
 // array_length_2d(a, row) of a slot value.
 double RowLength(CObjInstance** self, CObjInstance** other, const ScriptValue& array, double row);
 
+// Closes a file the game wrote (FS_file_bin_close or FS_file_text_close):
+// true when everything written is in the file; false, with the file noted
+// for the set's message (NoteFailedFile), otherwise (also for a failed open).
+bool Closed(CObjInstance** self, CObjInstance** other, const ScriptValue& file, const ScriptValue& path, bool text);
+
 // FS_file_exists on a full path, true above 0.5.
 bool FileExists(CObjInstance** self, CObjInstance** other, const ScriptValue& full);
+
+// The largest rig, motion, stage and list file the game reads (16 MiB) and
+// the largest scrambled picture (32 MiB): the game's own are a few
+// kilobytes, and each is read whole and a byte at a time.
+constexpr uint64_t kDataFileLimit = uint64_t{16} << 20;
+constexpr uint64_t kPictureLimit = uint64_t{32} << 20;
+// What keeps a name from being read as a file of at most limit bytes: "" when
+// it is a regular file within the limit, or when nothing is there (the
+// caller's own missing-file road); otherwise "not a regular file" (a folder,
+// a device, a FIFO, a link to one) or "N bytes, larger than the M a ... may
+// be". Links to regular files are followed.
+std::string Unfit(const ScriptValue& full, uint64_t limit);
 // The rig-file frame's start for a path below the data root: a missing file
 // shows the message and gives false; otherwise the file is opened for
 // reading, its size taken and the version word read and printed. A null

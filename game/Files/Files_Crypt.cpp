@@ -25,8 +25,8 @@ VX_USE_EXTENSION(FS_file_bin_close);
 namespace {
 
 // The scrambling copy from source to target; the handles live in the
-// caller's dst_file and src_file.
-void ScrambleCopy(CObjInstance** self, CObjInstance** other, const ScriptValue& source, const ScriptValue& target) {
+// caller's dst_file and src_file. True when the target was written whole.
+bool ScrambleCopy(CObjInstance** self, CObjInstance** other, const ScriptValue& source, const ScriptValue& target) {
   CObjInstance* me = *self;
   Slot(me, instance::dst_file) = Ext(self, other, vxe_FS_file_bin_open, target, 1);
   Slot(me, instance::src_file) = Ext(self, other, vxe_FS_file_bin_open, source, 0);
@@ -37,7 +37,7 @@ void ScrambleCopy(CObjInstance** self, CObjInstance** other, const ScriptValue& 
     Ext(self, other, vxe_FS_file_bin_write_byte, Slot(me, instance::dst_file), double(whole ^ files::kScrambleKey));
   }
   Ext(self, other, vxe_FS_file_bin_close, Slot(me, instance::src_file));
-  Ext(self, other, vxe_FS_file_bin_close, Slot(me, instance::dst_file));
+  return Num(Ext(self, other, vxe_FS_file_bin_close, Slot(me, instance::dst_file))) > 0.5;
 }
 
 // The plain picture beside a name (".png", ".gif", ".jpg", ".bmp" in that
@@ -108,16 +108,17 @@ CVX_SCRIPT(crypt_sprite) {
                           Builtin(self, other, vxf_filename_change_ext, picture, ".spr")));
 }
 
-// crypt_sprite_with_name(picture, target): 1 when written, 0 without a picture.
+// crypt_sprite_with_name(picture, target): 1 when written, 0 without a
+// picture or when the target could not be written.
 CVX_SCRIPT(crypt_sprite_with_name) {
   const ScriptValue& picture = Argument(argc, args, 0);
   if (!files::FileExists(self, other, picture)) return Return(res, 0);
-  ScrambleCopy(self, other, picture, Argument(argc, args, 1));
-  return Return(res, 1);
+  return Return(res, ScrambleCopy(self, other, picture, Argument(argc, args, 1)) ? 1 : 0);
 }
 
 // decrypt_sprite_add(name, frames, removeback, smooth, xorig, yorig): the
-// sprite of a name below the data root, or sprNotFound.
+// sprite of a name below the data root, or sprNotFound; -1 for a file that
+// is no plain file or larger than kPictureLimit.
 CVX_SCRIPT(decrypt_sprite_add) {
   const ScriptValue& name = Argument(argc, args, 0);
   auto add = [&](const ScriptValue& file) {
@@ -130,7 +131,12 @@ CVX_SCRIPT(decrypt_sprite_add) {
   // 2. A plain picture wins.
   Local plain = PlainPicture(self, other, path);
   if (plain.Value().Kind() == VALUE_STRING) return Return(res, add(plain));
-  // 3. The scrambled file, through the temporary one.
+  // 3. The scrambled file, through the temporary one; one that is no plain
+  // file or far too large is not copied (a picture that does not load).
+  if (const std::string unfit = files::Unfit(path, files::kPictureLimit); !unfit.empty()) {
+    files::Trace(self, other, Add(Add(path, ": "), unfit.c_str()));
+    return Return(res, -1);
+  }
   if (files::FileExists(self, other, path)) {
     ScrambleCopy(self, other, path, temp);
     if (files::FileExists(self, other, temp)) {
@@ -147,7 +153,8 @@ CVX_SCRIPT(decrypt_sprite_add) {
 }
 
 // decrypt_background_add(name, removeback, smooth): the background, or
-// bgNotFound without a message; -1 for a picture that does not decode.
+// bgNotFound without a message; -1 for a picture that does not decode, is
+// no plain file or is larger than kPictureLimit.
 CVX_SCRIPT(decrypt_background_add) {
   const ScriptValue& name = Argument(argc, args, 0);
   auto add = [&](const ScriptValue& file) {
@@ -157,6 +164,10 @@ CVX_SCRIPT(decrypt_background_add) {
   Local temp = TempPath(self, other, name);
   Local plain = PlainPicture(self, other, path);
   if (plain.Value().Kind() == VALUE_STRING) return Return(res, add(plain));
+  if (const std::string unfit = files::Unfit(path, files::kPictureLimit); !unfit.empty()) {
+    files::Trace(self, other, Add(Add(path, ": "), unfit.c_str()));
+    return Return(res, -1);
+  }
   if (!files::FileExists(self, other, path)) return Return(res, background::bgNotFound);
   ScrambleCopy(self, other, path, temp);
   // A copy that does not decode gives -1 before the runner sees it as a

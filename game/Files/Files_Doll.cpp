@@ -82,9 +82,18 @@ CVX_SCRIPT(saveDollData) {
   Local chosen = files::SaveFileName(self, other, "Doll Base File|chrbase.dat", "chrbase.dat");
   if (Eq(chosen, "")) return Return(res, 0);
   // 2, 4-6, through a temporary folder: a failed save replaces nothing.
+  // The set is the rig whole: with its pictures, and with every motion
+  // when the motion files would no longer agree with the parts.
   Local target = Slot(*self, instance::EditTarget);
-  const bool saved = files::SaveThroughTemporary(self, other, chosen, {"chrpart.dat", "image.dat"},
-                                                 [&](const ScriptValue& temp) { return files::WriteDoll(self, other, temp, target, chosen); });
+  files::RigSet set;
+  if (!files::PlanRigSave(self, other, chosen, target, &set)) return Return(res, 0);
+  std::vector<std::string> besides = {"chrpart.dat", "image.dat"};
+  besides.insert(besides.end(), set.besides.begin(), set.besides.end());
+  const bool saved = files::SaveThroughTemporary(self, other, chosen, besides, [&](const ScriptValue& temp) {
+    return files::WriteDoll(self, other, temp, target, chosen) && files::WriteRigMotions(self, other, temp, target, set);
+  });
+  // The rig's own folder agrees with its parts again.
+  if (saved && set.motions && set.intoRigFolder) SlotOf(Tgt(SlotOf(Tgt(target), instance::Data)), instance::PartOrderChanged) = 0;
   // 7.
   return Return(res, saved ? 1 : 0);
 }
@@ -109,9 +118,10 @@ bool WriteDoll(CObjInstance** self, CObjInstance** other, const ScriptValue& cho
   // 4-6. In the scope of the edited rig, then of its rig data holder.
   for (With target(self, other, editTarget); target; target.Next()) {
     for (With data(self, other, Slot(*self, instance::Data)); data; data.Next()) {
-      WriteDollBaseFile(self, other, chosen, kept);
-      WriteDollPartFile(self, other, Add(dir, "/chrpart.dat"));
-      WriteImageList(self, other, chosen, pictures);
+      // The first file that fails stops the save (it is named).
+      if (!WriteDollBaseFile(self, other, chosen, kept) || !WriteDollPartFile(self, other, Add(dir, "/chrpart.dat")) ||
+          !WriteImageList(self, other, chosen, pictures))
+        return false;
     }
   }
   return true;

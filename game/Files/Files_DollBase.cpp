@@ -100,7 +100,23 @@ CVX_SCRIPT(readDollPartData) {
     if (!part) continue;
     switch (k) {
       case 0: Slot(part, instance::Parent) = value; break;
-      case 1: Slot(part, instance::Sprite) = files::ListAt(self, other, Slot(me, instance::SpriteData), Num(value)); break;
+      case 1: {
+        // A picture past the end of the image list: the list is cut or
+        // damaged, and the part would never be drawn.
+        const double pictures = files::ListSize(self, other, Slot(me, instance::SpriteData));
+        if (!(Num(value) < pictures)) {
+          std::string list = files::Text(path);
+          const size_t slash = list.find_last_of("/\\");
+          list = (slash == std::string::npos ? std::string() : list.substr(0, slash + 1)) + "image.dat";
+          files::RefuseRig(self, other, me, Local(list.c_str()),
+                           "it holds " + std::to_string(int64_t(pictures)) + " pictures, but part " +
+                               std::to_string(int64_t(number)) + " uses picture " + std::to_string(int64_t(Num(value))));
+          Ext(self, other, vxe_FS_file_bin_close, file);
+          return Return(res, 0);
+        }
+        Slot(part, instance::Sprite) = files::ListAt(self, other, Slot(me, instance::SpriteData), Num(value));
+        break;
+      }
       case 2: Slot(part, instance::IsBaseDoll) = value; break;
       case 3: Slot(part, instance::ParentOffsetRate) = Num(value) / 10000; break;
       case 4: Slot(part, instance::IsApplyParentScale) = value; break;
@@ -130,7 +146,7 @@ CVX_SCRIPT(writeDollPartElem) {
 
 namespace files {
 
-void WriteDollBaseFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path, double keptParts) {
+bool WriteDollBaseFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path, double keptParts) {
   CObjInstance* me = *self;
   // 1. Open; the version word 0.
   Local file = Ext(self, other, vxe_FS_file_bin_open, path, 1);
@@ -150,10 +166,10 @@ void WriteDollBaseFile(CObjInstance** self, CObjInstance** other, const ScriptVa
        Builtin(self, other, vxf_round, Num(Slot(me, instance::DollScale)) * 100), 1);
   // 3. The end byte.
   Ext(self, other, vxe_FS_file_bin_write_byte, file, kFrameEnd);
-  Ext(self, other, vxe_FS_file_bin_close, file);
+  return Closed(self, other, file, path, false);
 }
 
-void WriteDollPartFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path) {
+bool WriteDollPartFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path) {
   CObjInstance* me = *self;
   // 1. Open; the version word 0; kept parts are numbered from 0.
   Local file = Ext(self, other, vxe_FS_file_bin_open, path, 1);
@@ -198,7 +214,7 @@ void WriteDollPartFile(CObjInstance** self, CObjInstance** other, const ScriptVa
   }
   // 3. The end byte.
   Ext(self, other, vxe_FS_file_bin_write_byte, file, kFrameEnd);
-  Ext(self, other, vxe_FS_file_bin_close, file);
+  return Closed(self, other, file, path, false);
 }
 
 }  // namespace files

@@ -31,6 +31,12 @@ CVX_SCRIPT(readImageData) {
     files::ShowMessage(self, other, "画像情報データがみつかりません。");
     return Return(res, 0);
   }
+  // A list that is no plain file, or far too large, refuses the rig unread.
+  if (const std::string unfit = files::Unfit(files::RootPath(Add(folder, "/image.dat")), files::kDataFileLimit);
+      !unfit.empty()) {
+    files::RefuseRig(self, other, me, Add(folder, "/image.dat"), unfit);
+    return Return(res, 0);
+  }
   // 2.
   Local file = Ext(self, other, vxe_FS_file_text_open_read, files::RootPath(Add(folder, "/image.dat")));
   // 3. Up to the first empty line or the end.
@@ -53,7 +59,14 @@ CVX_SCRIPT(readImageData) {
     // 3.5 The picture; a name that would leave the rig's folder is refused
     // with an error and keeps the not-found picture at its position.
     Local made;
-    if (files::StoredPictureName(files::Text(name))) {
+    const std::string unfit = files::StoredPictureName(files::Text(name))
+                                  ? files::Unfit(files::RootPath(Add(folder, name)), files::kPictureLimit)
+                                  : "";
+    if (!unfit.empty()) {
+      // Never unscrambled: a picture of gigabytes would hold the game for hours.
+      files::RefuseRig(self, other, me, Add(folder, name), unfit);
+      made = -1.0;
+    } else if (files::StoredPictureName(files::Text(name))) {
       made = Call(cvx_Script_decrypt_sprite_add, self, other, Add(folder, name), field[0], removeBack, 0, field[1],
                     field[2]);
     } else {
@@ -77,26 +90,39 @@ CVX_SCRIPT(readImageData) {
 
 namespace files {
 
-void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue& chosenPath, const ScriptValue& pictures) {
+bool WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue& chosenPath, const ScriptValue& pictures) {
   CObjInstance* me = *self;
   Local dir = Builtin(self, other, vxf_filename_dir, chosenPath);
   Local from = Builtin(self, other, vxf_filename_dir, pictures);
   // 1.
+  bool written = true;
   Local file = Ext(self, other, vxe_FS_file_text_open_write, Add(dir, "/image.dat"));
-  // 2. In list order, each picture beside the chosen name scrambled beside
-  // the list (into the same subfolder).
+  // 2. In list order, each picture scrambled beside the list (into the
+  // same subfolder): the PNG beside the chosen name, else the one the rig
+  // was loaded from in its own folder (its PNG, or its scrambled file as
+  // it is), so that a rig saved into another folder takes its pictures.
   for (double i = 0; i < ListSize(self, other, Slot(me, instance::SpriteData)); ++i) {
     Local sprite = ListAt(self, other, Slot(me, instance::SpriteData), i);
     Local name = ListAt(self, other, Slot(me, instance::SpriteFileNameData), i);
     if (StoredPictureName(Text(name))) {
-      Local source = Builtin(self, other, vxf_filename_change_ext, Add(Add(from, "/"), name), ".png");
+      const PictureSource source = PictureFrom(Text(name), Text(from), Text(Slot(me, instance::DollDirectory)));
       Local target = Builtin(self, other, vxf_filename_change_ext, Add(Add(dir, "/"), name), ".spr");
-      if (FileExists(self, other, source)) {  // a subfolder of the name is made first
+      if (!source.path.empty()) {  // a subfolder of the name is made first
         std::string path = Text(target);
         for (char& c : path) c = c == '\\' ? '/' : c;
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-        Call(cvx_Script_crypt_sprite_with_name, self, other, source, Local(path.c_str()));
+        bool ok = true;
+        if (!written) {
+        } else if (source.scramble) {
+          ok = Truth(Call(cvx_Script_crypt_sprite_with_name, self, other, Local(source.path.c_str()), Local(path.c_str())));
+        } else if (!std::filesystem::equivalent(source.path, path, ec)) {
+          ok = CopyWithin(source.path, path);
+        }
+        if (!ok) {
+          NoteFailedFile(Local(path.c_str()));
+          written = false;
+        }
       }
     } else {
       Trace(self, other, Add(Add(Literal("refused picture name \""), Str(name)), "\""));
@@ -109,7 +135,8 @@ void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue
     Ext(self, other, vxe_FS_file_text_writeln, file);
   }
   // 3.
-  Ext(self, other, vxe_FS_file_text_close, file);
+  const bool closed = Closed(self, other, file, Add(dir, "/image.dat"), true);
+  return written && closed;
 }
 
 }  // namespace files

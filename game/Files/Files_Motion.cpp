@@ -95,6 +95,8 @@ CVX_SCRIPT(readMotionListData) {
       files::RefuseRig(self, other, me, relative, "motion name \"" + files::Text(name) + "\" leaves the rig's folder");
       break;
     }
+    // The name is kept: a save of the whole rig writes the motion under it.
+    Elem(Slot(me, instance::MotionNames), m) = name;
     Call(cvx_Script_readMotionData, self, other, Add(Add(dir, "/"), name), m);
     Ext(self, other, vxe_FS_file_text_readln, file);
     m = m + 1;

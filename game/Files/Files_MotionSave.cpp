@@ -84,7 +84,7 @@ bool WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& c
     }
   }
   Ext(self, other, vxe_FS_file_bin_write_byte, base, kFrameEnd);
-  Ext(self, other, vxe_FS_file_bin_close, base);
+  if (!Closed(self, other, base, chosen, false)) return false;
   // 5-6. The part file: per key, every kept part's 27 values in the writer's order.
   Local part = Ext(self, other, vxe_FS_file_bin_open, partPath, 1);
   for (With target(self, other, editTarget); target; target.Next()) {
@@ -113,8 +113,7 @@ bool WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& c
     }
   }
   Ext(self, other, vxe_FS_file_bin_write_byte, part, kFrameEnd);
-  Ext(self, other, vxe_FS_file_bin_close, part);
-  return true;
+  return Closed(self, other, part, partPath, false);
 }
 
 }  // namespace files

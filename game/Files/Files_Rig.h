@@ -36,9 +36,11 @@ constexpr FieldRange kOffsetRateRange = RangeOf(2, 10000);
 // file without the parts the editor marks deleted, and the image list at
 // chosenPath's folder with each picture (the PNG of its name beside
 // pictures, the file the user chose) scrambled beside it.
-void WriteDollBaseFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path, double keptParts);
-void WriteDollPartFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path);
-void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue& chosenPath, const ScriptValue& pictures);
+// Each gives false, with the file noted (NoteFailedFile), when a file could
+// not be written.
+bool WriteDollBaseFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path, double keptParts);
+bool WriteDollPartFile(CObjInstance** self, CObjInstance** other, const ScriptValue& path);
+bool WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue& chosenPath, const ScriptValue& pictures);
 
 // The rig editor's saves after their dialogs: a whole rig (base file at
 // the chosen path, part file and image list beside it, the pictures taken
@@ -46,25 +48,71 @@ void WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue
 // file beside it), both from the rig data holder in the Data of the edited
 // rig.
 // Each gives false, and writes nothing, for a rig the format cannot hold
-// (more than kMostParts kept parts, more than kMostKeys keys in the motion).
+// (more than kMostParts kept parts, more than kMostKeys keys in the motion),
+// and false when a file could not be written (noted, NoteFailedFile).
 bool WriteDoll(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, const ScriptValue& editTarget,
                const ScriptValue& pictures);
 bool WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, double m,
                  const ScriptValue& editTarget);
+// A whole rig's save, planned before anything is written: the files of
+// the set besides the base file (relative to its folder), and whether the
+// motions come along. They do when parts are marked deleted or were moved
+// (PartOrderChanged: the motion files number parts by position) and when
+// the rig goes into a folder other than its own, with the motion list and
+// the names the rig's list gave its motions (MotionNames). Each picture the
+// rig shows comes from PictureFrom. False, after a message naming what is
+// missing, when the saved folder could not hold the rig whole.
+struct RigSet {
+  std::vector<std::string> besides;
+  bool motions = false;
+  std::vector<std::string> names;  // by motion number
+  bool intoRigFolder = false;
+};
+bool PlanRigSave(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, const ScriptValue& editTarget,
+                 RigSet* set);
+// The motion list and every motion of the set, beside temporaryChosen.
+bool WriteRigMotions(CObjInstance** self, CObjInstance** other, const ScriptValue& temporaryChosen,
+                     const ScriptValue& editTarget, const RigSet& set);
+// Where a save takes a picture of the image list (a stored name,
+// "/parts/arm.spr"): the PNG beside the chosen file, else the rig's own
+// folder's PNG (scrambled on the way), else its scrambled file (copied as
+// it is); an empty path when there is none.
+struct PictureSource {
+  std::string path;
+  bool scramble = false;
+};
+PictureSource PictureFrom(const std::string& name, const std::string& chosenDir, const std::string& rigDir);
+
 // What the rig files hold: key numbers are one byte (keys 0 to 255), and so
 // is the base file's part count (at most 255 parts).
 constexpr double kMostKeys = 256;
 constexpr double kMostParts = 255;
 
-// A save of the rig editor made in a fresh folder beside the chosen file:
-// write gets the chosen name inside that folder; once the chosen file and
-// every file named in besides are there, all the files written (those of
-// subfolders too) move to the same places beside the chosen name. When write
-// gives false or a file is missing nothing is replaced, a message names the
-// file that failed and the result is false.
+// An editor's save of several files as one set, made in a fresh folder
+// beside the chosen file: write gets the chosen name inside that folder;
+// once the chosen file and every file named in besides are there, all the
+// files written (those of subfolders too) move to the same places beside the
+// chosen name through the runner's file road, as one set (all new or all
+// old, also after a kill between the renames: the next start finishes it).
+// When write gives false, a file is missing or the move fails nothing is
+// replaced, a message (failureText, the file that failed, and the reason
+// when one is known) is shown and the result is false. A writer that fails
+// on a file says which (NoteFailedFile). Below the project folder (rootDir)
+// no link that leads out of it is followed, and a file its owner made
+// read-only is not replaced.
+bool SaveSet(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, const std::vector<std::string>& besides,
+             const char* failureText, const std::function<bool(const ScriptValue& temporaryChosen)>& write);
+// The rig editor's form: the message "保存に失敗しました。" and the file.
 bool SaveThroughTemporary(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen,
                           const std::vector<std::string>& besides,
                           const std::function<bool(const ScriptValue& temporaryChosen)>& write);
+// The file a writer of the set being written could not write.
+void NoteFailedFile(const ScriptValue& path);
+// Copies a file by the file road (below the project folder no link out of
+// it is read or written); false when it cannot be read or written whole.
+bool CopyWithin(const std::string& from, const std::string& to);
+// The project folder (rootDir, lexical) when path lies in it, else "".
+std::string ProjectArea(const std::string& path);
 
 // A rig's load refused: a reader that finds one of the rig's files missing
 // or damaged calls RefuseRig with the rig data holder being read, the file

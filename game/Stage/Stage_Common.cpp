@@ -6,6 +6,8 @@ namespace stage {
 
 using namespace game;
 
+VX_USE_EXTENSION(FS_file_exists);
+
 void RefuseStage(CObjInstance** self, CObjInstance** other, const ScriptValue& file, const char* what) {
   Trace(self, other, Add(Add(Add("stage ", file), ": "), what));
   Builtin(self, other, vxf_show_message, what);
@@ -18,6 +20,15 @@ void RefuseDamagedStage(CObjInstance** self, CObjInstance** other, const ScriptV
 }
 
 Local MapPath(const ScriptValue& relative) { return Add(Add(Global(global::rootDir), "/data/Map/"), relative); }
+
+Local SpriteListName(CObjInstance** self, CObjInstance** other, CObjInstance* record, int kind) {
+  static const char* const kEndings[] = {"_mask.sprlist", "_tile.sprlist", "_back.sprlist"};
+  static const char* const kShared[] = {"mask.sprlist", "tile.sprlist", "back.sprlist"};
+  Local list = Add(Slot(record, instance::BaseName), kEndings[kind]);
+  Local own = Add(Add(Slot(record, instance::FullFileDir), "/"), list);
+  if (!Gt(Ext(self, other, vxe_FS_file_exists, own), 0.5)) list = kShared[kind];
+  return Add(Add(Slot(record, instance::FileDir), "/"), list);
+}
 
 double ReadValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, int selector) {
   return Num(Call(cvx_Script_readBinaryValue, self, other, file, selector));

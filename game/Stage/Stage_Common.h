@@ -56,6 +56,12 @@ void RefuseDamagedStage(CObjInstance** self, CObjInstance** other, const ScriptV
 // rootDir + "/data/Map/" + relative.
 Local MapPath(const ScriptValue& relative);
 
+// The sprite list a stage data record reads of a kind (0 mask, 1 tile, 2
+// background), relative to the maps' folder: the stage's own
+// "<base>_back.sprlist" when its folder has one, else the folder's shared
+// "back.sprlist" (and the same for mask and tile).
+Local SpriteListName(CObjInstance** self, CObjInstance** other, CObjInstance* record, int kind);
+
 // readBinaryValue / writeBinaryValue on an open stage file.
 double ReadValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, int selector);
 void WriteValue(CObjInstance** self, CObjInstance** other, const ScriptValue& file, double value, int selector);

@@ -8,8 +8,6 @@ using namespace cvx;
 using namespace game;
 using namespace stage;
 
-VX_USE_EXTENSION(FS_file_exists);
-
 // The stage data record: its six lists, the default size, start and limits.
 CVX_EVENT(objMapData, Create, 0) {
   CObjInstance* me = *self;
@@ -64,17 +62,15 @@ CVX_SCRIPT(loadMapData) {
     Slot(me, instance::FullFileDir) = Add(Add(Global(global::rootDir), "/data/Map/"), Slot(me, instance::FileDir));
     Slot(me, instance::BaseName) =
         Builtin(self, other, vxf_string_replace, Builtin(self, other, vxf_filename_name, name), ".dat", "");
-    static const char* const kEndings[] = {"_mask.sprlist", "_tile.sprlist", "_back.sprlist"};
-    static const char* const kShared[] = {"mask.sprlist", "tile.sprlist", "back.sprlist"};
     static const ScriptFunction kReaders[] = {cvx_Script_setupMapMaskSpriteList, cvx_Script_setupMapTileSpriteList,
                                               cvx_Script_setupMapBackSpriteList};
     Local lists[3];
-    for (int k = 0; k < 3; ++k) {
-      lists[k] = Add(Slot(me, instance::BaseName), kEndings[k]);
-      Local own = Add(Add(Slot(me, instance::FullFileDir), "/"), lists[k]);
-      if (!Gt(Ext(self, other, vxe_FS_file_exists, own), 0.5)) lists[k] = kShared[k];
-    }
-    for (int k = 0; k < 3; ++k) Call(kReaders[k], self, other, Add(Add(Slot(me, instance::FileDir), "/"), lists[k]));
+    for (int k = 0; k < 3; ++k) lists[k] = SpriteListName(self, other, me, k);
+    // A list that refused the stage (no plain file, far too large, or a
+    // background that does not load) ends the load there.
+    bool refused = false;
+    for (int k = 0; k < 3 && !refused; ++k) refused = Lt(Call(kReaders[k], self, other, lists[k]), 0);
+    if (refused) continue;
     // A picture that is there but cannot be read refuses the stage as a
     // damaged stage file does (the file named as it lies in the folder,
     // not the unscrambled copy the runner was handed).

@@ -172,6 +172,16 @@ Damage PictureDamage(CObjInstance** self, CObjInstance** other, int code, const 
          " of its sprite list, which holds " + std::to_string(int64_t(n));
 }
 
+// A background that names a picture past the stage's background list (an
+// emptied or cut list): the list is named, as the file at fault.
+Damage BackgroundDamage(CObjInstance** self, CObjInstance** other, const Background& b) {
+  CObjInstance* me = *self;
+  const double n = Num(Builtin(self, other, vxf_ds_list_size, Slot(me, instance::BackSpriteData)));
+  if (b.index < n) return "";
+  return "a background names picture " + std::to_string(int64_t(b.index)) + " of " +
+         Text(SpriteListName(self, other, me, 2)) + ", which holds " + std::to_string(int64_t(n));
+}
+
 // The size pass: the next room takes the stage's size.
 Damage SizePass(CObjInstance** self, CObjInstance** other, Reader& r, int version) {
   CObjInstance* me = *self;
@@ -247,6 +257,8 @@ Damage BuildPass(CObjInstance** self, CObjInstance** other, Reader& r, int versi
       case kBack: {
         Background b = ReadBackground(r, version);
         if (r.ended) return kEnded;
+        const Damage damage = BackgroundDamage(self, other, b);
+        if (!damage.empty()) return damage;
         ApplyBackground(self, other, b);
         break;
       }
@@ -309,6 +321,11 @@ CVX_SCRIPT(readMapData) {
   // A file that is not there (a folder in its place included) or cannot be
   // read leaves this room for the title.
   static const char kMissing[] = "マップデータがみつかりません。";
+  // Not a plain file (a link to a device), or far too large: damaged.
+  if (const std::string unfit = files::Unfit(path, files::kDataFileLimit); !unfit.empty()) {
+    RefuseDamagedStage(self, other, path, unfit);
+    return Return(res, 0);
+  }
   if (!Truth(Ext(self, other, vxe_FS_file_exists, path))) {
     RefuseStage(self, other, path, kMissing);
     return Return(res, 0);

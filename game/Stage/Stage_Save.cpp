@@ -1,14 +1,16 @@
 // saveStageData(): the stage editor's stage written to a stage file chosen
 // in the save dialog, with its three sprite lists beside it. The four files
-// are written to temporary files first; only when all four are whole are
-// they moved in, the old ones kept aside until the last is in place, so a
-// failed save leaves the old set whole and in step; the editor's modified
-// flag is cleared only by a save that succeeded.
+// are one set of the file road (files::SaveSet, as the rig editor's saves):
+// written into a fresh folder first and moved in together only when all
+// four are whole, so a failed save (or one killed between the moves) leaves
+// the old set whole and in step; the editor's modified flag is cleared only
+// by a save that succeeded.
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Files/Files_Rig.h"
 #include "Stage/Stage_Common.h"
 
 using namespace cvx;
@@ -22,9 +24,6 @@ VX_USE_EXTENSION(FS_file_text_open_write);
 VX_USE_EXTENSION(FS_file_text_write_string);
 VX_USE_EXTENSION(FS_file_text_writeln);
 VX_USE_EXTENSION(FS_file_text_close);
-VX_USE_EXTENSION(FS_file_rename);
-VX_USE_EXTENSION(FS_file_delete);
-VX_USE_EXTENSION(FS_file_exists);
 
 namespace {
 
@@ -163,17 +162,18 @@ void PutStage(CObjInstance** self, CObjInstance** other, Writer& w) {
   }
 }
 
-Local Temporary(const Local& path) { return Add(path, ".saving"); }
-Local Kept(const Local& path) { return Add(path, ".replaced"); }
-
-// The stage file written whole to its temporary file.
+// The stage file written whole.
 bool WriteStageFile(CObjInstance** self, CObjInstance** other, const Local& path, double target) {
-  Writer w{self, other, Ext(self, other, vxe_FS_file_bin_open, Temporary(path), 1)};
-  if (Num(w.file) < 0) return false;
+  Writer w{self, other, Ext(self, other, vxe_FS_file_bin_open, path, 1)};
+  if (Num(w.file) < 0) {
+    files::NoteFailedFile(path);
+    return false;
+  }
   for (With r(self, other, target); r; r.Next()) PutStage(self, other, w);
   w.Put(kEnd, kU8, "end code");
   const bool whole = Num(Ext(self, other, vxe_FS_file_bin_size, w.file)) == w.bytes;
-  const bool closed = Truth(Ext(self, other, vxe_FS_file_bin_close, w.file));
+  const bool closed = files::Closed(self, other, w.file, path, false);
+  if (!whole) files::NoteFailedFile(path);
   return whole && closed;
 }
 
@@ -187,10 +187,13 @@ Local Line(CObjInstance** self, CObjInstance** other, Kind kind, const Local& sp
   return Add(Add(line, ","), name);
 }
 
-// A sprite list written whole to its temporary file.
+// A sprite list written whole.
 bool WriteList(CObjInstance** self, CObjInstance** other, Kind kind, const Local& path, double target) {
-  Local file = Ext(self, other, vxe_FS_file_text_open_write, Temporary(path));
-  if (Num(file) < 0) return false;
+  Local file = Ext(self, other, vxe_FS_file_text_open_write, path);
+  if (Num(file) < 0) {
+    files::NoteFailedFile(path);
+    return false;
+  }
   bool ok = true;
   const int32_t indexSlot = kind == kMaskList ? instance::MaskSpriteData : kind == kTileList ? instance::TileSpriteData : instance::BackSpriteData;
   const int32_t nameSlot = kind == kMaskList   ? instance::MaskSpriteFileNameData
@@ -206,45 +209,8 @@ bool WriteList(CObjInstance** self, CObjInstance** other, Kind kind, const Local
       ok = Truth(Ext(self, other, vxe_FS_file_text_writeln, file)) && ok;
     }
   }
-  ok = Truth(Ext(self, other, vxe_FS_file_text_close, file)) && ok;
-  return ok;
-}
-
-bool Exists(CObjInstance** self, CObjInstance** other, const Local& path) {
-  return Truth(Ext(self, other, vxe_FS_file_exists, path));
-}
-bool Rename(CObjInstance** self, CObjInstance** other, const Local& from, const Local& to) {
-  return Truth(Ext(self, other, vxe_FS_file_rename, from, to));
-}
-
-// Moves the written temporary files over their targets, each old file kept
-// aside first. When a move fails, the files already moved in are taken out
-// again and the old ones put back: the set on disk is the old one or the
-// new one, never a mix. Gives the index of the file that failed, or -1.
-int MoveIn(CObjInstance** self, CObjInstance** other, const Local* paths, int n) {
-  std::vector<bool> kept(size_t(n), false);
-  int failed = -1, moved = 0;
-  for (; moved < n; ++moved) {
-    const Local& path = paths[moved];
-    if (Exists(self, other, path)) {
-      if (!Rename(self, other, path, Kept(path))) break;
-      kept[size_t(moved)] = true;
-    }
-    if (!Rename(self, other, Temporary(path), path)) break;
-  }
-  if (moved < n) {
-    failed = moved;
-    for (int i = moved; i >= 0; --i) {
-      const Local& path = paths[i];
-      if (i < moved) Ext(self, other, vxe_FS_file_delete, path);
-      if (kept[size_t(i)]) Rename(self, other, Kept(path), path);
-    }
-  }
-  for (int i = 0; i < n; ++i) {
-    Ext(self, other, vxe_FS_file_delete, Temporary(paths[i]));
-    if (failed < 0 && kept[size_t(i)]) Ext(self, other, vxe_FS_file_delete, Kept(paths[i]));
-  }
-  return failed;
+  if (!ok) files::NoteFailedFile(path);
+  return files::Closed(self, other, file, path, true) && ok;
 }
 
 // The stage file a stage record was loaded from (rootDir/data/Map/FileDir/
@@ -273,23 +239,20 @@ CVX_SCRIPT(saveStageData) {
   bool saved = false;
   if (!Eq(path, "")) {
     Local base = Builtin(self, other, vxf_string_replace, Builtin(self, other, vxf_filename_name, path), ".dat", "");
-    Local folder = Add(Builtin(self, other, vxf_filename_dir, path), "/");
     const double target = Num(Slot(editor, instance::EditTarget));
     static const char* const kEndings[] = {"_mask.sprlist", "_tile.sprlist", "_back.sprlist"};
-    const Local paths[4] = {path, Add(Add(folder, base), kEndings[0]), Add(Add(folder, base), kEndings[1]),
-                            Add(Add(folder, base), kEndings[2])};
-    // All four written, then all four moved in.
-    int failed = WriteStageFile(self, other, path, target) ? -1 : 0;
-    for (int k = 0; k < 3 && failed < 0; ++k)
-      if (!WriteList(self, other, Kind(k), paths[k + 1], target)) failed = k + 1;
-    if (failed >= 0) {
-      for (const Local& p : paths) Ext(self, other, vxe_FS_file_delete, Temporary(p));
-    } else {
-      failed = MoveIn(self, other, paths, 4);
-    }
-    saved = failed < 0;
+    std::vector<std::string> lists;
+    for (const char* e : kEndings) lists.push_back(Text(Add(base, e)));
+    // All four written, then all four moved in as one set.
+    saved = files::SaveSet(self, other, path, lists, "ステージデータを保存できませんでした。 ", [&](const ScriptValue& temp) {
+      Local stage(temp);
+      Local folder = Add(Builtin(self, other, vxf_filename_dir, stage), "/");
+      if (!WriteStageFile(self, other, stage, target)) return false;
+      for (int k = 0; k < 3; ++k)
+        if (!WriteList(self, other, Kind(k), Add(Add(folder, base), kEndings[k]), target)) return false;
+      return true;
+    });
     if (saved) Slot(editor, instance::SaveFlag) = 0;
-    else Builtin(self, other, vxf_show_message, Add("ステージデータを保存できませんでした。 ", paths[failed]));
   }
   // The image lists on disk match the panel's again only when the stage
   // was written over the file it was loaded from (a reload reads those).

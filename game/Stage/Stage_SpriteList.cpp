@@ -47,10 +47,15 @@ Local ReadList(CObjInstance** self, CObjInstance** other, Kind kind, const Scrip
   Trace(self, other, Add(Add(kNames[kind], path), ")"));
   // 2. A missing list: said once, nothing changes.
   Local file = MapPath(path);
-  if (!Gt(Ext(self, other, vxe_FS_file_exists, file), 0.5)) {
+  if (files::Unfit(file, files::kDataFileLimit).empty() && !Gt(Ext(self, other, vxe_FS_file_exists, file), 0.5)) {
     Builtin(self, other, vxf_show_message,
             kind == kBackList ? "背景画像データリストがみつかりません。" : "マップ衝突判定画像データリストがみつかりません。");
     return Local(0.0);
+  }
+  // Not a plain file, or far too large: a damaged stage, never read.
+  if (const std::string unfit = files::Unfit(file, files::kDataFileLimit); !unfit.empty()) {
+    RefuseDamagedStage(self, other, file, unfit);
+    return Local(-1.0);
   }
   // 3.
   Local handle = Ext(self, other, vxe_FS_file_text_open_read, file);
@@ -60,7 +65,7 @@ Local ReadList(CObjInstance** self, CObjInstance** other, Kind kind, const Scrip
                            : kind == kTileList ? instance::TileSpriteFileNameData
                                            : instance::BackSpriteFileNameData;
   // 4. Line by line up to an empty line or the end.
-  for (;;) {
+  for (int64_t line_number = 1;; ++line_number) {
     IncrementLoadJob(self, other, 1);
     if (Gt(Ext(self, other, vxe_FS_file_text_eoln, handle), 0.5)) break;
     if (Gt(Ext(self, other, vxe_FS_file_text_eof, handle), 0.5)) break;
@@ -70,6 +75,17 @@ Local ReadList(CObjInstance** self, CObjInstance** other, Kind kind, const Scrip
     if (kind == kBackList) {
       name = Builtin(self, other, vxf_string_replace, line.c_str(), "\r\n", "");
       index = Inside(self, other, name) ? Call(cvx_Script_getBackSprite, self, other, name) : Local(-1.0);
+      // A background the list names that is not there (a garbled list)
+      // would leave its strip of the sky as the "not found" picture. (One
+      // that is there but damaged is named by the stage's load; a refused
+      // name keeps its place.)
+      if (Eq(index, background::bgNotFound)) {
+        Ext(self, other, vxe_FS_file_text_close, handle);
+        RefuseDamagedStage(self, other, file,
+                           "its line " + std::to_string(line_number) + " names \"" + Text(name) +
+                               "\", a background that cannot be loaded");
+        return Local(-1.0);
+      }
     } else {
       double frames = 1;
       if (kind == kTileList && Num(Builtin(self, other, vxf_string_count, ",", line.c_str())) - 2 > 0.00001)
@@ -91,7 +107,7 @@ Local ReadList(CObjInstance** self, CObjInstance** other, Kind kind, const Scrip
   }
   // 5.
   Ext(self, other, vxe_FS_file_text_close, handle);
-  return Local();
+  return Local(0.0);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "FileSystem_Path.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+
+#include "Platform/Platform_FileRoad.h"
 
 namespace fs {
 
@@ -69,23 +72,18 @@ bool IsFolder(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool CopyFile(const std::string& from, const std::string& to) {
-  if (!IsFile(from)) return false;
-  FILE* in = std::fopen(from.c_str(), "rb");
-  if (!in) return false;
-  FILE* out = std::fopen(to.c_str(), "wb");
-  if (!out) {
-    std::fclose(in);
-    return false;
-  }
+bool CopyFile(const std::string& from, const std::string& to, const std::string& toArea) {
+  const std::string source = FileRoad_Lexical(from), target = FileRoad_Lexical(to);
+  if (source.empty() || target.empty()) return false;
+  const int in = FileRoad_OpenRead(source, "", nullptr);
+  if (in < 0) return false;
+  FileWriter out;
+  bool ok = out.Begin(target, toArea);
   char buffer[65536];
-  size_t n;
-  bool ok = true;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok &= std::fwrite(buffer, 1, n, out) == n;
-  ok &= !std::ferror(in);
-  std::fclose(in);
-  ok &= std::fclose(out) == 0;
-  return ok;
+  ssize_t n = 0;
+  while (ok && (n = read(in, buffer, sizeof buffer)) > 0) ok = out.Write(buffer, size_t(n));
+  close(in);
+  return ok && n == 0 && out.Commit();
 }
 
 std::string Ending(const std::string& path) {

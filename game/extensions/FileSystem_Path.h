@@ -21,8 +21,10 @@ std::string Resolve(const char* path, const std::string& base);
 std::string AsFolder(const std::string& folder);
 bool IsFile(const std::string& path);
 bool IsFolder(const std::string& path);
-// Copies a regular file whole; false when it cannot be read or written.
-bool CopyFile(const std::string& from, const std::string& to);
+// Copies a regular file whole through the file road (the target replaced
+// only once the copy is complete; below toArea no link out of it is
+// followed); false when it cannot be read or written.
+bool CopyFile(const std::string& from, const std::string& to, const std::string& toArea = "");
 // The ending of a path from its last "." in its last part ("" when none).
 std::string Ending(const std::string& path);
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "FileSystem_Path.h"
+#include "Platform/Platform_FileRoad.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ const char* Import(const char* path) {
   std::string from = fs::Expand(path);
   if (g_saveArea.empty() || !fs::IsFile(from)) return g_text.c_str();
   std::string name = NewName("", fs::Ending(from));
-  if (fs::CopyFile(from, g_saveArea + name)) g_text = name;
+  if (fs::CopyFile(from, g_saveArea + name, FileRoad_Lexical(g_saveArea))) g_text = name;
   return g_text.c_str();
 }
 

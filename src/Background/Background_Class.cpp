@@ -21,6 +21,9 @@ float Radians(float degrees) { return degrees * 3.1415927f / 180.0f; }
 
 CBackground::CBackground() : m_texture(-1), m_bitmap(nullptr), m_pageEntry(nullptr) { Clear(); }
 
+void* CBackground::operator new(size_t size) { return MEM_ALLOC(size); }
+void CBackground::operator delete(void* block) { MEM_FREE(block); }
+
 CBackground::~CBackground() { Clear(); }
 
 void CBackground::Clear() {

@@ -14,6 +14,10 @@ struct TPageEntry;
 
 class CBackground {
  public:
+  // Backgrounds take their blocks from the memory manager.
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
+
   CBackground();
   ~CBackground();
   CBackground(const CBackground&) = delete;

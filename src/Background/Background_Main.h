@@ -1,7 +1,6 @@
 #pragma once
 // The background table: backgrounds by index with a parallel table of owned
-// names. Adds always append (the arrays grow by one slot); a deleted slot
-// stays empty. An index is valid when it is 0 or more, below the count and
+// names (a ResourceTable). Adds always append; a deleted slot stays empty. An index is valid when it is 0 or more, below the count and
 // its slot holds a background. Main thread only.
 #include <cstdint>
 

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Base/Base_String.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Platform_FileRoad.h"
 #include "Platform/Platform_Files.h"
 
 void IniFile_ReportTooLarge(const char* name, uint64_t size) {
@@ -36,11 +38,21 @@ static bool ReadPlainFile(const char* name, char** text, size_t* size) {
   return true;
 }
 
+// Through the file road: a failed write leaves the old file whole.
 static bool WritePlainFile(const char* name, const char* text, size_t size) {
-  FILE* f = name ? File_OpenRegular(name, "wb") : nullptr;
-  if (!f) return false;
-  bool ok = std::fwrite(text, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
+  if (!name || !*name) return false;
+  std::string full = name;
+  for (char& c : full) c = c == '\\' ? '/' : c;
+  if (full[0] != '/') {
+    char* cwd = File_GetCurrentDirectory();
+    full = std::string(cwd) + "/" + full;
+    MemoryManager_Free(cwd);
+  }
+  full = FileRoad_Lexical(full);
+  FileRoadError err;
+  if (FileRoad_Write(full, File_AreaOf(full), text, size, 0, &err)) return true;
+  dbg_csol.Output("Cannot write \"%s\": %s\n", full.c_str(), err.Reason().c_str());
+  return false;
 }
 
 IniReadFn IniFile_Read = ReadPlainFile;

@@ -12,6 +12,7 @@
 
 #include "Buffer/Buffer_Class.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Platform_FileRoad.h"
 #include "Platform/Platform_Files.h"
 
 namespace fs = std::filesystem;
@@ -94,13 +95,7 @@ uint8_t* StandInReadBundle(const char* name, size_t* size, uint64_t limit) {
 bool StandInWrite(const char* name, const void* data, size_t size) {
   const std::string path = Resolve(name, g_saveRoot, true);
   if (path.empty()) return false;
-  std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
-  FILE* f = File_OpenRegular(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = size == 0 || (data && std::fwrite(data, 1, size, f) == size);
-  if (std::fclose(f) != 0) ok = false;
-  return ok;
+  return FileRoad_Write(path, "", data, size, FileWriter::kMakeFolders, nullptr);
 }
 
 void StandInPermit(const char* prefix) {

@@ -5,6 +5,7 @@
 // carries the operator, function index or variable id by kind.
 #include <cstdint>
 
+#include "Code/Code_Target.h"  // the targets a node's `instance` holds
 #include "Value/Value_Main.h"
 
 // Node kinds. Statement kinds reuse the keyword codes of the lexer (13 if,
@@ -36,17 +37,6 @@ enum CodeNodeKind : int32_t {
   NODE_BLOCK = 1000,     // statements in order
   NODE_UNARY = 1010,     // `id` operator; [0] operand
   NODE_BINARY = 1011,    // `id` operator; [0] left, [1] right
-};
-
-// Instance targets of variables and with statements.
-enum CodeTarget : int32_t {
-  TARGET_SELF = -1,
-  TARGET_OTHER = -2,
-  TARGET_ALL = -3,
-  TARGET_NOONE = -4,
-  TARGET_GLOBAL = -5,
-  TARGET_UNSPECIFIED = -6,  // no instance written: globalvar'd global, else self
-  TARGET_LOCAL = -7,
 };
 
 struct CodeNode {

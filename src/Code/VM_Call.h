@@ -135,6 +135,11 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
   std::memcpy(&record->locals, &f->locals, VM_CALLER_STATE);
   f->pc = 0;
   f->locals = nullptr;
+  if (t->steps) {
+    // The callee's locals laid out for its steps (VMLocals).
+    const VMDecoded* d = VM_DecodedOf(t->steps);
+    if (d->localCount) f->locals = VM_LocalsMake(d, VM_LocalIdsOf(d), d->localCount);
+  }
   f->codeLength = t->codeLength;
   std::memcpy(&f->code, &t->code, VM_CODE_STATE);
   f->frameBase = reinterpret_cast<uint8_t*>(record);

@@ -2,12 +2,14 @@
 // the instruction starts, matching the sequences the loop runs as one step.
 #include "Code/VM_Decode.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "Code/Code_Tree.h"
+#include "Code/VM_Block.h"
 #include "Value/Value_Main.h"
 
 namespace {
@@ -291,7 +293,7 @@ bool DecodeExpression(const uint8_t* code, int32_t length, int32_t at, int32_t c
       while (i < x.vars && !(x.var[i].target == target && x.var[i].id == id)) ++i;
       if (i == x.vars) {
         if (x.vars == VMExpr::kVars) break;
-        x.var[i] = VMExprVar{target, id, id + 1, static_cast<uint8_t>(id & 31)};
+        x.var[i] = VMExprVar{target, id, kNoSlot};
         ++x.vars;
       }
       stack[depth++] = Item{static_cast<uint8_t>(i), VT_V, 0};
@@ -376,12 +378,12 @@ int LoopPlace(VMLoop* p, int32_t target, int32_t id) {
   for (int i = 0; i < p->vars; ++i)
     if (p->var[i].target == target && p->var[i].id == id) return i;
   if (p->vars == VMLoop::kVars) return -1;
-  p->var[p->vars] = VMExprVar{target, id, id + 1, static_cast<uint8_t>(id & 31)};
+  p->var[p->vars] = VMExprVar{target, id, kNoSlot};
   return p->vars++;
 }
 
 const VMExpr& ExpressionAt(const std::vector<VMExpr>& exprs, int32_t count, const VMStep* s) {
-  return exprs[(static_cast<size_t>(s->target2) - sizeof(VMStep) * static_cast<size_t>(count)) / sizeof(VMExpr)];
+  return exprs[(static_cast<size_t>(s->k) - sizeof(VMStep) * static_cast<size_t>(count)) / sizeof(VMExpr)];
 }
 
 // The loop program of a body from `bodyAt` up to `endAt` (the loop step's
@@ -511,6 +513,63 @@ void FuseLoops(VMStep* steps, int32_t length, const std::vector<VMExpr>& exprs, 
   }
 }
 
+// The ids of the locals the words name, in the order of their first
+// appearance: a constant target of -7, and (as a local array's element may
+// be) every computed target; at most kNoSlot of them get slots.
+std::vector<int32_t> LocalIds(const uint8_t* code, int32_t length) {
+  std::vector<int32_t> ids;
+  for (int32_t at = 0; at + 4 <= length;) {
+    const uint32_t w = WordAt(code, length, at);
+    const uint32_t op = w >> 24;
+    if (((op == OP_PUSH && VM_T1(w) == VT_V) || (op == OP_POP && (VM_T1(w) == VT_V || VM_T1(w) == VT_I))) &&
+        at + 8 <= length) {
+      const uint32_t ref = WordAt(code, length, at + 4);
+      const int32_t id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
+      const bool local = (ref & VM_REF_TARGET_WORD) ? !(ref & VM_REF_INSTANCE_ID) && VM_Imm(w) == TARGET_LOCAL : true;
+      if (local && ids.size() < kNoSlot && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    at += 4 + ((w & 0x40000000u) ? VM_OperandSize[VM_T1(w)] : 0);
+  }
+  return ids;
+}
+
+uint8_t SlotOf(const std::vector<int32_t>& ids, int32_t target, int32_t id) {
+  if (target != TARGET_LOCAL) return kNoSlot;
+  for (size_t i = 0; i < ids.size(); ++i)
+    if (ids[i] == id) return static_cast<uint8_t>(i);
+  return kNoSlot;
+}
+
+// The locals' slots of every step, expression and loop program.
+void GiveSlots(const std::vector<int32_t>& ids, std::vector<VMStep>* steps, std::vector<VMExpr>* exprs,
+               std::vector<VMLoop>* loops) {
+  for (VMStep& s : *steps) {
+    switch (s.kind) {
+      case VMS_ELEMENT_READ: case VMS_ELEMENT_READ_ADD: case VMS_ELEMENT_STORE:
+      case VMS_LOCAL_ELEMENT: case VMS_STORE_ELEMENT:
+        s.slot = SlotOf(ids, TARGET_LOCAL, s.id);  // the array is a local's
+        break;
+      case VMS_INT: case VMS_INT_MUL: case VMS_B: case VMS_BT: case VMS_BF: case VMS_POPZ_V: case VMS_CALL:
+      case VMS_RET_V: case VMS_POPENV: case VMS_END: case VMS_WORD: case VMS_ADD: case VMS_SUB: case VMS_MUL:
+      case VMS_ADD_VV: case VMS_SUB_VV: case VMS_MUL_VV: case VMS_ADD_II: case VMS_SUB_II: case VMS_MUL_II:
+      case VMS_CONV_INDEX:
+        s.slot = kNoSlot;
+        break;
+      default: s.slot = SlotOf(ids, s.target, s.id); break;
+    }
+    switch (s.kind) {
+      case VMS_VAR2_ADD: case VMS_VAR2_SUB: case VMS_VAR2_MUL: case VMS_VAR_INDEX2: case VMS_ELEMENT_READ_ADD:
+        s.slot2 = SlotOf(ids, s.target2, s.id2);
+        break;
+      default: break;
+    }
+  }
+  for (VMExpr& e : *exprs)
+    for (int i = 0; i < e.vars; ++i) e.var[i].slot = SlotOf(ids, e.var[i].target, e.var[i].id);
+  for (VMLoop& p : *loops)
+    for (int i = 0; i < p.vars; ++i) p.var[i].slot = SlotOf(ids, p.var[i].target, p.var[i].id);
+}
+
 VMDecoded* Build(const VMBuffer* code) {
   const int32_t count = code->length / 4 + 1;
   std::vector<VMStep> steps(static_cast<size_t>(count));
@@ -525,16 +584,10 @@ VMDecoded* Build(const VMBuffer* code) {
     std::memcpy(&w, code->data + at, 4);
     VMStep* s = &steps[at / 4];
     DecodeAt(code->data, code->length, at, s);
-    if (s->kind != VMS_INT && s->kind != VMS_INT_MUL && s->kind != VMS_VAR_INDEX2) {
-      s->cacheAt = static_cast<uint8_t>(s->id & 31);
-      s->key = s->id + 1;
-    }
     VMStep e{};
     VMExpr x;
     if (DecodeExpression(code->data, code->length, at, s->kind == VMS_WORD ? at : s->next, &e, &x)) {
-      e.cacheAt = static_cast<uint8_t>(e.id & 31);
-      e.key = e.id + 1;
-      e.target2 = static_cast<int32_t>(sizeof(VMStep) * static_cast<size_t>(count) + sizeof(VMExpr) * exprs.size());
+      e.k = static_cast<int32_t>(sizeof(VMStep) * static_cast<size_t>(count) + sizeof(VMExpr) * exprs.size());
       *s = e;
       exprs.push_back(x);
     }
@@ -542,20 +595,29 @@ VMDecoded* Build(const VMBuffer* code) {
   }
   std::vector<VMLoop> loops;
   if (checked) FuseLoops(steps.data(), code->length, exprs, &loops);
-  const size_t bytes = offsetof(VMDecoded, steps) + sizeof(VMStep) * steps.size() + sizeof(VMExpr) * exprs.size() +
-                       sizeof(VMLoop) * loops.size();
+  const std::vector<int32_t> ids = checked ? LocalIds(code->data, code->length) : std::vector<int32_t>();
+  GiveSlots(ids, &steps, &exprs, &loops);
+  const size_t stepBytes = sizeof(VMStep) * steps.size(), exprBytes = sizeof(VMExpr) * exprs.size(),
+               loopBytes = sizeof(VMLoop) * loops.size(), idBytes = sizeof(int32_t) * ids.size();
+  // The block programs after the rest, on an 8-byte boundary.
+  const size_t blockBase = (stepBytes + exprBytes + loopBytes + idBytes + 7) & ~size_t(7);
+  std::vector<uint8_t> blocks;
+  if (checked) VM_BuildBlocks(code->data, code->length, ids, &steps, &blocks, blockBase);
+  const size_t bytes = offsetof(VMDecoded, steps) + blockBase + blocks.size();
   VMDecoded* d = static_cast<VMDecoded*>(std::calloc(1, bytes));
   if (!d) return nullptr;
   d->data = code->data;
   d->length = code->length;
-  d->loops = static_cast<int32_t>(sizeof(VMStep) * steps.size() + sizeof(VMExpr) * exprs.size());
-  std::memcpy(d->steps, steps.data(), sizeof(VMStep) * steps.size());
-  if (!exprs.empty())
-    std::memcpy(reinterpret_cast<uint8_t*>(d->steps) + sizeof(VMStep) * steps.size(), exprs.data(),
-                sizeof(VMExpr) * exprs.size());
-  if (!loops.empty())
-    std::memcpy(reinterpret_cast<uint8_t*>(d->steps) + sizeof(VMStep) * steps.size() + sizeof(VMExpr) * exprs.size(),
-                loops.data(), sizeof(VMLoop) * loops.size());
+  d->argumentFirstId = VM_ArgumentFirstId;
+  d->loops = static_cast<int32_t>(stepBytes + exprBytes);
+  d->localCount = static_cast<int32_t>(ids.size());
+  d->localIds = static_cast<int32_t>(stepBytes + exprBytes + loopBytes);
+  uint8_t* at = reinterpret_cast<uint8_t*>(d->steps);
+  std::memcpy(at, steps.data(), stepBytes);
+  if (exprBytes) std::memcpy(at + stepBytes, exprs.data(), exprBytes);
+  if (loopBytes) std::memcpy(at + stepBytes + exprBytes, loops.data(), loopBytes);
+  if (idBytes) std::memcpy(at + stepBytes + exprBytes + loopBytes, ids.data(), idBytes);
+  if (!blocks.empty()) std::memcpy(at + blockBase, blocks.data(), blocks.size());
   return d;
 }
 
@@ -565,16 +627,21 @@ const VMStep* VM_DecodeSteps(const VMBuffer* code) {
   if (!code || !code->data || code->length <= 0) return nullptr;
   auto* slot = &code->decoded;
   VMDecoded* d = static_cast<VMDecoded*>(slot->load(std::memory_order_acquire));
-  if (d && d->data == code->data && d->length == code->length) return d->steps;
+  if (d && d->data == code->data && d->length == code->length && d->argumentFirstId == VM_ArgumentFirstId)
+    return d->steps;
   VMDecoded* made = Build(code);
   if (!made) return nullptr;
   // A buffer whose bytes were replaced since gets new steps.
-  if (slot->compare_exchange_strong(reinterpret_cast<void*&>(d), made, std::memory_order_acq_rel)) {
-    std::free(d);
-    return made->steps;
-  }
+  made->previous = d;
+  if (slot->compare_exchange_strong(reinterpret_cast<void*&>(d), made, std::memory_order_acq_rel)) return made->steps;
   std::free(made);
   return static_cast<VMDecoded*>(slot->load(std::memory_order_acquire))->steps;
 }
 
-void VM_DecodedFree(void* decoded) { std::free(decoded); }
+void VM_DecodedFree(void* decoded) {
+  while (decoded) {
+    void* previous = static_cast<VMDecoded*>(decoded)->previous;
+    std::free(decoded);
+    decoded = previous;
+  }
+}

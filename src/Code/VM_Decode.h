@@ -14,6 +14,8 @@
 
 #include "Code/VM_Format.h"
 
+extern int32_t VM_ArgumentFirstId;  // VM_Internal.h
+
 enum VMStepKind : uint8_t {
   VMS_WORD = 0,       // decode the word at this offset
   VMS_VAR,            // push.v of a plain variable reference
@@ -60,9 +62,9 @@ enum VMStepKind : uint8_t {
   VMS_LOOP_ADD,
   VMS_LOOP_SUB,
   // An arithmetic expression of reads and integer constants (VMExpr, at
-  // byte `target2` from the first step) whose value is pushed, stored by a
+  // byte `k` from the first step) whose value is pushed, stored by a
   // plain pop.v.v, or compared with a second one and branched on.
-  VMS_EXPR,
+  VMS_EXPR,  // (the program at byte `k` from the first step)
   VMS_EXPR_STORE,
   VMS_EXPR_BRANCH,
   VMS_CALL,           // call.i of a script by its index (`id`, `op` arguments, at most 16)
@@ -74,6 +76,8 @@ enum VMStepKind : uint8_t {
   VMS_ELEMENT_READ_ADD,  // the same, then a plain pop.v.v with the add bit (`target2`, `id2`; at `jump`)
   VMS_ELEMENT_STORE,     // pop.v.v, pop.v.d or pop.v.i (`op`) into the element
   VMS_POPENV,         // popenv (not the early leave): the with-block's next instance
+  VMS_BLOCK,          // a block program from here (VM_Block.h; `k`: the block)
+  VMS_REGION,         // a region (a loop translated whole) from here (`k`: the region)
   VMS_END,            // the end of the code (the entry after the last word)
   VMS_COUNT
 };
@@ -81,24 +85,27 @@ enum VMStepKind : uint8_t {
 // `op` is the stored item type, or the outcomes a comparison answers true
 // for (VM_CompareMask); a branch step
 // jumps to `jump` when the test asks for it (`op2` 1 for bt, 0 for bf).
+// A variable of the running code's locals has its slot in the code's table
+// (`slot`, `slot2`; VMLocals), kNoSlot for any other.
 // 32 bytes: the loop finds a step by offset * 8.
+constexpr uint8_t kNoSlot = 0xFF;
 struct VMStep {
   uint8_t kind;
   uint8_t op;
   uint8_t op2;
-  uint8_t cacheAt;  // id & 31: the variable's place in the locals' cache (VMLocals)
+  uint8_t slot;
   int32_t target;  // the variable's target (from the word)
   int32_t id;      // the variable's id
   int32_t next;    // the offset after the step's instructions
   int32_t jump;    // a branch step's target; the pop's offset for VMS_ADD_STORE.. and VMS_ELEMENT_READ_ADD
-  union {
-    int32_t k;    // the constant of VMS_INT, VMS_INT_MUL and VMS_VAR_INDEX2
-    int32_t key;  // any other: id + 1, the variable's key in the locals' cache
-  };
+  int32_t k;       // the constant of VMS_INT, VMS_INT_MUL and VMS_VAR_INDEX2; an expression's place
   union {
     double real;  // the constant as a real
     struct {
-      int32_t target2, id2;  // the second variable of VMS_VAR2_ADD.., VMS_VAR_INDEX2 and VMS_ELEMENT_READ_ADD
+      int16_t target2;  // the second variable of VMS_VAR2_ADD.., VMS_VAR_INDEX2 and VMS_ELEMENT_READ_ADD
+      uint8_t slot2;
+      uint8_t unused;
+      int32_t id2;
     };
   };
 };
@@ -111,8 +118,8 @@ static_assert(sizeof(VMStep) == 32);
 // v[kVars..]. The value is v[result]; a branch compares it with v[right]
 // (or with `rightK` when right is kConstant).
 struct VMExprVar {
-  int32_t target, id, key;  // key: id + 1, as a step's
-  uint8_t cacheAt;
+  int32_t target, id;
+  uint8_t slot;  // as a step's
 };
 struct VMExprOp {
   enum : uint8_t { kAdd, kSub, kMul, kAddK, kSubK, kMulK, kEnd };  // kEnd: a loop program's last
@@ -157,16 +164,25 @@ inline const VMLoop* VM_LoopOf(const VMStep* steps, uint32_t number);
 // What VMBuffer::decoded points to: the data and length the steps were made
 // from, then the steps.
 struct VMDecoded {
+  void* previous;  // steps made before for the same buffer (kept: a frame may still run them), or null
   const uint8_t* data;
   int32_t length;
   int32_t loops;  // the loop programs' byte offset from the first step
+  int32_t localCount;  // the locals the steps have slots for
+  int32_t localIds;    // their ids' byte offset from the first step (slot order)
+  int32_t argumentFirstId;  // VM_ArgumentFirstId when the steps were made (they take argument slots by it)
   VMStep steps[1];
 };
+inline const VMDecoded* VM_DecodedOf(const VMStep* steps) {
+  return reinterpret_cast<const VMDecoded*>(reinterpret_cast<const uint8_t*>(steps) - offsetof(VMDecoded, steps));
+}
+inline const int32_t* VM_LocalIdsOf(const VMDecoded* d) {
+  return reinterpret_cast<const int32_t*>(reinterpret_cast<const uint8_t*>(d->steps) + d->localIds);
+}
 inline const VMLoop* VM_LoopOf(const VMStep* steps, uint32_t number) {
   if (number == 0) return nullptr;
-  const uint8_t* first = reinterpret_cast<const uint8_t*>(steps);
-  const VMDecoded* d = reinterpret_cast<const VMDecoded*>(first - offsetof(VMDecoded, steps));
-  return reinterpret_cast<const VMLoop*>(first + d->loops) + (number - 1);
+  return reinterpret_cast<const VMLoop*>(reinterpret_cast<const uint8_t*>(steps) + VM_DecodedOf(steps)->loops) +
+         (number - 1);
 }
 
 // The outcomes slt..sgt (by opcode) answer true for: 1 below, 2 equal
@@ -196,6 +212,14 @@ inline bool VM_CompareByMask(uint32_t mask, double d, double e) {
   }
 }
 
+// The outcome of a comparison of a difference d against the tolerance e as
+// VM_CompareMask's bits (1 below, 2 equal within it, 4 above; none for a
+// NaN difference): a comparison with a mask m answers (outcome & m) != 0.
+inline uint32_t VM_CompareOutcome(double d, double e) {
+  return static_cast<uint32_t>(d < -e) | (static_cast<uint32_t>(d >= -e && d <= e) << 1) |
+         (static_cast<uint32_t>(d > e) << 2);
+}
+
 // Makes (or remakes) the steps of code; null for no code.
 const VMStep* VM_DecodeSteps(const VMBuffer* code);
 // The steps of code, indexed by offset / 4 (length / 4 + 1 of them); made at
@@ -203,7 +227,8 @@ const VMStep* VM_DecodeSteps(const VMBuffer* code);
 inline const VMStep* VM_DecodedSteps(const VMBuffer* code) {
   if (code) {
     const VMDecoded* d = static_cast<const VMDecoded*>(code->decoded.load(std::memory_order_acquire));
-    if (d && d->data == code->data && d->length == code->length) return d->steps;
+    if (d && d->data == code->data && d->length == code->length && d->argumentFirstId == VM_ArgumentFirstId)
+      return d->steps;
   }
   return VM_DecodeSteps(code);
 }

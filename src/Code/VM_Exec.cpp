@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <vector>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -16,6 +18,9 @@
 #include "Code/Code_Interp.h"
 #include "Code/Code_Phase_Services.h"
 #include "Code/Code_Tree.h"
+#include "Code/VM_Arith.h"
+#include "Code/VM_Block.h"
+#include "Code/VM_BlockRun.h"
 #include "Code/VM_Call.h"
 #include "Code/VM_Decode.h"
 #include "Code/VM_Internal.h"
@@ -46,61 +51,13 @@ bool VM_ErrorOccurred = false;
 
 namespace {
 
-void DefaultErrorHandler(const char* text) { Runtime_Error("%s", text); }
-VMErrorHandler g_errorHandler = DefaultErrorHandler;
 void (*g_pump)() = nullptr;
-int32_t g_nesting = 0;
 
-// Stack blocks replaced by growth stay until the run ends: nothing may come
-// to live at an address a value of this run was moved away from.
-struct OldBlock {
-  OldBlock* next;
-};
+}  // namespace
 
-uint8_t* StackEnd(const VMFrame* f) { return VM_StackEnd(f); }
+void VM_SetMessagePump(void (*pump)()) { g_pump = pump; }
 
-// Moves the stack into a block twice as large (deep recursion would
-// otherwise copy the stack once per 16 KB of growth); null (after the error)
-// past the limit.
-uint8_t* GrowStack(VMFrame* f, uint8_t* top) {
-  if (f->stackSize >= VM_STACK_LIMIT) return VM_Error(f, "Stack overflow... in %s", f->name ? f->name : "<code>");
-  const int32_t newSize = f->stackSize * 2;
-  uint8_t* block = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(static_cast<size_t>(newSize) + sizeof(OldBlock)));
-  uint8_t* base = block + sizeof(OldBlock);
-  const ptrdiff_t shift = (base + newSize) - StackEnd(f);
-  std::memcpy(base + (newSize - f->stackSize), f->stackBase, static_cast<size_t>(f->stackSize));
-  OldBlock* old = reinterpret_cast<OldBlock*>(f->stackBase - sizeof(OldBlock));
-  old->next = static_cast<OldBlock*>(f->oldBlocks);
-  f->oldBlocks = old;
-  f->stackBase = base;
-  f->stackSize = newSize;
-  f->frameBase += shift;
-  VM_MoveCallRecords(f, shift);
-  return top + shift;
-}
-
-// Stacks of the starting size are kept for the next run: an event run on
-// every instance every step would otherwise allocate and free one each time.
-// They come from the C heap, outside the memory manager's counts.
-struct StackPool {
-  static constexpr int kKept = 16;
-  uint8_t* blocks[kKept] = {};
-  int count = 0;
-  ~StackPool() {
-    for (int i = 0; i < count; ++i) std::free(blocks[i]);
-  }
-  uint8_t* Take() {
-    if (count > 0) return blocks[--count];
-    return static_cast<uint8_t*>(std::malloc(VM_STACK_START + sizeof(OldBlock)));
-  }
-  void Give(uint8_t* block) {
-    if (count < kKept) blocks[count++] = block;
-    else std::free(block);
-  }
-};
-thread_local StackPool t_stacks;
-
-inline void SetCode(VMFrame* f, const VMBuffer* code) { VM_SetCode(f, code, VM_DecodedSteps(code)); }
+namespace {
 
 // A value made from the top item of type t (ret of a type other than .v).
 ScriptValue TakeItem(uint32_t t, uint8_t* at) {
@@ -120,190 +77,6 @@ ScriptValue TakeItem(uint32_t t, uint8_t* at) {
   return v;
 }
 
-// ---- with-blocks --------------------------------------------------------------------
-
-constexpr uintptr_t kArrayMark = ~uintptr_t(0);
-
-uint8_t* PushWord(uint8_t* top, uintptr_t w) {
-  top -= 8;
-  VM_Store(top, w);
-  return top;
-}
-uintptr_t PopWord(uint8_t** top) {
-  uintptr_t w = VM_Load<uintptr_t>(*top);
-  *top += 8;
-  return w;
-}
-
-// Pushes the record of a with-block: self and other as they were, then the
-// form's own words.
-uint8_t* PushSingle(uint8_t* top, CObjInstance* self, CObjInstance* other) {
-  top = PushWord(top, reinterpret_cast<uintptr_t>(self));
-  top = PushWord(top, reinterpret_cast<uintptr_t>(other));
-  return PushWord(top, 0);
-}
-
-int32_t BranchTarget(uint32_t word, int32_t pc) { return pc - 4 + 4 * VM_BranchOffset(word); }
-
-uint8_t* DoPushEnv(uint32_t word, uint8_t* top, VMFrame* f) {
-  const int32_t target = VM_Load<int32_t>(top);
-  top += 8;
-  CObjInstance* savedSelf = f->self;
-  CObjInstance* savedOther = f->other;
-  const CodeServices* s = Code_Services();
-  auto skip = [&]() {
-    top = PushSingle(top, savedSelf, savedOther);
-    f->pc = BranchTarget(word, f->pc);
-    return top;
-  };
-  if (target == TARGET_SELF || target == TARGET_UNSPECIFIED) {
-    f->other = f->self;
-    return PushSingle(top, savedSelf, savedOther);
-  }
-  if (target == TARGET_OTHER) {
-    f->self = savedOther;
-    f->other = savedSelf;
-    return PushSingle(top, savedSelf, savedOther);
-  }
-  if (target == TARGET_GLOBAL) return VM_Error(f, "Cannot use global in with statement");
-  if (target == TARGET_LOCAL) return VM_Error(f, "Cannot use local in with statement");
-  if (target >= 100000) {
-    CObjInstance* inst = s->instanceFind(target);
-    if (!inst || !s->instanceIsLive(inst)) return skip();
-    f->other = savedSelf;
-    f->self = inst;
-    return PushSingle(top, savedSelf, savedOther);
-  }
-  if (target < 0 && target != TARGET_ALL) return skip();
-  CObjInstance** list = nullptr;
-  int32_t n = s->instanceList(target, &list);
-  // Only instances live now are visited.
-  int32_t live = 0;
-  for (int32_t k = 0; k < n; ++k)
-    if (list[k] && s->instanceIsLive(list[k])) list[live++] = list[k];
-  n = live;
-  if (n == 0) {
-    MemoryManager_Free(list);
-    return skip();
-  }
-  f->other = savedSelf;
-  if (n <= 2) {
-    f->self = list[0];
-    CObjInstance* next = n == 2 ? list[1] : nullptr;
-    MemoryManager_Free(list);
-    top = PushSingle(top, savedSelf, savedOther);
-    if (next) top = PushWord(top, reinterpret_cast<uintptr_t>(next));
-    return top;
-  }
-  // Three or more: the last first, then back to the first.
-  f->self = list[n - 1];
-  top = PushWord(top, reinterpret_cast<uintptr_t>(savedSelf));
-  top = PushWord(top, reinterpret_cast<uintptr_t>(savedOther));
-  top = PushWord(top, reinterpret_cast<uintptr_t>(list));
-  top = PushWord(top, static_cast<uintptr_t>(n - 1));  // the cursor: entries still to run lie below it
-  return PushWord(top, kArrayMark);
-}
-
-uint8_t* EndWith(uint8_t* top, VMFrame* f) {
-  f->other = reinterpret_cast<CObjInstance*>(PopWord(&top));
-  f->self = reinterpret_cast<CObjInstance*>(PopWord(&top));
-  return top;
-}
-
-[[gnu::always_inline]] inline uint8_t* DoPopEnv(uint32_t word, uint8_t* top, VMFrame* f) {
-  const CodeServices* s = Code_Services();
-  if (word == VM_POPENV_EARLY) {
-    if (VM_Load<uintptr_t>(top) == kArrayMark) {
-      MemoryManager_Free(reinterpret_cast<void*>(VM_Load<uintptr_t>(top + 16)));
-      return EndWith(top + 24, f);
-    }
-    while (PopWord(&top) != 0) {
-    }
-    return EndWith(top, f);
-  }
-  if (VM_Load<uintptr_t>(top) == kArrayMark) {
-    uintptr_t cursor = VM_Load<uintptr_t>(top + 8);
-    CObjInstance** list = reinterpret_cast<CObjInstance**>(VM_Load<uintptr_t>(top + 16));
-    while (cursor > 0) {
-      --cursor;
-      if (s->instanceIsLive(list[cursor])) {
-        VM_Store(top + 8, cursor);
-        f->self = list[cursor];
-        f->pc = BranchTarget(word, f->pc);
-        return top;
-      }
-    }
-    MemoryManager_Free(list);
-    return EndWith(top + 24, f);
-  }
-  for (;;) {
-    uintptr_t next = PopWord(&top);
-    if (next == 0) return EndWith(top, f);
-    CObjInstance* inst = reinterpret_cast<CObjInstance*>(next);
-    if (s->instanceIsLive(inst)) {
-      f->self = inst;
-      f->pc = BranchTarget(word, f->pc);
-      return top;
-    }
-  }
-}
-
-// ---- dup, popz, break words -------------------------------------------------------------
-
-uint8_t* DoDup(uint32_t word, uint8_t* top, VMFrame*) {
-  const int32_t n = static_cast<int32_t>(word & 0xFFFFu) + 1;
-  const uint32_t type = (word >> 16) & 0xFFu;
-  switch (type) {
-    case VT_D: case VT_L: case VT_F: case VT_I: case VT_B: {
-      const int32_t size = VM_ItemSize[type] * n;
-      top -= size;
-      std::memmove(top, top + size, static_cast<size_t>(size));
-      return top;
-    }
-    case VT_V: {
-      ScriptValue copy = Value_MakeReal(0);
-      Value_Copy(&copy, VM_ValueAt(top));
-      for (int32_t k = 0; k < n; ++k) {
-        ScriptValue one = Value_MakeReal(0);
-        Value_Copy(&one, &copy);
-        top -= 16;
-        VM_PutValue(top, &one);
-      }
-      ReleaseValue(&copy);
-      return top;
-    }
-    case VT_S: {
-      const char* text = VM_Load<char*>(top);
-      for (int32_t k = 0; k < n; ++k) {
-        top -= 8;
-        VM_Store<char*>(top, VM_CopyText(text));
-      }
-      return top;
-    }
-    default: return top;
-  }
-}
-
-uint8_t* DoPopz(uint32_t word, uint8_t* top, VMFrame* f) {
-  if (VM_Op(word) == OP_BREAK) {
-    const uint32_t kind = word & 0xFFFFu;
-    if (kind == 0xFFFFu) {
-      const int32_t index = VM_Load<int32_t>(top);
-      if (index < 0) return VM_Error(f, "Array index must be +'ve");
-      if (index >= ARRAY_ROW_STRIDE) return VM_Error(f, "Array index must be < %d", ARRAY_ROW_STRIDE);
-    }
-    // Debugger breaks: no debugger is ever attached, so they do nothing.
-    return top;
-  }
-  const uint32_t t = VM_T1(word);
-  switch (t) {
-    case VT_S: VM_FreeText(VM_Load<char*>(top)); break;
-    case VT_V: FreeValue(VM_ValueAt(top)); break;
-    default: break;
-  }
-  return top + (t >= VT_WATCH ? 0 : VM_ItemSize[t]);
-}
-
 // Drops every call still open (after an error): locals, argument slots.
 void UnwindCalls(VMFrame* f) {
   while (f->callDepth > 0) VM_LeaveCall(f);
@@ -314,7 +87,7 @@ void UnwindCalls(VMFrame* f) {
 // ends). The leak checker is told so rather than report them.
 void AbandonStack(VMFrame* f, uint8_t* top) {
 #ifdef VM_LEAK_CHECKER
-  for (uint8_t* at = top; at + sizeof(void*) <= StackEnd(f); at += sizeof(void*)) {
+  for (uint8_t* at = top; at + sizeof(void*) <= VM_StackEnd(f); at += sizeof(void*)) {
     void* p = VM_Load<void*>(at);
     if (p) __lsan_ignore_object(p);
   }
@@ -363,36 +136,25 @@ ScriptValue* PlainStoreCell(VMFrame* f, uint32_t word, uint32_t ref) {
 // The cell a push.v of a plain reference reads in place: a local, an
 // argument slot (*argument set) or an existing variable of self, other or
 // the globals; null where the full push must run.
-// A local of the running code by its step (the cache's place and key taken
-// out once).
-inline ScriptValue* LocalCellAt(VMFrame* f, int32_t id, uint32_t cacheAt, int32_t key) {
-  VMLocals* l = static_cast<VMLocals*>(f->locals);
-  if (l && l->cachedKey[cacheAt] == key) return l->cachedCell[cacheAt];
-  return VM_LocalsFind(l, id);
-}
-inline ScriptValue* LocalCell(VMFrame* f, const VMStep* step) { return LocalCellAt(f, step->id, step->cacheAt, step->key); }
+// A local of the running code by its slot (or, without one, by id).
+inline ScriptValue* LocalCellAt(VMFrame* f, int32_t id, uint32_t slot) { return VM_LocalsSlot(f->locals, id, slot); }
+inline ScriptValue* LocalCell(VMFrame* f, const VMStep* step) { return LocalCellAt(f, step->id, step->slot); }
 // The cell of a variable with the target in the word, as the loop's push
 // reads it.
-inline ScriptValue* ReadCellOf(VMFrame* f, int32_t target, int32_t id, bool* argument) {
-  if (target == TARGET_LOCAL) return VM_LocalsFind(f->locals, id);
-  const int32_t slot = target == TARGET_UNSPECIFIED || target == TARGET_SELF ? VM_ArgumentSlotOf(id) : -1;
-  if (slot >= 0) {
+inline ScriptValue* ReadCellAt(VMFrame* f, int32_t target, int32_t id, uint32_t slot, bool* argument) {
+  if (target == TARGET_LOCAL) return LocalCellAt(f, id, slot);
+  const int32_t argSlot = target == TARGET_UNSPECIFIED || target == TARGET_SELF ? VM_ArgumentSlotOf(id) : -1;
+  if (argSlot >= 0) {
     *argument = true;
-    return &Script_Arguments[slot];
+    return &Script_Arguments[argSlot];
   }
-  return slot == -1 ? Code_VariableCell(target, id, f->self, f->other) : nullptr;
-}
-inline ScriptValue* ReadCellAt(VMFrame* f, int32_t target, int32_t id, uint32_t cacheAt, int32_t key, bool* argument) {
-  if (target == TARGET_LOCAL) return LocalCellAt(f, id, cacheAt, key);
-  const int32_t slot = target == TARGET_UNSPECIFIED || target == TARGET_SELF ? VM_ArgumentSlotOf(id) : -1;
-  if (slot >= 0) {
-    *argument = true;
-    return &Script_Arguments[slot];
-  }
-  return slot == -1 ? Code_VariableCell(target, id, f->self, f->other) : nullptr;
+  return argSlot == -1 ? Code_VariableCell(target, id, f->self, f->other) : nullptr;
 }
 inline ScriptValue* ReadCell(VMFrame* f, const VMStep* step, bool* argument) {
-  return ReadCellAt(f, step->target, step->id, step->cacheAt, step->key, argument);
+  return ReadCellAt(f, step->target, step->id, step->slot, argument);
+}
+inline ScriptValue* ReadCell2(VMFrame* f, const VMStep* step, bool* argument) {
+  return ReadCellAt(f, step->target2, step->id2, step->slot2, argument);
 }
 // The cell a plain pop stores a real into in place (holding a real), as
 // PlainStoreCell finds it; null otherwise.
@@ -411,7 +173,7 @@ inline ScriptValue* StoreCell(VMFrame* f, const VMStep* step) {
   double* out = v;
   do {  // an expression reads one variable at least
     bool argument = false;
-    const ScriptValue* cell = ReadCellAt(f, r->target, r->id, r->cacheAt, r->key, &argument);
+    const ScriptValue* cell = ReadCellAt(f, r->target, r->id, r->slot, &argument);
     if (!cell || cell->kind != VALUE_REAL) return false;
     *out++ = cell->real;
   } while (++r != rEnd);
@@ -419,7 +181,7 @@ inline ScriptValue* StoreCell(VMFrame* f, const VMStep* step) {
   return true;
 }
 inline const VMExpr* ExpressionOf(const VMStep* steps, const VMStep* step) {
-  return reinterpret_cast<const VMExpr*>(reinterpret_cast<const uint8_t*>(steps) + step->target2);
+  return reinterpret_cast<const VMExpr*>(reinterpret_cast<const uint8_t*>(steps) + step->k);
 }
 
 // A loop's further iterations by its program (VMLoop), from the body's
@@ -435,7 +197,7 @@ int32_t RunLoop(VMFrame* f, const VMLoop* p) {
   for (int i = 0; i < p->vars; ++i) {
     const VMExprVar& r = p->var[i];
     bool argument = false;
-    ScriptValue* cell = ReadCellAt(f, r.target, r.id, r.cacheAt, r.key, &argument);
+    ScriptValue* cell = ReadCellAt(f, r.target, r.id, r.slot, &argument);
     if (!cell || cell->kind != VALUE_REAL || (argument && i < p->stored)) return p->body;
     // Two names of one cell (a global read as such and unqualified) would
     // need to see each other's stores.
@@ -503,8 +265,7 @@ leave:
     *row = 0;
     return IndexIn(ReadCell(f, index, &argument), col);
   }
-  return IndexIn(ReadCellOf(f, index->target, index->id, &argument), row) &&
-         IndexIn(ReadCellOf(f, index->target2, index->id2, &argument), col);
+  return IndexIn(ReadCell(f, index, &argument), row) && IndexIn(ReadCell2(f, index, &argument), col);
 }
 // The element of the local array `step` names, by the indices the next step
 // reads, when it is there and holds a real; null for anything else.
@@ -529,7 +290,9 @@ bool BranchTick(VMFrame* f) {
   return true;
 }
 
-bool ExecLoop(VMFrame* f, ScriptValue* result) {
+}  // namespace
+
+bool VM_ExecLoop(VMFrame* f, ScriptValue* result) {
   static void* const kLabels[32] = {
       &&L_PUSH, &&L_POP,  &&L_DUP,  &&L_CONV, &&L_MUL,  &&L_BIN,     &&L_BIN,    &&L_BIN,
       &&L_ADD,  &&L_SUB,  &&L_BIN,  &&L_BIN,  &&L_BIN,  &&L_NEG,     &&L_NOT,    &&L_BIN,
@@ -546,9 +309,9 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
       &&S_BF,
       &&S_POPZ_V, &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&S_LOOP_ADD, &&S_LOOP_SUB, &&S_EXPR,
       &&S_EXPR_STORE, &&S_EXPR_BRANCH, &&S_CALL, &&S_RET_V, &&S_ELEMENT_READ, &&S_ELEMENT_READ_ADD,
-      &&S_ELEMENT_STORE, &&S_POPENV, &&S_END,
+      &&S_ELEMENT_STORE, &&S_POPENV, &&S_BLOCK, &&S_REGION, &&S_END,
   };
-  const int64_t limitDistance = StackEnd(f) - f->frameBase;  // the result limit, kept across growth
+  const int64_t limitDistance = VM_StackEnd(f) - f->frameBase;  // the result limit, kept across growth
   uint8_t* top = f->frameBase;
   const uint8_t* code = f->code;
   int32_t pc = f->pc;
@@ -559,6 +322,28 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
   const uint8_t* operand = nullptr;
   const VMStep* steps = f->steps;
   const VMStep* step = nullptr;
+  // By VMBlockCode.
+  static void* const kBlockOps[VB_COUNT] = {
+#define VM_BLOCK_LABEL(name) &&B_##name,
+      VM_BLOCK_CODES(VM_BLOCK_LABEL)
+#undef VM_BLOCK_LABEL
+  };
+  // A block program's state (VM_Exec_Blocks.inc).
+  VMBlock* blk = nullptr;
+  VMBlockOp* bo = nullptr;
+  VMReg* br = nullptr;
+  VMLocals* blocals = nullptr;
+  ScriptValue* blv = nullptr;
+  ScriptValue* bcells[VM_BLOCK_VARS];
+  uint64_t bwritable = 0;
+  ScriptValue bcount = Value_MakeReal(0);
+  const VMBlockExit* bexit = nullptr;
+  VMBlockOp* bops = nullptr;             // the program's operations
+  const VMBlockExit* bexits = nullptr;   // and its exits
+  uint64_t bdirty = 0;   // a region's locals changed in registers
+  int32_t bstop = 0;     // the exit a block stops at
+  ScriptValue bcallValue = Value_MakeReal(0);  // a built-in's result that is not a real
+  bool bregion = false;  // a region runs
 
 #define VM_SYNC() (f->pc = pc, f->instrOffset = instr)
 #define VM_RELOAD() (pc = f->pc, code = f->code, length = f->codeLength, steps = f->steps)
@@ -615,7 +400,7 @@ bool ExecLoop(VMFrame* f, ScriptValue* result) {
 next:
   if (pc >= length) goto at_end;
   if (top < stackLimit) {
-    VM_CHECK(GrowStack(f, top));
+    VM_CHECK(VM_GrowStack(f, top));
     stackLimit = f->stackBase + VM_STACK_MARGIN;
   }
   if (VM_DebugActive && VM_DebugHook) {
@@ -679,7 +464,7 @@ VM_VAR_ARITH(S_VAR_MUL, *)
     const ScriptValue* a = ReadCell(f, step, &argument);                          \
     if (!a || a->kind != VALUE_REAL) goto S_WORD;                                 \
     const double first = a->real;                                                 \
-    const ScriptValue* b = ReadCellOf(f, step->target2, step->id2, &argument);    \
+    const ScriptValue* b = ReadCell2(f, step, &argument);                          \
     if (!b || b->kind != VALUE_REAL) goto S_WORD;                                 \
     top -= 16;                                                                    \
     *VM_ValueAt(top) = Value_MakeReal(first OP b->real);                          \
@@ -744,11 +529,11 @@ S_VAR_INDEX: {
   }
 S_VAR_INDEX2: {
   bool argument = false;
-  const ScriptValue* v = ReadCellOf(f, step->target, step->id, &argument);
+  const ScriptValue* v = ReadCell(f, step, &argument);
   if (!v || v->kind != VALUE_REAL) goto S_WORD;
   const int32_t i = VM_Trunc32(v->real);
   if (static_cast<uint32_t>(i) >= uint32_t(ARRAY_ROW_STRIDE)) goto S_WORD;
-  const ScriptValue* w = ReadCellOf(f, step->target2, step->id2, &argument);
+  const ScriptValue* w = ReadCell2(f, step, &argument);
   if (!w || w->kind != VALUE_REAL) goto S_WORD;
   const int32_t j = VM_Trunc32(w->real);
   if (static_cast<uint32_t>(j) >= uint32_t(ARRAY_ROW_STRIDE)) goto S_WORD;
@@ -764,6 +549,24 @@ VM_ARITH_STORE(S_ADD_STORE, +)
 VM_ARITH_STORE(S_SUB_STORE, -)
 VM_ARITH_STORE(S_MUL_STORE, *)
 S_STORE: {
+  if (step->slot != kNoSlot && f->locals) {
+    // A local by its slot, whatever it held (or, not written yet, written
+    // from now on): the value moves in as the pop's store moves it.
+    VMLocals* l = static_cast<VMLocals*>(f->locals);
+    ScriptValue* cell = &l->values[step->slot];
+    if (cell->kind == VM_KIND_ABSENT) VM_BlockPresent(l, cell);
+    if (step->op == VT_V) {
+      Value_Move(cell, VM_ValueAt(top));
+      top += 16;
+    } else {
+      FreeValue(cell);
+      cell->real = step->op == VT_D ? VM_Load<double>(top) : VM_Load<int32_t>(top);
+      cell->kind = VALUE_REAL;
+      top += 8;
+    }
+    pc = step->next;
+    VM_STEP();
+  }
   ScriptValue* cell = StoreCell(f, step);
   if (!cell) goto S_WORD;
   switch (step->op) {
@@ -907,6 +710,7 @@ S_STORE_ELEMENT: {
     v->real = x;                                                                             \
     VM_BranchCount += 2;                                                                     \
     const VMStep* test = &steps[step->jump >> 2];                                            \
+    test = VM_PlainStep(steps, test); /* the test's own step */                              \
     pc = VM_CompareByMask(test->op, x - test->real, Compare_Epsilon) == (test->op2 != 0) ? test->jump : test->next; \
     if (pc == test->next)                                                                    \
       if (const VMLoop* loop = VM_LoopOf(steps, step->op | (uint32_t(step->op2) << 8))) pc = RunLoop(f, loop); \
@@ -992,7 +796,7 @@ S_ELEMENT_READ_ADD: {
   // from the pop with the element pushed.
   const ScriptValue* e = RealElement(f, step);
   if (!e) goto S_WORD;
-  ScriptValue* cell = step->target2 == TARGET_LOCAL ? VM_LocalsFind(f->locals, step->id2)
+  ScriptValue* cell = step->target2 == TARGET_LOCAL ? LocalCellAt(f, step->id2, step->slot2)
                                                     : Code_VariableCell(step->target2, step->id2, f->self, f->other);
   if (cell && cell->kind == VALUE_REAL) {
     cell->real += e->real;
@@ -1032,9 +836,11 @@ S_ELEMENT_STORE: {
 // end, as the word does; never an error.
 S_POPENV:
   f->pc = step->next;
-  top = DoPopEnv(VM_Load<uint32_t>(code + pc), top, f);
+  top = VM_DoPopEnv(VM_Load<uint32_t>(code + pc), top, f);
   pc = f->pc;
   VM_STEP();
+#include "Code/VM_Exec_Blocks.inc"
+
 // The end of the code: inside a call, real 0 to the caller (as exit there).
 S_END:
   if (f->callDepth == 0) goto next;
@@ -1160,7 +966,7 @@ L_POP:
   VM_CHECK(VM_DoPop(word, top, operand, f));
   VM_NEXT();
 L_DUP:
-  VM_CHECK(DoDup(word, top, f));
+  VM_CHECK(VM_DoDup(word, top, f));
   VM_NEXT();
 L_CONV: {
   const uint32_t from = VM_T1(word), to = VM_T2(word);
@@ -1316,12 +1122,12 @@ L_CALL:
   VM_NEXT();
 L_PUSHENV:
   VM_SYNC();
-  VM_CHECK(DoPushEnv(word, top, f));
+  VM_CHECK(VM_DoPushEnv(word, top, f));
   VM_RELOAD();
   VM_NEXT();
 L_POPENV:
   VM_SYNC();
-  VM_CHECK(DoPopEnv(word, top, f));
+  VM_CHECK(VM_DoPopEnv(word, top, f));
   VM_RELOAD();
   VM_NEXT();
 L_RET: {
@@ -1386,13 +1192,13 @@ L_POPZ:
   if (word == VM_BREAK_INDEXCHECK && static_cast<uint32_t>(VM_Load<int32_t>(top)) < uint32_t(ARRAY_ROW_STRIDE))
     VM_NEXT();  // an index in range
   VM_SYNC();
-  VM_CHECK(DoPopz(word, top, f));
+  VM_CHECK(VM_DoPopz(word, top, f));
   VM_NEXT();
 
 at_end:
   if (f->callDepth == 0) {
     // An expression's value is the one value left.
-    if (result && StackEnd(f) - top == limitDistance + 16) {
+    if (result && VM_StackEnd(f) - top == limitDistance + 16) {
       ScriptValue v = TakeItem(VT_V, top);
       Value_Move(result, &v);
     }
@@ -1422,111 +1228,3 @@ done:
   return !f->failed;
 }
 
-}  // namespace
-
-uint8_t* VM_Error(VMFrame* frame, const char* format, ...) {
-  char text[CODE_ERROR_TEXT_SIZE];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  if (frame) frame->failed = true;
-  // A watch that fails says so in its answer; the game knows nothing of it.
-  if (VM_WatchMode)
-    VM_ErrorOccurred = true;
-  else
-    g_errorHandler(text);
-  if (frame) VM_CurrentFrame = frame;
-  return nullptr;
-}
-
-void VM_SetErrorHandler(VMErrorHandler handler) { g_errorHandler = handler ? handler : DefaultErrorHandler; }
-void VM_SetMessagePump(void (*pump)()) { g_pump = pump; }
-
-namespace {
-bool Run(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code, ScriptValue* result,
-         const VMBuffer* debugInfo, const char* source, void** borrowedLocals);
-}
-
-bool VM_Exec(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code, ScriptValue* result,
-             const VMBuffer* debugInfo, const char* source) {
-  return Run(name, self, other, code, result, debugInfo, source, nullptr);
-}
-
-bool VM_ExecWithLocals(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code,
-                       ScriptValue* result, void** locals) {
-  return Run(name, self, other, code, result, nullptr, nullptr, locals);
-}
-
-namespace {
-bool Run(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code, ScriptValue* result,
-         const VMBuffer* debugInfo, const char* source, void** borrowedLocals) {
-  if (VM_Trace) dbg_csol.Output("script = %s\n", name ? name : "");
-  if (VM_Listing && code) {
-    std::string listing;
-    VM_Disassemble(code, &listing);
-    dbg_csol.Output("%s", listing.c_str());
-  }
-  if (!code || code->length <= 0) return true;
-  VMFrame frame{};
-  VMFrame* outer = VM_CurrentFrame;
-  frame.self = self;
-  frame.other = other;
-  SetCode(&frame, code);
-  frame.name = name;
-  frame.debugInfo = debugInfo;
-  frame.source = source;
-  if (g_nesting >= CODE_MAX_RUN_NESTING) {
-    VM_Error(&frame, "Stack overflow... in %s", name ? name : "<code>");
-    VM_CurrentFrame = outer;
-    return false;
-  }
-  uint8_t* const block = t_stacks.Take();
-  if (!block) {
-    VM_Error(&frame, "Out of memory for the stack of %s", name ? name : "<code>");
-    VM_CurrentFrame = outer;
-    return false;
-  }
-  frame.stackBase = block + sizeof(OldBlock);
-  frame.stackSize = VM_STACK_START;
-  frame.frameBase = frame.stackBase + VM_STACK_START - 16;
-  frame.argCountAtEntry = Script_ArgumentCount;
-  if (borrowedLocals) frame.locals = *borrowedLocals;
-  VM_RefreshArgumentIds();
-  // The slots in use at entry: all but the last ones that hold real 0 as a
-  // call leaves them (which a call then need not keep).
-  const int32_t outerSlotHigh = VM_ArgumentSlotHigh;
-  int32_t high = SCRIPT_ARGUMENT_SLOTS;
-  while (high > 0 && Script_Arguments[high - 1].kind == VALUE_REAL && Script_Arguments[high - 1].v64 == 0) --high;
-  VM_ArgumentSlotHigh = high;
-  VM_CurrentFrame = &frame;
-  VM_ForgetCallTargets();
-  ++g_nesting;
-  const bool ok = ExecLoop(&frame, result);
-  --g_nesting;
-  VM_ArgumentSlotHigh = outerSlotHigh;
-  Script_ArgumentCount = frame.argCountAtEntry;
-  if (borrowedLocals)
-    *borrowedLocals = frame.locals;
-  else
-    VM_LocalsFree(frame.locals);
-  // The first block is the pool's; the blocks growth made are the manager's.
-  for (OldBlock* old = static_cast<OldBlock*>(frame.oldBlocks); old;) {
-    OldBlock* next = old->next;
-    if (reinterpret_cast<uint8_t*>(old) == block) t_stacks.Give(block);
-    else MemoryManager_Free(old);
-    old = next;
-  }
-  if (frame.stackBase - sizeof(OldBlock) == block) t_stacks.Give(block);
-  else MemoryManager_Free(frame.stackBase - sizeof(OldBlock));
-  VM_CurrentFrame = outer;
-  return ok;
-}
-}  // namespace
-
-void VM_ForEachLocal(const void* locals, void (*fn)(void* context, int32_t id, const ScriptValue* value),
-                     void* context) {
-  const VMLocals* l = static_cast<const VMLocals*>(locals);
-  if (!l) return;
-  for (int32_t i = 0; i < l->count; ++i) fn(context, l->ids[i], &l->values[i]);
-}

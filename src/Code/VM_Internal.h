@@ -3,6 +3,9 @@
 // access, the handler signature and the value handlers.
 #include <cstdint>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "Code/VM_Decode.h"
 #include "Code/VM_Exec.h"
@@ -28,11 +31,28 @@ inline bool VM_CompareDifference(uint32_t opcode, double d, double e) {
 // Truncation toward zero without undefined behaviour (NaN gives 0, values
 // out of range the limits): conv to an integer.
 inline int32_t VM_Trunc32(double d) {
+#if defined(__x86_64__)
+  // The processor's truncation is exact wherever it does not answer its
+  // one out-of-range value (NaN, beyond 32 bits, or -2^31 itself).
+  const int32_t t = _mm_cvttsd_si32(_mm_set_sd(d));
+  if (t != INT32_MIN) return t;
+#endif
   if (!(d == d)) return 0;
   if (d >= 2147483647.0) return INT32_MAX;
   if (d <= -2147483648.0) return INT32_MIN;
   return static_cast<int32_t>(d);
 }
+
+// The loop over a frame made by VM_Exec (VM_Exec.cpp); false after an error.
+bool VM_ExecLoop(VMFrame* f, ScriptValue* result);
+// Moves the stack into a block twice as large; null (after the error) past
+// the limit (VM_Run.cpp).
+uint8_t* VM_GrowStack(VMFrame* f, uint8_t* top);
+// With-blocks, dup and popz (VM_With.cpp), as handlers.
+uint8_t* VM_DoPushEnv(uint32_t word, uint8_t* top, VMFrame* f);
+uint8_t* VM_DoPopEnv(uint32_t word, uint8_t* top, VMFrame* f);
+uint8_t* VM_DoDup(uint32_t word, uint8_t* top, VMFrame* f);
+uint8_t* VM_DoPopz(uint32_t word, uint8_t* top, VMFrame* f);
 
 // Every handler takes the word, the stack top, the extra operand and the
 // frame, and returns the new top; null after an error.
@@ -48,28 +68,40 @@ uint8_t* VM_DoNot(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* 
 // slt, sle, seq, sne, sge, sgt (by the opcode).
 uint8_t* VM_DoSet(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame* frame);
 
-// The running code's locals: a small table of ids and values that the
-// machine owns (made at the first write of a local, freed when the code
-// returns). Lookups are linear: code has few locals.
+// The running code's locals: a table of ids and values that the machine
+// owns. Code with pre-decoded steps gets its table when it starts (a run or
+// a call), with an entry for each local its words name, in the order of the
+// steps' slots (VMDecoded::localIds), each absent (VM_KIND_ABSENT) until its
+// first write: a step reaches a local as values[slot], with no look-up.
+// Locals its words do not name (a watch's, the -8 target's) are added after
+// them when first written. Tables are kept for reuse when their code
+// returns, so a call allocates nothing.
+constexpr uint32_t VM_KIND_ABSENT = 0x00FFFFFEu;
 struct VMLocals {
-  int32_t count;
+  int32_t count;     // entries, the laid-out ones first
   int32_t capacity;
+  int32_t laid;      // entries 0..laid-1 are the slots of `layout`'s locals
+  uint32_t writes;   // first writes so far: the listing's order
+  const void* layout;  // the VMDecoded the slots are laid out for, or null
   int32_t* ids;
+  uint32_t* order;   // each entry's first write (the listing's order)
   ScriptValue* values;
-  // By id & 31: the id + 1 (0: none) and the cell of the local last added
-  // or found there.
-  int32_t cachedKey[32];
-  ScriptValue* cachedCell[32];
 };
+// A table laid out for `layout` with its n locals ids (all absent); null
+// for no memory.
+VMLocals* VM_LocalsMake(const void* layout, const int32_t* ids, int32_t n);
 void VM_LocalsFree(void* locals);
-// A local not in the cache (null: none).
-ScriptValue* VM_LocalsSearch(VMLocals* l, int32_t id);
-inline ScriptValue* VM_LocalsFind(void* locals, int32_t id) {
+// The local id when it has been written (null: none).
+ScriptValue* VM_LocalsFind(void* locals, int32_t id);
+// The local of a step's slot (kNoSlot: none laid out, then by id); null
+// while it has not been written.
+inline ScriptValue* VM_LocalsSlot(void* locals, int32_t id, uint32_t slot) {
   VMLocals* l = static_cast<VMLocals*>(locals);
-  if (!l) return nullptr;
-  const uint32_t at = static_cast<uint32_t>(id) & 31u;
-  if (l->cachedKey[at] == id + 1) return l->cachedCell[at];
-  return VM_LocalsSearch(l, id);
+  if (slot < static_cast<uint32_t>(l ? l->laid : 0)) {
+    ScriptValue* v = &l->values[slot];
+    return v->kind == VM_KIND_ABSENT ? nullptr : v;
+  }
+  return VM_LocalsFind(locals, id);
 }
 // A local's value (index ARRAY_INDEX_NONE) or element as push reads it into
 // *out; false when there is none (the push reports it).

@@ -13,6 +13,7 @@
 #include "Base/Base_String.h"
 #include "Code/Code_Phase_Services.h"
 #include "Code/Code_Tree.h"
+#include "Code/VM_Arith.h"
 #include "Code/VM_Internal.h"
 #include "Value/Value_Array.h"
 #include "Value/Value_Operators.h"
@@ -24,46 +25,110 @@ void VM_FreeText(char* text) { MemoryManager_Free(text); }
 
 // ---- locals and arguments ---------------------------------------------------------
 
+namespace {
+
+// Tables whose code returned, for the next code that starts; from the C
+// heap, outside the memory manager's counts, as the machine's stacks.
+struct LocalsPool {
+  static constexpr int kKept = 64;
+  VMLocals* tables[kKept] = {};
+  int count = 0;
+  ~LocalsPool() {
+    for (int i = 0; i < count; ++i) Drop(tables[i]);
+  }
+  static void Drop(VMLocals* l) {
+    std::free(l->ids);
+    std::free(l->order);
+    std::free(l->values);
+    std::free(l);
+  }
+};
+thread_local LocalsPool t_locals;
+
+// Room for capacity entries at least; false for no memory (nothing changed).
+bool Reserve(VMLocals* l, int32_t capacity) {
+  if (capacity <= l->capacity) return true;
+  int32_t grown = l->capacity ? l->capacity : 8;
+  while (grown < capacity) grown *= 2;
+  auto* ids = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(grown)));
+  auto* order = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * static_cast<size_t>(grown)));
+  auto* values = static_cast<ScriptValue*>(std::malloc(sizeof(ScriptValue) * static_cast<size_t>(grown)));
+  if (!ids || !order || !values) {
+    std::free(ids), std::free(order), std::free(values);
+    return false;
+  }
+  if (l->count) {
+    std::memcpy(ids, l->ids, sizeof(int32_t) * static_cast<size_t>(l->count));
+    std::memcpy(order, l->order, sizeof(uint32_t) * static_cast<size_t>(l->count));
+    std::memcpy(static_cast<void*>(values), l->values, sizeof(ScriptValue) * static_cast<size_t>(l->count));
+    for (int32_t i = 0; i < l->count; ++i) Value_Moved(&values[i], &l->values[i]);
+  }
+  std::free(l->ids), std::free(l->order), std::free(l->values);
+  l->ids = ids, l->order = order, l->values = values;
+  l->capacity = grown;
+  return true;
+}
+
+VMLocals* TakeTable() {
+  if (t_locals.count > 0) return t_locals.tables[--t_locals.count];
+  return static_cast<VMLocals*>(std::calloc(1, sizeof(VMLocals)));
+}
+
+}  // namespace
+
+VMLocals* VM_LocalsMake(const void* layout, const int32_t* ids, int32_t n) {
+  VMLocals* l = TakeTable();
+  if (!l) return nullptr;
+  if (n > l->capacity && !Reserve(l, n)) {
+    LocalsPool::Drop(l);
+    return nullptr;
+  }
+  l->count = l->laid = n;
+  l->writes = 0;
+  l->layout = layout;
+  for (int32_t i = 0; i < n; ++i) {
+    l->ids[i] = ids[i];
+    l->values[i].v64 = 0, l->values[i].flags = 0, l->values[i].kind = VM_KIND_ABSENT;
+  }
+  return l;
+}
+
 void VM_LocalsFree(void* locals) {
   VMLocals* l = static_cast<VMLocals*>(locals);
   if (!l) return;
   for (int32_t i = 0; i < l->count; ++i) FreeValue(&l->values[i]);
-  MemoryManager_Free(l->ids);
-  MemoryManager_Free(l->values);
-  MemoryManager_Free(l);
+  l->count = l->laid = 0;
+  l->layout = nullptr;
+  if (t_locals.count < LocalsPool::kKept) t_locals.tables[t_locals.count++] = l;
+  else LocalsPool::Drop(l);
 }
 
-ScriptValue* VM_LocalsSearch(VMLocals* l, int32_t id) {
-  for (int32_t i = l->count - 1; i >= 0; --i) {
-    if (l->ids[i] == id) {
-      l->cachedKey[id & 31] = id + 1;
-      l->cachedCell[id & 31] = &l->values[i];
-      return &l->values[i];
-    }
-  }
+ScriptValue* VM_LocalsFind(void* locals, int32_t id) {
+  VMLocals* l = static_cast<VMLocals*>(locals);
+  if (!l) return nullptr;
+  for (int32_t i = 0; i < l->count; ++i)
+    if (l->ids[i] == id) return l->values[i].kind == VM_KIND_ABSENT ? nullptr : &l->values[i];
   return nullptr;
 }
 
 namespace {
 ScriptValue* LocalsFindOrAdd(void** locals, int32_t id) {
-  if (ScriptValue* found = VM_LocalsFind(*locals, id)) return found;
   VMLocals* l = static_cast<VMLocals*>(*locals);
-  if (!l) *locals = l = static_cast<VMLocals*>(MEM_ALLOC(sizeof(VMLocals)));
-  if (l->count == l->capacity) {
-    const int32_t capacity = l->capacity ? l->capacity * 2 : 8;
-    MEM_SETLENGTH(&l->ids, sizeof(int32_t) * static_cast<size_t>(capacity));
-    Values_SetLength(&l->values, static_cast<size_t>(capacity), __FILE__, __LINE__);
-    l->capacity = capacity;
-    // The cells moved: the cache is made again, the latest local at each place.
-    for (int32_t i = 0; i < l->count; ++i) {
-      l->cachedKey[l->ids[i] & 31] = l->ids[i] + 1;
-      l->cachedCell[l->ids[i] & 31] = &l->values[i];
-    }
+  if (!l) {
+    l = VM_LocalsMake(nullptr, nullptr, 0);
+    if (!l) return nullptr;
+    *locals = l;
   }
+  for (int32_t i = 0; i < l->count; ++i) {
+    if (l->ids[i] != id) continue;
+    ScriptValue* v = &l->values[i];
+    if (v->kind == VM_KIND_ABSENT) *v = Value_MakeUndefined(), l->order[i] = l->writes++;
+    return v;
+  }
+  if (!Reserve(l, l->count + 1)) return nullptr;
   l->ids[l->count] = id;
+  l->order[l->count] = l->writes++;
   l->values[l->count] = Value_MakeUndefined();
-  l->cachedKey[id & 31] = id + 1;
-  l->cachedCell[id & 31] = &l->values[l->count];
   return &l->values[l->count++];
 }
 
@@ -81,6 +146,10 @@ bool VM_LocalsGet(void* locals, int32_t id, int32_t index, ScriptValue* out) {
 
 void VM_LocalsSet(void** locals, int32_t id, int32_t index, ScriptValue* value) {
   ScriptValue* slot = LocalsFindOrAdd(locals, id);
+  if (!slot) {  // no memory: the value goes nowhere
+    ReleaseValue(value);
+    return;
+  }
   if (index != ARRAY_INDEX_NONE) slot = Value_GetArrayElementForWrite(slot, index);
   Value_Move(slot, value);
 }
@@ -179,14 +248,7 @@ void FreeOperand(Operand* o) {
   if (o->kind == R_S) VM_FreeText(o->s), o->s = nullptr;
 }
 
-// Truncation toward zero without undefined behaviour (NaN and values out of
-// range give the limits or 0).
-int64_t Trunc64(double d) {
-  if (!(d == d)) return 0;
-  if (d >= 9223372036854775807.0) return INT64_MAX;
-  if (d <= -9223372036854775808.0) return INT64_MIN;
-  return static_cast<int64_t>(d);
-}
+int64_t Trunc64(double d) { return VM_Trunc64(d); }
 int32_t Trunc32(double d) { return VM_Trunc32(d); }
 double AsDouble(const Operand& o) {
   switch (o.kind) {
@@ -261,15 +323,8 @@ char* Concat(const char* a, const char* b) {
   return out;
 }
 
-int64_t Shift64(int64_t value, uint32_t count, bool left) {
-  count &= 0xFFu;
-  if (count >= 64) return left ? 0 : (value < 0 ? -1 : 0);
-  return left ? static_cast<int64_t>(static_cast<uint64_t>(value) << count) : value >> count;
-}
-int32_t Shift32(int32_t value, uint32_t count, bool left) {
-  count &= 31u;
-  return left ? static_cast<int32_t>(static_cast<uint32_t>(value) << count) : value >> count;
-}
+int64_t Shift64(int64_t value, uint32_t count, bool left) { return VM_Shift64(value, count, left); }
+int32_t Shift32(int32_t value, uint32_t count, bool left) { return VM_Shift32(value, count, left); }
 
 enum class Done { OK, ERROR };
 
@@ -311,7 +366,7 @@ Done Compute(uint32_t op, Operand& l, Operand& r, Operand* out, const char** mes
   // Division by zero first.
   if (op == 5 || op == 6 || op == 7) {
     bool zero;
-    if (r.kind == R_D) zero = op == 6 ? std::fabs(r.d) < 1.0 || !(r.d == r.d) : std::fabs(r.d) < 1e-10;
+    if (r.kind == R_D) zero = op == 6 ? VM_RealRemByZero(r.d) : VM_RealDivideByZero(r.d);
     else zero = (r.kind == R_L ? r.l : r.i) == 0;
     if (zero) return fail(" :: Divide by zero");
   }
@@ -341,7 +396,7 @@ Done Compute(uint32_t op, Operand& l, Operand& r, Operand* out, const char** mes
         out->d = (y == -1) ? -static_cast<double>(x) : static_cast<double>(x / y);
         break;
       }
-      case 7: out->d = std::fmod(a, b); break;
+      case 7: out->d = VM_RealMod(a, b); break;
       case 8: out->d = a + b; break;
       case 9: out->d = a - b; break;
       case 10: out->d = static_cast<double>(AsInt64(l) & AsInt64(r)); break;

@@ -371,9 +371,16 @@ void Profiler_Dump() {
   }
   std::fclose(f);
   MEM_FREE(rows);
-  const bool written = g_p.dumpAsGiven ? LoadSave_WritePathReplacing(name, text, textSize)
-                                       : LoadSave_WriteSaveFile(name, text, textSize);
-  if (!written) dbg_csol.Output("...FAILED to open file\n");
+  // Through the file road; a failure is said once, with its reason.
+  FileRoadError err;
+  char path[LOADSAVE_PATH_SIZE];
+  std::string full;
+  if (g_p.dumpAsGiven) full = LoadSave_FullPath(name);
+  else if (LoadSave_SavePath(path, sizeof path, name)) full = path;
+  if (full.empty()) err.Set(name, 0, "the name is not allowed");
+  if (full.empty() ||
+      !FileRoad_Write(full, LoadSave_AreaOf(full), text, textSize, g_p.dumpAsGiven ? 0u : unsigned(FileWriter::kMakeFolders), &err))
+    dbg_csol.Output("...FAILED to open file: %s\n", err.Reason().c_str());
   std::free(text);
 }
 

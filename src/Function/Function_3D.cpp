@@ -307,8 +307,11 @@ GRAPHICS_ROUTINE(F_ModelSave) {
   if (argc < 2 || args[0].Kind() != VALUE_REAL || args[1].Kind() != VALUE_STRING) return;
   char path[LOADSAVE_PATH_SIZE];
   if (!LoadSave_SavePath(path, sizeof path, args[1].str ? args[1].str : "")) return;
-  File_CreateDirectoryFor(path);
-  Model3D_Save(Real_RoundToInt32(args[0].real), path);
+  size_t size = 0;
+  char* text = Model3D_Write(Real_RoundToInt32(args[0].real), &size);
+  if (!text) return;
+  LoadSave_WriteSaveFile(path, text, size);  // a failure is said there
+  MEM_FREE(text);
 }
 
 GRAPHICS_ROUTINE(F_ModelDraw) {

@@ -48,10 +48,10 @@ FILE_ROUTINE(F_FileBinOpen) {
   } else {
     mode = BIN_READ_WRITE;
   }
-  if (mode != BIN_READ && !path.empty()) File_CreateDirectoryFor(path.c_str());
   LoadSaveStream* stream = LoadSave_fopen(path.c_str(), streamMode);
   if (!stream) {
-    dbg_csol.Output("Error opening binary file %s\n", name);
+    // A write that cannot work was said by the stream's writer.
+    if (mode == BIN_READ) dbg_csol.Output("Error opening binary file %s\n", name);
     return;
   }
   FileSlot& s = File_BinTable[slot];

@@ -25,6 +25,13 @@
 
 namespace {
 
+// What a resolved path names, by the file road: below the save area a link
+// that leads out of it names nothing.
+bool StatPath(const std::string& path, struct stat* st) {
+  if (path.empty() || path[0] != '/') return false;
+  return FileRoad_Stat(path, LoadSave_AreaOf(path), st, nullptr);
+}
+
 // The attribute bits scripts see.
 enum FileAttribute : int32_t {
   FA_READONLY = 1,
@@ -48,7 +55,7 @@ FileSearch g_search;
 // file that was ever written carries it), system for anything else.
 int32_t Attributes(const std::string& path, const std::string& name) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return 0;
+  if (!StatPath(path, &st)) return 0;
   int32_t a = 0;
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) a |= FA_READONLY;
   if (!name.empty() && name[0] == '.') a |= FA_HIDDEN;
@@ -64,7 +71,12 @@ int32_t Attributes(const std::string& path, const std::string& name) {
 
 bool Exists(const std::string& path) {
   struct stat st;
-  return !path.empty() && stat(path.c_str(), &st) == 0;
+  return StatPath(path, &st);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return StatPath(path, &st) && S_ISDIR(st.st_mode);
 }
 
 std::string LastPart(const std::string& path) {
@@ -114,12 +126,19 @@ void Collect(const std::string& mask, int32_t wanted, std::vector<std::string>* 
   size_t slash = mask.find_last_of('/');
   std::string folder = slash == 0 ? "/" : mask.substr(0, slash);
   std::string pattern = mask.substr(slash + 1);
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
+  const int fd = folder.empty() || folder[0] != '/' ? -1 : FileRoad_OpenFolder(folder, LoadSave_AreaOf(folder), nullptr);
+  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (!dir) {
+    if (fd >= 0) close(fd);
+    return;
+  }
   std::vector<std::string> names;
   while (dirent* e = readdir(dir)) {
     std::string name = e->d_name;
     if (name == "." || name == ".." || !WildMatch(pattern, name)) continue;
+    // A link that leads out of the save area (or nowhere) is not listed.
+    struct stat st;
+    if (!StatPath(folder + "/" + name, &st)) continue;
     int32_t a = Attributes(folder + "/" + name, name);
     bool take = (a & FA_DIRECTORY) ? (wanted & FA_DIRECTORY) != 0
                                    : (wanted & ~FA_DIRECTORY) == 0 || (wanted & a) != 0;
@@ -180,9 +199,7 @@ FILE_ROUTINE(F_FileDelete) {
   const char* name = Arg_GetString(args, 0);
   if (!name) return;
   std::string path = File_SavePath(name);
-  struct stat st;
-  if (!path.empty() && lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && unlink(path.c_str()) == 0)
-    Value_SetReal(result, 1.0);
+  if (!path.empty() && FileRoad_Remove(path, LoadSave_AreaOf(path), nullptr)) Value_SetReal(result, 1.0);
 }
 
 FILE_ROUTINE(F_FileRename) {
@@ -192,7 +209,12 @@ FILE_ROUTINE(F_FileRename) {
   const char* to = Arg_GetString(args, 1);
   if (!from || !to || !LoadSave_SaveFileExists(from)) return;
   std::string a = File_SavePath(from), b = File_SavePath(to);
-  if (!a.empty() && !b.empty() && std::rename(a.c_str(), b.c_str()) == 0) Value_SetReal(result, 1.0);
+  if (a.empty() || b.empty()) return;
+  // Both names below the save area, no link out of it on the way; a
+  // read-only file is not replaced.
+  FileRoadError err;
+  if (FileRoad_Rename(a, b, LoadSave_AreaOf(a), &err)) Value_SetReal(result, 1.0);
+  else LoadSave_ReportWrite(err);
 }
 
 FILE_ROUTINE(F_FileCopy) {
@@ -203,40 +225,41 @@ FILE_ROUTINE(F_FileCopy) {
   if (!from || !to) return;
   std::string source;
   File_ResolveExisting(from, &source);
-  FILE* in = source.empty() ? nullptr : File_OpenRegular(source.c_str(), "rb");
-  if (!in) {
+  struct stat a;
+  const int in = source.empty() ? -1 : LoadSave_OpenPath(source.c_str(), &a);
+  if (in < 0) {
     dbg_csol.Output("Unable to open source file %s\n", from);
     return;
   }
   std::string target = File_SavePath(to);
-  struct stat a, b;
-  // Copying a file onto itself would empty it before it is read.
-  if (!target.empty() && stat(target.c_str(), &b) == 0 && fstat(fileno(in), &a) == 0 && a.st_dev == b.st_dev &&
-      a.st_ino == b.st_ino) {
-    std::fclose(in);
+  struct stat b;
+  // Copying a file onto itself changes nothing.
+  if (!target.empty() && StatPath(target, &b) && a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
+    close(in);
     Value_SetReal(result, 0.0);
     return;
   }
-  if (!target.empty()) File_CreateDirectoryFor(target.c_str());
-  FILE* out = target.empty() ? nullptr : File_OpenRegular(target.c_str(), "wb");
-  if (!out) {
-    std::fclose(in);
-    dbg_csol.Output("Unable to open destination file %s\n", to);
+  FileWriter out;
+  if (target.empty() || !out.Begin(target, LoadSave_AreaOf(target), FileWriter::kMakeFolders)) {
+    close(in);
+    if (target.empty()) dbg_csol.Output("Unable to open destination file %s\n", to);
+    else LoadSave_ReportWrite(out.Error());
     return;
   }
   char piece[COPY_PIECE];
-  bool ok = true;
-  size_t n;
-  while ((n = std::fread(piece, 1, sizeof piece, in)) > 0) {
-    if (std::fwrite(piece, 1, n, out) != n) {
-      ok = false;
-      break;
-    }
+  bool readFailed = false;
+  for (;;) {
+    const ssize_t n = read(in, piece, sizeof piece);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) readFailed = true;
+    if (n <= 0 || !out.Write(piece, size_t(n))) break;
   }
-  if (std::ferror(in)) ok = false;
-  std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
-  Value_SetReal(result, ok ? 0.0 : -1.0);
+  close(in);
+  if (readFailed) {
+    dbg_csol.Output("Unable to read source file %s\n", from);
+    return;  // the writer goes, the target stays as it was
+  }
+  if (LoadSave_CommitWrite(&out)) Value_SetReal(result, 0.0);
 }
 
 FILE_ROUTINE(F_DirectoryExists) {
@@ -246,8 +269,7 @@ FILE_ROUTINE(F_DirectoryExists) {
   if (!name) return;
   std::string save = File_SavePath(name);
   std::string bundle = File_BundlePath(name);
-  if ((!save.empty() && File_DirectoryExists(save.c_str())) || (!bundle.empty() && File_DirectoryExists(bundle.c_str())))
-    Value_SetReal(result, 1.0);
+  if (IsFolder(save) || IsFolder(bundle)) Value_SetReal(result, 1.0);
 }
 
 FILE_ROUTINE(F_DirectoryCreate) {
@@ -256,7 +278,10 @@ FILE_ROUTINE(F_DirectoryCreate) {
   const char* name = Arg_GetString(args, 0);
   if (!name) return;
   std::string path = File_SavePath(name);
-  if (!path.empty() && File_CreateDirectory(path.c_str())) Value_SetReal(result, 1.0);
+  FileRoadError err;
+  if (path.empty()) return;
+  if (FileRoad_MakeFolders(path, LoadSave_AreaOf(path), &err)) Value_SetReal(result, 1.0);
+  else LoadSave_ReportWrite(err);
 }
 
 // Only a folder strictly inside the save area is deleted; a refused name

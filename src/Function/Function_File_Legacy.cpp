@@ -2,8 +2,14 @@
 // as the other file built-ins (reads from the save area, else the game's
 // folder; writes into the save area only). Lines are kept
 // as text mode keeps them on the original platform: LF is written as CR LF,
-// and CR LF reads as LF.
+// and CR LF reads as LF. A file opened for writing is written by the file
+// road: the text is kept until the close, which writes it (after the old
+// bytes when appending) and moves it in, so a failed write leaves the old
+// file whole.
+#include <unistd.h>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "Base/Base_String.h"
@@ -19,22 +25,46 @@ namespace {
 // Lines longer than this are read in pieces.
 constexpr size_t LEGACY_LINE_LIMIT = 1024;
 
-FILE* g_file = nullptr;
+FILE* g_file = nullptr;  // reading
+std::unique_ptr<FileWriter> g_writer;  // writing
+std::string g_text;  // what was written since the open
 int32_t g_state = TEXT_FREE;
+// An open for writing failed (and said so): the writes after it are dropped
+// without a word until the next open or close.
+bool g_lost = false;
 
 void CloseFile() {
   if (g_file) std::fclose(g_file);
   g_file = nullptr;
+  if (g_writer) {
+    g_writer->Write(g_text.data(), g_text.size());
+    LoadSave_CommitWrite(g_writer.get());  // a failure is said there
+    g_writer.reset();
+  }
+  g_text.clear();
   g_state = TEXT_FREE;
+  g_lost = false;
 }
 
 // path: already resolved by the save-area rules ("" when refused).
-void Open(const std::string& path, const char* mode, int32_t state) {
+void OpenRead(const std::string& path) {
   CloseFile();
   if (path.empty()) return;
-  if (state == TEXT_WRITE) File_CreateDirectoryFor(path.c_str());
-  g_file = File_OpenRegular(path.c_str(), mode);
-  if (g_file) g_state = state;
+  const int fd = LoadSave_OpenPath(path.c_str());
+  g_file = fd >= 0 ? fdopen(fd, "r") : nullptr;
+  if (!g_file && fd >= 0) close(fd);
+  if (g_file) g_state = TEXT_READ;
+}
+
+void OpenWrite(const char* name, bool append) {
+  CloseFile();
+  auto writer = std::make_unique<FileWriter>();
+  if (!LoadSave_BeginSaveFile(name, writer.get(), append ? unsigned(FileWriter::kKeepOld) : 0u)) {
+    g_lost = true;
+    return;
+  }
+  g_writer = std::move(writer);
+  g_state = TEXT_WRITE;
 }
 
 // The next character with CR LF read as LF.
@@ -50,8 +80,8 @@ int GetChar() {
 
 void PutText(const char* text) {
   for (const char* c = text; *c; ++c) {
-    if (*c == '\n') std::fputc('\r', g_file);
-    std::fputc(*c, g_file);
+    if (*c == '\n') g_text += '\r';
+    g_text += *c;
   }
 }
 
@@ -62,8 +92,8 @@ bool Reading() {
 }
 
 bool Writing() {
-  if (g_file && g_state == TEXT_WRITE) return true;
-  Code_Error_Report("File not opened for writing.", false);
+  if (g_writer && g_state == TEXT_WRITE) return true;
+  if (!g_lost) Code_Error_Report("File not opened for writing.", false);
   return false;
 }
 
@@ -75,7 +105,7 @@ FILE_ROUTINE(F_FileOpenRead) {
   CloseFile();
   const char* name = NameArg(argc, args);
   std::string path;
-  if (name && File_ResolveExisting(name, &path)) Open(path, "r", TEXT_READ);
+  if (name && File_ResolveExisting(name, &path)) OpenRead(path);
 }
 
 FILE_ROUTINE(F_FileOpenWrite) {
@@ -84,7 +114,7 @@ FILE_ROUTINE(F_FileOpenWrite) {
     Code_Error_Report("Error opening file for writing.", false);
     return;
   }
-  Open(File_SavePath(name), "w+", TEXT_WRITE);
+  OpenWrite(name, false);
 }
 
 FILE_ROUTINE(F_FileOpenAppend) {
@@ -93,7 +123,7 @@ FILE_ROUTINE(F_FileOpenAppend) {
     Code_Error_Report("Error opening file for appending.", false);
     return;
   }
-  Open(File_SavePath(name), "a+", TEXT_WRITE);
+  OpenWrite(name, true);
 }
 
 FILE_ROUTINE(F_FileClose) { CloseFile(); }
@@ -149,7 +179,9 @@ FILE_ROUTINE(F_FileWriteString) {
 
 FILE_ROUTINE(F_FileWriteReal) {
   if (!Writing() || argc < 1) return;
-  std::fprintf(g_file, "%10.4f", Arg_GetReal(args, 0));
+  char number[64];
+  std::snprintf(number, sizeof number, "%10.4f", Arg_GetReal(args, 0));
+  g_text += number;
 }
 
 FILE_ROUTINE(F_FileWriteln) {

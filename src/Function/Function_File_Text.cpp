@@ -112,16 +112,18 @@ void OpenForWriting(ScriptValue* result, int argc, ScriptValue* args, bool appen
   if (slot < 0) return;
   std::string path = File_SavePath(name);
   if (path.empty()) return;
-  if (append && !LoadSave_SaveFileExists(name) && LoadSave_BundleFileExists(name)) {
+  if (!append) dbg_csol.Output("Output file is %s\n", path.c_str());
+  // A file that came with the game is continued in the save area: its bytes
+  // start the stream, and the game folder's copy stays as it is.
+  const bool fromGame = append && !LoadSave_SaveFileExists(name) && LoadSave_BundleFileExists(name);
+  LoadSaveStream* stream = LoadSave_fopen(path.c_str(), append && !fromGame ? "a+" : "w");
+  if (!stream) return;  // said by the stream's writer
+  if (fromGame) {
     size_t size = 0;
     uint8_t* bytes = LoadSave_ReadBundleFile(name, &size);
-    if (bytes) LoadSave_WriteSaveFile(path.c_str(), bytes, size);
+    if (bytes) LoadSave_fwrite(bytes, 1, size, stream);
     MemoryManager_Free(bytes);
   }
-  File_CreateDirectoryFor(path.c_str());
-  if (!append) dbg_csol.Output("Output file is %s\n", path.c_str());
-  LoadSaveStream* stream = LoadSave_fopen(path.c_str(), append ? "a+" : "w");
-  if (!stream) return;
   Occupy(slot, path.c_str(), stream, TEXT_WRITE);
   Value_SetReal(result, slot);
 }

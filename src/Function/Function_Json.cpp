@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Base/Base_String.h"
@@ -28,6 +29,11 @@ ROUTINE(F_JsonEncode) {
 ROUTINE(F_JsonDecode) {
   Value_SetReal(result, -1.0);
   if (argc < 1) return;
+  // A text past the length bound is refused before it is copied and wrapped.
+  if (args[0].Kind() == VALUE_STRING && args[0].str && std::strlen(args[0].str) > JSON_MAX_TEXT) {
+    JSON_ParseObject(args[0].str);  // its refusal line
+    return;
+  }
   std::string text;
   if (args[0].kind == VALUE_REAL) {
     char number[400];

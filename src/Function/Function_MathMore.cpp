@@ -215,12 +215,15 @@ ROUTINE(F_StringOrdAt) {
   Value_SetReal(result, UTF8_Decode(&p));
 }
 
+// Byte n (1-based; below 1 the first), 0 past the end: the text is read in
+// place, only as far as byte n.
 ROUTINE(F_StringByteAt) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
-  const std::string text = TextArg(args, 0);
+  const char* text = Arg_GetString(args, 0);
   int64_t n = Arg_GetIntRounded(args, 1);
   if (n < 1) n = 1;
-  Value_SetReal(result, n > int64_t(text.size()) ? 0 : static_cast<unsigned char>(text[size_t(n - 1)]));
+  if (!text || n > int64_t(strnlen(text, size_t(n)))) return Value_SetReal(result, 0);
+  Value_SetReal(result, static_cast<unsigned char>(text[n - 1]));
 }
 
 // The text count times; at most 16 MB of text.

@@ -13,6 +13,7 @@
 
 #include "Function/Function_Service.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Platform_FileRoad.h"
 #include "Platform/Platform_Files.h"
 
 namespace fs = std::filesystem;
@@ -82,13 +83,7 @@ bool StandInWriteSave(const char* name, const void* data, size_t size) {
   if (g_saveRoot.empty()) return false;
   const std::string path = Resolve(name, g_saveRoot);
   if (path.empty()) return false;
-  std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
-  FILE* f = File_OpenRegular(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = size == 0 || (data && std::fwrite(data, 1, size, f) == size);
-  if (std::fclose(f) != 0) ok = false;
-  return ok;
+  return FileRoad_Write(path, "", data, size, FileWriter::kMakeFolders, nullptr);
 }
 
 const ServiceFileSystem kStandIn = {StandInSaveExists, StandInBundleExists, StandInSavePath,

@@ -232,20 +232,6 @@ bool Model3D_Read(int index, const uint8_t* data, size_t size) {
   return true;
 }
 
-bool Model3D_Save(int index, const char* path) {
-  size_t size = 0;
-  char* text = Model3D_Write(index, &size);
-  if (!text) return false;
-  std::FILE* f = path ? std::fopen(path, "wb") : nullptr;
-  bool ok = f != nullptr;
-  if (f) {
-    ok = std::fwrite(text, 1, size, f) == size;
-    ok = std::fclose(f) == 0 && ok;
-  }
-  MEM_FREE(text);
-  return ok;
-}
-
 bool Model3D_Load(int index, const uint8_t* data, size_t size) {
   Model3D* m = Model3D_Get(index);
   if (!m) return false;

@@ -57,9 +57,6 @@ char* Model3D_Write(int index, size_t* size);
 // and the reason on the console, for a first line other than "100" or a
 // command count the text cannot hold.
 bool Model3D_Read(int index, const uint8_t* data, size_t size);
-// The file at path (already resolved); false when it cannot be written, or
-// for no model.
-bool Model3D_Save(int index, const char* path);
 // The bytes of a model's file as read (the built-in reads it through the save
 // area): Model3D_Read, except that null (the file could not be read) empties
 // the model without a word. False for no model.

@@ -1,5 +1,6 @@
 #include "Graphics_API/Graphics_API_Shader.h"
 
+#include "Base/Base_ResourceTable.h"
 #include "Base/Base_String.h"
 #include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics_API/Graphics_API_Batch.h"
@@ -10,22 +11,19 @@
 #include <cstring>
 
 namespace {
-struct ShaderTable {
-  ShaderEntry* entries = nullptr;
-  int count = 0;
-  int capacity = 0;
-};
-ShaderTable g_shaders;
+ResourceTable<ShaderEntry> g_shaders;
 int g_current = -1;
 
-bool Compile(ShaderEntry& e) {
-  if (e.program) return true;
-  if (!e.name || !e.vertexSource) return false;
+bool Compile(int index) {
+  ShaderEntry* e = g_shaders.Get(index);
+  if (!e) return false;
+  if (e->program) return true;
+  if (!e->vertexSource) return false;
   if (!Graphics_DeviceExists) return false;
   char log[1200];
-  e.program = GLShader_Build(e.vertexSource, e.fragmentSource, e.attributes, e.attributeCount, log, sizeof log);
-  if (!e.program) Graphics_ReportError("Shader %s failed to compile: %s\n", e.name ? e.name : "", log);
-  return e.program != nullptr;
+  e->program = GLShader_Build(e->vertexSource, e->fragmentSource, e->attributes, e->attributeCount, log, sizeof log);
+  if (!e->program) Graphics_ReportError("Shader %s failed to compile: %s\n", g_shaders.Name(index), log);
+  return e->program != nullptr;
 }
 
 void Apply() {
@@ -35,67 +33,56 @@ void Apply() {
 }
 }  // namespace
 
+void* ShaderEntry::operator new(size_t size) { return MEM_ALLOC(size); }
+void ShaderEntry::operator delete(void* block) { MEM_FREE(block); }
+
+ShaderEntry::~ShaderEntry() {
+  MEM_FREE(vertexSource);
+  MEM_FREE(fragmentSource);
+  for (int a = 0; a < attributeCount; ++a) MEM_FREE(attributes[a]);
+  MEM_FREE(attributes);
+}
+
 int Shader_Add(const char* name, const char* vertexSource, const char* fragmentSource,
                const char* const* attributes, int attributeCount) {
-  if (g_shaders.count == g_shaders.capacity) {
-    g_shaders.capacity = g_shaders.capacity ? g_shaders.capacity * 2 : 8;
-    MEM_SETLENGTH(&g_shaders.entries, sizeof(ShaderEntry) * g_shaders.capacity);
-  }
-  ShaderEntry& e = g_shaders.entries[g_shaders.count];
-  e = ShaderEntry{};
-  if (!vertexSource) return g_shaders.count++;  // an empty slot
-  e.name = String_Duplicate(name ? name : "");
-  e.vertexSource = String_Duplicate(vertexSource ? vertexSource : "");
-  e.fragmentSource = String_Duplicate(fragmentSource ? fragmentSource : "");
+  if (!vertexSource) return g_shaders.Append(nullptr, nullptr);  // an empty slot
+  auto* e = new ShaderEntry;
+  e->vertexSource = String_Duplicate(vertexSource);
+  e->fragmentSource = String_Duplicate(fragmentSource ? fragmentSource : "");
   if (attributeCount > 0 && attributes) {
-    e.attributes = static_cast<char**>(MEM_ALLOC(sizeof(char*) * attributeCount));
-    for (int i = 0; i < attributeCount; ++i) e.attributes[i] = String_Duplicate(attributes[i] ? attributes[i] : "");
-    e.attributeCount = attributeCount;
+    e->attributes = static_cast<char**>(MEM_ALLOC(sizeof(char*) * attributeCount));
+    for (int i = 0; i < attributeCount; ++i) e->attributes[i] = String_Duplicate(attributes[i] ? attributes[i] : "");
+    e->attributeCount = attributeCount;
   }
-  Compile(e);
-  return g_shaders.count++;
+  const int index = g_shaders.Append(e, name ? name : "");
+  Compile(index);
+  return index;
 }
 
-int Shader_Count() { return g_shaders.count; }
+int Shader_Count() { return g_shaders.Count(); }
 
-ShaderEntry* Shader_Get(int index) {
-  return index >= 0 && index < g_shaders.count && g_shaders.entries[index].name ? &g_shaders.entries[index]
-                                                                                 : nullptr;
-}
+ShaderEntry* Shader_Get(int index) { return g_shaders.Get(index); }
 
-int Shader_Find(const char* name) {
-  if (!name) return -1;
-  for (int i = 0; i < g_shaders.count; ++i)
-    if (g_shaders.entries[i].name && std::strcmp(g_shaders.entries[i].name, name) == 0) return i;
-  return -1;
-}
+int Shader_Find(const char* name) { return g_shaders.Find(name); }
 
 void Shader_CompileAll() {
-  for (int i = 0; i < g_shaders.count; ++i) Compile(g_shaders.entries[i]);
+  for (int i = 0; i < g_shaders.Count(); ++i) Compile(i);
   Apply();
 }
 
 void Shader_ReleaseAll() {
   GraphicsFlush();
-  for (int i = 0; i < g_shaders.count; ++i) {
-    GLShader_Destroy(g_shaders.entries[i].program);
-    g_shaders.entries[i].program = nullptr;
-  }
+  for (int i = 0; i < g_shaders.Count(); ++i)
+    if (ShaderEntry* e = g_shaders.Get(i)) {
+      GLShader_Destroy(e->program);
+      e->program = nullptr;
+    }
   Apply();
 }
 
 void Shader_FreeAll() {
   Shader_ReleaseAll();
-  for (int i = 0; i < g_shaders.count; ++i) {
-    ShaderEntry& e = g_shaders.entries[i];
-    MEM_FREE(e.name);
-    MEM_FREE(e.vertexSource);
-    MEM_FREE(e.fragmentSource);
-    for (int a = 0; a < e.attributeCount; ++a) MEM_FREE(e.attributes[a]);
-    MEM_FREE(e.attributes);
-  }
-  MEM_FREE(g_shaders.entries);
-  g_shaders = ShaderTable{};
+  g_shaders.Clear();
   g_current = -1;
   Apply();
 }

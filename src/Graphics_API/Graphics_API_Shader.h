@@ -5,21 +5,31 @@
 // texture, with the alpha test and fog of the render state). See
 // Graphics_API_GLShader.cpp for what a game shader is given.
 
+#include <cstddef>
 #include <cstdint>
 
 struct GLShaderProgram;
 
+// One shader of the table (its name is the table's). The record owns its
+// texts; its program is released before the record goes.
 struct ShaderEntry {
-  char* name;            // managed texts
-  char* vertexSource;
-  char* fragmentSource;
-  char** attributes;     // vertex input names in order (position, colour, texture coordinate)
-  int attributeCount;
-  GLShaderProgram* program;  // null until compiled, or when compiling failed
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
+  ShaderEntry() = default;
+  ~ShaderEntry();
+  ShaderEntry(const ShaderEntry&) = delete;
+  ShaderEntry& operator=(const ShaderEntry&) = delete;
+
+  char* vertexSource = nullptr;  // managed texts
+  char* fragmentSource = nullptr;
+  char** attributes = nullptr;  // vertex input names in order (position, colour, texture coordinate)
+  int attributeCount = 0;
+  GLShaderProgram* program = nullptr;  // null until compiled, or when compiling failed
 };
 
 // Appends a shader and compiles it when the device exists; returns its index.
-// Without vertex text the slot stays empty: it names no shader.
+// Without vertex text the slot stays empty: it names no shader. Slots are
+// never reused (a ResourceTable).
 int Shader_Add(const char* name, const char* vertexSource, const char* fragmentSource,
                const char* const* attributes, int attributeCount);
 int Shader_Count();

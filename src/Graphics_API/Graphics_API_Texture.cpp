@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "Base/Base_ResourceTable.h"
 #include "Image/Image_Bitmap.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
@@ -17,11 +18,9 @@ namespace {
 constexpr int kMaxSize = 4096;
 constexpr int kStages = 9;
 
-struct TextureTable {
-  TextureEntry* entries = nullptr;
-  int count = 0;
-};
-TextureTable g_table;
+// Slots are handed out again, lowest free first: this area fills the
+// table's empty slots itself.
+ResourceTable<TextureEntry> g_table;
 GraphicsTexture* g_stages[kStages] = {};
 GraphicsTexture* g_lastSet = nullptr;
 
@@ -31,35 +30,33 @@ int NextPowerOfTwo(int v) {
   return p;
 }
 
-// The lowest free slot, the table growing when all are taken. Indices stay
-// at or below the largest value a texture argument reads as an index.
+// The lowest free slot, the table growing when all are taken (64 slots,
+// then twice as many each time). Indices stay at or below the largest value
+// a texture argument reads as an index.
 int FreeSlot() {
-  for (int i = 0; i < g_table.count; ++i)
-    if (!g_table.entries[i].texture) return i;
-  if (g_table.count > TEXTURE_ARGUMENT_MAX_INDEX) return -1;
-  const int grown = g_table.count == 0 ? 64 : g_table.count * 2;
+  const int free = g_table.LowestEmpty();
+  if (free >= 0) return free;
+  const int count = g_table.Count();
+  if (count > TEXTURE_ARGUMENT_MAX_INDEX) return -1;
+  const int grown = count == 0 ? 64 : count * 2;
   const int newCount = grown > TEXTURE_ARGUMENT_MAX_INDEX + 1 ? TEXTURE_ARGUMENT_MAX_INDEX + 1 : grown;
-  MEM_SETLENGTH(&g_table.entries, sizeof(TextureEntry) * newCount);
-  for (int i = g_table.count; i < newCount; ++i) new (&g_table.entries[i]) TextureEntry;
-  const int slot = g_table.count;
-  g_table.count = newCount;
-  return slot;
+  g_table.AppendEmpty(newCount - count);
+  return count;
 }
 
 int AddEntry(GraphicsTexture* texture, int usedWidth, int usedHeight) {
   const int slot = FreeSlot();
   if (slot < 0) return -1;
-  TextureEntry& e = g_table.entries[slot];
-  e = TextureEntry{};
-  e.texture = texture;
-  e.width = texture->width;
-  e.height = texture->height;
-  e.uScale = 1.0f / static_cast<float>(texture->width);
-  e.vScale = 1.0f / static_cast<float>(texture->height);
-  e.sizeWord = static_cast<uint32_t>(texture->width - 1) | (static_cast<uint32_t>(texture->height - 1) << 13);
-  e.usedWidth = usedWidth;
-  e.usedHeight = usedHeight;
-  e.format = TEXTURE_FORMAT_BGRA8;
+  TextureEntry* e = g_table.Put(slot, new TextureEntry);
+  e->texture = texture;
+  e->width = texture->width;
+  e->height = texture->height;
+  e->uScale = 1.0f / static_cast<float>(texture->width);
+  e->vScale = 1.0f / static_cast<float>(texture->height);
+  e->sizeWord = static_cast<uint32_t>(texture->width - 1) | (static_cast<uint32_t>(texture->height - 1) << 13);
+  e->usedWidth = usedWidth;
+  e->usedHeight = usedHeight;
+  e->format = TEXTURE_FORMAT_BGRA8;
   return slot;
 }
 
@@ -120,24 +117,24 @@ void Texture_Destroy(GraphicsTexture* texture) {
   if (g_lastSet == texture) g_lastSet = nullptr;
   for (int slot = 3; slot >= 0; --slot)
     if (Graphics_GetRenderTarget(slot) == texture) Graphics_SetRenderTarget(slot, nullptr);
-  for (int i = 0; i < g_table.count; ++i)
-    if (g_table.entries[i].texture == texture) {
-      MEM_FREE(g_table.entries[i].systemCopy);
-      g_table.entries[i] = TextureEntry{};
-    }
+  for (int i = 0; i < g_table.Count(); ++i)
+    if (const TextureEntry* e = g_table.Get(i); e && e->texture == texture) g_table.Delete(i);
   ReleaseDevice(texture);
 }
 
-int Texture_TableSize() { return g_table.count; }
+void* TextureEntry::operator new(size_t size) { return MEM_ALLOC(size); }
+void TextureEntry::operator delete(void* block) { MEM_FREE(block); }
+TextureEntry::~TextureEntry() { MEM_FREE(systemCopy); }
 
-bool Texture_Exists(int index) {
-  return index >= 0 && index < g_table.count && g_table.entries[index].texture != nullptr;
-}
+int Texture_TableSize() { return g_table.Count(); }
 
-TextureEntry* Texture_GetEntry(int index) { return Texture_Exists(index) ? &g_table.entries[index] : nullptr; }
+bool Texture_Exists(int index) { return g_table.Exists(index); }
+
+TextureEntry* Texture_GetEntry(int index) { return g_table.Get(index); }
 
 GraphicsTexture* Texture_GetDeviceTexture(int index) {
-  return Texture_Exists(index) ? g_table.entries[index].texture : nullptr;
+  const TextureEntry* e = g_table.Get(index);
+  return e ? e->texture : nullptr;
 }
 
 float Texture_GetTexelWidthScale(int index) {
@@ -155,14 +152,12 @@ void Texture_Preload(int) {}
 void Texture_SetPriority(int, int) {}
 
 void Texture_Free(int index) {
-  if (!Texture_Exists(index)) return;
-  Texture_Destroy(g_table.entries[index].texture);
+  if (const TextureEntry* e = g_table.Get(index)) Texture_Destroy(e->texture);
 }
 
 void Texture_FreeAll() {
-  for (int i = 0; i < g_table.count; ++i) Texture_Free(i);
-  MEM_FREE(g_table.entries);
-  g_table = TextureTable{};
+  for (int i = 0; i < g_table.Count(); ++i) Texture_Free(i);
+  g_table.Clear();
   for (GraphicsTexture*& s : g_stages) s = nullptr;
   g_lastSet = nullptr;
 }
@@ -194,9 +189,9 @@ int Texture_CreateBlank(int width, int height, int flags, TextureEntry** record)
     ReleaseDevice(t);
     return -1;
   }
-  TextureEntry& e = g_table.entries[index];
-  e.systemCopy = static_cast<uint32_t*>(MEM_ALLOC(static_cast<size_t>(w) * h * 4));
-  if (record) *record = &e;
+  TextureEntry* e = g_table.Get(index);
+  e->systemCopy = static_cast<uint32_t*>(MEM_ALLOC(static_cast<size_t>(w) * h * 4));
+  if (record) *record = e;
   return index;
 }
 

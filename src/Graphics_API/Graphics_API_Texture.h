@@ -20,9 +20,17 @@ struct GraphicsTexture {
 
 enum TextureFormat { TEXTURE_FORMAT_BGRA8 = 21 };
 
-// One slot of the texture table.
+// The record of a texture-table slot in use; it stays where it is until
+// the slot is freed.
 struct TextureEntry {
-  GraphicsTexture* texture = nullptr;  // null when the slot is free
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
+  TextureEntry() = default;
+  ~TextureEntry();  // frees the system copy
+  TextureEntry(const TextureEntry&) = delete;
+  TextureEntry& operator=(const TextureEntry&) = delete;
+
+  GraphicsTexture* texture = nullptr;  // the device texture
   int width = 0;                       // the device texture's size
   int height = 0;
   float uScale = 1.0f;  // 1 / width: pixel positions to u

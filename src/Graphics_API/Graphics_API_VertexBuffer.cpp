@@ -1,8 +1,8 @@
 #include "Graphics_API/Graphics_API_VertexBuffer.h"
 
 #include <cstring>
-#include <new>
 
+#include "Base/Base_ResourceTable.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Platform/MemoryManager.h"
 
@@ -10,41 +10,19 @@ namespace {
 // A buffer holds at most 1 GB.
 constexpr int64_t kMaxBytes = int64_t{1} << 30;
 
-// Lowest free slot first; slots are never shrunk.
+// Ids are handed out again, lowest free first: these tables fill their
+// empty slots themselves.
 template <typename T>
-struct Table {
-  T** slots = nullptr;  // managed block
-  int count = 0;
-
-  int Add(T* item) {
-    int i = 0;
-    while (i < count && slots[i]) ++i;
-    if (i == count) {
-      const size_t bytes = sizeof(T*) * static_cast<size_t>(count + 16);
-      slots = static_cast<T**>(slots ? MEM_REALLOC(slots, bytes) : MEM_ALLOC(bytes));
-      count += 16;
-    }
-    slots[i] = item;
-    return i;
-  }
-  T* Get(int i) const { return i >= 0 && i < count ? slots[i] : nullptr; }
-  void Clear() {
-    MEM_FREE(slots);
-    slots = nullptr;
-    count = 0;
-  }
-};
-
-Table<VertexFormat> g_formats;
-Table<VertexBuffer> g_buffers;
-VertexFormat* g_building = nullptr;
-
-void DestroyBuffer(VertexBuffer* vb) {
-  Graphics_ReleaseStatic(&vb->device);
-  MEM_FREE(vb->data);
-  vb->~VertexBuffer();
-  MEM_FREE(vb);
+int AddAtLowestFree(ResourceTable<T>& table, T* item) {
+  const int free = table.LowestEmpty();
+  if (free < 0) return table.Append(item, nullptr);
+  table.Put(free, item);
+  return free;
 }
+
+ResourceTable<VertexFormat> g_formats;
+ResourceTable<VertexBuffer> g_buffers;
+VertexFormat* g_building = nullptr;
 
 bool Reserve(VertexBuffer* vb, int64_t size) {
   if (size <= vb->capacity) return true;
@@ -73,7 +51,7 @@ int VertexElement_Size(int type) {
 
 bool VertexFormat_Begin() {
   if (g_building) return false;
-  g_building = new (MEM_ALLOC(sizeof(VertexFormat))) VertexFormat;
+  g_building = new VertexFormat;
   return true;
 }
 
@@ -109,37 +87,36 @@ int VertexFormat_End() {
     }
   }
   if (l.positionOffset < 0) {
-    MEM_FREE(f);
+    delete f;
     return -1;
   }
-  return g_formats.Add(f);
+  return AddAtLowestFree(g_formats, f);
 }
 
 const VertexFormat* VertexFormat_Get(int id) { return g_formats.Get(id); }
 
-bool VertexFormat_Delete(int id) {
-  VertexFormat* f = g_formats.Get(id);
-  if (!f) return false;
-  MEM_FREE(f);
-  g_formats.slots[id] = nullptr;
-  return true;
+bool VertexFormat_Delete(int id) { return g_formats.Delete(id); }
+
+void* VertexFormat::operator new(size_t size) { return MEM_ALLOC(size); }
+void VertexFormat::operator delete(void* block) { MEM_FREE(block); }
+
+void* VertexBuffer::operator new(size_t size) { return MEM_ALLOC(size); }
+void VertexBuffer::operator delete(void* block) { MEM_FREE(block); }
+
+VertexBuffer::~VertexBuffer() {
+  Graphics_ReleaseStatic(&device);
+  MEM_FREE(data);
 }
 
 int VertexBuffer_Create(int64_t capacity) {
-  auto* vb = new (MEM_ALLOC(sizeof(VertexBuffer))) VertexBuffer;
+  auto* vb = new VertexBuffer;
   if (capacity > 0) Reserve(vb, capacity < kMaxBytes ? capacity : kMaxBytes);
-  return g_buffers.Add(vb);
+  return AddAtLowestFree(g_buffers, vb);
 }
 
 VertexBuffer* VertexBuffer_Get(int id) { return g_buffers.Get(id); }
 
-bool VertexBuffer_Delete(int id) {
-  VertexBuffer* vb = g_buffers.Get(id);
-  if (!vb) return false;
-  DestroyBuffer(vb);
-  g_buffers.slots[id] = nullptr;
-  return true;
-}
+bool VertexBuffer_Delete(int id) { return g_buffers.Delete(id); }
 
 bool VertexBuffer_Begin(VertexBuffer* vb, int format) {
   if (!vb || vb->frozen || !VertexFormat_Get(format)) return false;
@@ -204,11 +181,8 @@ bool VertexBuffer_Submit(VertexBuffer* vb, int kind, GraphicsTexture* texture) {
 }
 
 void VertexBuffer_FreeAll() {
-  for (int i = 0; i < g_buffers.count; ++i)
-    if (g_buffers.slots[i]) DestroyBuffer(g_buffers.slots[i]);
   g_buffers.Clear();
-  for (int i = 0; i < g_formats.count; ++i) MEM_FREE(g_formats.slots[i]);
   g_formats.Clear();
-  MEM_FREE(g_building);
+  delete g_building;
   g_building = nullptr;
 }

@@ -4,6 +4,7 @@
 // buffer keeps its bytes in memory and a device copy made at its first
 // submit (remade after it changes); a frozen buffer can no longer be written
 // or read back.
+#include <cstddef>
 #include <cstdint>
 
 #include "Graphics_API/Graphics_API_GL.h"
@@ -32,6 +33,9 @@ struct VertexElement {
   int offset;
 };
 struct VertexFormat {
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
+
   int elementCount = 0;
   VertexElement elements[VERTEX_FORMAT_MAX_ELEMENTS];
   int stride = 0;
@@ -52,6 +56,13 @@ const VertexFormat* VertexFormat_Get(int id);  // null when none
 bool VertexFormat_Delete(int id);
 
 struct VertexBuffer {
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
+  VertexBuffer() = default;
+  ~VertexBuffer();  // releases the device copy and the bytes
+  VertexBuffer(const VertexBuffer&) = delete;
+  VertexBuffer& operator=(const VertexBuffer&) = delete;
+
   uint8_t* data = nullptr;  // managed block
   int64_t capacity = 0;
   int64_t size = 0;         // bytes written
@@ -63,6 +74,7 @@ struct VertexBuffer {
   StaticVertexBuffer device;
 };
 
+// Ids of formats and buffers are handed out again, lowest free first.
 // A new empty buffer (capacity bytes to start with); its id.
 int VertexBuffer_Create(int64_t capacity);
 VertexBuffer* VertexBuffer_Get(int id);  // null when out of range or deleted

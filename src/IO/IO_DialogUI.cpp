@@ -135,10 +135,11 @@ bool DrawableUpTo(const std::string& text, uint32_t last) {
   return true;
 }
 
-// Whether the system box can draw every character of both texts.
+// Whether the system box draws every character of both texts as written
+// (on X11 it draws none so: the runner's own box shows them).
 bool SystemBoxFits(const std::string& caption, const std::string& text) {
   const uint32_t last = Platform_SystemBoxLastCharacter();
-  return DrawableUpTo(caption, last) && DrawableUpTo(text, last);
+  return last > 0 && DrawableUpTo(caption, last) && DrawableUpTo(text, last);
 }
 
 // "Text|*.txt;*.text|All|*.*" as filters; "*.*" is every file.

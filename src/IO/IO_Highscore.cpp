@@ -130,7 +130,7 @@ void Highscore_Load() {
 void Highscore_Save() {
   if (!g_changed) return;
   const std::vector<uint8_t> bytes = Highscore_Encode();
-  LoadSave_WriteSaveFileReplacing(kFileName, bytes.data(), bytes.size());
+  LoadSave_WriteSaveFile(kFileName, bytes.data(), bytes.size());  // a failure is said once
   g_changed = false;
 }
 

@@ -239,6 +239,8 @@ const char* GetSavePrePend() {
   return g_savePrePend;
 }
 
+const char* LoadSave_SaveAreaIfMade() { return g_saveMade && g_saveHave ? g_savePrePend : nullptr; }
+
 const char* LoadSave_GameFolder() {
   g_gameFolderText = GamePlace() + "/";
   return g_gameFolderText.c_str();

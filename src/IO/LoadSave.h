@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Platform/Platform_FileRoad.h"
+
 // ---- Granted names -------------------------------------------------------------
 
 // One granted name: an exact path, or a folder whose whole tree is granted.
@@ -60,6 +62,9 @@ void LoadSave_Reset();
 // "SavePrePend = %s\n" when made. Null when the system gives no home folder
 // (then nothing can be written).
 const char* GetSavePrePend();
+// The save area as GetSavePrePend gives it when it was made already; null
+// otherwise (it is not made by asking).
+const char* LoadSave_SaveAreaIfMade();
 // The game folder with a trailing "/".
 const char* LoadSave_GameFolder();
 // The user's data folder, this platform's counterpart of the local and the
@@ -84,6 +89,21 @@ bool LoadSave_SavePath(char* out, size_t size, const char* name);
 
 // ---- Whole files -----------------------------------------------------------------
 
+// Reads and writes take the road of Platform/Platform_FileRoad.h: inside the
+// save area a link is followed only while it stays in the save area, and
+// every write goes through a temporary file renamed over the target.
+
+// The area a full path's links must stay in: the save area when the path
+// lies in it, else "" (a path granted by a dialog, the game's own folder:
+// the system follows links there).
+std::string LoadSave_AreaOf(const std::string& path);
+// A failed write said once on the debug console: "Cannot write "<file>":
+// <reason>".
+void LoadSave_ReportWrite(const FileRoadError& error);
+// A read refused because a link leads out of the save area, said once per
+// path on the debug console (a missing file says nothing).
+void LoadSave_ReportRead(const FileRoadError& error);
+
 // Whether the name resolves to a regular file that can be opened for reading.
 bool LoadSave_BundleFileExists(const char* name);
 bool LoadSave_SaveFileExists(const char* name);
@@ -103,26 +123,29 @@ constexpr uint64_t LOADSAVE_READ_MOST = UINT32_MAX - 64;
 uint8_t* LoadSave_ReadBundleFile(const char* name, size_t* size, uint64_t limit = LOADSAVE_READ_LIMIT);
 uint8_t* LoadSave_ReadSaveFile(const char* name, size_t* size, uint64_t limit = LOADSAVE_READ_LIMIT);
 // Resolves with the save resolver, makes the folders the path needs and
-// writes the file whole; false when it cannot be created or written.
+// writes the file whole through the road; false (said once) when it cannot
+// be written, the old file then as it was.
 bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size);
-// The same file opened for writing a piece at a time: created (with its
-// folders), emptied, a plain file only; the descriptor, or -1. *path, when
-// given, gets the full path.
-int LoadSave_OpenSaveFile(const char* name, std::string* path);
-// Writes all of data to an open descriptor; false on a write error.
-bool File_WriteAll(int fd, const void* data, size_t size);
+// A file of the save area written a piece at a time: Begin resolves the
+// name and starts the writer (folders made); false, said once, when the
+// write cannot work. Finish the writer with LoadSave_CommitWrite.
+bool LoadSave_BeginSaveFile(const char* name, FileWriter* writer, unsigned flags = 0);
+// Commits a writer (or abandons a failed one), saying a failure once.
+bool LoadSave_CommitWrite(FileWriter* writer);
 
-// The same, written to a temporary file beside the target and renamed over
-// it: the old file stays whole until the new one is complete.
-bool LoadSave_WriteSaveFileReplacing(const char* name, const void* data, size_t size);
-// Replaces the file at a full path that way (no name rules; the folder must
-// exist). The temporary file is the path, tempMark and the process id.
-bool LoadSave_WritePathReplacing(const char* path, const void* data, size_t size, const char* tempMark = ".tmp");
+// A name as a full lexical path (against the current directory when it is
+// relative); "" when there is none.
+std::string LoadSave_FullPath(const char* name);
+// Replaces the file at a full path through the road (no name rules; the
+// folder must exist; links bound to the save area when the path is in it).
+// False, said once, on failure.
+bool LoadSave_WritePath(const char* path, const void* data, size_t size);
 
 // Makes the folder that holds path (the part before its last separator).
 bool File_CreateDirectoryFor(const char* path);
 // Makes a folder and every missing parent; true when it exists afterwards.
 // False for a null or empty path; a path without a separator counts as done.
+// Below the save area no link that leaves it is followed.
 bool File_CreateDirectory(const char* path);
 
 // The file an image loader reads by name: an absolute path naming a readable
@@ -137,3 +160,14 @@ uint8_t* LoadSave_ReadPath(const char* path, size_t* size, uint64_t limit = LOAD
 // The two-argument forms, for tables of function pointers.
 uint8_t* LoadSave_ReadBundleFileWhole(const char* name, size_t* size);
 uint8_t* LoadSave_ReadSaveFileWhole(const char* name, size_t* size);
+// Opens a full path for reading by the road (the save area's link rule
+// when it lies there): the descriptor, or -1.
+int LoadSave_OpenPath(const char* path, struct stat* st = nullptr);
+
+// The unfinished work of an earlier run in the save area put right at
+// start: sets of files left half-moved are finished, and temporary files of
+// processes that are gone are removed; each said on the debug console.
+void LoadSave_RepairSaveArea();
+// The folder below the save area where sets of files keep their journals
+// while they move in ("" without a save area).
+std::string LoadSave_SetJournalFolder();

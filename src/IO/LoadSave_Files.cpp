@@ -1,46 +1,70 @@
-#include <fcntl.h>
+// Whole files of the save area and the game folder, over the file road.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "IO/LoadSave.h"
 #include "IO/LoadSave_Path.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Platform_Files.h"
 
 namespace {
 
-int OpenRegular(const char* path, struct stat* st) {
-  if (!path || !*path) return -1;
-  // Without blocking: opening a FIFO for reading would wait for a writer.
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -1;
-  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 bool RegularFileAt(const char* path) {
-  struct stat st;
-  int fd = OpenRegular(path, &st);
+  if (!path || !*path) return false;
+  const int fd = LoadSave_OpenPath(path);
   if (fd < 0) return false;
   close(fd);
   return true;
 }
 
+std::string AreaIn(const char* area, const std::string& path) {
+  if (!area) return "";
+  std::string place = Path_Place(area);
+  if (place.empty()) return "";  // a save area at the root holds no links to refuse
+  return Path_IsInside(FileRoad_Lexical(path), place) ? place : "";
+}
+
+// The rule every plain-file reader of the platform takes (File_OpenRegular):
+// the save area once it is known. Asking would make it before the game has
+// named it.
+std::string KnownAreaOf(const std::string& path) { return AreaIn(LoadSave_SaveAreaIfMade(), path); }
+const bool g_ruleInstalled = (File_SetAreaRule(KnownAreaOf), true);
+
 }  // namespace
+
+std::string LoadSave_AreaOf(const std::string& path) { return AreaIn(GetSavePrePend(), path); }
+
+void LoadSave_ReportWrite(const FileRoadError& error) {
+  dbg_csol.Output("Cannot write \"%s\": %s\n", error.path.c_str(), error.Reason().c_str());
+}
+
+void LoadSave_ReportRead(const FileRoadError& error) {
+  if (!error.link) return;
+  static std::set<std::string> said;
+  if (said.size() < 1000 && said.insert(error.path).second)
+    dbg_csol.Output("Not reading \"%s\": %s\n", error.path.c_str(), error.Reason().c_str());
+}
+
+int LoadSave_OpenPath(const char* path, struct stat* st) {
+  if (!path || !*path) return -1;
+  const std::string full = LoadSave_FullPath(path);
+  FileRoadError err;
+  const int fd = FileRoad_OpenRead(full, KnownAreaOf(full), &err, st);
+  if (fd < 0) LoadSave_ReportRead(err);
+  return fd;
+}
 
 uint8_t* LoadSave_ReadPath(const char* path, size_t* size, uint64_t limit) {
   struct stat st;
-  int fd = OpenRegular(path, &st);
+  const int fd = LoadSave_OpenPath(path, &st);
   if (fd < 0) return nullptr;
   uint64_t want = static_cast<uint64_t>(st.st_size);
   // Judged by the size before reading: a file of gigabytes costs nothing.
@@ -103,62 +127,40 @@ bool LoadSave_FindReadFile(char* out, size_t size, const char* name) {
   return false;
 }
 
-int LoadSave_OpenSaveFile(const char* name, std::string* path) {
+bool LoadSave_BeginSaveFile(const char* name, FileWriter* writer, unsigned flags) {
   char full[LOADSAVE_PATH_SIZE];
-  if (!LoadSave_SavePath(full, sizeof full, name)) return -1;
-  File_CreateDirectoryFor(full);
-  // Not through a FIFO or onto a device: only a plain file is written (and
-  // truncated only once it is known to be one).
-  int fd = open(full, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
-    close(fd);
-    return -1;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (path) *path = full;
-  return fd;
+  if (!LoadSave_SavePath(full, sizeof full, name)) return false;  // the resolver said why
+  if (writer->Begin(full, LoadSave_AreaOf(full), flags | FileWriter::kMakeFolders)) return true;
+  LoadSave_ReportWrite(writer->Error());
+  return false;
 }
 
-bool File_WriteAll(int fd, const void* data, size_t size) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(fd, p + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+bool LoadSave_CommitWrite(FileWriter* writer) {
+  if (writer->Commit()) return true;
+  LoadSave_ReportWrite(writer->Error());
+  return false;
 }
 
 bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size) {
-  const int fd = LoadSave_OpenSaveFile(name, nullptr);
-  if (fd < 0) return false;
-  bool ok = File_WriteAll(fd, data, size);
-  if (close(fd) != 0) ok = false;
-  return ok;
+  FileWriter w;
+  if (!LoadSave_BeginSaveFile(name, &w)) return false;
+  w.Write(data, size);
+  return LoadSave_CommitWrite(&w);
 }
 
-bool LoadSave_WritePathReplacing(const char* path, const void* data, size_t size, const char* tempMark) {
-  if (!path || !*path) return false;
-  const std::string temp = std::string(path) + (tempMark ? tempMark : ".tmp") + std::to_string(getpid());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = File_WriteAll(fd, data, size);
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), path) != 0) ok = false;
-  if (!ok) std::remove(temp.c_str());
-  return ok;
+std::string LoadSave_FullPath(const char* name) {
+  std::string cwd, full;
+  const bool haveCwd = Path_CurrentDirectory(&cwd);
+  return name && Path_Full(name, haveCwd ? &cwd : nullptr, &full) ? full : std::string();
 }
 
-bool LoadSave_WriteSaveFileReplacing(const char* name, const void* data, size_t size) {
-  char path[LOADSAVE_PATH_SIZE];
-  if (!LoadSave_SavePath(path, sizeof path, name)) return false;
-  File_CreateDirectoryFor(path);
-  return LoadSave_WritePathReplacing(path, data, size);
+bool LoadSave_WritePath(const char* path, const void* data, size_t size) {
+  const std::string full = LoadSave_FullPath(path);
+  if (full.empty()) return false;
+  FileRoadError err;
+  if (FileRoad_Write(full, LoadSave_AreaOf(full), data, size, 0, &err)) return true;
+  LoadSave_ReportWrite(err);
+  return false;
 }
 
 bool File_CreateDirectoryFor(const char* path) {
@@ -175,11 +177,27 @@ bool File_CreateDirectory(const char* path) {
   std::string p = Path_WithSlashes(path);
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   if (p == "/") return true;
-  struct stat st;
-  if (stat(p.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  size_t slash = p.find_last_of('/');
-  if (slash == std::string::npos) return true;
-  if (slash > 0 && !File_CreateDirectory(p.substr(0, slash).c_str())) return false;
-  if (mkdir(p.c_str(), 0777) == 0) return true;
-  return errno == EEXIST && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (p.find('/') == std::string::npos) return true;
+  std::string full;
+  std::string cwd;
+  const bool haveCwd = Path_CurrentDirectory(&cwd);
+  if (!Path_Full(p.c_str(), haveCwd ? &cwd : nullptr, &full)) return false;
+  return FileRoad_MakeFolders(full, LoadSave_AreaOf(full), nullptr);
+}
+
+// ---- Repair at start ---------------------------------------------------------------------
+
+std::string LoadSave_SetJournalFolder() {
+  const char* area = GetSavePrePend();
+  return area ? Path_Place(area) + "/.vxsets" : "";
+}
+
+void LoadSave_RepairSaveArea() {
+  const char* area = GetSavePrePend();
+  if (!area) return;
+  // Sets first: a set that was moving needs its new files, which the sweep
+  // would take for leftovers.
+  FileRoad_RecoverSets(LoadSave_SetJournalFolder(), [](const std::string& text) { dbg_csol.Output("%s\n", text.c_str()); });
+  FileRoad_SweepStale(Path_Place(area), 4,
+                      [](const std::string& path) { dbg_csol.Output("Removed an unfinished save: %s\n", path.c_str()); });
 }

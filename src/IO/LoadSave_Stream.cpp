@@ -11,7 +11,6 @@
 #include "IO/LoadSave.h"
 #include "IO/LoadSave_Path.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/Platform_Files.h"
 
 namespace {
 
@@ -29,6 +28,13 @@ void Reserve(LoadSaveStream* s, size_t need) {
 
 size_t Position(const LoadSaveStream* s) { return s->position < 0 ? 0 : static_cast<size_t>(s->position); }
 
+// A name as a full path (against the current directory when relative).
+std::string FullPath(const char* name) {
+  std::string cwd, full;
+  const bool haveCwd = Path_CurrentDirectory(&cwd);
+  return Path_Full(name, haveCwd ? &cwd : nullptr, &full) ? full : std::string();
+}
+
 }  // namespace
 
 LoadSaveStream* LoadSave_fopen(const char* name, const char* mode) {
@@ -42,6 +48,16 @@ LoadSaveStream* LoadSave_fopen(const char* name, const char* mode) {
       case 'a': reading = writable = append = true; break;
       case '+': writable = true; break;
       default: break;
+    }
+  }
+  FileWriter* writer = nullptr;
+  if (writable) {
+    // Written where the save resolver puts the name (a file of the game
+    // folder is written into the save area).
+    writer = new FileWriter;
+    if (!LoadSave_BeginSaveFile(name, writer)) {
+      delete writer;
+      return nullptr;
     }
   }
   uint8_t* bytes = nullptr;
@@ -64,6 +80,7 @@ LoadSaveStream* LoadSave_fopen(const char* name, const char* mode) {
   if (writable) {
     s->name = String_Duplicate(name);
     s->writable = 1;
+    s->writer = writer;
   }
   return s;
 }
@@ -82,7 +99,11 @@ LoadSaveStream* LoadSave_OpenMemory(const void* data, size_t size, bool text) {
 bool LoadSave_fclose(LoadSaveStream* s) {
   if (!s) return false;
   bool ok = true;
-  if (s->writable && s->name) ok = LoadSave_WriteSaveFile(s->name, s->data ? s->data : reinterpret_cast<const uint8_t*>(""), s->size);
+  if (s->writer) {
+    s->writer->Write(s->data ? s->data : reinterpret_cast<const uint8_t*>(""), s->size);
+    ok = LoadSave_CommitWrite(s->writer);
+    delete s->writer;
+  }
   MemoryManager_Free(s->name);
   MemoryManager_Free(s->data);
   MemoryManager_Free(s);
@@ -190,20 +211,10 @@ size_t LoadSave_fputs(LoadSaveStream* s, const char* text) {
 }
 
 bool LoadSave_WriteFileRaw(const char* name, const void* data, size_t size) {
-  std::string path = Path_WithSlashes(name);
-  FILE* f = path.empty() ? nullptr : File_OpenRegular(path.c_str(), "wb");
-  if (!f) {
-    std::perror("_WriteFile");
-    return false;
-  }
-  const auto* p = static_cast<const uint8_t*>(data);
-  size_t done = 0;
-  while (done < size) {
-    size_t n = std::fwrite(p + done, 1, size - done, f);
-    if (n == 0) break;
-    done += n;
-  }
-  bool ok = done == size;
-  if (std::fclose(f) != 0) ok = false;
-  return ok;
+  const std::string full = name ? FullPath(name) : std::string();
+  FileRoadError err;
+  if (!full.empty() && FileRoad_Write(full, LoadSave_AreaOf(full), data, size, 0, &err))
+    return true;
+  std::fprintf(stderr, "_WriteFile: %s\n", err.Failed() ? err.Reason().c_str() : "no such file");
+  return false;
 }

@@ -62,10 +62,17 @@ enum class EntryEnd { Written, Failed, TotalBound, RatioBound };
 // Streams one open entry to its file; the file is removed again unless the
 // entry was written whole.
 EntryEnd WriteEntry(const ZipApi* zip, zip_file_t* f, const std::string& target, uint64_t packed, uint64_t declared,
-                    uint64_t* budget) {
-  std::string path;
-  const int fd = LoadSave_OpenSaveFile(target.c_str(), &path);
-  if (fd < 0) return EntryEnd::Failed;
+                    uint64_t* budget, FileRoadError* failure) {
+  char full[LOADSAVE_PATH_SIZE];
+  if (!LoadSave_SavePath(full, sizeof full, target.c_str())) {
+    failure->Set(target, 0, "the name is not allowed");
+    return EntryEnd::Failed;
+  }
+  FileWriter out;
+  if (!out.Begin(full, LoadSave_AreaOf(full), FileWriter::kMakeFolders)) {
+    *failure = out.Error();
+    return EntryEnd::Failed;
+  }
   const uint64_t ratioBound = packed > UNZIP_RATIO_ALLOWANCE / UNZIP_RATIO_LIMIT
                                   ? packed * UNZIP_RATIO_LIMIT
                                   : UNZIP_RATIO_ALLOWANCE;
@@ -84,18 +91,20 @@ EntryEnd WriteEntry(const ZipApi* zip, zip_file_t* f, const std::string& target,
       end = EntryEnd::RatioBound;
       break;
     }
-    if (!File_WriteAll(fd, chunk, size_t(n))) {
+    if (!out.Write(chunk, size_t(n))) {
       end = EntryEnd::Failed;
       break;
     }
   }
   MemoryManager_Free(chunk);
-  if (close(fd) != 0 && end == EntryEnd::Written) end = EntryEnd::Failed;
+  // Only an entry read whole replaces what was there.
+  if (end == EntryEnd::Written && !out.Commit()) end = EntryEnd::Failed;
   if (end == EntryEnd::Written) {
     *budget -= got;
     if (got < declared) dbg_csol.Output("read underflow detected\n");
   } else {
-    unlink(path.c_str());
+    *failure = out.Error();
+    out.Abort();
   }
   return end;
 }
@@ -135,9 +144,13 @@ int Command_Unzip(const char* archive, const char* folder) {
     zip_file_t* f = zip->fopen_index(z, static_cast<zip_uint64_t>(i), 0);
     if (!f) continue;
     const uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
-    const EntryEnd end = WriteEntry(zip, f, base + "/" + name, packed, st.size, &budget);
+    FileRoadError failure;
+    const EntryEnd end = WriteEntry(zip, f, base + "/" + name, packed, st.size, &budget, &failure);
     zip->fclose(f);
-    if (end == EntryEnd::Failed) dbg_csol.Output("UNZIP: Failed to write compressed file entry :o\n");
+    // One line for a failed entry: the file and the reason.
+    if (end == EntryEnd::Failed)
+      dbg_csol.Output("UNZIP: Failed to write compressed file entry :o \"%s\": %s\n", failure.path.c_str(),
+                      failure.Reason().c_str());
     if (end == EntryEnd::TotalBound) {
       Refuse("UNZIP: %s unpacks to more than %llu bytes, more than one archive may write here; stopped at entry %s",
              archive, static_cast<unsigned long long>(allowed), name.c_str());

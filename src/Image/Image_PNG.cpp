@@ -5,13 +5,17 @@
 // added where the image has none. No gamma or colour-space chunk (gAMA,
 // cHRM, sRGB, iCCP) changes a value: no gamma transform is ever set.
 #include <png.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Image/Image_File.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Platform_FileRoad.h"
 
 namespace {
 struct Source {
@@ -102,14 +106,22 @@ bool FillImage(png_image* image, int width, int height) {
 }
 }  // namespace
 
+// Encoded in memory and written by the file road, so a failed write leaves
+// the old picture whole.
 bool write_png_file(const char* fileName, const void* pixels, int width, int height) {
-  png_image image;
-  if (!fileName || !pixels || !FillImage(&image, width, height)) return false;
-  FILE* f = std::fopen(fileName, "wb");
-  if (!f) return false;
-  const bool ok = png_image_write_to_stdio(&image, f, 0, pixels, 0, nullptr) != 0;
-  const bool closed = std::fclose(f) == 0;
-  return ok && closed;
+  if (!fileName || !*fileName) return false;
+  std::string full = fileName;
+  if (full[0] != '/') {
+    char* cwd = getcwd(nullptr, 0);
+    full = std::string(cwd ? cwd : "") + "/" + full;
+    std::free(cwd);
+  }
+  size_t size = 0;
+  uint8_t* png = PNG_Encode(pixels, width, height, &size);
+  if (!png) return false;
+  const bool ok = FileRoad_Write(FileRoad_Lexical(full), "", png, size, 0, nullptr);
+  MEM_FREE(png);
+  return ok;
 }
 
 uint8_t* PNG_Encode(const void* pixels, int width, int height, size_t* outSize) {

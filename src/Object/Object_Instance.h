@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Code/Code_Tree.h"
+#include "Code/Code_Target.h"
 #include "Object/Object_Class.h"
 #include "Variable/Variable_Instance.h"
 

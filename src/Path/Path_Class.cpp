@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "Base/Base_String.h"
 #include "Platform/MemoryManager.h"
 #include "Data/Data_ChunkFormat.h"
 #include "Data/Data_Image.h"
@@ -36,12 +35,9 @@ void CPath::operator delete(void* block) { MemoryManager_Free(block); }
 
 CPath::~CPath() {
   MemoryManager_Free(m_points);
-  MemoryManager_Free(m_name);
 }
 
 void CPath::LoadFromChunk(uint32_t e) {
-  MemoryManager_Free(m_name);
-  m_name = String_Duplicate(DataFile_Text(DataFile_U32(e + PATH_NAME)));
   m_kind = DataFile_S32(e + PATH_KIND) == 1 ? 1 : 0;
   m_closed = DataFile_U32(e + PATH_CLOSED) != 0;
   m_precision = std::clamp(DataFile_S32(e + PATH_PRECISION), 0, 8);

@@ -29,9 +29,10 @@ class CPath {
   CPath(const CPath&) = delete;
   CPath& operator=(const CPath&) = delete;
 
-  // Reads one PATH entry at that offset of the loaded data file.
+  // Reads one PATH entry at that offset of the loaded data file (its name
+  // goes to the path table).
   void LoadFromChunk(uint32_t entry);
-  // Everything but the name from another path.
+  // Everything from another path (names are the table's).
   void CopyFrom(const CPath& other);
 
   double GetLength() const { return m_length; }
@@ -80,7 +81,6 @@ class CPath {
   int32_t m_kind = 0;  // 0 straight, 1 smooth
   bool m_closed = true;
   int32_t m_precision = 4;
-  char* m_name = nullptr;  // managed
 
  private:
   void Compute();

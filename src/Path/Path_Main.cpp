@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "Base/Base_ResourceTable.h"
-#include "Base/Base_String.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Data/Data_Image.h"
 #include "Path/Path_Class.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -16,22 +17,29 @@ ResourceTable<CPath> g_paths;
 }  // namespace
 
 bool Path_Load(const uint8_t* body, uint32_t /*size*/) {
-  g_paths.Load(body);
+  g_paths.Load(
+      body, ResourceTable<CPath>::ChunkCount(body),
+      [](uint32_t entry) {
+        auto* path = new CPath;
+        path->LoadFromChunk(entry);
+        return path;
+      },
+      [](uint32_t entry) { return DataFile_Text(DataFile_U32(entry + datafile::PATH_NAME)); });
   return true;
 }
 
-void Path_Free() { g_paths.Free(); }
-int32_t Path_Count() { return g_paths.count; }
+void Path_Free() { g_paths.Clear(); }
+int32_t Path_Count() { return g_paths.Count(); }
 CPath* Path_Get(int32_t index) { return g_paths.Get(index); }
-bool Path_Exists(int32_t index) { return Path_Get(index) != nullptr; }
+bool Path_Exists(int32_t index) { return g_paths.Exists(index); }
 const char* Path_Name(int32_t index) { return g_paths.Name(index); }
 int32_t Path_Find(const char* name) { return g_paths.Find(name); }
-int32_t Path_Add() { return g_paths.Add("__newpath"); }
+int32_t Path_Add() { return g_paths.AppendNamed(new CPath, "__newpath"); }
 
 int32_t Path_Duplicate(int32_t index) {
   if (!Path_Exists(index)) return -1;
   const int32_t n = Path_Add();
-  g_paths.items[n]->CopyFrom(*g_paths.items[index]);
+  g_paths.Get(n)->CopyFrom(*g_paths.Get(index));
   return n;
 }
 
@@ -41,7 +49,7 @@ bool Path_Assign(int32_t index, int32_t from) {
     rel_csol.Output("ERROR: Can not assign a path to itself!\n");
     return false;
   }
-  g_paths.items[index]->CopyFrom(*g_paths.items[from]);
+  g_paths.Get(index)->CopyFrom(*g_paths.Get(from));
   return true;
 }
 

@@ -1,4 +1,5 @@
 #include "Platform/Platform_Files.h"
+#include "Platform/Platform_FileRoad.h"
 
 #include <dirent.h>
 #include <ftw.h>
@@ -213,28 +214,25 @@ char* Runner_AskForGameFile() {
   return String_Duplicate(path);
 }
 
+namespace {
+std::string (*g_areaRule)(const std::string&) = nullptr;
+}  // namespace
+
+void File_SetAreaRule(std::string (*rule)(const std::string& fullPath)) { g_areaRule = rule; }
+
+std::string File_AreaOf(const std::string& fullPath) { return g_areaRule ? g_areaRule(fullPath) : std::string(); }
+
 FILE* File_OpenRegular(const char* path, const char* mode) {
-  if (!path || !*path || !mode || !*mode) return nullptr;
-  const bool plus = std::strchr(mode, '+') != nullptr;
-  int flags = O_CLOEXEC | O_NONBLOCK;
-  switch (mode[0]) {
-    case 'r': flags |= plus ? O_RDWR : O_RDONLY; break;
-    case 'w': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
-    case 'a': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
-    default: return nullptr;
+  if (!path || !*path || !mode || mode[0] != 'r' || std::strchr(mode, '+')) return nullptr;
+  std::string full = WithSlashes(path);
+  if (full[0] != '/') {
+    char* cwd = File_GetCurrentDirectory();
+    full = std::string(cwd) + "/" + full;
+    MemoryManager_Free(cwd);
   }
-  // Truncation waits until the file is known to be a plain one.
-  const bool truncate = (flags & O_TRUNC) != 0;
-  flags &= ~O_TRUNC;
-  int fd = open(path, flags, 0666);
+  const int fd = FileRoad_OpenRead(full, File_AreaOf(FileRoad_Lexical(full)), nullptr);
   if (fd < 0) return nullptr;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (truncate && ftruncate(fd, 0) != 0)) {
-    close(fd);
-    return nullptr;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  FILE* f = fdopen(fd, mode);
+  FILE* f = fdopen(fd, "rb");
   if (!f) close(fd);
   return f;
 }

@@ -4,6 +4,7 @@
 // the runner's start. (Messages: IO/IO_Dialog.h.)
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 // Deletes a folder with everything in it. Symbolic links are never followed:
 // a link inside the tree is removed as a link, and a link given as the folder
@@ -16,11 +17,19 @@ char* File_GetCurrentDirectory();
 bool File_Exists(const char* name);
 // The name exists and is a folder.
 bool File_DirectoryExists(const char* name);
-// std::fopen for files only: a name that exists but is not a plain file (a
-// FIFO, a device, a folder) is refused at once (null) instead of blocking
-// or being read as a file. Modes as fopen's ("r", "rb", "w", "wb", "a",
-// "a+", "w+", "r+").
+// std::fopen for reading plain files ("r" or "rb"), over the file road's
+// reader (FileRoad_OpenRead, Platform_FileRoad.h): a name that exists but
+// is not a plain file (a FIFO, a device, a folder) is refused at once
+// (null) instead of blocking or being read as a file, and below the area
+// the installed rule gives for the path a link that leads out of it is not
+// followed. Writes take the file road (FileWriter); a writing mode gives
+// null.
 FILE* File_OpenRegular(const char* path, const char* mode);
+// The area a full path's links must stay in ("" for none), as the save-area
+// rules give it; installed by them (until then no path has an area).
+void File_SetAreaRule(std::string (*rule)(const std::string& fullPath));
+// The area of a full path by the installed rule.
+std::string File_AreaOf(const std::string& fullPath);
 
 // Parts of a name; "/" and "\" both separate. Each result is a new managed
 // text.

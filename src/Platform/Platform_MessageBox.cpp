@@ -17,11 +17,18 @@ bool Platform_HasDisplay() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
-uint32_t Platform_SystemBoxLastCharacter() {
-  const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
-  // Wayland's box is the desktop's own dialog program, which draws any text.
+uint32_t Platform_SystemBoxLastCharacterFor(const char* driver) {
+  // Wayland's box is the desktop's own dialog program, which draws any text
+  // with the desktop's fonts.
   if (driver && SDL_strcasecmp(driver, "wayland") == 0) return UINT32_MAX;
-  return 0x24F;  // the last of the Latin letters
+  // X11's box draws with whatever core font the server matches, which may
+  // draw even plain ASCII as other glyphs ("[" as "("): no text is trusted
+  // to it.
+  return 0;
+}
+
+uint32_t Platform_SystemBoxLastCharacter() {
+  return Platform_SystemBoxLastCharacterFor(SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr);
 }
 
 int Platform_SystemBox(const char* caption, const char* text, const char* const* buttons, int count,

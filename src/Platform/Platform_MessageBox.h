@@ -9,11 +9,14 @@ bool Platform_HasDisplay();
 
 enum PlatformBoxIcon { PLATFORM_BOX_INFORMATION, PLATFORM_BOX_WARNING, PLATFORM_BOX_ERROR };
 
-// The highest character code the system box can draw: on X11 it draws with
-// the server's core fonts, which rarely carry more than Latin letters
-// (U+024F), so texts of other scripts (Japanese) are left to the runner's own
-// box; UINT32_MAX when it draws any text.
+// The highest character code the system box draws as written, for the
+// current video driver (Platform_SystemBoxLastCharacterFor names one):
+// UINT32_MAX on Wayland, whose box is the desktop's dialog program; 0, no
+// text at all, on X11, whose box draws with the server's core fonts, which
+// substitute glyphs as the machine's fonts go (even "[" and "]"), so every
+// dialog there goes to the runner's own box and looks the same on every run.
 uint32_t Platform_SystemBoxLastCharacter();
+uint32_t Platform_SystemBoxLastCharacterFor(const char* driver);
 
 // Shows a modal system box with the buttons laid out left to right; Enter
 // presses defaultButton, Escape cancelButton (-1: none). The index of the

@@ -246,7 +246,10 @@ void Draw_Room() {
   int imageW, imageH;
   AppSurface_ImageSize(&imageW, &imageH);
   if (toSurface) {
-    AppSurface_BeginFrame(ImageClearedFirst(room, imageW, imageH));
+    {
+      ProfilerScope copy(PROFILER_GRAPHICS_FLUSH);  // may copy the last image out of the window
+      AppSurface_BeginFrame(ImageClearedFirst(room, imageW, imageH));
+    }
     Surface_SetTarget(0, AppSurface_Flags.id);
   } else {
     WholeTargetView(imageW, imageH);
@@ -267,6 +270,10 @@ void Draw_Room() {
   Surface_UnwindTo(stackDepth);
   if (toSurface) {
     if (AppSurface_Flags.drawAutomatically) {
+      // The copy into the window is where the driver finishes the frame's
+      // drawing into the surface (a software rasteriser: all of it), so it
+      // is timed as the flush it forces, with the driver's time.
+      ProfilerScope copy(PROFILER_GRAPHICS_FLUSH);
       AppSurface_DrawToWindow();
     } else {
       int w, h;
@@ -277,7 +284,10 @@ void Draw_Room() {
   }
   // An instance with a GUI event made during the frame: the image drawn
   // straight into the window is kept before the GUI draws over it.
-  if (toSurface && MayRunGUI()) AppSurface_KeepImage();
+  if (toSurface && MayRunGUI()) {
+    ProfilerScope copy(PROFILER_GRAPHICS_FLUSH);  // the window's image copied into the surface
+    AppSurface_KeepImage();
+  }
   GUI_Settings.drawing = true;
   GUI_SetViewMatrix();
   float gx, gy, gw, gh;

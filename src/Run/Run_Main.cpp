@@ -201,7 +201,7 @@ bool StartUp(const GameLink* link, int* exitCode) {
   if (const DataChunk* h = DataFile_Image().Find(datafile::TAG_GEN8)) Header_Load(DataFileBase + h->body, h->size);
   // The save area is named after the game, so its unfinished saves are
   // looked for only once the header has given the name.
-  if (Run_FirstTurn) Game_RemoveStaleSaveTemporaries(GetSavePrePend());
+  if (Run_FirstTurn) LoadSave_RepairSaveArea();
   dbg_csol.Output("Game \"%s\", data format %u\n", Run_DisplayName ? Run_DisplayName : "", Run_FormatNumber);
   Function_RegisterAll();
 

@@ -688,13 +688,13 @@ bool Game_Save(const char* name) {
     rel_csol.Output("Cannot save the game to \"%s\": it is not a file\n", name);
     return false;
   }
-  File_CreateDirectoryFor(path);
   const std::vector<uint8_t> bytes = Game_SaveToMemory();
   // Written beside the target, then renamed over it: the old save stays
   // whole until the new one is complete. The temporary name is recognised
   // (and removed at the next start) if the process dies meanwhile.
-  if (!LoadSave_WritePathReplacing(path, bytes.data(), bytes.size(), GAME_SAVE_TEMP_MARK)) {
-    rel_csol.Output("Cannot save the game to \"%s\": the file cannot be written\n", path);
+  FileRoadError err;
+  if (!FileRoad_Write(path, LoadSave_AreaOf(path), bytes.data(), bytes.size(), FileWriter::kMakeFolders, &err)) {
+    rel_csol.Output("Cannot save the game to \"%s\": %s\n", path, err.Reason().c_str());
     return false;
   }
   return true;
@@ -755,27 +755,6 @@ void Function_SaveLoad_Register() {
 
 int Game_RemoveStaleSaveTemporaries(const char* saveFolder) {
   if (!saveFolder || !*saveFolder) return 0;
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  int removed = 0;
-  const size_t markLength = std::strlen(GAME_SAVE_TEMP_MARK);
-  auto it = fs::recursive_directory_iterator(saveFolder, fs::directory_options::skip_permission_denied, ec);
-  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (it.depth() > 4) it.disable_recursion_pending();
-    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
-    const std::string name = it->path().filename().string();
-    const size_t at = name.rfind(GAME_SAVE_TEMP_MARK);
-    if (at == std::string::npos || at + markLength >= name.size()) continue;
-    const std::string digits = name.substr(at + markLength);
-    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
-    // A save still being written by a running process is left alone.
-    const pid_t pid = pid_t(std::stol(digits));
-    if (pid == ::getpid() || (::kill(pid, 0) == 0 || errno == EPERM)) continue;
-    std::error_code removeError;
-    if (fs::remove(it->path(), removeError)) {
-      ++removed;
-      dbg_csol.Output("Removed an unfinished saved game: %s\n", it->path().c_str());
-    }
-  }
-  return removed;
+  return FileRoad_SweepStale(saveFolder, 4,
+                             [](const std::string& path) { dbg_csol.Output("Removed an unfinished save: %s\n", path.c_str()); });
 }

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Platform_FileRoad.h"
+
 // 2: background layer speeds are 32-bit floats (whole numbers in 1).
 constexpr uint32_t SAVE_FORMAT_VERSION = 2;
 
@@ -47,8 +49,9 @@ void Game_ResetSaveLoad();
 // The built-ins game_save and game_load.
 void Function_SaveLoad_Register();
 
-// The mark in the name of a saved game being written ("NAME" + mark + pid).
-constexpr const char* GAME_SAVE_TEMP_MARK = ".vxsave-partial.";
-// Removes the unfinished saved games of processes that are gone (killed
-// while saving) from the save area and its folders; their number.
+// The mark in the name of a saved game being written ("NAME" + mark + pid),
+// as of every file the file road writes.
+constexpr const char* GAME_SAVE_TEMP_MARK = FILEROAD_TEMP_MARK;
+// Removes the unfinished files of processes that are gone (killed while
+// saving) from the save area and its folders; their number.
 int Game_RemoveStaleSaveTemporaries(const char* saveFolder);

@@ -39,6 +39,9 @@ CSprite::CSprite()
   Clear();
 }
 
+void* CSprite::operator new(size_t size) { return MEM_ALLOC(size); }
+void CSprite::operator delete(void* block) { MEM_FREE(block); }
+
 CSprite::~CSprite() { Clear(); }
 
 void CSprite::FreeLocalEntries() {

@@ -61,6 +61,10 @@ struct SpriteRect {
 
 class CSprite {
  public:
+  // Sprites take their blocks from the memory manager.
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
+
   CSprite();
   virtual ~CSprite();
   CSprite(const CSprite&) = delete;

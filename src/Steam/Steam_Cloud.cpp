@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/Console.h"
+#include "Platform/Platform_Files.h"
 #include "Steam/Steam_Internal.h"
 
 namespace {
@@ -69,7 +70,7 @@ void FileWriteFile(ScriptValue* result, ScriptValue* args) {
     Answer(result, false);
     return;
   }
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = File_OpenRegular(path.c_str(), "rb");
   if (!f) {
     dbg_csol.Output("ERROR!!! :: Failed to open file: %s\n", path.c_str());
     Answer(result, false);

@@ -49,13 +49,10 @@ void WriteAppIdFile(int32_t appId) {
   const std::string folder = g_appIdFolder.empty() ? ExecutableFolder() : g_appIdFolder;
   const std::string path = folder + "/steam_appid.txt";
   dbg_csol.Output("steamfile:%s\n", path.c_str());
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    dbg_csol.Output("Failed to open %s\n", path.c_str());
-    return;
-  }
-  std::fprintf(f, "%d", appId);
-  std::fclose(f);
+  const std::string text = std::to_string(appId);
+  FileRoadError err;
+  if (!FileRoad_Write(path, LoadSave_AreaOf(path), text.data(), text.size(), 0, &err))
+    dbg_csol.Output("Failed to open %s: %s\n", path.c_str(), err.Reason().c_str());
 }
 
 void Fail(const char* text) {

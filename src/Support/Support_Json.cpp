@@ -257,14 +257,14 @@ JsonRefusal JSON_CheckBounds(const char* text, size_t length) {
   return JsonRefusal::None;
 }
 
-static_assert(JSON_MAX_TEXT == 33554432 && JSON_MAX_DECODE_DEPTH == 514 && JSON_MAX_ELEMENTS == 1000000,
+static_assert(JSON_MAX_TEXT == 33554432 && JSON_MAX_DECODE_DEPTH == 514 && JSON_MAX_ELEMENTS == 500000,
               "the refusal texts name the bounds");
 
 const char* JSON_RefusalText(JsonRefusal why) {
   switch (why) {
     case JsonRefusal::TooLong: return "it is longer than 33554432 bytes";
     case JsonRefusal::TooDeep: return "it is nested deeper than 514 levels";
-    case JsonRefusal::TooMany: return "it holds more than 1000000 elements";
+    case JsonRefusal::TooMany: return "it holds more than 500000 elements";
     case JsonRefusal::None: break;
   }
   return "";

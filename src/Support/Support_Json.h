@@ -34,13 +34,13 @@ int32_t JSON_ListFromArray(json_object* array);
 constexpr int JSON_MAX_DEPTH = 512;
 // What a text to decode may be: the encoder's depth plus the top object and
 // the object json_decode wraps a bare array in; at most 32 MiB long; at most
-// a million elements (array elements, object members and containers,
+// 500,000 elements (array elements, object members and containers,
 // counted by their separators and brackets). A game's own data stays far
 // below; a larger text, such as a hostile web response, would cost many
 // gigabytes and seconds to parse and turn into maps.
 constexpr int JSON_MAX_DECODE_DEPTH = JSON_MAX_DEPTH + 2;
 constexpr size_t JSON_MAX_TEXT = size_t{32} << 20;
-constexpr int64_t JSON_MAX_ELEMENTS = 1000000;
+constexpr int64_t JSON_MAX_ELEMENTS = 500000;
 
 enum class JsonRefusal { None, TooLong, TooDeep, TooMany };
 // Whether a text of length bytes lies within the bounds above (a lexical

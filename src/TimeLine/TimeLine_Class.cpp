@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "Base/Base_String.h"
 #include "Code/Code_Record.h"
 #include "Object/Object_Class.h"
 #include "Platform/MemoryManager.h"
@@ -17,7 +16,6 @@ void CTimeLine::operator delete(void* block) { MemoryManager_Free(block); }
 CTimeLine::~CTimeLine() {
   Clear();
   MemoryManager_Free(m_moments);
-  MemoryManager_Free(m_name);
 }
 
 void CTimeLine::FreeEvent(intptr_t event) {
@@ -26,8 +24,6 @@ void CTimeLine::FreeEvent(intptr_t event) {
 
 void CTimeLine::LoadFromChunk(uint32_t e) {
   Clear();
-  MemoryManager_Free(m_name);
-  m_name = String_Duplicate(DataFile_Text(DataFile_U32(e + TMLN_NAME)));
   const uint32_t n = DataFile_U32(e + TMLN_MOMENTS);
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t m = e + TMLN_MOMENTS + 4 + TMLN_MOMENT_SIZE * i;

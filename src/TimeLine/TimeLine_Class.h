@@ -29,7 +29,8 @@ class CTimeLine {
   CTimeLine& operator=(const CTimeLine&) = delete;
 
   // Reads one TMLN entry at that offset of the loaded data file; each
-  // moment's code index becomes a code record of its own.
+  // moment's code index becomes a code record of its own (the name goes
+  // to the timeline table).
   void LoadFromChunk(uint32_t entry);
 
   // Removes every moment.
@@ -51,8 +52,6 @@ class CTimeLine {
   void ClearMoment(int32_t step);
   // The last moment's step, 0 without moments.
   int32_t MaxTime() const { return m_count ? m_moments[m_count - 1].time : 0; }
-
-  char* m_name = nullptr;  // managed
 
  private:
   void Insert(int32_t at, int32_t step, intptr_t event);

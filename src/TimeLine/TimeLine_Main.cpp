@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "Base/Base_ResourceTable.h"
-#include "Base/Base_String.h"
+#include "Data/Data_ChunkFormat.h"
+#include "Data/Data_Image.h"
 #include "Value/Value_Error.h"
 #include "Code/Code_Record.h"
 #include "Object/Object_Class.h"
@@ -32,6 +33,12 @@ struct RunningMoment {
 };
 RunningMoment* g_running = nullptr;
 
+// A timeline's name for the messages, "" for none.
+const char* NameText(int32_t index) {
+  const char* name = g_timelines.SlotName(index);
+  return name ? name : "";
+}
+
 bool MomentContext(ErrorContext* ctx) {
   if (!g_running) return false;
   if (Event_Depth > g_running->eventDepth) {
@@ -49,33 +56,41 @@ bool MomentContext(ErrorContext* ctx) {
 }  // namespace
 
 bool TimeLine_Load(const uint8_t* body, uint32_t /*size*/) {
-  g_timelines.Load(body);
+  g_timelines.Load(
+      body, ResourceTable<CTimeLine>::ChunkCount(body),
+      [](uint32_t entry) {
+        auto* timeline = new CTimeLine;
+        timeline->LoadFromChunk(entry);
+        return timeline;
+      },
+      [](uint32_t entry) { return DataFile_Text(DataFile_U32(entry + datafile::TMLN_NAME)); });
   return true;
 }
 
-void TimeLine_Free() { g_timelines.Free(); }
-int32_t TimeLine_Count() { return g_timelines.count; }
+void TimeLine_Free() { g_timelines.Clear(); }
+int32_t TimeLine_Count() { return g_timelines.Count(); }
 CTimeLine* TimeLine_Get(int32_t index) { return g_timelines.Get(index); }
-bool TimeLine_Exists(int32_t index) { return TimeLine_Get(index) != nullptr; }
+bool TimeLine_Exists(int32_t index) { return g_timelines.Exists(index); }
 const char* TimeLine_Name(int32_t index) { return g_timelines.Name(index); }
 int32_t TimeLine_Find(const char* name) { return g_timelines.Find(name); }
-int32_t TimeLine_Add() { return g_timelines.Add("__newtimeline"); }
+int32_t TimeLine_Add() { return g_timelines.AppendNamed(new CTimeLine, "__newtimeline"); }
 bool TimeLine_Delete(int32_t index) { return g_timelines.Delete(index); }
 
 void TimeLine_Prepare() {
-  for (int32_t t = 0; t < g_timelines.count; ++t) {
-    CTimeLine* tl = g_timelines.items[t];
+  for (int32_t t = 0; t < g_timelines.Count(); ++t) {
+    CTimeLine* tl = g_timelines.Get(t);
     if (!tl) continue;
+    const char* tlName = NameText(t);
     for (int32_t m = 0; m < tl->GetCount(); ++m) {
       const intptr_t ev = tl->GetEvent(m);
       if (TimeLine_EventIsScript(ev)) continue;
       CCode* code = reinterpret_cast<CEvent*>(ev)->m_code;
       if (!code || !CCode::GetText(code) || code->m_compiled || code->m_nativeEvent) continue;
       char name[600];
-      std::snprintf(name, sizeof name, "Timeline.%s.%d", tl->m_name ? tl->m_name : "", tl->GetTime(m));
+      std::snprintf(name, sizeof name, "Timeline.%s.%d", tlName, tl->GetTime(m));
       if (CCode::Compile(code, name)) continue;
       char text[CODE_ERROR_TEXT_SIZE];
-      std::snprintf(text, sizeof text, "COMPILATION ERROR in timeline %s\n%s", tl->m_name ? tl->m_name : "",
+      std::snprintf(text, sizeof text, "COMPILATION ERROR in timeline %s\n%s", tlName,
                     Code_LastError ? Code_LastError : "");
       Code_Error_Show(text, false);  // the moment stays uncompiled and runs as nothing
     }
@@ -86,7 +101,7 @@ void TimeLine_RunMoment(CObjInstance* inst, int32_t timeline, int32_t moment) {
   CTimeLine* tl = TimeLine_Get(timeline);
   if (!tl || moment < 0 || moment >= tl->GetCount()) return;
   const intptr_t ev = tl->GetEvent(moment);
-  RunningMoment here{tl->m_name ? tl->m_name : "", tl->GetTime(moment), Event_Depth};
+  RunningMoment here{NameText(timeline), tl->GetTime(moment), Event_Depth};
   RunningMoment* outer = g_running;
   g_running = &here;
   Code_Error_SetContextProvider(MomentContext);

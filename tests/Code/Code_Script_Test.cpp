@@ -310,6 +310,50 @@ TEST_F(ScriptInRunner, ErrorOnALongLineKeepsItsCause) {
 }
 
 // The everyday math, random and text built-ins of the core, from a game.
+// The built-ins that only compute, called from the bytecode machine's
+// block programs with their arguments read in place (a local's text, a
+// local's array, a number, a text where a number was), and their errors in
+// the middle of a loop: the output the tree interpreter gives.
+TEST_F(ScriptInRunner, ComputingBuiltinsInLoopsGiveWhatTheTreeInterpreterGives) {
+  ScriptCase c;
+  c.runs.push_back(
+      "var t, i, n, c, words, s, a, v;\n"
+      "t = \"one two, three  four; five\"; n = string_length(t); words = 0; i = 1\n"
+      "while (i <= n) { c = string_byte_at(t, i); if (c >= 97 && c <= 122) { while (c >= 97 && c <= 122) {"
+      " i += 1; c = string_byte_at(t, i) } words += 1 } else i += 1 }\n"
+      "show_debug_message(words)\n"
+      "s = 0; for (i = 1; i <= 20; i += 1) s = s + sqrt(i) * floor(i / 3) + sign(i - 10) + power(i, 2)\n"
+      "show_debug_message(floor(s * 1000))\n"
+      "a[3] = 1; v = 0; s = 0; for (i = 0; i < 4; i += 1) { s = s + is_array(a) + is_real(v) * 10; if (i == 1) v = \"x\";"
+      " if (i == 2) v = 3 }\n"
+      "show_debug_message(s)\n"
+      "v = 4; for (i = 0; i < 3; i += 1) { show_debug_message(string_length(v)); if (i == 0) v = \"four\" else v = 12.5 }\n"
+      "s = 0; for (i = 0; i < 3; i += 1) { s = s + max(i, 1); if (i == 1) s = s + max(\"text\", 2) }\n"
+      "show_debug_message(s)\n"
+      "s = 0; for (i = 2; i >= -2; i -= 1) s = s + sqrt(i)\n"
+      "show_debug_message(\"after \" + string(floor(s * 1000)))\n");
+  c.expected = {"5", "3102919", "34", "~ string_length argument 1 incorrect type", "0", "4",
+                "~ string_length argument 1 incorrect type", "0", "~ Error max(): illegal argument", "4",
+                "~ sqrt: the value is negative", "~ sqrt: the value is negative", "after 2414"};
+  const std::vector<uint8_t> game = BuildGame(c);
+  RunnerResult tree = RunRunner(m_dir, game, c.expected, true);
+  RunnerResult bytecode = RunRunner(m_dir, game, c.expected, false);
+  EXPECT_NE(tree.output.find("after"), std::string::npos) << tree.output;
+  // The machine's reports also name the line of the call; without those
+  // lines the outputs are the same.
+  std::string lines, plain;
+  std::istringstream in(bytecode.output);
+  for (std::string line; std::getline(in, line);) {
+    if (line == "stack frame is" && std::getline(in, line)) {
+      lines += line.substr(line.find("(line")) + " ";
+      continue;
+    }
+    plain += line + "\n";
+  }
+  EXPECT_EQ(plain, tree.output);
+  EXPECT_EQ(lines, "(line 9) (line 9) (line 10) (line 12) (line 12) ");
+}
+
 TEST_F(ScriptInRunner, EverydayMathAndTextBuiltins) {
   ScriptCase c;
   c.runs.push_back(

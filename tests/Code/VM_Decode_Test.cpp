@@ -57,21 +57,19 @@ TEST(VMDecodeTest, ComparisonStepsAnswerAsTheComparisons) {
             << VM_OpcodeName(op) << " " << d << " within " << e;
 }
 
-// A loop of real arithmetic runs its body from its program (VMLoop), from
-// the for loop's step or from a while loop's test: the same result, branch
+// A loop of real arithmetic runs whole as a region (VM_Block.h), a for
+// loop and a while loop whose test is an expression: the same result, branch
 // count and message pumps as the instructions one by one (which the
 // debugger's hook sees, each of them).
-TEST(VMDecodeTest, ALoopProgramCountsBranchesAndPumpsAsTheInstructions) {
+TEST(VMDecodeTest, ALoopRegionCountsBranchesAndPumpsAsTheInstructions) {
   struct Case {
     const char* source;
-    VMStepKind entry;       // the step that holds the program
     double result;
     int iterations;
     int perIteration;       // instructions
   } cases[] = {
-      {"var i, s; s = 0; for (i = 0; i < 10000; i += 1) { s = s + i * 2 - 1 } return s", VMS_LOOP_ADD, 99980000, 10000,
-       17},
-      {"var s, j; s = 0; j = 0; while (s < 7500.25) { s = s + 0.75; j += 1 } return j", VMS_EXPR_BRANCH, 10001, 10001, 13},
+      {"var i, s; s = 0; for (i = 0; i < 10000; i += 1) { s = s + i * 2 - 1 } return s", 99980000, 10000, 17},
+      {"var s, j; s = 0; j = 0; while (s < 7500.25) { s = s + 0.75; j += 1 } return j", 10001, 10001, 13},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -84,13 +82,9 @@ TEST(VMDecodeTest, ALoopProgramCountsBranchesAndPumpsAsTheInstructions) {
     ASSERT_NE(unit.bytecode, nullptr);
     const VMStep* steps = VM_DecodedSteps(unit.bytecode);
     ASSERT_NE(steps, nullptr);
-    int programs = 0;
-    for (int32_t at = 0; at < unit.bytecode->length; at += 4) {
-      const VMStep& s = steps[at / 4];
-      const uint32_t number = s.kind == VMS_LOOP_ADD ? s.op | (s.op2 << 8) : s.kind == VMS_EXPR_BRANCH ? s.id : 0;
-      if (s.kind == c.entry && VM_LoopOf(steps, number)) ++programs;
-    }
-    ASSERT_EQ(programs, 1);
+    int regions = 0;
+    for (int32_t at = 0; at < unit.bytecode->length; at += 4) regions += steps[at / 4].kind == VMS_REGION;
+    ASSERT_EQ(regions, 1);
 
     static int pumps = 0, hooks = 0;
     struct Outcome {

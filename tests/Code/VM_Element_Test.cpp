@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Code/VM_Block.h"
 #include "Code/VM_Decode.h"
 #include "Code/VM_Exec.h"
 #include "VM_TestSupport.h"
@@ -32,9 +33,11 @@ Outcome RunProgram(const std::string& source, bool wordsOnly) {
   const VMBuffer* code = world.runUnits.empty() ? nullptr : world.runUnits.back()->bytecode;
   if (const VMStep* steps = code ? VM_DecodedSteps(code) : nullptr) {
     for (int32_t at = 0; at < code->length; at += 4) {
-      if (steps[at / 4].kind == VMS_ELEMENT_STORE) out.steps |= kStore;
-      if (steps[at / 4].kind == VMS_ELEMENT_READ) out.steps |= kRead;
-      if (steps[at / 4].kind == VMS_ELEMENT_READ_ADD) out.steps |= kReadAdd;
+      // (A block or region may start there: the step it would have.)
+      const VMStep* s = VM_PlainStep(steps, &steps[at / 4]);
+      if (s->kind == VMS_ELEMENT_STORE) out.steps |= kStore;
+      if (s->kind == VMS_ELEMENT_READ) out.steps |= kRead;
+      if (s->kind == VMS_ELEMENT_READ_ADD) out.steps |= kReadAdd;
     }
   }
   return out;

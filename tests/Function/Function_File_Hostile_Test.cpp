@@ -177,3 +177,110 @@ TEST_F(HostileNames, FilesTooLargeAreRefusedUnread) {
 }
 
 }  // namespace
+
+namespace {
+
+// Links planted in the save area that lead out of it: a folder link, a link
+// to a file outside and one to a secret beside the save area. No writer
+// creates or changes anything outside through them and no reader reads
+// through them; links that stay inside the save area keep working.
+class LinksOut : public HostileNames {
+ protected:
+  void SetUp() override {
+    HostileNames::SetUp();
+    fs::create_directories(box.root + "/outside");
+    Sandbox::Write(box.root + "/outside/target.txt", "outside target");
+    Sandbox::Write(box.root + "/secret.txt", "secret");
+    fs::create_directory_symlink(box.root + "/outside", box.save + "/lnk");
+    fs::create_symlink(box.root + "/outside/target.txt", box.save + "/flink");
+    fs::create_symlink("../../secret.txt", box.save + "/slink");  // relative, past the save area
+    fs::create_symlink("mine.txt", box.save + "/inlink");
+    fs::create_symlink(box.save + "/folder", box.save + "/indir");
+  }
+};
+
+TEST_F(LinksOut, NoWriterOrReaderLeavesTheSaveAreaThroughALink) {
+  const auto before = Outside();
+  auto writeText = [&](const std::string& n) {
+    double f = Number("file_text_open_write", {n});
+    if (f >= 0) { Run("file_text_write_string", {f, "x"}); Run("file_text_close", {f}); }
+    return f;
+  };
+  auto writeBin = [&](const std::string& n) {
+    double f = Number("file_bin_open", {n, 1});
+    if (f >= 0) { Run("file_bin_write_byte", {f, 65}); Run("file_bin_close", {f}); }
+    return f;
+  };
+  for (const std::string n : {"lnk/new.txt", "flink", "slink", "lnk/sub/new.txt"}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(writeText(n), -1);
+    EXPECT_EQ(writeBin(n), -1);
+    Run("file_open_write", {n});
+    Run("file_write_string", {"x"});
+    Run("file_close");
+    Run("file_open_append", {n});
+    Run("file_write_string", {"x"});
+    Run("file_close");
+    EXPECT_EQ(Number("file_copy", {"mine.txt", n}), -1);
+    EXPECT_EQ(Number("file_rename", {"mine.txt", n}), 0);
+    Run("ini_open", {n});
+    Run("ini_write_string", {"s", "k", "v"});
+    Run("ini_close");
+    double b = Number("buffer_create", {4, 1, 1});
+    Run("buffer_save", {b, n});
+    Run("buffer_delete", {b});
+    double m = Number("ds_map_create");
+    Run("ds_map_secure_save", {m, n});
+    Run("ds_map_destroy", {m});
+    EXPECT_EQ(Number("directory_create", {n + "/folder"}), 0);
+    EXPECT_EQ(Outside(), before);
+    EXPECT_TRUE(Sandbox::Exists(box.save + "/mine.txt"));
+  }
+  // Readers: nothing of the secret or the outside file reaches the game.
+  for (const std::string n : {"slink", "flink", "lnk/target.txt"}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(Number("file_exists", {n}), 0);
+    EXPECT_EQ(Number("file_text_open_read", {n}), -1);
+    EXPECT_EQ(Number("file_bin_open", {n, 0}), -1);
+    Run("file_open_read", {n});
+    EXPECT_EQ(Text("file_read_string"), "");
+    Run("file_close");
+    EXPECT_LT(Number("buffer_load", {n}), 0);
+    EXPECT_EQ(Number("file_copy", {n, "copied.txt"}), -1);
+    EXPECT_FALSE(Sandbox::Exists(box.save + "/copied.txt"));
+    Run("ini_open", {n});
+    EXPECT_EQ(Text("ini_read_string", {"s", "k", "none"}), "none");
+    Run("ini_close");
+    EXPECT_EQ(Number("file_attributes", {n, 0}), 0);
+  }
+  EXPECT_EQ(Number("directory_exists", {"lnk"}), 0);
+  EXPECT_EQ(Text("file_find_first", {"lnk/*", 0}), "");
+  Run("file_find_close");
+  EXPECT_NE(box.debugLog.find("leads out of " + box.save), std::string::npos) << box.debugLog;
+  EXPECT_EQ(Outside(), before);
+  EXPECT_TRUE(fs::is_symlink(box.save + "/flink"));
+  EXPECT_EQ(Sandbox::Read(box.root + "/outside/target.txt"), "outside target");
+}
+
+TEST_F(LinksOut, LinksThatStayInsideKeepWorking) {
+  EXPECT_EQ(Number("file_exists", {"inlink"}), 1);
+  const double r = Number("file_text_open_read", {"inlink"});
+  ASSERT_GE(r, 0);
+  EXPECT_EQ(Text("file_text_read_string", {r}), "mine");
+  Run("file_text_close", {r});
+  // Written through the link: the file it names changes, the link stays.
+  const double w = Number("file_text_open_write", {"inlink"});
+  ASSERT_GE(w, 0);
+  Run("file_text_write_string", {w, "changed"});
+  Run("file_text_close", {w});
+  EXPECT_TRUE(fs::is_symlink(box.save + "/inlink"));
+  EXPECT_EQ(Sandbox::Read(box.save + "/mine.txt"), "changed");
+  // An absolute link to a folder of the save area.
+  EXPECT_EQ(Number("directory_exists", {"indir"}), 1);
+  EXPECT_EQ(Number("file_copy", {"mine.txt", "indir/copy.txt"}), 0);
+  EXPECT_EQ(Sandbox::Read(box.save + "/folder/copy.txt"), "changed");
+  EXPECT_EQ(Text("file_find_first", {"indir/*", 0}), "copy.txt");
+  Run("file_find_close");
+}
+
+}  // namespace

@@ -280,8 +280,8 @@ TEST_F(Json, DecodeRefusesTextsBeyondItsBounds) {
       {"an array past it", nested(JSON_MAX_DECODE_DEPTH), "is nested deeper than 514 levels"},
       {"objects far past it", objects(100000), "is nested deeper than 514 levels"},
       {"the most elements", elements(JSON_MAX_ELEMENTS - 1), nullptr},
-      {"a million and more elements", elements(JSON_MAX_ELEMENTS + 1), "holds more than 1000000 elements"},
-      {"a million and more keys", keys(JSON_MAX_ELEMENTS + 1), "holds more than 1000000 elements"},
+      {"past the most elements", elements(JSON_MAX_ELEMENTS + 1), "holds more than 500000 elements"},
+      {"past the most keys", keys(JSON_MAX_ELEMENTS + 1), "holds more than 500000 elements"},
       {"a text past the length", longText, "is longer than 33554432 bytes"},
       {"brackets inside a string are text", "{\"s\":\"" + std::string(2000, '[') + "\\\"]\"}", nullptr},
   };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +155,30 @@ TEST_F(SurfaceBuiltins, SaveKeepsAlpha) {
   Call("surface_save", {Value_MakeReal(id), empty});
   EXPECT_TRUE(LogHas(log, "Trying to save surface to empty image file name.")) << log;
   for (ScriptValue* v : {&name, &part, &empty}) ReleaseValue(v);
+}
+
+// A picture saved over one its owner made read-only, and over one in a
+// folder that leads out of the save area through a link: neither is
+// replaced, each failure said once.
+TEST_F(SurfaceBuiltins, ASaveThatCannotBeWrittenKeepsTheOldPicture) {
+  namespace fs = std::filesystem;
+  const int id = Filled(6, 4, 0x400000FFu);
+  const std::string file = m_sandbox->save + "/kept.png";
+  Sandbox::Write(file, "old picture");
+  fs::permissions(file, fs::perms::owner_read);
+  fs::create_directories(m_sandbox->root + "/outside");
+  fs::create_directory_symlink(m_sandbox->root + "/outside", m_sandbox->save + "/lnk");
+  ScriptValue kept = MakeString("kept.png"), out = MakeString("lnk/out.png");
+  Call("surface_save", {Value_MakeReal(id), kept});
+  Call("surface_save", {Value_MakeReal(id), out});
+  EXPECT_EQ(Sandbox::Read(file), "old picture");
+  EXPECT_TRUE(fs::is_empty(m_sandbox->root + "/outside"));
+  size_t said = 0;
+  for (size_t at = m_sandbox->debugLog.find("Cannot write"); at != std::string::npos;
+       at = m_sandbox->debugLog.find("Cannot write", at + 1))
+    ++said;
+  EXPECT_EQ(said, 2u) << m_sandbox->debugLog;
+  for (ScriptValue* v : {&kept, &out}) ReleaseValue(v);
 }
 
 TEST_F(SurfaceBuiltins, TargetsAndDrawing) {

@@ -25,11 +25,11 @@ CObjInstance* CharsPlayTest::Rig(double x, double team, const char* name) {
   return r;
 }
 
-CObjInstance* CharsPlayTest::Player(double x) {
-  CObjInstance* rig = Rig(x, 1, "Dov");
+CObjInstance* CharsPlayTest::Player(double x, const char* name, int32_t controller) {
+  CObjInstance* rig = Rig(x, 1, name);
   if (!rig) return nullptr;
   cvx::Global(global::PlayerDoll) = rig->id;
-  CObjInstance* c = Make(rig->x, rig->y, object::objNemController);
+  CObjInstance* c = Make(rig->x, rig->y, controller);
   Slot(rig, instance::Controller) = c->id;
   Slot(c, instance::CtrlTarget) = rig->id;
   Slot(c, instance::IsOperation) = 1;

@@ -14,8 +14,9 @@ class CharsPlayTest : public CharsTest {
   void BeginWithRigs();
   // A TestEnemy rig standing at x on the floor's line, of a team.
   CObjInstance* Rig(double x, double team, const char* name = "TestEnemy");
-  // The player: Dov at x with an operated objNemController, set up.
-  CObjInstance* Player(double x);
+  // The player: Dov at x with an operated objNemController, set up (or the
+  // rig and controller named).
+  CObjInstance* Player(double x, const char* rig = "Dov", int32_t controller = game::object::objNemController);
  public:
   std::vector<CObjInstance*> All(int32_t object) { return Instances(object); }
 };

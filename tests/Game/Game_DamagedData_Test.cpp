@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,7 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Damage { None, CutInHalf, Replaced };
+// Garbled: every byte of the file turned (XOR 0x5A: no line is left whole);
+// LinkToDevZero: the file replaced by a link to /dev/zero; Huge: the file
+// made sparse and 3 GiB long (it costs no disk).
+enum class Damage { None, CutInHalf, Replaced, Garbled, LinkToDevZero, Huge };
 
 struct DamagedRun {
   const char* name;
@@ -56,6 +60,26 @@ const DamagedRun kRuns[] = {
      "it ends before its end code"},
     {"StagePictureCutShort", "Map/TestStage/ground.spr", Damage::CutInHalf, {}, "ok\nok\n", 0,
      "ground.spr: the picture cannot be read"},
+    // A rig's image list shorter than the pictures its parts use refuses the
+    // rig, naming the list (the hero would be drawn as his shadow alone).
+    {"RigImageListEmptied", "Doll/Dov/image.dat", Damage::Replaced, {}, "yes\nignore\n", 0,
+     "file \"/data/Doll/Dov/image.dat\": it holds 0 pictures, but part 0 uses picture 0"},
+    {"RigImageListGarbled", "Doll/Dov/image.dat", Damage::Garbled, {}, "yes\nignore\nignore\n", 0,
+     "file \"/data/Doll/Dov/image.dat\": it holds 1 pictures, but part"},
+    // A background list whose entries do not all load refuses the stage,
+    // naming the list (the sky would be a strip of "not found" pictures).
+    {"StageBackListEmptied", "Map/TestStage/Area01_back.sprlist", Damage::Replaced, {}, "yes\nok\n", 0,
+     "a background names picture 0 of TestStage/Area01_back.sprlist, which holds 0"},
+    {"StageBackListGarbled", "Map/TestStage/Area01_back.sprlist", Damage::Garbled, {}, "yes\nok\nok\n", 0,
+     "Area01_back.sprlist: its line 1 names"},
+    // Names that are not plain files, and a picture of gigabytes: refused
+    // unread as damaged files, and the game goes on.
+    {"RigBaseIsALinkToDevZero", "Doll/Dov/chrbase.dat", Damage::LinkToDevZero, {}, "yes\nignore\n", 0,
+     "file \"/data/Doll/Dov/chrbase.dat\": not a regular file"},
+    {"RigPictureOfGigabytes", "Doll/Dov/hip.spr", Damage::Huge, {}, "yes\nignore\n", 0,
+     "file \"/data/Doll/Dov/hip.spr\": 3221225472 bytes, larger than the 33554432 such a file may be"},
+    {"StageFileIsALinkToDevZero", "Map/TestStage/Area01.dat", Damage::LinkToDevZero, {}, "yes\nok\n", 0,
+     "Area01.dat: not a regular file"},
 };
 
 class GameDamagedDataTest : public ::testing::TestWithParam<DamagedRun> {
@@ -85,6 +109,21 @@ TEST_P(GameDamagedDataTest, EndsWithTheStatusOfItsEnd) {
     ASSERT_TRUE(fs::is_regular_file(damaged)) << damaged;
     std::ofstream(damaged, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(run.bytes.data()), std::streamsize(run.bytes.size()));
+  } else if (run.damage == Damage::Garbled) {
+    ASSERT_TRUE(fs::is_regular_file(damaged)) << damaged;
+    std::string bytes;
+    {
+      std::ifstream in(damaged, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (char& c : bytes) c = char(c ^ 0x5A);
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+  } else if (run.damage == Damage::LinkToDevZero) {
+    ASSERT_TRUE(fs::remove(damaged)) << damaged;
+    fs::create_symlink("/dev/zero", damaged);
+  } else if (run.damage == Damage::Huge) {
+    ASSERT_TRUE(fs::is_regular_file(damaged)) << damaged;
+    fs::resize_file(damaged, uintmax_t{3} << 30);
   }
   // Enter on the title, the answers from the character question on, a walk
   // into the stage, Escape.

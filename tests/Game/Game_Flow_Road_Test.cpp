@@ -1,6 +1,8 @@
 // The road of a game from the title to the stage and back after a game
 // over: the character question with both answers, the play screen as it
 // opens, the game-over screen and the restart with R.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "InputScript/InputScript.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
+#include "Room/Room_Draw.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_GameCode.h"
 #include "Run/Run_Link.h"
@@ -90,6 +93,54 @@ TEST_F(GameRoadTest, EachAnswerGivesItsCharacter) {
       operated |= Real(c, "CtrlTarget") == Real(player, "id") && Real(c, "IsOperation") == 1;
     EXPECT_TRUE(operated);
     for (CObjInstance* cam : Instances(game::object::objCamera)) EXPECT_EQ(Real(cam, "TARGET"), Real(player, "id"));
+    End();
+  }
+}
+
+// A newcomer who only holds Right from the start, with either character:
+// the ledges take him down to the lower ground short of the trap's
+// plateau, among the enemies there, and its steps stop him below it with
+// the trap in the view; the trap never seizes him (whatever the enemies do
+// to him meanwhile).
+TEST_F(GameRoadTest, HoldingRightFromTheStartStopsBelowTheTrapInView) {
+  for (const char* answer : {"yes", "no"}) {
+    SCOPED_TRACE(answer);
+    Play(answer);
+    CObjInstance* trapCtrl = First(game::object::objSokusiWana);
+    ASSERT_NE(trapCtrl, nullptr);
+    CObjInstance* trap = Instance_Find(int32_t(Real(trapCtrl, "CtrlTarget")));  // switched off or not
+    ASSERT_NE(trap, nullptr);
+    const double trapX = Real(trap, "x");
+    DrawFlag = false;  // the game's state does not depend on its drawing
+    KeyDown(39);
+    double lastX = -1, nearestEnemy = 1e9;
+    int still = 0, seized = -1, step = 0;
+    for (; step < 1800 && still < 90 && seized < 0; ++step) {
+      ASSERT_TRUE(Step(1)) << errors;
+      if (Real(trap, "BindChild") == Real(player, "id") || GlobalReal("ForceGameOver") > 0.5) seized = step;
+      for (CObjInstance* e : Instances(game::object::objTestEnemy))
+        if (CObjInstance* r = Instance_Find(int32_t(Real(e, "MyDoll"))))
+          if (std::fabs(Real(r, "y") - Real(player, "y")) < 100)
+            nearestEnemy = std::min(nearestEnemy, std::fabs(Real(r, "x") - Real(player, "x")));
+      const double x = Real(player, "x");
+      still = std::fabs(x - lastX) < 1 && Real(player, "isAir") < 0.5 ? still + 1 : 0;
+      lastX = x;
+    }
+    KeyUp(39);
+    DrawFlag = true;
+    EXPECT_EQ(seized, -1) << "the trap seized the player at step " << seized;
+    EXPECT_GE(still, 90) << "still walking after " << step << " steps, at " << lastX;
+    // Stopped on the lower ground below the plateau, out of the trap's
+    // reach (128 either side), having met the enemies there.
+    EXPECT_GT(Real(player, "y"), 2900);
+    EXPECT_LT(lastX, trapX - 128 - 200);
+    EXPECT_LT(nearestEnemy, 100);
+    // The trap is in the view while he stands there.
+    CObjInstance* cam = First(game::object::objCamera);
+    ASSERT_NE(cam, nullptr);
+    const double vx = Real(cam, "view_xview", 0), vw = Real(cam, "view_wview", 0);
+    EXPECT_GT(trapX, vx);
+    EXPECT_LT(trapX, vx + vw);
     End();
   }
 }

@@ -129,14 +129,17 @@ TEST_F(GameTitleTest, AStageThatCannotBeLoadedLeadsBackToTheTitle) {
   EXPECT_NE((debug + errors).find("マップデータがみつかりません。"), std::string::npos) << debug << errors;
   EXPECT_EQ(Instances(game::object::objMapCache).size(), 1u);
   EXPECT_EQ(Instances(game::object::objMouse).size(), 1u);
-  // A folder where the stage file should be: the same road.
+  // A folder where the stage file should be: the same road back, as a
+  // damaged stage (the name is there, but is no file).
   std::filesystem::create_directories(folder + "/data/Map/TestStage/Area01.dat");
   debug.clear();
   errors.clear();
   AnswerDialogs({"ok", "ok", "ok", "ok"});
   ASSERT_TRUE(start()) << errors;
   EXPECT_EQ(Run_RoomIndex, game::room::rmInit);
-  EXPECT_NE((debug + errors).find("マップデータがみつかりません。"), std::string::npos) << debug << errors;
+  EXPECT_NE((debug + errors).find("マップデータが壊れています。\n" + folder + "/data/Map/TestStage/Area01.dat: not a regular file"),
+            std::string::npos)
+      << debug << errors;
   EXPECT_EQ(Instances(game::object::objDollCache).size(), 1u);
   // Escape ends the game.
   KeyDown(27);

@@ -143,7 +143,12 @@ TEST_F(RigPlaythroughTest, AnEditedPoseIsSavedAndPlayedByTheGame) {
   EXPECT_GT(part1.size(), part0.size());
   EXPECT_EQ(Bytes(Dov("chrpart.dat")), chr0);
   EXPECT_EQ(Bytes(Dov("run.motpart")), run0);
-  EXPECT_FALSE(std::filesystem::exists(Dov(".save-0")));
+  {
+    int scratch = 0;  // the save's own temporary folder and files are gone
+    for (const auto& e : std::filesystem::directory_iterator(Dov("")))
+      scratch += e.path().filename().string().find(".vxsave-") != std::string::npos;
+    EXPECT_EQ(scratch, 0);
+  }
   dump << "stand0.motbase " << base0.size() << " -> " << base1.size() << " bytes, stand0.motpart " << part0.size()
        << " -> " << part1.size() << " bytes\n";
 

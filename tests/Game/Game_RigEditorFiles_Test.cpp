@@ -225,7 +225,12 @@ TEST_F(RigEditorFilesTest, AFailedSaveSaysSoAndReplacesNothing) {
   AnswerDialogs({copy + "/chrbase.dat"});
   EXPECT_EQ(cvx::Num(Run(cvx_Script_saveDollData, editor)), 1);
   EXPECT_EQ(Bytes(copy + "/chrpart.dat"), Bytes(Orig("chrpart.dat")));
-  EXPECT_FALSE(std::filesystem::exists(copy + "/.save-0"));
+  {
+    int scratch = 0;  // the save's own temporary folder and files are gone
+    for (const auto& e : std::filesystem::directory_iterator(copy))
+      scratch += e.path().filename().string().find(".vxsave-") != std::string::npos;
+    EXPECT_EQ(scratch, 0);
+  }
 }
 
 }  // namespace

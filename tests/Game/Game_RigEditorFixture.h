@@ -25,12 +25,18 @@ class RigEditorTest : public RigTest {
     RigTest::TearDown();
   }
 
-  // A rig cached under name with a folder of that name under the data root.
+  // A rig cached under name with a folder of that name under the data root,
+  // as its load would leave it (folder, motion names).
   CObjInstance* Rig(const std::string& name, int parts, const std::vector<std::vector<double>>& keyTimes) {
     std::system(("mkdir -p '" + folder + "/data/Doll/" + name + "'").c_str());
     CObjInstance* data = MakeRig(name, std::vector<PartDef>(parts), keyTimes);
     cvx::Slot(data, game::instance::PartsNum) = parts;
     cvx::Slot(data, game::instance::DollName) = name.c_str();
+    cvx::Slot(data, game::instance::DollDirectory) = (folder + "/data/Doll/" + name).c_str();
+    // The names its motion list would give: "walk", "walk1", ...
+    for (size_t m = 0; m < keyTimes.size(); ++m)
+      cvx::Elem(cvx::Slot(data, game::instance::MotionNames), double(m)) =
+          m == 0 ? std::string("walk").c_str() : ("walk" + std::to_string(m)).c_str();
     cvx::Slot(data, game::instance::SpriteData) = Fn(vxf_ds_list_create);
     cvx::Slot(data, game::instance::SpriteFileNameData) = Fn(vxf_ds_list_create);
     return data;

@@ -32,7 +32,12 @@ TEST_F(RigEditorSaveTest, SavedInItsFolderTheRigKeepsEveryFileAndPicture) {
       EXPECT_EQ(Bytes(dir + "/" + m + ending), Bytes(Dov() + "/" + m + ending)) << m << ending;
   ExpectPicturesWritten(dir);
   for (const std::string& picture : Pictures(dir + "/image.dat")) EXPECT_EQ(Bytes(dir + picture), Bytes(Dov() + picture));
-  EXPECT_FALSE(fs::exists(dir + "/.save-0"));
+  {
+    int scratch = 0;  // the save's own temporary folder and files are gone
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      scratch += e.path().filename().string().find(".vxsave-") != std::string::npos;
+    EXPECT_EQ(scratch, 0);
+  }
   ASSERT_NE(Reopen(dir, "Player"), nullptr);
 }
 

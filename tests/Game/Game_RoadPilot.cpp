@@ -6,10 +6,10 @@ namespace road {
 
 namespace {
 
-// Where the road leaves the ledges: past the right end of the ledge at
-// y 1784 the player lands on the one at y 2200, whose left end (x 3600)
-// is the way down to the lower ground with the enemies.
-constexpr double kLedgeTurnX = 3724, kLedgeTop = 2100, kLedgeBottom = 2300, kLowerGround = 2900;
+// Where the road leaves the ledges: on the ledge at y 1784 (x 3216 to
+// 3704), past x 3400, the player turns back; its left end is the way down
+// to the lower ground with the enemies.
+constexpr double kLedgeTurnX = 3400, kLedgeTop = 1700, kLedgeBottom = 1800, kLowerGround = 2900;
 // The title is left once it has faded in.
 constexpr int kTitleSteps = 40;
 // Enemies above or below the player by more than this stand on another level.

@@ -217,13 +217,12 @@ TEST_F(GameStageReadTest, BackgroundRecordsOldAndNewAndOutOfRange) {
   EXPECT_EQ(GlobalReal("background_offsetx", 3), -40);
   EXPECT_DOUBLE_EQ(GlobalReal("background_scrollx", 3), 0.3);
   EXPECT_DOUBLE_EQ(GlobalReal("background_scrolly", 3), 0.3);
-  // Number 9 sets the room's layer 0 and entry 9 of the arrays; an index past
-  // the back list gives background 0.
+  // Number 9 sets the room's layer 0 and entry 9 of the arrays.
   StageBytes n = Head(8);
-  n.U8(2).U8(7).U8(9).U8(1).U8(0).B32(5).B32(6).U8(0).U8(0).B16(100).B16(100).B16(0).B16(0).U16(100).U16(50);
+  n.U8(2).U8(0).U8(9).U8(1).U8(0).B32(5).B32(6).U8(0).U8(0).B16(100).B16(100).B16(0).B16(0).U16(100).U16(50);
   n.U8(255);
   CObjInstance* rec2 = Load(n);
-  EXPECT_EQ(Real(rec2, "background_index", 0), 0);
+  EXPECT_EQ(Real(rec2, "background_index", 0), ListAt(cvx::Slot(rec2, instance::BackSpriteData), 0));
   EXPECT_EQ(Real(rec2, "background_visible", 0), 1);
   EXPECT_EQ(GlobalReal("background_offsetx", 9), 5);
   EXPECT_DOUBLE_EQ(GlobalReal("background_scrolly", 9), 0.5);
@@ -236,6 +235,15 @@ TEST_F(GameStageReadTest, AnIndexPastTheListRefusesTheStage) {
   Load(Head(8).Element(0, 5, 0, 0, 0, 0, 100, 100, {0}).U8(255));
   EXPECT_TRUE(Blocks().empty());
   EXPECT_NE(Log().find("/data/Map/T/A.dat: a block names picture 5 of its sprite list, which holds 1"), std::string::npos)
+      << Log();
+  EXPECT_EQ(Failures(), "");
+  // A background past the background list (an emptied list would make the
+  // sky a strip of the first resource): refused, naming the list.
+  AnswerDialogs({"ok"});
+  Load(Head(8).U8(2).U8(7).U8(9).U8(1).U8(0).B32(5).B32(6).U8(0).U8(0).B16(100).B16(100).B16(0).B16(0).U16(100).U16(50)
+           .U8(255));
+  EXPECT_NE(Log().find("/data/Map/T/A.dat: a background names picture 7 of T/A_back.sprlist, which holds 6"),
+            std::string::npos)
       << Log();
   EXPECT_EQ(Failures(), "");
 }

@@ -46,7 +46,8 @@ class StageEditorSaveTest : public StageEditorTest {
     int n = 0;
     for (const auto& e : std::filesystem::directory_iterator(folder + "/data/Map/T")) {
       const std::string name = e.path().filename().string();
-      n += name.find(".saving") != std::string::npos || name.find(".replaced") != std::string::npos;
+      n += name.find(".saving") != std::string::npos || name.find(".replaced") != std::string::npos ||
+           name.find(".vxsave-") != std::string::npos;
     }
     return n;
   }
@@ -56,27 +57,38 @@ class StageEditorSaveTest : public StageEditorTest {
 TEST_F(StageEditorSaveTest, AListThatCannotBeWrittenLeavesTheOldSetWhole) {
   ASSERT_TRUE(Open()) << errors;
   Set(F(editor, instance::EditTarget), instance::StageWidth, 900);
-  // The tile list's temporary file cannot be made (a folder is in its
-  // place), and then the back list cannot be moved in (a folder stands where
-  // it goes, after the stage and two lists are in place).
+  // The tile list was made read-only by its owner (as root the mode stops
+  // nothing by itself), and then the back list cannot be moved in (a folder
+  // stands where it goes).
+  namespace fs = std::filesystem;
   struct Case {
-    const char* folderAt;
-    const char* named;
-  } cases[] = {{"_tile.sprlist.saving", "_tile.sprlist"}, {"_back.sprlist", "_back.sprlist"}};
+    const char* in;
+    bool folder;
+  } cases[] = {{"_tile.sprlist", false}, {"_back.sprlist", true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.folderAt);
-    std::filesystem::remove_all(File(c.folderAt));
-    std::filesystem::create_directories(File(c.folderAt));
+    SCOPED_TRACE(c.in);
+    if (c.folder) {
+      fs::remove_all(File(c.in));
+      fs::create_directories(File(c.in));
+    } else {
+      fs::permissions(File(c.in), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
     debug.clear();
     errors.clear();
     Save(true);
     for (const char* e : kEndings)
-      if (std::string(e) != c.folderAt) { EXPECT_EQ(Read(e), old[Index(e)]) << e; }
-    EXPECT_NE((debug + errors).find("ステージデータを保存できませんでした。 " + File(c.named)), std::string::npos)
+      if (!c.folder || std::string(e) != c.in) {
+        EXPECT_EQ(Read(e), old[Index(e)]) << e;
+      }
+    EXPECT_NE((debug + errors).find("ステージデータを保存できませんでした。 " + File(c.in)), std::string::npos)
         << debug << errors;
     EXPECT_EQ(F(editor, instance::SaveFlag), 1);
-    std::filesystem::remove_all(File(c.folderAt));
-    if (std::string(c.folderAt) == "_back.sprlist") std::ofstream(File("_back.sprlist"), std::ios::binary) << old[3];
+    if (c.folder) {
+      fs::remove_all(File(c.in));
+      std::ofstream(File(c.in), std::ios::binary) << old[3];
+    } else {
+      fs::permissions(File(c.in), fs::perms::owner_write, fs::perm_options::add);
+    }
     EXPECT_EQ(Leftovers(), 0);
   }
   // Nothing in the way: all four are written.

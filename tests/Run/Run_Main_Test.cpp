@@ -140,7 +140,7 @@ TEST_F(RunMainTest, TheGamesOwnSaveAreaIsSweptOfUnfinishedSaves) {
   EXPECT_EQ(Run(), 0);
   EXPECT_FALSE(std::filesystem::exists(own));
   EXPECT_TRUE(std::filesystem::exists(kept));
-  EXPECT_EQ(Count("Removed an unfinished saved game: " + own), 1u) << m_debug;
+  EXPECT_EQ(Count("Removed an unfinished save: " + own), 1u) << m_debug;
 }
 
 TEST_F(RunMainTest, ARestartIsAFreshRunInTheSameProcess) {

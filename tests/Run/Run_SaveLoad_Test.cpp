@@ -296,14 +296,18 @@ TEST_F(SaveLoadTest, SavesGoIntoTheSaveAreaAndLoadAtTheEndOfTheFrame) {
   EXPECT_TRUE(Game_Load("slots/one.sav"));
   EXPECT_EQ(Fingerprint(), after);
 
-  // A save that cannot be written leaves the one before whole.
+  // A save that cannot be written leaves the one before whole: the player
+  // made the file read-only.
   const std::string kept = Sandbox::Read(file);
-  std::filesystem::create_directories(file + GAME_SAVE_TEMP_MARK + std::to_string(getpid()));  // the temporary name is taken
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
   Steps(1);
   errors.clear();
   EXPECT_FALSE(Game_Save("slots/one.sav"));
   EXPECT_NE(errors.find("Cannot save the game"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("the file is read-only"), std::string::npos) << errors;
   EXPECT_EQ(Sandbox::Read(file), kept);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
   EXPECT_TRUE(Game_Load("slots/one.sav"));
   EXPECT_EQ(Fingerprint(), after);
 
@@ -344,6 +348,32 @@ TEST_F(SaveLoadTest, UnfinishedSavesAreRemovedAndFoldersRefused) {
   EXPECT_FALSE(Game_Save("slots"));
   EXPECT_EQ(around(), before) << "nothing is written beside the save area";
   EXPECT_NE(errors.find("it is not a file"), std::string::npos) << errors;
+}
+
+}  // namespace
+
+namespace {
+
+// Links in the save area that lead out of it: a save is refused and the
+// outside is left as it was; a load does not read through them.
+TEST_F(SaveLoadTest, LinksOutOfTheSaveAreaAreRefused) {
+  Sandbox box;
+  Steps(1);
+  // A real saved game outside, which a load through the link would take.
+  ASSERT_TRUE(Game_Save("real.sav"));
+  std::filesystem::create_directories(box.root + "/outside");
+  std::filesystem::copy_file(box.save + "/real.sav", box.root + "/outside/old.sav");
+  const std::string outside = Sandbox::Read(box.root + "/outside/old.sav");
+  std::filesystem::create_directory_symlink(box.root + "/outside", box.save + "/lnk");
+  std::filesystem::create_symlink(box.root + "/outside/old.sav", box.save + "/flink.sav");
+  errors.clear();
+  EXPECT_FALSE(Game_Save("lnk/new.sav"));
+  EXPECT_FALSE(Game_Save("flink.sav"));
+  EXPECT_NE(errors.find("leads out of " + box.save), std::string::npos) << errors;
+  EXPECT_FALSE(Sandbox::Exists(box.root + "/outside/new.sav"));
+  EXPECT_EQ(Sandbox::Read(box.root + "/outside/old.sav"), outside);
+  EXPECT_TRUE(std::filesystem::is_symlink(box.save + "/flink.sav"));
+  EXPECT_FALSE(Game_Load("flink.sav"));
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ uint32_t SpriteTest_Entry(const std::vector<uint8_t>& bytes, const char* tag, ui
 void SpriteTest_Put(std::vector<uint8_t>& bytes, uint32_t at, uint32_t value) { std::memcpy(&bytes[at], &value, 4); }
 
 CSprite* SpriteTest_MaskSprite(int w, int h, int ox, int oy, int frames, int masks, bool (*solid)(int x, int y)) {
-  auto* s = new (MemoryManager_Alloc(sizeof(CSprite), __FILE__, __LINE__, true)) CSprite();
+  auto* s = new CSprite();
   s->m_width = w;
   s->m_height = h;
   s->m_originX = ox;
@@ -108,9 +108,7 @@ void SpriteTest_SetBitmaps(CSprite* s, int frames, uint32_t (*fill)(int frame, i
 }
 
 void SpriteTest_Destroy(CSprite* s) {
-  if (!s) return;
-  s->~CSprite();
-  MemoryManager_Free(s);
+  delete s;
 }
 
 void SpriteTest_ExpectGolden(const std::string& area, const std::string& name, const std::vector<uint32_t>& pixels,

@@ -1,7 +1,9 @@
 // The pictures of the rigs' parts: limbs, bodies, heads and weapons of the
 // two characters and the parts of the beast enemy. Every part is drawn
 // around its pivot (the sprite's origin): limbs and weapons hang down from
-// it, bodies and heads rise above it; characters face right.
+// it, bodies and heads rise above it. Every rig is drawn facing left, the
+// way a rig faces as authored (its facing 1); the game mirrors the parts
+// when it faces right. The light comes from behind (the right).
 #include <cmath>
 
 #include "Content/Content_Rigs.h"
@@ -27,9 +29,10 @@ struct Pen {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
   }
-  // Fill with a gradient across x (light on the left, shade on the right).
+  // Fill with a gradient across x from x0 (the front, left: shade) to x1
+  // (the back, right: light).
   void Shade(const Colour& base, double x0, double x1) const {
-    c.LinearGradient(x0, 0, x1, 0, {{0, base.Lighter(0.35)}, {0.45, base}, {1, base.Darker(0.35)}});
+    c.LinearGradient(x1, 0, x0, 0, {{0, base.Lighter(0.35)}, {0.45, base}, {1, base.Darker(0.35)}});
   }
 };
 
@@ -62,13 +65,13 @@ bool Limb(const Pen& d) {
     d.Outline(1);
   }
   if (end == "boot") {
-    // The boot points forward (right): ankle above, toe to the right.
+    // The boot points forward (left): ankle above, toe to the left.
     const double by = d.h - 1, bx = d.ox;
     cairo_new_path(cr);
-    cairo_move_to(cr, bx - bottom / 2 - 0.5, by - 7);
-    cairo_line_to(cr, bx - bottom / 2 - 1, by);
-    cairo_line_to(cr, std::min(d.w - 1.0, bx + bottom / 2 + 5.5), by);
-    cairo_curve_to(cr, std::min(d.w - 1.0, bx + bottom / 2 + 5.5), by - 3, bx + bottom / 2 + 2, by - 4, bx + bottom / 2, by - 7);
+    cairo_move_to(cr, bx + bottom / 2 + 0.5, by - 7);
+    cairo_line_to(cr, bx + bottom / 2 + 1, by);
+    cairo_line_to(cr, std::max(1.0, bx - bottom / 2 - 5.5), by);
+    cairo_curve_to(cr, std::max(1.0, bx - bottom / 2 - 5.5), by - 3, bx - bottom / 2 - 2, by - 4, bx - bottom / 2, by - 7);
     cairo_close_path(cr);
     const Colour boot = d.Col("boot", "#3a2a22");
     d.c.VerticalGradient(by - 7, by, {{0, boot.Lighter(0.25)}, {1, boot.Darker(0.3)}});
@@ -90,9 +93,9 @@ bool Limb(const Pen& d) {
     d.c.Source(trim);
     cairo_fill(cr);
   }
-  // A light edge down the front.
-  cairo_move_to(cr, d.ox - top / 2 + 1.6, y0);
-  cairo_line_to(cr, d.ox - bottom / 2 + 1.4, y1);
+  // A light edge down the back.
+  cairo_move_to(cr, d.ox + top / 2 - 1.6, y0);
+  cairo_line_to(cr, d.ox + bottom / 2 - 1.4, y1);
   d.c.Source(Colour{1, 1, 1, 0.25});
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
@@ -100,7 +103,7 @@ bool Limb(const Pen& d) {
 }
 
 // The chest: shoulders at the top, waist at the pivot, a strap across and
-// a belt; the front (right) side catches the light.
+// a belt; the back (right) side catches the light.
 bool Torso(const Pen& d) {
   cairo_t* cr = d.cr;
   const double shoulders = d.p.Num("shoulders", d.w - 2), waist = d.p.Num("waist", d.w * 0.6);
@@ -112,24 +115,24 @@ bool Torso(const Pen& d) {
   cairo_curve_to(cr, d.ox - 2, top - 1, d.ox + 2, top - 1, d.ox + shoulders / 2 - 2, top + 1);
   cairo_curve_to(cr, d.ox + shoulders / 2, top + 5, d.ox + waist / 2 + 1, bottom - (bottom - top) * 0.5, d.ox + waist / 2, bottom);
   cairo_close_path(cr);
-  d.c.LinearGradient(d.ox - shoulders / 2, 0, d.ox + shoulders / 2, 0,
+  d.c.LinearGradient(d.ox + shoulders / 2, 0, d.ox - shoulders / 2, 0,
                      {{0, fill.Darker(0.3)}, {0.6, fill}, {1, fill.Lighter(0.3)}});
   cairo_fill_preserve(cr);
   cairo_save(cr);
   cairo_clip_preserve(cr);
-  // The strap from the back shoulder to the front hip.
+  // The strap from the front shoulder to the back hip.
   cairo_new_path(cr);
-  cairo_move_to(cr, d.ox - shoulders / 2, top + 2);
-  cairo_line_to(cr, d.ox - shoulders / 2 + 3.5, top + 2);
-  cairo_line_to(cr, d.ox + waist / 2 + 1, bottom - 4);
-  cairo_line_to(cr, d.ox + waist / 2 - 2.5, bottom - 2);
+  cairo_move_to(cr, d.ox + shoulders / 2, top + 2);
+  cairo_line_to(cr, d.ox + shoulders / 2 - 3.5, top + 2);
+  cairo_line_to(cr, d.ox - waist / 2 - 1, bottom - 4);
+  cairo_line_to(cr, d.ox - waist / 2 + 2.5, bottom - 2);
   cairo_close_path(cr);
   d.c.Source(trim.Darker(0.15));
   cairo_fill(cr);
   cairo_rectangle(cr, 0, bottom - 4, d.w, 4);
   d.c.Source(belt);
   cairo_fill(cr);
-  cairo_rectangle(cr, d.ox + 1, bottom - 4, 3, 4);
+  cairo_rectangle(cr, d.ox - 4, bottom - 4, 3, 4);
   d.c.Source(trim.Lighter(0.2));
   cairo_fill(cr);
   cairo_restore(cr);
@@ -137,20 +140,21 @@ bool Torso(const Pen& d) {
   return true;
 }
 
-// The head, facing right: face, hair over the back and top, an eye, and a
-// band whose tails blow backward.
+// The head, facing left: face, hair over the back and top, an eye, and a
+// band whose tails blow backward (right). "dx" moves the face forward of
+// the neck.
 bool Head(const Pen& d) {
   cairo_t* cr = d.cr;
   const double r = d.p.Num("radius", d.w / 2 - 3);
-  const double cx = d.ox + d.p.Num("dx", 0), cy = d.oy - r - 1;
+  const double cx = d.ox - d.p.Num("dx", 0), cy = d.oy - r - 1;
   const Colour skin = d.Col("skin", "#f1c7a0"), hair = d.Col("hair", "#2c2430"), band = d.Col("trim", "#e23b4e");
   // The band's tails behind the head.
   if (d.p.number.count("tails")) {
     cairo_new_path(cr);
-    cairo_move_to(cr, cx - r + 1, cy - r * 0.3);
-    cairo_curve_to(cr, cx - r - 4, cy - r * 0.2, cx - r - 6, cy + 2, 1, cy + r * 0.6);
-    cairo_line_to(cr, 2, cy + r * 0.2);
-    cairo_curve_to(cr, cx - r - 3, cy - 1, cx - r - 2, cy - r * 0.5, cx - r + 1, cy - r * 0.55);
+    cairo_move_to(cr, cx + r - 1, cy - r * 0.3);
+    cairo_curve_to(cr, cx + r + 4, cy - r * 0.2, cx + r + 6, cy + 2, d.w - 1, cy + r * 0.6);
+    cairo_line_to(cr, d.w - 2, cy + r * 0.2);
+    cairo_curve_to(cr, cx + r + 3, cy - 1, cx + r + 2, cy - r * 0.5, cx + r - 1, cy - r * 0.55);
     cairo_close_path(cr);
     d.c.Source(band.Darker(0.2));
     cairo_fill_preserve(cr);
@@ -163,27 +167,28 @@ bool Head(const Pen& d) {
   // Face.
   cairo_new_path(cr);
   cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
-  d.c.RadialGradient(cx + r * 0.35, cy - r * 0.2, 1, r * 1.2, {{0, skin.Lighter(0.2)}, {1, skin.Darker(0.25)}});
+  d.c.RadialGradient(cx - r * 0.35, cy - r * 0.2, 1, r * 1.2, {{0, skin.Lighter(0.2)}, {1, skin.Darker(0.25)}});
   cairo_fill_preserve(cr);
   d.Outline();
-  // Hair: the back and the top of the head.
+  // Hair: the back and the top of the head, from the nape over the crown
+  // to the brow.
   cairo_new_path(cr);
-  cairo_arc(cr, cx, cy, r + 0.6, M_PI * 0.72, M_PI * 1.95);
-  cairo_curve_to(cr, cx + r * 0.5, cy - r * 0.35, cx - r * 0.1, cy - r * 0.45, cx - r * 0.15, cy + r * 0.15);
-  cairo_curve_to(cr, cx - r * 0.45, cy + r * 0.35, cx - r * 0.6, cy + r * 0.55, cx - r * 0.82, cy + r * 0.62);
+  cairo_arc_negative(cr, cx, cy, r + 0.6, M_PI * 0.28, -M_PI * 0.95);
+  cairo_curve_to(cr, cx - r * 0.5, cy - r * 0.35, cx + r * 0.1, cy - r * 0.45, cx + r * 0.15, cy + r * 0.15);
+  cairo_curve_to(cr, cx + r * 0.45, cy + r * 0.35, cx + r * 0.6, cy + r * 0.55, cx + r * 0.82, cy + r * 0.62);
   cairo_close_path(cr);
-  d.c.LinearGradient(cx - r, cy - r, cx + r, cy + r, {{0, hair.Lighter(0.25)}, {1, hair.Darker(0.3)}});
+  d.c.LinearGradient(cx + r, cy - r, cx - r, cy + r, {{0, hair.Lighter(0.25)}, {1, hair.Darker(0.3)}});
   cairo_fill_preserve(cr);
   d.Outline(1);
   if (d.p.number.count("tails")) {
     cairo_new_path(cr);
-    cairo_arc(cr, cx, cy, r + 0.3, M_PI * 1.05, M_PI * 1.72);
+    cairo_arc(cr, cx, cy, r + 0.3, M_PI * 1.28, M_PI * 1.95);
     d.c.Source(band);
     cairo_set_line_width(cr, 2.2);
     cairo_stroke(cr);
   }
   // The eye and a brow.
-  const double ex = cx + r * 0.45, ey = cy + r * 0.05;
+  const double ex = cx - r * 0.45, ey = cy + r * 0.05;
   cairo_new_path(cr);
   cairo_save(cr);
   cairo_translate(cr, ex, ey);
@@ -192,11 +197,11 @@ bool Head(const Pen& d) {
   cairo_restore(cr);
   d.c.Source(d.ink);
   cairo_fill(cr);
-  cairo_rectangle(cr, ex - 0.3, ey - 1.2, 0.8, 0.8);
+  cairo_rectangle(cr, ex - 0.5, ey - 1.2, 0.8, 0.8);
   d.c.Source(Colour{1, 1, 1, 0.9});
   cairo_fill(cr);
-  cairo_move_to(cr, ex - 2, ey - 3.2);
-  cairo_line_to(cr, ex + 1.8, ey - 2.6);
+  cairo_move_to(cr, ex + 2, ey - 3.2);
+  cairo_line_to(cr, ex - 1.8, ey - 2.6);
   d.c.Source(hair.Darker(0.3));
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
@@ -241,7 +246,7 @@ bool Sword(const Pen& d) {
   cairo_line_to(cr, d.ox + bw / 2, d.h - bw - 1);
   cairo_line_to(cr, d.ox + bw / 2, guardY + 1);
   cairo_close_path(cr);
-  d.c.LinearGradient(d.ox - bw / 2, 0, d.ox + bw / 2, 0,
+  d.c.LinearGradient(d.ox + bw / 2, 0, d.ox - bw / 2, 0,
                      {{0, steel.Lighter(0.6)}, {0.5, steel.Lighter(0.15)}, {0.51, steel.Darker(0.15)}, {1, steel.Darker(0.4)}});
   cairo_fill_preserve(cr);
   d.Outline(1);
@@ -272,7 +277,7 @@ bool Staff(const Pen& d) {
   cairo_line_to(cr, d.ox, gy + gemR + 1);
   cairo_line_to(cr, d.ox - gemR, gy);
   cairo_close_path(cr);
-  d.c.LinearGradient(d.ox - gemR, gy - gemR, d.ox + gemR, gy + gemR, {{0, gem.Lighter(0.5)}, {1, gem.Darker(0.3)}});
+  d.c.LinearGradient(d.ox + gemR, gy - gemR, d.ox - gemR, gy + gemR, {{0, gem.Lighter(0.5)}, {1, gem.Darker(0.3)}});
   cairo_fill_preserve(cr);
   d.Outline(1);
   d.c.RoundedRect(d.ox - 2.5, gy - gemR - 4, 5, 3, 1);
@@ -286,19 +291,19 @@ bool Staff(const Pen& d) {
   return true;
 }
 
-// The beast's body: a heavy hunched back with spines and a pale belly; the
-// pivot is its middle.
+// The beast's body, facing left: a heavy hunched back with spines and a
+// pale belly; the pivot is its middle.
 bool BeastBody(const Pen& d) {
   cairo_t* cr = d.cr;
   const Colour hide = d.Col("fill", "#51306b"), belly = d.Col("belly", "#b58fc4"), spine = d.Col("spine", "#ffd36b");
   const double cx = d.w / 2, cy = d.h * 0.58, rx = d.w / 2 - 2, ry = d.h * 0.36;
   Random rnd("beast-body");
   for (int i = 0; i < 5; i++) {
-    const double a = M_PI * (1.15 + 0.17 * i), bx = cx + rx * 0.92 * std::cos(a), by = cy + ry * 0.92 * std::sin(a);
+    const double a = M_PI * (1.15 + 0.17 * i), bx = cx - rx * 0.92 * std::cos(a), by = cy + ry * 0.92 * std::sin(a);
     cairo_new_path(cr);
-    cairo_move_to(cr, bx - 3, by + 2);
-    cairo_line_to(cr, bx + std::cos(a) * 7 - 2, by + std::sin(a) * 9 - rnd.Range(0, 2));
-    cairo_line_to(cr, bx + 3, by + 2);
+    cairo_move_to(cr, bx + 3, by + 2);
+    cairo_line_to(cr, bx - std::cos(a) * 7 + 2, by + std::sin(a) * 9 - rnd.Range(0, 2));
+    cairo_line_to(cr, bx - 3, by + 2);
     cairo_close_path(cr);
     d.c.Source(spine.Darker(0.1));
     cairo_fill_preserve(cr);
@@ -310,13 +315,13 @@ bool BeastBody(const Pen& d) {
   cairo_scale(cr, rx, ry);
   cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
   cairo_restore(cr);
-  d.c.RadialGradient(cx + rx * 0.2, cy - ry * 0.5, 2, rx * 1.1, {{0, hide.Lighter(0.3)}, {1, hide.Darker(0.35)}});
+  d.c.RadialGradient(cx - rx * 0.2, cy - ry * 0.5, 2, rx * 1.1, {{0, hide.Lighter(0.3)}, {1, hide.Darker(0.35)}});
   cairo_fill_preserve(cr);
   cairo_save(cr);
   cairo_clip_preserve(cr);
   cairo_new_path(cr);
   cairo_save(cr);
-  cairo_translate(cr, cx + 2, cy + ry * 0.75);
+  cairo_translate(cr, cx - 2, cy + ry * 0.75);
   cairo_scale(cr, rx * 0.8, ry * 0.45);
   cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
   cairo_restore(cr);
@@ -327,44 +332,44 @@ bool BeastBody(const Pen& d) {
   return true;
 }
 
-// The beast's head, facing right: a horn ahead, a glowing eye, a jaw with
-// teeth; the pivot is the neck at its left.
+// The beast's head, facing left: a horn ahead, a glowing eye, a jaw with
+// teeth; the pivot is the neck at its right.
 bool BeastHead(const Pen& d) {
   cairo_t* cr = d.cr;
   const Colour hide = d.Col("fill", "#51306b"), horn = d.Col("horn", "#e8dcc0"), eye = d.Col("eye", "#f2703a");
-  const double cx = d.w * 0.48, cy = d.h * 0.55;
+  const double cx = d.w * 0.52, cy = d.h * 0.55;
   // Horn.
   cairo_new_path(cr);
-  cairo_move_to(cr, cx + 2, cy - d.h * 0.25);
-  cairo_curve_to(cr, cx + d.w * 0.3, cy - d.h * 0.45, d.w - 3, cy - d.h * 0.4, d.w - 1, cy - d.h * 0.5);
-  cairo_curve_to(cr, d.w - 6, cy - d.h * 0.2, cx + d.w * 0.25, cy - d.h * 0.1, cx + 5, cy - d.h * 0.05);
+  cairo_move_to(cr, cx - 2, cy - d.h * 0.25);
+  cairo_curve_to(cr, cx - d.w * 0.3, cy - d.h * 0.45, 3, cy - d.h * 0.4, 1, cy - d.h * 0.5);
+  cairo_curve_to(cr, 6, cy - d.h * 0.2, cx - d.w * 0.25, cy - d.h * 0.1, cx - 5, cy - d.h * 0.05);
   cairo_close_path(cr);
-  d.c.LinearGradient(cx, cy, d.w, cy - d.h * 0.5, {{0, horn.Darker(0.25)}, {1, horn.Lighter(0.3)}});
+  d.c.LinearGradient(cx, cy, 0, cy - d.h * 0.5, {{0, horn.Darker(0.25)}, {1, horn.Lighter(0.3)}});
   cairo_fill_preserve(cr);
   d.Outline(1);
   // Skull and snout.
   cairo_new_path(cr);
-  cairo_move_to(cr, 2, cy - d.h * 0.2);
-  cairo_curve_to(cr, cx - 2, cy - d.h * 0.45, d.w - 6, cy - d.h * 0.3, d.w - 3, cy + d.h * 0.05);
-  cairo_curve_to(cr, d.w - 2, cy + d.h * 0.2, cx + 4, cy + d.h * 0.22, cx - 2, cy + d.h * 0.3);
-  cairo_curve_to(cr, cx - 8, cy + d.h * 0.36, 3, cy + d.h * 0.25, 2, cy - d.h * 0.2);
+  cairo_move_to(cr, d.w - 2, cy - d.h * 0.2);
+  cairo_curve_to(cr, cx + 2, cy - d.h * 0.45, 6, cy - d.h * 0.3, 3, cy + d.h * 0.05);
+  cairo_curve_to(cr, 2, cy + d.h * 0.2, cx - 4, cy + d.h * 0.22, cx + 2, cy + d.h * 0.3);
+  cairo_curve_to(cr, cx + 8, cy + d.h * 0.36, d.w - 3, cy + d.h * 0.25, d.w - 2, cy - d.h * 0.2);
   cairo_close_path(cr);
-  d.c.RadialGradient(cx + 3, cy - d.h * 0.15, 1, d.w * 0.6, {{0, hide.Lighter(0.35)}, {1, hide.Darker(0.35)}});
+  d.c.RadialGradient(cx - 3, cy - d.h * 0.15, 1, d.w * 0.6, {{0, hide.Lighter(0.35)}, {1, hide.Darker(0.35)}});
   cairo_fill_preserve(cr);
   d.Outline(1.3);
   // Teeth along the mouth.
   for (int i = 0; i < 4; i++) {
-    const double tx = cx + 1 + i * (d.w * 0.09), ty = cy + d.h * 0.16 - i * 0.6;
+    const double tx = cx - 1 - i * (d.w * 0.09), ty = cy + d.h * 0.16 - i * 0.6;
     cairo_new_path(cr);
-    cairo_move_to(cr, tx - 1.5, ty);
+    cairo_move_to(cr, tx + 1.5, ty);
     cairo_line_to(cr, tx, ty + 3);
-    cairo_line_to(cr, tx + 1.5, ty);
+    cairo_line_to(cr, tx - 1.5, ty);
     cairo_close_path(cr);
     d.c.Source(horn.Lighter(0.2));
     cairo_fill(cr);
   }
   // The eye glows.
-  const double ex = cx + d.w * 0.12, ey = cy - d.h * 0.12;
+  const double ex = cx - d.w * 0.12, ey = cy - d.h * 0.12;
   d.c.RadialGradient(ex, ey, 0, 5, {{0, eye.Lighter(0.5)}, {0.5, eye.WithAlpha(0.6)}, {1, eye.WithAlpha(0)}});
   cairo_arc(cr, ex, ey, 5, 0, 2 * M_PI);
   cairo_fill(cr);
@@ -375,17 +380,17 @@ bool BeastHead(const Pen& d) {
   return true;
 }
 
-// A beast's leg: a thick thigh narrowing to a clawed foot.
+// A beast's leg: a thick thigh narrowing to a foot clawed forward (left).
 bool BeastLeg(const Pen& d) {
   cairo_t* cr = d.cr;
   const Colour hide = d.Col("fill", "#51306b"), claw = d.Col("claw", "#e8dcc0");
   const double top = d.p.Num("top", d.w - 2), bottom = d.p.Num("bottom", top * 0.5);
   for (int i = 0; i < 3; i++) {
-    const double cx = d.ox - bottom / 2 + i * bottom / 2 + 2;
+    const double cx = d.ox + bottom / 2 - i * bottom / 2 - 2;
     cairo_new_path(cr);
-    cairo_move_to(cr, cx - 1.5, d.h - 5);
-    cairo_line_to(cr, cx + 2.5, d.h - 1);
-    cairo_line_to(cr, cx + 1.5, d.h - 5);
+    cairo_move_to(cr, cx + 1.5, d.h - 5);
+    cairo_line_to(cr, cx - 2.5, d.h - 1);
+    cairo_line_to(cr, cx - 1.5, d.h - 5);
     cairo_close_path(cr);
     d.c.Source(claw);
     cairo_fill_preserve(cr);
@@ -398,20 +403,21 @@ bool BeastLeg(const Pen& d) {
   return true;
 }
 
-// The beast's tail, hanging from the pivot and curling back at its tip.
+// The beast's tail, hanging from the pivot and curling back (right) at its
+// tip.
 bool Tail(const Pen& d) {
   cairo_t* cr = d.cr;
   const Colour hide = d.Col("fill", "#51306b"), spine = d.Col("spine", "#ffd36b");
   cairo_new_path(cr);
-  cairo_move_to(cr, d.ox - 4, d.oy);
-  cairo_curve_to(cr, d.ox - 5, d.h * 0.5, d.ox - 2, d.h * 0.8, d.w - 2, d.h - 2);
-  cairo_curve_to(cr, d.ox + 1, d.h * 0.75, d.ox + 4, d.h * 0.45, d.ox + 4, d.oy);
+  cairo_move_to(cr, d.ox + 4, d.oy);
+  cairo_curve_to(cr, d.ox + 5, d.h * 0.5, d.ox + 2, d.h * 0.8, 2, d.h - 2);
+  cairo_curve_to(cr, d.ox - 1, d.h * 0.75, d.ox - 4, d.h * 0.45, d.ox - 4, d.oy);
   cairo_close_path(cr);
   d.Shade(hide, d.ox - 5, d.ox + 5);
   cairo_fill_preserve(cr);
   d.Outline(1.2);
   cairo_new_path(cr);
-  cairo_arc(cr, d.w - 3, d.h - 3, 2, 0, 2 * M_PI);
+  cairo_arc(cr, 3, d.h - 3, 2, 0, 2 * M_PI);
   d.c.Source(spine);
   cairo_fill_preserve(cr);
   d.Outline(0.8);

@@ -1,0 +1,79 @@
+#pragma once
+// What the machine's loop needs to run block programs (VM_Block.h; their
+// operations are VM_Exec_Blocks.inc, inside the loop): the items written
+// back to the machine's stack, the cells of the variables, and stores into
+// locals that were not written yet.
+#include <cstdint>
+
+#include "Code/Code_Phase_Services.h"
+#include "Code/Code_Tree.h"
+#include "Code/VM_Block.h"
+#include "Code/VM_Call.h"
+#include "Code/VM_Internal.h"
+#include "Variable/Variable_Arguments.h"
+
+// What a variable without a cell reads as: no real, no array, no store.
+extern ScriptValue VM_NoCell;
+
+template <class T>
+inline T* VM_BlockPart(const VMStep* steps, int32_t offset) {
+  return reinterpret_cast<T*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(steps)) + offset);
+}
+
+// Writes the exit's items on the machine's stack, bottom first, as the
+// instructions would have pushed them: registers, values read in place now
+// (locals lv, cells), a built-in's result (moved).
+[[gnu::always_inline]] inline uint8_t* VM_BlockItems(const VMStep* steps, const VMBlock* b, const VMBlockExit* e,
+                                                     const VMReg* r, uint8_t* top, const ScriptValue* lv,
+                                                     ScriptValue* const* cells, ScriptValue* result) {
+  if (e->count == 0) return top;
+  const VMBlockItem* item = VM_BlockPart<VMBlockItem>(steps, b->items) + e->items;
+  for (uint16_t k = 0; k < e->count; ++k, ++item) {
+    const VMReg& v = r[item->reg];
+    switch (item->type) {
+      case VT_V:
+        top -= 16;
+        *VM_ValueAt(top) = Value_MakeReal(v.d);
+        break;
+      case VT_D: top -= 8, VM_Store<double>(top, v.d); break;
+      case VM_ITEM_LOCAL: case VM_ITEM_CELL:
+        top -= 16;
+        *VM_ValueAt(top) = Value_MakeReal(0);
+        Value_Copy(VM_ValueAt(top), item->type == VM_ITEM_LOCAL ? &lv[item->reg] : cells[item->reg]);
+        break;
+      case VM_ITEM_RESULT:
+        top -= 16;
+        VM_PutValue(top, result);
+        break;
+      default: top -= 8, VM_Store<int32_t>(top, v.i); break;
+    }
+  }
+  return top;
+}
+
+// A local about to be stored into (holding no real): written from now on
+// when it was not, else what it held released.
+inline void VM_BlockPresent(VMLocals* l, ScriptValue* cell) {
+  if (cell->kind == VM_KIND_ABSENT) {
+    l->order[cell - l->values] = l->writes++;
+    cell->v64 = 0;
+    cell->kind = VALUE_UNDEFINED;
+  } else {
+    FreeValue(cell);
+  }
+}
+
+// The cell of variable v for this start of the block; *writable when a
+// store may change it (not an argument slot or the count).
+inline ScriptValue* VM_BlockCell(VMFrame* f, const VMBlockVar& v, ScriptValue* count, bool* writable) {
+  *writable = false;
+  switch (v.kind) {
+    case VMBlockVar::kArgument: return &Script_Arguments[v.argument];
+    case VMBlockVar::kArgumentCount: *count = Value_MakeReal(Script_ArgumentCount); return count;
+    default: break;
+  }
+  ScriptValue* cell = Code_VariableCell(v.target, v.id, f->self, f->other);
+  if (!cell) return &VM_NoCell;
+  *writable = true;
+  return cell;
+}
