@@ -1,6 +1,7 @@
 // The motion pass over 10,000 moving instances (with friction and
 // gravity), and the collision pass of one pair of objects with 500
-// instances each spread over a room (250,000 box tests a step).
+// instances each spread over a room (250,000 pairs a step for a walk of
+// the lists; the spatial index tests only those near each other).
 #include <benchmark/benchmark.h>
 
 #include "Code/Code_Record.h"
@@ -68,6 +69,6 @@ static void BM_CollisionPass500By500(benchmark::State& state) {
   MotionWorld world(500);
   for (auto _ : state) HandleCollision();
   benchmark::DoNotOptimize(s_hits);
-  state.counters["tests/s"] = benchmark::Counter(double(state.iterations()) * 250000, benchmark::Counter::kIsRate);
+  state.counters["pairs/s"] = benchmark::Counter(double(state.iterations()) * 250000, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CollisionPass500By500)->Unit(benchmark::kMicrosecond);

@@ -1,4 +1,5 @@
-// place_meeting, instance_place, place_free and the collision_ queries.
+// place_meeting, instance_place, place_free, place_empty, the collision_
+// queries, instance_position, instance_nearest and instance_furthest.
 #include <cmath>
 
 #include "Code/Code_Args.h"
@@ -32,46 +33,65 @@ void F_PlaceFree(ScriptValue* result, CObjInstance* self, CObjInstance*, int arg
   Value_SetReal(result, Collision_PlaceFree(self, float(Arg_GetReal(args, 0)), float(Arg_GetReal(args, 1))) ? 1 : 0);
 }
 
-// The first instance of the target (the caller left out with notme) that
-// meets the shape.
-template <class Meets>
-void Query(ScriptValue* result, CObjInstance* self, int32_t target, bool notme, Meets meets) {
-  CObjInstance* found = Collision_FindInTarget(target, [&](CObjInstance* i) { return !(notme && i == self) && meets(i); });
-  Value_SetReal(result, found ? found->id : TARGET_NOONE);
+void F_PlaceEmpty(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
+  if (!Builtin_CheckArgCount(argc, 2)) return;
+  Value_SetReal(result, Collision_PlaceEmpty(self, float(Arg_GetReal(args, 0)), float(Arg_GetReal(args, 1))) ? 1 : 0);
 }
+
+void SetFound(ScriptValue* result, const CObjInstance* found) { Value_SetReal(result, found ? found->id : TARGET_NOONE); }
+
+// The caller, left out when notme is given.
+const CObjInstance* Except(CObjInstance* self, ScriptValue* args, int at) { return Arg_GetBool(args, at) ? self : nullptr; }
 
 void F_CollisionPoint(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
   if (!Builtin_CheckArgCount(argc, 5)) return;
-  const float x = float(Arg_GetReal(args, 0)), y = float(Arg_GetReal(args, 1));
-  const bool precise = Arg_GetBool(args, 3);
-  Query(result, self, Arg_GetInt(args, 2), Arg_GetBool(args, 4),
-        [&](CObjInstance* i) { return Collision_Point(i, x, y, precise); });
+  SetFound(result, Collision_FindPoint(Arg_GetInt(args, 2), float(Arg_GetReal(args, 0)), float(Arg_GetReal(args, 1)),
+                                       Arg_GetBool(args, 3), Except(self, args, 4)));
 }
 
 void F_CollisionRectangle(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
   if (!Builtin_CheckArgCount(argc, 7)) return;
-  const float x1 = float(Arg_GetReal(args, 0)), y1 = float(Arg_GetReal(args, 1));
-  const float x2 = float(Arg_GetReal(args, 2)), y2 = float(Arg_GetReal(args, 3));
-  const bool precise = Arg_GetBool(args, 5);
-  Query(result, self, Arg_GetInt(args, 4), Arg_GetBool(args, 6),
-        [&](CObjInstance* i) { return Collision_Rectangle(i, x1, y1, x2, y2, precise); });
+  SetFound(result, Collision_FindRectangle(Arg_GetInt(args, 4), float(Arg_GetReal(args, 0)),
+                                           float(Arg_GetReal(args, 1)), float(Arg_GetReal(args, 2)),
+                                           float(Arg_GetReal(args, 3)), Arg_GetBool(args, 5), Except(self, args, 6)));
 }
 
 void F_CollisionCircle(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
   if (!Builtin_CheckArgCount(argc, 6)) return;
-  const float x = float(Arg_GetReal(args, 0)), y = float(Arg_GetReal(args, 1)), r = float(Arg_GetReal(args, 2));
-  const bool precise = Arg_GetBool(args, 4);
-  Query(result, self, Arg_GetInt(args, 3), Arg_GetBool(args, 5),
-        [&](CObjInstance* i) { return Collision_Circle(i, x, y, r, precise); });
+  SetFound(result, Collision_FindCircle(Arg_GetInt(args, 3), float(Arg_GetReal(args, 0)), float(Arg_GetReal(args, 1)),
+                                        float(Arg_GetReal(args, 2)), Arg_GetBool(args, 4), Except(self, args, 5)));
+}
+
+void F_CollisionEllipse(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
+  if (!Builtin_CheckArgCount(argc, 7)) return;
+  SetFound(result, Collision_FindEllipse(Arg_GetInt(args, 4), float(Arg_GetReal(args, 0)),
+                                         float(Arg_GetReal(args, 1)), float(Arg_GetReal(args, 2)),
+                                         float(Arg_GetReal(args, 3)), Arg_GetBool(args, 5), Except(self, args, 6)));
 }
 
 void F_CollisionLine(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
   if (!Builtin_CheckArgCount(argc, 7)) return;
-  const float x1 = float(Arg_GetReal(args, 0)), y1 = float(Arg_GetReal(args, 1));
-  const float x2 = float(Arg_GetReal(args, 2)), y2 = float(Arg_GetReal(args, 3));
-  const bool precise = Arg_GetBool(args, 5);
-  Query(result, self, Arg_GetInt(args, 4), Arg_GetBool(args, 6),
-        [&](CObjInstance* i) { return Collision_Line(i, x1, y1, x2, y2, precise); });
+  SetFound(result, Collision_FindLine(Arg_GetInt(args, 4), float(Arg_GetReal(args, 0)), float(Arg_GetReal(args, 1)),
+                                      float(Arg_GetReal(args, 2)), float(Arg_GetReal(args, 3)), Arg_GetBool(args, 5),
+                                      Except(self, args, 6)));
+}
+
+// The first instance of the object whose mask holds the point (per pixel
+// where its sprite has masks).
+void F_InstancePosition(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  if (!Builtin_CheckArgCount(argc, 3)) return;
+  SetFound(result, Collision_FindPoint(Arg_GetInt(args, 2), float(Arg_GetReal(args, 0)), float(Arg_GetReal(args, 1)),
+                                       true, nullptr));
+}
+
+void F_InstanceNearest(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  if (!Builtin_CheckArgCount(argc, 3)) return;
+  SetFound(result, Collision_Nearest(Arg_GetInt(args, 2), Arg_GetReal(args, 0), Arg_GetReal(args, 1), false));
+}
+
+void F_InstanceFurthest(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+  if (!Builtin_CheckArgCount(argc, 3)) return;
+  SetFound(result, Collision_Nearest(Arg_GetInt(args, 2), Arg_GetReal(args, 0), Arg_GetReal(args, 1), true));
 }
 
 }  // namespace
@@ -84,4 +104,9 @@ void Function_Collision_Register() {
   Code_Function_Add("collision_rectangle", F_CollisionRectangle, 7);
   Code_Function_Add("collision_circle", F_CollisionCircle, 6);
   Code_Function_Add("collision_line", F_CollisionLine, 7);
+  Code_Function_Add("collision_ellipse", F_CollisionEllipse, 7);
+  Code_Function_Add("place_empty", F_PlaceEmpty, 2);
+  Code_Function_Add("instance_position", F_InstancePosition, 3);
+  Code_Function_Add("instance_nearest", F_InstanceNearest, 3);
+  Code_Function_Add("instance_furthest", F_InstanceFurthest, 3);
 }

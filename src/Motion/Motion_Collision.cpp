@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_Sprite.h"
@@ -158,6 +159,99 @@ bool Collision_Line(CObjInstance* inst, float x1, float y1, float x2, float y2, 
                                  Pixel(x2), Pixel(y2));
 }
 
+bool Collision_Ellipse(CObjInstance* inst, float x1, float y1, float x2, float y2, bool precise) {
+  CollisionShape s;
+  if (!Collision_Shape(inst, &s)) return false;
+  const SpriteRect rect{Pixel(std::min(x1, x2)), Pixel(std::min(y1, y2)), Pixel(std::max(x1, x2)),
+                        Pixel(std::max(y1, y2))};
+  if (!precise) {
+    // The box's nearest point to the centre, in the ellipse's units (the box
+    // covers its pixels); a flat ellipse is the line it spans.
+    const double cx = (double(x1) + x2) / 2, cy = (double(y1) + y2) / 2;
+    const double rx = std::fabs(double(x2) - x1) / 2, ry = std::fabs(double(y2) - y1) / 2;
+    if (!(rx > 0 && ry > 0)) return BoxesMeet(s.box, rect);
+    const double nx = std::clamp(cx, double(s.box.left), double(s.box.right) + 1);
+    const double ny = std::clamp(cy, double(s.box.top), double(s.box.bottom) + 1);
+    const double dx = (nx - cx) / rx, dy = (ny - cy) / ry;
+    return dx * dx + dy * dy <= 1;
+  }
+  if (!BoxesMeet(s.box, rect)) return false;
+  if (CSkeletonInstance* p = Collision_Pose(inst, s))
+    return p->EllipseCollision(p->frame, inst->x, inst->y, inst->imageXscale, inst->imageYscale, inst->imageAngle,
+                               float(rect.left), float(rect.top), float(rect.right), float(rect.bottom));
+  return s.sprite->CollisionEllipse(s.frame, s.box, s.x, s.y, s.xscale, s.yscale, s.angle, rect);
+}
+
+namespace {
+
+// The lists lent to searches; a search returns its list before the one
+// that lent the list before it (they nest).
+std::deque<std::vector<CObjInstance*>> g_lists;
+size_t g_listsLent = 0;
+
+// One pixel more on every side, short of the ends of the int range.
+SpriteRect Widened(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  auto fit = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return SpriteRect{fit(left - 1), fit(top - 1), fit(right + 1), fit(bottom + 1)};
+}
+
+// The area of the segment or rectangle between two points.
+SpriteRect Spanned(float x1, float y1, float x2, float y2) {
+  return Widened(Pixel(std::min(x1, x2)), Pixel(std::min(y1, y2)), Pixel(std::max(x1, x2)), Pixel(std::max(y1, y2)));
+}
+
+bool Finite(std::initializer_list<float> values) {
+  for (float v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+}  // namespace
+
+CollisionCandidates::CollisionCandidates()
+    : list(g_listsLent < g_lists.size() ? g_lists[g_listsLent] : g_lists.emplace_back()) {
+  ++g_listsLent;
+  list.clear();
+}
+CollisionCandidates::~CollisionCandidates() { --g_listsLent; }
+
+// A shape of no plain numbers cannot be narrowed down by pixels: the
+// target is walked, as its tests fail or pass the walk's way.
+CObjInstance* Collision_FindPoint(int32_t target, float x, float y, bool precise, const CObjInstance* except) {
+  auto meets = [&](CObjInstance* i) { return i != except && Collision_Point(i, x, y, precise); };
+  if (!Finite({x, y})) return Collision_FindInTarget(target, meets);
+  return Collision_FindInArea(target, SpriteRect{Pixel(x), Pixel(y), Pixel(x), Pixel(y)}, meets);
+}
+
+CObjInstance* Collision_FindRectangle(int32_t target, float x1, float y1, float x2, float y2, bool precise,
+                                      const CObjInstance* except) {
+  auto meets = [&](CObjInstance* i) { return i != except && Collision_Rectangle(i, x1, y1, x2, y2, precise); };
+  if (!Finite({x1, y1, x2, y2})) return Collision_FindInTarget(target, meets);
+  return Collision_FindInArea(target, Spanned(x1, y1, x2, y2), meets);
+}
+
+CObjInstance* Collision_FindCircle(int32_t target, float x, float y, float radius, bool precise,
+                                   const CObjInstance* except) {
+  auto meets = [&](CObjInstance* i) { return i != except && Collision_Circle(i, x, y, radius, precise); };
+  if (!Finite({x, y, radius})) return Collision_FindInTarget(target, meets);
+  const double r = std::fabs(double(radius));
+  return Collision_FindInArea(target, Widened(Pixel(x - r), Pixel(y - r), Pixel(x + r), Pixel(y + r)), meets);
+}
+
+CObjInstance* Collision_FindEllipse(int32_t target, float x1, float y1, float x2, float y2, bool precise,
+                                    const CObjInstance* except) {
+  auto meets = [&](CObjInstance* i) { return i != except && Collision_Ellipse(i, x1, y1, x2, y2, precise); };
+  if (!Finite({x1, y1, x2, y2})) return Collision_FindInTarget(target, meets);
+  return Collision_FindInArea(target, Spanned(x1, y1, x2, y2), meets);
+}
+
+CObjInstance* Collision_FindLine(int32_t target, float x1, float y1, float x2, float y2, bool precise,
+                                 const CObjInstance* except) {
+  auto meets = [&](CObjInstance* i) { return i != except && Collision_Line(i, x1, y1, x2, y2, precise); };
+  if (!Finite({x1, y1, x2, y2})) return Collision_FindInTarget(target, meets);
+  return Collision_FindInArea(target, Spanned(x1, y1, x2, y2), meets);
+}
+
 namespace {
 
 // Runs test with the instance placed at (x, y), then puts it back as it was.
@@ -177,23 +271,56 @@ auto Placed(CObjInstance* inst, float x, float y, Test test) {
   inst->bboxRight = box[2];
   inst->bboxBottom = box[3];
   inst->bboxDirty = oldDirty;
+  // The index may have placed the instance where it stood for the test.
+  Index_Queue(inst);
   return result;
+}
+
+// The first instance, in search order or any (a yes-or-no answer), that
+// the placed instance meets and for which also(o) holds. An instance with
+// no collision sprite meets nothing.
+template <class Also>
+CObjInstance* PlacedMeets(CObjInstance* inst, int32_t target, IndexOrder order, Also also) {
+  auto meets = [&](CObjInstance* o) { return o != inst && also(o) && Collision_Instances(inst, o); };
+  if (target >= INSTANCE_ID_FIRST) return Collision_FindInTarget(target, meets);
+  CollisionShape s;
+  if (!Collision_Shape(inst, &s)) return nullptr;
+  CollisionCandidates found;
+  if (!Index_Candidates(target, s.box, order, &found.list)) return Collision_FindInTarget(target, meets);
+  for (CObjInstance* o : found.list)
+    if (o->Live() && meets(o)) return o;
+  return nullptr;
 }
 
 }  // namespace
 
 CObjInstance* Collision_PlaceMeeting(CObjInstance* inst, float x, float y, int32_t target) {
   if (!inst) return nullptr;
-  return Placed(inst, x, y, [&] {
-    return Collision_FindInTarget(target, [&](CObjInstance* o) { return o != inst && Collision_Instances(inst, o); });
-  });
+  return Placed(inst, x, y, [&] { return PlacedMeets(inst, target, IndexOrder::Walk, [](CObjInstance*) { return true; }); });
 }
 
 bool Collision_PlaceFree(CObjInstance* inst, float x, float y) {
   if (!inst) return true;
   return Placed(inst, x, y, [&] {
-    return Collision_FindInTarget(TARGET_ALL, [&](CObjInstance* o) {
-             return o != inst && o->solid && Collision_Instances(inst, o);
-           }) == nullptr;
+    return PlacedMeets(inst, TARGET_ALL, IndexOrder::Any, [](CObjInstance* o) { return o->solid; }) == nullptr;
   });
+}
+
+bool Collision_PlaceEmpty(CObjInstance* inst, float x, float y) {
+  if (!inst) return true;
+  return Placed(inst, x, y, [&] {
+    return PlacedMeets(inst, TARGET_ALL, IndexOrder::Any, [](CObjInstance*) { return true; }) == nullptr;
+  });
+}
+
+CObjInstance* Collision_Nearest(int32_t target, double x, double y, bool furthest) {
+  CObjInstance* found = nullptr;
+  if (target < INSTANCE_ID_FIRST && Index_Nearest(target, x, y, furthest, &found)) return found;
+  double best = 0;
+  Collision_FindInTarget(target, [&](CObjInstance* i) {
+    const double d = Index_PointDistance(i, x, y);
+    if (!found || (furthest ? d > best : d < best)) found = i, best = d;
+    return false;
+  });
+  return found;
 }

@@ -11,6 +11,7 @@
 // after them when a sprite has masks (two instances: when either has;
 // shapes: when the caller asks for precise checking).
 #include <cstdint>
+#include <vector>
 
 #include "Sprite/Sprite_Class.h"
 
@@ -54,14 +55,58 @@ bool Collision_Line(CObjInstance* inst, float x1, float y1, float x2, float y2, 
 template <class Fn>
 CObjInstance* Collision_FindInTarget(int32_t target, Fn fn);
 
+// The ellipse inside the rectangle between two corners (in any order):
+// without precise checking the box against the ellipse itself, with it the
+// box against the rectangle, then the mask against the ellipse.
+bool Collision_Ellipse(CObjInstance* inst, float x1, float y1, float x2, float y2, bool precise);
+
+// The same search for a test that can only hold for instances whose boxes
+// meet the area (inclusive room pixels): the spatial index hands over the
+// target's instances near the area in search order where it can, else the
+// target is walked. Either way fn meets the same instances in the same
+// order up to the first for which it holds.
+template <class Fn>
+CObjInstance* Collision_FindInArea(int32_t target, const SpriteRect& area, Fn fn);
+
+// The first live instance of the target, in search order, that meets the
+// shape; `except` (null for none) is never found.
+CObjInstance* Collision_FindPoint(int32_t target, float x, float y, bool precise, const CObjInstance* except);
+CObjInstance* Collision_FindRectangle(int32_t target, float x1, float y1, float x2, float y2, bool precise,
+                                      const CObjInstance* except);
+CObjInstance* Collision_FindCircle(int32_t target, float x, float y, float radius, bool precise,
+                                   const CObjInstance* except);
+CObjInstance* Collision_FindEllipse(int32_t target, float x1, float y1, float x2, float y2, bool precise,
+                                    const CObjInstance* except);
+CObjInstance* Collision_FindLine(int32_t target, float x1, float y1, float x2, float y2, bool precise,
+                                 const CObjInstance* except);
+
 // The first live instance of the target that the instance meets when
 // placed at (x, y) (put back afterwards); itself never.
 CObjInstance* Collision_PlaceMeeting(CObjInstance* inst, float x, float y, int32_t target);
 // Whether the instance placed at (x, y) meets no solid instance (itself
 // aside).
 bool Collision_PlaceFree(CObjInstance* inst, float x, float y);
+// Whether it meets no instance at all there (itself aside).
+bool Collision_PlaceEmpty(CObjInstance* inst, float x, float y);
+
+// The live instance of the target whose position is nearest to (furthest
+// from) the point, the first in search order of equally near ones, null
+// when there is none; an id gives that instance.
+CObjInstance* Collision_Nearest(int32_t target, double x, double y, bool furthest);
+
+// A list of candidates lent for one search (searches nest: an event that
+// runs between two tests of the collision pass may search again).
+class CollisionCandidates {
+ public:
+  CollisionCandidates();
+  ~CollisionCandidates();
+  CollisionCandidates(const CollisionCandidates&) = delete;
+  CollisionCandidates& operator=(const CollisionCandidates&) = delete;
+  std::vector<CObjInstance*>& list;
+};
 
 // ---------------------------------------------------------------------------
+#include "Object/Object_Index.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_Main.h"
@@ -87,5 +132,15 @@ CObjInstance* Collision_FindInTarget(int32_t target, Fn fn) {
     CObjInstance* i = o->m_instancesRecursive.At(k);
     if (i->Live() && fn(i)) return i;
   }
+  return nullptr;
+}
+
+template <class Fn>
+CObjInstance* Collision_FindInArea(int32_t target, const SpriteRect& area, Fn fn) {
+  if (target >= INSTANCE_ID_FIRST) return Collision_FindInTarget(target, fn);
+  CollisionCandidates found;
+  if (!Index_Candidates(target, area, IndexOrder::Walk, &found.list)) return Collision_FindInTarget(target, fn);
+  for (CObjInstance* i : found.list)
+    if (i->Live() && fn(i)) return i;
   return nullptr;
 }

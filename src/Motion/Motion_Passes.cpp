@@ -25,6 +25,43 @@ void Meet(CObjInstance* a, CObjInstance* b) {
   if (a->Live() && b->Live()) Event_Perform(b, a, EVENT_COLLISION, a->objectIndex);
 }
 
+// The walk of B's own list for one instance of A, through the spatial
+// index: the instances of B near A's box, in the list's order (after A
+// when the two objects are one). Events raised on a meeting may move or
+// change anything, so the rest of the candidates are gathered again after
+// each meeting, from the last one tested on. False when the index cannot
+// say (the caller walks B's list).
+bool MeetNear(CObjInstance* a, const CGameObject* ob, bool same, uint64_t pass) {
+  CollisionShape shape;
+  if (!Collision_Shape(a, &shape)) return true;  // meets nothing
+  CollisionCandidates found;
+  if (!Index_OwnCandidates(ob, shape.box, same ? a : nullptr, &found.list)) return false;
+  for (size_t k = 0; k < found.list.size(); ++k) {
+    CObjInstance* b = found.list[k];
+    if (!Takes(b, pass) || a == b) continue;
+    if (!Collision_Instances(a, b)) continue;
+    Meet(a, b);
+    if (!Takes(a, pass)) return true;
+    // Onwards from b, with a's box as it is now.
+    if (!Collision_Shape(a, &shape)) return true;
+    if (!Index_OwnCandidates(ob, shape.box, b, &found.list)) {
+      // The rest of B's list the plain way, from b on (lists only grow
+      // during the pass).
+      int32_t from = 0;
+      while (from < ob->m_instances.Count() && ob->m_instances.At(from) != b) ++from;
+      for (int32_t j = from + 1; j < ob->m_instances.Count(); ++j) {
+        CObjInstance* c = ob->m_instances.At(j);
+        if (!Takes(c, pass) || a == c) continue;
+        if (Collision_Instances(a, c)) Meet(a, c);
+        if (!Takes(a, pass)) break;
+      }
+      return true;
+    }
+    k = size_t(-1);  // the new list from its start
+  }
+  return true;
+}
+
 }  // namespace
 
 void HandleCollision() {
@@ -46,6 +83,7 @@ void HandleCollision() {
     for (int32_t i = 0; i < oa->m_instances.Count(); ++i) {
       CObjInstance* a = oa->m_instances.At(i);
       if (!Takes(a, pass)) continue;
+      if (MeetNear(a, ob, same, pass)) continue;
       for (int32_t j = same ? i + 1 : 0; j < ob->m_instances.Count(); ++j) {
         CObjInstance* b = ob->m_instances.At(j);
         if (!Takes(b, pass) || a == b) continue;

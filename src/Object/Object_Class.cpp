@@ -1,5 +1,7 @@
 #include "Object/Object_Class.h"
 
+#include "Object/Object_Index.h"
+
 #include <cstdio>
 
 #include "Base/Base_String.h"
@@ -76,6 +78,10 @@ bool CGameObject::IsChildOf(int32_t index) const {
 
 void CGameObject::AddInstance(CObjInstance* inst) {
   m_instances.Append(inst);
-  for (CGameObject* o = this; o; o = o->m_parentObject) o->m_instancesRecursive.Append(inst);
+  for (CGameObject* o = this; o; o = o->m_parentObject) {
+    o->m_instancesRecursive.Append(inst);
+    Index_JoinedList(inst, o);
+  }
   inst->listedObject = this;
+  inst->joinSerial = Index_NextJoinSerial();
 }

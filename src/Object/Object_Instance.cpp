@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Value/Value_Rules.h"
+#include "Object/Object_Index.h"
 #include "Object/Object_InstanceBox.h"
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_InstancePool.h"
@@ -113,7 +114,9 @@ int32_t LastPixel(int32_t edge) { return edge == INT32_MIN ? edge : edge - 1; } 
 
 }  // namespace
 
-void Compute_BoundingBox(CObjInstance* inst) {
+namespace {
+
+void PlaceBox(CObjInstance* inst) {
   inst->bboxDirty = false;
   CSprite* s = CollisionSprite(inst);
   if (!s) {
@@ -134,6 +137,14 @@ void Compute_BoundingBox(CObjInstance* inst) {
       Box_PlaceUnscaled(inst, edges))
     return;
   PlaceGeneral(inst, s);
+}
+
+}  // namespace
+
+void Compute_BoundingBox(CObjInstance* inst) {
+  const SpriteRect before{inst->bboxLeft, inst->bboxTop, inst->bboxRight, inst->bboxBottom};
+  PlaceBox(inst);
+  Index_BoxPlaced(inst, before);
 }
 
 bool CObjInstance::CollisionPoint(float px, float py, bool precise) {

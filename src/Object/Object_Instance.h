@@ -25,6 +25,42 @@ struct CPhysicsObject;     // owned by the physics area
 struct CSkeletonInstance;  // owned by the skeleton sprites
 struct SpriteRect;
 
+// The mark that an instance's box is out of date (its position, scales,
+// angle, sprite or mask changed since the box was placed). It reads and is
+// written as a bool; marking a box that was up to date also tells the
+// spatial index (Object/Object_Index.h), whichever code marks it, so that
+// the index never misses a box that may have moved.
+class BoxMark {
+ public:
+  BoxMark& operator=(bool dirty) {
+    if (dirty && !m_dirty) Moved();
+    m_dirty = dirty;
+    return *this;
+  }
+  BoxMark& operator=(const BoxMark& other) { return *this = bool(other); }
+  operator bool() const { return m_dirty; }
+
+ private:
+  void Moved();  // Object_Index.cpp: the instance holding this mark
+  bool m_dirty = true;
+};
+
+// Where the spatial index holds an instance (Object_Index.cpp keeps it).
+struct IndexPlace {
+  int32_t left = 0, top = 0, right = -1, bottom = -1;  // the cells of its box (none: right < left)
+  int64_t pointX = 0, pointY = 0;                      // the cell of its position
+  int32_t queued = -1;      // its place in the queue of boxes to bring up to date, or -1
+  int32_t loose = -1;       // its place in the list of boxes held outside the cells, or -1
+  int32_t loosePoint = -1;  // the same for positions
+  bool indexed = false;     // in the index at all (while it is in the id table)
+  bool inCells = false, pointInCells = false;
+};
+
+// The object lists an instance can be in at once, one for its object and
+// each ancestor, kept with the instance (a deeper family is counted and
+// searched by walking).
+constexpr int INSTANCE_LIST_CHAIN = 6;
+
 constexpr int32_t INSTANCE_ID_FIRST = 100000;
 constexpr int32_t TILE_ID_FIRST = 10000000;
 
@@ -88,7 +124,7 @@ struct CObjInstance final {
   CObjInstance* prev = nullptr;  // previous in the active list
   bool visible = true, solid = false, persistent = false;
   bool removed = false, deactivated = false, destroyBegun = false;
-  bool bboxDirty = true;
+  BoxMark bboxDirty;
   bool mouseOver = false;  // the mouse was over it at the last mouse pass
   // (second line: what the animation and motion passes and the placing of
   // the box read)
@@ -138,6 +174,16 @@ struct CObjInstance final {
   // Marks an instance already taken by the search that gathers them (each
   // search takes a new mark).
   uint32_t gatherMark = 0;
+  // The objects whose lists of their own and their descendants' instances
+  // hold it (m_instancesRecursive: the object it joined and its ancestors
+  // then, less those whose lists dropped it since), and the count it joined
+  // them at (ascending along every one of those lists, which only grow at
+  // the end).
+  CGameObject* listChain[INSTANCE_LIST_CHAIN] = {};
+  uint8_t listChainCount = 0;
+  bool listChainOverflow = false;
+  uint64_t joinSerial = 0;
+  IndexPlace index;
 };
 
 static_assert(offsetof(CObjInstance, deactivated) == offsetof(CObjInstance, removed) + 1,

@@ -4,6 +4,7 @@
 
 #include "Value/Value_Error.h"
 #include "Object/Object_Event.h"
+#include "Object/Object_Index.h"
 #include "Object/Object_Main.h"
 #include "Object/Object_RoomInstances.h"
 #include "Variable/Variable_List.h"
@@ -30,6 +31,7 @@ namespace {
 // Enters a new instance in the id table and the running room.
 void Register(CObjInstance* inst) {
   Instance_Table().Insert(inst->id, inst);
+  Index_Add(inst);
   if (RoomInstances* room = Run_Room.Instances()) room->AddInstance(inst);
 }
 
@@ -131,7 +133,7 @@ void Instance_ChangeObject(CObjInstance* inst, int32_t object) {
   }
   // Outside a room there is no pass to wait for.
   if (inst->listedObject) {
-    Object_MarkListsDirty(inst->listedObject);
+    Object_MarkListsDirty(inst);
     inst->listedObject = nullptr;
     Object_CompactInstanceLists();
   }
@@ -218,8 +220,9 @@ void Instance_Unregister(CObjInstance* inst) {
       break;
     }
   }
+  Index_Remove(inst);
   if (inst->listedObject) {
-    Object_MarkListsDirty(inst->listedObject);
+    Object_MarkListsDirty(inst);
     inst->listedObject = nullptr;
   }
 }
@@ -242,5 +245,6 @@ void Instance_FreeAll() {
   }
   Object_CompactInstanceLists();
   for (int32_t k = 0; k < all.Count(); ++k) delete all.At(k);
+  Index_Clear();
   Instance_FreeDummy();
 }

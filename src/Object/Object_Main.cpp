@@ -7,6 +7,7 @@
 
 #include "Code/Code_Phase_Services.h"
 #include "Code/Code_Record.h"
+#include "Object/Object_Index.h"
 #include "Object/Object_Instance.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -289,7 +290,14 @@ void Object_BuildCollisionPairs() {
   }
 }
 
-void Object_MarkListsDirty(CGameObject* o) { MarkDirty(o); }
+void Object_MarkListsDirty(CObjInstance* inst) {
+  MarkDirty(inst->listedObject);
+  for (int k = 0; k < inst->listChainCount; ++k) MarkDirty(inst->listChain[k]);
+  // Lists the chain could not keep: every object's.
+  if (inst->listChainOverflow)
+    for (int32_t i = 0; i < g_count; ++i)
+      if (g_objects[i]) g_objects[i]->m_listsDirty = true;
+}
 
 void Object_ParkInstance(CObjInstance* inst) {
   inst->parkedObject = inst->object;
@@ -318,7 +326,9 @@ void Object_CompactInstanceLists() {
     o->m_instances.RemoveUnless([o](CObjInstance* inst) { return inst->listedObject == o; });
     o->m_instancesRecursive.RemoveUnless([o](CObjInstance* inst) {
       CGameObject* l = inst->listedObject;
-      return l && (l == o || l->IsChildOf(o->m_index));
+      const bool keep = l && (l == o || l->IsChildOf(o->m_index));
+      if (!keep) Index_LeftList(inst, o);
+      return keep;
     });
   }
 }

@@ -94,9 +94,10 @@ void Object_ForEachInFamily(int32_t index, Fn fn) {
     if (CGameObject* o = Object_Get(i); o && (i == index || o->IsChildOf(index))) fn(o);
 }
 
-// Marks the lists of an object and its ancestors for compaction (an
-// instance left them).
-void Object_MarkListsDirty(CGameObject* object);
+// Marks the lists that hold an instance for compaction (it is leaving
+// them): its object's and its ancestors', and those of the objects whose
+// lists it joined under other parents (a family changed since).
+void Object_MarkListsDirty(CObjInstance* inst);
 // Drops instances that left an object's lists (freed, deactivated, changed
 // object): every object whose lists were marked is compacted.
 void Object_CompactInstanceLists();

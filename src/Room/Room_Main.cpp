@@ -10,6 +10,7 @@
 #include "Value/Value_Rules.h"
 #include "IO/IO_Input.h"
 #include "Object/Object_Event.h"
+#include "Object/Object_Index.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Window.h"
@@ -135,11 +136,13 @@ void Park(CGameRoom* room) {
 void Unpark(CGameRoom* room) {
   for (CObjInstance* i = room->FirstActive(); i; i = i->next) {
     Instance_Table().Insert(i->id, i);
+    Index_Add(i);
     if (i->object) i->object->AddInstance(i);
   }
   for (int32_t k = 0; k < room->m_deactivated.Count(); ++k) {
     CObjInstance* i = room->m_deactivated.At(k);
     Instance_Table().Insert(i->id, i);
+    Index_Add(i);
     Object_ParkInstance(i);
   }
 }
@@ -359,7 +362,7 @@ bool UpdateActiveLists() {
       for (int32_t k = 0; k < room->m_changed.Count(); ++k) {
         CObjInstance* i = room->m_changed.At(k);
         if (i->listedObject && i->listedObject != i->object) {
-          Object_MarkListsDirty(i->listedObject);
+          Object_MarkListsDirty(i);
           i->listedObject = nullptr;
         }
       }
@@ -398,7 +401,7 @@ bool UpdateActiveLists() {
         if (i->deactivated && i->inActiveList) {
           room->UnlinkActive(i);
           room->AppendDeactivated(i);
-          if (i->listedObject) Object_MarkListsDirty(i->listedObject);
+          if (i->listedObject) Object_MarkListsDirty(i);
           i->listedObject = nullptr;
         } else if (!i->deactivated && i->inDeactivatedList) {
           RoomInstances::LeaveDeactivated(i);

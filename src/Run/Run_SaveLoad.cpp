@@ -19,6 +19,7 @@
 #include "Code/Code_Function.h"
 #include "IO/IO_InputState.h"
 #include "IO/LoadSave.h"
+#include "Object/Object_Index.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_Main.h"
@@ -625,6 +626,7 @@ void Apply(SavedGame& g) {
     }
     for (int32_t id : l.all) obj->m_instancesRecursive.Append(Instance_Find(id));
   }
+  Index_ListsRestored();
 
   // The globals: every one back to 0, then the saved ones.
   for (int32_t s = 0; s < Global_SlotCount; ++s) Value_SetReal(&Global_Slots[s], 0);

@@ -227,3 +227,32 @@ TEST_F(ActivationTest, AnObjectWithOnlyDeactivatedInstancesIsNotDeleted) {
 }
 
 }  // namespace
+
+namespace {
+
+// An instance that leaves the lists leaves every list that holds it, also
+// the one of an object that was its parent's family when it joined but is
+// no longer: back in that family, it is in the list once, and with-blocks
+// and counts meet it once.
+TEST_F(ActivationTest, AnInstanceLeavesTheListsOfAFamilyItNoLongerBelongsTo) {
+  CObjInstance* child = Instance_Find(Instance_Create(0, 0, 2));  // 2 > 1 > 0
+  auto setParent = [](int32_t object, int32_t parent) {
+    Object_Get(object)->m_parent = parent;
+    Object_Get(object)->m_parentObject = Object_Get(parent);
+    Object_BuildEventLists();
+  };
+  setParent(2, -1);
+  Call("instance_deactivate_object", child->id);
+  UpdateActiveLists();
+  setParent(2, 1);
+  Call("instance_activate_object", child->id);
+  UpdateActiveLists();
+  for (int32_t o : {0, 1, 2}) {
+    const InstanceList& l = Object_Get(o)->m_instancesRecursive;
+    int32_t count = 0;
+    for (int32_t k = 0; k < l.Count(); ++k) count += l.At(k) == child;
+    EXPECT_EQ(count, 1) << "object " << o;
+  }
+}
+
+}  // namespace
