@@ -59,6 +59,7 @@ const ZipApi* LoadZip() {
   if (!library) return nullptr;
   Binder b{library};
   b(&api.open, "zip_open");
+  b(&api.fdopen, "zip_fdopen");
   b(&api.close, "zip_close");
   b(&api.get_num_entries, "zip_get_num_entries");
   b(&api.stat_init, "zip_stat_init");

@@ -29,6 +29,7 @@ struct CurlApi {
 
 struct ZipApi {
   decltype(&::zip_open) open;
+  decltype(&::zip_fdopen) fdopen;
   decltype(&::zip_close) close;
   decltype(&::zip_get_num_entries) get_num_entries;
   decltype(&::zip_stat_init) stat_init;

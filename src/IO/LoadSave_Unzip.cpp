@@ -116,7 +116,11 @@ void Unzip_SetTotalLimit(uint64_t bytes) { g_totalLimit = bytes ? bytes : UNZIP_
 int Command_Unzip(const char* archive, const char* folder) {
   int error = 0;
   const ZipApi* zip = ZipApi_Get();
-  zip_t* z = zip && archive && *archive ? zip->open(archive, ZIP_RDONLY, &error) : nullptr;
+  // The archive is opened by the file road (below the save area no link out
+  // of it is followed) and handed to the library open.
+  const int fd = zip && archive && *archive ? LoadSave_OpenPath(archive) : -1;
+  zip_t* z = fd >= 0 ? zip->fdopen(fd, ZIP_RDONLY, &error) : nullptr;
+  if (!z && fd >= 0) close(fd);
   if (!z) {
     dbg_csol.Output("Unable to open %s for decompression\n", archive ? archive : "");
     return 0;

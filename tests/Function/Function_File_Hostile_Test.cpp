@@ -2,6 +2,7 @@
 // area and the game's folder is created, changed, removed or read.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zip.h>
 
 #include <filesystem>
 #include <functional>
@@ -253,6 +254,17 @@ TEST_F(LinksOut, NoWriterOrReaderLeavesTheSaveAreaThroughALink) {
     Run("ini_close");
     EXPECT_EQ(Number("file_attributes", {n, 0}), 0);
   }
+  // An archive outside, named through the folder link, is not unpacked.
+  int error = 0;
+  zip_t* z = zip_open((box.root + "/outside/pack.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(z, nullptr);
+  zip_file_add(z, "out.txt", zip_source_buffer(z, "packed", 6, 0), 0);
+  ASSERT_EQ(zip_close(z), 0);
+  const auto withArchive = Outside();
+  EXPECT_EQ(Number("zip_unzip", {"lnk/pack.zip", "unpacked"}), 0);
+  EXPECT_FALSE(Sandbox::Exists(box.save + "/unpacked/out.txt"));
+  EXPECT_EQ(Outside(), withArchive);
+  fs::remove(box.root + "/outside/pack.zip");
   EXPECT_EQ(Number("directory_exists", {"lnk"}), 0);
   EXPECT_EQ(Text("file_find_first", {"lnk/*", 0}), "");
   Run("file_find_close");
