@@ -48,7 +48,7 @@ GRAPHICS_ROUTINE(F_SetDepth) {
 }
 GRAPHICS_ROUTINE(F_SetLighting) {
   GRAPHICS_NEED(1);
-  Graphics_ShaderLighting = Flag(args, 0);
+  Graphics_SetShaderLighting(Flag(args, 0));
   D3D_SetLighting(Graphics_ShaderLighting);
 }
 GRAPHICS_ROUTINE(F_SetShading) {
@@ -224,7 +224,7 @@ uint32_t LightColour(int32_t colour, ShaderLightEntry* entry) {
 GRAPHICS_ROUTINE(F_LightDefineAmbient) {
   GRAPHICS_NEED(1);
   if (args[0].Kind() != VALUE_REAL) return;
-  Graphics_ShaderAmbient = static_cast<uint32_t>(Trunc(args, 0));
+  Graphics_SetShaderAmbient(static_cast<uint32_t>(Trunc(args, 0)));
   D3D_LightDefineAmbient(Colour_MakeARGB(Graphics_ShaderAmbient, 255));
 }
 
@@ -266,7 +266,7 @@ GRAPHICS_ROUTINE(F_LightEnable) {
   GRAPHICS_NEED(2);
   const int index = LightIndex(args);
   if (index < 0) return Value_SetReal(result, -1);
-  Graphics_ShaderLightEnabled[index] = Flag(args, 1);
+  Graphics_SetShaderLightEnabled(index, Flag(args, 1));
   D3D_LightEnable(index, Graphics_ShaderLightEnabled[index]);
 }
 

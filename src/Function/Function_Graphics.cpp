@@ -161,7 +161,7 @@ GRAPHICS_ROUTINE(F_ShaderEnableCornerId) {
   Value_SetReal(result, -1);
   if (argc != 1) return Report("draw_enable_corner_id: Illegal argument count");
   if (args[0].Kind() != VALUE_REAL) return Report("draw_enable_corner_id: Illegal argument type");
-  Graphics_CornerIdEnabled = args[0].real > 0.5;
+  Graphics_EnableCornerId(args[0].real > 0.5);
 }
 
 GRAPHICS_ROUTINE(F_DrawEnableDrawevent) {

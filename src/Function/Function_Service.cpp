@@ -186,17 +186,13 @@ ROUTINE(F_ApplicationSurfaceDrawEnable) {
     Code_Error_Show("Illegal argument type", false);
   }
   const double flag = argc >= 1 && args[0].Kind() == VALUE_REAL ? args[0].real : 0.0;
-  AppSurface_Flags.drawAutomatically = flag > 0.5;
+  AppSurface_SetDrawAutomatically(flag > 0.5);
 }
 
 ROUTINE(F_ApplicationSurfaceEnable) {
   Value_SetReal(result, 0.0);
   if (argc < 1) return;
-  if (AppSurface_Flags.enabled) {
-    AppSurface_Flags.restoreWidth = AppSurface_Flags.width;
-    AppSurface_Flags.restoreHeight = AppSurface_Flags.height;
-  }
-  AppSurface_Flags.enabled = Arg_GetReal(args, 0) > 0.5;
+  AppSurface_SetEnabled(Arg_GetReal(args, 0) > 0.5);
 }
 
 ROUTINE(F_ApplicationSurfaceIsEnabled) {
@@ -405,11 +401,7 @@ void Vexa_Functions_Register() {
   g_paused = false;
   GUI_Settings = GUISettings{};
   // A new run's settings; a surface the device still holds is kept.
-  AppSurface_Flags.drawAutomatically = true;
-  AppSurface_Flags.enabled = true;
-  AppSurface_Flags.restoreWidth = AppSurface_Flags.restoreHeight = 0;
-  AppSurface_Flags.requestedWidth = AppSurface_Flags.requestedHeight = 0;
-  AppSurface_Flags.resizeRequested = false;
+  AppSurface_ResetSettings();
 
   Function_Service_RegisterInput();
   Function_Service_RegisterUrl();

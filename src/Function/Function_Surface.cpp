@@ -73,9 +73,7 @@ ROUTINE(F_SurfaceResize) {
   const int id = Real_ToInt32(args[0].real), w = Real_ToInt32(width), h = Real_ToInt32(height);
   AppSurface_Named(id);
   if (id == AppSurface_Flags.id && id >= 0) {
-    AppSurface_Flags.requestedWidth = w;
-    AppSurface_Flags.requestedHeight = h;
-    AppSurface_Flags.resizeRequested = true;
+    AppSurface_RequestSize(w, h);
     return Value_SetReal(result, 1.0);
   }
   if (!Surface_Exists(id)) return Report("Surface does not exist");

@@ -260,11 +260,10 @@ void Model3D_Draw(int index, float x, float y, float z, TextureArgument texture)
   else m->recordings = r;
   m->lastRecording = r;
   ++m->recordingCount;
-  GraphicsRecorder* previous = Graphics_OpenRecording;
-  Graphics_OpenRecording = r;
+  GraphicsRecorder* previous = Graphics_SetOpenRecording(r);
   bool usedDefault = false;
   for (int i = 0; i < m->count; ++i) Replay(m->commands[i], texture, &usedDefault);
-  Graphics_OpenRecording = previous;
+  Graphics_SetOpenRecording(previous);
   if (!usedDefault) r->colourMark = 0;
   r->Draw(x, y, z);
 }

@@ -12,11 +12,11 @@ CObjInstance* DrawnInstance = nullptr;
 
 namespace {
 void InstallHooks() {
-  Graphics_Hooks.setPositionOffsets = [](float x, float y) {
+  Graphics_SetHook(&GraphicsHooks::setPositionOffsets, [](float x, float y) {
     Draw_State.offsetX = x;
     Draw_State.offsetY = y;
-  };
-  Graphics_Hooks.drawAlpha = [] { return static_cast<int>(Draw_State.alpha); };
+  });
+  Graphics_SetHook(&GraphicsHooks::drawAlpha, [] { return static_cast<int>(Draw_State.alpha); });
 }
 // Wherever the draw state is linked in, the device layer sees it from the
 // start, before any start-up step runs.

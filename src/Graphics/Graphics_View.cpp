@@ -174,7 +174,7 @@ void Window_GetMouseViewPos(int device, int view, float* x, float* y) {
 
 void View_SetDrawnRect(float x, float y, float width, float height, float angle) {
   g_drawn = DrawnRect{x, y, width, height, angle};
-  Graphics_VisibleRect.dirty = true;
+  Graphics_MarkVisibleRectDirty();
 }
 
 void View_BoundingBox(float x, float y, float width, float height, float angle, int* left, int* top, int* right,
@@ -204,9 +204,9 @@ void View_BoundingBox(float x, float y, float width, float height, float angle, 
 
 void View_InstallGraphicsHooks() {
   if (Graphics_Hooks.computeVisibleRect) return;
-  Graphics_Hooks.computeVisibleRect = [](int* left, int* top, int* right, int* bottom) {
+  Graphics_SetHook(&GraphicsHooks::computeVisibleRect, [](int* left, int* top, int* right, int* bottom) {
     View_BoundingBox(g_drawn.x, g_drawn.y, g_drawn.width, g_drawn.height, g_drawn.angle, left, top, right, bottom);
-  };
+  });
 }
 
 namespace {

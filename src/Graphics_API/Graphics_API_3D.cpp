@@ -77,7 +77,7 @@ void D3D_SetProjectionExt(float fromX, float fromY, float fromZ, float toX, floa
   Graphics_SetMatrix(MATRIX_VIEW, &view);
   Graphics_SetMatrix(MATRIX_PROJECTION, &projection);
   ProjectionState = {false, znear, zfar};
-  Graphics_CullingOff = false;
+  Graphics_SetCullingOff(false);
 }
 
 void D3D_SetProjection(float fromX, float fromY, float fromZ, float toX, float toY, float toZ, float upX,
@@ -90,7 +90,7 @@ void D3D_SetProjection(float fromX, float fromY, float fromZ, float toX, float t
 
 void D3D_SetProjectionOrtho(float x, float y, float width, float height, float angle) {
   Graphics_SetView2D(x, y, width, height, angle);
-  Graphics_CullingOff = true;
+  Graphics_SetCullingOff(true);
 }
 
 void D3D_SetProjectionPerspective(float x, float y, float width, float height, float angle) {
@@ -108,7 +108,7 @@ void D3D_SetProjectionPerspective(float x, float y, float width, float height, f
   Graphics_SetMatrix(MATRIX_VIEW, &view);
   Graphics_SetMatrix(MATRIX_PROJECTION, &projection);
   ProjectionState = {false, 1.0f, 32000.0f};
-  Graphics_CullingOff = false;
+  Graphics_SetCullingOff(false);
 }
 
 void D3D_TransformSetIdentity() {

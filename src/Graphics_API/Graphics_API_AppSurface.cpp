@@ -245,6 +245,32 @@ void AppSurface_DrawToWindow() {
   Graphics_RestorePixelState();
 }
 
+void AppSurface_SetDrawAutomatically(bool on) { AppSurface_Flags.drawAutomatically = on; }
+void AppSurface_SetEnabled(bool on) {
+  if (AppSurface_Flags.enabled) {
+    AppSurface_Flags.restoreWidth = AppSurface_Flags.width;
+    AppSurface_Flags.restoreHeight = AppSurface_Flags.height;
+  }
+  AppSurface_Flags.enabled = on;
+}
+void AppSurface_RequestSize(int width, int height) {
+  AppSurface_Flags.requestedWidth = width;
+  AppSurface_Flags.requestedHeight = height;
+  AppSurface_Flags.resizeRequested = true;
+}
+void AppSurface_SetKeepAspect(bool on) { AppSurface_Flags.keepAspect = on; }
+void AppSurface_TrackSize(int width, int height) {
+  AppSurface_Flags.width = width;
+  AppSurface_Flags.height = height;
+}
+void AppSurface_ResetSettings() {
+  AppSurface_Flags.drawAutomatically = true;
+  AppSurface_Flags.enabled = true;
+  AppSurface_Flags.restoreWidth = AppSurface_Flags.restoreHeight = 0;
+  AppSurface_Flags.requestedWidth = AppSurface_Flags.requestedHeight = 0;
+  AppSurface_Flags.resizeRequested = false;
+}
+
 void AppSurface_Reset() {
   if (AppSurface_Flags.id >= 0) Surface_Free(AppSurface_Flags.id, true);
   AppSurface_Flags = AppSurfaceFlags{};

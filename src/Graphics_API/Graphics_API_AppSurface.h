@@ -19,7 +19,19 @@ struct AppSurfaceFlags {
   bool keepAspect = true;        // letterbox into the window rather than stretch
   bool named = false;            // a script has named its id: its pixels are kept up to date
 };
+// Read anywhere; written by the surface code and the writers below.
 extern AppSurfaceFlags AppSurface_Flags;
+void AppSurface_SetDrawAutomatically(bool on);  // application_surface_draw_enable
+// application_surface_enable: switching it off remembers the size it had.
+void AppSurface_SetEnabled(bool on);
+// surface_resize of the application surface: the next frame resizes it.
+void AppSurface_RequestSize(int width, int height);
+void AppSurface_SetKeepAspect(bool on);
+// The size the surface is taken to have (kept by the surface code as it
+// resizes; a tool or test without a device).
+void AppSurface_TrackSize(int width, int height);
+// A new run's settings; a surface the device still holds is kept.
+void AppSurface_ResetSettings();
 
 // Where in the window client area (pixels) the game image is shown: the
 // centred rectangle of its aspect while keeping the aspect, else the whole

@@ -10,7 +10,10 @@
 #include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_GL.h"
+#include "Graphics_API/Graphics_API_Light.h"
 #include "Graphics_API/Graphics_API_Matrix.h"
+#include "Graphics_API/Graphics_API_PointSprite.h"
+#include "Graphics_API/Graphics_API_Recorder.h"
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_Shader.h"
 #include "Graphics_API/Graphics_API_Surface.h"
@@ -58,6 +61,28 @@ void StartFailure(const char* text) {
   else rel_csol.Output("%s\n", text);
 }
 }  // namespace
+
+void Graphics_ClearHooks() { Graphics_Hooks = GraphicsHooks{}; }
+void Graphics_SetCullingOff(bool off) { Graphics_CullingOff = off; }
+void Graphics_EnableCornerId(bool on) { Graphics_CornerIdEnabled = on; }
+void Graphics_MarkVisibleRectDirty() { Graphics_VisibleRect.dirty = true; }
+void Graphics_SetVisibleRect(int left, int top, int right, int bottom) {
+  Graphics_VisibleRect = VisibleRectRecord{left, top, right, bottom, false};
+}
+
+void Graphics_ResetState() {
+  Graphics_Depth2D = 0.0f;
+  Graphics_3DMode = false;
+  Graphics_CullingOff = false;
+  Graphics_CornerIdEnabled = false;
+  Graphics_VisibleRect = VisibleRectRecord{};
+  Graphics_LastPresentTime = 0;
+  Graphics_SetPointSprites(true);
+  Graphics_ResetRenderStates();
+  Graphics_SetOpenRecording(nullptr);
+  D3D_LightsReset();
+  AppSurface_ResetSettings();
+}
 
 void Graphics_ReportError(const char* fmt, ...) {
   va_list args;

@@ -3,6 +3,7 @@
 // (Graphics_StartFrame ... draws ... Graphics_EndFrame), with the state that
 // the drawing code reads. The OpenGL half lives in Graphics_API_GL*.cpp.
 #include <cstdint>
+#include <type_traits>
 
 struct GraphicsTexture;
 
@@ -33,8 +34,16 @@ struct GraphicsHooks {
   void (*beforePresent)() = nullptr;
 };
 extern GraphicsHooks Graphics_Hooks;
+// Fills one slot, null empties it: Graphics_SetHook(&GraphicsHooks::batchDrawn, f).
+template <class F>
+void Graphics_SetHook(F GraphicsHooks::*slot, std::type_identity_t<F> call) {
+  Graphics_Hooks.*slot = call;
+}
+void Graphics_ClearHooks();  // every slot empty
 
 // --- State --------------------------------------------------------------------------
+// Read anywhere; written only by the device and the writers beside them
+// (scripts/state-writers lists any other writer).
 extern bool Graphics_DeviceExists;
 extern int Graphics_BackBufferWidth;   // set when the device is made or reset
 extern int Graphics_BackBufferHeight;
@@ -49,14 +58,20 @@ struct ViewportSizeRecord {
 };
 extern ViewportSizeRecord Graphics_ViewportSize;
 
-// The z every 2D vertex takes; see D3D_SetDepth.
+// The z every 2D vertex takes; see D3D_SetDepth (which keeps it 0 outside
+// 3D drawing). Graphics_SetDepth2D takes the z as it is.
 extern float Graphics_Depth2D;
-// Set while 3D drawing is on.
+inline void Graphics_SetDepth2D(float z) { Graphics_Depth2D = z; }
+// Set while 3D drawing is on (D3D_SetMode).
 extern bool Graphics_3DMode;
-// Set by the orthographic projection setter, cleared by the others.
+// Set by the orthographic projection setter, cleared by the others; a
+// surface target's end puts back the one of its start.
 extern bool Graphics_CullingOff;
-// Quads from the texture drawers give their corners distinct low bits.
+void Graphics_SetCullingOff(bool off);
+// Quads from the texture drawers give their corners distinct low bits
+// (draw_enable_corner_id).
 extern bool Graphics_CornerIdEnabled;
+void Graphics_EnableCornerId(bool on);
 // Non-null while a shader is set.
 extern void* Graphics_CurrentShader;
 // The 1 x 1 white texture made with the device, and its table index.
@@ -69,6 +84,11 @@ struct VisibleRectRecord {
 };
 extern VisibleRectRecord Graphics_VisibleRect;
 void Graphics_UpdateClipBounds();
+// The view changed: the next cull recomputes the rectangle (the
+// computeVisibleRect hook).
+void Graphics_MarkVisibleRectDirty();
+// A fixed rectangle, kept until marked dirty (a tool or test without views).
+void Graphics_SetVisibleRect(int left, int top, int right, int bottom);
 
 // The base size of the game image (back buffer or application surface).
 int Display_GetBaseWidth();
@@ -97,6 +117,13 @@ bool Graphics_Init();
 // A call added twice is kept once.
 void Graphics_AddOpenCall(void (*call)());
 void Graphics_Shutdown();
+// The device's drawing state back to that of a new process, without touching
+// a device that exists nor the hooks (the wiring the areas above fill at
+// start-up; a test that swaps one puts back what it found): 2D drawing at depth 0, culling and
+// corner ids off, point sprites on, the visible rectangle to be computed, the
+// render-state cache, the lights, the present time, no open recording, the
+// application surface's settings (Graphics_Shutdown frees the device itself).
+void Graphics_ResetState();
 // Remakes the device's window-size dependent parts (after a size or mode
 // change) and re-applies every state.
 bool Graphics_RestoreDevice();

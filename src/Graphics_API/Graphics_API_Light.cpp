@@ -7,6 +7,12 @@ bool Graphics_ShaderLightEnabled[GRAPHICS_LIGHT_COUNT];
 uint32_t Graphics_ShaderAmbient = 0;
 bool Graphics_ShaderLighting = false;
 
+void Graphics_SetShaderLighting(bool on) { Graphics_ShaderLighting = on; }
+void Graphics_SetShaderAmbient(uint32_t colour) { Graphics_ShaderAmbient = colour; }
+void Graphics_SetShaderLightEnabled(int index, bool on) {
+  if (index >= 0 && index < GRAPHICS_LIGHT_COUNT) Graphics_ShaderLightEnabled[index] = on;
+}
+
 namespace {
 DeviceLight g_lights[GRAPHICS_LIGHT_COUNT];
 uint32_t g_ambient = 0xFF000000u;

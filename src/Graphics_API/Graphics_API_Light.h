@@ -16,6 +16,10 @@ extern ShaderLightEntry Graphics_ShaderLights[GRAPHICS_LIGHT_COUNT];
 extern bool Graphics_ShaderLightEnabled[GRAPHICS_LIGHT_COUNT];
 extern uint32_t Graphics_ShaderAmbient;  // script colour
 extern bool Graphics_ShaderLighting;
+// The light built-ins' writers of the shader table.
+void Graphics_SetShaderLighting(bool on);
+void Graphics_SetShaderAmbient(uint32_t colour);
+void Graphics_SetShaderLightEnabled(int index, bool on);  // index 0..7
 
 enum DeviceLightKind { LIGHT_NONE = 0, LIGHT_DIRECTIONAL = 1, LIGHT_POINT = 2 };
 struct DeviceLight {

@@ -9,6 +9,7 @@
 #include "Graphics_API/Graphics_API_Texture.h"
 
 bool Graphics_PointSpritesEnabled = true;
+void Graphics_SetPointSprites(bool on) { Graphics_PointSpritesEnabled = on; }
 int64_t Graphics_PointSpritesWritten = 0;
 
 PointSpriteMapping PointSprite_Mapping;

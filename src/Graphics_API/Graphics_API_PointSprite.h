@@ -23,6 +23,7 @@
 
 // Off: every sprite is a quad (the tests draw both ways and compare).
 extern bool Graphics_PointSpritesEnabled;
+void Graphics_SetPointSprites(bool on);
 // Sprites written as points so far.
 extern int64_t Graphics_PointSpritesWritten;
 

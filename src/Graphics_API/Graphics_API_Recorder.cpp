@@ -13,6 +13,12 @@ void Texture_BindForBatch(int stage, GraphicsTexture* texture);  // Graphics_API
 
 GraphicsRecorder* Graphics_OpenRecording = nullptr;
 
+GraphicsRecorder* Graphics_SetOpenRecording(GraphicsRecorder* r) {
+  GraphicsRecorder* previous = Graphics_OpenRecording;
+  Graphics_OpenRecording = r;
+  return previous;
+}
+
 const GLVertexLayout Graphics_Vertex36Layout = {36, offsetof(Vertex36, x), 3, offsetof(Vertex36, colour),
                                                 offsetof(Vertex36, u), offsetof(Vertex36, nx)};
 

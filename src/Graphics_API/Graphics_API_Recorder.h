@@ -57,3 +57,5 @@ void GraphicsRecorder_Delete(GraphicsRecorder* r);  // Free and the record; null
 
 // The recording that primitives go to instead of the batch; null: draw.
 extern GraphicsRecorder* Graphics_OpenRecording;
+// Opens r (null closes) and gives back the one open before.
+GraphicsRecorder* Graphics_SetOpenRecording(GraphicsRecorder* r);

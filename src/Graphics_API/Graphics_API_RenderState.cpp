@@ -8,6 +8,8 @@
 
 RenderStateCache Graphics_States;
 
+void Graphics_ResetRenderStates() { Graphics_States = RenderStateCache{}; }
+
 namespace {
 uint32_t FloatWord(float f) {
   uint32_t v;

@@ -72,6 +72,9 @@ class RenderStateCache {
   bool m_forced = true;
 };
 extern RenderStateCache Graphics_States;
+// The cache back to its first state: every state at its default, everything
+// sent again before the next draw.
+void Graphics_ResetRenderStates();
 
 // Sends a render state to the device at once, bypassing the cache's
 // comparison; keeps the last value for depth test, cull, fog and lighting.

@@ -59,8 +59,8 @@ void Pop() {
   Graphics_SetMatrix(MATRIX_PROJECTION, &e.projection);
   Graphics_SetMatrix(MATRIX_WORLD, &e.world);
   ProjectionState = e.projectionState;
-  Graphics_CullingOff = e.cullingOff;
-  Graphics_VisibleRect.dirty = true;
+  Graphics_SetCullingOff(e.cullingOff);
+  Graphics_MarkVisibleRectDirty();
 }
 }  // namespace
 

@@ -426,7 +426,7 @@ void Close() {
   if (!g_modeless) return;
   if (!g_modeless->textWasOn) SDL_StopTextInput();
   Window_InputHooks.capture = nullptr;
-  Graphics_Hooks.beforePresent = nullptr;
+  Graphics_SetHook(&GraphicsHooks::beforePresent, nullptr);
   g_modeless.reset();
   g_pixels.clear();
 }
@@ -452,7 +452,7 @@ bool DialogUI_Start(DialogUIRequest* r, bool* ok) {
   g_modeless->textWasOn = SDL_IsTextInputActive();
   SDL_StartTextInput();
   Window_InputHooks.capture = Capture;
-  Graphics_Hooks.beforePresent = DrawOver;
+  Graphics_SetHook(&GraphicsHooks::beforePresent, DrawOver);
   return false;
 }
 

@@ -138,7 +138,7 @@ CObjInstance* DrawSelves(CObjInstance* inst, const DrawRunBounds& bounds, bool a
     if (Graphics_3DMode)
       D3D_SetDepth(depth);
     else
-      Graphics_Depth2D = 0.0f;  // as D3D_SetDepth has it
+      Graphics_SetDepth2D(0.0f);  // as D3D_SetDepth has it
     if (inst->spriteIndex != spriteIndex || !sprite) {
       spriteIndex = inst->spriteIndex;
       sprite = Sprite_Data(spriteIndex);

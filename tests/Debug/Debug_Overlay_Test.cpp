@@ -74,15 +74,15 @@ std::vector<Batch>* g_batches = nullptr;
 class OverlayPassTest : public GraphicsDeviceTest {
  protected:
   void SetUp() override {
+    Graphics_ResetState();  // no present time left by a test before
     GraphicsDeviceTest::SetUp();
     g_now = 1000;
     Debug_SetClock(OverlayClock);
-    Graphics_LastPresentTime = 0;
     DebugOverlay_SetFlags(0);
     DebugOverlay_ResetStats();
   }
   void TearDown() override {
-    Graphics_Hooks.batchDrawn = nullptr;
+    Graphics_SetHook(&GraphicsHooks::batchDrawn, nullptr);
     g_batches = nullptr;
     Debug_SetClock(nullptr);
     DebugOverlay_SetFlags(0);
@@ -93,12 +93,12 @@ class OverlayPassTest : public GraphicsDeviceTest {
     GraphicsFlush();
     m_batches.clear();
     g_batches = &m_batches;
-    Graphics_Hooks.batchDrawn = [](int kind, const GraphicsTexture* texture, int stride, const void* vertices,
+    Graphics_SetHook(&GraphicsHooks::batchDrawn, [](int kind, const GraphicsTexture* texture, int stride, const void* vertices,
                                    int count) {
       if (stride != 24) return;
       const auto* v = static_cast<const Vertex24*>(vertices);
       g_batches->push_back({kind, texture, std::vector<Vertex24>(v, v + count)});
-    };
+    });
   }
   std::vector<Batch> Recorded() {
     GraphicsFlush();

@@ -108,14 +108,14 @@ TEST_F(TextDraw, DefaultFontGlyphsGoStraightIntoTheBatchWithTheirBorder) {
   EXPECT_NE(std::memcmp(flat, LastGlyph(t->texture), sizeof flat), 0);
 
   // Corner ids mark the corners in the low bits of red and blue.
-  Graphics_CornerIdEnabled = true;
+  Graphics_EnableCornerId(true);
   f->Draw(10, 20, a, 0xFFFFFF, 1.0f);
   v = LastGlyph(t->texture);
   EXPECT_EQ(v[0].colour, 0xFFFEFFFEu);
   EXPECT_EQ(v[1].colour, 0xFFFEFFFFu);
   EXPECT_EQ(v[2].colour, 0xFFFFFFFEu);
   EXPECT_EQ(v[4].colour, 0xFFFFFFFFu);
-  Graphics_CornerIdEnabled = false;
+  Graphics_EnableCornerId(false);
   Graphics_EndFrame(false);
 }
 
@@ -203,7 +203,7 @@ TEST_F(TextDraw, SpriteFontDrawsItsFramesThroughTheSpriteArea) {
   EXPECT_EQ(f->GlyphAdvance('A'), 5);  // separation 1 + the frame's width 4
   EXPECT_EQ(f->GlyphAdvance(' '), 5);
 
-  Graphics_VisibleRect = VisibleRectRecord{0, 0, kWidth - 1, kHeight - 1, false};  // sprites are culled by it
+  Graphics_SetVisibleRect(0, 0, kWidth - 1, kHeight - 1);  // sprites are culled by it
   BeginBlackFrame();
   Text_SetFont(font);
   Text_Draw(2, 3, "AB CA", -1, -1, 0xFFFFFF, 1);

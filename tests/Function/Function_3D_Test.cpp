@@ -23,7 +23,7 @@ class D3DBuiltins : public FileBuiltinTest {
   }
   void TearDown() override {
     Function_3D_Shutdown();
-    Graphics_States = RenderStateCache{};
+    Graphics_ResetRenderStates();
     D3D_TransformStackClear();
     FileBuiltinTest::TearDown();
   }

@@ -110,7 +110,7 @@ class SpriteBuiltins : public BuiltinTest {
     Function_Graphics_Register();
     Draw_State = DrawState{};
     Draw_Init();
-    Graphics_VisibleRect = VisibleRectRecord{0, 0, kSize - 1, kSize - 1, false};
+    Graphics_SetVisibleRect(0, 0, kSize - 1, kSize - 1);
     // Read-only stand-ins for the instance variables the built-ins read,
     // taken out again at the end: a game run later in the process would
     // find its own writable ones refused.
@@ -139,7 +139,7 @@ class SpriteBuiltins : public BuiltinTest {
     delete game;
     Graphics_Shutdown();
     Window_Destroy();
-    Graphics_Hooks = GraphicsHooks{};
+    Graphics_ClearHooks();
     Variable_Names_Free();
     BuiltinTest::TearDown();
   }

@@ -41,9 +41,9 @@ class GraphicsBuiltins : public BuiltinTest {
   }
   void TearDown() override {
     GraphicsFlush();
-    Graphics_Hooks = GraphicsHooks{};
+    Graphics_ClearHooks();
     Graphics_BatchShutdown();
-    Graphics_States = RenderStateCache{};
+    Graphics_ResetRenderStates();
     DrawFlag = true;
     Text_Reset();
     BuiltinTest::TearDown();

@@ -387,14 +387,13 @@ TEST_F(ServiceBuiltins, GameChangeAndRunFacts) {
 
 TEST_F(ServiceBuiltins, SurfaceReleaseModeTimerAndQueries) {
   Register();
-  AppSurface_Flags.width = 800;
-  AppSurface_Flags.height = 600;
+  AppSurface_TrackSize(800, 600);
   EXPECT_EQ(Real("application_surface_is_enabled", {}), 1);
   Real("application_surface_enable", {0});
   EXPECT_EQ(Real("application_surface_is_enabled", {}), 0);
   EXPECT_EQ(AppSurface_Flags.restoreWidth, 800);
   EXPECT_EQ(AppSurface_Flags.restoreHeight, 600);
-  AppSurface_Flags.width = 1;
+  AppSurface_TrackSize(1, AppSurface_Flags.height);
   Real("application_surface_enable", {0});  // already off: the remembered size stays
   EXPECT_EQ(AppSurface_Flags.restoreWidth, 800);
   Real("application_surface_draw_enable", {0});

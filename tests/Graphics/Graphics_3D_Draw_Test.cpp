@@ -34,7 +34,7 @@ class Draw3DTest : public GraphicsDeviceTest {
     D3D_SetMode(false);
     D3D_LightsReset();
     Model3D_FreeAll();
-    Graphics_States = RenderStateCache{};
+    Graphics_ResetRenderStates();
     GraphicsDeviceTest::TearDown();
   }
   void Start3D(float fromX, float fromY, float fromZ) {

@@ -12,11 +12,11 @@ BatchCapture* BatchCapture::s_current = nullptr;
 BatchCapture::BatchCapture() {
   GraphicsFlush();
   s_current = this;
-  Graphics_Hooks.batchDrawn = &BatchCapture::OnBatch;
+  Graphics_SetHook(&GraphicsHooks::batchDrawn, &BatchCapture::OnBatch);
 }
 
 BatchCapture::~BatchCapture() {
-  Graphics_Hooks.batchDrawn = nullptr;
+  Graphics_SetHook(&GraphicsHooks::batchDrawn, nullptr);
   s_current = nullptr;
 }
 

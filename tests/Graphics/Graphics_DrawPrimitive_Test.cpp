@@ -27,12 +27,12 @@ class PrimitiveTest : public CoreTest {
     CoreTest::SetUp();
     Draw_State = DrawState{};
     Draw_Init();
-    Graphics_Depth2D = 0.0f;
+    Graphics_SetDepth2D(0.0f);
     ResetBuilder();
   }
   void TearDown() override {
     GraphicsFlush();
-    Graphics_Hooks = GraphicsHooks{};
+    Graphics_ClearHooks();
     Graphics_BatchShutdown();
     CoreTest::TearDown();
   }
@@ -43,7 +43,7 @@ class PrimitiveTest : public CoreTest {
 
 TEST_F(PrimitiveTest, VerticesTakeNoOffsetAndTheColourAndDepthOfTheirTime) {
   Draw_SetColour(0x0000FF);
-  Graphics_Depth2D = 3.0f;
+  Graphics_SetDepth2D(3.0f);
   Draw_PrimitiveBegin(PRIM_TRIANGLELIST, -1);
   Draw_Vertex(10, 20);
   Draw_VertexColour(30, 40, 0x00FF00, 0.5f);
@@ -150,7 +150,7 @@ class TexturedPrimitiveTest : public GraphicsDeviceTest {
   }
   void TearDown() override {
     GraphicsFlush();
-    Graphics_Hooks = GraphicsHooks{};
+    Graphics_ClearHooks();
     GraphicsDeviceTest::TearDown();
   }
 };

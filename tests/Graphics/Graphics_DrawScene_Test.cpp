@@ -19,7 +19,7 @@ class DrawSceneTest : public GraphicsDeviceTest {
     Draw_Init();
   }
   void TearDown() override {
-    Graphics_Hooks = GraphicsHooks{};
+    Graphics_ClearHooks();
     GraphicsDeviceTest::TearDown();
   }
 };

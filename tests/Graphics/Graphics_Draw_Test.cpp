@@ -22,11 +22,11 @@ class DrawTest : public testing::Test {
   void SetUp() override {
     Draw_State = DrawState{};
     Draw_Init();
-    Graphics_Depth2D = 0.0f;
+    Graphics_SetDepth2D(0.0f);
   }
   void TearDown() override {
     GraphicsFlush();
-    Graphics_Hooks = GraphicsHooks{};
+    Graphics_ClearHooks();
     Graphics_BatchShutdown();
   }
   BatchCapture capture;
@@ -118,7 +118,7 @@ TEST_F(DrawTest, CirclesAfterStartUpHave24Steps) {
 
 TEST_F(DrawTest, PointsAndLinesTakeTheOffset) {
   Draw_SetColour(kRed);
-  Graphics_Depth2D = 5.0f;
+  Graphics_SetDepth2D(5.0f);
   Draw_Point(10, 20);
   CapturedBatch p = capture.One();
   EXPECT_EQ(p.kind, PRIM_POINTLIST);

@@ -53,20 +53,18 @@ TEST_F(ViewTest, ApplicationSurfaceRectangleLetterboxes) {
   EXPECT_EQ(Display_GetBaseHeight(), 64);
   Rect(r);  // wider than the window: bars above and below
   EXPECT_EQ((std::vector<int>(r, r + 4)), (std::vector<int>{0, 16, 64, 48}));
-  AppSurface_Flags.keepAspect = false;
+  AppSurface_SetKeepAspect(false);
   Rect(r);
   EXPECT_EQ((std::vector<int>(r, r + 4)), (std::vector<int>{0, 0, 64, 64}));
-  AppSurface_Flags.keepAspect = true;
+  AppSurface_SetKeepAspect(true);
   // A requested size wins over the room's, and a taller image gets bars at the sides.
-  AppSurface_Flags.requestedWidth = 32;
-  AppSurface_Flags.requestedHeight = 64;
-  AppSurface_Flags.resizeRequested = true;
+  AppSurface_RequestSize(32, 64);
   ASSERT_TRUE(AppSurface_Prepare(128, 64));
   EXPECT_EQ(Surface_GetWidth(AppSurface_Flags.id), 32);
   Rect(r);
   EXPECT_EQ((std::vector<int>(r, r + 4)), (std::vector<int>{16, 0, 48, 64}));
   // Switched off: the whole window, and the window is the game image.
-  AppSurface_Flags.enabled = false;
+  AppSurface_SetEnabled(false);
   EXPECT_FALSE(AppSurface_Prepare(128, 64));
   Rect(r);
   EXPECT_EQ((std::vector<int>(r, r + 4)), (std::vector<int>{0, 0, 64, 64}));

@@ -181,17 +181,17 @@ TEST_F(BatchTest, IndexedQuadsDrawAsTheirTrianglesInCappedBatches) {
   static std::vector<Vertex24> seen;
   static int seenKind = 0;
   seen.clear();
-  Graphics_Hooks.batchDrawn = [](int kind, const GraphicsTexture*, int stride, const void* data, int count) {
+  Graphics_SetHook(&GraphicsHooks::batchDrawn, [](int kind, const GraphicsTexture*, int stride, const void* data, int count) {
     seenKind = kind;
     for (int i = 0; i < count; ++i) {
       Vertex24 v;
       std::memcpy(&v, static_cast<const uint8_t*>(data) + i * stride, sizeof v);
       seen.push_back(v);
     }
-  };
+  });
   put(static_cast<Vertex24*>(Graphics_AllocQuads(nullptr, 24, 1)), 0, 0, 13, 11, corner);
   GraphicsFlush();
-  Graphics_Hooks.batchDrawn = nullptr;
+  Graphics_SetHook(&GraphicsHooks::batchDrawn, nullptr);
   Graphics_EndFrame(false);
   EXPECT_EQ(seenKind, PRIM_TRIANGLELIST);
   ASSERT_EQ(seen.size(), 6u);
@@ -207,10 +207,10 @@ TEST_F(BatchTest, IndexedQuadsDrawAsTheirTrianglesInCappedBatches) {
 TEST_F(BatchTest, CornerIdsMarkTheQuadCorners) {
   BeginBlackFrame();
   const int white = MakeTexture(1, 1, [](int, int) { return 0xFFFFFFFFu; });
-  Graphics_CornerIdEnabled = true;
+  Graphics_EnableCornerId(true);
   ASSERT_TRUE(Texture_DrawExt(white, 0, 0, 0, 0, 64, 64, 0, 0x808080, 1.0f));
   GraphicsFlush();
-  Graphics_CornerIdEnabled = false;
+  Graphics_EnableCornerId(false);
   std::vector<uint32_t> s = ReadScreen();
   Graphics_EndFrame(false);
   // Pixels at the corners carry (nearly) the corner's own low bits.

@@ -53,11 +53,11 @@ TEST_F(DeviceTest, FrameNumberCountsOutermostScenesAndClearedFrameWorks) {
 
 TEST(DeviceWithoutWindow, InitFailsThroughTheMessageHook) {
   static std::string shown;
-  Graphics_Hooks.showMessage = [](const char* text) { shown = text; };
+  Graphics_SetHook(&GraphicsHooks::showMessage, [](const char* text) { shown = text; });
   EXPECT_FALSE(Graphics_Init());
   EXPECT_FALSE(shown.empty());
   EXPECT_FALSE(Graphics_ShowClearedFrame(0));
-  Graphics_Hooks = GraphicsHooks{};
+  Graphics_ClearHooks();
 }
 
 TEST_F(DeviceTest, WindowSizeCountdownAppliesTheSizeThenRestoresTheDevice) {
@@ -101,14 +101,14 @@ TEST_F(DeviceTest, FullScreenRequestsAResetAndModalUiLeavesIt) {
 TEST_F(DeviceTest, FrameCallsTheProfilerAndOverlayHooksInOrder) {
   static std::string calls;
   calls.clear();
-  Graphics_Hooks.profilerBegin = [](int s) { calls += "<" + std::to_string(s); };
-  Graphics_Hooks.profilerEnd = [](int s) { calls += std::to_string(s) + ">"; };
-  Graphics_Hooks.sceneBegun = [] { calls += "B"; };
-  Graphics_Hooks.sceneEnding = [] { calls += "E"; };
+  Graphics_SetHook(&GraphicsHooks::profilerBegin, [](int s) { calls += "<" + std::to_string(s); });
+  Graphics_SetHook(&GraphicsHooks::profilerEnd, [](int s) { calls += std::to_string(s) + ">"; });
+  Graphics_SetHook(&GraphicsHooks::sceneBegun, [] { calls += "B"; });
+  Graphics_SetHook(&GraphicsHooks::sceneEnding, [] { calls += "E"; });
   ASSERT_TRUE(Graphics_StartFrame());
   ASSERT_TRUE(Texture_Draw(Graphics_WhiteTextureIndex, 0, 0));
   Graphics_EndFrame(true);
-  Graphics_Hooks = GraphicsHooks{};
+  Graphics_ClearHooks();
   // Frame start, the scene begins; frame end: overlay, then the flush.
   EXPECT_EQ(calls, "<25B25><26E<1414>26>");
 }

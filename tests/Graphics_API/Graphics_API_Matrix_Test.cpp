@@ -62,10 +62,10 @@ float g_offset = 0;
 using MatrixDeviceTest = GraphicsDeviceTest;
 
 TEST_F(MatrixDeviceTest, SettingFlushesAndTheProjectionAndClearRewriteTheOffsets) {
-  Graphics_Hooks.setPositionOffsets = [](float x, float y) {
+  Graphics_SetHook(&GraphicsHooks::setPositionOffsets, [](float x, float y) {
     ++g_offsetCalls;
     g_offset = x + y;
-  };
+  });
   ASSERT_TRUE(Graphics_StartFrame());
   g_offsetCalls = 0;
   Matrix m;
@@ -85,7 +85,7 @@ TEST_F(MatrixDeviceTest, SettingFlushesAndTheProjectionAndClearRewriteTheOffsets
   Graphics_SetMatrix(7, &m);  // no such slot: nothing
   EXPECT_EQ(g_offsetCalls, 2);
   Graphics_EndFrame(false);
-  Graphics_Hooks = GraphicsHooks{};
+  Graphics_ClearHooks();
 }
 
 TEST(D3D, DepthIsClampedAndZeroOutside3D) {

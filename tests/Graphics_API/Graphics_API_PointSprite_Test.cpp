@@ -111,7 +111,7 @@ TEST_F(PointSpriteTest, PointsDrawTheQuadsPixels) {
         SCOPED_TRACE(testing::Message() << "target " << target << ", " << kLookNames[look] << ", size " << size);
         std::vector<uint32_t> drawn[2];
         for (int way = 0; way < 2; ++way) {
-          Graphics_PointSpritesEnabled = way == 1;
+          Graphics_SetPointSprites(way == 1);
           const int64_t before = Graphics_PointSpritesWritten;
           BeginBlackFrame();
           if (target == WINDOW_AS_TEXTURE) {
@@ -153,7 +153,7 @@ TEST_F(PointSpriteTest, PointsDrawTheQuadsPixels) {
       EXPECT_GT(points, 13 * kCount / 16) << "target " << target << ", " << kLookNames[look];
     }
   }
-  Graphics_PointSpritesEnabled = true;
+  Graphics_SetPointSprites(true);
   Surface_Free(surface, true);
   Surface_Free(large, true);
 }
@@ -162,15 +162,15 @@ TEST_F(PointSpriteTest, PointsDrawTheQuadsPixels) {
 TEST_F(PointSpriteTest, ObserversSeeTheQuadsTriangles) {
   const int texture = MakeTexture(kPage, kPage, Texel);
   static std::vector<uint8_t> seen;
-  Graphics_Hooks.batchDrawn = [](int kind, const GraphicsTexture*, int stride, const void* data, int count) {
+  Graphics_SetHook(&GraphicsHooks::batchDrawn, [](int kind, const GraphicsTexture*, int stride, const void* data, int count) {
     EXPECT_EQ(kind, PRIM_TRIANGLELIST);
     EXPECT_EQ(stride, 24);
     const auto* bytes = static_cast<const uint8_t*>(data);
     seen.insert(seen.end(), bytes, bytes + static_cast<size_t>(stride) * count);
-  };
+  });
   std::vector<uint8_t> drawn[2];
   for (int way = 0; way < 2; ++way) {
-    Graphics_PointSpritesEnabled = way == 1;
+    Graphics_SetPointSprites(way == 1);
     seen.clear();
     BeginBlackFrame();
     DrawSprites(texture, 4, PLAIN);
@@ -178,8 +178,8 @@ TEST_F(PointSpriteTest, ObserversSeeTheQuadsTriangles) {
     Graphics_EndFrame(false);
     drawn[way] = seen;
   }
-  Graphics_Hooks.batchDrawn = nullptr;
-  Graphics_PointSpritesEnabled = true;
+  Graphics_SetHook(&GraphicsHooks::batchDrawn, nullptr);
+  Graphics_SetPointSprites(true);
   EXPECT_EQ(drawn[0].size(), 2u * kCount * 6 * 24);
   EXPECT_TRUE(drawn[0] == drawn[1]);
 }

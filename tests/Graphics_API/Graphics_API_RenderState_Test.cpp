@@ -64,7 +64,7 @@ TEST(RenderStateCache, BlendModesSetTheirFactors) {
   for (int s = 0; s < SAMPLER_STAGES; ++s) EXPECT_EQ(Graphics_States.GetSamplerState(s, SS_FILTER), 1u);
   Graphics_SetRepeatExt(2, false);
   EXPECT_EQ(Graphics_States.GetSamplerState(2, SS_ADDRESSV), 1u);
-  Graphics_States = RenderStateCache();
+  Graphics_ResetRenderStates();
 }
 
 using RenderStateTest = GraphicsDeviceTest;

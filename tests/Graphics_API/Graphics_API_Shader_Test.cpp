@@ -67,7 +67,7 @@ class ShaderTest : public GraphicsDeviceTest {
     ReleaseValue(&result);
     Code_Function_Free();
     Shader_FreeAll();
-    Graphics_CornerIdEnabled = false;
+    Graphics_EnableCornerId(false);
     rel_csol.SetCapture(nullptr);
     rel_csol.SetEchoToStdout(true);
     GraphicsDeviceTest::TearDown();

@@ -84,7 +84,7 @@ TEST_F(SurfaceTest, CreateFreeResizeAndTheApplicationSurface) {
   const int app = AppSurface_Flags.id;
   Surface_Free(app, false);
   EXPECT_TRUE(Surface_Exists(app));
-  AppSurface_Flags.width = 1280;  // what a requested resize tracks before it happens
+  AppSurface_TrackSize(1280, AppSurface_Flags.height);  // what a requested resize tracks before it happens
   EXPECT_EQ(Surface_GetWidth(app), 1280);
   EXPECT_EQ(Surface_GetHeight(app), 30);
   Surface_Free(app, true);
@@ -107,7 +107,7 @@ TEST_F(SurfaceTest, TargetSlotsAndTheStack) {
   Graphics_SetView2D(3, 5, 20, 10, 30);
   Matrix view;
   Graphics_GetMatrix(MATRIX_VIEW, &view);
-  Graphics_CullingOff = true;
+  Graphics_SetCullingOff(true);
 
   // Bad slots, missing surfaces, popping an empty stack.
   EXPECT_FALSE(Surface_SetTarget(-1, a));
@@ -125,7 +125,7 @@ TEST_F(SurfaceTest, TargetSlotsAndTheStack) {
   // Already bound: true and nothing pushed.
   EXPECT_TRUE(Surface_SetTarget(0, a));
   EXPECT_EQ(Surface_StackDepth(), 1);
-  Graphics_CullingOff = false;
+  Graphics_SetCullingOff(false);
 
   ASSERT_TRUE(Surface_SetTarget(0, b));
   EXPECT_EQ(Surface_StackDepth(), 2);
@@ -327,7 +327,7 @@ TEST_F(SurfaceTest, DepthAndStencilOfASurfaceKeepWhatWasClearedAndDrawn) {
     c.before(b);
     Fill(0, 0, 16, 16, 0x00FF00);
     GraphicsFlush();
-    Graphics_States = RenderStateCache();
+    Graphics_ResetRenderStates();
     Graphics_States.ForceApply();
     ASSERT_TRUE(Surface_ResetTarget());
     const std::vector<uint32_t> px = SurfacePixels(a);

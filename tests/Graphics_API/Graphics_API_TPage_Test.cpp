@@ -33,11 +33,11 @@ class PageTest : public GraphicsDeviceTest {
     // 10 x 9 frame.
     entry = TPageEntry{4, 2, 8, 6, 1, 2, 8, 6, 10, 9, static_cast<int16_t>(page)};
     g_drawAlpha = 255;
-    Graphics_Hooks.drawAlpha = [] { return g_drawAlpha; };
+    Graphics_SetHook(&GraphicsHooks::drawAlpha, [] { return g_drawAlpha; });
     BeginBlackFrame();
   }
   void TearDown() override {
-    Graphics_Hooks = GraphicsHooks{};
+    Graphics_ClearHooks();
     GraphicsDeviceTest::TearDown();
   }
   std::vector<uint32_t> Finish() {

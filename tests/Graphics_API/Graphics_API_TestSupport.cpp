@@ -22,6 +22,7 @@ void GraphicsDeviceTest::SetUp() {
 
 void GraphicsDeviceTest::TearDown() {
   Graphics_Shutdown();
+  Graphics_ResetState();
   Window_Destroy();
 }
 

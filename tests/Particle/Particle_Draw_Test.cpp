@@ -22,17 +22,17 @@ class ParticleDraw : public ParticleTest {
     ParticleTest::SetUp();
     GraphicsFlush();
     g_recorded = &batches;
-    Graphics_Hooks.batchDrawn = [](int, const GraphicsTexture*, int stride, const void* data, int count) {
+    Graphics_SetHook(&GraphicsHooks::batchDrawn, [](int, const GraphicsTexture*, int stride, const void* data, int count) {
       ASSERT_EQ(stride, 24);
       const auto* v = static_cast<const Vertex24*>(data);
       g_recorded->push_back({Graphics_States.GetState(RS_DESTBLEND), std::vector<Vertex24>(v, v + count)});
-    };
+    });
     s = ParticleSystem_Create();
     t = ParticleType_Create();
   }
   void TearDown() override {
     GraphicsFlush();
-    Graphics_Hooks.batchDrawn = nullptr;
+    Graphics_SetHook(&GraphicsHooks::batchDrawn, nullptr);
     g_recorded = nullptr;
     ParticleTest::TearDown();
   }

@@ -32,15 +32,15 @@ class PhysicsParticleDraw : public GraphicsDeviceTest {
     s->m_frameEntries[0] = &entry;
     GraphicsFlush();
     g_drawn = &drawn;
-    Graphics_Hooks.batchDrawn = [](int, const GraphicsTexture*, int stride, const void* data, int count) {
+    Graphics_SetHook(&GraphicsHooks::batchDrawn, [](int, const GraphicsTexture*, int stride, const void* data, int count) {
       ASSERT_EQ(stride, 24);
       const auto* v = static_cast<const Vertex24*>(data);
       g_drawn->insert(g_drawn->end(), v, v + count);
-    };
+    });
   }
   void TearDown() override {
     GraphicsFlush();
-    Graphics_Hooks.batchDrawn = nullptr;
+    Graphics_SetHook(&GraphicsHooks::batchDrawn, nullptr);
     g_drawn = nullptr;
     delete world;
     Sprite_Free();

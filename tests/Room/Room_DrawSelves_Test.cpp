@@ -170,19 +170,19 @@ class RoomDrawSelvesTest : public GameFixture, public testing::WithParamInterfac
     saved = RoomDraw_Hooks.drawSelves;
     for (const State& s : Table()) instances.push_back(Make(s.object, s.x, s.y));
     s_victim = instances[40];
-    Graphics_Hooks.batchDrawn = [](int kind, const GraphicsTexture* texture, int stride, const void* data, int count) {
+    Graphics_SetHook(&GraphicsHooks::batchDrawn, [](int kind, const GraphicsTexture* texture, int stride, const void* data, int count) {
       std::vector<uint8_t>& b = s_drawn->batches;
       const int64_t head[3] = {kind, stride, static_cast<int64_t>(reinterpret_cast<uintptr_t>(texture))};
       b.insert(b.end(), reinterpret_cast<const uint8_t*>(head), reinterpret_cast<const uint8_t*>(head + 3));
       b.insert(b.end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + int64_t(stride) * count);
-    };
+    });
   }
   void TearDown() override {
-    Graphics_Hooks.batchDrawn = nullptr;
+    Graphics_SetHook(&GraphicsHooks::batchDrawn, nullptr);
     s_victim = nullptr;
-    Graphics_PointSpritesEnabled = true;
-    Graphics_CornerIdEnabled = false;
-    Graphics_CullingOff = false;
+    Graphics_SetPointSprites(true);
+    Graphics_EnableCornerId(false);
+    Graphics_SetCullingOff(false);
     if (Graphics_3DMode) D3D_SetMode(false);
     GameFixture::TearDown();
     AppSurface_Reset();
@@ -241,11 +241,11 @@ const char* const kLooks[] = {"plain", "no points", "scaled view", "3D", "no cul
 
 void SetLook(int look, bool on) {
   switch (look) {
-    case NO_POINTS: Graphics_PointSpritesEnabled = !on; break;
+    case NO_POINTS: Graphics_SetPointSprites(!on); break;
     case VIEW_SCALED: Run_Room->m_viewsEnabled = on; break;
     case DEPTH_3D: D3D_SetMode(on); break;
-    case NO_CULLING: Graphics_CullingOff = on; break;
-    case CORNER_IDS: Graphics_CornerIdEnabled = on; break;
+    case NO_CULLING: Graphics_SetCullingOff(on); break;
+    case CORNER_IDS: Graphics_EnableCornerId(on); break;
     default: break;
   }
 }

@@ -178,7 +178,7 @@ TEST_F(LayerRowsDrawTest, BandedLayersDrawTheSamePixels) {
   room.info.backgrounds[0].alpha = 0.99f;  // the sky faded: it blends
   ExpectSameFrames("a faded sky", true, false);
   room.info.backgrounds[0].alpha = 1;
-  AppSurface_Flags.enabled = false;
+  AppSurface_SetEnabled(false);
   ExpectSameFrames("into the window");
   Graphics_States.SetState(RS_SRCBLEND, 2);  // a transparent pixel's colour adds: drawn whole, the sky unblended
   ExpectSameFrames("source factor one", false, true);

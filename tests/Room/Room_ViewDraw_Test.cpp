@@ -170,7 +170,7 @@ TEST_F(DrawRoomTest, ViewsOffAndSurfaceOff) {
 
   // Switched off: the views draw straight into the window, ports in window pixels.
   room.info.viewsEnabled = true;
-  AppSurface_Flags.enabled = false;
+  AppSurface_SetEnabled(false);
   room.log.clear();
   screen = DrawFrame();
   EXPECT_EQ(screen[5 * kWindowW + 5], 0xFFFF0000u);             // A through view 0, one to one

@@ -374,11 +374,11 @@ TEST_F(AudioSyncTest, StartPlaysFromTwoBuffersAhead) {
   // The overlay draws the group: its lines' glyphs and the buffers' boxes.
   static int drawn;
   drawn = 0;
-  Graphics_Hooks.batchDrawn = [](int, const GraphicsTexture*, int, const void*, int count) { drawn += count; };
+  Graphics_SetHook(&GraphicsHooks::batchDrawn, [](int, const GraphicsTexture*, int, const void*, int count) { drawn += count; });
   ASSERT_TRUE(Audio_DebugDisplays.syncGroup) << "the sound system's start offers the display";
   DebugOverlay_DrawAudioSyncGroup();
   GraphicsFlush();
-  Graphics_Hooks.batchDrawn = nullptr;
+  Graphics_SetHook(&GraphicsHooks::batchDrawn, nullptr);
   EXPECT_GT(drawn, 6 * 2 * 4) << "more than the two boxes";
   // While the overlay shows the group, its thread's turns are timed.
   ASSERT_TRUE(WaitSyncTurns(g, 3));

@@ -8,6 +8,7 @@
 
 #include "Value/Value_Error.h"
 #include "Image/Image_Bitmap.h"
+#include "Graphics_API/Graphics_API_3D.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_RenderState.h"
@@ -73,14 +74,14 @@ class SpriteDrawTest : public GraphicsDeviceTest {
     GraphicsDeviceTest::SetUp();
     game = new LoadedGame(DrawGame());
     ASSERT_TRUE(game->ok) << game->error;
-    Graphics_VisibleRect = VisibleRectRecord{0, 0, kWidth - 1, kHeight - 1, false};
+    Graphics_SetVisibleRect(0, 0, kWidth - 1, kHeight - 1);
     dbg_csol.SetCapture(&console);
     BeginBlackFrame();
   }
   void TearDown() override {
     dbg_csol.SetCapture(nullptr);
-    Graphics_3DMode = false;
-    Graphics_CullingOff = false;
+    D3D_SetMode(false);
+    Graphics_SetCullingOff(false);
     delete game;
     GraphicsDeviceTest::TearDown();
   }
@@ -121,7 +122,7 @@ TEST_F(SpriteDrawTest, FramesWrapSoMinusOneIsTheLast) {
 TEST_F(SpriteDrawTest, CullingAgainstTheVisibleRectangle) {
   const CSprite* big = Sprite_Data(1);
   ASSERT_EQ(big->m_maxRadius, 23);
-  Graphics_VisibleRect = VisibleRectRecord{0, 0, 639, 479, false};
+  Graphics_SetVisibleRect(0, 0, 639, 479);
   auto ext = [&](float x) { return Draws([&] { SpriteDraw(big, 0, x, 100, 2, 1, 0, 0xFFFFFF, 1); }); };
   auto simple = [&](float x) { return Draws([&] { SpriteDrawSimple(big, 0, x, 100); }); };
   EXPECT_TRUE(ext(-40));  // 46 >= 40
@@ -130,14 +131,14 @@ TEST_F(SpriteDrawTest, CullingAgainstTheVisibleRectangle) {
   EXPECT_FALSE(ext(690));
   EXPECT_TRUE(simple(-23));
   EXPECT_FALSE(simple(-24));
-  Graphics_3DMode = true;
+  D3D_SetMode(true);
   EXPECT_TRUE(ext(-50));
   EXPECT_FALSE(simple(-50));  // the plain draw does not look at 3D drawing
-  Graphics_3DMode = false;
-  Graphics_CullingOff = true;
+  D3D_SetMode(false);
+  Graphics_SetCullingOff(true);
   EXPECT_TRUE(ext(-50));
   EXPECT_TRUE(simple(-50));
-  Graphics_CullingOff = false;
+  Graphics_SetCullingOff(false);
   // Drawing into a surface: the plain draw is not culled, the general one is.
   GraphicsTexture* target = GraphicsTexture_Create(64, 64, nullptr);
   ASSERT_TRUE(Graphics_SetRenderTarget(0, target));
@@ -154,10 +155,10 @@ TEST_F(SpriteDrawTest, CullingAgainstTheVisibleRectangle) {
   EXPECT_TRUE(general(-46, 2));
   EXPECT_FALSE(general(-24, 1));
   // A dirty rectangle is recomputed first (through the hook).
-  Graphics_Hooks.computeVisibleRect = [](int* l, int* t, int* r, int* b) { *l = -100, *t = 0, *r = 639, *b = 479; };
-  Graphics_VisibleRect.dirty = true;
+  Graphics_SetHook(&GraphicsHooks::computeVisibleRect, [](int* l, int* t, int* r, int* b) { *l = -100, *t = 0, *r = 639, *b = 479; });
+  Graphics_MarkVisibleRectDirty();
   EXPECT_TRUE(ext(-120));
-  Graphics_Hooks.computeVisibleRect = nullptr;
+  Graphics_SetHook(&GraphicsHooks::computeVisibleRect, nullptr);
   Finish();
 }
 

@@ -33,7 +33,7 @@ class SkeletonDraw : public GraphicsDeviceTest {
     ASSERT_TRUE(game->ok) << game->error;
     skeleton = Sprite_Data(0)->m_skeleton;
     ASSERT_NE(skeleton, nullptr);
-    Graphics_VisibleRect = VisibleRectRecord{0, 0, kWidth - 1, kHeight - 1, false};
+    Graphics_SetVisibleRect(0, 0, kWidth - 1, kHeight - 1);
     rel_csol.SetCapture(&output);
     BeginBlackFrame();
   }

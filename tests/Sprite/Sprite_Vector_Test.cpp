@@ -460,13 +460,13 @@ TEST(VectorDrawFringes, AntiAliasingAddsFringeTriangles) {
   ASSERT_TRUE(s.LoadVector(w.bytes.data(), w.bytes.size(), 0, 0, true));
   static std::vector<uint32_t> colours;
   colours.clear();
-  Graphics_Hooks.batchDrawn = [](int, const GraphicsTexture*, int stride, const void* vertices, int count) {
+  Graphics_SetHook(&GraphicsHooks::batchDrawn, [](int, const GraphicsTexture*, int stride, const void* vertices, int count) {
     for (int i = 0; i < count; ++i) {
       uint32_t c;
       std::memcpy(&c, static_cast<const uint8_t*>(vertices) + i * stride + 12, 4);
       colours.push_back(c);
     }
-  };
+  });
   for (bool aa : {false, true}) {
     colours.clear();
     Draw_VectorAntiAlias = aa;
@@ -475,7 +475,7 @@ TEST(VectorDrawFringes, AntiAliasingAddsFringeTriangles) {
     ASSERT_EQ(colours.size(), aa ? 3u * (2 + 8) : 3u * 2) << aa;
   }
   Draw_VectorAntiAlias = false;
-  Graphics_Hooks = GraphicsHooks{};
+  Graphics_ClearHooks();
   // Fringe triangles first: inner points opaque blue, outer points clear.
   // Blue times white is (c x d) >> 8 = 254 in blue and alpha.
   EXPECT_EQ(colours[0], 0xFE0000FEu);
@@ -492,10 +492,10 @@ int VerticesSent(const std::vector<uint8_t>& data) {
   EXPECT_TRUE(s.LoadVector(data.data(), data.size(), 0, 0, true));
   static int sent;
   sent = 0;
-  Graphics_Hooks.batchDrawn = [](int, const GraphicsTexture*, int, const void*, int count) { sent += count; };
+  Graphics_SetHook(&GraphicsHooks::batchDrawn, [](int, const GraphicsTexture*, int, const void*, int count) { sent += count; });
   s.DrawVector(0, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
   GraphicsFlush();
-  Graphics_Hooks = GraphicsHooks{};
+  Graphics_ClearHooks();
   return sent;
 }
 
