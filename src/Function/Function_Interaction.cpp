@@ -85,7 +85,7 @@ ROUTINE(F_MouseClear) {
   }
 }
 ROUTINE(F_MouseWait) {
-  IO_Step.lastButton[0] = 0;
+  IO_ForgetLastButton(0);
   const uint32_t before = IO_LiveButtonDownCount();
   while (IO_LiveButtonDownCount() == before && PumpWhileWaiting()) {
     if (IO_LiveButtonDownCount() != before) break;

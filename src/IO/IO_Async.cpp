@@ -10,6 +10,13 @@ HTTP_REQ_CONTEXT* Async_RequestList = nullptr;
 int32_t Async_NextId = 0;
 int32_t AsyncLoadIndex = -1;
 
+int32_t Async_TakeId() { return Async_NextId++; }
+int32_t Async_SetLoadIndex(int32_t map) {
+  const int32_t before = AsyncLoadIndex;
+  AsyncLoadIndex = map;
+  return before;
+}
+
 namespace {
 
 AsyncDispatcher g_dispatcher = nullptr;

@@ -70,10 +70,16 @@ class HTTP_REQ_CONTEXT {
 // The head of the list (newest first) and the one counter of asynchronous
 // ids, shared with every source that hands out ids without an entry.
 extern HTTP_REQ_CONTEXT* Async_RequestList;
+// Read anywhere; written by the list's own code and the two writers below.
 extern int32_t Async_NextId;
+// The next id, for a source that hands one out without an entry.
+int32_t Async_TakeId();
 
 // The map index that the async_load variable reads; -1 outside a delivery.
 extern int32_t AsyncLoadIndex;
+// A delivery of another area's own (the network events) sets the map it
+// raises its events with; gives back the one set before, which it restores.
+int32_t Async_SetLoadIndex(int32_t map);
 
 // Delivers a ready-made result map as the event in the next walk; the map
 // (and the buffer, when one is given) is destroyed after the event.

@@ -297,6 +297,9 @@ void IO_SetMouseButton(int32_t b, int32_t d) {
   if (IO_ValidDevice(d) && IO_ValidButton(b)) IO_Step.currentButton[d] = b;
 }
 int32_t IO_GetLastButton(int32_t d) { return IO_ValidDevice(d) ? IO_Step.lastButton[d] : 0; }
+void IO_ForgetLastButton(int32_t d) {
+  if (IO_ValidDevice(d)) IO_Step.lastButton[d] = 0;
+}
 void IO_SetLastButton(int32_t b, int32_t d) {
   if (IO_ValidDevice(d) && IO_ValidButton(b)) IO_Step.lastButton[d] = b;
 }

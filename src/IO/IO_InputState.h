@@ -57,6 +57,8 @@ int32_t IO_GetMouseButton(int32_t device);
 void IO_SetMouseButton(int32_t button, int32_t device);
 int32_t IO_GetLastButton(int32_t device);
 void IO_SetLastButton(int32_t button, int32_t device);
+// The device's last button reads 0 (mouse_wait's start: the next press is new).
+void IO_ForgetLastButton(int32_t device);
 bool IO_MouseButtonDown(int32_t button, int32_t device);
 bool IO_MouseButtonPressed(int32_t button, int32_t device);
 bool IO_MouseButtonReleased(int32_t button, int32_t device);

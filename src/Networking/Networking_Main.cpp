@@ -48,10 +48,9 @@ int32_t ReadyEventMap() {
 }
 
 void Dispatch(bool regardless) {
-  const int32_t saved = AsyncLoadIndex;
-  AsyncLoadIndex = g_eventMap;
+  const int32_t saved = Async_SetLoadIndex(g_eventMap);
   g_dispatcher(regardless);
-  AsyncLoadIndex = saved;
+  Async_SetLoadIndex(saved);
 }
 
 void ClearSlot(NetworkSlot& slot) { slot = NetworkSlot{}; }

@@ -65,7 +65,7 @@ void OnDownloaded(SteamCallResult* self, void* record, bool io) {
 // the call started.
 template <typename Record>
 SteamCallResult* Request(ScriptValue* result, uint64_t call, int32_t recordId, SteamCallResult::Handler handler) {
-  const int32_t id = Async_NextId++;
+  const int32_t id = Async_TakeId();
   Value_SetReal(result, id);
   return Steam_StartCallResult(call, recordId, sizeof(Record), handler, id);
 }

@@ -135,7 +135,7 @@ VX_QUERY_SETTER(TrendDays, SetRankedByTrendDays, U(args, 1))
 void SendQuery(ScriptValue* result, ScriptValue* args) {
   SteamUGCApi* ugc = Steam_UGC();
   if (!ugc) return;
-  const int32_t id = Async_NextId++;
+  const int32_t id = Async_TakeId();
   Value_SetReal(result, id);
   Steam_StartCallResult(ugc->SendQueryUGCRequest(Steam_ArgId(args, 0)), kSteamUGCQueryCompleted,
                         sizeof(SteamUGCQueryRecord), OnQuery, id);
@@ -144,7 +144,7 @@ void SendQuery(ScriptValue* result, ScriptValue* args) {
 void ItemDetails(ScriptValue* result, ScriptValue* args) {
   SteamUGCApi* ugc = Steam_UGC();
   if (!ugc) return;
-  const int32_t id = Async_NextId++;
+  const int32_t id = Async_TakeId();
   Value_SetReal(result, id);
   Steam_StartCallResult(ugc->RequestUGCDetails(Steam_ArgId(args, 0), U(args, 1)), kSteamUGCRequestDetailsResult,
                         sizeof(SteamUGCDetailsRecord), OnDetails, id);

@@ -165,11 +165,13 @@ TEST_F(OtherPlatformBuiltins, ConsoleLines) {
 }
 
 TEST_F(OtherPlatformBuiltins, CloudIdsAreNotTaken) {
-  Async_NextId = 41;
-  EXPECT_EQ(CallOwned("cloud_string_save", {S("data"), S("desc")}).real, 41);
-  EXPECT_EQ(CallOwned("cloud_string_save", {N(1), S("desc")}).real, 41);  // one string is enough
-  EXPECT_EQ(Real("cloud_synchronise", {}), 41);
-  EXPECT_EQ(Async_NextId, 41);
+  // Ids handed out before: the next is not 0, which a refusal answers.
+  for (int i = 0; i < 41; ++i) Async_TakeId();
+  const int32_t next = Async_NextId;
+  EXPECT_EQ(CallOwned("cloud_string_save", {S("data"), S("desc")}).real, next);
+  EXPECT_EQ(CallOwned("cloud_string_save", {N(1), S("desc")}).real, next);  // one string is enough
+  EXPECT_EQ(Real("cloud_synchronise", {}), next);
+  EXPECT_EQ(Async_NextId, next);
   EXPECT_TRUE(log.empty()) << log;
   EXPECT_EQ(Real("cloud_string_save", {1, 2}), 0);
   EXPECT_TRUE(LogHas(log, "Illegal argument type"));

@@ -97,7 +97,7 @@ TEST_F(AsyncWalk, IdsComeFromOneCounter) {
   const int32_t first = Async_NextId;
   auto* a = new HTTP_REQ_CONTEXT("http://a", 4, nullptr, nullptr, nullptr);
   Async_CreateEventWithMap(MapWithId(0), 70);
-  int32_t taken = Async_NextId++;  // a source that takes an id without an entry
+  int32_t taken = Async_TakeId();  // a source that takes an id without an entry
   auto* b = new HTTP_REQ_CONTEXT(nullptr, 0, nullptr, nullptr, nullptr);
   EXPECT_EQ(a->id, first);
   EXPECT_EQ(Async_RequestList->next->id, first + 1);
