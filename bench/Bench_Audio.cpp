@@ -46,7 +46,7 @@ static void BM_AudioTick128FadingVoices(benchmark::State& state) {
   SoundSystem_Create();
   CGameRoom room;
   room.m_speed = 60;
-  Run_Room = &room;
+  Run_SetRoom(&room);
   std::vector<uint8_t> image = ToneImage();
   auto* sound = new AudioSound;
   sound->data = image.data();
@@ -63,7 +63,7 @@ static void BM_AudioTick128FadingVoices(benchmark::State& state) {
     ++step;
   }
   state.counters["voices"] = double(Audio_Voices.GetLength());
-  Run_Room = nullptr;
+  Run_SetRoom(nullptr);
   SoundSystem_Quit();
   Sound_FreeAll();
 }

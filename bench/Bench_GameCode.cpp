@@ -114,7 +114,7 @@ struct World {
     ev->m_code = code;
     Object_Get(object)->SetEvent(EVENT_STEP, STEP_NORMAL, ev);
     Object_BuildEventLists();
-    Run_Room = new CGameRoom;
+    Run_SetRoom(new CGameRoom);
     for (int i = 0; i < kInstances; ++i)
       instances.push_back(Instance_CreateWithId(float(i % 640), float(i / 640), object, 100000 + i));
   }

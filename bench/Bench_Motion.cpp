@@ -35,7 +35,7 @@ struct MotionWorld {
     Object_Get(a)->SetEvent(EVENT_COLLISION, b, ev);
     Object_Get(a)->m_sprite = Object_Get(b)->m_sprite = sprite;
     Object_BuildEventLists();
-    Run_Room = new CGameRoom;
+    Run_SetRoom(new CGameRoom);
     for (int i = 0; i < perObject * 2; ++i) {
       CObjInstance* inst =
           Instance_CreateWithId(float((i * 37) % 1280), float((i * 53) % 720), i % 2 ? b : a, 100000 + i);

@@ -93,7 +93,7 @@ void Runner(benchmark::State& state) {
     Object_Get(boxObject)->SetEvent(EVENT_COLLISION, other, ev);
   }
   Object_BuildEventLists();
-  Run_Room = new CGameRoom;
+  Run_SetRoom(new CGameRoom);
   Run_Room->m_speed = 60;
   for (auto _ : state) {
     state.PauseTiming();
@@ -128,7 +128,7 @@ void Runner(benchmark::State& state) {
     delete world;
     Room_FreeLive();
     Instance_FreeAll();
-    Run_Room = new CGameRoom;
+    Run_SetRoom(new CGameRoom);
     Run_Room->m_speed = 60;
     state.ResumeTiming();
   }

@@ -139,7 +139,7 @@ struct QueryWorld {
     ev->m_code = meet;
     a->SetEvent(EVENT_COLLISION, s_objB, ev);
     Object_BuildEventLists();
-    Run_Room = new CGameRoom;
+    Run_SetRoom(new CGameRoom);
     const int side = int(std::ceil(std::sqrt(double(n))));
     s_side = double(side) * kSpacing;
     Run_Room->m_width = int32_t(s_side);
@@ -151,7 +151,7 @@ struct QueryWorld {
     for (int i = 0; i < n; ++i) {
       const float x = float((i % side) * kSpacing + int(next() % 32));
       const float y = float((i / side) * kSpacing + int(next() % 32));
-      CObjInstance* inst = Instance_CreateWithId(x, y, (i % 3) ? s_objA : s_objB, ++Instance_LastId);
+      CObjInstance* inst = Instance_CreateWithId(x, y, (i % 3) ? s_objA : s_objB, Instance_TakeId());
       Motion_SetHspeed(inst, double(int(next() % 21) - 10) / 10);
       Motion_SetVspeed(inst, double(int(next() % 21) - 10) / 10);
     }

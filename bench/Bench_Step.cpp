@@ -37,7 +37,7 @@ struct StepWorld {
       Object_Get(number == STEP_NORMAL ? object : parent)->SetEvent(EVENT_STEP, number, ev);
     }
     Object_BuildEventLists();
-    Run_Room = new CGameRoom;
+    Run_SetRoom(new CGameRoom);
     for (int i = 0; i < n; ++i) {
       CObjInstance* inst = Instance_CreateWithId(float(i % 640), float(i / 640), object, 100000 + i);
       inst->hspeed = (i & 1) ? 0.5f : -0.5f;  // moved by the motion pass
@@ -106,7 +106,7 @@ struct BounceWorld {
     ev->m_code = code;
     Object_Get(object)->SetEvent(EVENT_OTHER, OTHER_BOUNDARY, ev);
     Object_BuildEventLists();
-    Run_Room = new CGameRoom;
+    Run_SetRoom(new CGameRoom);
     Run_Room->m_width = 1280;
     Run_Room->m_height = 720;
     for (int i = 0; i < n; ++i) {

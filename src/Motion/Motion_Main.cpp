@@ -153,7 +153,7 @@ bool HandleInstanceMovement(bool anyPath) {
 }
 
 void Motion_Install() {
-  Instance_Hooks.followPath = Path_FollowStep;
+  Instance_SetHook(&InstanceHooks::followPath, Path_FollowStep);
   Code_Constant_SetResourceFinder(RESOURCE_PATH, Path_Find);
   Code_Constant_SetResourceFinder(RESOURCE_TIMELINE, TimeLine_Find);
   Variable_Builtin_Reset();

@@ -185,6 +185,13 @@ void EventPassRun::PerformGeneral(CObjInstance* inst) {
 
 void Event_InstallErrorContext() { Code_Error_SetContextProvider(ErrorContext_); }
 
+void Event_SetCurrent(int32_t object, int32_t type, int32_t number, int32_t depth) {
+  Event_CurrentObject = object;
+  Event_CurrentType = type;
+  Event_CurrentNumber = number;
+  Event_Depth = depth;
+}
+
 void Event_Reset() {
   Event_CurrentObject = Event_CurrentType = Event_CurrentNumber = -1;
   Event_Depth = 0;

@@ -33,6 +33,9 @@ bool Event_Has(const CObjInstance* inst, int32_t type, int32_t number);
 extern int32_t Event_CurrentObject, Event_CurrentType, Event_CurrentNumber;
 // Events in progress.
 extern int32_t Event_Depth;
+// Puts the running event and the depth as an event in progress leaves them:
+// a pass started from inside an event (tests of the nesting).
+void Event_SetCurrent(int32_t object, int32_t type, int32_t number, int32_t depth);
 // True while an event runs, with its object, type and number.
 bool Event_GetCurrent(int32_t* object, int32_t* type, int32_t* number);
 

@@ -12,6 +12,7 @@
 // list of the room (ascending depth), or the room's deactivated list.
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <cstring>
 
 #include "Code/Code_Target.h"
@@ -211,3 +212,9 @@ struct InstanceHooks {
   bool (*skeletonBox)(CObjInstance* inst, SpriteRect* out) = nullptr;
 };
 extern InstanceHooks Instance_Hooks;
+// Fills one slot, null empties it: Instance_SetHook(&InstanceHooks::followPath, f).
+template <class F>
+void Instance_SetHook(F InstanceHooks::*slot, std::type_identity_t<F> call) {
+  Instance_Hooks.*slot = call;
+}
+inline void Instance_ClearHooks() { Instance_Hooks = InstanceHooks{}; }

@@ -14,6 +14,8 @@ uint64_t Instance_PassCounter = 1;
 bool Instance_AnyRemoved = true;
 int32_t Instance_LastId = INSTANCE_ID_FIRST - 1;
 
+void Instance_RestoreLastId(int32_t lastId) { Instance_LastId = lastId; }
+
 Hash<CObjInstance>& Instance_Table() {
   static Hash<CObjInstance> table(16384);
   return table;

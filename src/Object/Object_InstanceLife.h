@@ -14,10 +14,27 @@ inline bool Instance_MadeAfter(const CObjInstance* inst, uint64_t pass) { return
 
 // The last instance id handed out; the next is one more. Ids are never
 // given out twice in a run.
+// Read anywhere; written only through the functions below.
 extern int32_t Instance_LastId;
+// The next id, handed out (a room's instance entry made at run time).
+inline int32_t Instance_TakeId() { return ++Instance_LastId; }
+// An id given by a room's entries: later ids come after it.
+inline void Instance_KeepIdsAbove(int32_t id) {
+  if (id > Instance_LastId) Instance_LastId = id;
+}
+// A saved game's counter, as it was saved.
+void Instance_RestoreLastId(int32_t lastId);
 // Set when an instance is removed (and at a room's start), cleared by the
 // pass that frees removed instances, which skips its walk while it is clear.
 extern bool Instance_AnyRemoved;
+inline void Instance_MarkRemoved() { Instance_AnyRemoved = true; }
+// The pass that frees removed instances: whether it has any to walk for,
+// cleared.
+inline bool Instance_TakeRemoved() {
+  const bool any = Instance_AnyRemoved;
+  Instance_AnyRemoved = false;
+  return any;
+}
 // Starts the id counter from the header's next free id.
 void Instance_ResetIds(int32_t nextFreeId);
 

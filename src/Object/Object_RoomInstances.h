@@ -77,4 +77,11 @@ class RunningRoom {
   RoomInstances* m_instances = nullptr;
 };
 
+// Read anywhere; set only through Run_SetRoom (the room's start and end, a
+// saved game's load, a test's or benchmark's room).
 extern RunningRoom Run_Room;
+template <class Room>
+void Run_SetRoom(Room* room) {
+  Run_Room = room;
+}
+inline void Run_SetRoom(std::nullptr_t) { Run_Room = nullptr; }

@@ -346,6 +346,6 @@ void Physics_Install() {
   Room_PhysicsHooks.createWorld = CreateRoomWorld;
   Room_PhysicsHooks.copyWorld = [](CPhysicsWorld* from) { return new CPhysicsWorld(*from); };
   Room_PhysicsHooks.destroyWorld = [](CPhysicsWorld* w) { delete w; };
-  Instance_Hooks.createBody = CreateBody;
-  Instance_Hooks.destroyBody = DestroyBodyHook;
+  Instance_SetHook(&InstanceHooks::createBody, CreateBody);
+  Instance_SetHook(&InstanceHooks::destroyBody, DestroyBodyHook);
 }

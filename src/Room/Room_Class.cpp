@@ -100,7 +100,7 @@ void CGameRoom::SetCode(const char* text) {
 
 int32_t CGameRoom::AddInstanceEntry(int32_t x, int32_t y, int32_t object) {
   MEM_SETLENGTH(&m_instanceEntries, sizeof(RoomInstanceEntry) * static_cast<size_t>(m_instanceEntryCount + 1));
-  int32_t id = ++Instance_LastId;
+  int32_t id = Instance_TakeId();
   m_instanceEntries[m_instanceEntryCount++] = RoomInstanceEntry{x, y, object, id, -1};
   return id;
 }

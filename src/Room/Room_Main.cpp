@@ -250,7 +250,7 @@ bool Room_Prepare() {
 // ---- Room start and end -------------------------------------------------------
 
 void StartRoom(int32_t index, bool first) {
-  Instance_AnyRemoved = true;  // a persistent room may come back with removed instances
+  Instance_MarkRemoved();  // a persistent room may come back with removed instances
   Run_ClearRoomRequest();
   IO_Clear();
   if (Room_StartHooks.clearEffects) Room_StartHooks.clearEffects();
@@ -269,7 +269,7 @@ void StartRoom(int32_t index, bool first) {
   } else {
     Unpark(room);
   }
-  Run_Room = room;
+  Run_SetRoom(room);
   Run_RoomIndex = index;
   if (Window_Exists() && room->m_caption && *room->m_caption) Window_SetCaption(room->m_caption, false);
 
@@ -288,7 +288,7 @@ void StartRoom(int32_t index, bool first) {
       RoomInstanceEntry e = room->m_instanceEntries[k];
       // A persistent instance brought along is not made again.
       if (CObjInstance* existing = Instance_Find(e.id); existing && !existing->removed) continue;
-      if (e.id > Instance_LastId) Instance_LastId = e.id;
+      Instance_KeepIdsAbove(e.id);
       CObjInstance* inst = Instance_CreateWithId(float(e.x), float(e.y), e.object, e.id);
       if (!inst) continue;
       Event_Perform(inst, inst, EVENT_CREATE, 0);
@@ -324,13 +324,13 @@ void EndRoom() {
     if (!g_live[Run_RoomIndex]) g_live[Run_RoomIndex] = room;  // made persistent while it ran
     Park(room);
   }
-  Run_Room = nullptr;
+  Run_SetRoom(nullptr);
   Run_RoomIndex = -1;
 }
 
 void Room_FreeLive() {
   CGameRoom* current = Run_Room;
-  Run_Room = nullptr;
+  Run_SetRoom(nullptr);
   Run_RoomIndex = -1;
   bool currentIsLive = false;
   for (int32_t i = 0; i < g_count; ++i) {
@@ -419,7 +419,6 @@ bool UpdateActiveLists() {
 }
 
 void Room_FreeRemovedInstances() {
-  if (!Run_Room || !Instance_AnyRemoved) return;
-  Instance_AnyRemoved = false;
+  if (!Run_Room || !Instance_TakeRemoved()) return;
   Room_ReleaseInstances(Run_Room, [](CObjInstance* i) { return i->removed; });
 }

@@ -570,7 +570,7 @@ void Apply(SavedGame& g) {
   for (const TileRecord& t : g.tiles) room->AddTile(t);
   // AddTile numbers the tiles anew: they keep their saved ids.
   for (int32_t k = 0; k < room->m_tileCount; ++k) room->m_tiles[k].id = g.tiles[size_t(k)].id;
-  Run_Room = room;
+  Run_SetRoom(room);
   Run_RoomIndex = g.roomIndex;
   Room_LastTileId = g.lastTileId;
 
@@ -633,7 +633,7 @@ void Apply(SavedGame& g) {
   Variable_Global_List()->Clear();
   ApplyVariables(g.globals, nullptr);
 
-  Instance_LastId = g.lastInstanceId;
+  Instance_RestoreLastId(g.lastInstanceId);
   Random_SetState(g.random);
   Run_Score = g.score;
   IBuffer* buttons = new Buffer_Standard(0, BUFFER_GROW, 1);

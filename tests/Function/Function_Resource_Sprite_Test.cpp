@@ -219,7 +219,7 @@ TEST_F(SpriteResources, InstancesShowingTheSpriteRecomputeTheirBoxes) {
   Object_InstallSpriteHooks();  // as the run's services connect them
   CGameRoom* room = new CGameRoom();
   CGameRoom* saved = Run_Room;
-  Run_Room = room;
+  Run_SetRoom(room);
   CObjInstance* shows = new CObjInstance(0, 0, 100001, -1, false);
   CObjInstance* other = new CObjInstance(0, 0, 100002, -1, false);
   CObjInstance* asleep = new CObjInstance(0, 0, 100003, -1, false);
@@ -251,7 +251,7 @@ TEST_F(SpriteResources, InstancesShowingTheSpriteRecomputeTheirBoxes) {
   delete shows;
   delete other;
   delete asleep;
-  Run_Room = saved;
+  Run_SetRoom(saved);
   delete room;
 }
 

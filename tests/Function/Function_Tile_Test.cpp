@@ -19,10 +19,10 @@ class TileBuiltins : public BuiltinTest {
     m_background = Background_AddEmpty();
     m_room = new CGameRoom();
     m_savedRoom = Run_Room;
-    Run_Room = m_room;
+    Run_SetRoom(m_room);
   }
   void TearDown() override {
-    Run_Room = m_savedRoom;
+    Run_SetRoom(m_savedRoom);
     delete m_room;
     Background_Free();
     BuiltinTest::TearDown();

@@ -27,7 +27,7 @@ class MotionFixture : public GameFixture {
     Background_Free();
     Sprite_Free();
     TexturePage_Free();
-    Instance_Hooks = InstanceHooks{};
+    Instance_ClearHooks();
     GameFixture::TearDown();
   }
   // Start with every built-in family registered.

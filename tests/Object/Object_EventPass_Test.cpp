@@ -216,15 +216,12 @@ TEST_F(EventPassTest, EachInstanceSeesItsEventAndTheRestOfThePassFollowsWhatEarl
 
 TEST_F(EventPassTest, APassInsideAnEventNestsUnderItAndStopsAtTheNestingLimit) {
   MakeAll({{"a", WALKER}, {"b", OTHER}});
-  Event_CurrentObject = OTHER;
-  Event_CurrentType = EVENT_OTHER;
-  Event_CurrentNumber = OTHER_USER0 + 3;
-  Event_Depth = 5;
+  Event_SetCurrent(OTHER, EVENT_OTHER, OTHER_USER0 + 3, 5);
   HandleStep(STEP_NORMAL);
   EXPECT_EQ(EventLog(), (Log{"W a objWalker 3.0 d6", "O b objOther 3.0 d6"}));
   EXPECT_EQ(Current(), "objOther 7.13 d5");
   EventLog().clear();
-  Event_Depth = EVENT_MAX_NESTING;
+  Event_SetCurrent(Event_CurrentObject, Event_CurrentType, Event_CurrentNumber, EVENT_MAX_NESTING);
   HandleStep(STEP_NORMAL);
   EXPECT_TRUE(EventLog().empty());
   EXPECT_NE(errors.find("PerformEvent recursion depth failure"), std::string::npos) << errors;

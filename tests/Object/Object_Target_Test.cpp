@@ -169,7 +169,7 @@ TEST_F(TargetTest, BuiltInReadsAndWritesByTarget) {
   EXPECT_EQ(c1->depth, 0);
   EXPECT_TRUE(Variable_GetValue_ForTarget(b1->id, depthId, ARRAY_INDEX_NONE, &v));
   EXPECT_EQ(v.real, 7);
-  Variable_NoInstanceFlag = false;
+  Variable_ClearTargetFlags();
   EXPECT_FALSE(Variable_GetValue_ForTarget(EMPTY, depthId, ARRAY_INDEX_NONE, &v));
   EXPECT_TRUE(Variable_NoInstanceFlag);
   EXPECT_FALSE(Variable_SetValue_ForTarget(TARGET_SELF, depthId, ARRAY_INDEX_NONE, &v));

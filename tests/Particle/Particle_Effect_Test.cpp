@@ -19,10 +19,10 @@ class ParticleEffect : public ParticleTest {
     room->m_width = 640;
     room->m_height = 720;
     room->m_speed = 30;
-    Run_Room = room;
+    Run_SetRoom(room);
   }
   void TearDown() override {
-    Run_Room = savedRoom;
+    Run_SetRoom(savedRoom);
     Run_SetFps(savedFps);
     delete room;
     ParticleTest::TearDown();
@@ -139,7 +139,7 @@ TEST_F(ParticleEffect, RainAndSnowFallFromAboveTheRoom) {
 }
 
 TEST_F(ParticleEffect, WithoutARoomTheFactorIsOneAndRainAndSnowMakeNothing) {
-  Run_Room = nullptr;
+  Run_SetRoom(nullptr);
   EXPECT_EQ(Effect_SizeFactor(), 1.0f);
   Effect_Create(true, EF_RAIN, 0, 0, 2, 0);
   Effect_Create(true, EF_SNOW, 0, 0, 2, 0);

@@ -30,10 +30,10 @@ class ParticleGolden : public GraphicsDeviceTest {
     room.m_width = kWidth;
     room.m_height = kHeight;
     room.m_speed = 30;
-    Run_Room = &room;
+    Run_SetRoom(&room);
   }
   void TearDown() override {
-    Run_Room = savedRoom;
+    Run_SetRoom(savedRoom);
     Particle_Free();
     Effect_Reset();
     Particle_DestroyShapeTextures();

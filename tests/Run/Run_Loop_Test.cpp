@@ -29,14 +29,14 @@ class PacingTest : public GameFixture {
     Run_SetRunning(true);
   }
   void TearDown() override {
-    Run_Room = nullptr;
+    Run_SetRoom(nullptr);
     delete m_room;
     GameFixture::TearDown();
   }
   void SetRoomSpeed(int32_t speed) {
     if (!m_room) m_room = new CGameRoom;
     m_room->m_speed = speed;
-    Run_Room = m_room;
+    Run_SetRoom(m_room);
   }
   // The frame start times of n ticks.
   std::vector<int64_t> Frames(int n) {
@@ -63,7 +63,7 @@ TEST_F(PacingTest, FramesAreOneMillionOverTheRoomSpeedApart) {
     if (c.room) {
       SetRoomSpeed(c.speed);
     } else {
-      Run_Room = nullptr;
+      Run_SetRoom(nullptr);
     }
     EXPECT_EQ(Loop_FrameInterval(), c.interval) << c.speed;
     std::vector<int64_t> f = Frames(4);

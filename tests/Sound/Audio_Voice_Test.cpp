@@ -32,9 +32,9 @@ class RoomSpeed {
  public:
   explicit RoomSpeed(int speed) {
     m_room.m_speed = speed;
-    Run_Room = &m_room;
+    Run_SetRoom(&m_room);
   }
-  ~RoomSpeed() { Run_Room = nullptr; }
+  ~RoomSpeed() { Run_SetRoom(nullptr); }
 
  private:
   CGameRoom m_room;
@@ -196,7 +196,7 @@ TEST_F(AudioVoiceTest, FadesCountFramesOfTheRoomSpeed) {
 }
 
 TEST(AudioFadeUpdates, WithoutARoomThirtyStepsASecond) {
-  Run_Room = nullptr;
+  Run_SetRoom(nullptr);
   EXPECT_EQ(Audio_FadeUpdates(1000), 30);  // 33 ms a frame
   EXPECT_EQ(Audio_FadeUpdates(0), 1);
   EXPECT_EQ(Audio_FadeUpdates(10), 1);

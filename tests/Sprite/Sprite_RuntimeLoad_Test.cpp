@@ -227,7 +227,7 @@ TEST_F(RuntimeLoad, ReplaceKeepsTheSpriteInUse) {
   Object_InstallSpriteHooks();  // as the run's services connect them
   CGameRoom* room = new CGameRoom();
   CGameRoom* saved = Run_Room;
-  Run_Room = room;
+  Run_SetRoom(room);
   CObjInstance* shows = new CObjInstance(0, 0, 100001, -1, false);
   shows->spriteIndex = int(index);
   room->AddInstance(shows);
@@ -239,7 +239,7 @@ TEST_F(RuntimeLoad, ReplaceKeepsTheSpriteInUse) {
   EXPECT_TRUE(shows->bboxDirty);
   room->Detach(shows);
   delete shows;
-  Run_Room = saved;
+  Run_SetRoom(saved);
   delete room;
   EXPECT_EQ(Sprite_Data(int(index)), before);
   EXPECT_STREQ(Sprite_GetName(int(index)), "__newsprite0");

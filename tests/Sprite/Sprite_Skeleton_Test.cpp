@@ -103,10 +103,10 @@ TEST_F(SkeletonSprite, FramesMapToAnimationTimeAtTheRoomSpeed) {
   EXPECT_EQ(skeleton->FrameAtTime("walk", 0.5f), 30);
   EXPECT_EQ(skeleton->FrameAtTime(nullptr, 0.5f), 30);  // the first animation lasts 1 s
   CGameRoom* room = Run_Room;
-  Run_Room = nullptr;  // no room: 30 frames a second
+  Run_SetRoom(nullptr);  // no room: 30 frames a second
   EXPECT_EQ(Skeleton_FramesPerLoop(2), 60);
   EXPECT_EQ(Skeleton_FramesPerLoop(1.01f), 30);
-  Run_Room = room;
+  Run_SetRoom(room);
 }
 
 TEST_F(SkeletonSprite, EachDrawOfTheDrawnInstanceRaisesItsPoseEvent) {
