@@ -17,6 +17,12 @@ struct CObjInstance;
 // them itself, and leaves the result undefined when it sets none.
 using BuiltinRoutine = void (*)(ScriptValue* result, CObjInstance* self, CObjInstance* other, int argc,
                                 ScriptValue* args);
+// Every built-in is written with this signature, its parameters always
+// named so; a routine uses what it needs:
+//   BUILTIN(F_Abs) { ... }
+#define BUILTIN(name)                                                                            \
+  void name([[maybe_unused]] ScriptValue* result, [[maybe_unused]] CObjInstance* self,           \
+            [[maybe_unused]] CObjInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
 
 constexpr int BUILTIN_NAME_SIZE = 64;
 constexpr int BUILTIN_ANY_ARGC = -1;

@@ -6,10 +6,6 @@
 #include "Value/Value_Main.h"
 #include "Support/Support_Data_Structures.h"
 
-#define DS_ROUTINE(name) \
-  void name([[maybe_unused]] ScriptValue* result, CObjInstance*, CObjInstance*, [[maybe_unused]] int argc, \
-            [[maybe_unused]] ScriptValue* args)
-
 namespace dsfn {
 
 // Argument n's payload as a real, rounded half to even (R) or truncated (T).

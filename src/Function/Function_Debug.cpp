@@ -17,7 +17,7 @@ void Debug_ShowValue(const ScriptValue* value) {
 
 namespace {
 
-void F_ShowDebugMessage(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ShowDebugMessage) {
   if (argc < 1) return;  // only reachable from code that skipped the count check
   Debug_ShowValue(&args[0]);
 }

@@ -29,7 +29,7 @@ void Defined(ScriptValue* result, int index) {
 }
 
 // external_define(library, name, convention, result kind, n, kind 1 ... kind n)
-void F_ExternalDefine(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ExternalDefine) {
   if (argc < 5 || argc != int64_t(Rounded(args[4])) + 5) {
     Code_Error_Report("Wrong number of arguments to external_define()", false);
     return;
@@ -53,7 +53,7 @@ void F_ExternalDefine(ScriptValue* result, CObjInstance*, CObjInstance*, int arg
 
 // external_define0 .. external_define4: library, name, kinds, result kind.
 template <int N>
-void F_ExternalDefineMixed(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ExternalDefineMixed) {
   if (argc != N + 3) return;
   int flags[DLL_MAX_ARGS] = {};
   for (int i = 0; i < N; ++i) flags[i] = Rounded(args[2 + i]) == 1 ? 1 : 0;
@@ -62,13 +62,13 @@ void F_ExternalDefineMixed(ScriptValue* result, CObjInstance*, CObjInstance*, in
 
 // external_define5 .. external_define8: library, name, result kind; reals.
 template <int N>
-void F_ExternalDefineReals(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ExternalDefineReals) {
   if (argc != 3) return;
   Defined(result, DLL_Define(TextOf(args[0]), TextOf(args[1]), 0, N, nullptr, Rounded(args[2]) == 1));
 }
 
 // external_call(index, arguments...) and external_call0 .. external_call8.
-void F_ExternalCall(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ExternalCall) {
   if (argc < 1 || argc - 1 > DLL_MAX_ARGS) {
     Value_SetReal(result, 0);
     return;
@@ -76,7 +76,7 @@ void F_ExternalCall(ScriptValue* result, CObjInstance*, CObjInstance*, int argc,
   DLL_Call(Rounded(args[0]), argc - 1, args + 1, result);
 }
 
-void F_ExternalFree(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ExternalFree) {
   if (argc == 1 && TextOf(args[0])) DLL_Free(args[0].str);
 }
 

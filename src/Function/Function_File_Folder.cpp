@@ -186,14 +186,14 @@ bool StrictlyInSaveArea(const std::string& path) {
   return Path_IsInside(parent, place);
 }
 
-FILE_ROUTINE(F_FileExists) {
+BUILTIN(F_FileExists) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
   if (name && (LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name))) Value_SetReal(result, 1.0);
 }
 
-FILE_ROUTINE(F_FileDelete) {
+BUILTIN(F_FileDelete) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
@@ -202,7 +202,7 @@ FILE_ROUTINE(F_FileDelete) {
   if (!path.empty() && FileRoad_Remove(path, LoadSave_AreaOf(path), nullptr)) Value_SetReal(result, 1.0);
 }
 
-FILE_ROUTINE(F_FileRename) {
+BUILTIN(F_FileRename) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* from = Arg_GetString(args, 0);
@@ -217,7 +217,7 @@ FILE_ROUTINE(F_FileRename) {
   else LoadSave_ReportWrite(err);
 }
 
-FILE_ROUTINE(F_FileCopy) {
+BUILTIN(F_FileCopy) {
   Value_SetReal(result, -1.0);
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* from = Arg_GetString(args, 0);
@@ -262,7 +262,7 @@ FILE_ROUTINE(F_FileCopy) {
   if (LoadSave_CommitWrite(&out)) Value_SetReal(result, 0.0);
 }
 
-FILE_ROUTINE(F_DirectoryExists) {
+BUILTIN(F_DirectoryExists) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
@@ -272,7 +272,7 @@ FILE_ROUTINE(F_DirectoryExists) {
   if (IsFolder(save) || IsFolder(bundle)) Value_SetReal(result, 1.0);
 }
 
-FILE_ROUTINE(F_DirectoryCreate) {
+BUILTIN(F_DirectoryCreate) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
@@ -286,7 +286,7 @@ FILE_ROUTINE(F_DirectoryCreate) {
 
 // Only a folder strictly inside the save area is deleted; a refused name
 // (an empty path) and the save area itself are left alone.
-FILE_ROUTINE(F_DirectoryDestroy) {
+BUILTIN(F_DirectoryDestroy) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
   if (!name) return;
@@ -295,7 +295,7 @@ FILE_ROUTINE(F_DirectoryDestroy) {
   File_DeleteDirectoryTree(path.c_str());
 }
 
-FILE_ROUTINE(F_FileAttributes) {
+BUILTIN(F_FileAttributes) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* name = Arg_GetString(args, 0);
@@ -305,7 +305,7 @@ FILE_ROUTINE(F_FileAttributes) {
   if (Exists(path)) Value_SetReal(result, Attributes(path, LastPart(path)));
 }
 
-FILE_ROUTINE(F_FileFindFirst) {
+BUILTIN(F_FileFindFirst) {
   Value_SetString(result, "");
   if (!Builtin_CheckArgCount(argc, 2)) return;
   EndSearch();
@@ -318,9 +318,9 @@ FILE_ROUTINE(F_FileFindFirst) {
   SetNextFound(result);
 }
 
-FILE_ROUTINE(F_FileFindNext) { SetNextFound(result); }
+BUILTIN(F_FileFindNext) { SetNextFound(result); }
 
-FILE_ROUTINE(F_FileFindClose) { EndSearch(); }
+BUILTIN(F_FileFindClose) { EndSearch(); }
 
 }  // namespace
 

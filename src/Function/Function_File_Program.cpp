@@ -20,7 +20,7 @@ const char* TextArg(int argc, const ScriptValue* args, int n) {
   return argc > n && args[n].Kind() == VALUE_STRING ? args[n].str : nullptr;
 }
 
-FILE_ROUTINE(F_ExecuteProgram) {
+BUILTIN(F_ExecuteProgram) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 3)) return;
   const char* program = TextArg(argc, args, 0);
@@ -34,7 +34,7 @@ FILE_ROUTINE(F_ExecuteProgram) {
   MemoryManager_Free(folder);
 }
 
-FILE_ROUTINE(F_ExecuteShell) {
+BUILTIN(F_ExecuteShell) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* file = TextArg(argc, args, 0);
@@ -47,7 +47,7 @@ FILE_ROUTINE(F_ExecuteShell) {
   MemoryManager_Free(folder);
 }
 
-FILE_ROUTINE(F_EnvironmentGetVariable) {
+BUILTIN(F_EnvironmentGetVariable) {
   Value_SetString(result, "");
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
@@ -65,9 +65,9 @@ FILE_ROUTINE(F_EnvironmentGetVariable) {
     Value_SetString(result, home.c_str());
 }
 
-FILE_ROUTINE(F_ParameterCount) { Value_SetReal(result, CommandLineParameterCount); }
+BUILTIN(F_ParameterCount) { Value_SetReal(result, CommandLineParameterCount); }
 
-FILE_ROUTINE(F_ParameterString) {
+BUILTIN(F_ParameterString) {
   Value_SetString(result, "");
   if (!Builtin_CheckArgCount(argc, 1)) return;
   int32_t n = Arg_GetIntRounded(args, 0);
@@ -75,7 +75,7 @@ FILE_ROUTINE(F_ParameterString) {
     Value_SetString(result, CommandLineParameters[n]);
 }
 
-FILE_ROUTINE(F_ZipUnzip) {
+BUILTIN(F_ZipUnzip) {
   Value_SetReal(result, 0.0);
   if (argc != 2) {
     Code_Error_Report("Wrong number of arguments to function or script.", false);

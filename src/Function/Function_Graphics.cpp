@@ -23,31 +23,31 @@ void Report(const char* text) { Code_Error_Report(text, false); }
 
 // --- Draw state and colour -------------------------------------------------------------
 
-GRAPHICS_ROUTINE(F_DrawSetColour) {
+BUILTIN(F_DrawSetColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Draw_SetColour(static_cast<uint32_t>(Trunc(args, 0)));
 }
 
-GRAPHICS_ROUTINE(F_DrawSetAlpha) {
+BUILTIN(F_DrawSetAlpha) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Draw_SetAlpha(Float(args, 0));
 }
 
-GRAPHICS_ROUTINE(F_DrawGetColour) { Value_SetReal(result, Draw_GetColour() & 0xFFFFFFu); }
+BUILTIN(F_DrawGetColour) { Value_SetReal(result, Draw_GetColour() & 0xFFFFFFu); }
 
-GRAPHICS_ROUTINE(F_DrawGetAlpha) { Value_SetReal(result, Draw_GetAlpha()); }
+BUILTIN(F_DrawGetAlpha) { Value_SetReal(result, Draw_GetAlpha()); }
 
 // The parts are not masked: make_colour_rgb(256, 0, 0) is 256.
-GRAPHICS_ROUTINE(F_MakeColourRGB) {
+BUILTIN(F_MakeColourRGB) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(3);
   const int64_t r = Trunc(args, 0), g = Trunc(args, 1), b = Trunc(args, 2);
   Value_SetReal(result, static_cast<double>(r + g * 256 + b * 65536));
 }
 
-GRAPHICS_ROUTINE(F_MakeColourHSV) {
+BUILTIN(F_MakeColourHSV) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(3);
   Value_SetReal(result, Colour_FromHSV(Int(args, 0) & 0xFF, Int(args, 1) & 0xFF, Int(args, 2) & 0xFF));
@@ -57,19 +57,19 @@ GRAPHICS_ROUTINE(F_MakeColourHSV) {
 // -255..0.
 int32_t ColourPart(int32_t colour, int32_t divisor) { return (colour / divisor) % 256; }
 
-GRAPHICS_ROUTINE(F_ColourGetRed) {
+BUILTIN(F_ColourGetRed) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Value_SetReal(result, ColourPart(Int(args, 0), 1));
 }
 
-GRAPHICS_ROUTINE(F_ColourGetGreen) {
+BUILTIN(F_ColourGetGreen) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Value_SetReal(result, ColourPart(Int(args, 0), 256));
 }
 
-GRAPHICS_ROUTINE(F_ColourGetBlue) {
+BUILTIN(F_ColourGetBlue) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Value_SetReal(result, ColourPart(Int(args, 0), 65536));
@@ -84,11 +84,11 @@ void HSVPart(ScriptValue* result, int argc, ScriptValue* args, int part) {
   Value_SetReal(result, hsv[part]);
 }
 
-GRAPHICS_ROUTINE(F_ColourGetHue) { HSVPart(result, argc, args, 0); }
-GRAPHICS_ROUTINE(F_ColourGetSaturation) { HSVPart(result, argc, args, 1); }
-GRAPHICS_ROUTINE(F_ColourGetValue) { HSVPart(result, argc, args, 2); }
+BUILTIN(F_ColourGetHue) { HSVPart(result, argc, args, 0); }
+BUILTIN(F_ColourGetSaturation) { HSVPart(result, argc, args, 1); }
+BUILTIN(F_ColourGetValue) { HSVPart(result, argc, args, 2); }
 
-GRAPHICS_ROUTINE(F_MergeColour) {
+BUILTIN(F_MergeColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(3);
   Value_SetReal(result, Colour_Merge(static_cast<uint32_t>(Colour(args, 0)), static_cast<uint32_t>(Colour(args, 1)),
@@ -97,59 +97,59 @@ GRAPHICS_ROUTINE(F_MergeColour) {
 
 // --- Blending, alpha test and clearing ------------------------------------------------
 
-GRAPHICS_ROUTINE(F_DrawSetBlendMode) {
+BUILTIN(F_DrawSetBlendMode) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Graphics_SetBlendMode(Colour(args, 0));
 }
 
-GRAPHICS_ROUTINE(F_DrawSetBlendModeExt) {
+BUILTIN(F_DrawSetBlendModeExt) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(2);
   Graphics_SetBlendModeExt(Colour(args, 0), Colour(args, 1));
 }
 
-GRAPHICS_ROUTINE(F_DrawSetColourWriteEnable) {
+BUILTIN(F_DrawSetColourWriteEnable) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(4);
   Graphics_SetColourWriteEnable(Above(args, 0), Above(args, 1), Above(args, 2), Above(args, 3));
 }
 
-GRAPHICS_ROUTINE(F_DrawSetAlphaTest) {
+BUILTIN(F_DrawSetAlphaTest) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Graphics_SetAlphaTest(Above(args, 0));
 }
 
-GRAPHICS_ROUTINE(F_DrawGetAlphaTest) { Value_SetReal(result, Graphics_GetAlphaTest() ? 1 : 0); }
+BUILTIN(F_DrawGetAlphaTest) { Value_SetReal(result, Graphics_GetAlphaTest() ? 1 : 0); }
 
-GRAPHICS_ROUTINE(F_DrawSetAlphaTestRefValue) {
+BUILTIN(F_DrawSetAlphaTestRefValue) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Graphics_SetAlphaTestRef(Int(args, 0));
 }
 
-GRAPHICS_ROUTINE(F_DrawGetAlphaTestRefValue) { Value_SetReal(result, Graphics_GetAlphaTestRef()); }
+BUILTIN(F_DrawGetAlphaTestRefValue) { Value_SetReal(result, Graphics_GetAlphaTestRef()); }
 
-GRAPHICS_ROUTINE(F_DrawEnableAlphaBlend) {
+BUILTIN(F_DrawEnableAlphaBlend) {
   Value_SetReal(result, 0);
   if (argc != 1) return Report("Illegal argument count");
   if (args[0].Kind() != VALUE_REAL) return Report("Illegal argument type: true/false expected");
   Graphics_States.SetState(RS_ALPHABLEND, static_cast<uint32_t>(Real_ToInt32(args[0].real)));
 }
 
-GRAPHICS_ROUTINE(F_DrawTextureFlush) {
+BUILTIN(F_DrawTextureFlush) {
   Value_SetReal(result, 0);
   GraphicsFlush();
 }
 
-GRAPHICS_ROUTINE(F_DrawClear) {
+BUILTIN(F_DrawClear) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Draw_Clear(static_cast<uint32_t>(Colour(args, 0)) | 0xFF000000u);
 }
 
-GRAPHICS_ROUTINE(F_DrawClearAlpha) {
+BUILTIN(F_DrawClearAlpha) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(2);
   Draw_ClearAlpha(static_cast<uint32_t>(Colour(args, 0)), Float(args, 1));
@@ -157,26 +157,26 @@ GRAPHICS_ROUTINE(F_DrawClearAlpha) {
 
 // --- Switches with checked arguments --------------------------------------------------
 
-GRAPHICS_ROUTINE(F_ShaderEnableCornerId) {
+BUILTIN(F_ShaderEnableCornerId) {
   Value_SetReal(result, -1);
   if (argc != 1) return Report("draw_enable_corner_id: Illegal argument count");
   if (args[0].Kind() != VALUE_REAL) return Report("draw_enable_corner_id: Illegal argument type");
   Graphics_CornerIdEnabled = args[0].real > 0.5;
 }
 
-GRAPHICS_ROUTINE(F_DrawEnableDrawevent) {
+BUILTIN(F_DrawEnableDrawevent) {
   Value_SetReal(result, 0);
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
   DrawFlag = Flag_IsTrue(args[0].real);
 }
 
-GRAPHICS_ROUTINE(F_DrawEnableSwfAa) {
+BUILTIN(F_DrawEnableSwfAa) {
   Value_SetReal(result, 0);
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
   Draw_VectorAntiAlias = Flag_IsTrue(args[0].real);
 }
 
-GRAPHICS_ROUTINE(F_DrawSetSwfAaLevel) {
+BUILTIN(F_DrawSetSwfAaLevel) {
   Value_SetReal(result, 0);
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
   float level = static_cast<float>(args[0].real);
@@ -186,7 +186,7 @@ GRAPHICS_ROUTINE(F_DrawSetSwfAaLevel) {
 }
 
 // Any argument: reported, and no result.
-GRAPHICS_ROUTINE(F_DrawGetSwfAaLevel) {
+BUILTIN(F_DrawGetSwfAaLevel) {
   if (argc != 0) return Report("Illegal argument count");
   Value_SetReal(result, Draw_VectorAntiAliasLevel);
 }

@@ -17,136 +17,136 @@ inline uint32_t C(const ScriptValue* a, int n) { return static_cast<uint32_t>(Co
 
 // --- Shapes -------------------------------------------------------------------------------
 
-GRAPHICS_ROUTINE(F_DrawPoint) {
+BUILTIN(F_DrawPoint) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(2);
   Draw_Point(Float(args, 0), Float(args, 1));
 }
 
-GRAPHICS_ROUTINE(F_DrawPointColour) {
+BUILTIN(F_DrawPointColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(3);
   Draw_PointColour(Float(args, 0), Float(args, 1), static_cast<uint32_t>(Trunc(args, 2)));
 }
 
-GRAPHICS_ROUTINE(F_DrawLine) {
+BUILTIN(F_DrawLine) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(4);
   Draw_Line(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
 }
 
-GRAPHICS_ROUTINE(F_DrawLineWidth) {
+BUILTIN(F_DrawLineWidth) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(5);
   Draw_LineWidth(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4));
 }
 
-GRAPHICS_ROUTINE(F_DrawLineColour) {
+BUILTIN(F_DrawLineColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(6);
   Draw_LineColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), C(args, 4), C(args, 5));
 }
 
-GRAPHICS_ROUTINE(F_DrawLineWidthColour) {
+BUILTIN(F_DrawLineWidthColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(7);
   Draw_LineWidthColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), C(args, 5),
                        C(args, 6));
 }
 
-GRAPHICS_ROUTINE(F_DrawRectangle) {
+BUILTIN(F_DrawRectangle) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(5);
   Draw_Rectangle(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Flag(args, 4));
 }
 
-GRAPHICS_ROUTINE(F_DrawRectangleColour) {
+BUILTIN(F_DrawRectangleColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(9);
   Draw_RectangleColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), C(args, 4), C(args, 5),
                        C(args, 6), C(args, 7), Flag(args, 8));
 }
 
-GRAPHICS_ROUTINE(F_DrawRoundRect) {
+BUILTIN(F_DrawRoundRect) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(5);
   Draw_RoundRect(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), 10.0f, 10.0f, Flag(args, 4));
 }
 
-GRAPHICS_ROUTINE(F_DrawRoundRectExt) {
+BUILTIN(F_DrawRoundRectExt) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(7);
   Draw_RoundRect(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                  Flag(args, 6));
 }
 
-GRAPHICS_ROUTINE(F_DrawRoundRectColour) {
+BUILTIN(F_DrawRoundRectColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(7);
   Draw_RoundRectColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), 10.0f, 10.0f, C(args, 4),
                        C(args, 5), Flag(args, 6));
 }
 
-GRAPHICS_ROUTINE(F_DrawRoundRectColourExt) {
+BUILTIN(F_DrawRoundRectColourExt) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(9);
   Draw_RoundRectColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                        Float(args, 5), C(args, 6), C(args, 7), Flag(args, 8));
 }
 
-GRAPHICS_ROUTINE(F_DrawTriangle) {
+BUILTIN(F_DrawTriangle) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(7);
   Draw_Triangle(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                 Flag(args, 6));
 }
 
-GRAPHICS_ROUTINE(F_DrawTriangleColour) {
+BUILTIN(F_DrawTriangleColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(10);
   Draw_TriangleColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                       Float(args, 5), C(args, 6), C(args, 7), C(args, 8), Flag(args, 9));
 }
 
-GRAPHICS_ROUTINE(F_DrawCircle) {
+BUILTIN(F_DrawCircle) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(4);
   Draw_Circle(Float(args, 0), Float(args, 1), Float(args, 2), Flag(args, 3));
 }
 
-GRAPHICS_ROUTINE(F_DrawCircleColour) {
+BUILTIN(F_DrawCircleColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(6);
   Draw_CircleColour(Float(args, 0), Float(args, 1), Float(args, 2), C(args, 3), C(args, 4), Flag(args, 5));
 }
 
-GRAPHICS_ROUTINE(F_DrawEllipse) {
+BUILTIN(F_DrawEllipse) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(5);
   Draw_Ellipse(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Flag(args, 4));
 }
 
-GRAPHICS_ROUTINE(F_DrawEllipseColour) {
+BUILTIN(F_DrawEllipseColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(7);
   Draw_EllipseColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), C(args, 4), C(args, 5),
                      Flag(args, 6));
 }
 
-GRAPHICS_ROUTINE(F_DrawArrow) {
+BUILTIN(F_DrawArrow) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(5);
   Draw_Arrow(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4));
 }
 
-GRAPHICS_ROUTINE(F_DrawButton) {
+BUILTIN(F_DrawButton) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(5);
   Draw_Button(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Flag(args, 4));
 }
 
 // The middle colour is the even mix of the lowest and the highest.
-GRAPHICS_ROUTINE(F_DrawHealthbar) {
+BUILTIN(F_DrawHealthbar) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(11);
   const uint32_t minColour = C(args, 6), maxColour = C(args, 7);
@@ -155,13 +155,13 @@ GRAPHICS_ROUTINE(F_DrawHealthbar) {
                  Flag(args, 10));
 }
 
-GRAPHICS_ROUTINE(F_DrawSetCirclePrecision) {
+BUILTIN(F_DrawSetCirclePrecision) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Draw_SetCirclePrecision(Colour(args, 0));
 }
 
-GRAPHICS_ROUTINE(F_DrawPath) {
+BUILTIN(F_DrawPath) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(4);
   const int32_t path = Int(args, 0);
@@ -178,45 +178,45 @@ void PathLineStrip(const float* xy, int32_t count) {
 
 // --- Primitive builder ----------------------------------------------------------------------
 
-GRAPHICS_ROUTINE(F_DrawPrimitiveBegin) {
+BUILTIN(F_DrawPrimitiveBegin) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Draw_PrimitiveBegin(Colour(args, 0), -1);
 }
 
-GRAPHICS_ROUTINE(F_DrawPrimitiveBeginTexture) {
+BUILTIN(F_DrawPrimitiveBeginTexture) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(2);
   const int32_t kind = Int(args, 0);
   Draw_PrimitiveBegin(kind, Arg_GetIntOrPtr(args, 1));
 }
 
-GRAPHICS_ROUTINE(F_DrawVertex) {
+BUILTIN(F_DrawVertex) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(2);
   Draw_Vertex(Float(args, 0), Float(args, 1));
 }
 
-GRAPHICS_ROUTINE(F_DrawVertexColour) {
+BUILTIN(F_DrawVertexColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(4);
   Draw_VertexColour(Float(args, 0), Float(args, 1), C(args, 2), Float(args, 3));
 }
 
-GRAPHICS_ROUTINE(F_DrawVertexTexture) {
+BUILTIN(F_DrawVertexTexture) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(4);
   Draw_VertexTexture(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
 }
 
-GRAPHICS_ROUTINE(F_DrawVertexTextureColour) {
+BUILTIN(F_DrawVertexTextureColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(6);
   Draw_VertexTextureColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), C(args, 4),
                            Float(args, 5));
 }
 
-GRAPHICS_ROUTINE(F_DrawPrimitiveEnd) {
+BUILTIN(F_DrawPrimitiveEnd) {
   Value_SetReal(result, 0);
   Draw_PrimitiveEnd();
 }

@@ -10,7 +10,7 @@ int32_t* g_overlayFlags = &DebugOverlay_Flags;
 
 // Only one real argument counts: above 0.5 sets the show bit, anything
 // else clears it; other kinds change nothing.
-void F_ShowDebugOverlay(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ShowDebugOverlay) {
   if (argc != 1 || args[0].Kind() != VALUE_REAL) return;
   if (args[0].real > 0.5) {
     *g_overlayFlags |= DEBUG_OVERLAY_SHOW;

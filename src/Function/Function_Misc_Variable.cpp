@@ -16,8 +16,6 @@
 
 namespace {
 
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args)
-
 constexpr int32_t INDEX_LIMIT = 32000;
 
 // The variable id of argument 0; false (after the type report) when it is
@@ -132,36 +130,30 @@ void Set(CObjInstance* self, int argc, const ScriptValue* args, bool global, int
   Write(self, global, id, index, &args[1 + indices]);
 }
 
-ROUTINE(F_VariableGlobalExists) { Exists(result, self, argc, args, true); }
-ROUTINE(F_VariableGlobalGet) { Get(result, self, argc, args, true, 0); }
-ROUTINE(F_VariableGlobalArrayGet) { Get(result, self, argc, args, true, 1); }
-ROUTINE(F_VariableGlobalArray2Get) { Get(result, self, argc, args, true, 2); }
-ROUTINE(F_VariableGlobalSet) {
-  (void)result;
+BUILTIN(F_VariableGlobalExists) { Exists(result, self, argc, args, true); }
+BUILTIN(F_VariableGlobalGet) { Get(result, self, argc, args, true, 0); }
+BUILTIN(F_VariableGlobalArrayGet) { Get(result, self, argc, args, true, 1); }
+BUILTIN(F_VariableGlobalArray2Get) { Get(result, self, argc, args, true, 2); }
+BUILTIN(F_VariableGlobalSet) {
   Set(self, argc, args, true, 0);
 }
-ROUTINE(F_VariableGlobalArraySet) {
-  (void)result;
+BUILTIN(F_VariableGlobalArraySet) {
   Set(self, argc, args, true, 1);
 }
-ROUTINE(F_VariableGlobalArray2Set) {
-  (void)result;
+BUILTIN(F_VariableGlobalArray2Set) {
   Set(self, argc, args, true, 2);
 }
-ROUTINE(F_VariableLocalExists) { Exists(result, self, argc, args, false); }
-ROUTINE(F_VariableLocalGet) { Get(result, self, argc, args, false, 0); }
-ROUTINE(F_VariableLocalArrayGet) { Get(result, self, argc, args, false, 1); }
-ROUTINE(F_VariableLocalArray2Get) { Get(result, self, argc, args, false, 2); }
-ROUTINE(F_VariableLocalSet) {
-  (void)result;
+BUILTIN(F_VariableLocalExists) { Exists(result, self, argc, args, false); }
+BUILTIN(F_VariableLocalGet) { Get(result, self, argc, args, false, 0); }
+BUILTIN(F_VariableLocalArrayGet) { Get(result, self, argc, args, false, 1); }
+BUILTIN(F_VariableLocalArray2Get) { Get(result, self, argc, args, false, 2); }
+BUILTIN(F_VariableLocalSet) {
   Set(self, argc, args, false, 0);
 }
-ROUTINE(F_VariableLocalArraySet) {
-  (void)result;
+BUILTIN(F_VariableLocalArraySet) {
   Set(self, argc, args, false, 1);
 }
-ROUTINE(F_VariableLocalArray2Set) {
-  (void)result;
+BUILTIN(F_VariableLocalArray2Set) {
   Set(self, argc, args, false, 2);
 }
 

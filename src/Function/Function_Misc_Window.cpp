@@ -8,34 +8,26 @@
 
 namespace {
 
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
-
-ROUTINE(F_SetProgramPriority) {
-  (void)result;
+BUILTIN(F_SetProgramPriority) {
   if (argc < 1) return;
   Platform_SetProgramPriority(Arg_GetIntRounded(args, 0));
 }
 
-ROUTINE(F_SetApplicationTitle) {
-  (void)result;
+BUILTIN(F_SetApplicationTitle) {
   if (argc < 1 || args[0].Kind() != VALUE_STRING) return;
   Window_SetCaption(args[0].str ? args[0].str : "", true);
 }
 
-ROUTINE(F_ClipboardHasText) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_ClipboardHasText) {
   Value_SetReal(result, Platform_ClipboardHasText() ? 1.0 : 0.0);
 }
 
 // A string without text when the clipboard holds none.
-ROUTINE(F_ClipboardGetText) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_ClipboardGetText) {
   Value_SetStringOwned(result, Platform_ClipboardGetText());
 }
 
-ROUTINE(F_ClipboardSetText) {
+BUILTIN(F_ClipboardSetText) {
   const char* text = argc >= 1 && args[0].Kind() == VALUE_STRING ? args[0].str : nullptr;
   if (!text || !*text) {
     Value_SetReal(result, 0.0);
@@ -44,15 +36,11 @@ ROUTINE(F_ClipboardSetText) {
   Platform_ClipboardSetText(text);
 }
 
-ROUTINE(F_WindowHandle) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_WindowHandle) {
   Value_SetPointer(result, Window_Handles.window);
 }
 
-ROUTINE(F_WindowDevice) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_WindowDevice) {
   Value_SetPointer(result, Window_Handles.device);
 }
 

@@ -9,9 +9,6 @@
 
 namespace {
 
-#define PHYSICS_BUILTIN(name) \
-  void name(ScriptValue* result, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* args)
-
 // The self instance's physics object (E1), then the world when needed (E2).
 CPhysicsObject* Body(CObjInstance* self, bool needWorld) {
   if (!self || !self->physics) return Physics_Report(PHYSICS_NO_OBJECT), nullptr;
@@ -21,8 +18,7 @@ CPhysicsObject* Body(CObjInstance* self, bool needWorld) {
 
 enum Push { FORCE, IMPULSE, LOCAL_FORCE, LOCAL_IMPULSE };
 template <Push K>
-PHYSICS_BUILTIN(F_Push) {
-  (void)result, (void)other;
+BUILTIN(F_Push) {
   const PhysicsArgs p{argc, args};
   CPhysicsObject* o = Body(self, true);
   if (!o) return;
@@ -34,18 +30,15 @@ PHYSICS_BUILTIN(F_Push) {
   if (K == LOCAL_IMPULSE) o->ApplyLocalImpulse(x, y, vx, vy);
 }
 
-PHYSICS_BUILTIN(F_Torque) {
-  (void)result, (void)other;
+BUILTIN(F_Torque) {
   if (CPhysicsObject* o = Body(self, false)) o->ApplyTorque(PhysicsArgs{argc, args}.F(0));
 }
 
-PHYSICS_BUILTIN(F_AngularImpulse) {
-  (void)result, (void)other;
+BUILTIN(F_AngularImpulse) {
   if (CPhysicsObject* o = Body(self, true)) o->ApplyAngularImpulse(PhysicsArgs{argc, args}.F(0));
 }
 
-PHYSICS_BUILTIN(F_Mass) {
-  (void)result, (void)other;
+BUILTIN(F_Mass) {
   const PhysicsArgs p{argc, args};
   CPhysicsObject* o = Body(self, true);
   if (!o) return;
@@ -54,8 +47,7 @@ PHYSICS_BUILTIN(F_Mass) {
 }
 
 template <float (CPhysicsObject::*Get)(int32_t) const>
-PHYSICS_BUILTIN(F_Get) {
-  (void)other;
+BUILTIN(F_Get) {
   Value_SetReal(result, -1);
   CPhysicsObject* o = Body(self, false);
   if (!o) return;
@@ -63,8 +55,7 @@ PHYSICS_BUILTIN(F_Get) {
 }
 
 template <void (CPhysicsObject::*Set)(int32_t, float)>
-PHYSICS_BUILTIN(F_Set) {
-  (void)other;
+BUILTIN(F_Set) {
   Value_SetReal(result, 0);
   CPhysicsObject* o = Body(self, false);
   if (!o) return;
@@ -72,8 +63,7 @@ PHYSICS_BUILTIN(F_Set) {
   (o->*Set)(p.I(0), p.F(1));
 }
 
-PHYSICS_BUILTIN(F_RemoveFixture) {
-  (void)other;
+BUILTIN(F_RemoveFixture) {
   Value_SetReal(result, -1);
   if (!Physics_CurrentWorld())
     return Physics_Report("Cannot bind a fixture if no physics world exists for the current room");

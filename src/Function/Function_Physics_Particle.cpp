@@ -184,7 +184,7 @@ constexpr int kCount = int(sizeof kParticle / sizeof kParticle[0]);
 static_assert(kCount == 44);
 
 template <int N>
-void F_Particle(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_Particle) {
   const ParticleBuiltin& b = kParticle[N];
   if (b.result) Value_SetReal(result, -1);
   CPhysicsWorld* w = Physics_CurrentWorld();

@@ -12,8 +12,6 @@
 
 namespace {
 
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
-
 // ---- Virtual keys ---------------------------------------------------------------------
 
 bool AllReals(int argc, const ScriptValue* args, int count) {
@@ -30,7 +28,7 @@ bool AllReals(int argc, const ScriptValue* args, int count) {
   return true;
 }
 
-ROUTINE(F_VirtualKeyAdd) {
+BUILTIN(F_VirtualKeyAdd) {
   Value_SetReal(result, 0.0);
   if (!AllReals(argc, args, 5)) return;
   const int slot = Services_Input()->findFreeVirtualButton();
@@ -56,20 +54,20 @@ int HandleSlot(int argc, const ScriptValue* args) {
   return static_cast<int>(slot);
 }
 
-ROUTINE(F_VirtualKeyDelete) {
+BUILTIN(F_VirtualKeyDelete) {
   Value_SetReal(result, 0.0);
   const int slot = HandleSlot(argc, args);
   if (slot >= 0) Services_Input()->freeVirtualButton(slot);
 }
 
-ROUTINE(F_VirtualKeyShow) {
+BUILTIN(F_VirtualKeyShow) {
   Value_SetReal(result, 0.0);
   const int slot = HandleSlot(argc, args);
   const ServiceInputHooks* input = Services_Input();
   if (slot >= 0) input->setVirtualButtonFlags(slot, input->virtualButtonFlags(slot) | VIRTUAL_KEY_VISIBLE);
 }
 
-ROUTINE(F_VirtualKeyHide) {
+BUILTIN(F_VirtualKeyHide) {
   Value_SetReal(result, 0.0);
   const int slot = HandleSlot(argc, args);
   const ServiceInputHooks* input = Services_Input();
@@ -100,23 +98,23 @@ double ButtonCheck(int argc, const ScriptValue* args, MouseFlag which) {
   }
 }
 
-ROUTINE(F_DeviceMouseCheckButton) { Value_SetReal(result, ButtonCheck(argc, args, MOUSE_DOWN)); }
-ROUTINE(F_DeviceMouseCheckButtonPressed) { Value_SetReal(result, ButtonCheck(argc, args, MOUSE_PRESSED)); }
-ROUTINE(F_DeviceMouseCheckButtonReleased) { Value_SetReal(result, ButtonCheck(argc, args, MOUSE_RELEASED)); }
+BUILTIN(F_DeviceMouseCheckButton) { Value_SetReal(result, ButtonCheck(argc, args, MOUSE_DOWN)); }
+BUILTIN(F_DeviceMouseCheckButtonPressed) { Value_SetReal(result, ButtonCheck(argc, args, MOUSE_PRESSED)); }
+BUILTIN(F_DeviceMouseCheckButtonReleased) { Value_SetReal(result, ButtonCheck(argc, args, MOUSE_RELEASED)); }
 
-ROUTINE(F_DeviceMouseX) {
+BUILTIN(F_DeviceMouseX) {
   const int device = argc >= 1 ? Arg_GetIntRounded(args, 0) : 0;
   Value_SetReal(result, ValidDevice(device) ? Services_Input()->roomX(device) : 0.0f);
 }
-ROUTINE(F_DeviceMouseY) {
+BUILTIN(F_DeviceMouseY) {
   const int device = argc >= 1 ? Arg_GetIntRounded(args, 0) : 0;
   Value_SetReal(result, ValidDevice(device) ? Services_Input()->roomY(device) : 0.0f);
 }
-ROUTINE(F_DeviceMouseRawX) {
+BUILTIN(F_DeviceMouseRawX) {
   const int device = argc >= 1 ? Arg_GetInt(args, 0) : 0;
   Value_SetReal(result, ValidDevice(device) ? Services_Input()->deviceX(device) : 0);
 }
-ROUTINE(F_DeviceMouseRawY) {
+BUILTIN(F_DeviceMouseRawY) {
   const int device = argc >= 1 ? Arg_GetInt(args, 0) : 0;
   Value_SetReal(result, ValidDevice(device) ? Services_Input()->deviceY(device) : 0);
 }
@@ -143,8 +141,8 @@ void ToGui(ScriptValue* result, int argc, const ScriptValue* args, bool vertical
   Value_SetReal(result, std::floor(pointer * scale - origin * scale));
 }
 
-ROUTINE(F_DeviceMouseXToGui) { ToGui(result, argc, args, false, "Too few arguments to device_mouse_x_to_gui()"); }
-ROUTINE(F_DeviceMouseYToGui) { ToGui(result, argc, args, true, "Too few arguments to device_mouse_y_to_gui()"); }
+BUILTIN(F_DeviceMouseXToGui) { ToGui(result, argc, args, false, "Too few arguments to device_mouse_x_to_gui()"); }
+BUILTIN(F_DeviceMouseYToGui) { ToGui(result, argc, args, true, "Too few arguments to device_mouse_y_to_gui()"); }
 
 }  // namespace
 

@@ -60,10 +60,10 @@ void OpenUrl(const char* text) {
 }
 
 // Every form opens its first argument only.
-void F_UrlOpen(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_UrlOpen) {
   Value_SetReal(result, 0.0);
-  const BuiltinFunction* self = Code_CurrentBuiltin;
-  const int expected = self && self->argc > 0 ? self->argc : 1;
+  const BuiltinFunction* entry = Code_CurrentBuiltin;
+  const int expected = entry && entry->argc > 0 ? entry->argc : 1;
   if (argc != expected) {
     Code_Error_Report("Illegal argument count", false);
     return;
@@ -75,7 +75,7 @@ void F_UrlOpen(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, Scri
   OpenUrl(args[0].str);
 }
 
-void F_UrlGetDomain(ScriptValue* result, CObjInstance*, CObjInstance*, int, ScriptValue*) {
+BUILTIN(F_UrlGetDomain) {
   Value_SetString(result, "localhost");
 }
 

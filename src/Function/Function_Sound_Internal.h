@@ -5,11 +5,6 @@
 #include "Code/Code_Function.h"
 #include "Value/Value_Rules.h"
 
-#define SOUND_ROUTINE(name)                                                                     \
-  void name([[maybe_unused]] ScriptValue* result, [[maybe_unused]] CObjInstance* self,        \
-            [[maybe_unused]] CObjInstance* other, [[maybe_unused]] int argc,                  \
-            [[maybe_unused]] ScriptValue* args)
-
 // The routine reads n arguments: fewer is reported and does nothing more.
 #define SOUND_NEED(n) \
   if (!Builtin_CheckArgCount(argc, (n))) return

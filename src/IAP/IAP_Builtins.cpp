@@ -117,18 +117,18 @@ void AppendProductList(const ScriptValue& arg) {
   DsMap_Destroy(top);
 }
 
-void F_IapActivate(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_IapActivate) {
   if (!CountIs(argc, 1)) return;
   AppendProductList(args[0]);
   IAP_DispatchRequest(IAPRequest{0, "", "", -1}, true);
 }
 
-void F_IapStatus(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue*) {
+BUILTIN(F_IapStatus) {
   if (!CountIs(argc, 0)) return;
   Value_SetReal(result, IAP_StoreState());
 }
 
-void F_IapAcquire(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_IapAcquire) {
   if (!CountIs(argc, 2)) return;
   if (args[0].Kind() == VALUE_REAL) {
     Code_Error_Report("Illegal argument to iap_acquire() - product_id must be a string", false);
@@ -149,7 +149,7 @@ void F_IapAcquire(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, S
   Value_SetReal(result, static_cast<double>(slot));
 }
 
-void F_IapConsume(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_IapConsume) {
   if (!CountIs(argc, 1)) return;
   if (args[0].Kind() == VALUE_REAL) {
     Code_Error_Report("Illegal argument to iap_consume() - product_id must be a string", false);
@@ -164,7 +164,7 @@ void F_IapConsume(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, S
   IAP_DispatchRequest(IAPRequest{2, g_products[found].id.value_or(""), "", -1}, false);
 }
 
-void F_IapIsPurchased(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_IapIsPurchased) {
   if (!CountIs(argc, 1)) return;
   const std::string id = TextOf(args[0]);
   bool purchased = false;
@@ -173,7 +173,7 @@ void F_IapIsPurchased(ScriptValue* result, CObjInstance*, CObjInstance*, int arg
   Value_SetReal(result, purchased ? 1 : 0);
 }
 
-void F_IapEnumerateProducts(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_IapEnumerateProducts) {
   if (!CountIs(argc, 1)) return;
   CDS_List* list = DsList_GetOrReport(DS_HandleRound(&args[0]));
   if (!list) return;
@@ -185,7 +185,7 @@ void F_IapEnumerateProducts(ScriptValue*, CObjInstance*, CObjInstance*, int argc
   }
 }
 
-void F_IapRestoreAll(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue*) {
+BUILTIN(F_IapRestoreAll) {
   if (!CountIs(argc, 0)) return;
   IAP_DispatchRequest(IAPRequest{4, "", "", -1}, false);
 }
@@ -201,7 +201,7 @@ void MapReal(int32_t map, const char* key, double value) {
   if (DsMap_GetOrReport(map)) DsMap_AddReal(map, key, value);
 }
 
-void F_IapProductDetails(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_IapProductDetails) {
   if (!CountIs(argc, 2)) return;
   const int32_t found = FindProduct(args[0]);
   if (found < 0) {
@@ -222,7 +222,7 @@ void F_IapProductDetails(ScriptValue* result, CObjInstance*, CObjInstance*, int 
   Value_SetReal(result, 1);
 }
 
-void F_IapPurchaseDetails(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_IapPurchaseDetails) {
   if (!CountIs(argc, 2)) return;
   const int32_t found = FindPurchase(args[0]);
   if (found < 0) {
@@ -244,7 +244,7 @@ void F_IapPurchaseDetails(ScriptValue* result, CObjInstance*, CObjInstance*, int
   Value_SetReal(result, 1);
 }
 
-void F_IapDeprecated(ScriptValue*, CObjInstance*, CObjInstance*, int, ScriptValue*) {
+BUILTIN(F_IapDeprecated) {
   Code_Error_Show("IAP routine has been deprecated", true);
 }
 

@@ -16,9 +16,6 @@
 
 namespace {
 
-#define ROUTINE(name) \
-  void name(ScriptValue* result, CObjInstance*, CObjInstance*, [[maybe_unused]] int argc, ScriptValue* args)
-
 constexpr uint32_t R = VALUE_REAL;
 constexpr uint32_t S = VALUE_STRING;
 
@@ -51,7 +48,7 @@ void Bluetooth(int32_t type) {
   if (type == NET_TYPE_BLUETOOTH) Code_Error_Report("Error: Bluetooth not yet implemented", false);
 }
 
-ROUTINE(F_CreateSocket) {
+BUILTIN(F_CreateSocket) {
   Value_SetReal(result, -1);
   if (!Builtin_CheckArgs(argc, args, {R})) return;
   Net_Startup();
@@ -89,8 +86,8 @@ void CreateServer(ScriptValue* result, int argc, ScriptValue* args, bool raw) {
   Value_SetReal(result, id);
 }
 
-ROUTINE(F_CreateServer) { CreateServer(result, argc, args, false); }
-ROUTINE(F_CreateServerRaw) { CreateServer(result, argc, args, true); }
+BUILTIN(F_CreateServer) { CreateServer(result, argc, args, false); }
+BUILTIN(F_CreateServerRaw) { CreateServer(result, argc, args, true); }
 
 // A connect on an id without a socket answers -1.
 void Connect(ScriptValue* result, int argc, ScriptValue* args, bool raw) {
@@ -107,8 +104,8 @@ void Connect(ScriptValue* result, int argc, ScriptValue* args, bool raw) {
   Value_SetReal(result, raw ? socket->ConnectRaw(Text(args[1]), port) : socket->Connect(Text(args[1]), port));
 }
 
-ROUTINE(F_Connect) { Connect(result, argc, args, false); }
-ROUTINE(F_ConnectRaw) { Connect(result, argc, args, true); }
+BUILTIN(F_Connect) { Connect(result, argc, args, false); }
+BUILTIN(F_ConnectRaw) { Connect(result, argc, args, true); }
 
 void Send(ScriptValue* result, int argc, ScriptValue* args, bool framed) {
   Value_SetReal(result, -1);
@@ -121,10 +118,10 @@ void Send(ScriptValue* result, int argc, ScriptValue* args, bool framed) {
   Value_SetReal(result, framed ? socket->WritePacket(bytes, length) : socket->Write(bytes, length));
 }
 
-ROUTINE(F_SendPacket) { Send(result, argc, args, true); }
-ROUTINE(F_SendRaw) { Send(result, argc, args, false); }
+BUILTIN(F_SendPacket) { Send(result, argc, args, true); }
+BUILTIN(F_SendRaw) { Send(result, argc, args, false); }
 
-ROUTINE(F_SendBroadcast) {
+BUILTIN(F_SendBroadcast) {
   Value_SetReal(result, 0);
   if (!Builtin_CheckArgs(argc, args, {R, R, R, R})) return;
   Net_Startup();
@@ -151,10 +148,10 @@ void SendUdp(ScriptValue* result, int argc, ScriptValue* args, bool framed) {
   Value_SetReal(result, socket->SendTo(Text(args[1]), Int(args[2]), bytes, length, framed));
 }
 
-ROUTINE(F_SendUdp) { SendUdp(result, argc, args, true); }
-ROUTINE(F_SendUdpRaw) { SendUdp(result, argc, args, false); }
+BUILTIN(F_SendUdp) { SendUdp(result, argc, args, true); }
+BUILTIN(F_SendUdpRaw) { SendUdp(result, argc, args, false); }
 
-ROUTINE(F_Resolve) {
+BUILTIN(F_Resolve) {
   Value_SetString(result, nullptr);
   if (!Builtin_CheckArgs(argc, args, {S})) return;
   Net_Startup();
@@ -162,26 +159,26 @@ ROUTINE(F_Resolve) {
   Value_SetString(result, Net_ResolveToText(Text(args[0]), text) ? text : "");
 }
 
-ROUTINE(F_ReceivePacket) {
+BUILTIN(F_ReceivePacket) {
   Value_SetReal(result, 0);
   if (!Builtin_CheckArgs(argc, args, {R, R, R})) return;
   if (!Buffer_Get(Int(args[1]))) Code_Error_Report("Illegal Buffer ID", false);
 }
 
-ROUTINE(F_Destroy) {
+BUILTIN(F_Destroy) {
   Value_SetReal(result, -1);
   if (!Builtin_CheckArgs(argc, args, {R})) return;
   Network_FreeSlot(Int(args[0]));
 }
 
-ROUTINE(F_SetTimeout) {
+BUILTIN(F_SetTimeout) {
   Value_SetReal(result, 0);
   if (!Builtin_CheckArgs(argc, args, {R, R, R})) return;
   Net_Startup();
   if (vxSocket* socket = SlotSocket(Int(args[0]))) Value_SetReal(result, socket->SetTimeouts(Int(args[1]), Int(args[2])));
 }
 
-ROUTINE(F_SetConfig) {
+BUILTIN(F_SetConfig) {
   Value_SetReal(result, 0);
   if (!Builtin_CheckArgs(argc, args, {R, R})) return;
   switch (Int(args[0])) {

@@ -738,12 +738,12 @@ bool Game_LoadPending() {
 
 namespace {
 
-void F_GameSave(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_GameSave) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   if (const char* name = Arg_GetString(args, 0)) Game_Save(name);
 }
 
-void F_GameLoad(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_GameLoad) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   if (const char* name = Arg_GetString(args, 0)) Game_RequestLoad(name);
 }

@@ -149,7 +149,7 @@ void SetDefault(ScriptValue* result, Default answer) {
   }
 }
 
-void F_SteamFrame(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_SteamFrame) {
   const SteamRow* row = CurrentRow();
   if (!row) return;
   SetDefault(result, row->answer);
@@ -158,7 +158,7 @@ void F_SteamFrame(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, S
   if (SteamWork work = Steam_FindWork(row->name)) work(result, args);
 }
 
-void F_SteamInitialised(ScriptValue* result, CObjInstance*, CObjInstance*, int, ScriptValue*) {
+BUILTIN(F_SteamInitialised) {
   Value_SetReal(result, Steam_IsInitialised() ? 1.0 : 0.0);
 }
 
