@@ -347,100 +347,102 @@ BUILTIN(Zeroed) {
   kRoutine(result, self, other, argc, args);
 }
 
-void Add(const char* name, BuiltinRoutine routine, int argc) { Code_Function_Add(name, routine, argc); }
 
 }  // namespace
 
 void Function_3D_Register() {
-  Add("d3d_start", Zeroed<F_Start>, 0);
-  Add("d3d_end", Zeroed<F_End>, 0);
-  Add("d3d_set_perspective", Zeroed<F_SetPerspective>, 1);
-  Add("d3d_set_hidden", Zeroed<F_SetHidden>, 1);
-  Add("d3d_set_depth", Zeroed<F_SetDepth>, 1);
-  Add("d3d_set_lighting", Zeroed<F_SetLighting>, 1);
-  Add("d3d_set_shading", Zeroed<F_SetShading>, 1);
-  Add("d3d_set_fog", Zeroed<F_SetFog>, 4);
-  Add("d3d_set_culling", Zeroed<F_SetCulling>, 1);
-  Add("d3d_set_zwriteenable", Zeroed<F_SetZWriteEnable>, 1);
+  static const BuiltinEntry entries[] = {
+      {"d3d_start", Zeroed<F_Start>, 0},
+      {"d3d_end", Zeroed<F_End>, 0},
+      {"d3d_set_perspective", Zeroed<F_SetPerspective>, 1},
+      {"d3d_set_hidden", Zeroed<F_SetHidden>, 1},
+      {"d3d_set_depth", Zeroed<F_SetDepth>, 1},
+      {"d3d_set_lighting", Zeroed<F_SetLighting>, 1},
+      {"d3d_set_shading", Zeroed<F_SetShading>, 1},
+      {"d3d_set_fog", Zeroed<F_SetFog>, 4},
+      {"d3d_set_culling", Zeroed<F_SetCulling>, 1},
+      {"d3d_set_zwriteenable", Zeroed<F_SetZWriteEnable>, 1},
 
-  Add("d3d_primitive_begin", Zeroed<F_PrimitiveBegin>, 1);
-  Add("d3d_primitive_begin_texture", Zeroed<F_PrimitiveBeginTexture>, 2);
-  Add("d3d_primitive_end", Zeroed<F_PrimitiveEnd>, 0);
-  Add("d3d_vertex", Zeroed<F_Vertex>, 3);
-  Add("d3d_vertex_color", Zeroed<F_VertexColour>, 5);
-  Add("d3d_vertex_colour", Zeroed<F_VertexColour>, 5);
-  Add("d3d_vertex_texture", Zeroed<F_VertexTexture>, 5);
-  Add("d3d_vertex_texture_color", Zeroed<F_VertexTextureColour>, 7);
-  Add("d3d_vertex_texture_colour", Zeroed<F_VertexTextureColour>, 7);
-  Add("d3d_vertex_normal", Zeroed<F_VertexNormal>, 6);
-  Add("d3d_vertex_normal_color", Zeroed<F_VertexNormalColour>, 8);
-  Add("d3d_vertex_normal_colour", Zeroed<F_VertexNormalColour>, 8);
-  Add("d3d_vertex_normal_texture", Zeroed<F_VertexNormalTexture>, 8);
-  Add("d3d_vertex_normal_texture_color", Zeroed<F_VertexNormalTextureColour>, 10);
-  Add("d3d_vertex_normal_texture_colour", Zeroed<F_VertexNormalTextureColour>, 10);
-  Add("d3d_draw_block", Zeroed<F_FlatShape<D3D_DrawBlock>>, 9);
-  Add("d3d_draw_cylinder", Zeroed<F_RoundShape<D3D_DrawCylinder>>, 11);
-  Add("d3d_draw_cone", Zeroed<F_RoundShape<D3D_DrawCone>>, 11);
-  Add("d3d_draw_ellipsoid", Zeroed<F_DrawEllipsoid>, 10);
-  Add("d3d_draw_wall", Zeroed<F_FlatShape<D3D_DrawWall>>, 9);
-  Add("d3d_draw_floor", Zeroed<F_FlatShape<D3D_DrawFloor>>, 9);
+      {"d3d_primitive_begin", Zeroed<F_PrimitiveBegin>, 1},
+      {"d3d_primitive_begin_texture", Zeroed<F_PrimitiveBeginTexture>, 2},
+      {"d3d_primitive_end", Zeroed<F_PrimitiveEnd>, 0},
+      {"d3d_vertex", Zeroed<F_Vertex>, 3},
+      {"d3d_vertex_color", Zeroed<F_VertexColour>, 5},
+      {"d3d_vertex_colour", Zeroed<F_VertexColour>, 5},
+      {"d3d_vertex_texture", Zeroed<F_VertexTexture>, 5},
+      {"d3d_vertex_texture_color", Zeroed<F_VertexTextureColour>, 7},
+      {"d3d_vertex_texture_colour", Zeroed<F_VertexTextureColour>, 7},
+      {"d3d_vertex_normal", Zeroed<F_VertexNormal>, 6},
+      {"d3d_vertex_normal_color", Zeroed<F_VertexNormalColour>, 8},
+      {"d3d_vertex_normal_colour", Zeroed<F_VertexNormalColour>, 8},
+      {"d3d_vertex_normal_texture", Zeroed<F_VertexNormalTexture>, 8},
+      {"d3d_vertex_normal_texture_color", Zeroed<F_VertexNormalTextureColour>, 10},
+      {"d3d_vertex_normal_texture_colour", Zeroed<F_VertexNormalTextureColour>, 10},
+      {"d3d_draw_block", Zeroed<F_FlatShape<D3D_DrawBlock>>, 9},
+      {"d3d_draw_cylinder", Zeroed<F_RoundShape<D3D_DrawCylinder>>, 11},
+      {"d3d_draw_cone", Zeroed<F_RoundShape<D3D_DrawCone>>, 11},
+      {"d3d_draw_ellipsoid", Zeroed<F_DrawEllipsoid>, 10},
+      {"d3d_draw_wall", Zeroed<F_FlatShape<D3D_DrawWall>>, 9},
+      {"d3d_draw_floor", Zeroed<F_FlatShape<D3D_DrawFloor>>, 9},
 
-  Add("d3d_set_projection", Zeroed<F_SetProjection>, 9);
-  Add("d3d_set_projection_ext", Zeroed<F_SetProjectionExt>, 13);
-  Add("d3d_set_projection_ortho", Zeroed<F_SetProjectionOrtho>, 5);
-  Add("d3d_set_projection_perspective", Zeroed<F_SetProjectionPerspective>, 5);
-  Add("d3d_transform_set_identity", Zeroed<F_TransformSetIdentity>, 0);
-  Add("d3d_transform_set_translation", Zeroed<F_Xyz<D3D_TransformSetTranslation>>, 3);
-  Add("d3d_transform_set_scaling", Zeroed<F_Xyz<D3D_TransformSetScaling>>, 3);
-  Add("d3d_transform_set_rotation_x", Zeroed<F_Angle<D3D_TransformSetRotationX>>, 1);
-  Add("d3d_transform_set_rotation_y", Zeroed<F_Angle<D3D_TransformSetRotationY>>, 1);
-  Add("d3d_transform_set_rotation_z", Zeroed<F_Angle<D3D_TransformSetRotationZ>>, 1);
-  Add("d3d_transform_set_rotation_axis", Zeroed<F_AxisAngle<D3D_TransformSetRotationAxis>>, 4);
-  Add("d3d_transform_add_translation", Zeroed<F_Xyz<D3D_TransformAddTranslation>>, 3);
-  Add("d3d_transform_add_scaling", Zeroed<F_Xyz<D3D_TransformAddScaling>>, 3);
-  Add("d3d_transform_add_rotation_x", Zeroed<F_Angle<D3D_TransformAddRotationX>>, 1);
-  Add("d3d_transform_add_rotation_y", Zeroed<F_Angle<D3D_TransformAddRotationY>>, 1);
-  Add("d3d_transform_add_rotation_z", Zeroed<F_Angle<D3D_TransformAddRotationZ>>, 1);
-  Add("d3d_transform_add_rotation_axis", Zeroed<F_AxisAngle<D3D_TransformAddRotationAxis>>, 4);
-  Add("d3d_transform_stack_clear", Zeroed<F_StackClear>, 0);
-  Add("d3d_transform_stack_empty", Zeroed<F_StackOp<D3D_TransformStackEmpty>>, 0);
-  Add("d3d_transform_stack_push", Zeroed<F_StackOp<D3D_TransformStackPush>>, 0);
-  Add("d3d_transform_stack_pop", Zeroed<F_StackOp<D3D_TransformStackPop>>, 0);
-  Add("d3d_transform_stack_top", Zeroed<F_StackOp<D3D_TransformStackTop>>, 0);
-  Add("d3d_transform_stack_discard", Zeroed<F_StackOp<D3D_TransformStackDiscard>>, 0);
-  Add("d3d_transform_vertex", Zeroed<F_TransformVertex>, 3);
+      {"d3d_set_projection", Zeroed<F_SetProjection>, 9},
+      {"d3d_set_projection_ext", Zeroed<F_SetProjectionExt>, 13},
+      {"d3d_set_projection_ortho", Zeroed<F_SetProjectionOrtho>, 5},
+      {"d3d_set_projection_perspective", Zeroed<F_SetProjectionPerspective>, 5},
+      {"d3d_transform_set_identity", Zeroed<F_TransformSetIdentity>, 0},
+      {"d3d_transform_set_translation", Zeroed<F_Xyz<D3D_TransformSetTranslation>>, 3},
+      {"d3d_transform_set_scaling", Zeroed<F_Xyz<D3D_TransformSetScaling>>, 3},
+      {"d3d_transform_set_rotation_x", Zeroed<F_Angle<D3D_TransformSetRotationX>>, 1},
+      {"d3d_transform_set_rotation_y", Zeroed<F_Angle<D3D_TransformSetRotationY>>, 1},
+      {"d3d_transform_set_rotation_z", Zeroed<F_Angle<D3D_TransformSetRotationZ>>, 1},
+      {"d3d_transform_set_rotation_axis", Zeroed<F_AxisAngle<D3D_TransformSetRotationAxis>>, 4},
+      {"d3d_transform_add_translation", Zeroed<F_Xyz<D3D_TransformAddTranslation>>, 3},
+      {"d3d_transform_add_scaling", Zeroed<F_Xyz<D3D_TransformAddScaling>>, 3},
+      {"d3d_transform_add_rotation_x", Zeroed<F_Angle<D3D_TransformAddRotationX>>, 1},
+      {"d3d_transform_add_rotation_y", Zeroed<F_Angle<D3D_TransformAddRotationY>>, 1},
+      {"d3d_transform_add_rotation_z", Zeroed<F_Angle<D3D_TransformAddRotationZ>>, 1},
+      {"d3d_transform_add_rotation_axis", Zeroed<F_AxisAngle<D3D_TransformAddRotationAxis>>, 4},
+      {"d3d_transform_stack_clear", Zeroed<F_StackClear>, 0},
+      {"d3d_transform_stack_empty", Zeroed<F_StackOp<D3D_TransformStackEmpty>>, 0},
+      {"d3d_transform_stack_push", Zeroed<F_StackOp<D3D_TransformStackPush>>, 0},
+      {"d3d_transform_stack_pop", Zeroed<F_StackOp<D3D_TransformStackPop>>, 0},
+      {"d3d_transform_stack_top", Zeroed<F_StackOp<D3D_TransformStackTop>>, 0},
+      {"d3d_transform_stack_discard", Zeroed<F_StackOp<D3D_TransformStackDiscard>>, 0},
+      {"d3d_transform_vertex", Zeroed<F_TransformVertex>, 3},
 
-  Add("d3d_light_define_ambient", Zeroed<F_LightDefineAmbient>, 1);
-  Add("d3d_light_define_direction", Zeroed<F_LightDefineDirection>, 5);
-  Add("d3d_light_define_point", Zeroed<F_LightDefinePoint>, 6);
-  Add("d3d_light_enable", Zeroed<F_LightEnable>, 2);
+      {"d3d_light_define_ambient", Zeroed<F_LightDefineAmbient>, 1},
+      {"d3d_light_define_direction", Zeroed<F_LightDefineDirection>, 5},
+      {"d3d_light_define_point", Zeroed<F_LightDefinePoint>, 6},
+      {"d3d_light_enable", Zeroed<F_LightEnable>, 2},
 
-  Add("d3d_model_create", Zeroed<F_ModelCreate>, 0);
-  Add("d3d_model_destroy", Zeroed<F_ModelDestroy>, 1);
-  Add("d3d_model_clear", Zeroed<F_ModelClear>, 1);
-  Add("d3d_model_load", Zeroed<F_ModelLoad>, 2);
-  Add("d3d_model_save", Zeroed<F_ModelSave>, 2);
-  Add("d3d_model_draw", Zeroed<F_ModelDraw>, 5);
-  Add("d3d_model_primitive_begin", Zeroed<F_ModelAdd<0>>, 2);
-  Add("d3d_model_primitive_end", Zeroed<F_ModelAdd<1>>, 1);
-  Add("d3d_model_vertex", Zeroed<F_ModelAdd<2>>, 4);
-  Add("d3d_model_vertex_color", Zeroed<F_ModelAdd<3>>, 6);
-  Add("d3d_model_vertex_colour", Zeroed<F_ModelAdd<3>>, 6);
-  Add("d3d_model_vertex_texture", Zeroed<F_ModelAdd<4>>, 6);
-  Add("d3d_model_vertex_texture_color", Zeroed<F_ModelAdd<5>>, 8);
-  Add("d3d_model_vertex_texture_colour", Zeroed<F_ModelAdd<5>>, 8);
-  Add("d3d_model_vertex_normal", Zeroed<F_ModelAdd<6>>, 7);
-  Add("d3d_model_vertex_normal_color", Zeroed<F_ModelAdd<7>>, 9);
-  Add("d3d_model_vertex_normal_colour", Zeroed<F_ModelAdd<7>>, 9);
-  Add("d3d_model_vertex_normal_texture", Zeroed<F_ModelAdd<8>>, 9);
-  Add("d3d_model_vertex_normal_texture_color", Zeroed<F_ModelAdd<9>>, 11);
-  Add("d3d_model_vertex_normal_texture_colour", Zeroed<F_ModelAdd<9>>, 11);
-  Add("d3d_model_block", Zeroed<F_ModelAdd<10>>, 9);
-  Add("d3d_model_cylinder", Zeroed<F_ModelAdd<11>>, 11);
-  Add("d3d_model_cone", Zeroed<F_ModelAdd<12>>, 11);
-  Add("d3d_model_ellipsoid", Zeroed<F_ModelAdd<13>>, 10);
-  Add("d3d_model_wall", Zeroed<F_ModelAdd<14>>, 9);
-  Add("d3d_model_floor", Zeroed<F_ModelAdd<15>>, 9);
+      {"d3d_model_create", Zeroed<F_ModelCreate>, 0},
+      {"d3d_model_destroy", Zeroed<F_ModelDestroy>, 1},
+      {"d3d_model_clear", Zeroed<F_ModelClear>, 1},
+      {"d3d_model_load", Zeroed<F_ModelLoad>, 2},
+      {"d3d_model_save", Zeroed<F_ModelSave>, 2},
+      {"d3d_model_draw", Zeroed<F_ModelDraw>, 5},
+      {"d3d_model_primitive_begin", Zeroed<F_ModelAdd<0>>, 2},
+      {"d3d_model_primitive_end", Zeroed<F_ModelAdd<1>>, 1},
+      {"d3d_model_vertex", Zeroed<F_ModelAdd<2>>, 4},
+      {"d3d_model_vertex_color", Zeroed<F_ModelAdd<3>>, 6},
+      {"d3d_model_vertex_colour", Zeroed<F_ModelAdd<3>>, 6},
+      {"d3d_model_vertex_texture", Zeroed<F_ModelAdd<4>>, 6},
+      {"d3d_model_vertex_texture_color", Zeroed<F_ModelAdd<5>>, 8},
+      {"d3d_model_vertex_texture_colour", Zeroed<F_ModelAdd<5>>, 8},
+      {"d3d_model_vertex_normal", Zeroed<F_ModelAdd<6>>, 7},
+      {"d3d_model_vertex_normal_color", Zeroed<F_ModelAdd<7>>, 9},
+      {"d3d_model_vertex_normal_colour", Zeroed<F_ModelAdd<7>>, 9},
+      {"d3d_model_vertex_normal_texture", Zeroed<F_ModelAdd<8>>, 9},
+      {"d3d_model_vertex_normal_texture_color", Zeroed<F_ModelAdd<9>>, 11},
+      {"d3d_model_vertex_normal_texture_colour", Zeroed<F_ModelAdd<9>>, 11},
+      {"d3d_model_block", Zeroed<F_ModelAdd<10>>, 9},
+      {"d3d_model_cylinder", Zeroed<F_ModelAdd<11>>, 11},
+      {"d3d_model_cone", Zeroed<F_ModelAdd<12>>, 11},
+      {"d3d_model_ellipsoid", Zeroed<F_ModelAdd<13>>, 10},
+      {"d3d_model_wall", Zeroed<F_ModelAdd<14>>, 9},
+      {"d3d_model_floor", Zeroed<F_ModelAdd<15>>, 9},
+  };
+  Code_Function_AddAll(entries);
 
   Function_Graphics_RegisterWith3D();
 }

@@ -125,12 +125,15 @@ BUILTIN(F_ActionShowVideo) {
 }  // namespace
 
 void Function_Action_Register() {
-  Code_Function_Add("action_if_variable", F_ActionIfVariable, 3);
-  Code_Function_Add("action_move_to", F_ActionMoveTo, 2);
-  Code_Function_Add("action_effect", F_ActionEffect, 6);
-  Code_Function_Add("action_highscore_clear", F_ActionHighscoreClear, 0);
-  Code_Function_Add("action_if_question", F_ActionIfQuestion, 1);
-  Code_Function_Add("action_message", F_ActionMessage, 1);
-  Code_Function_Add("action_show_info", F_ActionShowInfo, 0);
-  Code_Function_Add("action_show_video", F_ActionShowVideo, 3);
+  static const BuiltinEntry entries[] = {
+      {"action_if_variable", F_ActionIfVariable, 3},
+      {"action_move_to", F_ActionMoveTo, 2},
+      {"action_effect", F_ActionEffect, 6},
+      {"action_highscore_clear", F_ActionHighscoreClear, 0},
+      {"action_if_question", F_ActionIfQuestion, 1},
+      {"action_message", F_ActionMessage, 1},
+      {"action_show_info", F_ActionShowInfo, 0},
+      {"action_show_video", F_ActionShowVideo, 3},
+  };
+  Code_Function_AddAll(entries);
 }

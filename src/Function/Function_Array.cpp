@@ -26,7 +26,10 @@ BUILTIN(F_ArrayHeight2d) {
 }  // namespace
 
 void Function_Array_Register() {
-  Code_Function_Add("array_length_1d", F_ArrayLength1d, 1);
-  Code_Function_Add("array_length_2d", F_ArrayLength2d, 2);
-  Code_Function_Add("array_height_2d", F_ArrayHeight2d, 1);
+  static const BuiltinEntry entries[] = {
+      {"array_length_1d", F_ArrayLength1d, 1},
+      {"array_length_2d", F_ArrayLength2d, 2},
+      {"array_height_2d", F_ArrayHeight2d, 1},
+  };
+  Code_Function_AddAll(entries);
 }

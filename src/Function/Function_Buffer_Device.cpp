@@ -156,9 +156,12 @@ BUILTIN(F_BufferCopyFromVertexBuffer) {
 }  // namespace
 
 void Function_Buffer_RegisterDevice() {
-  Code_Function_Add("buffer_get_surface", F_BufferGetSurface, 5);
-  Code_Function_Add("buffer_set_surface", F_BufferSetSurface, 5);
-  Code_Function_Add("buffer_create_from_vertex_buffer", F_BufferCreateFromVertexBuffer, 3);
-  Code_Function_Add("buffer_create_from_vertex_buffer_ext", F_BufferCreateFromVertexBufferExt, 5);
-  Code_Function_Add("buffer_copy_from_vertex_buffer", F_BufferCopyFromVertexBuffer, 5);
+  static const BuiltinEntry entries[] = {
+      {"buffer_get_surface", F_BufferGetSurface, 5},
+      {"buffer_set_surface", F_BufferSetSurface, 5},
+      {"buffer_create_from_vertex_buffer", F_BufferCreateFromVertexBuffer, 3},
+      {"buffer_create_from_vertex_buffer_ext", F_BufferCreateFromVertexBufferExt, 5},
+      {"buffer_copy_from_vertex_buffer", F_BufferCopyFromVertexBuffer, 5},
+  };
+  Code_Function_AddAll(entries);
 }

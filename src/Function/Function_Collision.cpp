@@ -97,16 +97,19 @@ BUILTIN(F_InstanceFurthest) {
 }  // namespace
 
 void Function_Collision_Register() {
-  Code_Function_Add("place_meeting", F_PlaceMeeting, 3);
-  Code_Function_Add("instance_place", F_InstancePlace, 3);
-  Code_Function_Add("place_free", F_PlaceFree, 2);
-  Code_Function_Add("collision_point", F_CollisionPoint, 5);
-  Code_Function_Add("collision_rectangle", F_CollisionRectangle, 7);
-  Code_Function_Add("collision_circle", F_CollisionCircle, 6);
-  Code_Function_Add("collision_line", F_CollisionLine, 7);
-  Code_Function_Add("collision_ellipse", F_CollisionEllipse, 7);
-  Code_Function_Add("place_empty", F_PlaceEmpty, 2);
-  Code_Function_Add("instance_position", F_InstancePosition, 3);
-  Code_Function_Add("instance_nearest", F_InstanceNearest, 3);
-  Code_Function_Add("instance_furthest", F_InstanceFurthest, 3);
+  static const BuiltinEntry entries[] = {
+      {"place_meeting", F_PlaceMeeting, 3},
+      {"instance_place", F_InstancePlace, 3},
+      {"place_free", F_PlaceFree, 2},
+      {"collision_point", F_CollisionPoint, 5},
+      {"collision_rectangle", F_CollisionRectangle, 7},
+      {"collision_circle", F_CollisionCircle, 6},
+      {"collision_line", F_CollisionLine, 7},
+      {"collision_ellipse", F_CollisionEllipse, 7},
+      {"place_empty", F_PlaceEmpty, 2},
+      {"instance_position", F_InstancePosition, 3},
+      {"instance_nearest", F_InstanceNearest, 3},
+      {"instance_furthest", F_InstanceFurthest, 3},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -28,8 +28,11 @@ BUILTIN(F_DsExists) {
 void Function_Data_Structures_Register() {
   DS_SetErrorReporter(Code_Error_Report);
   Run_AddReleaseModeBinder(Function_Data_Structures_BindGridAccess);
-  Code_Function_Add("ds_set_precision", F_DsSetPrecision, 1);
-  Code_Function_Add("ds_exists", F_DsExists, 2);
+  static const BuiltinEntry entries[] = {
+      {"ds_set_precision", F_DsSetPrecision, 1},
+      {"ds_exists", F_DsExists, 2},
+  };
+  Code_Function_AddAll(entries);
   Function_Data_Structures_Stack_Register();
   Function_Data_Structures_List_Register();
   Function_Data_Structures_Map_Register();

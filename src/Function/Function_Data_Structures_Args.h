@@ -1,6 +1,6 @@
 #pragma once
-// What the data-structure built-in families share: the routine form and the
-// readings of handle, position and text arguments.
+// What the data-structure built-in families share: the readings of handle,
+// position and text arguments.
 #include "Code/Code_Args.h"
 #include "Code/Code_Function.h"
 #include "Value/Value_Main.h"

@@ -193,7 +193,6 @@ BUILTIN(F_DsGridRead) {
   if (g && r.ok) g->ReadText(r.text, r.legacy);
 }
 
-int Add(const char* name, BuiltinRoutine routine, int count) { return Code_Function_Add(name, routine, count) - 1; }
 
 }  // namespace
 
@@ -210,44 +209,52 @@ void Function_Data_Structures_BindGridAccess(bool checking) {
 }
 
 void Function_Data_Structures_Grid_Register() {
-  Add("ds_grid_create", F_DsGridCreate, 2);
-  Add("ds_grid_destroy", F_DsGridDestroy, 1);
-  Add("ds_grid_copy", F_DsGridCopy, 2);
-  Add("ds_grid_resize", F_DsGridResize, 3);
-  Add("ds_grid_width", F_DsGridWidth, 1);
-  Add("ds_grid_height", F_DsGridHeight, 1);
-  Add("ds_grid_clear", F_DsGridClear, 2);
-  g_setIndex = Add("ds_grid_set", F_DsGridSet, 4);
-  Add("ds_grid_set_pre", F_DsGridSetPre, 4);
-  Add("ds_grid_set_post", F_DsGridSetPost, 4);
-  Add("ds_grid_add", F_DsGridAdd, 4);
-  Add("ds_grid_multiply", F_DsGridMultiply, 4);
-  Add("ds_grid_set_region", F_DsGridSetRegion, 6);
-  Add("ds_grid_add_region", F_DsGridAddRegion, 6);
-  Add("ds_grid_multiply_region", F_DsGridMultiplyRegion, 6);
-  Add("ds_grid_set_disk", F_DsGridSetDisk, 5);
-  Add("ds_grid_add_disk", F_DsGridAddDisk, 5);
-  Add("ds_grid_multiply_disk", F_DsGridMultiplyDisk, 5);
-  Add("ds_grid_set_grid_region", F_DsGridSetGridRegion, 8);
-  Add("ds_grid_add_grid_region", F_DsGridAddGridRegion, 8);
-  Add("ds_grid_multiply_grid_region", F_DsGridMultiplyGridRegion, 8);
-  g_getIndex = Add("ds_grid_get", F_DsGridGet, 3);
-  Add("ds_grid_get_sum", F_DsGridGetSum, 5);
-  Add("ds_grid_get_max", F_DsGridGetMax, 5);
-  Add("ds_grid_get_min", F_DsGridGetMin, 5);
-  Add("ds_grid_get_mean", F_DsGridGetMean, 5);
-  Add("ds_grid_get_disk_sum", F_DsGridGetDiskSum, 4);
-  Add("ds_grid_get_disk_max", F_DsGridGetDiskMax, 4);
-  Add("ds_grid_get_disk_min", F_DsGridGetDiskMin, 4);
-  Add("ds_grid_get_disk_mean", F_DsGridGetDiskMean, 4);
-  Add("ds_grid_value_exists", F_DsGridValueExists, 6);
-  Add("ds_grid_value_x", F_DsGridValueX, 6);
-  Add("ds_grid_value_y", F_DsGridValueY, 6);
-  Add("ds_grid_value_disk_exists", F_DsGridValueDiskExists, 5);
-  Add("ds_grid_value_disk_x", F_DsGridValueDiskX, 5);
-  Add("ds_grid_value_disk_y", F_DsGridValueDiskY, 5);
-  Add("ds_grid_shuffle", F_DsGridShuffle, 1);
-  Add("ds_grid_write", F_DsGridWrite, 1);
-  Code_Function_AddRange("ds_grid_read", F_DsGridRead, 2, 2, 3);  // the legacy flag is optional
-  Add("ds_grid_sort", F_DsGridSort, 3);
+  static const BuiltinEntry entries[] = {
+      {"ds_grid_create", F_DsGridCreate, 2},
+      {"ds_grid_destroy", F_DsGridDestroy, 1},
+      {"ds_grid_copy", F_DsGridCopy, 2},
+      {"ds_grid_resize", F_DsGridResize, 3},
+      {"ds_grid_width", F_DsGridWidth, 1},
+      {"ds_grid_height", F_DsGridHeight, 1},
+      {"ds_grid_clear", F_DsGridClear, 2},
+      {"ds_grid_set", F_DsGridSet, 4},
+      {"ds_grid_set_pre", F_DsGridSetPre, 4},
+      {"ds_grid_set_post", F_DsGridSetPost, 4},
+      {"ds_grid_add", F_DsGridAdd, 4},
+      {"ds_grid_multiply", F_DsGridMultiply, 4},
+      {"ds_grid_set_region", F_DsGridSetRegion, 6},
+      {"ds_grid_add_region", F_DsGridAddRegion, 6},
+      {"ds_grid_multiply_region", F_DsGridMultiplyRegion, 6},
+      {"ds_grid_set_disk", F_DsGridSetDisk, 5},
+      {"ds_grid_add_disk", F_DsGridAddDisk, 5},
+      {"ds_grid_multiply_disk", F_DsGridMultiplyDisk, 5},
+      {"ds_grid_set_grid_region", F_DsGridSetGridRegion, 8},
+      {"ds_grid_add_grid_region", F_DsGridAddGridRegion, 8},
+      {"ds_grid_multiply_grid_region", F_DsGridMultiplyGridRegion, 8},
+      {"ds_grid_get", F_DsGridGet, 3},
+      {"ds_grid_get_sum", F_DsGridGetSum, 5},
+      {"ds_grid_get_max", F_DsGridGetMax, 5},
+      {"ds_grid_get_min", F_DsGridGetMin, 5},
+      {"ds_grid_get_mean", F_DsGridGetMean, 5},
+      {"ds_grid_get_disk_sum", F_DsGridGetDiskSum, 4},
+      {"ds_grid_get_disk_max", F_DsGridGetDiskMax, 4},
+      {"ds_grid_get_disk_min", F_DsGridGetDiskMin, 4},
+      {"ds_grid_get_disk_mean", F_DsGridGetDiskMean, 4},
+      {"ds_grid_value_exists", F_DsGridValueExists, 6},
+      {"ds_grid_value_x", F_DsGridValueX, 6},
+      {"ds_grid_value_y", F_DsGridValueY, 6},
+      {"ds_grid_value_disk_exists", F_DsGridValueDiskExists, 5},
+      {"ds_grid_value_disk_x", F_DsGridValueDiskX, 5},
+      {"ds_grid_value_disk_y", F_DsGridValueDiskY, 5},
+      {"ds_grid_shuffle", F_DsGridShuffle, 1},
+      {"ds_grid_write", F_DsGridWrite, 1},
+      {"ds_grid_read", F_DsGridRead, 2, 2, 3},  // the legacy flag is optional
+      {"ds_grid_sort", F_DsGridSort, 3},
+  };
+  const int first = Code_Function_AddAll(entries);
+  // The accessors rebound by release mode keep the indices of their rows.
+  for (int i = 0; i < static_cast<int>(std::size(entries)); ++i) {
+    if (entries[i].routine == F_DsGridSet) g_setIndex = first + i;
+    if (entries[i].routine == F_DsGridGet) g_getIndex = first + i;
+  }
 }

@@ -144,25 +144,28 @@ BUILTIN(F_DsListSetPre) {
 }  // namespace
 
 void Function_Data_Structures_List_Register() {
-  Code_Function_Add("ds_list_create", F_DsListCreate, 0);
-  Code_Function_Add("ds_list_destroy", F_DsListDestroy, 1);
-  Code_Function_Add("ds_list_clear", F_DsListClear, 1);
-  Code_Function_Add("ds_list_copy", F_DsListCopy, 2);
-  Code_Function_Add("ds_list_size", F_DsListSize, 1);
-  Code_Function_Add("ds_list_empty", F_DsListEmpty, 1);
-  Code_Function_Add("ds_list_add", F_DsListAdd, -1);
-  Code_Function_Add("ds_list_insert", F_DsListInsert, 3);
-  Code_Function_Add("ds_list_replace", F_DsListReplace, 3);
-  Code_Function_Add("ds_list_delete", F_DsListDelete, 2);
-  Code_Function_Add("ds_list_find_index", F_DsListFindIndex, 2);
-  Code_Function_Add("ds_list_find_value", F_DsListFindValue, 2);
-  Code_Function_Add("ds_list_mark_as_list", F_DsListMarkAsList, 2);
-  Code_Function_Add("ds_list_mark_as_map", F_DsListMarkAsMap, 2);
-  Code_Function_Add("ds_list_sort", F_DsListSort, 2);
-  Code_Function_Add("ds_list_shuffle", F_DsListShuffle, 1);
-  Code_Function_Add("ds_list_write", F_DsListWrite, 1);
-  Code_Function_AddRange("ds_list_read", F_DsListRead, 2, 2, 3);  // the legacy flag is optional
-  Code_Function_Add("ds_list_set", F_DsListSet, 3);
-  Code_Function_Add("ds_list_set_post", F_DsListSetPost, 3);
-  Code_Function_Add("ds_list_set_pre", F_DsListSetPre, 3);
+  static const BuiltinEntry entries[] = {
+      {"ds_list_create", F_DsListCreate, 0},
+      {"ds_list_destroy", F_DsListDestroy, 1},
+      {"ds_list_clear", F_DsListClear, 1},
+      {"ds_list_copy", F_DsListCopy, 2},
+      {"ds_list_size", F_DsListSize, 1},
+      {"ds_list_empty", F_DsListEmpty, 1},
+      {"ds_list_add", F_DsListAdd, -1},
+      {"ds_list_insert", F_DsListInsert, 3},
+      {"ds_list_replace", F_DsListReplace, 3},
+      {"ds_list_delete", F_DsListDelete, 2},
+      {"ds_list_find_index", F_DsListFindIndex, 2},
+      {"ds_list_find_value", F_DsListFindValue, 2},
+      {"ds_list_mark_as_list", F_DsListMarkAsList, 2},
+      {"ds_list_mark_as_map", F_DsListMarkAsMap, 2},
+      {"ds_list_sort", F_DsListSort, 2},
+      {"ds_list_shuffle", F_DsListShuffle, 1},
+      {"ds_list_write", F_DsListWrite, 1},
+      {"ds_list_read", F_DsListRead, 2, 2, 3},  // the legacy flag is optional
+      {"ds_list_set", F_DsListSet, 3},
+      {"ds_list_set_post", F_DsListSetPost, 3},
+      {"ds_list_set_pre", F_DsListSetPre, 3},
+  };
+  Code_Function_AddAll(entries);
 }

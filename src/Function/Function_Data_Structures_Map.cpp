@@ -177,30 +177,33 @@ void Function_Data_Structures_SetSecureMapRoutines(BuiltinRoutine save, BuiltinR
 }
 
 void Function_Data_Structures_Map_Register() {
-  Code_Function_AddRange("ds_map_create", F_DsMapCreate, 0, 0, 1);
-  Code_Function_Add("ds_map_destroy", F_DsMapDestroy, 1);
-  Code_Function_Add("ds_map_clear", F_DsMapClear, 1);
-  Code_Function_Add("ds_map_copy", F_DsMapCopy, 2);
-  Code_Function_Add("ds_map_size", F_DsMapSize, 1);
-  Code_Function_Add("ds_map_empty", F_DsMapEmpty, 1);
-  Code_Function_Add("ds_map_add", F_DsMapAdd, 3);
-  Code_Function_Add("ds_map_set", F_DsMapSet, 3);
-  Code_Function_Add("ds_map_set_pre", F_DsMapSetPre, 3);
-  Code_Function_Add("ds_map_set_post", F_DsMapSetPost, 3);
-  Code_Function_Add("ds_map_add_list", F_DsMapAddList, 3);
-  Code_Function_Add("ds_map_add_map", F_DsMapAddMap, 3);
-  Code_Function_Add("ds_map_replace", F_DsMapReplace, 3);
-  Code_Function_Add("ds_map_replace_list", F_DsMapReplaceList, 3);
-  Code_Function_Add("ds_map_replace_map", F_DsMapReplaceMap, 3);
-  Code_Function_Add("ds_map_delete", F_DsMapDelete, 2);
-  Code_Function_Add("ds_map_exists", F_DsMapExists, 2);
-  Code_Function_Add("ds_map_find_value", F_DsMapFindValue, 2);
-  Code_Function_Add("ds_map_find_previous", F_DsMapFindPrevious, 2);
-  Code_Function_Add("ds_map_find_next", F_DsMapFindNext, 2);
-  Code_Function_Add("ds_map_find_first", F_DsMapFindFirst, 1);
-  Code_Function_Add("ds_map_find_last", F_DsMapFindLast, 1);
-  Code_Function_Add("ds_map_write", F_DsMapWrite, 1);
-  Code_Function_AddRange("ds_map_read", F_DsMapRead, 2, 2, 3);  // the legacy flag is optional
-  Code_Function_Add("ds_map_secure_save", F_DsMapSecureSave, 2);
-  Code_Function_Add("ds_map_secure_load", F_DsMapSecureLoad, 1);
+  static const BuiltinEntry entries[] = {
+      {"ds_map_create", F_DsMapCreate, 0, 0, 1},
+      {"ds_map_destroy", F_DsMapDestroy, 1},
+      {"ds_map_clear", F_DsMapClear, 1},
+      {"ds_map_copy", F_DsMapCopy, 2},
+      {"ds_map_size", F_DsMapSize, 1},
+      {"ds_map_empty", F_DsMapEmpty, 1},
+      {"ds_map_add", F_DsMapAdd, 3},
+      {"ds_map_set", F_DsMapSet, 3},
+      {"ds_map_set_pre", F_DsMapSetPre, 3},
+      {"ds_map_set_post", F_DsMapSetPost, 3},
+      {"ds_map_add_list", F_DsMapAddList, 3},
+      {"ds_map_add_map", F_DsMapAddMap, 3},
+      {"ds_map_replace", F_DsMapReplace, 3},
+      {"ds_map_replace_list", F_DsMapReplaceList, 3},
+      {"ds_map_replace_map", F_DsMapReplaceMap, 3},
+      {"ds_map_delete", F_DsMapDelete, 2},
+      {"ds_map_exists", F_DsMapExists, 2},
+      {"ds_map_find_value", F_DsMapFindValue, 2},
+      {"ds_map_find_previous", F_DsMapFindPrevious, 2},
+      {"ds_map_find_next", F_DsMapFindNext, 2},
+      {"ds_map_find_first", F_DsMapFindFirst, 1},
+      {"ds_map_find_last", F_DsMapFindLast, 1},
+      {"ds_map_write", F_DsMapWrite, 1},
+      {"ds_map_read", F_DsMapRead, 2, 2, 3},  // the legacy flag is optional
+      {"ds_map_secure_save", F_DsMapSecureSave, 2},
+      {"ds_map_secure_load", F_DsMapSecureLoad, 1},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -104,20 +104,23 @@ BUILTIN(F_DsPriorityRead) {
 }  // namespace
 
 void Function_Data_Structures_Priority_Register() {
-  Code_Function_Add("ds_priority_create", F_DsPriorityCreate, 0);
-  Code_Function_Add("ds_priority_destroy", F_DsPriorityDestroy, 1);
-  Code_Function_Add("ds_priority_clear", F_DsPriorityClear, 1);
-  Code_Function_Add("ds_priority_copy", F_DsPriorityCopy, 2);
-  Code_Function_Add("ds_priority_size", F_DsPrioritySize, 1);
-  Code_Function_Add("ds_priority_empty", F_DsPriorityEmpty, 1);
-  Code_Function_Add("ds_priority_add", F_DsPriorityAdd, 3);
-  Code_Function_Add("ds_priority_change_priority", F_DsPriorityChangePriority, 3);
-  Code_Function_Add("ds_priority_find_priority", F_DsPriorityFindPriority, 2);
-  Code_Function_Add("ds_priority_delete_value", F_DsPriorityDeleteValue, 2);
-  Code_Function_Add("ds_priority_delete_min", F_DsPriorityDeleteMin, 1);
-  Code_Function_Add("ds_priority_find_min", F_DsPriorityFindMin, 1);
-  Code_Function_Add("ds_priority_delete_max", F_DsPriorityDeleteMax, 1);
-  Code_Function_Add("ds_priority_find_max", F_DsPriorityFindMax, 1);
-  Code_Function_Add("ds_priority_write", F_DsPriorityWrite, 1);
-  Code_Function_AddRange("ds_priority_read", F_DsPriorityRead, 2, 2, 3);  // the legacy flag is optional
+  static const BuiltinEntry entries[] = {
+      {"ds_priority_create", F_DsPriorityCreate, 0},
+      {"ds_priority_destroy", F_DsPriorityDestroy, 1},
+      {"ds_priority_clear", F_DsPriorityClear, 1},
+      {"ds_priority_copy", F_DsPriorityCopy, 2},
+      {"ds_priority_size", F_DsPrioritySize, 1},
+      {"ds_priority_empty", F_DsPriorityEmpty, 1},
+      {"ds_priority_add", F_DsPriorityAdd, 3},
+      {"ds_priority_change_priority", F_DsPriorityChangePriority, 3},
+      {"ds_priority_find_priority", F_DsPriorityFindPriority, 2},
+      {"ds_priority_delete_value", F_DsPriorityDeleteValue, 2},
+      {"ds_priority_delete_min", F_DsPriorityDeleteMin, 1},
+      {"ds_priority_find_min", F_DsPriorityFindMin, 1},
+      {"ds_priority_delete_max", F_DsPriorityDeleteMax, 1},
+      {"ds_priority_find_max", F_DsPriorityFindMax, 1},
+      {"ds_priority_write", F_DsPriorityWrite, 1},
+      {"ds_priority_read", F_DsPriorityRead, 2, 2, 3},  // the legacy flag is optional
+  };
+  Code_Function_AddAll(entries);
 }

@@ -158,27 +158,30 @@ BUILTIN(F_DsQueueRead) {
 }  // namespace
 
 void Function_Data_Structures_Stack_Register() {
-  Code_Function_Add("ds_stack_create", F_DsStackCreate, 0);
-  Code_Function_Add("ds_stack_destroy", F_DsStackDestroy, 1);
-  Code_Function_Add("ds_stack_clear", F_DsStackClear, 1);
-  Code_Function_Add("ds_stack_copy", F_DsStackCopy, 2);
-  Code_Function_Add("ds_stack_size", F_DsStackSize, 1);
-  Code_Function_Add("ds_stack_empty", F_DsStackEmpty, 1);
-  Code_Function_Add("ds_stack_push", F_DsStackPush, -1);
-  Code_Function_Add("ds_stack_pop", F_DsStackPop, 1);
-  Code_Function_Add("ds_stack_top", F_DsStackTop, 1);
-  Code_Function_Add("ds_stack_write", F_DsStackWrite, 1);
-  Code_Function_AddRange("ds_stack_read", F_DsStackRead, 2, 2, 3);  // the legacy flag is optional
-  Code_Function_Add("ds_queue_create", F_DsQueueCreate, 0);
-  Code_Function_Add("ds_queue_destroy", F_DsQueueDestroy, 1);
-  Code_Function_Add("ds_queue_clear", F_DsQueueClear, 1);
-  Code_Function_Add("ds_queue_copy", F_DsQueueCopy, 2);
-  Code_Function_Add("ds_queue_size", F_DsQueueSize, 1);
-  Code_Function_Add("ds_queue_empty", F_DsQueueEmpty, 1);
-  Code_Function_Add("ds_queue_enqueue", F_DsQueueEnqueue, -1);
-  Code_Function_Add("ds_queue_dequeue", F_DsQueueDequeue, 1);
-  Code_Function_Add("ds_queue_head", F_DsQueueHead, 1);
-  Code_Function_Add("ds_queue_tail", F_DsQueueTail, 1);
-  Code_Function_Add("ds_queue_write", F_DsQueueWrite, 1);
-  Code_Function_AddRange("ds_queue_read", F_DsQueueRead, 2, 2, 3);  // the legacy flag is optional
+  static const BuiltinEntry entries[] = {
+      {"ds_stack_create", F_DsStackCreate, 0},
+      {"ds_stack_destroy", F_DsStackDestroy, 1},
+      {"ds_stack_clear", F_DsStackClear, 1},
+      {"ds_stack_copy", F_DsStackCopy, 2},
+      {"ds_stack_size", F_DsStackSize, 1},
+      {"ds_stack_empty", F_DsStackEmpty, 1},
+      {"ds_stack_push", F_DsStackPush, -1},
+      {"ds_stack_pop", F_DsStackPop, 1},
+      {"ds_stack_top", F_DsStackTop, 1},
+      {"ds_stack_write", F_DsStackWrite, 1},
+      {"ds_stack_read", F_DsStackRead, 2, 2, 3},  // the legacy flag is optional
+      {"ds_queue_create", F_DsQueueCreate, 0},
+      {"ds_queue_destroy", F_DsQueueDestroy, 1},
+      {"ds_queue_clear", F_DsQueueClear, 1},
+      {"ds_queue_copy", F_DsQueueCopy, 2},
+      {"ds_queue_size", F_DsQueueSize, 1},
+      {"ds_queue_empty", F_DsQueueEmpty, 1},
+      {"ds_queue_enqueue", F_DsQueueEnqueue, -1},
+      {"ds_queue_dequeue", F_DsQueueDequeue, 1},
+      {"ds_queue_head", F_DsQueueHead, 1},
+      {"ds_queue_tail", F_DsQueueTail, 1},
+      {"ds_queue_write", F_DsQueueWrite, 1},
+      {"ds_queue_read", F_DsQueueRead, 2, 2, 3},  // the legacy flag is optional
+  };
+  Code_Function_AddAll(entries);
 }

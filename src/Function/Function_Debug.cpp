@@ -24,4 +24,9 @@ BUILTIN(F_ShowDebugMessage) {
 
 }  // namespace
 
-void Function_Debug_Register() { Code_Function_Add("show_debug_message", F_ShowDebugMessage, 1); }
+void Function_Debug_Register() {
+  static const BuiltinEntry entries[] = {
+      {"show_debug_message", F_ShowDebugMessage, 1},
+  };
+  Code_Function_AddAll(entries);
+}

@@ -228,7 +228,7 @@ struct Stub {
   bool clears;  // IO_Clear afterwards
 };
 
-const Stub kStubs[] = {
+constexpr Stub kStubs[] = {
     {"show_message_ext", 4, "show_message_ext(str,but1,but2,but3) not impleneted\n", STUB_ONE, true},
     {"show_menu", 2, "show_menu(str,default) not implemented.\n", STUB_ZERO, true},
     {"show_menu_pos", 4, "show_menu_pos(X,Y,str,default) not implemented.\n", STUB_ZERO, true},
@@ -293,19 +293,24 @@ BUILTIN(F_Stub) {
 void Function_Dialog_Register() {
   Dialog_SetCaption(Run_DisplayName);
   DialogAnswers_LoadForRun(Run_Args.dialogAnswersFile);
-  Code_Function_Add("show_message", F_ShowMessage, 1);
-  Code_Function_Add("show_question", F_ShowQuestion, 1);
-  Code_Function_Add("get_string", F_GetString, 2);
-  Code_Function_Add("get_integer", F_GetInteger, 2);
-  Code_Function_Add("show_message_async", F_ShowMessageAsync, 1);
-  Code_Function_Add("show_question_async", F_ShowQuestionAsync, 1);
-  Code_Function_Add("get_string_async", F_GetStringAsync, 2);
-  Code_Function_Add("get_integer_async", F_GetStringAsync, 2);
-  Code_Function_Add("get_login_async", F_GetLoginAsync, 2);
-  Code_Function_Add("show_error", F_ShowError, 2);
-  Code_Function_Add("get_open_filename", F_FileDialog<false, 2>, 2);
-  Code_Function_Add("get_save_filename", F_FileDialog<true, 2>, 2);
-  Code_Function_Add("get_open_filename_ext", F_FileDialog<false, 4>, 4);
-  Code_Function_Add("get_save_filename_ext", F_FileDialog<true, 4>, 4);
-  for (const Stub& s : kStubs) Code_Function_Add(s.name, F_Stub, s.argc);
+  static const BuiltinEntry entries[] = {
+      {"show_message", F_ShowMessage, 1},
+      {"show_question", F_ShowQuestion, 1},
+      {"get_string", F_GetString, 2},
+      {"get_integer", F_GetInteger, 2},
+      {"show_message_async", F_ShowMessageAsync, 1},
+      {"show_question_async", F_ShowQuestionAsync, 1},
+      {"get_string_async", F_GetStringAsync, 2},
+      {"get_integer_async", F_GetStringAsync, 2},
+      {"get_login_async", F_GetLoginAsync, 2},
+      {"show_error", F_ShowError, 2},
+      {"get_open_filename", F_FileDialog<false, 2>, 2},
+      {"get_save_filename", F_FileDialog<true, 2>, 2},
+      {"get_open_filename_ext", F_FileDialog<false, 4>, 4},
+      {"get_save_filename_ext", F_FileDialog<true, 4>, 4},
+  };
+  Code_Function_AddAll(entries);
+  static constexpr auto kEntries = Code_Function_Rows<std::size(kStubs)>(
+      [](auto i) { return BuiltinEntry{kStubs[i].name, F_Stub, kStubs[i].argc}; });
+  Code_Function_AddAll(kEntries);
 }

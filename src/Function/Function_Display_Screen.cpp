@@ -88,8 +88,11 @@ BUILTIN(F_DrawGetPixelExt) {
 }  // namespace
 
 void Function_Display_RegisterScreen() {
-  Code_Function_Add("screen_save", F_ScreenSave, 1);
-  Code_Function_Add("screen_save_part", F_ScreenSavePart, 5);
-  Code_Function_Add("draw_getpixel", F_DrawGetPixel, 2);
-  Code_Function_Add("draw_getpixel_ext", F_DrawGetPixelExt, 2);
+  static const BuiltinEntry entries[] = {
+      {"screen_save", F_ScreenSave, 1},
+      {"screen_save_part", F_ScreenSavePart, 5},
+      {"draw_getpixel", F_DrawGetPixel, 2},
+      {"draw_getpixel_ext", F_DrawGetPixelExt, 2},
+  };
+  Code_Function_AddAll(entries);
 }

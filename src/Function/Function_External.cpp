@@ -85,20 +85,29 @@ BUILTIN(F_ExternalFree) {
 void Function_External_Register() {
   if (Run_SteamSwitch) return;
   Code_Constant_AddCallConventions();
-  Code_Function_Add("external_define", F_ExternalDefine, BUILTIN_ANY_ARGC);
-  Code_Function_Add("external_call", F_ExternalCall, BUILTIN_ANY_ARGC);
-  Code_Function_Add("external_free", F_ExternalFree, 1);
-  Code_Function_Add("external_define0", F_ExternalDefineMixed<0>, 3);
-  Code_Function_Add("external_define1", F_ExternalDefineMixed<1>, 4);
-  Code_Function_Add("external_define2", F_ExternalDefineMixed<2>, 5);
-  Code_Function_Add("external_define3", F_ExternalDefineMixed<3>, 6);
-  Code_Function_Add("external_define4", F_ExternalDefineMixed<4>, 7);
-  Code_Function_Add("external_define5", F_ExternalDefineReals<5>, 3);
-  Code_Function_Add("external_define6", F_ExternalDefineReals<6>, 3);
-  Code_Function_Add("external_define7", F_ExternalDefineReals<7>, 3);
-  Code_Function_Add("external_define8", F_ExternalDefineReals<8>, 3);
-  static const char* const kCalls[] = {"external_call0", "external_call1", "external_call2",
-                                       "external_call3", "external_call4", "external_call5",
-                                       "external_call6", "external_call7", "external_call8"};
-  for (int n = 0; n <= 8; ++n) Code_Function_Add(kCalls[n], F_ExternalCall, n + 1);
+  static const BuiltinEntry entries[] = {
+      {"external_define", F_ExternalDefine, BUILTIN_ANY_ARGC},
+      {"external_call", F_ExternalCall, BUILTIN_ANY_ARGC},
+      {"external_free", F_ExternalFree, 1},
+      {"external_define0", F_ExternalDefineMixed<0>, 3},
+      {"external_define1", F_ExternalDefineMixed<1>, 4},
+      {"external_define2", F_ExternalDefineMixed<2>, 5},
+      {"external_define3", F_ExternalDefineMixed<3>, 6},
+      {"external_define4", F_ExternalDefineMixed<4>, 7},
+      {"external_define5", F_ExternalDefineReals<5>, 3},
+      {"external_define6", F_ExternalDefineReals<6>, 3},
+      {"external_define7", F_ExternalDefineReals<7>, 3},
+      {"external_define8", F_ExternalDefineReals<8>, 3},
+      // external_callN takes the function's id and N arguments.
+      {"external_call0", F_ExternalCall, 1},
+      {"external_call1", F_ExternalCall, 2},
+      {"external_call2", F_ExternalCall, 3},
+      {"external_call3", F_ExternalCall, 4},
+      {"external_call4", F_ExternalCall, 5},
+      {"external_call5", F_ExternalCall, 6},
+      {"external_call6", F_ExternalCall, 7},
+      {"external_call7", F_ExternalCall, 8},
+      {"external_call8", F_ExternalCall, 9},
+  };
+  Code_Function_AddAll(entries);
 }

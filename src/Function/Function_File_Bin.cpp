@@ -130,14 +130,17 @@ BUILTIN(F_FileBinWriteByte) {
 }  // namespace
 
 void FileBin_Register() {
-  Code_Function_Add("file_bin_open", F_FileBinOpen, 2);
-  Code_Function_Add("file_bin_rewrite", F_FileBinRewrite, 1);
-  Code_Function_Add("file_bin_close", F_FileBinClose, 1);
-  Code_Function_Add("file_bin_position", F_FileBinPosition, 1);
-  Code_Function_Add("file_bin_size", F_FileBinSize, 1);
-  Code_Function_Add("file_bin_seek", F_FileBinSeek, 2);
-  Code_Function_Add("file_bin_read_byte", F_FileBinReadByte, 1);
-  Code_Function_Add("file_bin_write_byte", F_FileBinWriteByte, 2);
+  static const BuiltinEntry entries[] = {
+      {"file_bin_open", F_FileBinOpen, 2},
+      {"file_bin_rewrite", F_FileBinRewrite, 1},
+      {"file_bin_close", F_FileBinClose, 1},
+      {"file_bin_position", F_FileBinPosition, 1},
+      {"file_bin_size", F_FileBinSize, 1},
+      {"file_bin_seek", F_FileBinSeek, 2},
+      {"file_bin_read_byte", F_FileBinReadByte, 1},
+      {"file_bin_write_byte", F_FileBinWriteByte, 2},
+  };
+  Code_Function_AddAll(entries);
 }
 
 void FileBin_Shutdown() {

@@ -325,17 +325,20 @@ BUILTIN(F_FileFindClose) { EndSearch(); }
 }  // namespace
 
 void FileFolder_Register() {
-  Code_Function_Add("file_exists", F_FileExists, 1);
-  Code_Function_Add("file_delete", F_FileDelete, 1);
-  Code_Function_Add("file_rename", F_FileRename, 2);
-  Code_Function_Add("file_copy", F_FileCopy, 2);
-  Code_Function_Add("directory_exists", F_DirectoryExists, 1);
-  Code_Function_Add("directory_create", F_DirectoryCreate, 1);
-  Code_Function_Add("directory_destroy", F_DirectoryDestroy, 1);
-  Code_Function_Add("file_attributes", F_FileAttributes, 2);
-  Code_Function_Add("file_find_first", F_FileFindFirst, 2);
-  Code_Function_Add("file_find_next", F_FileFindNext, 0);
-  Code_Function_Add("file_find_close", F_FileFindClose, 0);
+  static const BuiltinEntry entries[] = {
+      {"file_exists", F_FileExists, 1},
+      {"file_delete", F_FileDelete, 1},
+      {"file_rename", F_FileRename, 2},
+      {"file_copy", F_FileCopy, 2},
+      {"directory_exists", F_DirectoryExists, 1},
+      {"directory_create", F_DirectoryCreate, 1},
+      {"directory_destroy", F_DirectoryDestroy, 1},
+      {"file_attributes", F_FileAttributes, 2},
+      {"file_find_first", F_FileFindFirst, 2},
+      {"file_find_next", F_FileFindNext, 0},
+      {"file_find_close", F_FileFindClose, 0},
+  };
+  Code_Function_AddAll(entries);
 }
 
 void FileFolder_Shutdown() { EndSearch(); }

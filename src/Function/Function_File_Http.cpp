@@ -171,10 +171,13 @@ BUILTIN(F_HttpRequest) {
 }  // namespace
 
 void FileHttp_Register() {
-  Code_Function_Add("http_get", F_HttpGet, 1);
-  Code_Function_Add("http_post_string", F_HttpPostString, 2);
-  Code_Function_Add("http_get_file", F_HttpGetFile, 2);
-  Code_Function_Add("http_request", F_HttpRequest, 4);
+  static const BuiltinEntry entries[] = {
+      {"http_get", F_HttpGet, 1},
+      {"http_post_string", F_HttpPostString, 2},
+      {"http_get_file", F_HttpGetFile, 2},
+      {"http_request", F_HttpRequest, 4},
+  };
+  Code_Function_AddAll(entries);
 }
 
 void FileHttp_Shutdown() { LoadSave_HttpShutdown(); }

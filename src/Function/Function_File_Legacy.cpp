@@ -191,17 +191,20 @@ BUILTIN(F_FileWriteln) {
 }  // namespace
 
 void FileLegacy_Register() {
-  Code_Function_Add("file_open_read", F_FileOpenRead, 1);
-  Code_Function_Add("file_open_write", F_FileOpenWrite, 1);
-  Code_Function_Add("file_open_append", F_FileOpenAppend, 1);
-  Code_Function_Add("file_close", F_FileClose, 0);
-  Code_Function_Add("file_eof", F_FileEof, 0);
-  Code_Function_Add("file_read_string", F_FileReadString, 0);
-  Code_Function_Add("file_read_real", F_FileReadReal, 0);
-  Code_Function_Add("file_readln", F_FileReadln, 0);
-  Code_Function_Add("file_write_string", F_FileWriteString, 1);
-  Code_Function_Add("file_write_real", F_FileWriteReal, 1);
-  Code_Function_Add("file_writeln", F_FileWriteln, 0);
+  static const BuiltinEntry entries[] = {
+      {"file_open_read", F_FileOpenRead, 1},
+      {"file_open_write", F_FileOpenWrite, 1},
+      {"file_open_append", F_FileOpenAppend, 1},
+      {"file_close", F_FileClose, 0},
+      {"file_eof", F_FileEof, 0},
+      {"file_read_string", F_FileReadString, 0},
+      {"file_read_real", F_FileReadReal, 0},
+      {"file_readln", F_FileReadln, 0},
+      {"file_write_string", F_FileWriteString, 1},
+      {"file_write_real", F_FileWriteReal, 1},
+      {"file_writeln", F_FileWriteln, 0},
+  };
+  Code_Function_AddAll(entries);
 }
 
 void FileLegacy_Shutdown() { CloseFile(); }

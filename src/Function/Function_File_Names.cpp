@@ -96,10 +96,13 @@ BUILTIN(F_FilenameChangeExt) {
 }  // namespace
 
 void FileNames_Register() {
-  Code_Function_Add("filename_name", F_FilenameName, 1);
-  Code_Function_Add("filename_path", F_FilenamePath, 1);
-  Code_Function_Add("filename_dir", F_FilenameDir, 1);
-  Code_Function_Add("filename_drive", F_FilenameDrive, 1);
-  Code_Function_Add("filename_ext", F_FilenameExt, 1);
-  Code_Function_Add("filename_change_ext", F_FilenameChangeExt, 2);
+  static const BuiltinEntry entries[] = {
+      {"filename_name", F_FilenameName, 1},
+      {"filename_path", F_FilenamePath, 1},
+      {"filename_dir", F_FilenameDir, 1},
+      {"filename_drive", F_FilenameDrive, 1},
+      {"filename_ext", F_FilenameExt, 1},
+      {"filename_change_ext", F_FilenameChangeExt, 2},
+  };
+  Code_Function_AddAll(entries);
 }

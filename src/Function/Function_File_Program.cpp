@@ -97,10 +97,13 @@ BUILTIN(F_ZipUnzip) {
 }  // namespace
 
 void FileProgram_Register() {
-  Code_Function_Add("execute_program", F_ExecuteProgram, 3);
-  Code_Function_Add("execute_shell", F_ExecuteShell, 2);
-  Code_Function_Add("environment_get_variable", F_EnvironmentGetVariable, 1);
-  Code_Function_Add("parameter_count", F_ParameterCount, 0);
-  Code_Function_Add("parameter_string", F_ParameterString, 1);
-  Code_Function_Add("zip_unzip", F_ZipUnzip, 2);
+  static const BuiltinEntry entries[] = {
+      {"execute_program", F_ExecuteProgram, 3},
+      {"execute_shell", F_ExecuteShell, 2},
+      {"environment_get_variable", F_EnvironmentGetVariable, 1},
+      {"parameter_count", F_ParameterCount, 0},
+      {"parameter_string", F_ParameterString, 1},
+      {"zip_unzip", F_ZipUnzip, 2},
+  };
+  Code_Function_AddAll(entries);
 }

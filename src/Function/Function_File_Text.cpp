@@ -217,19 +217,22 @@ BUILTIN(F_FileTextWriteln) {
 }  // namespace
 
 void FileText_Register() {
-  Code_Function_Add("file_text_open_from_string", F_FileTextOpenFromString, 1);
-  Code_Function_Add("file_text_open_read", F_FileTextOpenRead, 1);
-  Code_Function_Add("file_text_open_write", F_FileTextOpenWrite, 1);
-  Code_Function_Add("file_text_open_append", F_FileTextOpenAppend, 1);
-  Code_Function_Add("file_text_close", F_FileTextClose, 1);
-  Code_Function_Add("file_text_eof", F_FileTextEof, 1);
-  Code_Function_Add("file_text_eoln", F_FileTextEoln, 1);
-  Code_Function_Add("file_text_read_string", F_FileTextReadString, 1);
-  Code_Function_Add("file_text_read_real", F_FileTextReadReal, 1);
-  Code_Function_Add("file_text_readln", F_FileTextReadln, 1);
-  Code_Function_Add("file_text_write_string", F_FileTextWriteString, 2);
-  Code_Function_Add("file_text_write_real", F_FileTextWriteReal, 2);
-  Code_Function_Add("file_text_writeln", F_FileTextWriteln, 1);
+  static const BuiltinEntry entries[] = {
+      {"file_text_open_from_string", F_FileTextOpenFromString, 1},
+      {"file_text_open_read", F_FileTextOpenRead, 1},
+      {"file_text_open_write", F_FileTextOpenWrite, 1},
+      {"file_text_open_append", F_FileTextOpenAppend, 1},
+      {"file_text_close", F_FileTextClose, 1},
+      {"file_text_eof", F_FileTextEof, 1},
+      {"file_text_eoln", F_FileTextEoln, 1},
+      {"file_text_read_string", F_FileTextReadString, 1},
+      {"file_text_read_real", F_FileTextReadReal, 1},
+      {"file_text_readln", F_FileTextReadln, 1},
+      {"file_text_write_string", F_FileTextWriteString, 2},
+      {"file_text_write_real", F_FileTextWriteReal, 2},
+      {"file_text_writeln", F_FileTextWriteln, 1},
+  };
+  Code_Function_AddAll(entries);
 }
 
 // Text files still open are not written: only a close writes them.

@@ -194,54 +194,60 @@ BUILTIN(F_DrawGetSwfAaLevel) {
 }  // namespace
 
 void Function_Graphics_RegisterState() {
-  Code_Function_Add("draw_set_color", F_DrawSetColour, 1);
-  Code_Function_Add("draw_set_colour", F_DrawSetColour, 1);
-  Code_Function_Add("draw_set_alpha", F_DrawSetAlpha, 1);
-  Code_Function_Add("draw_get_color", F_DrawGetColour, 0);
-  Code_Function_Add("draw_get_colour", F_DrawGetColour, 0);
-  Code_Function_Add("draw_get_alpha", F_DrawGetAlpha, 0);
-  Code_Function_Add("make_color", F_MakeColourRGB, 3);
-  Code_Function_Add("make_colour", F_MakeColourRGB, 3);
-  Code_Function_Add("make_color_rgb", F_MakeColourRGB, 3);
-  Code_Function_Add("make_colour_rgb", F_MakeColourRGB, 3);
-  Code_Function_Add("make_color_hsv", F_MakeColourHSV, 3);
-  Code_Function_Add("make_colour_hsv", F_MakeColourHSV, 3);
-  Code_Function_Add("color_get_red", F_ColourGetRed, 1);
-  Code_Function_Add("colour_get_red", F_ColourGetRed, 1);
-  Code_Function_Add("color_get_green", F_ColourGetGreen, 1);
-  Code_Function_Add("colour_get_green", F_ColourGetGreen, 1);
-  Code_Function_Add("color_get_blue", F_ColourGetBlue, 1);
-  Code_Function_Add("colour_get_blue", F_ColourGetBlue, 1);
-  Code_Function_Add("color_get_hue", F_ColourGetHue, 1);
-  Code_Function_Add("colour_get_hue", F_ColourGetHue, 1);
-  Code_Function_Add("color_get_saturation", F_ColourGetSaturation, 1);
-  Code_Function_Add("colour_get_saturation", F_ColourGetSaturation, 1);
-  Code_Function_Add("color_get_value", F_ColourGetValue, 1);
-  Code_Function_Add("colour_get_value", F_ColourGetValue, 1);
-  Code_Function_Add("merge_color", F_MergeColour, 3);
-  Code_Function_Add("merge_colour", F_MergeColour, 3);
+  static const BuiltinEntry entries[] = {
+      {"draw_set_color", F_DrawSetColour, 1},
+      {"draw_set_colour", F_DrawSetColour, 1},
+      {"draw_set_alpha", F_DrawSetAlpha, 1},
+      {"draw_get_color", F_DrawGetColour, 0},
+      {"draw_get_colour", F_DrawGetColour, 0},
+      {"draw_get_alpha", F_DrawGetAlpha, 0},
+      {"make_color", F_MakeColourRGB, 3},
+      {"make_colour", F_MakeColourRGB, 3},
+      {"make_color_rgb", F_MakeColourRGB, 3},
+      {"make_colour_rgb", F_MakeColourRGB, 3},
+      {"make_color_hsv", F_MakeColourHSV, 3},
+      {"make_colour_hsv", F_MakeColourHSV, 3},
+      {"color_get_red", F_ColourGetRed, 1},
+      {"colour_get_red", F_ColourGetRed, 1},
+      {"color_get_green", F_ColourGetGreen, 1},
+      {"colour_get_green", F_ColourGetGreen, 1},
+      {"color_get_blue", F_ColourGetBlue, 1},
+      {"colour_get_blue", F_ColourGetBlue, 1},
+      {"color_get_hue", F_ColourGetHue, 1},
+      {"colour_get_hue", F_ColourGetHue, 1},
+      {"color_get_saturation", F_ColourGetSaturation, 1},
+      {"colour_get_saturation", F_ColourGetSaturation, 1},
+      {"color_get_value", F_ColourGetValue, 1},
+      {"colour_get_value", F_ColourGetValue, 1},
+      {"merge_color", F_MergeColour, 3},
+      {"merge_colour", F_MergeColour, 3},
 
-  Code_Function_Add("draw_set_blend_mode", F_DrawSetBlendMode, 1);
-  Code_Function_Add("draw_set_blend_mode_ext", F_DrawSetBlendModeExt, 2);
-  Code_Function_Add("draw_set_color_write_enable", F_DrawSetColourWriteEnable, 4);
-  Code_Function_Add("draw_set_colour_write_enable", F_DrawSetColourWriteEnable, 4);
-  Code_Function_Add("draw_set_alpha_test", F_DrawSetAlphaTest, 1);
-  Code_Function_Add("draw_get_alpha_test", F_DrawGetAlphaTest, 0);
-  Code_Function_Add("draw_set_alpha_test_ref_value", F_DrawSetAlphaTestRefValue, 1);
-  Code_Function_Add("draw_get_alpha_test_ref_value", F_DrawGetAlphaTestRefValue, 0);
-  Code_Function_Add("draw_clear", F_DrawClear, 1);
-  Code_Function_Add("draw_clear_alpha", F_DrawClearAlpha, 2);
-  Code_Function_Add("shader_enable_corner_id", F_ShaderEnableCornerId, 1);
-  Code_Function_Add("draw_enable_drawevent", F_DrawEnableDrawevent, 1);
-  Code_Function_Add("draw_enable_swf_aa", F_DrawEnableSwfAa, 1);
-  Code_Function_Add("draw_set_swf_aa_level", F_DrawSetSwfAaLevel, 1);
-  Code_Function_Add("draw_get_swf_aa_level", F_DrawGetSwfAaLevel, 0);
+      {"draw_set_blend_mode", F_DrawSetBlendMode, 1},
+      {"draw_set_blend_mode_ext", F_DrawSetBlendModeExt, 2},
+      {"draw_set_color_write_enable", F_DrawSetColourWriteEnable, 4},
+      {"draw_set_colour_write_enable", F_DrawSetColourWriteEnable, 4},
+      {"draw_set_alpha_test", F_DrawSetAlphaTest, 1},
+      {"draw_get_alpha_test", F_DrawGetAlphaTest, 0},
+      {"draw_set_alpha_test_ref_value", F_DrawSetAlphaTestRefValue, 1},
+      {"draw_get_alpha_test_ref_value", F_DrawGetAlphaTestRefValue, 0},
+      {"draw_clear", F_DrawClear, 1},
+      {"draw_clear_alpha", F_DrawClearAlpha, 2},
+      {"shader_enable_corner_id", F_ShaderEnableCornerId, 1},
+      {"draw_enable_drawevent", F_DrawEnableDrawevent, 1},
+      {"draw_enable_swf_aa", F_DrawEnableSwfAa, 1},
+      {"draw_set_swf_aa_level", F_DrawSetSwfAaLevel, 1},
+      {"draw_get_swf_aa_level", F_DrawGetSwfAaLevel, 0},
+  };
+  Code_Function_AddAll(entries);
 }
 
 void Function_Graphics_RegisterWith3D() {
-  Code_Function_Add("draw_enable_alphablend", F_DrawEnableAlphaBlend, 1);
-  Code_Function_Add("Vexa_EnableAlphaBlend", F_DrawEnableAlphaBlend, 1);
-  Code_Function_Add("draw_texture_flush", F_DrawTextureFlush, 0);
+  static const BuiltinEntry entries[] = {
+      {"draw_enable_alphablend", F_DrawEnableAlphaBlend, 1},
+      {"Vexa_EnableAlphaBlend", F_DrawEnableAlphaBlend, 1},
+      {"draw_texture_flush", F_DrawTextureFlush, 0},
+  };
+  Code_Function_AddAll(entries);
 }
 
 void Function_Graphics_Register() {

@@ -225,46 +225,49 @@ BUILTIN(F_DrawPrimitiveEnd) {
 
 void Function_Graphics_RegisterShapes() {
   Path_SetLineStripDrawer(PathLineStrip);
-  Code_Function_Add("draw_point", F_DrawPoint, 2);
-  Code_Function_Add("draw_point_color", F_DrawPointColour, 3);
-  Code_Function_Add("draw_point_colour", F_DrawPointColour, 3);
-  Code_Function_Add("draw_line", F_DrawLine, 4);
-  Code_Function_Add("draw_line_width", F_DrawLineWidth, 5);
-  Code_Function_Add("draw_line_color", F_DrawLineColour, 6);
-  Code_Function_Add("draw_line_colour", F_DrawLineColour, 6);
-  Code_Function_Add("draw_line_width_color", F_DrawLineWidthColour, 7);
-  Code_Function_Add("draw_line_width_colour", F_DrawLineWidthColour, 7);
-  Code_Function_Add("draw_rectangle", F_DrawRectangle, 5);
-  Code_Function_Add("draw_rectangle_color", F_DrawRectangleColour, 9);
-  Code_Function_Add("draw_rectangle_colour", F_DrawRectangleColour, 9);
-  Code_Function_Add("draw_roundrect", F_DrawRoundRect, 5);
-  Code_Function_Add("draw_roundrect_ext", F_DrawRoundRectExt, 7);
-  Code_Function_Add("draw_roundrect_color", F_DrawRoundRectColour, 7);
-  Code_Function_Add("draw_roundrect_colour", F_DrawRoundRectColour, 7);
-  Code_Function_Add("draw_roundrect_color_ext", F_DrawRoundRectColourExt, 9);
-  Code_Function_Add("draw_roundrect_colour_ext", F_DrawRoundRectColourExt, 9);
-  Code_Function_Add("draw_triangle", F_DrawTriangle, 7);
-  Code_Function_Add("draw_triangle_color", F_DrawTriangleColour, 10);
-  Code_Function_Add("draw_triangle_colour", F_DrawTriangleColour, 10);
-  Code_Function_Add("draw_circle", F_DrawCircle, 4);
-  Code_Function_Add("draw_circle_color", F_DrawCircleColour, 6);
-  Code_Function_Add("draw_circle_colour", F_DrawCircleColour, 6);
-  Code_Function_Add("draw_ellipse", F_DrawEllipse, 5);
-  Code_Function_Add("draw_ellipse_color", F_DrawEllipseColour, 7);
-  Code_Function_Add("draw_ellipse_colour", F_DrawEllipseColour, 7);
-  Code_Function_Add("draw_arrow", F_DrawArrow, 5);
-  Code_Function_Add("draw_button", F_DrawButton, 5);
-  Code_Function_Add("draw_healthbar", F_DrawHealthbar, 11);
-  Code_Function_Add("draw_set_circle_precision", F_DrawSetCirclePrecision, 1);
-  Code_Function_Add("draw_path", F_DrawPath, 4);
+  static const BuiltinEntry entries[] = {
+      {"draw_point", F_DrawPoint, 2},
+      {"draw_point_color", F_DrawPointColour, 3},
+      {"draw_point_colour", F_DrawPointColour, 3},
+      {"draw_line", F_DrawLine, 4},
+      {"draw_line_width", F_DrawLineWidth, 5},
+      {"draw_line_color", F_DrawLineColour, 6},
+      {"draw_line_colour", F_DrawLineColour, 6},
+      {"draw_line_width_color", F_DrawLineWidthColour, 7},
+      {"draw_line_width_colour", F_DrawLineWidthColour, 7},
+      {"draw_rectangle", F_DrawRectangle, 5},
+      {"draw_rectangle_color", F_DrawRectangleColour, 9},
+      {"draw_rectangle_colour", F_DrawRectangleColour, 9},
+      {"draw_roundrect", F_DrawRoundRect, 5},
+      {"draw_roundrect_ext", F_DrawRoundRectExt, 7},
+      {"draw_roundrect_color", F_DrawRoundRectColour, 7},
+      {"draw_roundrect_colour", F_DrawRoundRectColour, 7},
+      {"draw_roundrect_color_ext", F_DrawRoundRectColourExt, 9},
+      {"draw_roundrect_colour_ext", F_DrawRoundRectColourExt, 9},
+      {"draw_triangle", F_DrawTriangle, 7},
+      {"draw_triangle_color", F_DrawTriangleColour, 10},
+      {"draw_triangle_colour", F_DrawTriangleColour, 10},
+      {"draw_circle", F_DrawCircle, 4},
+      {"draw_circle_color", F_DrawCircleColour, 6},
+      {"draw_circle_colour", F_DrawCircleColour, 6},
+      {"draw_ellipse", F_DrawEllipse, 5},
+      {"draw_ellipse_color", F_DrawEllipseColour, 7},
+      {"draw_ellipse_colour", F_DrawEllipseColour, 7},
+      {"draw_arrow", F_DrawArrow, 5},
+      {"draw_button", F_DrawButton, 5},
+      {"draw_healthbar", F_DrawHealthbar, 11},
+      {"draw_set_circle_precision", F_DrawSetCirclePrecision, 1},
+      {"draw_path", F_DrawPath, 4},
 
-  Code_Function_Add("draw_primitive_begin", F_DrawPrimitiveBegin, 1);
-  Code_Function_Add("draw_primitive_begin_texture", F_DrawPrimitiveBeginTexture, 2);
-  Code_Function_Add("draw_vertex", F_DrawVertex, 2);
-  Code_Function_Add("draw_vertex_color", F_DrawVertexColour, 4);
-  Code_Function_Add("draw_vertex_colour", F_DrawVertexColour, 4);
-  Code_Function_Add("draw_vertex_texture", F_DrawVertexTexture, 4);
-  Code_Function_Add("draw_vertex_texture_color", F_DrawVertexTextureColour, 6);
-  Code_Function_Add("draw_vertex_texture_colour", F_DrawVertexTextureColour, 6);
-  Code_Function_Add("draw_primitive_end", F_DrawPrimitiveEnd, 0);
+      {"draw_primitive_begin", F_DrawPrimitiveBegin, 1},
+      {"draw_primitive_begin_texture", F_DrawPrimitiveBeginTexture, 2},
+      {"draw_vertex", F_DrawVertex, 2},
+      {"draw_vertex_color", F_DrawVertexColour, 4},
+      {"draw_vertex_colour", F_DrawVertexColour, 4},
+      {"draw_vertex_texture", F_DrawVertexTexture, 4},
+      {"draw_vertex_texture_color", F_DrawVertexTextureColour, 6},
+      {"draw_vertex_texture_colour", F_DrawVertexTextureColour, 6},
+      {"draw_primitive_end", F_DrawPrimitiveEnd, 0},
+  };
+  Code_Function_AddAll(entries);
 }

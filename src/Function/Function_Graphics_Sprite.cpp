@@ -351,30 +351,33 @@ void draw_sprite_ext_direct(CObjInstance* instance, int32_t sprite, int32_t subi
 }
 
 void Function_Graphics_RegisterSprites() {
-  Code_Function_Add("sprite_get_texture", F_SpriteGetTexture, 2);
-  Code_Function_Add("sprite_get_uvs", F_SpriteGetUVs, 2);
-  Code_Function_Add("background_get_uvs", F_BackgroundGetUVs, 2);
-  Code_Function_Add("background_get_texture", F_BackgroundGetTexture, 1);
+  static const BuiltinEntry entries[] = {
+      {"sprite_get_texture", F_SpriteGetTexture, 2},
+      {"sprite_get_uvs", F_SpriteGetUVs, 2},
+      {"background_get_uvs", F_BackgroundGetUVs, 2},
+      {"background_get_texture", F_BackgroundGetTexture, 1},
 
-  Code_Function_Add("draw_self", F_DrawSelf, 0);
-  Code_Function_Add("draw_sprite", F_DrawSprite, 4);
-  Code_Function_Add("draw_sprite_ext", F_DrawSpriteExt, 9);
-  Code_Function_Add("draw_sprite_pos", F_DrawSpritePos, 11);
-  Code_Function_Add("draw_sprite_part", F_DrawSpritePart, 8);
-  Code_Function_Add("draw_sprite_part_ext", F_DrawSpritePartExt, 12);
-  Code_Function_Add("draw_sprite_general", F_DrawSpriteGeneral, 16);
-  Code_Function_Add("draw_sprite_stretched", F_DrawSpriteStretched, 6);
-  Code_Function_Add("draw_sprite_stretched_ext", F_DrawSpriteStretchedExt, 8);
-  Code_Function_Add("draw_sprite_tiled", F_DrawSpriteTiled, 4);
-  Code_Function_Add("draw_sprite_tiled_ext", F_DrawSpriteTiledExt, 8);
+      {"draw_self", F_DrawSelf, 0},
+      {"draw_sprite", F_DrawSprite, 4},
+      {"draw_sprite_ext", F_DrawSpriteExt, 9},
+      {"draw_sprite_pos", F_DrawSpritePos, 11},
+      {"draw_sprite_part", F_DrawSpritePart, 8},
+      {"draw_sprite_part_ext", F_DrawSpritePartExt, 12},
+      {"draw_sprite_general", F_DrawSpriteGeneral, 16},
+      {"draw_sprite_stretched", F_DrawSpriteStretched, 6},
+      {"draw_sprite_stretched_ext", F_DrawSpriteStretchedExt, 8},
+      {"draw_sprite_tiled", F_DrawSpriteTiled, 4},
+      {"draw_sprite_tiled_ext", F_DrawSpriteTiledExt, 8},
 
-  Code_Function_Add("draw_background", F_DrawBackground, 3);
-  Code_Function_Add("draw_background_ext", F_DrawBackgroundExt, 8);
-  Code_Function_Add("draw_background_part", F_DrawBackgroundPart, 7);
-  Code_Function_Add("draw_background_part_ext", F_DrawBackgroundPartExt, 11);
-  Code_Function_Add("draw_background_general", F_DrawBackgroundGeneral, 15);
-  Code_Function_Add("draw_background_stretched", F_DrawBackgroundStretched, 5);
-  Code_Function_Add("draw_background_stretched_ext", F_DrawBackgroundStretchedExt, 7);
-  Code_Function_Add("draw_background_tiled", F_DrawBackgroundTiled, 3);
-  Code_Function_Add("draw_background_tiled_ext", F_DrawBackgroundTiledExt, 7);
+      {"draw_background", F_DrawBackground, 3},
+      {"draw_background_ext", F_DrawBackgroundExt, 8},
+      {"draw_background_part", F_DrawBackgroundPart, 7},
+      {"draw_background_part_ext", F_DrawBackgroundPartExt, 11},
+      {"draw_background_general", F_DrawBackgroundGeneral, 15},
+      {"draw_background_stretched", F_DrawBackgroundStretched, 5},
+      {"draw_background_stretched_ext", F_DrawBackgroundStretchedExt, 7},
+      {"draw_background_tiled", F_DrawBackgroundTiled, 3},
+      {"draw_background_tiled_ext", F_DrawBackgroundTiledExt, 7},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -200,25 +200,28 @@ BUILTIN(F_DrawTextExtTransformedColour) {
 void draw_set_font_direct(int32_t font) { Text_SetFont(font); }
 
 void Function_Graphics_RegisterText() {
-  Code_Function_Add("font_get_uvs", F_FontGetUVs, 2);
-  Code_Function_Add("font_get_texture", F_FontGetTexture, 1);
-  Code_Function_Add("draw_set_font", F_DrawSetFont, 1);
-  Code_Function_Add("draw_set_halign", F_DrawSetHAlign, 1);
-  Code_Function_Add("draw_set_valign", F_DrawSetVAlign, 1);
-  Code_Function_Add("string_width", F_StringWidth, 1);
-  Code_Function_Add("string_height", F_StringHeight, 1);
-  Code_Function_Add("string_width_ext", F_StringWidthExt, 3);
-  Code_Function_Add("string_height_ext", F_StringHeightExt, 3);
-  Code_Function_Add("draw_text", F_DrawText, 3);
-  Code_Function_Add("draw_text_ext", F_DrawTextExt, 5);
-  Code_Function_Add("draw_text_transformed", F_DrawTextTransformed, 6);
-  Code_Function_Add("draw_text_ext_transformed", F_DrawTextExtTransformed, 8);
-  Code_Function_Add("draw_text_color", F_DrawTextColour, 8);
-  Code_Function_Add("draw_text_colour", F_DrawTextColour, 8);
-  Code_Function_Add("draw_text_transformed_color", F_DrawTextTransformedColour, 11);
-  Code_Function_Add("draw_text_transformed_colour", F_DrawTextTransformedColour, 11);
-  Code_Function_Add("draw_text_ext_color", F_DrawTextExtColour, 10);
-  Code_Function_Add("draw_text_ext_colour", F_DrawTextExtColour, 10);
-  Code_Function_Add("draw_text_ext_transformed_color", F_DrawTextExtTransformedColour, 13);
-  Code_Function_Add("draw_text_ext_transformed_colour", F_DrawTextExtTransformedColour, 13);
+  static const BuiltinEntry entries[] = {
+      {"font_get_uvs", F_FontGetUVs, 2},
+      {"font_get_texture", F_FontGetTexture, 1},
+      {"draw_set_font", F_DrawSetFont, 1},
+      {"draw_set_halign", F_DrawSetHAlign, 1},
+      {"draw_set_valign", F_DrawSetVAlign, 1},
+      {"string_width", F_StringWidth, 1},
+      {"string_height", F_StringHeight, 1},
+      {"string_width_ext", F_StringWidthExt, 3},
+      {"string_height_ext", F_StringHeightExt, 3},
+      {"draw_text", F_DrawText, 3},
+      {"draw_text_ext", F_DrawTextExt, 5},
+      {"draw_text_transformed", F_DrawTextTransformed, 6},
+      {"draw_text_ext_transformed", F_DrawTextExtTransformed, 8},
+      {"draw_text_color", F_DrawTextColour, 8},
+      {"draw_text_colour", F_DrawTextColour, 8},
+      {"draw_text_transformed_color", F_DrawTextTransformedColour, 11},
+      {"draw_text_transformed_colour", F_DrawTextTransformedColour, 11},
+      {"draw_text_ext_color", F_DrawTextExtColour, 10},
+      {"draw_text_ext_colour", F_DrawTextExtColour, 10},
+      {"draw_text_ext_transformed_color", F_DrawTextExtTransformedColour, 13},
+      {"draw_text_ext_transformed_colour", F_DrawTextExtTransformedColour, 13},
+  };
+  Code_Function_AddAll(entries);
 }

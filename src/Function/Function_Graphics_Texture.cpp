@@ -90,14 +90,17 @@ BUILTIN(F_TextureSetPriority) {
 }  // namespace
 
 void Function_Graphics_RegisterTextures() {
-  Code_Function_Add("texture_exists", F_TextureExists, 1);
-  Code_Function_Add("texture_get_width", F_TextureGetWidth, 1);
-  Code_Function_Add("texture_get_height", F_TextureGetHeight, 1);
-  Code_Function_Add("texture_set_interpolation", F_TextureSetInterpolation, 1);
-  Code_Function_Add("texture_set_interpolation_ext", F_TextureSetInterpolationExt, 2);
-  Code_Function_Add("texture_set_blending", F_TextureSetBlending, 1);
-  Code_Function_Add("texture_set_repeat", F_TextureSetRepeat, 1);
-  Code_Function_Add("texture_set_repeat_ext", F_TextureSetRepeatExt, 2);
-  Code_Function_Add("texture_preload", F_TexturePreload, 1);
-  Code_Function_Add("texture_set_priority", F_TextureSetPriority, 2);
+  static const BuiltinEntry entries[] = {
+      {"texture_exists", F_TextureExists, 1},
+      {"texture_get_width", F_TextureGetWidth, 1},
+      {"texture_get_height", F_TextureGetHeight, 1},
+      {"texture_set_interpolation", F_TextureSetInterpolation, 1},
+      {"texture_set_interpolation_ext", F_TextureSetInterpolationExt, 2},
+      {"texture_set_blending", F_TextureSetBlending, 1},
+      {"texture_set_repeat", F_TextureSetRepeat, 1},
+      {"texture_set_repeat_ext", F_TextureSetRepeatExt, 2},
+      {"texture_preload", F_TexturePreload, 1},
+      {"texture_set_priority", F_TextureSetPriority, 2},
+  };
+  Code_Function_AddAll(entries);
 }

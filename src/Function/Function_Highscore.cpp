@@ -87,17 +87,20 @@ BUILTIN(F_HighscoreShow) {
 
 void Function_Highscore_Register() {
   Highscore_Load();
-  Code_Function_Add("highscore_clear", F_HighscoreClear, 0);
-  Code_Function_Add("highscore_add", F_HighscoreAdd, 2);
-  Code_Function_Add("highscore_add_current", F_HighscoreAddCurrent, 0);
-  Code_Function_Add("highscore_value", F_HighscoreValue, 1);
-  Code_Function_Add("highscore_name", F_HighscoreName, 1);
-  Code_Function_Add("draw_highscore", F_DrawHighscore, 4);
-  Code_Function_Add("highscore_set_strings", F_HighscoreSetStrings, 3);
-  Code_Function_Add("highscore_set_font", F_HighscoreSetFont, 3);
-  Code_Function_Add("highscore_set_colors", F_HighscoreIgnore, 3);
-  Code_Function_Add("highscore_set_border", F_HighscoreIgnore, 1);
-  Code_Function_Add("highscore_set_background", F_HighscoreIgnore, 1);
-  Code_Function_Add("highscore_show", F_HighscoreShow, 1);
-  Code_Function_Add("highscore_show_ext", F_HighscoreShow, 7);
+  static const BuiltinEntry entries[] = {
+      {"highscore_clear", F_HighscoreClear, 0},
+      {"highscore_add", F_HighscoreAdd, 2},
+      {"highscore_add_current", F_HighscoreAddCurrent, 0},
+      {"highscore_value", F_HighscoreValue, 1},
+      {"highscore_name", F_HighscoreName, 1},
+      {"draw_highscore", F_DrawHighscore, 4},
+      {"highscore_set_strings", F_HighscoreSetStrings, 3},
+      {"highscore_set_font", F_HighscoreSetFont, 3},
+      {"highscore_set_colors", F_HighscoreIgnore, 3},
+      {"highscore_set_border", F_HighscoreIgnore, 1},
+      {"highscore_set_background", F_HighscoreIgnore, 1},
+      {"highscore_show", F_HighscoreShow, 1},
+      {"highscore_show_ext", F_HighscoreShow, 7},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -105,16 +105,19 @@ BUILTIN(F_ActionInherited) {
 }  // namespace
 
 void Function_Instance_Register() {
-  Code_Function_Add("instance_create", F_InstanceCreate, 3);
-  Code_Function_Add("instance_destroy", F_InstanceDestroy, 0);
-  Code_Function_Add("instance_exists", F_InstanceExists, 1);
-  Code_Function_Add("instance_number", F_InstanceNumber, 1);
-  Code_Function_Add("instance_find", F_InstanceFind, 2);
-  Code_Function_Add("instance_deactivate_object", F_InstanceDeactivateObject, 1);
-  Code_Function_Add("instance_activate_object", F_InstanceActivateObject, 1);
-  Code_Function_Add("instance_activate_all", F_InstanceActivateAll, 0);
-  Code_Function_Add("instance_activate_region", F_InstanceActivateRegion, 5);
-  Code_Function_Add("instance_copy", F_InstanceCopy, 1);
-  Code_Function_Add("action_kill_object", F_InstanceDestroy, 0);
-  Code_Function_Add("action_inherited", F_ActionInherited, 0);
+  static const BuiltinEntry entries[] = {
+      {"instance_create", F_InstanceCreate, 3},
+      {"instance_destroy", F_InstanceDestroy, 0},
+      {"instance_exists", F_InstanceExists, 1},
+      {"instance_number", F_InstanceNumber, 1},
+      {"instance_find", F_InstanceFind, 2},
+      {"instance_deactivate_object", F_InstanceDeactivateObject, 1},
+      {"instance_activate_object", F_InstanceActivateObject, 1},
+      {"instance_activate_all", F_InstanceActivateAll, 0},
+      {"instance_activate_region", F_InstanceActivateRegion, 5},
+      {"instance_copy", F_InstanceCopy, 1},
+      {"action_kill_object", F_InstanceDestroy, 0},
+      {"action_inherited", F_ActionInherited, 0},
+  };
+  Code_Function_AddAll(entries);
 }

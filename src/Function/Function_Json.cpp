@@ -67,6 +67,9 @@ BUILTIN(F_JsonDecode) {
 }  // namespace
 
 void Function_Json_Register() {
-  Code_Function_Add("json_encode", F_JsonEncode, 1);
-  Code_Function_Add("json_decode", F_JsonDecode, 1);
+  static const BuiltinEntry entries[] = {
+      {"json_encode", F_JsonEncode, 1},
+      {"json_decode", F_JsonDecode, 1},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -176,23 +176,26 @@ BUILTIN(F_IRandom) {
 }  // namespace
 
 void Function_Math_Register() {
-  Code_Function_Add("round", F_Round, 1);
-  Code_Function_Add("ceil", F_Ceil, 1);
-  Code_Function_Add("abs", F_Abs, 1);
-  Code_Function_Add("sign", F_Sign, 1);
-  Code_Function_Add("clamp", F_Clamp, 3);
-  Code_Function_Add("min", F_Min, -1);
-  Code_Function_Add("max", F_Max, -1);
-  Code_Function_Add("sin", F_Sin, 1);
-  Code_Function_Add("cos", F_Cos, 1);
-  Code_Function_Add("degtorad", F_DegToRad, 1);
-  Code_Function_Add("point_distance", F_PointDistance, 4);
-  Code_Function_Add("point_direction", F_PointDirection, 4);
-  Code_Function_Add("lengthdir_x", F_LengthDirX, 2);
-  Code_Function_Add("lengthdir_y", F_LengthDirY, 2);
-  Code_Function_Add("dot_product", F_DotProduct, 4);
-  Code_Function_Add("is_undefined", F_IsUndefined, 1);
-  Code_Function_Add("math_set_epsilon", F_MathSetEpsilon, 1);
-  Code_Function_Add("random", F_Random, 1);
-  Code_Function_Add("irandom", F_IRandom, 1);
+  static const BuiltinEntry entries[] = {
+      {"round", F_Round, 1},
+      {"ceil", F_Ceil, 1},
+      {"abs", F_Abs, 1},
+      {"sign", F_Sign, 1},
+      {"clamp", F_Clamp, 3},
+      {"min", F_Min, -1},
+      {"max", F_Max, -1},
+      {"sin", F_Sin, 1},
+      {"cos", F_Cos, 1},
+      {"degtorad", F_DegToRad, 1},
+      {"point_distance", F_PointDistance, 4},
+      {"point_direction", F_PointDirection, 4},
+      {"lengthdir_x", F_LengthDirX, 2},
+      {"lengthdir_y", F_LengthDirY, 2},
+      {"dot_product", F_DotProduct, 4},
+      {"is_undefined", F_IsUndefined, 1},
+      {"math_set_epsilon", F_MathSetEpsilon, 1},
+      {"random", F_Random, 1},
+      {"irandom", F_IRandom, 1},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -259,38 +259,41 @@ BUILTIN(Letters) {
 }  // namespace
 
 void Function_MathMore_Register() {
-  Code_Function_Add("floor", Unary<Floor>, 1);
-  Code_Function_Add("frac", Unary<Frac>, 1);
-  Code_Function_Add("sqr", Unary<Sqr>, 1);
-  Code_Function_Add("sqrt", F_Sqrt, 1);
-  Code_Function_Add("power", F_Power, 2);
-  Code_Function_Add("exp", Unary<Exp>, 1);
-  Code_Function_Add("ln", Logarithm<Ln>, 1);
-  Code_Function_Add("log2", Logarithm<Log2>, 1);
-  Code_Function_Add("log10", Logarithm<Log10>, 1);
-  Code_Function_Add("logn", F_LogN, 2);
-  Code_Function_Add("tan", Unary<Tan>, 1);
-  Code_Function_Add("arcsin", Arc<ArcSin>, 1);
-  Code_Function_Add("arccos", Arc<ArcCos>, 1);
-  Code_Function_Add("arctan", Unary<ArcTan>, 1);
-  Code_Function_Add("arctan2", F_ArcTan2, 2);
-  Code_Function_Add("radtodeg", Unary<RadToDeg>, 1);
-  Code_Function_Add("random_range", F_RandomRange, 2);
-  Code_Function_Add("irandom_range", F_IRandomRange, 2);
-  Code_Function_Add("choose", F_Choose, -1);
-  Code_Function_Add("random_set_seed", F_RandomSetSeed, 1);
-  Code_Function_Add("random_get_seed", F_RandomGetSeed, 0);
-  Code_Function_Add("randomize", F_Randomize, 0);
-  Code_Function_Add("mean", F_Mean, -1);
-  Code_Function_Add("median", F_Median, -1);
-  Code_Function_Add("is_array", F_IsArray, 1);
-  Code_Function_Add("string_upper", F_StringUpper, 1);
-  Code_Function_Add("string_lower", F_StringLower, 1);
-  Code_Function_Add("string_char_at", F_StringCharAt, 2);
-  Code_Function_Add("string_ord_at", F_StringOrdAt, 2);
-  Code_Function_Add("string_byte_at", F_StringByteAt, 2);
-  Code_Function_Add("string_repeat", F_StringRepeat, 2);
-  Code_Function_Add("string_insert", F_StringInsert, 3);
-  Code_Function_Add("string_letters", Letters<false>, 1);
-  Code_Function_Add("string_lettersdigits", Letters<true>, 1);
+  static const BuiltinEntry entries[] = {
+      {"floor", Unary<Floor>, 1},
+      {"frac", Unary<Frac>, 1},
+      {"sqr", Unary<Sqr>, 1},
+      {"sqrt", F_Sqrt, 1},
+      {"power", F_Power, 2},
+      {"exp", Unary<Exp>, 1},
+      {"ln", Logarithm<Ln>, 1},
+      {"log2", Logarithm<Log2>, 1},
+      {"log10", Logarithm<Log10>, 1},
+      {"logn", F_LogN, 2},
+      {"tan", Unary<Tan>, 1},
+      {"arcsin", Arc<ArcSin>, 1},
+      {"arccos", Arc<ArcCos>, 1},
+      {"arctan", Unary<ArcTan>, 1},
+      {"arctan2", F_ArcTan2, 2},
+      {"radtodeg", Unary<RadToDeg>, 1},
+      {"random_range", F_RandomRange, 2},
+      {"irandom_range", F_IRandomRange, 2},
+      {"choose", F_Choose, -1},
+      {"random_set_seed", F_RandomSetSeed, 1},
+      {"random_get_seed", F_RandomGetSeed, 0},
+      {"randomize", F_Randomize, 0},
+      {"mean", F_Mean, -1},
+      {"median", F_Median, -1},
+      {"is_array", F_IsArray, 1},
+      {"string_upper", F_StringUpper, 1},
+      {"string_lower", F_StringLower, 1},
+      {"string_char_at", F_StringCharAt, 2},
+      {"string_ord_at", F_StringOrdAt, 2},
+      {"string_byte_at", F_StringByteAt, 2},
+      {"string_repeat", F_StringRepeat, 2},
+      {"string_insert", F_StringInsert, 3},
+      {"string_letters", Letters<false>, 1},
+      {"string_lettersdigits", Letters<true>, 1},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -191,10 +191,13 @@ BUILTIN(F_FrustumTestSphere) {
 }  // namespace
 
 void Function_Matrix_Register() {
-  Code_Function_Add("matrix_get", F_MatrixGet, 1);
-  Code_Function_Add("matrix_set", F_MatrixSet, 2);
-  Code_Function_Add("matrix_build", F_MatrixBuild, 9);
-  Code_Function_Add("matrix_multiply", F_MatrixMultiply, 2);
-  Code_Function_Add("frustum_build", F_FrustumBuild, 0);
-  Code_Function_Add("frustum_test_sphere", F_FrustumTestSphere, 4);
+  static const BuiltinEntry entries[] = {
+      {"matrix_get", F_MatrixGet, 1},
+      {"matrix_set", F_MatrixSet, 2},
+      {"matrix_build", F_MatrixBuild, 9},
+      {"matrix_multiply", F_MatrixMultiply, 2},
+      {"frustum_build", F_FrustumBuild, 0},
+      {"frustum_test_sphere", F_FrustumTestSphere, 4},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -28,7 +28,10 @@ void Function_Misc_Register() {
   Function_Event_Register();
   Function_Variable_Register();
   Function_Date_Register();
-  Code_Function_Add("show_debug_overlay", F_ShowDebugOverlay, 1);
+  static const BuiltinEntry entries[] = {
+      {"show_debug_overlay", F_ShowDebugOverlay, 1},
+  };
+  Code_Function_AddAll(entries);
   Function_Misc_RegisterWindow();
   Function_External_Register();
 }

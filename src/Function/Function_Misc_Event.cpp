@@ -47,8 +47,11 @@ BUILTIN(F_EventInherited) {
 void Function_Event_SetHooks(const FunctionEventHooks* hooks) { g_hooks = hooks ? *hooks : FunctionEventHooks{}; }
 
 void Function_Event_Register() {
-  Code_Function_Add("event_perform", F_EventPerform, 2);
-  Code_Function_Add("event_user", F_EventUser, 1);
-  Code_Function_Add("event_perform_object", F_EventPerformObject, 3);
-  Code_Function_Add("event_inherited", F_EventInherited, 0);
+  static const BuiltinEntry entries[] = {
+      {"event_perform", F_EventPerform, 2},
+      {"event_user", F_EventUser, 1},
+      {"event_perform_object", F_EventPerformObject, 3},
+      {"event_inherited", F_EventInherited, 0},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -160,18 +160,21 @@ BUILTIN(F_VariableLocalArray2Set) {
 }  // namespace
 
 void Function_Variable_Register() {
-  Code_Function_Add("variable_global_exists", F_VariableGlobalExists, 1);
-  Code_Function_Add("variable_global_get", F_VariableGlobalGet, 1);
-  Code_Function_Add("variable_global_array_get", F_VariableGlobalArrayGet, 2);
-  Code_Function_Add("variable_global_array2_get", F_VariableGlobalArray2Get, 3);
-  Code_Function_Add("variable_global_set", F_VariableGlobalSet, 2);
-  Code_Function_Add("variable_global_array_set", F_VariableGlobalArraySet, 3);
-  Code_Function_Add("variable_global_array2_set", F_VariableGlobalArray2Set, 4);
-  Code_Function_Add("variable_local_exists", F_VariableLocalExists, 1);
-  Code_Function_Add("variable_local_get", F_VariableLocalGet, 1);
-  Code_Function_Add("variable_local_array_get", F_VariableLocalArrayGet, 2);
-  Code_Function_Add("variable_local_array2_get", F_VariableLocalArray2Get, 3);
-  Code_Function_Add("variable_local_set", F_VariableLocalSet, 2);
-  Code_Function_Add("variable_local_array_set", F_VariableLocalArraySet, 3);
-  Code_Function_Add("variable_local_array2_set", F_VariableLocalArray2Set, 4);
+  static const BuiltinEntry entries[] = {
+      {"variable_global_exists", F_VariableGlobalExists, 1},
+      {"variable_global_get", F_VariableGlobalGet, 1},
+      {"variable_global_array_get", F_VariableGlobalArrayGet, 2},
+      {"variable_global_array2_get", F_VariableGlobalArray2Get, 3},
+      {"variable_global_set", F_VariableGlobalSet, 2},
+      {"variable_global_array_set", F_VariableGlobalArraySet, 3},
+      {"variable_global_array2_set", F_VariableGlobalArray2Set, 4},
+      {"variable_local_exists", F_VariableLocalExists, 1},
+      {"variable_local_get", F_VariableLocalGet, 1},
+      {"variable_local_array_get", F_VariableLocalArrayGet, 2},
+      {"variable_local_array2_get", F_VariableLocalArray2Get, 3},
+      {"variable_local_set", F_VariableLocalSet, 2},
+      {"variable_local_array_set", F_VariableLocalArraySet, 3},
+      {"variable_local_array2_set", F_VariableLocalArray2Set, 4},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -47,11 +47,14 @@ BUILTIN(F_WindowDevice) {
 }  // namespace
 
 void Function_Misc_RegisterWindow() {
-  Code_Function_Add("set_program_priority", F_SetProgramPriority, 1);
-  Code_Function_Add("set_application_title", F_SetApplicationTitle, 1);
-  Code_Function_Add("clipboard_has_text", F_ClipboardHasText, 0);
-  Code_Function_Add("clipboard_get_text", F_ClipboardGetText, 0);
-  Code_Function_Add("clipboard_set_text", F_ClipboardSetText, 1);
-  Code_Function_Add("window_handle", F_WindowHandle, 0);
-  Code_Function_Add("window_device", F_WindowDevice, 0);
+  static const BuiltinEntry entries[] = {
+      {"set_program_priority", F_SetProgramPriority, 1},
+      {"set_application_title", F_SetApplicationTitle, 1},
+      {"clipboard_has_text", F_ClipboardHasText, 0},
+      {"clipboard_get_text", F_ClipboardGetText, 0},
+      {"clipboard_set_text", F_ClipboardSetText, 1},
+      {"window_handle", F_WindowHandle, 0},
+      {"window_device", F_WindowDevice, 0},
+  };
+  Code_Function_AddAll(entries);
 }

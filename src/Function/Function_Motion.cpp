@@ -105,8 +105,11 @@ BUILTIN(F_DistanceToObject) {
 }  // namespace
 
 void Function_Motion_Register() {
-  Code_Function_Add("motion_add", F_MotionAdd, 2);
-  Code_Function_Add("move_contact_solid", F_MoveContactSolid, 2);
-  Code_Function_Add("move_outside_solid", F_MoveOutsideSolid, 2);
-  Code_Function_Add("distance_to_object", F_DistanceToObject, 1);
+  static const BuiltinEntry entries[] = {
+      {"motion_add", F_MotionAdd, 2},
+      {"move_contact_solid", F_MoveContactSolid, 2},
+      {"move_outside_solid", F_MoveOutsideSolid, 2},
+      {"distance_to_object", F_DistanceToObject, 1},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -105,16 +105,22 @@ BUILTIN(F_TestOverlap) {
 }  // namespace
 
 void Function_Physics_Register() {
-  Code_Function_Add("physics_world_create", F_WorldCreate, 1);
-  Code_Function_Add("physics_world_gravity", F_WorldGravity, 2);
-  Code_Function_Add("physics_world_update_speed", F_WorldUpdateSpeed, 1);
-  Code_Function_Add("physics_world_update_iterations", F_WorldUpdateIterations, 1);
-  Code_Function_Add("physics_world_draw_debug", F_WorldDrawDebug, 1);
-  Code_Function_Add("physics_pause_enable", F_PauseEnable, 1);
+  static const BuiltinEntry world[] = {
+      {"physics_world_create", F_WorldCreate, 1},
+      {"physics_world_gravity", F_WorldGravity, 2},
+      {"physics_world_update_speed", F_WorldUpdateSpeed, 1},
+      {"physics_world_update_iterations", F_WorldUpdateIterations, 1},
+      {"physics_world_draw_debug", F_WorldDrawDebug, 1},
+      {"physics_pause_enable", F_PauseEnable, 1},
+  };
+  Code_Function_AddAll(world);
   Function_Physics_RegisterFixture();
   Function_Physics_RegisterBody();
-  Code_Function_Add("physics_draw_debug", F_DrawDebug, 0);
-  Code_Function_Add("physics_test_overlap", F_TestOverlap, 4);
+  static const BuiltinEntry debug[] = {
+      {"physics_draw_debug", F_DrawDebug, 0},
+      {"physics_test_overlap", F_TestOverlap, 4},
+  };
+  Code_Function_AddAll(debug);
   Function_Physics_RegisterBodyFixtures();
   Function_Physics_RegisterJoint();
   Function_Physics_RegisterParticle();

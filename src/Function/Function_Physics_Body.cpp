@@ -96,21 +96,27 @@ BUILTIN(F_RemoveFixture) {
 }  // namespace
 
 void Function_Physics_RegisterBody() {
-  Code_Function_Add("physics_apply_force", F_Push<FORCE>, 4);
-  Code_Function_Add("physics_apply_impulse", F_Push<IMPULSE>, 4);
-  Code_Function_Add("physics_apply_angular_impulse", F_AngularImpulse, 1);
-  Code_Function_Add("physics_apply_local_force", F_Push<LOCAL_FORCE>, 4);
-  Code_Function_Add("physics_apply_local_impulse", F_Push<LOCAL_IMPULSE>, 4);
-  Code_Function_Add("physics_apply_torque", F_Torque, 1);
-  Code_Function_Add("physics_mass_properties", F_Mass, 4);
+  static const BuiltinEntry entries[] = {
+      {"physics_apply_force", F_Push<FORCE>, 4},
+      {"physics_apply_impulse", F_Push<IMPULSE>, 4},
+      {"physics_apply_angular_impulse", F_AngularImpulse, 1},
+      {"physics_apply_local_force", F_Push<LOCAL_FORCE>, 4},
+      {"physics_apply_local_impulse", F_Push<LOCAL_IMPULSE>, 4},
+      {"physics_apply_torque", F_Torque, 1},
+      {"physics_mass_properties", F_Mass, 4},
+  };
+  Code_Function_AddAll(entries);
 }
 
 void Function_Physics_RegisterBodyFixtures() {
-  Code_Function_Add("physics_remove_fixture", F_RemoveFixture, 2);
-  Code_Function_Add("physics_get_friction", F_Get<&CPhysicsObject::GetFriction>, 1);
-  Code_Function_Add("physics_get_density", F_Get<&CPhysicsObject::GetDensity>, 1);
-  Code_Function_Add("physics_get_restitution", F_Get<&CPhysicsObject::GetRestitution>, 1);
-  Code_Function_Add("physics_set_friction", F_Set<&CPhysicsObject::SetFriction>, 2);
-  Code_Function_Add("physics_set_density", F_Set<&CPhysicsObject::SetDensity>, 2);
-  Code_Function_Add("physics_set_restitution", F_Set<&CPhysicsObject::SetRestitution>, 2);
+  static const BuiltinEntry entries[] = {
+      {"physics_remove_fixture", F_RemoveFixture, 2},
+      {"physics_get_friction", F_Get<&CPhysicsObject::GetFriction>, 1},
+      {"physics_get_density", F_Get<&CPhysicsObject::GetDensity>, 1},
+      {"physics_get_restitution", F_Get<&CPhysicsObject::GetRestitution>, 1},
+      {"physics_set_friction", F_Set<&CPhysicsObject::SetFriction>, 2},
+      {"physics_set_density", F_Set<&CPhysicsObject::SetDensity>, 2},
+      {"physics_set_restitution", F_Set<&CPhysicsObject::SetRestitution>, 2},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -134,23 +134,26 @@ BUILTIN(F_BindExt) {
 }  // namespace
 
 void Function_Physics_RegisterFixture() {
-  Code_Function_Add("physics_fixture_create", F_Create, 0);
-  Code_Function_Add("physics_fixture_set_kinematic", F_Setter<SetKinematic>, 1);
-  Code_Function_Add("physics_fixture_set_awake", F_Setter<SetAwake>, 2);
-  Code_Function_Add("physics_fixture_set_density", F_Setter<SetDensity>, 2);
-  Code_Function_Add("physics_fixture_set_restitution", F_Setter<SetRestitution>, 2);
-  Code_Function_Add("physics_fixture_set_friction", F_Setter<SetFriction>, 2);
-  Code_Function_Add("physics_fixture_set_collision_group", F_Setter<SetGroup>, 2);
-  Code_Function_Add("physics_fixture_set_sensor", F_Setter<SetSensor>, 2);
-  Code_Function_Add("physics_fixture_set_linear_damping", F_Setter<SetLinearDamping>, 2);
-  Code_Function_Add("physics_fixture_set_angular_damping", F_Setter<SetAngularDamping>, 2);
-  Code_Function_Add("physics_fixture_set_circle_shape", F_Shape<SetCircle>, 2);
-  Code_Function_Add("physics_fixture_set_box_shape", F_Shape<SetBox>, 3);
-  Code_Function_Add("physics_fixture_set_edge_shape", F_Shape<SetEdge>, 5);
-  Code_Function_Add("physics_fixture_set_polygon_shape", F_Setter<SetPolygon>, 1);
-  Code_Function_Add("physics_fixture_set_chain_shape", F_Setter<SetChain>, 2);
-  Code_Function_Add("physics_fixture_add_point", F_Shape<AddPoint>, 3);
-  Code_Function_Add("physics_fixture_bind", F_Bind, 2);
-  Code_Function_Add("physics_fixture_bind_ext", F_BindExt, 4);
-  Code_Function_Add("physics_fixture_delete", F_Delete, 1);
+  static const BuiltinEntry entries[] = {
+      {"physics_fixture_create", F_Create, 0},
+      {"physics_fixture_set_kinematic", F_Setter<SetKinematic>, 1},
+      {"physics_fixture_set_awake", F_Setter<SetAwake>, 2},
+      {"physics_fixture_set_density", F_Setter<SetDensity>, 2},
+      {"physics_fixture_set_restitution", F_Setter<SetRestitution>, 2},
+      {"physics_fixture_set_friction", F_Setter<SetFriction>, 2},
+      {"physics_fixture_set_collision_group", F_Setter<SetGroup>, 2},
+      {"physics_fixture_set_sensor", F_Setter<SetSensor>, 2},
+      {"physics_fixture_set_linear_damping", F_Setter<SetLinearDamping>, 2},
+      {"physics_fixture_set_angular_damping", F_Setter<SetAngularDamping>, 2},
+      {"physics_fixture_set_circle_shape", F_Shape<SetCircle>, 2},
+      {"physics_fixture_set_box_shape", F_Shape<SetBox>, 3},
+      {"physics_fixture_set_edge_shape", F_Shape<SetEdge>, 5},
+      {"physics_fixture_set_polygon_shape", F_Setter<SetPolygon>, 1},
+      {"physics_fixture_set_chain_shape", F_Setter<SetChain>, 2},
+      {"physics_fixture_add_point", F_Shape<AddPoint>, 3},
+      {"physics_fixture_bind", F_Bind, 2},
+      {"physics_fixture_bind_ext", F_BindExt, 4},
+      {"physics_fixture_delete", F_Delete, 1},
+  };
+  Code_Function_AddAll(entries);
 }

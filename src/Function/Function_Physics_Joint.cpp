@@ -163,17 +163,20 @@ BUILTIN(F_Delete) {
 }  // namespace
 
 void Function_Physics_RegisterJoint() {
-  Code_Function_Add("physics_joint_distance_create", F_Distance, 7);
-  Code_Function_Add("physics_joint_rope_create", F_Rope, 8);
-  Code_Function_Add("physics_joint_revolute_create", F_Revolute, 11);
-  Code_Function_Add("physics_joint_prismatic_create", F_Prismatic, 13);
-  Code_Function_Add("physics_joint_pulley_create", F_Pulley, 12);
-  Code_Function_Add("physics_joint_wheel_create", F_Wheel, 12);
-  Code_Function_Add("physics_joint_gear_create", F_Gear, 5);
-  Code_Function_Add("physics_joint_weld_create", F_Weld, 8);
-  Code_Function_Add("physics_joint_friction_create", F_Friction, 7);
-  Code_Function_Add("physics_joint_enable_motor", F_EnableMotor, 2);
-  Code_Function_Add("physics_joint_get_value", F_GetValue, 2);
-  Code_Function_Add("physics_joint_set_value", F_SetValue, 3);
-  Code_Function_Add("physics_joint_delete", F_Delete, 1);
+  static const BuiltinEntry entries[] = {
+      {"physics_joint_distance_create", F_Distance, 7},
+      {"physics_joint_rope_create", F_Rope, 8},
+      {"physics_joint_revolute_create", F_Revolute, 11},
+      {"physics_joint_prismatic_create", F_Prismatic, 13},
+      {"physics_joint_pulley_create", F_Pulley, 12},
+      {"physics_joint_wheel_create", F_Wheel, 12},
+      {"physics_joint_gear_create", F_Gear, 5},
+      {"physics_joint_weld_create", F_Weld, 8},
+      {"physics_joint_friction_create", F_Friction, 7},
+      {"physics_joint_enable_motor", F_EnableMotor, 2},
+      {"physics_joint_get_value", F_GetValue, 2},
+      {"physics_joint_set_value", F_SetValue, 3},
+      {"physics_joint_delete", F_Delete, 1},
+  };
+  Code_Function_AddAll(entries);
 }

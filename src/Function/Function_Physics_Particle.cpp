@@ -197,11 +197,10 @@ BUILTIN(F_Particle) {
   b.body(result, w, PhysicsArgs{argc, args});
 }
 
-template <int... N>
-void RegisterAll(std::integer_sequence<int, N...>) {
-  (Code_Function_Add(kParticle[N].name, F_Particle<N>, kParticle[N].argc), ...);
-}
-
 }  // namespace
 
-void Function_Physics_RegisterParticle() { RegisterAll(std::make_integer_sequence<int, kCount>{}); }
+void Function_Physics_RegisterParticle() {
+  static constexpr auto kEntries = Code_Function_Rows<kCount>(
+      [](auto i) { return BuiltinEntry{kParticle[i].name, F_Particle<i>, kParticle[i].argc}; });
+  Code_Function_AddAll(kEntries);
+}

@@ -109,15 +109,18 @@ BUILTIN(F_RegistryNothing) { (void)result, (void)argc, (void)args; }
 }  // namespace
 
 void Function_Registry_Register() {
-  Code_Function_Add("registry_write_string", F_RegistryWriteString, 2);
-  Code_Function_Add("registry_write_real", F_RegistryWriteReal, 2);
-  Code_Function_Add("registry_read_string", F_RegistryReadString, 1);
-  Code_Function_Add("registry_read_real", F_RegistryReadReal, 1);
-  Code_Function_Add("registry_exists", F_RegistryExists, 1);
-  Code_Function_Add("registry_write_string_ext", F_RegistryNothing, 3);
-  Code_Function_Add("registry_write_real_ext", F_RegistryNothing, 3);
-  Code_Function_Add("registry_read_string_ext", F_RegistryReadStringExt, 2);
-  Code_Function_Add("registry_read_real_ext", F_RegistryZero, 2);
-  Code_Function_Add("registry_exists_ext", F_RegistryZero, 2);
-  Code_Function_Add("registry_set_root", F_RegistryNothing, 1);
+  static const BuiltinEntry entries[] = {
+      {"registry_write_string", F_RegistryWriteString, 2},
+      {"registry_write_real", F_RegistryWriteReal, 2},
+      {"registry_read_string", F_RegistryReadString, 1},
+      {"registry_read_real", F_RegistryReadReal, 1},
+      {"registry_exists", F_RegistryExists, 1},
+      {"registry_write_string_ext", F_RegistryNothing, 3},
+      {"registry_write_real_ext", F_RegistryNothing, 3},
+      {"registry_read_string_ext", F_RegistryReadStringExt, 2},
+      {"registry_read_real_ext", F_RegistryZero, 2},
+      {"registry_exists_ext", F_RegistryZero, 2},
+      {"registry_set_root", F_RegistryNothing, 1},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// What the resource families share: the routine form, the argument readers
-// and the registration table.
+// What the resource families share: the argument readers, the name result
+// and the error report.
 #include <cstdint>
 
 #include "Code/Code_Args.h"

@@ -24,7 +24,10 @@ BUILTIN(F_GameRestart) { Game_RequestRestart(); }
 }  // namespace
 
 void Function_Room_Register() {
-  Code_Function_Add("room_goto", F_RoomGoto, 1);
-  Code_Function_Add("game_end", F_GameEnd, 0);
-  Code_Function_Add("game_restart", F_GameRestart, 0);
+  static const BuiltinEntry entries[] = {
+      {"room_goto", F_RoomGoto, 1},
+      {"game_end", F_GameEnd, 0},
+      {"game_restart", F_GameRestart, 0},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -378,43 +378,35 @@ void Vexa_Functions_Register() {
   Function_Service_RegisterInput();
   Function_Service_RegisterUrl();
   Function_Service_RegisterText();
-  const struct {
-    const char* name;
-    const char* alias;  // the second name, or null
-    BuiltinRoutine routine;
-    int argc;
-  } entries[] = {
-      {"get_timer", "Vexa_GetTimer", F_GetTimer, 0},
-      {"os_get_config", "Vexa_GetConfig", F_OsGetConfig, 0},
-      {"os_get_info", nullptr, F_OsGetInfo, 0},
-      {"os_get_language", nullptr, F_OsGetLanguage, 0},
-      {"os_get_region", nullptr, F_OsGetRegion, 0},
-      {"os_is_network_connected", nullptr, F_OsIsNetworkConnected, 0},
-      {"os_is_paused", "Vexa_OSPauseEvent", F_OsIsPaused, 0},
-      {"window_has_focus", nullptr, F_WindowHasFocus, 0},
-      {"code_is_compiled", nullptr, F_CodeIsCompiled, 0},
-      {"display_get_dpi_x", nullptr, F_DisplayGetDpiX, 0},
-      {"display_get_dpi_y", nullptr, F_DisplayGetDpiY, 0},
-      {"display_set_gui_size", nullptr, F_DisplaySetGuiSize, 2},
-      {"display_set_gui_maximise", nullptr, F_DisplaySetGuiMaximise, -2},  // 0 to 4: see below
-      {"display_get_gui_width", nullptr, F_DisplayGetGuiWidth, 0},
-      {"display_get_gui_height", nullptr, F_DisplayGetGuiHeight, 0},
-      {"application_surface_draw_enable", nullptr, F_ApplicationSurfaceDrawEnable, 1},
-      {"application_surface_enable", nullptr, F_ApplicationSurfaceEnable, 1},
-      {"application_surface_is_enabled", nullptr, F_ApplicationSurfaceIsEnabled, 0},
-      {"application_get_position", nullptr, F_ApplicationGetPosition, 0},
-      {"cvx_release_mode", nullptr, F_CvxReleaseMode, 1},
-      {"vxg_player_run", nullptr, F_VxgPlayerRun, 4},
-      {"vxg_player_restarted", nullptr, F_VxgPlayerRestarted, 0},
-      {"vxg_player_launch_args", nullptr, F_VxgPlayerLaunchArgs, 0},
+  // A second name follows the first.
+  static const BuiltinEntry entries[] = {
+      {"get_timer", F_GetTimer, 0},
+      {"Vexa_GetTimer", F_GetTimer, 0},
+      {"os_get_config", F_OsGetConfig, 0},
+      {"Vexa_GetConfig", F_OsGetConfig, 0},
+      {"os_get_info", F_OsGetInfo, 0},
+      {"os_get_language", F_OsGetLanguage, 0},
+      {"os_get_region", F_OsGetRegion, 0},
+      {"os_is_network_connected", F_OsIsNetworkConnected, 0},
+      {"os_is_paused", F_OsIsPaused, 0},
+      {"Vexa_OSPauseEvent", F_OsIsPaused, 0},
+      {"window_has_focus", F_WindowHasFocus, 0},
+      {"code_is_compiled", F_CodeIsCompiled, 0},
+      {"display_get_dpi_x", F_DisplayGetDpiX, 0},
+      {"display_get_dpi_y", F_DisplayGetDpiY, 0},
+      {"display_set_gui_size", F_DisplaySetGuiSize, 2},
+      {"display_set_gui_maximise", F_DisplaySetGuiMaximise, 2, 0, 4},  // up to four optional values
+      {"display_get_gui_width", F_DisplayGetGuiWidth, 0},
+      {"display_get_gui_height", F_DisplayGetGuiHeight, 0},
+      {"application_surface_draw_enable", F_ApplicationSurfaceDrawEnable, 1},
+      {"application_surface_enable", F_ApplicationSurfaceEnable, 1},
+      {"application_surface_is_enabled", F_ApplicationSurfaceIsEnabled, 0},
+      {"application_get_position", F_ApplicationGetPosition, 0},
+      {"cvx_release_mode", F_CvxReleaseMode, 1},
+      {"vxg_player_run", F_VxgPlayerRun, 4},
+      {"vxg_player_restarted", F_VxgPlayerRestarted, 0},
+      {"vxg_player_launch_args", F_VxgPlayerLaunchArgs, 0},
   };
-  for (const auto& e : entries) {
-    if (e.argc == -2) {  // the GUI maximise takes up to four optional values
-      Code_Function_AddRange(e.name, e.routine, 2, 0, 4);
-      continue;
-    }
-    Code_Function_Add(e.name, e.routine, e.argc);
-    if (e.alias) Code_Function_Add(e.alias, e.routine, e.argc);
-  }
+  Code_Function_AddAll(entries);
   Function_Service_RegisterStubs();
 }

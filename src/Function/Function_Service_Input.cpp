@@ -148,30 +148,34 @@ BUILTIN(F_DeviceMouseYToGui) { ToGui(result, argc, args, true, "Too few argument
 
 void Function_Service_RegisterInput() {
   Services_ClearInputStandIn();
-  const struct {
-    const char* name;
-    const char* alias;
-    BuiltinRoutine routine;
-    int argc;
-  } entries[] = {
-      {"virtual_key_add", "Vexa_AddVirtualKey", F_VirtualKeyAdd, 5},
-      {"virtual_key_delete", "Vexa_DeleteVirtualKey", F_VirtualKeyDelete, 1},
-      {"virtual_key_show", "Vexa_ShowVirtualKey", F_VirtualKeyShow, 1},
-      {"virtual_key_hide", "Vexa_HideVirtualKey", F_VirtualKeyHide, 1},
-      {"device_mouse_check_button", "Vexa_MouseCheckButton", F_DeviceMouseCheckButton, 2},
-      {"device_mouse_check_button_pressed", "Vexa_MouseCheckButtonPressed", F_DeviceMouseCheckButtonPressed, 2},
-      {"device_mouse_check_button_released", "Vexa_MouseCheckButtonReleased", F_DeviceMouseCheckButtonReleased, 2},
-      {"device_mouse_x", "Vexa_MouseX", F_DeviceMouseX, 1},
-      {"device_mouse_y", "Vexa_MouseY", F_DeviceMouseY, 1},
-      {"device_mouse_raw_x", "Vexa_MouseXRaw", F_DeviceMouseRawX, 1},
-      {"device_mouse_raw_y", "Vexa_MouseYRaw", F_DeviceMouseRawY, 1},
+  // Each under its own name, then under the name older games call it by.
+  static const BuiltinEntry entries[] = {
+      {"virtual_key_add", F_VirtualKeyAdd, 5},
+      {"Vexa_AddVirtualKey", F_VirtualKeyAdd, 5},
+      {"virtual_key_delete", F_VirtualKeyDelete, 1},
+      {"Vexa_DeleteVirtualKey", F_VirtualKeyDelete, 1},
+      {"virtual_key_show", F_VirtualKeyShow, 1},
+      {"Vexa_ShowVirtualKey", F_VirtualKeyShow, 1},
+      {"virtual_key_hide", F_VirtualKeyHide, 1},
+      {"Vexa_HideVirtualKey", F_VirtualKeyHide, 1},
+      {"device_mouse_check_button", F_DeviceMouseCheckButton, 2},
+      {"Vexa_MouseCheckButton", F_DeviceMouseCheckButton, 2},
+      {"device_mouse_check_button_pressed", F_DeviceMouseCheckButtonPressed, 2},
+      {"Vexa_MouseCheckButtonPressed", F_DeviceMouseCheckButtonPressed, 2},
+      {"device_mouse_check_button_released", F_DeviceMouseCheckButtonReleased, 2},
+      {"Vexa_MouseCheckButtonReleased", F_DeviceMouseCheckButtonReleased, 2},
+      {"device_mouse_x", F_DeviceMouseX, 1},
+      {"Vexa_MouseX", F_DeviceMouseX, 1},
+      {"device_mouse_y", F_DeviceMouseY, 1},
+      {"Vexa_MouseY", F_DeviceMouseY, 1},
+      {"device_mouse_raw_x", F_DeviceMouseRawX, 1},
+      {"Vexa_MouseXRaw", F_DeviceMouseRawX, 1},
+      {"device_mouse_raw_y", F_DeviceMouseRawY, 1},
+      {"Vexa_MouseYRaw", F_DeviceMouseRawY, 1},
+      // One entry each, called with or without the device (the routine reports
+      // a missing device itself).
+      {"device_mouse_x_to_gui", F_DeviceMouseXToGui, 0, 0, 1},
+      {"device_mouse_y_to_gui", F_DeviceMouseYToGui, 0, 0, 1},
   };
-  for (const auto& e : entries) {
-    Code_Function_Add(e.name, e.routine, e.argc);
-    Code_Function_Add(e.alias, e.routine, e.argc);
-  }
-  // One entry each, called with or without the device (the routine reports
-  // a missing device itself).
-  Code_Function_AddRange("device_mouse_x_to_gui", F_DeviceMouseXToGui, 0, 0, 1);
-  Code_Function_AddRange("device_mouse_y_to_gui", F_DeviceMouseYToGui, 0, 0, 1);
+  Code_Function_AddAll(entries);
 }

@@ -229,24 +229,28 @@ const StubRow kRows[] = {
 // The row of each registered built-in index (null for the others).
 std::vector<const StubRow*> g_rowOfIndex;
 
-void AddRow(const char* name, const StubRow& row, int argc) {
-  BuiltinRoutine routine = row.routine ? row.routine : F_Stub;
-  // A row with optional arguments compiles with any count of its range.
-  const int count = row.check == Check::CountRange ? Code_Function_AddRange(name, routine, argc, row.minArgs, argc)
-                                                   : Code_Function_Add(name, routine, argc);
-  if (count <= 0) return;
-  if (static_cast<size_t>(count) > g_rowOfIndex.size()) g_rowOfIndex.resize(static_cast<size_t>(count), nullptr);
-  g_rowOfIndex[static_cast<size_t>(count - 1)] = &row;
-}
-
+// A family's rows, their second names after them, as one table; each index
+// remembers its row.
 void RegisterFamily(Family family) {
   // The table of a fresh registration may reuse indices of an earlier one.
   if (Code_Function_Count == 0) g_rowOfIndex.clear();
+  std::vector<BuiltinEntry> entries;
+  std::vector<const StubRow*> rows;
+  auto add = [&](const char* name, const StubRow& row, int argc) {
+    BuiltinEntry entry{name, row.routine ? row.routine : F_Stub, argc};
+    // A row with optional arguments compiles with any count of its range.
+    if (row.check == Check::CountRange) entry.argcMin = row.minArgs, entry.argcMax = argc;
+    entries.push_back(entry);
+    rows.push_back(&row);
+  };
   for (const StubRow& row : kRows) {
     if (row.family != family) continue;
-    AddRow(row.name, row, row.argc);
-    if (row.alias) AddRow(row.alias, row, row.aliasArgc >= 0 ? row.aliasArgc : row.argc);
+    add(row.name, row, row.argc);
+    if (row.alias) add(row.alias, row, row.aliasArgc >= 0 ? row.aliasArgc : row.argc);
   }
+  const size_t first = static_cast<size_t>(Code_Function_AddAll(entries));
+  if (g_rowOfIndex.size() < first + rows.size()) g_rowOfIndex.resize(first + rows.size(), nullptr);
+  for (size_t i = 0; i < rows.size(); ++i) g_rowOfIndex[first + i] = rows[i];
 }
 
 const StubRow* CurrentRow() {

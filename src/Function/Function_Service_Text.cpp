@@ -158,12 +158,15 @@ BUILTIN(F_Sha1File) { DigestFileRoutine(result, argc, args, Digest::Sha1); }
 }  // namespace
 
 void Function_Service_RegisterText() {
-  Code_Function_Add("base64_encode", F_Base64Encode, 1);
-  Code_Function_Add("base64_decode", F_Base64Decode, 1);
-  Code_Function_Add("md5_string_utf8", F_Md5StringUtf8, 1);
-  Code_Function_Add("md5_string_unicode", F_Md5StringUnicode, 1);
-  Code_Function_Add("md5_file", F_Md5File, 1);
-  Code_Function_Add("sha1_string_utf8", F_Sha1StringUtf8, 1);
-  Code_Function_Add("sha1_string_unicode", F_Sha1StringUnicode, 1);
-  Code_Function_Add("sha1_file", F_Sha1File, 1);
+  static const BuiltinEntry entries[] = {
+      {"base64_encode", F_Base64Encode, 1},
+      {"base64_decode", F_Base64Decode, 1},
+      {"md5_string_utf8", F_Md5StringUtf8, 1},
+      {"md5_string_unicode", F_Md5StringUnicode, 1},
+      {"md5_file", F_Md5File, 1},
+      {"sha1_string_utf8", F_Sha1StringUtf8, 1},
+      {"sha1_string_unicode", F_Sha1StringUnicode, 1},
+      {"sha1_file", F_Sha1File, 1},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -82,11 +82,14 @@ BUILTIN(F_UrlGetDomain) {
 }  // namespace
 
 void Function_Service_RegisterUrl() {
-  Code_Function_Add("url_open", F_UrlOpen, 1);
-  Code_Function_Add("Vexa_OpenURL", F_UrlOpen, 1);
-  Code_Function_Add("url_open_ext", F_UrlOpen, 2);
-  Code_Function_Add("Vexa_OpenURL_ext", F_UrlOpen, 2);
-  Code_Function_Add("url_open_full", F_UrlOpen, 3);
-  Code_Function_Add("Vexa_OpenURL_full", F_UrlOpen, 3);
-  Code_Function_Add("url_get_domain", F_UrlGetDomain, 1);
+  static const BuiltinEntry entries[] = {
+      {"url_open", F_UrlOpen, 1},
+      {"Vexa_OpenURL", F_UrlOpen, 1},
+      {"url_open_ext", F_UrlOpen, 2},
+      {"Vexa_OpenURL_ext", F_UrlOpen, 2},
+      {"url_open_full", F_UrlOpen, 3},
+      {"Vexa_OpenURL_full", F_UrlOpen, 3},
+      {"url_get_domain", F_UrlGetDomain, 1},
+  };
+  Code_Function_AddAll(entries);
 }

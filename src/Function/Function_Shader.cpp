@@ -91,11 +91,14 @@ BUILTIN(F_TextureSetStage) {
 }  // namespace
 
 void Function_Shader_Register() {
-  Code_Function_Add("shader_set", F_ShaderSet, 1);
-  Code_Function_Add("shader_reset", F_ShaderReset, 0);
-  Code_Function_Add("shader_get_sampler_index", F_ShaderGetSamplerIndex, 2);
-  Code_Function_Add("shader_get_uniform", F_ShaderGetUniform, 2);
-  Code_Function_Add("shader_is_compiled", F_ShaderIsCompiled, 1);
-  Code_Function_Add("shader_set_uniform_f_array", F_ShaderSetUniformFArray, 2);
-  Code_Function_Add("texture_set_stage", F_TextureSetStage, 2);
+  static const BuiltinEntry entries[] = {
+      {"shader_set", F_ShaderSet, 1},
+      {"shader_reset", F_ShaderReset, 0},
+      {"shader_get_sampler_index", F_ShaderGetSamplerIndex, 2},
+      {"shader_get_uniform", F_ShaderGetUniform, 2},
+      {"shader_is_compiled", F_ShaderIsCompiled, 1},
+      {"shader_set_uniform_f_array", F_ShaderSetUniformFArray, 2},
+      {"texture_set_stage", F_TextureSetStage, 2},
+  };
+  Code_Function_AddAll(entries);
 }

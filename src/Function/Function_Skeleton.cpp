@@ -241,27 +241,30 @@ BUILTIN(F_SlotData) { ListNames<&CSkeletonSprite::ListSlots>(result, argc, args,
 }  // namespace
 
 void Function_Skeleton_Register() {
-  Code_Function_Add("skeleton_animation_set", F_AnimationSet, 1);
-  Code_Function_Add("skeleton_animation_set_ext", F_AnimationSetExt, 2);
-  Code_Function_Add("skeleton_animation_get", F_AnimationGet, 0);
-  Code_Function_Add("skeleton_animation_get_ext", F_AnimationGetExt, 1);
-  Code_Function_Add("skeleton_animation_get_duration", F_AnimationGetDuration, 1);
-  Code_Function_Add("skeleton_animation_clear", F_AnimationClear, 1);
-  Code_Function_Add("skeleton_animation_mix", F_AnimationMix, 3);
-  Code_Function_Add("skeleton_skin_set", F_SkinSet, 1);
-  Code_Function_Add("skeleton_skin_get", F_SkinGet, 2);
-  Code_Function_Add("skeleton_attachment_set", F_AttachmentSet, 2);
-  Code_Function_Add("skeleton_attachment_get", F_AttachmentGet, 2);
-  Code_Function_Add("skeleton_attachment_create", F_AttachmentCreate, 8);
-  Code_Function_Add("skeleton_collision_draw_set", F_CollisionDrawSet, 1);
-  Code_Function_Add("skeleton_bone_data_get", F_BoneDataGet, 2);
-  Code_Function_Add("skeleton_bone_data_set", F_BoneDataSet, 2);
-  Code_Function_Add("skeleton_bone_state_get", F_BoneStateGet, 2);
-  Code_Function_Add("skeleton_bone_state_set", F_BoneStateSet, 2);
-  Code_Function_Add("draw_skeleton", F_DrawSkeleton, 11);
-  Code_Function_Add("draw_skeleton_time", F_DrawSkeletonTime, 11);
-  Code_Function_Add("draw_skeleton_collision", F_DrawSkeletonCollision, 9);
-  Code_Function_Add("skeleton_animation_list", F_AnimationList, 2);
-  Code_Function_Add("skeleton_skin_list", F_SkinList, 2);
-  Code_Function_Add("skeleton_slot_data", F_SlotData, 2);
+  static const BuiltinEntry entries[] = {
+      {"skeleton_animation_set", F_AnimationSet, 1},
+      {"skeleton_animation_set_ext", F_AnimationSetExt, 2},
+      {"skeleton_animation_get", F_AnimationGet, 0},
+      {"skeleton_animation_get_ext", F_AnimationGetExt, 1},
+      {"skeleton_animation_get_duration", F_AnimationGetDuration, 1},
+      {"skeleton_animation_clear", F_AnimationClear, 1},
+      {"skeleton_animation_mix", F_AnimationMix, 3},
+      {"skeleton_skin_set", F_SkinSet, 1},
+      {"skeleton_skin_get", F_SkinGet, 2},
+      {"skeleton_attachment_set", F_AttachmentSet, 2},
+      {"skeleton_attachment_get", F_AttachmentGet, 2},
+      {"skeleton_attachment_create", F_AttachmentCreate, 8},
+      {"skeleton_collision_draw_set", F_CollisionDrawSet, 1},
+      {"skeleton_bone_data_get", F_BoneDataGet, 2},
+      {"skeleton_bone_data_set", F_BoneDataSet, 2},
+      {"skeleton_bone_state_get", F_BoneStateGet, 2},
+      {"skeleton_bone_state_set", F_BoneStateSet, 2},
+      {"draw_skeleton", F_DrawSkeleton, 11},
+      {"draw_skeleton_time", F_DrawSkeletonTime, 11},
+      {"draw_skeleton_collision", F_DrawSkeletonCollision, 9},
+      {"skeleton_animation_list", F_AnimationList, 2},
+      {"skeleton_skin_list", F_SkinList, 2},
+      {"skeleton_slot_data", F_SlotData, 2},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// What the two audio families share: the routine form and argument readings.
+// What the two audio families share: argument readings.
 #include "Code/Code_Args.h"
 #include "Value/Value_Error.h"
 #include "Code/Code_Function.h"

@@ -253,19 +253,22 @@ BUILTIN(F_IsReal) {
 }  // namespace
 
 void Function_String_Register() {
-  Code_Function_Add("real", F_Real, 1);
-  Code_Function_Add("string", F_String, 1);
-  Code_Function_Add("string_format", F_StringFormat, 3);
-  Code_Function_Add("string_length", F_StringLength, 1);
-  Code_Function_Add("string_copy", F_StringCopy, 3);
-  Code_Function_Add("string_delete", F_StringDelete, 3);
-  Code_Function_Add("string_pos", F_StringPos, 2);
-  Code_Function_Add("string_replace", F_StringReplace, 3);
-  Code_Function_Add("string_replace_all", F_StringReplaceAll, 3);
-  Code_Function_Add("string_digits", F_StringDigits, 1);
-  Code_Function_Add("string_count", F_StringCount, 2);
-  Code_Function_Add("ord", F_Ord, 1);
-  Code_Function_Add("chr", F_Chr, 1);
-  Code_Function_Add("is_string", F_IsString, 1);
-  Code_Function_Add("is_real", F_IsReal, 1);
+  static const BuiltinEntry entries[] = {
+      {"real", F_Real, 1},
+      {"string", F_String, 1},
+      {"string_format", F_StringFormat, 3},
+      {"string_length", F_StringLength, 1},
+      {"string_copy", F_StringCopy, 3},
+      {"string_delete", F_StringDelete, 3},
+      {"string_pos", F_StringPos, 2},
+      {"string_replace", F_StringReplace, 3},
+      {"string_replace_all", F_StringReplaceAll, 3},
+      {"string_digits", F_StringDigits, 1},
+      {"string_count", F_StringCount, 2},
+      {"ord", F_Ord, 1},
+      {"chr", F_Chr, 1},
+      {"is_string", F_IsString, 1},
+      {"is_real", F_IsReal, 1},
+  };
+  Code_Function_AddAll(entries);
 }

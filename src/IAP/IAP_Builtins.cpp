@@ -267,19 +267,22 @@ void IAP_ResetTables() {
 
 void Function_IAP_Register() {
   IAP_EnsureLock();
-  Code_Function_Add("iap_activate", F_IapActivate, 1);
-  Code_Function_Add("iap_status", F_IapStatus, 0);
-  Code_Function_Add("iap_acquire", F_IapAcquire, 2);
-  Code_Function_Add("iap_consume", F_IapConsume, 1);
-  Code_Function_Add("iap_is_purchased", F_IapIsPurchased, 1);
-  Code_Function_Add("iap_enumerate_products", F_IapEnumerateProducts, 1);
-  Code_Function_Add("iap_restore_all", F_IapRestoreAll, 0);
-  Code_Function_Add("iap_product_details", F_IapProductDetails, 2);
-  Code_Function_Add("iap_purchase_details", F_IapPurchaseDetails, 2);
-  Code_Function_Add("iap_store_status", F_IapStatus, 0);
-  Code_Function_Add("iap_event_queue", F_IapDeprecated, 0);
-  Code_Function_Add("iap_product_status", F_IapDeprecated, 1);
-  Code_Function_Add("iap_is_downloaded", F_IapDeprecated, 1);
-  Code_Function_Add("iap_product_files", F_IapDeprecated, 2);
-  Code_Function_Add("iap_files_purchased", F_IapDeprecated, 0);
+  static const BuiltinEntry entries[] = {
+      {"iap_activate", F_IapActivate, 1},
+      {"iap_status", F_IapStatus, 0},
+      {"iap_acquire", F_IapAcquire, 2},
+      {"iap_consume", F_IapConsume, 1},
+      {"iap_is_purchased", F_IapIsPurchased, 1},
+      {"iap_enumerate_products", F_IapEnumerateProducts, 1},
+      {"iap_restore_all", F_IapRestoreAll, 0},
+      {"iap_product_details", F_IapProductDetails, 2},
+      {"iap_purchase_details", F_IapPurchaseDetails, 2},
+      {"iap_store_status", F_IapStatus, 0},
+      {"iap_event_queue", F_IapDeprecated, 0},
+      {"iap_product_status", F_IapDeprecated, 1},
+      {"iap_is_downloaded", F_IapDeprecated, 1},
+      {"iap_product_files", F_IapDeprecated, 2},
+      {"iap_files_purchased", F_IapDeprecated, 0},
+  };
+  Code_Function_AddAll(entries);
 }

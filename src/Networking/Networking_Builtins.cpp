@@ -200,19 +200,22 @@ BUILTIN(F_SetConfig) {
 void Networking_Register() {
   Network_FreeAll();
   Net_DebugDump = Run_Args.networkDebug;
-  Code_Function_Add("network_create_socket", F_CreateSocket, 1);
-  Code_Function_Add("network_create_server", F_CreateServer, 3);
-  Code_Function_Add("network_create_server_raw", F_CreateServerRaw, 3);
-  Code_Function_Add("network_connect", F_Connect, 3);
-  Code_Function_Add("network_connect_raw", F_ConnectRaw, 3);
-  Code_Function_Add("network_send_packet", F_SendPacket, 3);
-  Code_Function_Add("network_send_raw", F_SendRaw, 3);
-  Code_Function_Add("network_send_broadcast", F_SendBroadcast, 4);
-  Code_Function_Add("network_send_udp", F_SendUdp, 5);
-  Code_Function_Add("network_send_udp_raw", F_SendUdpRaw, 5);
-  Code_Function_Add("network_resolve", F_Resolve, 1);
-  Code_Function_Add("network_receive_packet", F_ReceivePacket, 3);
-  Code_Function_Add("network_destroy", F_Destroy, 1);
-  Code_Function_Add("network_set_timeout", F_SetTimeout, 3);
-  Code_Function_Add("network_set_config", F_SetConfig, 2);
+  static const BuiltinEntry entries[] = {
+      {"network_create_socket", F_CreateSocket, 1},
+      {"network_create_server", F_CreateServer, 3},
+      {"network_create_server_raw", F_CreateServerRaw, 3},
+      {"network_connect", F_Connect, 3},
+      {"network_connect_raw", F_ConnectRaw, 3},
+      {"network_send_packet", F_SendPacket, 3},
+      {"network_send_raw", F_SendRaw, 3},
+      {"network_send_broadcast", F_SendBroadcast, 4},
+      {"network_send_udp", F_SendUdp, 5},
+      {"network_send_udp_raw", F_SendUdpRaw, 5},
+      {"network_resolve", F_Resolve, 1},
+      {"network_receive_packet", F_ReceivePacket, 3},
+      {"network_destroy", F_Destroy, 1},
+      {"network_set_timeout", F_SetTimeout, 3},
+      {"network_set_config", F_SetConfig, 2},
+  };
+  Code_Function_AddAll(entries);
 }

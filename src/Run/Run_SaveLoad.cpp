@@ -751,8 +751,11 @@ BUILTIN(F_GameLoad) {
 }  // namespace
 
 void Function_SaveLoad_Register() {
-  Code_Function_Add("game_save", F_GameSave, 1);
-  Code_Function_Add("game_load", F_GameLoad, 1);
+  static const BuiltinEntry entries[] = {
+      {"game_save", F_GameSave, 1},
+      {"game_load", F_GameLoad, 1},
+  };
+  Code_Function_AddAll(entries);
 }
 
 int Game_RemoveStaleSaveTemporaries(const char* saveFolder) {

@@ -2,7 +2,7 @@
 // the arguments, and stop unless the services started; then the family's
 // work. With no back end present the frame is the whole built-in.
 #include <cstring>
-#include <vector>
+#include <string_view>
 
 #include "Code/Code_Args.h"
 #include "Code/Code_Function.h"
@@ -23,7 +23,7 @@ constexpr Default R = Default::MinusOne;
 constexpr Default I = Default::MinusOne64;
 constexpr Default S = Default::EmptyText;
 
-const SteamRow kRows[] = {
+constexpr SteamRow kRows[] = {
     // User, overlay and screenshots (steam_initialised has its own routine).
     {"steam_activate_overlay", "r", R},
     {"steam_is_overlay_enabled", "", R},
@@ -105,16 +105,6 @@ const SteamRow kRows[] = {
     {"steam_ugc_request_item_details", "ir", R},
 };
 
-// The row of each registered index (the table is rebuilt at every run's
-// registration).
-std::vector<const SteamRow*> g_rowOfIndex;
-
-const SteamRow* CurrentRow() {
-  if (!Code_CurrentBuiltin || !Code_Function_Table) return nullptr;
-  const size_t index = static_cast<size_t>(Code_CurrentBuiltin - Code_Function_Table);
-  return index < g_rowOfIndex.size() ? g_rowOfIndex[index] : nullptr;
-}
-
 uint32_t KindOf(char letter) {
   switch (letter) {
     case 's': return VALUE_STRING;
@@ -149,23 +139,18 @@ void SetDefault(ScriptValue* result, Default answer) {
   }
 }
 
+// The frame of row I.
+template <size_t I>
 BUILTIN(F_SteamFrame) {
-  const SteamRow* row = CurrentRow();
-  if (!row) return;
-  SetDefault(result, row->answer);
-  if (!CheckKinds(*row, argc, args)) return;
+  const SteamRow& row = kRows[I];
+  SetDefault(result, row.answer);
+  if (!CheckKinds(row, argc, args)) return;
   if (!Steam_IsInitialised()) return;
-  if (SteamWork work = Steam_FindWork(row->name)) work(result, args);
+  if (SteamWork work = Steam_FindWork(row.name)) work(result, args);
 }
 
 BUILTIN(F_SteamInitialised) {
   Value_SetReal(result, Steam_IsInitialised() ? 1.0 : 0.0);
-}
-
-void Add(const char* name, BuiltinRoutine routine, int argc, const SteamRow* row) {
-  const int count = Code_Function_Add(name, routine, argc);
-  if (g_rowOfIndex.size() < static_cast<size_t>(count)) g_rowOfIndex.resize(count, nullptr);
-  g_rowOfIndex[count - 1] = row;
 }
 
 }  // namespace
@@ -182,7 +167,13 @@ SteamWork Steam_FindWork(const char* name) {
 
 void Function_Steam_Register() {
   Steam_Init();
-  g_rowOfIndex.assign(Code_Function_Count, nullptr);
-  Add("steam_initialised", F_SteamInitialised, 0, nullptr);
-  for (const SteamRow& row : kRows) Add(row.name, F_SteamFrame, static_cast<int>(std::strlen(row.kinds)), &row);
+  static const BuiltinEntry initialised[] = {
+      {"steam_initialised", F_SteamInitialised, 0},
+  };
+  Code_Function_AddAll(initialised);
+  // One entry a row, its count the row's kinds.
+  static constexpr auto kEntries = Code_Function_Rows<std::size(kRows)>([](auto i) {
+    return BuiltinEntry{kRows[i].name, F_SteamFrame<i>, static_cast<int>(std::string_view(kRows[i].kinds).size())};
+  });
+  Code_Function_AddAll(kEntries);
 }
