@@ -1,4 +1,6 @@
 // The "iap_" built-ins over the product and purchase tables.
+#include "Function/Function_IAP.h"
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -21,9 +23,6 @@ namespace {
 
 using Text = IAPText;
 
-std::vector<IAPProduct> g_products;
-std::vector<std::unique_ptr<IAPPurchase>> g_purchases;  // null: an emptied slot
-
 bool CountIs(int argc, int want) {
   if (argc == want) return true;
   Code_Error_Report("Illegal argument count", false);
@@ -36,22 +35,22 @@ int32_t RoundArg(const ScriptValue& v) { return static_cast<int32_t>(DS_RoundToI
 int32_t FindProduct(const ScriptValue& arg) {
   if (arg.Kind() == VALUE_REAL) {
     const int32_t i = RoundArg(arg);
-    return i >= 0 && i < static_cast<int32_t>(g_products.size()) ? i : -1;
+    return i >= 0 && i < static_cast<int32_t>(IAP_Products().size()) ? i : -1;
   }
   if (arg.Kind() != VALUE_STRING || !arg.str) return -1;
-  for (size_t i = 0; i < g_products.size(); ++i)
-    if (g_products[i].id && *g_products[i].id == arg.str) return static_cast<int32_t>(i);
+  for (size_t i = 0; i < IAP_Products().size(); ++i)
+    if (IAP_Products()[i].id && *IAP_Products()[i].id == arg.str) return static_cast<int32_t>(i);
   return -1;
 }
 
 int32_t FindPurchase(const ScriptValue& arg) {
   if (arg.Kind() == VALUE_REAL) {
     const int32_t i = RoundArg(arg);
-    return i >= 0 && i < static_cast<int32_t>(g_purchases.size()) && g_purchases[i] ? i : -1;
+    return i >= 0 && i < static_cast<int32_t>(IAP_Purchases().size()) && IAP_Purchases()[i] ? i : -1;
   }
   if (arg.Kind() != VALUE_STRING || !arg.str) return -1;
-  for (size_t i = 0; i < g_purchases.size(); ++i)
-    if (g_purchases[i] && g_purchases[i]->order && *g_purchases[i]->order == arg.str)
+  for (size_t i = 0; i < IAP_Purchases().size(); ++i)
+    if (IAP_Purchases()[i] && IAP_Purchases()[i]->order && *IAP_Purchases()[i]->order == arg.str)
       return static_cast<int32_t>(i);
   return -1;
 }
@@ -96,8 +95,8 @@ void AppendProductList(const ScriptValue& arg) {
     for (int32_t i = 0; i < list->Size(); ++i) {
       const ScriptValue* v = list->Get(i);
       if (!v || v->Kind() != VALUE_REAL || !(v->real >= 0)) continue;
-      g_products.emplace_back();
-      FillProduct(g_products.back(), static_cast<int32_t>(v->real));
+      IAP_Products().emplace_back();
+      FillProduct(IAP_Products().back(), static_cast<int32_t>(v->real));
     }
     return;
   }
@@ -111,7 +110,7 @@ void AppendProductList(const ScriptValue& arg) {
     const ScriptValue& v = n->entry.value;
     if (v.Kind() == VALUE_REAL && DS_RoundToInt(v.real) >= 0)
       FillProduct(p, static_cast<int32_t>(DS_RoundToInt(v.real)));
-    g_products.push_back(std::move(p));
+    IAP_Products().push_back(std::move(p));
   }
   DsMap_Clear(top);
   DsMap_Destroy(top);
@@ -141,10 +140,10 @@ BUILTIN(F_IapAcquire) {
     return;
   }
   auto purchase = std::make_unique<IAPPurchase>();
-  purchase->product = g_products[found].id;
+  purchase->product = IAP_Products()[found].id;
   const size_t slot = IAP_NewPurchaseSlot();
-  g_purchases[slot] = std::move(purchase);
-  IAP_DispatchRequest(IAPRequest{1, g_products[found].id.value_or(""), TextOf(args[1]), static_cast<int32_t>(slot)},
+  IAP_Purchases()[slot] = std::move(purchase);
+  IAP_DispatchRequest(IAPRequest{1, IAP_Products()[found].id.value_or(""), TextOf(args[1]), static_cast<int32_t>(slot)},
                       false);
   Value_SetReal(result, static_cast<double>(slot));
 }
@@ -161,14 +160,14 @@ BUILTIN(F_IapConsume) {
     rel_csol.Output("BILLING(R): Error, product %s does not exist\n", TextOf(args[0]));
     return;
   }
-  IAP_DispatchRequest(IAPRequest{2, g_products[found].id.value_or(""), "", -1}, false);
+  IAP_DispatchRequest(IAPRequest{2, IAP_Products()[found].id.value_or(""), "", -1}, false);
 }
 
 BUILTIN(F_IapIsPurchased) {
   if (!CountIs(argc, 1)) return;
   const std::string id = TextOf(args[0]);
   bool purchased = false;
-  for (const auto& p : g_purchases)
+  for (const auto& p : IAP_Purchases())
     if (p && p->product && *p->product == id && p->state == 0) purchased = true;
   Value_SetReal(result, purchased ? 1 : 0);
 }
@@ -177,7 +176,7 @@ BUILTIN(F_IapEnumerateProducts) {
   if (!CountIs(argc, 1)) return;
   CDS_List* list = DsList_GetOrReport(DS_HandleRound(&args[0]));
   if (!list) return;
-  for (const IAPProduct& p : g_products) {
+  for (const IAPProduct& p : IAP_Products()) {
     ScriptValue v{};
     Value_SetString(&v, p.id ? p.id->c_str() : "");
     list->Add(&v);
@@ -208,9 +207,9 @@ BUILTIN(F_IapProductDetails) {
     Value_SetReal(result, 0);
     return;
   }
-  if (!g_products[found].verified)
-    IAP_DispatchRequest(IAPRequest{3, g_products[found].id.value_or(""), "", -1}, false);
-  const IAPProduct& p = g_products[found];
+  if (!IAP_Products()[found].verified)
+    IAP_DispatchRequest(IAPRequest{3, IAP_Products()[found].id.value_or(""), "", -1}, false);
+  const IAPProduct& p = IAP_Products()[found];
   const int32_t map = DS_HandleRound(&args[1]);
   MapClear(map);
   MapString(map, "id", p.id ? p.id->c_str() : "");
@@ -229,7 +228,7 @@ BUILTIN(F_IapPurchaseDetails) {
     Value_SetReal(result, 0);
     return;
   }
-  const IAPPurchase& p = *g_purchases[found];
+  const IAPPurchase& p = *IAP_Purchases()[found];
   const int32_t map = DS_HandleRound(&args[1]);
   auto text = [](const Text& t) { return t ? t->c_str() : ""; };
   MapClear(map);
@@ -249,21 +248,6 @@ BUILTIN(F_IapDeprecated) {
 }
 
 }  // namespace
-
-std::vector<IAPProduct>& IAP_Products() { return g_products; }
-std::vector<std::unique_ptr<IAPPurchase>>& IAP_Purchases() { return g_purchases; }
-
-size_t IAP_NewPurchaseSlot() {
-  size_t slot = 0;
-  while (slot < g_purchases.size() && g_purchases[slot]) ++slot;
-  if (slot == g_purchases.size()) g_purchases.emplace_back();
-  return slot;
-}
-
-void IAP_ResetTables() {
-  g_products.clear();
-  g_purchases.clear();
-}
 
 void Function_IAP_Register() {
   IAP_EnsureLock();

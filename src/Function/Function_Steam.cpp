@@ -1,12 +1,13 @@
 // The "steam_" built-ins. All share one frame: set the default answer, check
 // the arguments, and stop unless the services started; then the family's
 // work. With no back end present the frame is the whole built-in.
+#include "Function/Function_Steam.h"
+
 #include <cstring>
 #include <string_view>
 
 #include "Code/Code_Args.h"
 #include "Code/Code_Function.h"
-#include "Steam/Steam_Internal.h"
 #include "Steam/Steam_Main.h"
 
 namespace {
@@ -154,16 +155,6 @@ BUILTIN(F_SteamInitialised) {
 }
 
 }  // namespace
-
-SteamWork Steam_FindWork(const char* name) {
-  for (SteamWorkTable (*family)() : {Steam_UserWork, Steam_CloudWork, Steam_StatsWork, Steam_LeaderboardWork,
-                                     Steam_UGCWork, Steam_UGCQueryWork}) {
-    const SteamWorkTable table = family();
-    for (size_t i = 0; i < table.count; ++i)
-      if (std::strcmp(table.rows[i].name, name) == 0) return table.rows[i].work;
-  }
-  return nullptr;
-}
 
 void Function_Steam_Register() {
   Steam_Init();

@@ -1,6 +1,8 @@
 // The network built-ins. Each sets its default result, then checks its
 // arguments (count and kinds: reals, and strings for hosts) and keeps the
 // default when a check fails. Ids are reals truncated toward zero.
+#include "Function/Function_Networking.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -197,7 +199,7 @@ BUILTIN(F_SetConfig) {
 
 }  // namespace
 
-void Networking_Register() {
+void Function_Networking_Register() {
   Network_FreeAll();
   Net_DebugDump = Run_Args.networkDebug;
   static const BuiltinEntry entries[] = {
