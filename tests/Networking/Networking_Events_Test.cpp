@@ -1,6 +1,7 @@
 // Network events reaching the instances of a small game: other event 68 in
 // every instance that has it, async_load naming the event map; data events
 // run while a room change is pending, connect events wait like any event.
+#include "Function/Function_Networking.h"
 #include "Networking/Networking_TestSupport.h"
 #include "Object/Object_GameFixture.h"
 #include "Test_Wait.h"
@@ -34,7 +35,7 @@ class NetworkEvents : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    Networking_Register();
+    Function_Networking_Register();
     vxbuilder::GameDef g;
     AddObject(g, "objListener", -1, {{EVENT_OTHER, NETWORK_EVENT}});
     AddRoom(g, "rmTest", {});
@@ -58,7 +59,7 @@ TEST_F(NetworkEvents, DataReachesEveryListenerEvenWithARoomChangePending) {
   Network_Slot(id)->server = server;
   server->SetId(id);
 
-  New_Room = 0;  // a room change is pending: the connect event waits
+  Run_RequestRoom(0);  // a room change is pending: the connect event waits
   Peer peer;
   ASSERT_TRUE(peer.ConnectTcp(server->Port()));
   PollUntil([&] { return server->ClientCount() != 0; }, [] { Network_Poll(); });
@@ -73,7 +74,7 @@ TEST_F(NetworkEvents, DataReachesEveryListenerEvenWithARoomChangePending) {
                                                   Tag("net", b) + " type=3 data=hello"}));
   EXPECT_EQ(AsyncLoadIndex, -1);
   EXPECT_EQ(server->ClientCount(), 0);
-  New_Room = ROOM_NONE;
+  Run_ClearRoomRequest();
 }
 
 }  // namespace
