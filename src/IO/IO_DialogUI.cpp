@@ -419,7 +419,7 @@ void DrawOver() {
   int w = 0, h = 0;
   if (!g_modeless || !WindowSize(&w, &h)) return;
   DialogBox_Render(g_modeless->box, w, h, &g_pixels, DIALOG_BOX_VEIL);
-  Graphics_DrawOverlay(g_pixels.data(), w, h);
+  WindowOverlay_Draw(g_pixels.data(), w, h);
 }
 
 void Close() {

@@ -118,13 +118,13 @@ void Mainloop_Process() {
   }
   SoundTick();
   if (!Debug_Paused) {
-    const bool framed = Graphics_DeviceExists && Graphics_StartFrame();
+    const bool framed = Graphics_DeviceExists && GraphicsDevice_StartFrame();
     Profiler_BeginStep();
     DoAStep();
     Profiler_EndStep();
     IO_DrawVirtualButtons();
     if (framed) {
-      Graphics_EndFrame(DrawFlag);
+      GraphicsDevice_EndFrame(DrawFlag);
       TexturePage_MakeDecoded();
     }
     Run_RoomSwitch();

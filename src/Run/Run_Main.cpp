@@ -160,7 +160,7 @@ void Shutdown() {
       // The game's shaders go with it: a next game without shaders of its
       // own would otherwise find these at its indices.
       {"Shader_FreeAll", Shader_FreeAll},
-      {"Graphics_Shutdown", Graphics_Shutdown},
+      {"GraphicsDevice_Shutdown", GraphicsDevice_Shutdown},
       {"Window_Destroy", Window_Destroy},
   };
   for (const Free& f : kFrees) {
@@ -212,7 +212,7 @@ bool StartUp(const GameLink* link, int* exitCode) {
     return false;
   }
   Step("Init Graphics");
-  if (!Graphics_Init()) {
+  if (!GraphicsDevice_Init()) {
     rel_csol.Output("The graphics device cannot be made\n");
     *exitCode = 1;
     return false;
@@ -229,7 +229,7 @@ bool StartUp(const GameLink* link, int* exitCode) {
   Window_ProcessMessages();
   Step("Splash!");
   Step("Start Frame");
-  Graphics_ShowClearedFrame(0);
+  GraphicsDevice_ShowClearedFrame(0);
   Step("Part Create Textures");
   Particle_Init();
   Step("Debug Init Remote Interface");

@@ -33,7 +33,7 @@ class PrimitiveTest : public CoreTest {
   void TearDown() override {
     GraphicsFlush();
     Graphics_Hooks = GraphicsHooks{};
-    Graphics_BatchShutdown();
+    VertexBatch_Shutdown();
     CoreTest::TearDown();
   }
   BatchCapture capture;

@@ -27,7 +27,7 @@ class DrawTest : public testing::Test {
   void TearDown() override {
     GraphicsFlush();
     Graphics_Hooks = GraphicsHooks{};
-    Graphics_BatchShutdown();
+    VertexBatch_Shutdown();
   }
   BatchCapture capture;
 };

@@ -161,7 +161,7 @@ TEST_F(ViewTest, MappingAgreesWithTheDrawnFrame) {
   Draw_Room();
   GraphicsFlush();
   const std::vector<uint32_t> screen = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   int wx, wy;
   View_RoomToWindow(1, 116, 58, &wx, &wy);
   ASSERT_EQ(wx, 32);
@@ -208,7 +208,7 @@ TEST_F(ViewTest, GUIUnitsAndTheWindowToGUIMatrix) {
   Texture_DrawExt(Graphics_WhiteTextureIndex, 0, 0, 0, 0, 2, 2, 0, 0xFFFFFF, 1.0f);
   GraphicsFlush();
   const std::vector<uint32_t> screen = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   EXPECT_EQ(Pixel(screen, 0, 16), 0xFFFFFFFFu);
   EXPECT_EQ(Pixel(screen, 1, 17), 0xFFFFFFFFu);
   EXPECT_EQ(Pixel(screen, 0, 15), 0xFF000000u);

@@ -22,7 +22,7 @@ class ReadbackTest : public GraphicsDeviceTest {
     ASSERT_TRUE(Texture_Draw(MakeTexture(kWidth, kHeight, Pattern), 0, 0));
   }
   void TearDown() override {
-    Graphics_EndFrame(false);
+    GraphicsDevice_EndFrame(false);
     GraphicsDeviceTest::TearDown();
   }
 };
@@ -78,9 +78,9 @@ TEST_F(ReadbackTest, RenderTargetReadsAndCopies) {
   const int target = Texture_CreateBlank(16, 8, 1, &rec);
   ASSERT_GE(target, 0);
   GraphicsTexture* dev = Texture_GetDeviceTexture(target);
-  ASSERT_TRUE(Graphics_SetRenderTarget(0, dev));
+  ASSERT_TRUE(RenderTarget_Set(0, dev));
   EXPECT_EQ(Graphics_ViewportSize.width, 16);
-  Graphics_SetView2D(0, 0, 16, 8, 0);
+  Viewport_SetView2D(0, 0, 16, 8, 0);
   Graphics_Clear(0xFF0000FFu, 1.0f, 0, 1);  // red
   const int white = MakeTexture(1, 1, [](int, int) { return 0xFFFFFFFFu; });
   ASSERT_TRUE(Texture_DrawExt(white, 0, 0, 2, 1, 3, 2, 0, 0xFFFFFF, 1.0f));
@@ -89,7 +89,7 @@ TEST_F(ReadbackTest, RenderTargetReadsAndCopies) {
   EXPECT_EQ(Graphics_GetScreenPixel(0, 0), 0xFF0000FFu);
   EXPECT_EQ(Graphics_GetScreenPixel(2, 1), 0xFFFFFFFFu);
   EXPECT_EQ(Graphics_GetScreenPixel(5, 1), 0xFF0000FFu);
-  ASSERT_TRUE(Graphics_SetRenderTarget(0, nullptr));
+  ASSERT_TRUE(RenderTarget_Set(0, nullptr));
   EXPECT_EQ(Graphics_ViewportSize.width, kWidth);
   uint32_t* tex = Graphics_ReadTexturePixels(dev, 0, 0, 16, 8);
   ASSERT_NE(tex, nullptr);
@@ -118,7 +118,7 @@ TEST_F(ReadbackTest, RenderTargetReadsAndCopies) {
   EXPECT_FALSE(Graphics_CopyTextureRect(nullptr, 0, 0, dev, 0, 0, 4, 4));
 
   // Destroying the bound target returns drawing to the back buffer.
-  ASSERT_TRUE(Graphics_SetRenderTarget(0, dev));
+  ASSERT_TRUE(RenderTarget_Set(0, dev));
   Texture_Free(target);
-  EXPECT_EQ(Graphics_GetRenderTarget(0), nullptr);
+  EXPECT_EQ(RenderTarget_Get(0), nullptr);
 }

@@ -237,12 +237,12 @@ TEST(TexturePages, PagesMadeBeforeTheDeviceWaitForIt) {
   EXPECT_EQ(TexturePage_CreateTextures(), 1);
 
   ASSERT_TRUE(Window_Create(64, 64, "pages", 0));
-  ASSERT_TRUE(Graphics_Init());
+  ASSERT_TRUE(GraphicsDevice_Init());
   EXPECT_EQ(TexturePage_CreateTextures(), 0);
   EXPECT_EQ(e->tp, TexturePage_GetTexture(0));
   EXPECT_TRUE(Texture_Exists(e->tp));
   TexturePage_Free();
-  Graphics_Shutdown();
+  GraphicsDevice_Shutdown();
   Window_Destroy();
 }
 

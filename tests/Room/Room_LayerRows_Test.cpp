@@ -118,7 +118,7 @@ class LayerRowsDrawTest : public RoomDrawFixture<kW, kH> {
         out.insert(out.end(), image->pixels, image->pixels + static_cast<size_t>(kW) * kH);
         TBitmap_Free(image);
       }
-    Graphics_EndFrame(false);
+    GraphicsDevice_EndFrame(false);
     return out;
   }
   // The same frame with the shortcuts and without; says which were taken.
