@@ -53,7 +53,7 @@ void Run_RoomSwitch() {
   // After a fatal error the run ends: code that goes on after the report
   // (compiled code runs until it returns) cannot turn the end into a game
   // end, a restart or a room change.
-  const int target = Code_Error_RunAborted() ? ROOM_ABORT : New_Room;
+  const int target = Value_Error_RunAborted() ? ROOM_ABORT : New_Room;
   if (target == ROOM_NONE) return;
   if (target >= 0) {
     if (!Room_Exists(target)) {

@@ -42,7 +42,7 @@ class MatrixBuiltins : public BuiltinTest {
   // Expects exactly one fatal report carrying text.
   void ExpectFatal(const char* text) {
     EXPECT_TRUE(LogHas(log, std::string("FATAL ")) && LogHas(log, text)) << log;
-    EXPECT_TRUE(Code_Error_RunAborted());
+    EXPECT_TRUE(Value_Error_RunAborted());
     ClearErrors();
   }
 };

@@ -57,7 +57,7 @@ class ShaderTest : public GraphicsDeviceTest {
     GraphicsDeviceTest::SetUp();
     rel_csol.SetEchoToStdout(false);
     rel_csol.SetCapture(&log);
-    Code_Error_Reset();
+    Value_Error_Reset();
     Function_Shader_Register();
     Function_Graphics_Register();  // shader_enable_corner_id is a drawing-state built-in
     passThrough = AddGameShader("shPassThrough");

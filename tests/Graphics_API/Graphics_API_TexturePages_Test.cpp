@@ -185,7 +185,7 @@ TEST_F(TexturePageTest, APageThatDoesNotDecodeIsReportedAndStaysClear) {
   for (uint32_t at = png + 41; at < png + size - 16; ++at) bytes[at] ^= 0x5A;  // the image data
   LoadedGame game(bytes);
   ASSERT_TRUE(game.ok) << game.error;
-  Code_Error_Reset();
+  Value_Error_Reset();
   ASSERT_TRUE(Pending(0));
   SpriteDrawSimple(Sprite_Data(0), 0, 0, 0);
   GraphicsFlush();
@@ -198,7 +198,7 @@ TEST_F(TexturePageTest, APageThatDoesNotDecodeIsReportedAndStaysClear) {
   const std::vector<uint32_t> px = PagePixels(0);
   ASSERT_FALSE(px.empty());
   EXPECT_EQ(std::count(px.begin(), px.end(), 0u), std::ptrdiff_t(px.size()));
-  Code_Error_Reset();
+  Value_Error_Reset();
 }
 
 // Pages decoded ahead on the workers make the same textures as pages decoded

@@ -76,7 +76,7 @@ TEST_F(AudioBufferTest, BadArgumentsAreRefused) {
   };
   for (const auto& r : rows) {
     ConsoleCapture::Text().clear();
-    Code_Error_Reset();
+    Value_Error_Reset();
     EXPECT_EQ(Audio_CreateBufferSound(r.buffer, r.type, 8000, r.offset, r.length, r.layout), -1) << r.message;
     EXPECT_TRUE(log.Has(r.message)) << r.message << "\n" << log.Text();
   }
