@@ -32,11 +32,11 @@ TEST_F(ReadbackTest, ScreenReadsAreTopDownAndClipped) {
     int x, y, w, h;
     int gotX, gotY, gotW, gotH;  // gotW 0: nothing to read
   } cases[] = {
-      {3, 5, 4, 2, 3, 5, 4, 2},
-      {-2, -3, 6, 5, 0, 0, 4, 2},
-      {60, 62, 10, 10, 60, 62, 4, 2},
-      {64, 0, 2, 2, 0, 0, 0, 0},
-      {0, -5, 3, 5, 0, 0, 0, 0},
+      {.x = 3, .y = 5, .w = 4, .h = 2, .gotX = 3, .gotY = 5, .gotW = 4, .gotH = 2},
+      {.x = -2, .y = -3, .w = 6, .h = 5, .gotX = 0, .gotY = 0, .gotW = 4, .gotH = 2},
+      {.x = 60, .y = 62, .w = 10, .h = 10, .gotX = 60, .gotY = 62, .gotW = 4, .gotH = 2},
+      {.x = 64, .y = 0, .w = 2, .h = 2, .gotX = 0, .gotY = 0, .gotW = 0, .gotH = 0},
+      {.x = 0, .y = -5, .w = 3, .h = 5, .gotX = 0, .gotY = 0, .gotW = 0, .gotH = 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(&c - cases);
