@@ -14,7 +14,7 @@ struct VMBuffer;  // bytecode and debug information (built with the machine)
 
 enum CodeKind : int32_t { CODE_PROGRAM = 1, CODE_EXPRESSION = 2, CODE_CONSTANT = 3 };
 
-class CCode {
+struct CCode {
  public:
   CCode(CodeKind kind, const char* source, const char* name);
   ~CCode();

@@ -6,6 +6,7 @@
 #include "Code/VM_Block.h"
 #include "Code/VM_BlockRun.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "Code/Code_Function.h"
@@ -63,37 +64,57 @@ bool ComputingCall(const uint8_t* code, int32_t length, int32_t at) {
   return VM_BuiltinComputes(static_cast<int32_t>(WordAt(code, length, at + 4)));
 }
 
+// The items an instruction reads from the top of the stack (taking them,
+// or dup's and the index check's reading in place) and those it leaves
+// there; false for a branch or anything that leaves the straight way.
+bool StackEffect(const uint8_t* code, int32_t length, int32_t at, int* pops, int* pushes) {
+  const uint32_t w = WordAt(code, length, at);
+  const uint32_t op = w >> 24, t1 = VM_T1(w);
+  const uint32_t ref = (op == OP_PUSH || op == OP_POP) ? WordAt(code, length, at + 4) : 0;
+  const int reference = (op == OP_PUSH || op == OP_POP) && (t1 == VT_V || (op == OP_POP && t1 == VT_I))
+                            ? !(ref & VM_REF_NOINDEX) + !(ref & VM_REF_TARGET_WORD)
+                            : 0;
+  switch (op) {
+    case OP_PUSH: *pops = reference, *pushes = 1; return true;
+    case OP_POP: *pops = reference + 1, *pushes = 0; return true;
+    case OP_DUP: *pops = 1, *pushes = 2; return true;
+    case OP_CONV: case OP_NEG: case OP_NOT: *pops = 1, *pushes = 1; return true;
+    case OP_CALL: *pops = static_cast<int>(w & 0xFFFFu), *pushes = 1; return true;
+    case OP_POPZ: *pops = 1, *pushes = 0; return true;
+    case OP_BREAK: *pops = 1, *pushes = 1; return true;
+    case OP_MUL: case OP_DIV: case OP_REM: case OP_MOD: case OP_ADD: case OP_SUB: case OP_AND: case OP_OR:
+    case OP_XOR: case OP_SHL: case OP_SHR: case OP_SLT: case OP_SLE: case OP_SEQ: case OP_SNE: case OP_SGE:
+    case OP_SGT:
+      *pops = 2, *pushes = 1;
+      return true;
+    default: return false;
+  }
+}
+
 // Whether the item an instruction pushed (ending at `after`) is next taken
 // by a call of a built-in that only computes: it is then read in place.
 bool ReadByComputingCall(const uint8_t* code, int32_t length, int32_t after) {
   int above = 0;  // items pushed above it since
   for (int32_t at = after, n = 0; at + 4 <= length && n < 64; at += SizeAt(code, length, at), ++n) {
-    const uint32_t w = WordAt(code, length, at);
-    const uint32_t op = w >> 24, t1 = VM_T1(w);
-    const uint32_t ref = (op == OP_PUSH || op == OP_POP) ? WordAt(code, length, at + 4) : 0;
-    const int reference = (op == OP_PUSH || op == OP_POP) && (t1 == VT_V || (op == OP_POP && t1 == VT_I))
-                              ? !(ref & VM_REF_NOINDEX) + !(ref & VM_REF_TARGET_WORD)
-                              : 0;
     int pops, pushes;
-    switch (op) {
-      case OP_PUSH: pops = reference, pushes = 1; break;
-      case OP_POP: pops = reference + 1, pushes = 0; break;
-      case OP_DUP: pops = 1, pushes = 2; break;
-      case OP_CONV: case OP_NEG: case OP_NOT: pops = 1, pushes = 1; break;
-      case OP_CALL: pops = static_cast<int>(w & 0xFFFFu), pushes = 1; break;
-      case OP_POPZ: pops = 1, pushes = 0; break;
-      case OP_BREAK: pops = 1, pushes = 1; break;
-      case OP_MUL: case OP_DIV: case OP_REM: case OP_MOD: case OP_ADD: case OP_SUB: case OP_AND: case OP_OR:
-      case OP_XOR: case OP_SHL: case OP_SHR: case OP_SLT: case OP_SLE: case OP_SEQ: case OP_SNE: case OP_SGE:
-      case OP_SGT:
-        pops = 2, pushes = 1;
-        break;
-      default: return false;  // a branch or anything that leaves
-    }
-    if (pops > above) return op == OP_CALL && ComputingCall(code, length, at);
+    if (!StackEffect(code, length, at, &pops, &pushes)) return false;
+    if (pops > above) return ComputingCall(code, length, at);
     above += pushes - pops;
   }
   return false;
+}
+
+// The operations that write a real into d last, after every check (a stop
+// writes nothing): their result may be made straight in a kept local.
+bool MakesReal(uint8_t code) {
+  switch (code) {
+    case VB_LOADL: case VB_LOADC: case VB_LOADA: case VB_LOADN: case VB_ELOADL: case VB_ELOADC: case VB_ELOADL1: case VB_ELOADC1: case VB_ADD_R:
+    case VB_SUB_R: case VB_MUL_R: case VB_DIV_R: case VB_REM_R: case VB_MOD_R: case VB_AND_R: case VB_OR_R:
+    case VB_XOR_R: case VB_SHL_RR: case VB_SHL_RI: case VB_SHL_IR: case VB_SHR_RR: case VB_SHR_RI: case VB_SHR_IR:
+    case VB_I2R: case VB_B2R: case VB_NEG_R: case VB_NOT_R: case VB_CALLB:
+      return true;
+    default: return false;
+  }
 }
 
 struct Item {
@@ -124,7 +145,8 @@ class Translator {
   // Starts a program: a block, or a region (a loop whose blocks are
   // translated one after the other, with the locals of cachedOfSlot kept
   // in registers).
-  void Reset(const std::vector<int>* cachedOfSlot) {
+  void Reset(const std::vector<int>* cachedOfSlot, bool clean = false) {
+    m_clean = clean;
     m_ops.clear(), m_consts.clear(), m_constReal.clear(), m_vars.clear(), m_exits.clear(), m_items.clear();
     m_usesLocals = false;
     m_maxDepth = 0;
@@ -141,12 +163,18 @@ class Translator {
     bool branch = false;  // ended by b, bt or bf
     uint64_t reads = 0;   // the region's locals read before this block wrote them
     uint64_t writes = 0;  // and those it wrote
+    int inputsTaken = 0;  // of the inputs, how many from the top it reads or takes
   };
   // Translates the block from `start` onto the program: up to the next
   // leader, through a branch, or up to an instruction it cannot take.
-  End Block(int32_t start) {
+  End Block(int32_t start, int inputs = 0) {
     End out;
     m_stack.clear();
+    // The values the block finds on the machine's stack and takes (its
+    // inputs), read into their registers when it starts.
+    for (int k = 0; k < inputs; ++k) m_stack.push_back(Item{static_cast<uint8_t>(k), VT_V, false, 0});
+    if (inputs > m_maxDepth) m_maxDepth = inputs;
+    m_lowest = inputs;
     m_reads = m_writes = 0;
     int32_t pc = start;
     for (;;) {
@@ -178,6 +206,7 @@ class Translator {
       pc += SizeAt(m_code, m_length, pc);
     }
     out.reads = m_reads, out.writes = m_writes;
+    out.inputsTaken = inputs - (m_lowest < inputs ? m_lowest : inputs);
     return out;
   }
 
@@ -189,7 +218,8 @@ class Translator {
   // byte offset from the first step. A region's: the slots of its locals
   // kept in registers and those it needs to hold reals when it starts.
   int32_t Append(std::vector<uint8_t>* arena, size_t base, int32_t start, const VMStep& plain,
-                 const std::vector<uint8_t>* cachedSlots = nullptr, uint64_t required = 0) {
+                 const std::vector<uint8_t>* cachedSlots = nullptr, uint64_t required = 0, int inputs = 0,
+                 uint64_t written = 0, int32_t clean = 0) {
     auto place = [&](const void* data, size_t bytes) {
       while (arena->size() % 8) arena->push_back(0);
       const size_t at = arena->size();
@@ -207,7 +237,7 @@ class Translator {
       return static_cast<uint8_t>(reg - kConstBase + depth + 2 + cached);
     };
     for (VMBlockOp& o : m_ops) {
-      if (o.code >= VB_EXIT_FALL) {  // the ends and branches: their operands, a mask in d
+      if (o.code >= VB_EXIT_FALL && o.code < VB_RSET_R) {  // the ends and branches: their operands, a mask in d
         o.a = remap(o.a), o.b = remap(o.b);
         continue;
       }
@@ -224,6 +254,7 @@ class Translator {
     b.plain = plain;
     b.varCount = static_cast<int32_t>(m_vars.size());
     b.usesLocals = m_usesLocals || cached > 0;
+    b.inputs = inputs;
     b.ops = place(m_ops.data(), sizeof(VMBlockOp) * m_ops.size());
     b.exits = place(m_exits.data(), sizeof(VMBlockExit) * m_exits.size());
     b.items = place(m_items.data(), sizeof(VMBlockItem) * m_items.size());
@@ -234,6 +265,8 @@ class Translator {
       b.cachedCount = static_cast<int32_t>(cachedSlots->size());
       b.cachedBase = depth + 2;
       b.required = required;
+      b.written = written;
+      b.clean = clean;
     }
     return place(&b, sizeof b);
   }
@@ -257,9 +290,11 @@ class Translator {
   int32_t m_stop = -1;
   bool m_usesLocals = false;
   int m_maxDepth = 0;
+  int m_lowest = 0;  // the lowest place the block's instructions read (its inputs below it are left)
   // A region's locals kept in registers (by slot: the place, or -1), and the
   // current block's reads before its writes and its writes of them.
   const std::vector<int>* m_cachedOfSlot = nullptr;
+  bool m_clean = false;  // the region's clean form: kept locals' stores not marked
   int m_cachedCount = 0;
   uint64_t m_reads = 0, m_writes = 0;
 
@@ -279,21 +314,22 @@ class Translator {
     return m_stop;
   }
   void Op(uint8_t code, uint8_t d, uint8_t a, uint8_t b, int32_t x, bool mayStop) {
-    m_ops.push_back(VMBlockOp{code, d, a, b, x, mayStop ? Stop() : -1});
+    m_ops.push_back(VMBlockOp{code, d, a, b, x, mayStop ? Stop() : -1, 0});
   }
   void EndFall(int32_t pc) {
     const int32_t e = MakeExit(pc, 0, m_stack);
-    m_ops.push_back(VMBlockOp{VB_EXIT_FALL, 0, 0, 0, 0, e});
+    m_ops.push_back(VMBlockOp{VB_EXIT_FALL, 0, 0, 0, 0, e, 0});
   }
   bool EndBranch(int32_t pc, uint32_t w) {
     const uint32_t op = w >> 24;
     const int32_t target = pc + 4 * VM_BranchOffset(w);
     if (op == OP_B) {
       const int32_t e = MakeExit(pc + 4, target, m_stack);
-      m_ops.push_back(VMBlockOp{VB_EXIT_JUMP, 0, 0, 0, 0, e});
+      m_ops.push_back(VMBlockOp{VB_EXIT_JUMP, 0, 0, 0, 0, e, 0});
       return true;
     }
     if (m_stack.empty() || IsReal(m_stack.back().type)) return false;
+    if (static_cast<int>(m_stack.size()) - 1 < m_lowest) m_lowest = static_cast<int>(m_stack.size()) - 1;
     const Item cond = m_stack.back();
     m_stack.pop_back();
     const int32_t e = MakeExit(pc + 4, target, m_stack);
@@ -309,7 +345,7 @@ class Translator {
       c.y = e;
       return true;
     }
-    m_ops.push_back(VMBlockOp{static_cast<uint8_t>(op == OP_BT ? VB_EXIT_BT : VB_EXIT_BF), 0, cond.reg, 0, 0, e});
+    m_ops.push_back(VMBlockOp{static_cast<uint8_t>(op == OP_BT ? VB_EXIT_BT : VB_EXIT_BF), 0, cond.reg, 0, 0, e, 0});
     return true;
   }
 
@@ -344,6 +380,11 @@ class Translator {
     if (!m_cachedOfSlot || slot < 0 || slot >= static_cast<int>(m_cachedOfSlot->size())) return -1;
     return (*m_cachedOfSlot)[static_cast<size_t>(slot)];
   }
+  bool Holds(uint8_t reg) const {
+    for (const Item& i : m_stack)
+      if (!i.lazy && i.reg == reg) return true;
+    return false;
+  }
   // Before a kept local's register changes: an item that is that register
   // gets a copy in its own.
   void Spill(int cached) {
@@ -360,7 +401,8 @@ class Translator {
   void Force(size_t p) {
     Item& item = m_stack[p];
     if (!item.lazy) return;
-    Op(item.lazy == VM_ITEM_LOCAL ? VB_LOADL : VB_LOADC, static_cast<uint8_t>(p), 0, 0, item.place, true);
+    const uint8_t code = item.lazy == VM_ITEM_LOCAL ? VB_LOADL : item.lazy == VM_ITEM_CELL ? VB_LOADC : VB_LOADA;
+    Op(code, static_cast<uint8_t>(p), 0, 0, item.place, true);
     item = Item{static_cast<uint8_t>(p), VT_V, false, 0};
   }
   void ForceTop(size_t n) {
@@ -419,6 +461,9 @@ class Translator {
 
   // ---- instructions ----
   bool Instruction(int32_t pc, uint32_t w) {
+    int pops, pushes;
+    if (StackEffect(m_code, m_length, pc, &pops, &pushes) && static_cast<int>(m_stack.size()) - pops < m_lowest)
+      m_lowest = static_cast<int>(m_stack.size()) - pops;
     m_before = m_stack;
     m_pc = pc;
     m_stop = -1;
@@ -510,10 +555,31 @@ class Translator {
       target = m_stack.back().k;
       m_stack.pop_back();
     }
+    if (m_stack.size() >= VM_BLOCK_DEPTH) return false;
+    const uint8_t d = Depth();
+    if (!indexed && (target == TARGET_SELF || target == TARGET_UNSPECIFIED || target == TARGET_OTHER)) {
+      // The argument variables read their slots (whatever the instance).
+      const int32_t argument = VM_ArgumentSlotOf(id);
+      if (argument == -2) {
+        Op(VB_LOADN, d, 0, 0, 0, false);
+        m_stack.push_back(Item{d, VT_V, false, 0});
+        return true;
+      }
+      if (argument >= 0) {
+        Item item{d, VT_V, false, 0};
+        if (ReadByComputingCall(m_code, m_length, m_pc + 8)) {
+          item.lazy = VM_ITEM_ARGUMENT;  // read in place by the call
+          item.place = static_cast<uint8_t>(argument);
+        } else {
+          Op(VB_LOADA, d, 0, 0, argument, true);
+        }
+        m_stack.push_back(item);
+        return true;
+      }
+    }
     bool local;
     const int place = Place(target, id, &local);
-    if (place < 0 || m_stack.size() >= VM_BLOCK_DEPTH) return false;
-    const uint8_t d = Depth();
+    if (place < 0) return false;
     if (indexed) {
       Op(index.index ? (local ? VB_ELOADL1 : VB_ELOADC1) : (local ? VB_ELOADL : VB_ELOADC), d, index.reg, 0, place,
          true);
@@ -577,11 +643,18 @@ class Translator {
       const uint8_t reg = static_cast<uint8_t>(kVarBase + c);
       if (add) {
         if (!((m_writes >> c) & 1u)) m_reads |= uint64_t(1) << c;
-        Op(VB_RADD, reg, value.reg, 0, c, false);
+        if (m_clean) Op(VB_ADD_R, reg, reg, value.reg, 0, false);
+        else Op(VB_RADD, reg, value.reg, 0, c, false);
+      } else if (kind == 0 && value.reg < kScratch && !m_ops.empty() && m_ops.back().d == value.reg &&
+                 MakesReal(m_ops.back().code) && !Holds(value.reg)) {
+        // The operation that made the value makes it in the local's
+        // register (the value goes no other way); only the mark is left.
+        m_ops.back().d = reg;
+        if (!m_clean) Op(VB_RDIRTY, 0, 0, 0, c, false);
       } else {
-        Op(static_cast<uint8_t>(VB_RSTORE_R + kind), reg, value.reg, 0, c, false);
+        Op(static_cast<uint8_t>((m_clean ? VB_RSET_R : VB_RSTORE_R) + kind), reg, value.reg, 0, c, false);
       }
-      m_ops.back().y = place;  // the slot (a first store marks the local written)
+      if (!m_clean) m_ops.back().y = place;  // the slot (a first store marks the local written)
       m_writes |= uint64_t(1) << c;
       return true;
     }
@@ -732,7 +805,7 @@ class Translator {
     result.lazy = VM_ITEM_RESULT;
     after.push_back(result);
     m_exits[static_cast<size_t>(call)].op = MakeExit(m_pc + 8, 0, after);
-    m_ops.push_back(VMBlockOp{VB_CALLB, d, 0, 0, call, before});
+    m_ops.push_back(VMBlockOp{VB_CALLB, d, 0, 0, call, before, 0});
     m_stack.push_back(Item{d, VT_V, false, 0});
     return true;
   }
@@ -815,80 +888,123 @@ std::vector<int> KeptLocals(const uint8_t* code, int32_t length, int32_t head, i
 // every instruction in it taken by a block, the blocks one after the
 // other, their ends turned into the region's branches. False when it cannot
 // be made.
+// A region's branch op at the end of a loop that jumps to a block of its
+// test alone (one compare-and-branch): that branch taken in its place.
+uint8_t TakenTogether(uint8_t code) {
+  switch (code) {
+    case VB_RBT: return VB_RBT2;
+    case VB_RBF: return VB_RBF2;
+    case VB_RCBT_R: return VB_RCBT2_R;
+    case VB_RCBF_R: return VB_RCBF2_R;
+    case VB_RCBT_I: return VB_RCBT2_I;
+    case VB_RCBF_I: return VB_RCBF2_I;
+    default: return 0;
+  }
+}
+
+// The region of the loop [head, end) (a branch at end - 4 back to head):
+// every instruction in it taken by a block, the blocks one after the
+// other, their ends turned into the region's branches. False when it cannot
+// be made. It is made twice: the form that marks the kept locals it writes
+// (for locals that did not hold reals when it started), and the clean form.
 bool BuildRegion(Translator& t, const uint8_t* code, int32_t length,
                  const std::vector<int32_t>& localIds, int32_t head, int32_t end, std::vector<VMStep>* steps,
                  std::vector<uint8_t>* arena, size_t base) {
   const std::vector<int> kept = KeptLocals(code, length, head, end, localIds);
-  t.Reset(&kept);
   struct Member {
     int32_t start, end, firstOp;
     Translator::End out;
     std::vector<int> successors;  // member indices
   };
   std::vector<Member> members;
-  for (int32_t pc = head; pc < end;) {
-    Member m{pc, 0, static_cast<int32_t>(t.Ops().size()), {}, {}};
-    m.out = t.Block(pc);
-    if (m.out.stopped >= 0 || m.out.instructions == 0 || m.out.end > end) return false;
-    m.end = m.out.end;
-    members.push_back(m);
-    pc = m.end;
-  }
-  auto memberAt = [&](int32_t pc) {
-    for (size_t k = 0; k < members.size(); ++k)
-      if (members[k].start == pc) return static_cast<int>(k);
-    return -1;
-  };
-  // Each block's end: a branch or the way on into the next block stays in
-  // the region when it goes to one of its blocks with no items; any other
-  // leaves it.
-  std::vector<VMBlockOp>& ops = t.Ops();
-  std::vector<VMBlockExit>& exits = t.Exits();
-  for (size_t k = 0; k < members.size(); ++k) {
-    const int32_t last = (k + 1 < members.size() ? members[k + 1].firstOp : static_cast<int32_t>(ops.size())) - 1;
-    VMBlockOp& o = ops[static_cast<size_t>(last)];
-    auto inside = [&](VMBlockExit& e, int32_t target) {
-      e.pc = target;
-      const int m = memberAt(target);
-      if (m >= 0 && e.count == 0) {
-        e.op = members[static_cast<size_t>(m)].firstOp;
-        members[k].successors.push_back(m);
-      } else {
-        e.op = -1;
-      }
-    };
-    const int32_t exitAt = o.y;
-    switch (o.code) {
-      case VB_EXIT_FALL: {
-        VMBlockExit& e = exits[static_cast<size_t>(exitAt)];
-        inside(e, e.pc);
-        if (e.op >= 0 && e.op == last + 1) {
-          o.code = VB_MOV, o.d = o.a = static_cast<uint8_t>(kScratch);  // on into the next block
-        } else {
-          o.code = VB_REXIT, o.x = o.y;
-        }
-        break;
-      }
-      case VB_EXIT_JUMP: {
-        VMBlockExit& e = exits[static_cast<size_t>(exitAt)];
-        inside(e, e.jump);
-        o.code = VB_RJUMP, o.x = o.y;
-        break;
-      }
-      case VB_EXIT_BT: case VB_EXIT_BF: case VB_EXIT_CBT_R: case VB_EXIT_CBF_R: case VB_EXIT_CBT_I:
-      case VB_EXIT_CBF_I: {
-        const VMBlockExit taken = exits[static_cast<size_t>(exitAt)];
-        exits.push_back(taken);
-        const int32_t takenAt = static_cast<int32_t>(exits.size() - 1);
-        inside(exits[static_cast<size_t>(takenAt)], taken.jump);
-        inside(exits[static_cast<size_t>(exitAt)], taken.pc);
-        o.code = static_cast<uint8_t>(o.code - VB_EXIT_BT + VB_RBT);
-        o.x = takenAt;
-        break;
-      }
-      default: return false;
+  auto form = [&](bool clean) {
+    t.Reset(&kept, clean);
+    members.clear();
+    for (int32_t pc = head; pc < end;) {
+      Member m{pc, 0, static_cast<int32_t>(t.Ops().size()), {}, {}};
+      m.out = t.Block(pc);
+      if (m.out.stopped >= 0 || m.out.instructions == 0 || m.out.end > end) return false;
+      m.end = m.out.end;
+      members.push_back(m);
+      pc = m.end;
     }
-  }
+    auto memberAt = [&](int32_t pc) {
+      for (size_t k = 0; k < members.size(); ++k)
+        if (members[k].start == pc) return static_cast<int>(k);
+      return -1;
+    };
+    // Each block's end: a branch or the way on into the next block stays in
+    // the region when it goes to one of its blocks with no items; any other
+    // leaves it.
+    std::vector<VMBlockOp>& ops = t.Ops();
+    std::vector<VMBlockExit>& exits = t.Exits();
+    auto lastOf = [&](size_t k) {
+      return (k + 1 < members.size() ? members[k + 1].firstOp : static_cast<int32_t>(ops.size())) - 1;
+    };
+    for (size_t k = 0; k < members.size(); ++k) {
+      const int32_t last = lastOf(k);
+      VMBlockOp& o = ops[static_cast<size_t>(last)];
+      auto inside = [&](VMBlockExit& e, int32_t target) {
+        e.pc = target;
+        const int m = memberAt(target);
+        if (m >= 0 && e.count == 0) {
+          e.op = members[static_cast<size_t>(m)].firstOp;
+          members[k].successors.push_back(m);
+        } else {
+          e.op = -1;
+        }
+      };
+      const int32_t exitAt = o.y;
+      switch (o.code) {
+        case VB_EXIT_FALL: {
+          VMBlockExit& e = exits[static_cast<size_t>(exitAt)];
+          inside(e, e.pc);
+          if (e.op >= 0 && e.op == last + 1) {
+            o.code = VB_MOV, o.d = o.a = static_cast<uint8_t>(kScratch);  // on into the next block
+          } else {
+            o.code = VB_REXIT, o.x = o.y;
+          }
+          break;
+        }
+        case VB_EXIT_JUMP: {
+          VMBlockExit& e = exits[static_cast<size_t>(exitAt)];
+          inside(e, e.jump);
+          o.code = VB_RJUMP, o.x = o.y;
+          break;
+        }
+        case VB_EXIT_BT: case VB_EXIT_BF: case VB_EXIT_CBT_R: case VB_EXIT_CBF_R: case VB_EXIT_CBT_I:
+        case VB_EXIT_CBF_I: {
+          const VMBlockExit taken = exits[static_cast<size_t>(exitAt)];
+          exits.push_back(taken);
+          const int32_t takenAt = static_cast<int32_t>(exits.size() - 1);
+          inside(exits[static_cast<size_t>(takenAt)], taken.jump);
+          inside(exits[static_cast<size_t>(exitAt)], taken.pc);
+          o.code = static_cast<uint8_t>(o.code - VB_EXIT_BT + VB_RBT);
+          o.x = takenAt;
+          break;
+        }
+        default: return false;
+      }
+    }
+    // A jump to a block that is a test alone (a for or while loop's): the
+    // test taken in the jump's place, the loop's two branches in one.
+    for (size_t k = 0; k < members.size(); ++k) {
+      VMBlockOp& o = ops[static_cast<size_t>(lastOf(k))];
+      if (o.code != VB_RJUMP) continue;
+      const VMBlockExit& e = exits[static_cast<size_t>(o.x)];
+      const int m = e.op >= 0 ? memberAt(e.pc) : -1;
+      if (m < 0 || members[static_cast<size_t>(m)].firstOp != lastOf(static_cast<size_t>(m))) continue;
+      const VMBlockOp& test = ops[static_cast<size_t>(members[static_cast<size_t>(m)].firstOp)];
+      const uint8_t together = TakenTogether(test.code);
+      if (!together) continue;
+      const int32_t toTest = o.x;
+      o = test;
+      o.code = together;
+      o.z = toTest;
+    }
+    return true;
+  };
+  if (!form(false)) return false;
   // The locals read before they are written on some way from the region's
   // start must hold reals when it starts: a must-be-written analysis over
   // its blocks.
@@ -912,17 +1028,20 @@ bool BuildRegion(Translator& t, const uint8_t* code, int32_t length,
       if (next[k] != in[k]) in[k] = next[k], changed = true;
     }
   }
-  uint64_t required = 0;
-  for (size_t k = 0; k < n; ++k) required |= members[k].out.reads & ~in[k];
+  uint64_t required = 0, written = 0;
+  for (size_t k = 0; k < n; ++k) required |= members[k].out.reads & ~in[k], written |= members[k].out.writes;
   std::vector<uint8_t> slots(static_cast<size_t>(t.CachedCount()));
   for (size_t slot = 0; slot < kept.size(); ++slot)
     if (kept[slot] >= 0) slots[static_cast<size_t>(kept[slot])] = static_cast<uint8_t>(slot);
   VMStep& s = (*steps)[head / 4];
-  const int32_t region = t.Append(arena, base, head, s, &slots, required);
+  const int32_t marking = t.Append(arena, base, head, s, &slots, required, 0, written);
+  int32_t clean = 0;
+  if (form(true)) clean = t.Append(arena, base, head, s, &slots, required, 0, written);
+  std::memcpy(arena->data() + (static_cast<size_t>(marking) - base) + offsetof(VMBlock, clean), &clean, sizeof clean);
   s = VMStep{};
   s.kind = VMS_REGION;
   s.slot = kNoSlot;
-  s.k = region;
+  s.k = marking;
   s.next = head;
   return true;
 }
@@ -930,23 +1049,41 @@ bool BuildRegion(Translator& t, const uint8_t* code, int32_t length,
 }  // namespace
 
 void VM_BuildBlocks(const uint8_t* code, int32_t length, const std::vector<int32_t>& localIds,
-                    std::vector<VMStep>* steps, std::vector<uint8_t>* arena, size_t base) {
+                    const std::vector<std::vector<uint8_t>>& stacks, std::vector<VMStep>* steps,
+                    std::vector<uint8_t>* arena, size_t base, std::vector<int32_t>* chains) {
   std::vector<bool> leaders = Leaders(code, length);
+  chains->assign(static_cast<size_t>(length / 4 + 1), 0);
   Translator t(code, length, localIds, leaders);
   for (int32_t at = 0; at < length; at += SizeAt(code, length, at)) {
     if (!leaders[at / 4]) continue;
+    // The values on top of the machine's stack here (a call's result, say)
+    // may be the block's inputs: as many as it reads.
+    const std::vector<uint8_t>& below = stacks[static_cast<size_t>(at / 4)];
+    int inputs = 0;
+    while (inputs < static_cast<int>(below.size()) && inputs < 8 &&
+           below[below.size() - 1 - static_cast<size_t>(inputs)] == VM_STACK_VALUE)
+      ++inputs;
     t.Reset(nullptr);
-    const Translator::End e = t.Block(at);
+    Translator::End e = t.Block(at, inputs);
+    if (e.inputsTaken != inputs) {
+      inputs = e.inputsTaken;
+      t.Reset(nullptr);
+      e = t.Block(at, inputs);
+    }
     // A block where the leader's own step already does all it would do
-    // (a fused read, operation and branch, say) is not made.
+    // (a fused read, operation and branch, say) is entered only from
+    // another block (its chain); the step runs when a step leads there.
     VMStep& plain = (*steps)[at / 4];
-    if (e.instructions >= 2 && !(plain.kind != VMS_WORD && plain.next >= e.end)) {
-      const int32_t block = t.Append(arena, base, at, plain);
-      plain = VMStep{};
-      plain.kind = VMS_BLOCK;
-      plain.slot = kNoSlot;
-      plain.k = block;
-      plain.next = at;
+    if (e.instructions >= 1) {
+      const int32_t block = t.Append(arena, base, at, plain, nullptr, 0, inputs);
+      (*chains)[static_cast<size_t>(at / 4)] = block;
+      if (e.instructions >= 2 && !(plain.kind != VMS_WORD && plain.next >= e.end)) {
+        plain = VMStep{};
+        plain.kind = VMS_BLOCK;
+        plain.slot = kNoSlot;
+        plain.k = block;
+        plain.next = at;
+      }
     }
     if (e.stopped >= 0) {
       const int32_t after = e.stopped + SizeAt(code, length, e.stopped);

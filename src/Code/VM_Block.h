@@ -26,6 +26,8 @@ struct VMFrame;
 #define VM_BLOCK_CODES(X) \
   /* d = the variable (a local by slot x, or the cell x); a real, else stop. */ \
   X(LOADL) X(LOADC) \
+  /* d = argument slot x (a real, else stop); d = argument_count. */ \
+  X(LOADA) X(LOADN) \
   /* the variable = a (a real, an integer or a bool item as pop stores it). */ \
   X(STOREL_R) X(STOREL_I) X(STOREL_B) X(STOREC_R) X(STOREC_I) X(STOREC_B) \
   /* the variable += a (pop with the add bit): the variable must hold a real. */ \
@@ -68,13 +70,22 @@ struct VMFrame;
   /* A region's local kept in register d (x: its place, y: its slot) = a as */ \
   /* pop stores it, or += a; it is written back when the region is left. */ \
   X(RSTORE_R) X(RSTORE_I) X(RSTORE_B) X(RADD) \
+  /* the local x (slot y) made in its register by the operation before. */ \
+  X(RDIRTY) \
   /* The block's end (y: its exit): on, a jump, or bt/bf on register a, or */ \
   /* bt/bf on the comparison of a and b (reals or integers, d its mask). */ \
   X(EXIT_FALL) X(EXIT_JUMP) X(EXIT_BT) X(EXIT_BF) X(EXIT_CBT_R) X(EXIT_CBF_R) X(EXIT_CBT_I) X(EXIT_CBF_I) \
   /* A region's branches (x: the exit taken, for bt and bf y the other): */ \
   /* on to another of its blocks, or out of the region; and its way out */ \
   /* at the end of a block that is not its own branch (x). */ \
-  X(RJUMP) X(RBT) X(RBF) X(RCBT_R) X(RCBF_R) X(RCBT_I) X(RCBF_I) X(REXIT)
+  X(RJUMP) X(RBT) X(RBF) X(RCBT_R) X(RCBF_R) X(RCBT_I) X(RCBF_I) X(REXIT) \
+  /* A loop's branch back taken together with the test it leads to (a block */ \
+  /* of the test alone): both branches counted, as they would be one by one. */ \
+  X(RBT2) X(RBF2) X(RCBT2_R) X(RCBF2_R) X(RCBT2_I) X(RCBF2_I) \
+  /* A region's local kept in register d (x: its place) = a, not marked: the */ \
+  /* region's clean form, which runs when every local it writes held a real */ \
+  /* as it started (they are all written back). */ \
+  X(RSET_R) X(RSET_I) X(RSET_B)
 
 enum VMBlockCode : uint8_t {
 #define VM_BLOCK_CODE(name) VB_##name,
@@ -94,13 +105,14 @@ struct VMBlockOp {
   uint8_t code, d, a, b;
   int32_t x;  // a slot, a cell, a comparison's mask
   int32_t y;  // the exit (VMBlockExit) where the block stops when this operation cannot go on
+  int32_t z;  // a region's branch at a loop's end that takes the loop's test: the exit to the test
 };
 
 // An item the block holds on its stack: the register and the item type;
 // or a variable's value not read yet (a built-in's argument read in place:
-// reg the local's slot or the cell), or a built-in's result that is not a
-// real.
-constexpr uint8_t VM_ITEM_LOCAL = 0x40, VM_ITEM_CELL = 0x41, VM_ITEM_RESULT = 0x42;
+// reg the local's slot, the cell or the argument slot), or a built-in's
+// result that is not a real.
+constexpr uint8_t VM_ITEM_LOCAL = 0x40, VM_ITEM_CELL = 0x41, VM_ITEM_RESULT = 0x42, VM_ITEM_ARGUMENT = 0x43;
 struct VMBlockItem {
   uint8_t reg;
   uint8_t type;  // VT_V (a real value), VT_D, VT_I or VT_B; VM_ITEM_*
@@ -140,6 +152,7 @@ struct VMBlock {
   int32_t regs;                 // its registers (VMReg), the constants in them
   int32_t vars, varCount;       // the variables with cells
   int32_t usesLocals;           // reaches locals by their slots
+  int32_t inputs;               // values it takes from the machine's stack when it starts (reals), into registers 0..
   // A region (a loop translated whole; its steps' kind VMS_REGION): its
   // locals kept in registers from register cachedBase on (their slots at
   // cachedSlots, one byte each) and those that must hold a real when it
@@ -147,6 +160,8 @@ struct VMBlock {
   // could not start or stopped.
   int32_t cachedSlots, cachedCount, cachedBase;
   uint64_t required;
+  uint64_t written;  // the kept locals it writes
+  int32_t clean;     // its clean form (a VMBlock's offset), 0 for none
   uint32_t misses;
   VMStep plain;                 // the step the leader would have (run when the block cannot start)
 };
@@ -162,13 +177,17 @@ constexpr int VM_REGION_LOCALS = 64;  // locals a region keeps in registers
 // blocks after this many.
 constexpr uint32_t VM_REGION_MISSES = 64;
 
-// Translates the blocks of a code that passed VM_CheckStack, whose steps
-// are made (the locals' ids in slot order): the blocks and what they point
+// Translates the blocks of a code that passed VM_CheckStack (what its stack
+// holds at each instruction: `stacks`), whose steps are made (the locals'
+// ids in slot order): the blocks and what they point
 // to are appended to `arena`, which will lie at byte `base` from the first
 // step, and each leader's step becomes VMS_BLOCK (k: its block's byte
-// offset from the first step).
+// offset from the first step). Every leader's block, whether its step
+// became VMS_BLOCK or not, is in `chains` (by offset / 4; 0: none): a
+// block's end goes on into the next block there.
 void VM_BuildBlocks(const uint8_t* code, int32_t length, const std::vector<int32_t>& localIds,
-                    std::vector<VMStep>* steps, std::vector<uint8_t>* arena, size_t base);
+                    const std::vector<std::vector<uint8_t>>& stacks, std::vector<VMStep>* steps,
+                    std::vector<uint8_t>* arena, size_t base, std::vector<int32_t>* chains);
 inline VMBlock* VM_BlockOf(const VMStep* steps, const VMStep* step) {
   return reinterpret_cast<VMBlock*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(steps)) + step->k);
 }

@@ -20,6 +20,12 @@ inline T* VM_BlockPart(const VMStep* steps, int32_t offset) {
   return reinterpret_cast<T*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(steps)) + offset);
 }
 
+// The blocks of a code by offset / 4 (VMDecoded::chains), or null.
+inline const int32_t* VM_BlockChains(const VMStep* steps) {
+  const VMDecoded* d = VM_DecodedOf(steps);
+  return d->chains ? VM_BlockPart<const int32_t>(steps, d->chains) : nullptr;
+}
+
 // Writes the exit's items on the machine's stack, bottom first, as the
 // instructions would have pushed them: registers, values read in place now
 // (locals lv, cells), a built-in's result (moved).
@@ -40,6 +46,11 @@ inline T* VM_BlockPart(const VMStep* steps, int32_t offset) {
         top -= 16;
         *VM_ValueAt(top) = Value_MakeReal(0);
         Value_Copy(VM_ValueAt(top), item->type == VM_ITEM_LOCAL ? &lv[item->reg] : cells[item->reg]);
+        break;
+      case VM_ITEM_ARGUMENT:
+        top -= 16;
+        *VM_ValueAt(top) = Value_MakeReal(0);
+        Value_Copy(VM_ValueAt(top), &Script_Arguments[item->reg]);
         break;
       case VM_ITEM_RESULT:
         top -= 16;
@@ -63,16 +74,39 @@ inline void VM_BlockPresent(VMLocals* l, ScriptValue* cell) {
   }
 }
 
+// The cells found for blocks that follow each other with nothing else run
+// between them (no step, no call out: no variable made or freed, self and
+// other as they were): a block entered from a step starts a new generation.
+struct VMCellCache {
+  static constexpr uint32_t kSize = 16;
+  struct Entry {
+    uint32_t generation;
+    int32_t target, id;
+    ScriptValue* cell;
+  };
+  uint32_t generation = 1;
+  Entry entries[kSize] = {};
+};
+
 // The cell of variable v for this start of the block; *writable when a
 // store may change it (not an argument slot or the count).
-inline ScriptValue* VM_BlockCell(VMFrame* f, const VMBlockVar& v, ScriptValue* count, bool* writable) {
+inline ScriptValue* VM_BlockCell(VMFrame* f, const VMBlockVar& v, ScriptValue* count, bool* writable,
+                                 VMCellCache* cache) {
   *writable = false;
   switch (v.kind) {
     case VMBlockVar::kArgument: return &Script_Arguments[v.argument];
     case VMBlockVar::kArgumentCount: *count = Value_MakeReal(Script_ArgumentCount); return count;
     default: break;
   }
-  ScriptValue* cell = Code_VariableCell(v.target, v.id, f->self, f->other);
+  VMCellCache::Entry& e = cache->entries[(static_cast<uint32_t>(v.id) * 7u + static_cast<uint32_t>(v.target)) &
+                                         (VMCellCache::kSize - 1)];
+  ScriptValue* cell;
+  if (e.generation == cache->generation && e.id == v.id && e.target == v.target) {
+    cell = e.cell;
+  } else {
+    cell = Code_VariableCell(v.target, v.id, f->self, f->other);
+    e = VMCellCache::Entry{cache->generation, v.target, v.id, cell};
+  }
   if (!cell) return &VM_NoCell;
   *writable = true;
   return cell;

@@ -4,6 +4,7 @@
 #include "Code/VM_Call.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 #include "Code/Code_Function.h"
@@ -12,6 +13,28 @@
 
 VMCallTarget VM_CallTargets[VM_CALL_TARGETS];
 uint32_t VM_CallGeneration = 1;
+VMSlotFrames VM_SlotFrames;
+
+VMSlotFrames::~VMSlotFrames() {
+  for (uint32_t c = 0; c < chunkCount; ++c) std::free(chunks[c]);
+  std::free(chunks);
+}
+
+ScriptValue* VM_SlotFramesGrow() {
+  VMSlotFrames& s = VM_SlotFrames;
+  // All zero bits: every slot real 0.
+  auto* chunk = static_cast<ScriptValue*>(
+      std::calloc(VMSlotFrames::kPerChunk * SCRIPT_ARGUMENT_SLOTS, sizeof(ScriptValue)));
+  auto* chunks = static_cast<ScriptValue**>(std::realloc(s.chunks, sizeof(ScriptValue*) * (s.chunkCount + 1)));
+  if (!chunk || !chunks) {
+    std::free(chunk);
+    if (chunks) s.chunks = chunks;
+    return nullptr;
+  }
+  s.chunks = chunks;
+  s.chunks[s.chunkCount++] = chunk;
+  return VM_TakeSlotFrame();
+}
 
 namespace {
 
@@ -128,7 +151,7 @@ bool VM_GetCaller(const VMFrame* f, int32_t index, VMCaller* out) {
     frameBase = record->frameBase;
   }
   *out = VMCaller{record->codeBuffer, record->pc, record->self, record->other, record->argCount,
-                  record->slots, record->slotHigh, record->locals};
+                  record->callerArgs, record->slotHigh, record->locals};
   return true;
 }
 

@@ -12,14 +12,39 @@
 #include "Code/VM_Internal.h"
 #include "Variable/Variable_Arguments.h"
 
+// The argument slots of the machine's calls: sixteen slots a call deep
+// (across nested runs), kept at real 0 while unused, so that a call moves
+// its arguments into its own and puts the slots it used back to real 0 when
+// it returns; the caller's stay as they are.
+struct VMSlotFrames {
+  static constexpr uint32_t kPerChunk = 64;
+  ScriptValue** chunks = nullptr;
+  uint32_t chunkCount = 0;
+  uint32_t depth = 0;
+  ~VMSlotFrames();
+};
+extern VMSlotFrames VM_SlotFrames;  // the machine runs on one thread at a time
+// The slots of a call one deeper (a new chunk when needed; null for no
+// memory).
+ScriptValue* VM_SlotFramesGrow();
+inline ScriptValue* VM_TakeSlotFrame() {
+  VMSlotFrames& s = VM_SlotFrames;
+  const uint32_t chunk = s.depth / VMSlotFrames::kPerChunk;
+  if (chunk >= s.chunkCount) return VM_SlotFramesGrow();
+  return s.chunks[chunk] + (s.depth++ % VMSlotFrames::kPerChunk) * SCRIPT_ARGUMENT_SLOTS;
+}
+
 // The record a script call leaves on the machine's stack; it ends where the
-// caller's stack top was before it pushed the arguments.
+// caller's stack top was before it pushed the arguments. The callee's
+// argument slots are a slot frame (VMSlotFrames; Script_Arguments points
+// there during the call); the record keeps the caller's.
 struct VMCallRecord {
   int32_t pc;
   int32_t argCount;
   int32_t slotHigh;  // the caller's bound on its used argument slots
   int32_t codeLength;
   uint8_t* frameBase;  // the caller's (moved with the stack when it grows: VM_MoveCallRecords)
+  ScriptValue* callerArgs;  // the caller's argument slots
   // The caller's VMFrame from locals to name, in its order.
   void* locals;
   CObjInstance* self;
@@ -30,9 +55,11 @@ struct VMCallRecord {
   const VMBuffer* debugInfo;
   const char* source;
   const char* name;
-  ScriptValue slots[SCRIPT_ARGUMENT_SLOTS];  // last: the arguments end where the record ends
+  // The place the arguments lie in when the call starts (the record ends
+  // where they end).
+  ScriptValue arguments[SCRIPT_ARGUMENT_SLOTS];
 };
-static_assert(offsetof(VMCallRecord, slots) + sizeof(VMCallRecord::slots) == sizeof(VMCallRecord));
+static_assert(offsetof(VMCallRecord, arguments) + sizeof(VMCallRecord::arguments) == sizeof(VMCallRecord));
 // The blocks copied between the frame, the record and a call target.
 constexpr size_t VM_CALLER_STATE = offsetof(VMFrame, name) + sizeof(char*) - offsetof(VMFrame, locals);
 constexpr size_t VM_CODE_STATE = offsetof(VMFrame, name) + sizeof(char*) - offsetof(VMFrame, code);
@@ -85,48 +112,26 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
 }
 
 // Enters a call of the target with the n arguments (at most 16) on top: the
-// arguments move into the slots, the caller's used slots and state into the
-// call record, and the frame switches to the callee at offset 0. Returns the
-// new top (the record). The caller resumes at resume.
+// arguments move into a slot frame of the callee's (the rest are real 0),
+// which becomes the argument slots; the caller's state goes into the record,
+// and the frame switches to the callee at offset 0. Returns the new top (the
+// record); null (after the error) for no memory. The caller resumes at
+// resume.
 [[gnu::always_inline]] inline uint8_t* VM_EnterCall(VMFrame* f, uint8_t* top, int32_t n, int32_t resume,
                                                    const VMCallTarget* t) {
-  // Only the slots the caller may have used are kept; past them every slot
-  // is real 0 already. The kept slots reach the arguments only when there
-  // are more than 16 of the two together: only then are the arguments
-  // copied first.
-  const int32_t high = VM_ArgumentSlotHigh;
-  const int32_t touched = n > high ? n : high;
-  ScriptValue copied[SCRIPT_ARGUMENT_SLOTS];
-  const ScriptValue* args = reinterpret_cast<const ScriptValue*>(top);
-  if (high + n > SCRIPT_ARGUMENT_SLOTS) [[unlikely]] {
-    std::memcpy(copied, top, 16 * static_cast<size_t>(n));
-    args = copied;
-  }
+  ScriptValue* slots = VM_TakeSlotFrame();
+  if (!slots) [[unlikely]]
+    return VM_Error(f, "Out of memory for the arguments of %s", t->name ? t->name : "<code>");
   VMCallRecord* record = reinterpret_cast<VMCallRecord*>(top + 16 * n - sizeof(VMCallRecord));
-  // Slot k: the caller's value into the record when it used the slot, then
-  // the argument (or real 0) in its place. The first slot is the common
-  // case, done straight.
-  auto transfer = [&](int32_t k) __attribute__((always_inline)) {
-    ScriptValue* slot = &Script_Arguments[k];
-    if (k < high) {
-      record->slots[k].v64 = slot->v64;
-      record->slots[k].kind = slot->kind;
-      Value_Moved(&record->slots[k], slot);
-    }
-    if (k < n) {
-      slot->v64 = args[k].v64;
-      slot->kind = args[k].kind;
-      Value_Moved(slot, top + 16 * k);
-    } else {
-      slot->v64 = 0;
-      slot->kind = VALUE_REAL;
-    }
-  };
-  if (touched > 0) {
-    transfer(0);
-    for (int32_t k = 1; k < touched; ++k) transfer(k);
+  for (int32_t k = 0; k < n; ++k) {
+    const ScriptValue* from = reinterpret_cast<const ScriptValue*>(top) + k;
+    slots[k].v64 = from->v64;
+    slots[k].kind = from->kind;
+    Value_Moved(&slots[k], from);
   }
-  record->slotHigh = high;
+  record->callerArgs = Script_Arguments;
+  record->slotHigh = VM_ArgumentSlotHigh;
+  Script_Arguments = slots;
   VM_ArgumentSlotHigh = n;
   record->pc = resume;
   record->argCount = Script_ArgumentCount;
@@ -148,9 +153,10 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
   return reinterpret_cast<uint8_t*>(record);
 }
 
-// Leaves the innermost script call: the caller's state and argument slots
-// come back; the callee's locals go. The top becomes the 16 bytes below the
-// record's end, where the caller finds the result.
+// Leaves the innermost script call: the callee's argument slots released
+// and the caller's in use again, the caller's state back, the callee's
+// locals gone. The top becomes the 16 bytes below the record's end, where
+// the caller finds the result.
 [[gnu::always_inline]] inline uint8_t* VM_LeaveCall(VMFrame* f) {
   VMCallRecord* record = reinterpret_cast<VMCallRecord*>(f->frameBase);
   if (VM_Sampling()) VM_Profiler.end();  // the script's section
@@ -161,27 +167,16 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
   f->codeLength = record->codeLength;
   f->frameBase = record->frameBase;
   Script_ArgumentCount = record->argCount;
-  // One pass over the slots either side used: the callee's released, the
-  // caller's put back, the rest real 0 again.
-  const int32_t high = record->slotHigh;
-  const int32_t used = VM_ArgumentSlotHigh > high ? VM_ArgumentSlotHigh : high;
-  auto restore = [&](int32_t i) __attribute__((always_inline)) {
-    ScriptValue* slot = &Script_Arguments[i];
-    FreeValue(slot);
-    if (i < high) {
-      slot->v64 = record->slots[i].v64;
-      slot->kind = record->slots[i].kind;
-      Value_Moved(slot, &record->slots[i]);
-    } else {
-      slot->v64 = 0;
-      slot->kind = VALUE_REAL;
-    }
-  };
-  if (used > 0) {
-    restore(0);
-    for (int32_t i = 1; i < used; ++i) restore(i);
+  // The callee's slots real 0 again, for the next call this deep.
+  ScriptValue* slots = Script_Arguments;
+  const int32_t used = VM_ArgumentSlotHigh;
+  for (int32_t i = 0; i < used; ++i) {
+    FreeValue(&slots[i]);
+    slots[i] = Value_MakeReal(0);
   }
-  VM_ArgumentSlotHigh = high;
+  --VM_SlotFrames.depth;
+  Script_Arguments = record->callerArgs;
+  VM_ArgumentSlotHigh = record->slotHigh;
   return reinterpret_cast<uint8_t*>(record + 1) - 16;
 }
 

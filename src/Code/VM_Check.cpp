@@ -12,7 +12,7 @@ namespace {
 
 // What a stack slot holds: a plain 8-byte number, an 8-byte text pointer, a
 // 16-byte value, or the record of a with-block (which only popenv reads).
-enum Class : uint8_t { NUM, STR, VAL, ENV, BAD };
+enum Class : uint8_t { NUM = VM_STACK_NUMBER, STR = VM_STACK_TEXT, VAL = VM_STACK_VALUE, ENV = VM_STACK_WITH, BAD };
 
 Class ClassOf(uint32_t type) {
   switch (type) {
@@ -51,6 +51,14 @@ class Checker {
     return nullptr;
   }
   int32_t FailedAt() const { return m_at; }
+  void Stacks(std::vector<std::vector<uint8_t>>* out) const {
+    out->assign(static_cast<size_t>(m_code->length / 4 + 1), {});
+    for (const auto& [offset, stack] : m_seen) {
+      if (offset < 0 || offset >= m_code->length) continue;
+      std::vector<uint8_t>& o = (*out)[static_cast<size_t>(offset / 4)];
+      for (Class c : stack) o.push_back(static_cast<uint8_t>(c));
+    }
+  }
 
  private:
   // Follows one path until it ends or reaches an offset already checked.
@@ -219,7 +227,8 @@ class Checker {
 
 }  // namespace
 
-bool VM_CheckStack(const VMBuffer* code, char* error, size_t size, bool withBlocks) {
+bool VM_CheckStack(const VMBuffer* code, char* error, size_t size, bool withBlocks,
+                   std::vector<std::vector<uint8_t>>* stacks) {
   if (!VM_Validate(code, error, size)) return false;
   if (!code || code->length == 0) return true;
   Checker checker(code, withBlocks);
@@ -227,5 +236,10 @@ bool VM_CheckStack(const VMBuffer* code, char* error, size_t size, bool withBloc
     std::snprintf(error, size, "damaged bytecode at offset %d: %s", checker.FailedAt(), why);
     return false;
   }
+  if (stacks) checker.Stacks(stacks);
   return true;
+}
+
+bool VM_CheckStack(const VMBuffer* code, char* error, size_t size, bool withBlocks) {
+  return VM_CheckStack(code, error, size, withBlocks, nullptr);
 }

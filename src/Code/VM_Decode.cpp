@@ -10,6 +10,7 @@
 
 #include "Code/Code_Tree.h"
 #include "Code/VM_Block.h"
+#include "Code/VM_Internal.h"
 #include "Value/Value_Main.h"
 
 namespace {
@@ -526,7 +527,7 @@ std::vector<int32_t> LocalIds(const uint8_t* code, int32_t length) {
       const uint32_t ref = WordAt(code, length, at + 4);
       const int32_t id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
       const bool local = (ref & VM_REF_TARGET_WORD) ? !(ref & VM_REF_INSTANCE_ID) && VM_Imm(w) == TARGET_LOCAL : true;
-      if (local && ids.size() < kNoSlot && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+      if (local && ids.size() < kMaxLocalSlots && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }
     at += 4 + ((w & 0x40000000u) ? VM_OperandSize[VM_T1(w)] : 0);
   }
@@ -534,6 +535,10 @@ std::vector<int32_t> LocalIds(const uint8_t* code, int32_t length) {
 }
 
 uint8_t SlotOf(const std::vector<int32_t>& ids, int32_t target, int32_t id) {
+  if (target == TARGET_SELF || target == TARGET_UNSPECIFIED) {
+    const int32_t argument = VM_ArgumentSlotOf(id);
+    return argument >= 0 ? static_cast<uint8_t>(kArgumentSlot + argument) : kNoSlot;
+  }
   if (target != TARGET_LOCAL) return kNoSlot;
   for (size_t i = 0; i < ids.size(); ++i)
     if (ids[i] == id) return static_cast<uint8_t>(i);
@@ -578,7 +583,8 @@ VMDecoded* Build(const VMBuffer* code) {
   // Only a buffer that passes the checks gets steps: any other runs its
   // words, and fails (or not) exactly as it would without them.
   char error[256];
-  const bool checked = VM_CheckStack(code, error, sizeof error, true);
+  std::vector<std::vector<uint8_t>> stacks;
+  const bool checked = VM_CheckStack(code, error, sizeof error, true, &stacks);
   for (int32_t at = 0; checked && at < code->length;) {
     uint32_t w;
     std::memcpy(&w, code->data + at, 4);
@@ -602,8 +608,10 @@ VMDecoded* Build(const VMBuffer* code) {
   // The block programs after the rest, on an 8-byte boundary.
   const size_t blockBase = (stepBytes + exprBytes + loopBytes + idBytes + 7) & ~size_t(7);
   std::vector<uint8_t> blocks;
-  if (checked) VM_BuildBlocks(code->data, code->length, ids, &steps, &blocks, blockBase);
-  const size_t bytes = offsetof(VMDecoded, steps) + blockBase + blocks.size();
+  std::vector<int32_t> chains;
+  if (checked) VM_BuildBlocks(code->data, code->length, ids, stacks, &steps, &blocks, blockBase, &chains);
+  const size_t chainBase = (blockBase + blocks.size() + 7) & ~size_t(7);
+  const size_t bytes = offsetof(VMDecoded, steps) + chainBase + sizeof(int32_t) * chains.size();
   VMDecoded* d = static_cast<VMDecoded*>(std::calloc(1, bytes));
   if (!d) return nullptr;
   d->data = code->data;
@@ -618,6 +626,10 @@ VMDecoded* Build(const VMBuffer* code) {
   if (loopBytes) std::memcpy(at + stepBytes + exprBytes, loops.data(), loopBytes);
   if (idBytes) std::memcpy(at + stepBytes + exprBytes + loopBytes, ids.data(), idBytes);
   if (!blocks.empty()) std::memcpy(at + blockBase, blocks.data(), blocks.size());
+  if (!chains.empty()) {
+    std::memcpy(at + chainBase, chains.data(), sizeof(int32_t) * chains.size());
+    d->chains = static_cast<int32_t>(chainBase);
+  }
   return d;
 }
 

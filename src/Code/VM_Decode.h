@@ -86,9 +86,11 @@ enum VMStepKind : uint8_t {
 // for (VM_CompareMask); a branch step
 // jumps to `jump` when the test asks for it (`op2` 1 for bt, 0 for bf).
 // A variable of the running code's locals has its slot in the code's table
-// (`slot`, `slot2`; VMLocals), kNoSlot for any other.
+// (`slot`, `slot2`; VMLocals); an argument variable read unqualified or
+// through self, kArgumentSlot + its slot; kNoSlot for any other.
 // 32 bytes: the loop finds a step by offset * 8.
-constexpr uint8_t kNoSlot = 0xFF;
+constexpr uint8_t kNoSlot = 0xFF, kArgumentSlot = 0xE0, kMaxLocalSlots = kArgumentSlot;
+inline bool VM_IsArgumentSlot(uint32_t slot) { return slot - kArgumentSlot < 16u; }
 struct VMStep {
   uint8_t kind;
   uint8_t op;
@@ -171,6 +173,7 @@ struct VMDecoded {
   int32_t localCount;  // the locals the steps have slots for
   int32_t localIds;    // their ids' byte offset from the first step (slot order)
   int32_t argumentFirstId;  // VM_ArgumentFirstId when the steps were made (they take argument slots by it)
+  int32_t chains;      // the blocks by offset / 4 (VM_BuildBlocks), byte offset from the first step; 0: none
   VMStep steps[1];
 };
 inline const VMDecoded* VM_DecodedOf(const VMStep* steps) {

@@ -143,6 +143,10 @@ inline ScriptValue* LocalCell(VMFrame* f, const VMStep* step) { return LocalCell
 // reads it.
 inline ScriptValue* ReadCellAt(VMFrame* f, int32_t target, int32_t id, uint32_t slot, bool* argument) {
   if (target == TARGET_LOCAL) return LocalCellAt(f, id, slot);
+  if (VM_IsArgumentSlot(slot)) {  // an argument variable, known when the steps were made
+    *argument = true;
+    return &Script_Arguments[slot - kArgumentSlot];
+  }
   const int32_t argSlot = target == TARGET_UNSPECIFIED || target == TARGET_SELF ? VM_ArgumentSlotOf(id) : -1;
   if (argSlot >= 0) {
     *argument = true;
@@ -342,6 +346,8 @@ bool VM_ExecLoop(VMFrame* f, ScriptValue* result) {
   const VMBlockExit* bexits = nullptr;   // and its exits
   uint64_t bdirty = 0;   // a region's locals changed in registers
   int32_t bstop = 0;     // the exit a block stops at
+  VMCellCache bcellCache;  // cells found for blocks one after the other
+  const int32_t* bchains = nullptr;  // the code's blocks by offset
   ScriptValue bcallValue = Value_MakeReal(0);  // a built-in's result that is not a real
   bool bregion = false;  // a region runs
 
@@ -549,7 +555,7 @@ VM_ARITH_STORE(S_ADD_STORE, +)
 VM_ARITH_STORE(S_SUB_STORE, -)
 VM_ARITH_STORE(S_MUL_STORE, *)
 S_STORE: {
-  if (step->slot != kNoSlot && f->locals) {
+  if (step->target == TARGET_LOCAL && step->slot != kNoSlot && f->locals) {
     // A local by its slot, whatever it held (or, not written yet, written
     // from now on): the value moves in as the pop's store moves it.
     VMLocals* l = static_cast<VMLocals*>(f->locals);
@@ -759,7 +765,7 @@ S_EXPR_BRANCH: {
 S_CALL: {
   const VMCallTarget* t = VM_CachedCallTarget(step->id);
   if (!t || VM_Trace || VM_Sampling()) goto S_WORD;
-  top = VM_EnterCall(f, top, step->op, step->next, t);
+  VM_CHECK(VM_EnterCall(f, top, step->op, step->next, t));
   pc = 0;
   code = f->code;
   length = f->codeLength;

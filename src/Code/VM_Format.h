@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // A block of bytes with its length: bytecode or debug-info entries. String
 // constants of code compiled at run time travel with their code buffer:
@@ -122,3 +123,10 @@ bool VM_Validate(const VMBuffer* code, char* error, size_t size);
 // meet. For code that may be hostile: the debugger's watches (with-blocks
 // refused) and the data file's code units (with-blocks allowed).
 bool VM_CheckStack(const VMBuffer* code, char* error, size_t size, bool withBlocks = false);
+// The same, giving (when it passes) for each instruction start what the
+// stack holds there, bottom first, one byte a slot: VM_STACK_NUMBER (an
+// 8-byte number), _TEXT, _VALUE (16 bytes) or _WITH (a with-block's
+// record); by offset / 4, empty where no instruction starts.
+constexpr uint8_t VM_STACK_NUMBER = 0, VM_STACK_TEXT = 1, VM_STACK_VALUE = 2, VM_STACK_WITH = 3;
+bool VM_CheckStack(const VMBuffer* code, char* error, size_t size, bool withBlocks,
+                   std::vector<std::vector<uint8_t>>* stacks);

@@ -322,6 +322,23 @@ class CodeGenerator {
     }
   }
 
+  // Arithmetic on a text and a number, or on two texts other than joining
+  // them, gives what the values make of it (a repeated text, an error), so
+  // it runs as the machine's value form: a typed instruction would say a
+  // number where the machine leaves a text, and the checks of code from
+  // outside refuse it. The right operand, on top, becomes a value.
+  void TextsAsValues(int32_t op) {
+    switch (op) {
+      case TOKEN_PLUS: case TOKEN_MINUS: case TOKEN_TIMES: case TOKEN_DIVIDE: case TOKEN_DIV: case TOKEN_MOD: break;
+      default: return;
+    }
+    if (m_types.size() < 2) return;
+    const uint32_t right = m_types.back(), left = m_types[m_types.size() - 2];
+    if (right == VT_V || left == VT_V || (right != VT_S && left != VT_S)) return;
+    if (op == TOKEN_PLUS && right == VT_S && left == VT_S) return;  // a join: a text
+    ConvertTop(VT_V);
+  }
+
   static int32_t TypeWidth(uint32_t t) {
     switch (t) {
       case VT_V: return 16;
@@ -337,6 +354,7 @@ class CodeGenerator {
     Adjust(node->id);
     Value(&node->children[1]);
     Adjust(node->id);
+    TextsAsValues(node->id);
     const uint32_t right = Pop(), left = Pop();
     const uint32_t wider = TypeWidth(right) > TypeWidth(left) ? right : left;
     uint8_t op;

@@ -87,10 +87,49 @@ struct VMLocals {
   uint32_t* order;   // each entry's first write (the listing's order)
   ScriptValue* values;
 };
+// Tables whose code returned, for the next code that starts; from the C
+// heap, outside the memory manager's counts, as the machine's stacks. The
+// machine runs on one thread at a time.
+struct VMLocalsPool {
+  static constexpr int kKept = 64;
+  VMLocals* tables[kKept] = {};
+  int count = 0;
+  ~VMLocalsPool();
+};
+extern VMLocalsPool VM_LocalsPool;
+inline void VM_LocalsLay(VMLocals* l, const void* layout, const int32_t* ids, int32_t n) {
+  l->count = l->laid = n;
+  l->writes = 0;
+  l->layout = layout;
+  for (int32_t i = 0; i < n; ++i) {
+    l->ids[i] = ids[i];
+    l->values[i].v64 = 0, l->values[i].flags = 0, l->values[i].kind = VM_KIND_ABSENT;
+  }
+}
+VMLocals* VM_LocalsMakeSlow(const void* layout, const int32_t* ids, int32_t n);
+void VM_LocalsDrop(VMLocals* l);
 // A table laid out for `layout` with its n locals ids (all absent); null
 // for no memory.
-VMLocals* VM_LocalsMake(const void* layout, const int32_t* ids, int32_t n);
-void VM_LocalsFree(void* locals);
+inline VMLocals* VM_LocalsMake(const void* layout, const int32_t* ids, int32_t n) {
+  VMLocalsPool& pool = VM_LocalsPool;
+  if (pool.count > 0 && n <= pool.tables[pool.count - 1]->capacity) {
+    VMLocals* l = pool.tables[--pool.count];
+    VM_LocalsLay(l, layout, ids, n);
+    return l;
+  }
+  return VM_LocalsMakeSlow(layout, ids, n);
+}
+// Releases the locals and keeps the table for the next code.
+inline void VM_LocalsFree(void* locals) {
+  VMLocals* l = static_cast<VMLocals*>(locals);
+  if (!l) return;
+  for (int32_t i = 0; i < l->count; ++i) FreeValue(&l->values[i]);
+  l->count = l->laid = 0;
+  l->layout = nullptr;
+  VMLocalsPool& pool = VM_LocalsPool;
+  if (pool.count < VMLocalsPool::kKept) pool.tables[pool.count++] = l;
+  else VM_LocalsDrop(l);
+}
 // The local id when it has been written (null: none).
 ScriptValue* VM_LocalsFind(void* locals, int32_t id);
 // The local of a step's slot (kNoSlot: none laid out, then by id); null

@@ -159,6 +159,7 @@ bool Run(const char* name, CObjInstance* self, CObjInstance* other, const VMBuff
   // The slots in use at entry: all but the last ones that hold real 0 as a
   // call leaves them (which a call then need not keep).
   const int32_t outerSlotHigh = VM_ArgumentSlotHigh;
+  ScriptValue* const outerArgs = Script_Arguments;
   int32_t high = SCRIPT_ARGUMENT_SLOTS;
   while (high > 0 && Script_Arguments[high - 1].kind == VALUE_REAL && Script_Arguments[high - 1].v64 == 0) --high;
   VM_ArgumentSlotHigh = high;
@@ -168,6 +169,7 @@ bool Run(const char* name, CObjInstance* self, CObjInstance* other, const VMBuff
   const bool ok = VM_ExecLoop(&frame, result);
   --g_nesting;
   VM_ArgumentSlotHigh = outerSlotHigh;
+  Script_Arguments = outerArgs;
   Script_ArgumentCount = frame.argCountAtEntry;
   if (borrowedLocals)
     *borrowedLocals = frame.locals;

@@ -27,23 +27,12 @@ void VM_FreeText(char* text) { MemoryManager_Free(text); }
 
 namespace {
 
-// Tables whose code returned, for the next code that starts; from the C
-// heap, outside the memory manager's counts, as the machine's stacks.
-struct LocalsPool {
-  static constexpr int kKept = 64;
-  VMLocals* tables[kKept] = {};
-  int count = 0;
-  ~LocalsPool() {
-    for (int i = 0; i < count; ++i) Drop(tables[i]);
-  }
-  static void Drop(VMLocals* l) {
-    std::free(l->ids);
-    std::free(l->order);
-    std::free(l->values);
-    std::free(l);
-  }
-};
-thread_local LocalsPool t_locals;
+void Drop(VMLocals* l) {
+  std::free(l->ids);
+  std::free(l->order);
+  std::free(l->values);
+  std::free(l);
+}
 
 // Room for capacity entries at least; false for no memory (nothing changed).
 bool Reserve(VMLocals* l, int32_t capacity) {
@@ -69,39 +58,27 @@ bool Reserve(VMLocals* l, int32_t capacity) {
   return true;
 }
 
-VMLocals* TakeTable() {
-  if (t_locals.count > 0) return t_locals.tables[--t_locals.count];
-  return static_cast<VMLocals*>(std::calloc(1, sizeof(VMLocals)));
-}
-
 }  // namespace
 
-VMLocals* VM_LocalsMake(const void* layout, const int32_t* ids, int32_t n) {
-  VMLocals* l = TakeTable();
+VMLocalsPool VM_LocalsPool;
+
+VMLocalsPool::~VMLocalsPool() {
+  for (int i = 0; i < count; ++i) Drop(tables[i]);
+}
+
+VMLocals* VM_LocalsMakeSlow(const void* layout, const int32_t* ids, int32_t n) {
+  VMLocals* l = VM_LocalsPool.count > 0 ? VM_LocalsPool.tables[--VM_LocalsPool.count]
+                                        : static_cast<VMLocals*>(std::calloc(1, sizeof(VMLocals)));
   if (!l) return nullptr;
   if (n > l->capacity && !Reserve(l, n)) {
-    LocalsPool::Drop(l);
+    Drop(l);
     return nullptr;
   }
-  l->count = l->laid = n;
-  l->writes = 0;
-  l->layout = layout;
-  for (int32_t i = 0; i < n; ++i) {
-    l->ids[i] = ids[i];
-    l->values[i].v64 = 0, l->values[i].flags = 0, l->values[i].kind = VM_KIND_ABSENT;
-  }
+  VM_LocalsLay(l, layout, ids, n);
   return l;
 }
 
-void VM_LocalsFree(void* locals) {
-  VMLocals* l = static_cast<VMLocals*>(locals);
-  if (!l) return;
-  for (int32_t i = 0; i < l->count; ++i) FreeValue(&l->values[i]);
-  l->count = l->laid = 0;
-  l->layout = nullptr;
-  if (t_locals.count < LocalsPool::kKept) t_locals.tables[t_locals.count++] = l;
-  else LocalsPool::Drop(l);
-}
+void VM_LocalsDrop(VMLocals* l) { Drop(l); }
 
 ScriptValue* VM_LocalsFind(void* locals, int32_t id) {
   VMLocals* l = static_cast<VMLocals*>(locals);
@@ -115,7 +92,7 @@ namespace {
 ScriptValue* LocalsFindOrAdd(void** locals, int32_t id) {
   VMLocals* l = static_cast<VMLocals*>(*locals);
   if (!l) {
-    l = VM_LocalsMake(nullptr, nullptr, 0);
+    l = VM_LocalsMakeSlow(nullptr, nullptr, 0);
     if (!l) return nullptr;
     *locals = l;
   }

@@ -10,7 +10,7 @@
 
 #include "Object/Object_List.h"
 
-class CCode;
+struct CCode;
 struct CObjInstance;
 
 constexpr int EVENT_TYPE_COUNT = 12;

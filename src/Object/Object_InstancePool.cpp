@@ -21,6 +21,13 @@
 namespace {
 
 constexpr size_t kLine = 64;
+
+int32_t g_slabs = 0, g_used = 0;
+
+// The slabs (not in the sanitizer builds, which give each record a block of
+// its own).
+#ifndef VX_INSTANCE_POOL_OFF
+
 constexpr size_t kSlot = INSTANCE_SLOT_BYTES;
 // Slabs are aligned to their size, so a slot finds its slab by masking. A
 // slab is one huge page where the system gives them: a pass over 100,000
@@ -36,12 +43,9 @@ struct Slab {
   int32_t bumped;  // slots handed out at least once (the rest are untouched)
   bool open;       // in the list of slabs with free slots
 };
+
 constexpr size_t kFirstSlot = (sizeof(Slab) + kLine - 1) / kLine * kLine;
 constexpr int32_t kSlotsPerSlab = int32_t((kSlabBytes - kFirstSlot) / kSlot);
-
-int32_t g_slabs = 0, g_used = 0;
-
-#ifndef VX_INSTANCE_POOL_OFF
 
 Slab* g_open = nullptr;  // slabs with free slots, the one last given room first
 

@@ -11,7 +11,7 @@
 struct CObjInstance;
 struct CPhysicsFixture;
 struct CPhysicsWorld;
-struct PhysicsParticleSystem;
+class PhysicsParticleSystem;
 
 // The library's pi in single precision, as the unit conversions use it.
 constexpr double PHYSICS_PI = 3.1415927410125732;

@@ -10,7 +10,7 @@
 
 #include "Object/Object_RoomInstances.h"
 
-class CCode;
+struct CCode;
 struct CObjInstance;
 struct CPhysicsWorld;  // owned by the physics area
 

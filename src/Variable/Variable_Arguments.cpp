@@ -6,7 +6,8 @@
 #include "Value/Value_Array.h"
 #include "Variable/Variable_Names.h"
 
-ScriptValue Script_Arguments[SCRIPT_ARGUMENT_SLOTS];
+ScriptValue Script_ArgumentBase[SCRIPT_ARGUMENT_SLOTS];
+ScriptValue* Script_Arguments = Script_ArgumentBase;
 int Script_ArgumentCount = 0;
 
 namespace {
@@ -56,6 +57,6 @@ void Variable_Arguments_Register() {
 }
 
 void Variable_Arguments_Clear() {
-  for (ScriptValue& v : Script_Arguments) ReleaseValue(&v);
+  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) ReleaseValue(&Script_Arguments[i]);
   Script_ArgumentCount = 0;
 }

@@ -20,6 +20,7 @@
 #include "Builder/Builder_Game.h"
 #include "Code_ScriptCase.h"
 #include "Code_TestWorld.h"
+#include "Test_Wait.h"
 
 namespace {
 
@@ -122,8 +123,8 @@ struct RunnerResult {
 };
 
 // Runs the runner on the game until it ends, the expected output is
-// complete, or the time is up (a game with a frame loop does not end by
-// itself).
+// complete, or the tests' watchdog runs out (a game with a frame loop does
+// not end by itself).
 RunnerResult RunRunner(const std::string& dir, const std::vector<uint8_t>& game,
                        const std::vector<std::string>& expected, bool oldExec = true) {
   std::string gamePath = dir + "/game.win", outPath = dir + "/output.txt", logPath = dir + "/console.txt";
@@ -148,7 +149,7 @@ RunnerResult RunRunner(const std::string& dir, const std::vector<uint8_t>& game,
     int status;
     if (waitpid(pid, &status, WNOHANG) == pid) break;
     bool complete = ScriptCase_Match(expected, ReadText(outPath)).empty();
-    if (complete || std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) {
+    if (complete || std::chrono::steady_clock::now() - start > kTestWatchdog) {
       if (complete) std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let trailing lines arrive
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);

@@ -157,4 +157,46 @@ TEST_F(VMGenTest, ReturnFromInsideStatements) {
   EXPECT_EQ(world.output, "rx\n1\nafter\n");
 }
 
+// Arithmetic on a text and a typed number (what a comparison or "!" gives),
+// or on two texts other than joining them: the machine's answer depends on
+// the values (a repeated text, an error), so the code does it on values.
+// Compiled code always passes the checks of code from outside, and runs as
+// the values say.
+TEST_F(VMGenTest, TextsBesideTypedNumbersRunOnValues) {
+  struct Case {
+    const char* source;
+    const char* output;  // null: the run-time error `error`
+    const char* error;
+  } cases[] = {
+      {"z = 0; show_debug_message(!z * \"ab\")", "ab\n", nullptr},
+      {"z = 0; show_debug_message(((z < 1) + 1) * \"ab\")", "abab\n", nullptr},
+      {"z = 0; s = string(z); show_debug_message(s + \"b\" + s)", "0b0\n", nullptr},
+      {"z = 0; show_debug_message(\"ab\" * ((z < 1) + 1))", nullptr, "DoMul :: Execution Error"},
+      {"z = 0; x = !z % \"\"", nullptr, "DoMod :: Execution Engine - Cannot operate on string type"},
+      {"z = 0; x = !z % 2 != !z % \"\"", nullptr, "DoMod :: Execution Engine - Cannot operate on string type"},
+      {"z = 0; x = \"a\" - (z < 1)", nullptr, "DoSub :: Execution Engine - Cannot operate on string type"},
+      {"z = 0; x = string(z) / string(z)", nullptr, "DoDiv :: Execution Engine - Cannot operate on string type"},
+  };
+  for (const Case& c : cases) {
+    TestUnit unit;
+    unit.kind = 1;
+    unit.text = c.source;
+    ASSERT_TRUE(world.Compile(&unit)) << c.source << ": " << world.errorText;
+    ASSERT_NE(unit.bytecode, nullptr) << c.source;
+    char why[256];
+    EXPECT_TRUE(VM_CheckStack(unit.bytecode, why, sizeof why, true)) << c.source << ": " << why;
+    world.output.clear();
+    world.errorText.clear();
+    world.stopped = false;
+    const bool ran = world.Run(c.source);
+    if (c.output) {
+      EXPECT_TRUE(ran) << c.source << ": " << world.errorText;
+      EXPECT_EQ(world.output, c.output) << c.source;
+    } else {
+      EXPECT_FALSE(ran) << c.source;
+      EXPECT_NE(world.errorText.find(std::string(c.error)), std::string::npos) << c.source << ": " << world.errorText;
+    }
+  }
+}
+
 }  // namespace

@@ -1,11 +1,11 @@
-// A long bytecode loop keeps the window answering: while it spins, window
-// messages posted from outside (a key press, then the window's close) are
-// taken in by the branch counter's pump, so the key reaches the live input
+// A long bytecode loop keeps the window answering: window messages posted
+// from outside (a key press, then the window's close) are taken in by the
+// branch counter's pump while it spins, so the key reaches the live input
 // state and the run's end is seen when the loop returns, before any frame's
-// own pump; nothing steps meanwhile.
+// own pump; nothing steps meanwhile. The loop runs a count of branches, many
+// pumps' worth, so nothing depends on how fast it spins.
 #include <SDL.h>
 
-#include <chrono>
 #include <thread>
 
 #include "Game/Game_RunFixture.h"
@@ -30,7 +30,7 @@ TEST_F(VMPumpTest, ALongLoopTakesInWindowMessagesWithoutStepping) {
   g.objects.push_back(o);
   g.scripts.push_back(vxbuilder::ScriptDef{
       "scrSpin",
-      g.AddCode("Script_scrSpin", std::string("var t; t = get_timer(); while (get_timer() - t < 1200000) { x += 1; }"))});
+      g.AddCode("Script_scrSpin", std::string("repeat (65536) { x += 1; }"))});
   vxbuilder::RoomDef r;
   r.name = "rmPump";
   r.instances.push_back({0, 0, 0, 0, -1});
@@ -42,18 +42,19 @@ TEST_F(VMPumpTest, ALongLoopTakesInWindowMessagesWithoutStepping) {
   ASSERT_EQ(Real(counter, "n"), 1);
 
   const uint32_t keysBefore = IO_LiveKeyDownCount();
+  // Posted from another thread, waiting in the window's queue for a pump.
   std::thread window([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Window_PostKey(32, true);  // vk_space
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
   });
+  window.join();
+  EXPECT_EQ(IO_LiveKeyDownCount(), keysBefore);
   ScriptValue result = Value_MakeUndefined();
   const bool ran = Script_Perform(0, counter, counter, 0, &result, nullptr);
-  window.join();
   ASSERT_TRUE(ran && errors.empty()) << errors;
-  EXPECT_GT(Real(counter, "x"), 4096);  // it did loop
+  EXPECT_EQ(Real(counter, "x"), 65536);  // it did loop
   EXPECT_EQ(IO_LiveKeyDownCount(), keysBefore + 1);
   EXPECT_FALSE(Run_Running);            // the close was seen inside the loop
   EXPECT_EQ(Real(counter, "n"), 1);     // and no step ran there

@@ -23,12 +23,14 @@
 #include "Object/Object_Instance.h"
 #include "Platform/Console.h"
 #include "Run/Run_Loop.h"
+#include "Test_Wait.h"
 #include "Variable/Variable_Instance.h"
 #include "Variable/Variable_Names.h"
 
 namespace {
 
-// The debugger's end: a blocking socket with time-outs.
+// The debugger's end: a blocking socket (its reads give up only after the
+// tests' watchdog).
 class Client {
  public:
   bool Connect(int port) {
@@ -48,7 +50,7 @@ class Client {
     auto* p = static_cast<uint8_t*>(out);
     while (n > 0) {
       pollfd pf{m_fd, POLLIN, 0};
-      if (poll(&pf, 1, 5000) <= 0) return false;
+      if (poll(&pf, 1, kTestWatchdogMs) <= 0) return false;
       const ssize_t got = recv(m_fd, p, n, 0);
       if (got <= 0) return false;
       p += got;
@@ -95,15 +97,11 @@ class LoopbackTest : public testing::Test {
     dbg_csol.SetCapture(nullptr);
     rel_csol.SetCapture(nullptr);
   }
-  // Polls as the frame loop does until the condition holds (5 s at most).
+  // Polls as the frame loop does until the condition holds (false once the
+  // watchdog runs out).
   template <class Cond>
   bool PollUntil(Cond cond) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!cond()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      Debug_Poll();
-    }
-    return true;
+    return ::PollUntil(cond, [] { Debug_Poll(); });
   }
   int port = 0;
   std::string debug, output;
@@ -153,21 +151,14 @@ TEST_F(LoopbackTest, BreakStepIntoTheNextLineResumeAndDisconnect) {
     if (!c.Connect(port) || !c.Login()) return;
     c.Send(Packet(8).U32(1).U64(p.Address(second)).U32(1).Bytes());
     // Ask until the game is held at the breakpoint.
-    bool held = false;
-    for (int i = 0; i < 200 && !held; ++i) {
+    const auto heldAt = [&](int32_t pc) {
       c.Send(Packet(10).S32(0).Bytes());
-      held = BreakAt(c.Receive(), code, uint32_t(second));
-      if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!held) return;
+      return BreakAt(c.Receive(), code, uint32_t(pc));
+    };
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    if (!::PollUntil([&] { return heldAt(second); }, pause)) return;
     c.Send(Packet(6).U32(0).Bytes());  // step into: the next line
-    bool stepped = false;
-    for (int i = 0; i < 200 && !stepped; ++i) {
-      c.Send(Packet(10).S32(0).Bytes());
-      stepped = BreakAt(c.Receive(), code, uint32_t(third));
-      if (!stepped) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!stepped) return;
+    if (!::PollUntil([&] { return heldAt(third); }, pause)) return;
     c.Send(Packet(4).Bytes());  // resume
     clientOk = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -306,7 +297,7 @@ TEST_F(LoopbackTest, ADisconnectWhileHeldLetsTheGameGo) {
     c.Send(Packet(1).U32(0).S32(1 | 2).Bytes());  // profiler on, no frame wait
     c.Receive();
     c.Send(Packet(3).Bytes());  // pause
-    for (int i = 0; i < 500 && !paused; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitUntil([&] { return paused.load(); });
     c.Close();
   });
   ASSERT_TRUE(PollUntil([] { return Debug_Paused; }));
@@ -328,7 +319,7 @@ TEST_F(LoopbackTest, TheServiceThreadAnswersWhileTheMainThreadIsBusy) {
   std::thread debugger([&] {
     Client c;
     if (!c.Connect(port) || !c.Login()) return;
-    while (!served) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitUntil([&] { return served.load(); });
     c.Send(Packet(14).Bytes());
     uint32_t type = 0;
     Reply r = c.Receive(&type);
@@ -338,7 +329,7 @@ TEST_F(LoopbackTest, TheServiceThreadAnswersWhileTheMainThreadIsBusy) {
   Debug_StartServiceThread();
   served = true;
   // The main thread sits in a "dialog": it polls nothing itself.
-  for (int i = 0; i < 500 && !answered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  WaitUntil([&] { return answered.load(); });
   Debug_StopServiceThread();
   debugger.join();
   EXPECT_TRUE(answered);

@@ -273,8 +273,10 @@ TEST_F(DateBuiltins, ZonesAndNow) {
   const double now = Real("date_current_datetime", {});
   EXPECT_GT(now, Date_FromSeconds(Utc(2020, 1, 1)));
   EXPECT_NE(now, std::floor(now));
-  EXPECT_NEAR(Real("date_current_date", {}), now, 2.0 / 86400);
-  EXPECT_NEAR(Real("date_current_time", {}), now, 2.0 / 86400);
+  // Read a moment apart: however long the machine keeps this thread waiting,
+  // well within a minute.
+  EXPECT_NEAR(Real("date_current_date", {}), now, 60.0 / 86400);
+  EXPECT_NEAR(Real("date_current_time", {}), now, 60.0 / 86400);
   EXPECT_EQ(Real("date_is_today", {now}), 1);
   EXPECT_EQ(Real("date_is_today", {now - 1}), 0);
   EXPECT_EQ(Real("date_is_today", {now + 365}), 0);

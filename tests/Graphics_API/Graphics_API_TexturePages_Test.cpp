@@ -28,6 +28,7 @@
 #include "Sprite/Sprite_Draw.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_TestSupport.h"
+#include "Test_Wait.h"
 
 namespace {
 vxbuilder::GameDef PagesGame() {
@@ -153,15 +154,13 @@ TEST_F(TexturePageTest, DecodedPagesGoOnTheDeviceOneAFrameAfterTheFirst) {
   std::string error;
   ASSERT_TRUE(LoadGameData(&error)) << error;
   ASSERT_TRUE(Pending(0) && Pending(1));
-  // Both decodes done (bounded wait).
+  // Both decodes done.
   const DataChunk* c = DataFile_Image().Find(datafile::TAG_TXTR);
   ASSERT_NE(c, nullptr);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   for (uint32_t i = 0; i < 2; ++i) {
     const uint32_t off = DataFile_U32(c->body + 4 + 4 * i);
     const uint8_t* png = DataFileBase + DataFile_U32(off + datafile::TXTR_DATA);
-    while (!PageDecode_Done(png, DataFile_U32(off + datafile::TXTR_SIZE)) && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitUntil([&] { return PageDecode_Done(png, DataFile_U32(off + datafile::TXTR_SIZE)); });
   }
   EXPECT_EQ(TexturePage_MakeDecoded(), 2);  // the first frame waits for nothing
   EXPECT_TRUE(Pending(0) && Pending(1));

@@ -166,7 +166,12 @@ void HttpTestServer::Serve(int fd) {
       for (size_t i = 0; i < reply.pieces.size(); ++i) {
         const auto& piece = reply.pieces[i];
         std::unique_lock<std::mutex> wait(m_mutex);
-        if (m_wake.wait_for(wait, std::chrono::milliseconds(piece.first), [this] { return m_stop.load(); })) break;
+        if (piece.first < 0) {
+          m_wake.wait(wait, [this] { return m_released || m_stop; });
+          if (m_stop) break;
+        } else if (m_wake.wait_for(wait, std::chrono::milliseconds(piece.first), [this] { return m_stop.load(); })) {
+          break;
+        }
         wait.unlock();
         if (i + 1 == reply.pieces.size()) uncount();
         SendAll(fd, piece.second);

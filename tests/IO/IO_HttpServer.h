@@ -26,7 +26,7 @@ struct HttpTestReply {
   std::vector<std::string> headers;  // "Key: value"
   std::string body;
   bool contentLength = true;                       // send Content-Length of body
-  std::vector<std::pair<int, std::string>> pieces;  // after body: (wait ms, bytes)
+  std::vector<std::pair<int, std::string>> pieces;  // after body: (wait ms, bytes); below 0: until Release()
   bool hold = false;                               // wait for Release() before answering
   std::string rawLength;                           // a Content-Length to claim instead
   // After everything above, endless is sent again and again, everyMs apart

@@ -26,6 +26,7 @@
 #include "Sprite/Sprite_ImageFiles.h"
 #include "Sprite/Sprite_Main.h"
 #include "Support/Support_Data_Structures_Map.h"
+#include "Test_Wait.h"
 
 namespace {
 
@@ -106,9 +107,10 @@ class HttpClient : public BuiltinTest {
     m_texts.push_back(MakeString(text.c_str()));
     return m_texts.back();
   }
-  // Steps until done() or the time is up (3 s).
+  // Steps until done() or the time is up (by default the tests' watchdog,
+  // only against hangs).
   template <typename Done>
-  bool Pump(Done done, int ms = 3000) {
+  bool Pump(Done done, int ms = kTestWatchdogMs) {
     const int64_t end = Timing_Time() + int64_t{ms} * 1000;
     while (Timing_Time() < end) {
       LoadSave_HttpWait(10);
@@ -231,11 +233,9 @@ TEST_F(HttpClient, ErrorsAndTimeOuts) {
     }
     return r;
   });
-  LoadSave_HttpSetTimeouts(2000, 250);
   const double missing = Call("http_get", {Text(server.Url("/404"))}).real;
   const double refused =
       Call("http_get", {Text("http://127.0.0.1:" + std::to_string(HttpTest_ClosedPort()) + "/")}).real;
-  const double quiet = Call("http_get", {Text(server.Url("/quiet"))}).real;
   const double huge = Call("http_get", {Text(server.Url("/huge"))}).real;
   const double elsewhere = Call("http_get", {Text(server.Url("/elsewhere"))}).real;
   const Seen* m = Await(missing);
@@ -248,6 +248,10 @@ TEST_F(HttpClient, ErrorsAndTimeOuts) {
   EXPECT_EQ(r->map.at("status"), "-1");
   EXPECT_EQ(r->map.at("http_status"), "200");
   EXPECT_EQ(r->map.at("response_headers"), "-1");
+  // The short silence time-out once the others are over, so that a loaded
+  // machine's slow answer to them is never taken for silence.
+  LoadSave_HttpSetTimeouts(2000, 250);
+  const double quiet = Call("http_get", {Text(server.Url("/quiet"))}).real;
   for (double id : {quiet, huge, elsewhere}) {
     const Seen* s = Await(id);
     ASSERT_TRUE(s) << id;
@@ -281,17 +285,25 @@ TEST_F(HttpClient, Redirects) {
 }
 
 // While a body arrives each step raises a progress event: status 1, the
-// expected length (-1 when the server sends none) and the bytes so far.
+// expected length (-1 when the server sends none) and the bytes so far. The
+// server sends the rest of the bodies only once both have shown progress.
 TEST_F(HttpClient, ProgressEvents) {
   HttpTestServer server([](const HttpTestRequest& q) {
     HttpTestReply r;
     r.body = std::string(1000, 'a');
-    r.pieces = {{80, std::string(1000, 'b')}, {80, std::string(1000, 'c')}};
+    r.pieces = {{-1, std::string(1000, 'b')}, {10, std::string(1000, 'c')}};
     r.contentLength = q.path == "/sized";
     return r;
   });
   const double sized = Call("http_get", {Text(server.Url("/sized"))}).real;
   const double unsized = Call("http_get", {Text(server.Url("/unsized"))}).real;
+  const auto progressed = [](double id) {
+    for (const Seen& s : g_seen)
+      if (s.map.at("id") == std::to_string(int(id)) && s.map.at("status") == "1") return true;
+    return false;
+  };
+  ASSERT_TRUE(Pump([&] { return progressed(sized) && progressed(unsized); }));
+  server.Release();
   ASSERT_TRUE(Await(sized));
   ASSERT_TRUE(Await(unsized));
   for (double id : {sized, unsized}) {
@@ -439,6 +451,10 @@ TEST_F(HttpClient, SlowAndEndlessServersEndAndFreeTheirSlots) {
   std::vector<double> slow;
   for (int i = 0; i < HTTP_MAX_RUNNING; ++i)
     slow.push_back(Call("http_get", {Text(server.Url("/trickle" + std::to_string(i)))}).real);
+  // The ninth with the ordinary bounds: its answer must not depend on how
+  // soon a loaded machine's server gives it.
+  LoadSave_HttpSetTimeouts(30000, 30000);
+  LoadSave_HttpSetLimits(HTTP_MAX_HELD, HTTP_LOW_SPEED_BYTES, HTTP_LOW_SPEED_SECONDS, HTTP_DEADLINE_MS);
   const double fast = Call("http_get", {Text(server.Url("/fast"))}).real;
   EXPECT_EQ(LoadSave_HttpWaitingCount(), 1);
   // Generous: the verdict is the statuses, never the time they took.
@@ -450,6 +466,7 @@ TEST_F(HttpClient, SlowAndEndlessServersEndAndFreeTheirSlots) {
     EXPECT_EQ(s->map.at("status"), "-1") << id;
   }
   // Fast enough for the speed bound, but without end: the deadline.
+  LoadSave_HttpSetLimits(HTTP_MAX_HELD, 1024, 1, 3000);
   const double steady = Call("http_get", {Text(server.Url("/steady"))}).real;
   ASSERT_TRUE(Pump([&] { return Final(steady) != nullptr; }, 60000));
   EXPECT_EQ(Final(steady)->map.at("status"), "-1");

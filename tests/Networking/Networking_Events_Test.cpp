@@ -3,6 +3,7 @@
 // run while a room change is pending, connect events wait like any event.
 #include "Networking/Networking_TestSupport.h"
 #include "Object/Object_GameFixture.h"
+#include "Test_Wait.h"
 
 namespace {
 
@@ -60,14 +61,14 @@ TEST_F(NetworkEvents, DataReachesEveryListenerEvenWithARoomChangePending) {
   New_Room = 0;  // a room change is pending: the connect event waits
   Peer peer;
   ASSERT_TRUE(peer.ConnectTcp(server->Port()));
-  for (int i = 0; i < 50 && server->ClientCount() == 0; ++i) Network_Poll();
+  PollUntil([&] { return server->ClientCount() != 0; }, [] { Network_Poll(); });
   ASSERT_EQ(server->ClientCount(), 1);
   EXPECT_TRUE(EventLog().empty());
 
   // Two messages in one read: the first event's script drops the client,
   // so the second is never delivered, and nothing is freed under the read.
   peer.Send(Packet("hello") + Packet("never"));
-  for (int i = 0; i < 200 && EventLog().empty(); ++i) Network_Poll();
+  PollUntil([] { return !EventLog().empty(); }, [] { Network_Poll(); });
   EXPECT_EQ(EventLog(), (std::vector<std::string>{Tag("net", a) + " type=3 data=hello",
                                                   Tag("net", b) + " type=3 data=hello"}));
   EXPECT_EQ(AsyncLoadIndex, -1);

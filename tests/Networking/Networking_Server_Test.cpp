@@ -1,6 +1,7 @@
 // The socket server on loopback: the greeting both ways, refusal when full,
 // wrong and split answers, disconnects, and UDP in both directions.
 #include "Networking/Networking_TestSupport.h"
+#include "Test_Wait.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ TEST_F(NetServer, AConnectFailsAtOnceOnARefusalOrAWrongGreeting) {
   const int32_t first = static_cast<int32_t>(Real("network_create_socket", {NET_TYPE_TCP}));
   const int32_t second = static_cast<int32_t>(Real("network_create_socket", {NET_TYPE_TCP}));
   ASSERT_EQ(ConnectTo(first, port), 0);
+  // The connects' time-out is far away: a connect that waited for it
+  // instead of failing on what the peer said would show.
+  Net_ConnectTimeoutMs = kTestWatchdogMs;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ConnectTo(second, port), -1);  // the full server's refusal
   // A peer that greets with the wrong text.
@@ -77,7 +81,7 @@ TEST_F(NetServer, AConnectFailsAtOnceOnARefusalOrAWrongGreeting) {
   EXPECT_EQ(ConnectTo(second, ntohs(at.sin_port)), -1);
   impostor.join();
   close(listener);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kTestWatchdog) << "a connect waited for its time-out";
   EXPECT_EQ(Network_Slot(second)->socket->m_handle, NET_NO_HANDLE);
 }
 
@@ -199,7 +203,8 @@ TEST_F(NetServer, ABlockingConnectToAClosedPortOrAnUnknownHostFails) {
 namespace {
 
 // Two hundred connects at once all get through the listen queue: each is
-// greeted before the first retry of a turned-away connect would come (1 s).
+// greeted, and none had to send its request again (a connect the queue
+// turns away is retried by the system a second later).
 TEST_F(NetServer, TwoHundredSimultaneousConnectsAreAllGreeted) {
   int port = 0;
   ASSERT_GE(MakeServer("network_create_server", NET_TYPE_TCP, NET_MAX_CLIENTS, &port), 0);
@@ -221,7 +226,15 @@ TEST_F(NetServer, TwoHundredSimultaneousConnectsAreAllGreeted) {
     }
     return n;
   };
-  EXPECT_TRUE(PumpUntil([&] { return greeted() == kPeers; }, 900)) << greeted() << " of " << kPeers;
+  EXPECT_TRUE(PumpUntil([&] { return greeted() == kPeers; })) << greeted() << " of " << kPeers;
+  uint32_t retried = 0;
+  for (int fd : fds) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    ASSERT_EQ(getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size), 0);
+    retried += info.tcpi_total_retrans;
+  }
+  EXPECT_EQ(retried, 0u) << "connects turned away by the listen queue";
   for (int fd : fds) close(fd);
 }
 

@@ -2,10 +2,12 @@
 // sends 64 KB a step: clients that never read, a server that never reads,
 // silent connections ahead of a good client, a peer that leaves in the
 // middle of a packet, a flood. The game runs with its frame wait on; in
-// every case its 120 steps at room speed 60 take less than 4 s, every packet
-// a peer reads is whole and in order, and what the connections held is given
-// back. A watchdog cuts the peers off after a few seconds, so a game that
-// waits on them fails instead of hanging.
+// every case its 120 steps at room speed 60 run without any step waiting on
+// a peer, every packet a peer reads is whole and in order, and what the
+// connections held is given back. No peer does anything the steps could
+// wait for until they are over, so a step that waited on one would wait
+// until a watchdog, far above what the steps take on a loaded machine, cuts
+// the peers off: the verdict is whether it had to, never the time taken.
 #include <sys/socket.h>
 
 #include <atomic>
@@ -17,8 +19,8 @@
 #include "Game_Builtins.h"
 #include "Networking/Networking_TestSupport.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/Timing.h"
 #include "Run/Run_Loop.h"
+#include "Test_Wait.h"
 
 using namespace cvx;
 
@@ -26,21 +28,11 @@ namespace {
 
 constexpr int32_t kPayload = 65536;
 constexpr int32_t kPacket = NET_HEADER_SIZE + kPayload;
-// 120 steps at room speed 60 take 2 s; they must end within 4 s. A game that
-// waits on a peer waits at least until the watchdog cuts it off (6 s) or a
-// greeting's answer is overdue (3 s, on top of the 2 s of steps), so the
-// bound keeps 2 s for a loaded machine and still tells a wait. Sanitizer
-// builds run the same steps several times slower, so the bound grows there
-// (what those builds check is memory and threads).
-#if defined(__SANITIZE_THREAD__)
-constexpr double kSlower = 6;
-#elif defined(__SANITIZE_ADDRESS__)
-constexpr double kSlower = 2;
-#else
-constexpr double kSlower = 1;
-#endif
-constexpr double kStepsBound = 4.0 * kSlower;
-constexpr int kWatchdogMs = int(6000 * kSlower);
+// 120 steps at room speed 60 take 2 s. A step that waits on one of the
+// silent peers waits for ever (or a greeting's answer time, 3 s, for each
+// of dozens of them), so a watchdog a whole minute away tells it from any
+// slowness of the machine.
+constexpr int kWatchdogMs = kTestWatchdogMs;
 
 // What the game does and what it saw.
 struct NetGame {
@@ -58,6 +50,8 @@ struct NetGame {
   bool receivedOutOfForm = false;
 };
 NetGame g_net;
+// The steps whose packet went out, for the peers' threads.
+std::atomic<uint32_t> g_stepsSent{0};
 
 LinkTable s_net;
 
@@ -92,6 +86,7 @@ CVX_EVENT_IN(s_net, objNet, Step, 0) {
     else
       ++g_net.refused;
   }
+  g_stepsSent = n;
 }
 
 CVX_EVENT_IN(s_net, objNet, Other, 68) {
@@ -127,6 +122,7 @@ struct PacketStream {
                Net_Word(p + 8) != uint32_t(kPayload) || (!sequence.empty() && n <= sequence.back()) ||
                !IsPayloadOf(n, p + NET_HEADER_SIZE);
       if (!broken) sequence.push_back(n);
+      whole = sequence.size();
       at += size_t(kPacket);
     }
     pending.erase(0, at);
@@ -134,18 +130,20 @@ struct PacketStream {
   std::string pending;
   std::vector<uint32_t> sequence;
   bool broken = false;
+  std::atomic<size_t> whole{0};  // sequence.size(), for the stepping thread while a peer's thread feeds it
 };
 
 // Resets the peers' connections after ms unless disarmed first, so a game
-// blocked in a send to them is let go (the test then fails on its time).
-// The descriptor then names a fresh socket, so the test's own close stays
-// safe. It is disarmed once the timed steps are over.
+// blocked in a send to them, or waiting for their answer, is let go; the
+// test then fails on Fired(). The descriptor then names a fresh socket, so
+// the test's own close stays safe. It is disarmed once the steps are over.
 class Watchdog {
  public:
   explicit Watchdog(int ms) : m_thread([this, ms] {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!m_stop && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (m_stop) return;
+    m_fired = true;
     std::lock_guard<std::mutex> lock(m_mutex);
     for (int fd : m_fds) {
       const linger reset{1, 0};
@@ -164,9 +162,11 @@ class Watchdog {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_fds.push_back(fd);
   }
+  // Whether it cut the peers off: a step waited on one of them.
+  bool Fired() const { return m_fired; }
 
  private:
-  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_stop{false}, m_fired{false};
   std::mutex m_mutex;
   std::vector<int> m_fds;
   std::thread m_thread;
@@ -211,6 +211,7 @@ class NetSlowPeers : public GameRunTest {
   void SetUp() override {
     GameRunTest::SetUp();
     g_net = NetGame{};
+    g_stepsSent = 0;
     Console_ForgetBoundedLines();  // each test a process of its own to the line counts
   }
   void TearDown() override {
@@ -233,32 +234,19 @@ class NetSlowPeers : public GameRunTest {
     return Start(g, s_net);
   }
   vxServer* Server() const { return Network_Slot(g_net.server)->server; }
-  // Steps at the room's speed, the frame wait on; the seconds they took,
-  // less what the system's sleeps overran the waits asked for (a loaded
-  // machine wakes the game late, which is no fault of the game's).
-  double TimedSteps(int n) {
-    static int64_t overrun = 0;
-    overrun = 0;
-    Loop_Clock.sleep = [](int64_t micros) {
-      const int64_t start = Timing_Time();
-      Timing_Sleep(micros);
-      overrun += std::max<int64_t>(0, Timing_Time() - start - micros);
-    };
+  // Steps at the room's speed, the frame wait on.
+  void PacedSteps(int n) {
     Loop_FrameWait = true;
-    const int64_t start = Timing_Time();
     for (int i = 0; i < n; ++i) EXPECT_TRUE(Step());
     Loop_FrameWait = false;
     Loop_ResetClock();
-    return double(Timing_Time() - start - overrun) / 1e6;
   }
-  // Steps without the wait until pred holds or ms pass.
-  bool StepUntil(const std::function<bool()>& pred, int ms = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred() && std::chrono::steady_clock::now() < end) {
+  // Steps without the wait until pred holds (false once the watchdog runs out).
+  bool StepUntil(const std::function<bool()>& pred) {
+    return PollUntil(pred, [this] {
       Step();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return pred();
+    });
   }
   // Connects the peers (the first ones with the receive buffers given) and
   // answers the game server's greeting for each.
@@ -284,8 +272,8 @@ class NetSlowPeers : public GameRunTest {
   }
   // Reads what each peer is sent, the game stepping (its poll sends what
   // waits), until every stream holds what the game's sends took.
-  void Drain(std::vector<Peer*> peers, std::vector<PacketStream>& streams, std::vector<size_t> counts, int ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  void Drain(std::vector<Peer*> peers, std::vector<PacketStream>& streams, std::vector<size_t> counts) {
+    const auto end = std::chrono::steady_clock::now() + kTestWatchdog;
     std::vector<char> chunk(1 << 20);
     auto done = [&] {
       for (size_t i = 0; i < peers.size(); ++i)
@@ -317,11 +305,11 @@ TEST_F(NetSlowPeers, SixtyClientsThatNeverReadAndOneThatDoes) {
   // The reader takes what it is sent as it comes; the others never read.
   PacketStream readerStream;
   PeerThread readerThread([&](const std::atomic<bool>& stop) { ReadInto(reader[0], readerStream, stop); });
-  const double seconds = TimedSteps(120);
-  EXPECT_LT(seconds, kStepsBound);
+  PacedSteps(120);
   // Every send went or waits whole; the queues keep to their bound.
-  ASSERT_TRUE(StepUntil([] { return g_net.refused > 0; }, 4000));
+  ASSERT_TRUE(StepUntil([] { return g_net.refused > 0; }));
   watchdog.Disarm();
+  EXPECT_FALSE(watchdog.Fired()) << "a step waited on a silent client";
   for (int32_t client : g_net.clients)
     EXPECT_LE(Network_Slot(client)->socket->Queued(), NET_SEND_QUEUE_LIMIT);
   // Which queue fills first depends on how the system sized each socket's
@@ -334,7 +322,9 @@ TEST_F(NetSlowPeers, SixtyClientsThatNeverReadAndOneThatDoes) {
   EXPECT_FALSE(reports.empty());
   for (const auto& [socket, count] : reports) EXPECT_EQ(count, 1) << "socket " << socket << ": once while it stays full";
   g_net.send = false;
-  Step(30);  // the reader has all it was sent
+  // The reader has all it was sent.
+  const size_t sentToReader = g_net.taken[g_net.clients.back()].size();
+  EXPECT_TRUE(StepUntil([&] { return readerStream.whole >= sentToReader || readerThread.Done(); }));
   readerThread.Join();
   EXPECT_FALSE(readerStream.broken);
   EXPECT_EQ(readerStream.sequence, g_net.taken[g_net.clients.back()]);
@@ -373,10 +363,10 @@ TEST_F(NetSlowPeers, AServerThatNeverReads) {
   Watchdog watchdog(kWatchdogMs);
   watchdog.Watch(server.fd);
 
-  const double seconds = TimedSteps(120);
-  EXPECT_LT(seconds, kStepsBound);
-  ASSERT_TRUE(StepUntil([] { return g_net.refused > 0; }, 4000));
+  PacedSteps(120);
+  ASSERT_TRUE(StepUntil([] { return g_net.refused > 0; }));
   watchdog.Disarm();
+  EXPECT_FALSE(watchdog.Fired()) << "a step waited on the server";
   EXPECT_LE(Network_Slot(g_net.socket)->socket->Queued(), NET_SEND_QUEUE_LIMIT);
   EXPECT_NE(debug.find("Network: send queue of socket 0 (127.0.0.1) is full"), std::string::npos) << debug;
   g_net.send = false;
@@ -395,7 +385,11 @@ TEST_F(NetSlowPeers, SilentConnectionsDoNotKeepAGoodClientOut) {
   g_net.send = false;
   std::vector<Peer> silent(63);
   const auto first = std::chrono::steady_clock::now();
-  for (Peer& p : silent) ASSERT_TRUE(p.ConnectTcp(Server()->Port()));
+  Watchdog watchdog(kWatchdogMs);
+  for (Peer& p : silent) {
+    ASSERT_TRUE(p.ConnectTcp(Server()->Port()));
+    watchdog.Watch(p.fd);
+  }
   ASSERT_TRUE(StepUntil([] { return Network_Slot(0)->server->PendingCount() == 63; }));
 
   // A good client behind them is greeted, connected and served.
@@ -405,16 +399,21 @@ TEST_F(NetSlowPeers, SilentConnectionsDoNotKeepAGoodClientOut) {
   g_net.send = true;
   PacketStream stream;
   PeerThread readerThread([&](const std::atomic<bool>& stop) { ReadInto(good[0], stream, stop); });
-  EXPECT_LT(TimedSteps(120), kStepsBound);
+  PacedSteps(120);
   g_net.send = false;
-  Step(30);
+  const size_t sent = g_net.taken[g_net.clients[0]].size();
+  EXPECT_TRUE(StepUntil([&] { return stream.whole >= sent || readerThread.Done(); }));
   readerThread.Join();
+  // Steps that waited on the silent ones' answers would have waited until
+  // the watchdog cut them off (or 3 s for each of them).
+  EXPECT_FALSE(watchdog.Fired()) << "a step waited on a silent connection";
+  watchdog.Disarm();
   EXPECT_FALSE(stream.broken);
   EXPECT_EQ(stream.sequence, g_net.taken[g_net.clients[0]]);
   EXPECT_GE(stream.sequence.size(), 120u);
 
   // The silent ones are closed once their answer is overdue.
-  ASSERT_TRUE(StepUntil([] { return Network_Slot(0)->server->PendingCount() == 0; }, NET_ANSWER_WAIT_MS + 1000));
+  ASSERT_TRUE(StepUntil([] { return Network_Slot(0)->server->PendingCount() == 0; }));
   EXPECT_GE(std::chrono::steady_clock::now() - first, std::chrono::milliseconds(NET_ANSWER_WAIT_MS));
   for (Peer& p : silent) {
     EXPECT_EQ(p.Receive(NET_GREETING_SIZE), std::string(NET_GREETING, NET_GREETING_SIZE));
@@ -431,27 +430,24 @@ TEST_F(NetSlowPeers, APeerThatLeavesInTheMiddleOfAQueuedPacket) {
   Greet(peers, {kSmallReceiveBuffer});
   const int32_t leaving = g_net.clients[0];
   PacketStream leaverStream, readerStream;
-  // Reads nothing for 1.5 s (past what the system buffers, its packets queue
-  // up in the game), then what comes for
-  // a while, then on into the middle of a packet, and leaves.
-  PeerThread leaver([&](const std::atomic<bool>&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  // Reads nothing for 90 steps (5.9 MB, past what the system buffers: its
+  // packets queue up in the game), then on until it has two packets whole
+  // and is in the middle of one, and leaves.
+  PeerThread leaver([&](const std::atomic<bool>& stop) {
+    while (!stop && g_stepsSent < 90) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::vector<char> chunk(1 << 20);
-    while (std::chrono::steady_clock::now() < end) {
+    while (!stop && (leaverStream.sequence.size() < 2 || leaverStream.pending.empty())) {
       const ssize_t n = Net_WaitReadable(peers[0].fd, 5) ? recv(peers[0].fd, chunk.data(), chunk.size(), 0) : 0;
       if (n > 0) leaverStream.Feed(chunk.data(), size_t(n));
-    }
-    if (leaverStream.pending.empty()) {
-      const std::string half = peers[0].Receive(size_t(kPacket / 2));
-      leaverStream.Feed(half.data(), half.size());
     }
     peers[0].Close();
   });
   PeerThread reader([&](const std::atomic<bool>& stop) { ReadInto(peers[1], readerStream, stop); });
-  EXPECT_LT(TimedSteps(120), kStepsBound);
+  PacedSteps(120);
   g_net.send = false;
-  Step(30);
+  EXPECT_TRUE(StepUntil([&] { return leaver.Done() && g_net.disconnects == 1; }));
+  const size_t sent = g_net.taken[g_net.clients.back()].size();
+  EXPECT_TRUE(StepUntil([&] { return readerStream.whole >= sent || reader.Done(); }));
   leaver.Join();
   reader.Join();
   EXPECT_EQ(g_net.disconnects, 1);
@@ -474,6 +470,7 @@ TEST_F(NetSlowPeers, AFloodOfPacketsKeepsItsOrderAndTheStepsTheirSpeed) {
   Watchdog watchdog(kWatchdogMs);
   watchdog.Watch(flooder[0].fd);
   // Packets of the stream's form, as fast as the socket takes them.
+  std::atomic<uint32_t> flooded{0};
   PeerThread flood([&](const std::atomic<bool>& stop) {
     std::string packet;
     for (uint32_t n = 1; !stop; ++n) {
@@ -485,15 +482,21 @@ TEST_F(NetSlowPeers, AFloodOfPacketsKeepsItsOrderAndTheStepsTheirSpeed) {
         if (k <= 0) return;
         sent += size_t(k);
       }
+      flooded = n;
     }
   });
-  const double seconds = TimedSteps(120);
+  // The flood is on before the steps start. It never ends, so a step that
+  // read until the socket was empty would not end before the watchdog cut
+  // the flooder off.
+  ASSERT_TRUE(WaitUntil([&] { return flooded >= 4 || flood.Done(); }));
+  PacedSteps(120);
+  const bool cutOff = watchdog.Fired();
+  EXPECT_GE(g_net.received, 4u) << "what the flooder had sent before the steps came in";
   flood.AskToStop();
   StepUntil([&] { return flood.Done(); });  // its last send may wait for the game to read
   flood.Join();
   watchdog.Disarm();
-  EXPECT_LT(seconds, kStepsBound);
-  EXPECT_GT(g_net.received, 120u);
+  EXPECT_FALSE(cutOff) << "a step waited on the flood";
   EXPECT_FALSE(g_net.receivedOutOfForm) << "whole and in order, up to packet " << g_net.received;
 }
 

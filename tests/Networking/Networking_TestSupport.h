@@ -26,6 +26,7 @@
 #include "Networking/Networking_Socket.h"
 #include "Networking/Networking_Wire.h"
 #include "Support/Support_Data_Structures_Map.h"
+#include "Test_Wait.h"
 
 struct NetEvent {
   std::vector<std::string> keys;             // sorted
@@ -96,8 +97,8 @@ class Peer {
   }
   void Send(const std::string& bytes) const { ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
   // Up to count bytes, waiting at most ms for each read; fewer when the peer
-  // closes or the time runs out.
-  std::string Receive(size_t count, int ms = 2000) const {
+  // closes or the time runs out (by default only a watchdog against hangs).
+  std::string Receive(size_t count, int ms = kTestWatchdogMs) const {
     std::string out;
     while (out.size() < count) {
       pollfd p{fd, POLLIN, 0};
@@ -110,7 +111,7 @@ class Peer {
     return out;
   }
   // Whether the other end closed (a read gives 0 within ms; 0 looks once).
-  bool ClosedByOther(int ms = 2000) const {
+  bool ClosedByOther(int ms = kTestWatchdogMs) const {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, ms) <= 0) return false;
     char c;
@@ -176,15 +177,13 @@ class NetworkTest : public BuiltinTest {
     dbg_csol.SetEchoToStdout(true);
     BuiltinTest::TearDown();
   }
-  // Polls the network (as the step does) until pred holds or ms pass.
-  bool PumpUntil(const std::function<bool()>& pred, int ms = 2000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
+  // Polls the network (as the step does) until pred holds (false once the
+  // watchdog runs out).
+  bool PumpUntil(const std::function<bool()>& pred) {
+    return PollUntil(pred, [] {
       Network_Poll();
-      if (pred()) return true;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return pred();
+    });
   }
   // Polls a few times so that whatever is on its way is handled.
   void Pump(int times = 20) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "IO/IO_Sandbox.h"
+#include "Test_Wait.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(Processes, FailuresAndBackgroundRuns) {
   EXPECT_FALSE(File_CreateProcess((box.root + "/no such program").c_str(), "", nullptr, true));
   std::string program = MakeProgram(box.root + "/bg");
   EXPECT_TRUE(File_CreateProcess(program.c_str(), "0", box.game.c_str(), false));
-  for (int i = 0; i < 200 && !Sandbox::Exists(box.game + "/out.txt"); ++i) usleep(10000);
+  WaitUntil([&] { return Sandbox::Exists(box.game + "/out.txt"); });
   EXPECT_TRUE(Sandbox::Exists(box.game + "/out.txt"));
 }
 

@@ -7,6 +7,7 @@
 #include "Value/Value_Error.h"
 #include "Sound/Audio_Buffer.h"
 #include "Sound_TestSupport.h"
+#include "Test_Wait.h"
 
 namespace {
 
@@ -127,12 +128,10 @@ TEST_F(AudioBufferTest, AQueueHandsBackEachBufferAsEvent74) {
   const int32_t id = Audio_PlaySound(q, 1, false);
   ASSERT_GT(id, 0);
   EXPECT_EQ(Audio_PlaySound(q, 1, false), -1) << "already playing";
-  size_t delivered = 0;
-  for (int i = 0; i < 5000 && delivered < 4; ++i) {
+  PollUntil([&] { return events.Deliver().size() >= 4; }, [] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     Audio_Tick();
-    delivered = events.Deliver().size();
-  }
+  });
   const auto& got = events.Records();
   ASSERT_EQ(got.size(), 4u);
   std::vector<double> buffers;

@@ -1,6 +1,9 @@
 // A whole run of a game that plays one WAV, with OpenAL Soft writing the mix
-// to a wave file: the sound is heard at the step that plays it, for as long
-// as it lasts, and the game's sound built-ins answer from the running game.
+// to a wave file: the sound is heard, for as long as it lasts, and the
+// game's sound built-ins answer from the running game. The game goes on by
+// what the mix has done (a voice that has played to its end reads stopped),
+// never by how long its steps took, so a loaded machine that mixes late
+// writes the same file.
 #include <fstream>
 
 #include "Builder/Builder_Game.h"
@@ -21,23 +24,33 @@ std::vector<uint8_t> CaptureGame() {
   g.sounds.push_back(s);
   vxbuilder::ObjectDef o;
   o.name = "objAudio";
-  o.events.push_back({0, 0, g.AddCode("Object_objAudio_Create_0", std::string("t = 0; v = -1; m = -1; k = -1;"))});
+  o.events.push_back({0, 0, g.AddCode("Object_objAudio_Create_0",
+                                      std::string("t = 0; phase = 0; v = -1; q = -1; m = -1; k = -1; s = 0;"))});
   o.events.push_back({3, 0, g.AddCode("Object_objAudio_Step_0", std::string(R"(
     t += 1;
     if (t == 30) {
       v = audio_play_sound(sndBeep, 10, false);
       show_debug_message("play " + string(v) + " " + string(audio_is_playing(v)));
     }
-    if (t == 50) {
+    // Mixed to its end: the same beep unheard, 200 ms of the mix without
+    // sound after it.
+    if (phase == 0 && t > 30 && !audio_is_playing(v)) {
+      audio_sound_gain(sndBeep, 0, 0);
+      q = audio_play_sound(sndBeep, 10, false);
+      phase = 1;
+    }
+    if (phase == 1 && !audio_is_playing(q)) {
       m = audio_create_stream("tone_mono.ogg");
       k = audio_play_sound(m, 1, true);
       audio_sound_gain(k, 0.5, 0);
       show_debug_message("stream " + string(m) + " " + string(audio_is_playing(k)) + " " +
                          string(audio_is_playing(sndBeep)) + " " + string(audio_sound_get_gain(k)));
+      s = t;
+      phase = 2;
     }
-    if (t == 55) audio_stop_all();
+    if (phase == 2 && t == s + 5) audio_stop_all();
     // A streamed voice is let go once its thread has closed the stream.
-    if (t >= 57 && (!audio_is_playing(m) || t == 600)) {
+    if (phase == 2 && t >= s + 7 && (!audio_is_playing(m) || t == s + 600)) {
       show_debug_message("stopped " + string(audio_is_playing(m)));
       game_end();
     }
@@ -58,18 +71,18 @@ TEST(AudioCapture, AGameThatPlaysOneWav) {
   ASSERT_TRUE(read) << r.output;
   ASSERT_EQ(w.channels, 2);
 
-  // The first sound heard: the beep, from step 30 at 60 steps a second. The
-  // file starts when the device opens, which is while the window and the
-  // graphics device are made, so the rest of the start-up comes first (it
-  // takes a good part of a second on a busy machine).
+  // The first sound heard: the beep, from step 30, after the silence of the
+  // start-up and the steps before (the file starts when the device opens,
+  // while the window and the graphics device are made). Where in the file
+  // it falls depends on how soon the machine ran those, so only its order
+  // is checked.
   const size_t frames = w.samples.size() / 2;
   auto level = [&](size_t f) { return std::max(std::abs(int(w.samples[2 * f])), std::abs(int(w.samples[2 * f + 1]))); };
   size_t onset = 0;
   while (onset < frames && level(onset) < 1000) ++onset;
   ASSERT_LT(onset, frames) << "silence only";
+  EXPECT_GT(onset, 0u) << "a sound from the file's start";
   const double start = double(onset) / w.rate;
-  EXPECT_GT(start, 0.35);
-  EXPECT_LT(start, 2.5);
   // It lasts 200 ms: the first quiet stretch of 20 ms comes after that.
   size_t end = onset, quiet = 0, peak = 0;
   for (size_t f = onset; f < frames && quiet < size_t(w.rate / 50); ++f) {

@@ -32,7 +32,9 @@ std::vector<uint8_t> ChannelGame() {
       high = audio_play_sound(sndTone, 5, false);
       show_debug_message("voices " + string(n) + " low " + string(low) + " high " + string(audio_is_playing(high)));
     }
-    if (t == 40) game_end();
+    // On until the mix has played the stealing voice to its end (however
+    // late it runs).
+    if (t > 20 && (!audio_is_playing(high) || t == 3000)) game_end();
   )"))});
   g.objects.push_back(o);
   return OneRoomGame(g, "rmChannels");

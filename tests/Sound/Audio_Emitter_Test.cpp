@@ -7,6 +7,7 @@
 #include "Sound/Audio_Emitter.h"
 #include "Sound_TestSupport.h"
 #include "Support/Support_Data_Structures.h"
+#include "Test_Wait.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST_F(AudioEmitterTest, VoicesFollowTheirEmitterAndLeaveWhenEnded) {
   EXPECT_EQ(pos[2], 3.0f);
   alGetSourcef(Audio_SourceOf(v), AL_GAIN, &gain);
   EXPECT_FLOAT_EQ(gain, 0.5f) << "voice gain x sound gain x emitter gain";
-  for (int i = 0; i < 50 && Audio_IsPlaying(brief); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  WaitUntil([&] { return !Audio_IsPlaying(brief); });
   Audio_Tick();
   EXPECT_FALSE(b->active) << "the emitter pass frees a voice that has ended";
   EXPECT_EQ(b->emitter, nullptr);

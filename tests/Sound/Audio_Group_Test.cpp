@@ -14,6 +14,7 @@
 #include "Sound/Audio_Group.h"
 #include "Sound_GameSupport.h"
 #include "Sound_TestSupport.h"
+#include "Test_Wait.h"
 
 namespace {
 
@@ -80,11 +81,10 @@ class AudioGroupTest : public ::testing::Test {
   }
   // Ticks until the group is loaded.
   bool WaitLoaded(int32_t group) {
-    for (int i = 0; i < 5000 && !AudioGroup_IsLoaded(group); ++i) {
+    return PollUntil([&] { return AudioGroup_IsLoaded(group); }, [] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       Audio_Tick();
-    }
-    return AudioGroup_IsLoaded(group);
+    });
   }
   std::string m_dir;
   std::vector<uint8_t> m_game;

@@ -18,6 +18,7 @@
 #include "Sound/Audio_Ogg.h"
 #include "Sound/Audio_OggSync.h"
 #include "Sound_TestSupport.h"
+#include "Test_Wait.h"
 
 namespace {
 
@@ -37,15 +38,10 @@ int ThreadsNamed(const std::string& prefix) {
   return n;
 }
 
-// Waits (without a time limit that matters) until cond() holds.
+// Waits until cond() holds (false once the tests' watchdog runs out).
 template <class Cond>
-bool WaitFor(Cond cond, int seconds = 20) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+bool WaitFor(Cond cond) {
+  return PollUntil(cond, [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
 }
 
 // Waits for n whole turns of a channel's worker.

@@ -11,6 +11,7 @@
 #include "Sound/Audio_Emitter.h"
 #include "Sound/Audio_Ogg.h"
 #include "Sound_TestSupport.h"
+#include "Test_Wait.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST_F(AudioVoiceTest, PauseAndResume) {
 TEST_F(AudioVoiceTest, AFinishedOneShotReadsStoppedButKeepsItsVoiceUntilReused) {
   const int32_t snd = AddSound(MakeWav(20));
   const int32_t id = Audio_PlaySound(snd, 1, false);
-  for (int i = 0; i < 50 && Audio_IsPlaying(id); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  WaitUntil([&] { return !Audio_IsPlaying(id); });
   EXPECT_FALSE(Audio_IsPlaying(id));
   EXPECT_TRUE(Audio_Voices.Get(0)->active);
   EXPECT_FALSE(Audio_Exists(id));
@@ -267,10 +268,10 @@ TEST_F(AudioVoiceTest, StreamedVoicesEndThroughThePlayer) {
   ASSERT_NE(v, nullptr);
   EXPECT_TRUE(v->streamed);
   Audio_SetTrackPos(id, 0.45);
-  for (int i = 0; i < 50 && v->active; ++i) {
+  PollUntil([&] { return !v->active; }, [] {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     Audio_Tick();
-  }
+  });
   EXPECT_FALSE(v->active);
 }
 
