@@ -100,7 +100,7 @@ class GameFixture : public ::testing::Test {
     Value_Error_FreeForm();
     Value_Error_SetLast(nullptr);
     Code_ExitTargetMode = false;
-    Run_State_Reset();
+    Session_Reset();
     Loop_ResetClock();
     rel_csol.SetCapture(nullptr);
     rel_csol.SetEchoToStdout(true);
