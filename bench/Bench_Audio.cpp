@@ -41,7 +41,7 @@ std::vector<uint8_t> ToneImage() {
 // steps a second. One iteration is one step; 600 steps are 10 s of game time.
 static void BM_AudioTick128FadingVoices(benchmark::State& state) {
   setenv("ALSOFT_DRIVERS", "null", 1);
-  Run_Args.noAudio = false;
+  CommandLine_Reset();  // no "-noaudio"
   Run_NewAudio = true;
   SoundSystem_Create();
   CGameRoom room;

@@ -102,7 +102,7 @@ static void BM_OggStreams16(benchmark::State& state) {
     return;
   }
   setenv("ALSOFT_DRIVERS", "null", 1);
-  Run_Args.noAudio = false;
+  CommandLine_Reset();  // no "-noaudio"
   Run_NewAudio = true;
   SoundSystem_Create();
   std::vector<uint8_t> image(4 + music.size());

@@ -41,7 +41,7 @@ struct BenchGame {
     running = Run_TurnStart(&link);
     // Starting a run resets the loop to wait out each frame at the room's
     // speed; the benchmarks time the work alone.
-    Loop_FrameWait = false;
+    Loop_SetFrameWait(false);
     return running;
   }
 };

@@ -57,7 +57,7 @@ Scene* Start() {
   const char* tokens[] = {"vx_bench", "-noerrors"};
   CommandLine_SetTokens(2, tokens);
   if (!Run_TurnStart(&scene.link)) return nullptr;
-  Loop_FrameWait = false;
+  Loop_SetFrameWait(false);
   CObjInstance* any = Instance_Find(Instance_Create(0, 0, object::objRadar));
   RigBuild_Globals();
   std::vector<RigPartDef> parts(kParts);

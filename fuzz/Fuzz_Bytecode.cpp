@@ -86,6 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A fatal error asked for the game's end.
   Code_Error_Reset();
   Code_ErrorOccurred = false;
-  New_Room = ROOM_NONE;
+  Run_ClearRoomRequest();
   return 0;
 }

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EndGame();
     Room_Free();
     Object_Free();
-    Run_State_Reset();
+    Session_Reset();
     // The options' game constants were queued: define them, then drop them.
     Code_Constant_Prepare();
     Code_Constant_Free();

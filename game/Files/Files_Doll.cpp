@@ -68,7 +68,9 @@ CVX_SCRIPT(readDollData) {
   if (!files::Refused(me)) files::CheckPlayedMotions(self, other, me, Add(dir, "/motion.dat"));
   // 8. The template, when the rig has one.
   if (!files::Refused(me)) files::LoadTemplate(self, other);
-  // 9. Missing files were reported by their readers; a refused rig is not made.
+  // 9. Missing files were reported by their readers; a refused rig is not
+  // made. A loaded one notes how its folder's part file numbers its parts.
+  if (!files::Refused(me)) files::NoteSavedParts(self, other, me, false);
   return Return(res, files::Refused(me) ? 0 : 1);
 }
 
@@ -92,8 +94,14 @@ CVX_SCRIPT(saveDollData) {
   const bool saved = files::SaveThroughTemporary(self, other, chosen, besides, [&](const ScriptValue& temp) {
     return files::WriteDoll(self, other, temp, target, chosen) && files::WriteRigMotions(self, other, temp, target, set);
   });
-  // The rig's own folder agrees with its parts again.
-  if (saved && set.motions && set.intoRigFolder) SlotOf(Tgt(SlotOf(Tgt(target), instance::Data)), instance::PartOrderChanged) = 0;
+  // The rig's own folder agrees with its parts again, and its part file
+  // numbers the kept parts.
+  if (saved && set.intoRigFolder) {
+    if (CObjInstance* data = Live(SlotOf(Tgt(target), instance::Data))) {
+      if (set.motions) Slot(data, instance::PartOrderChanged) = 0;
+      files::NoteSavedParts(self, other, data, true);
+    }
+  }
   // 7.
   return Return(res, saved ? 1 : 0);
 }

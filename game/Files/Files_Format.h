@@ -26,6 +26,9 @@ constexpr FieldRange RangeOf(int selector, double scale = 1) {
   const double bias = selector == 3 ? double(kBias3) : selector == 4 ? double(kBias4) : selector == 5 ? double(kBias5) : 0.0;
   return {-bias / scale, (top - bias) / scale};
 }
+// v kept inside a field's range: the editor's wheel and drags stop at the
+// ends of what the file holds.
+constexpr double Within(double v, FieldRange r) { return v < r.lo ? r.lo : v > r.hi ? r.hi : v; }
 
 // The end byte of a rig-file frame, where the next key would stand.
 constexpr int kFrameEnd = 255;

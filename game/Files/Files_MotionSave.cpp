@@ -39,12 +39,18 @@ CVX_SCRIPT(saveMotionData) {
   // 3. The file name; an empty answer writes nothing.
   Local path = files::SaveFileName(self, other, "Motion Base File|*.motbase", "");
   if (Eq(path, "")) return Return(res, 0);
-  // 4-6, through a temporary folder: a failed save replaces nothing.
+  // 4-6, through a temporary folder: a failed save replaces nothing. Into
+  // the rig's own folder the parts are numbered as its part file there has
+  // them, also after a delete or a move not yet saved with the rig: the
+  // motion agrees with the rig on disk (the rig's save renumbers them all).
   Local target = SlotOf(editor, instance::EditTarget);
+  std::vector<double> numbering;
+  if (CObjInstance* data = Live(SlotOf(Tgt(target), instance::Data)))
+    numbering = files::MotionNumbering(self, other, data, path);
   const std::string part = files::Text(Builtin(self, other, vxf_filename_change_ext,
                                                Builtin(self, other, vxf_filename_name, path), ".motpart"));
   const bool saved = files::SaveThroughTemporary(self, other, path, {part}, [&](const ScriptValue& temp) {
-    return files::WriteMotion(self, other, temp, m, target);
+    return files::WriteMotion(self, other, temp, m, target, &numbering);
   });
   // 7.
   return Return(res, saved ? 1 : 0);
@@ -53,16 +59,18 @@ CVX_SCRIPT(saveMotionData) {
 namespace files {
 
 bool WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, double m,
-                 const ScriptValue& editTarget) {
+                 const ScriptValue& editTarget, const std::vector<double>* numbering) {
   // More keys or parts than their numbers' bytes hold are not written (they
   // would come back over the first ones).
-  double keys = 0, kept = 0;
+  double keys = 0;
+  std::vector<double> holders;
   {
     Tgt data = SlotOf(editTarget, instance::Data);
     keys = RowLength(self, other, SlotOf(data, instance::mot_step), m);
-    Local parts = SlotOf(data, instance::PartsList);
-    for (double i = 0; i < ListSize(self, other, parts); ++i) kept += PartDeleted(self, other, i) ? 0 : 1;
+    if (numbering) holders = *numbering;
+    else if (CObjInstance* rig = Live(SlotOf(editTarget, instance::Data))) holders = KeptParts(self, other, rig);
   }
+  const double kept = double(holders.size());
   if (keys > kMostKeys || kept > kMostParts) {
     Trace(self, other, Add(Add(Add(Add(Literal("not saved: "), Str(keys)), " keys, "), Str(kept)), " parts"));
     return false;
@@ -94,12 +102,10 @@ bool WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& c
       for (double k = 0; k < RowLength(self, other, Slot(rig, instance::mot_step), m); ++k) {
         double key = k;
         if (!ByteField(self, other, k, "key number", &key)) continue;
-        double n = 0;
-        for (double i = 0; i < ListSize(self, other, Slot(rig, instance::PartsList)); ++i) {
-          if (PartDeleted(self, other, i)) continue;
-          CObjInstance* holder = Holder(ListAt(self, other, Slot(rig, instance::PartsList), i));
-          double number = n;
-          if (holder && ByteField(self, other, n, "part number", &number)) {
+        for (size_t n = 0; n < holders.size(); ++n) {
+          CObjInstance* holder = Holder(Local(holders[n]));
+          double number = double(n);
+          if (holder && ByteField(self, other, double(n), "part number", &number)) {
             for (int valueKey : kMotionWriteOrder) {
               Local value = Read(Slot(holder, MotionSlot(valueKey)), m, k);
               if (kMotionTimes100[valueKey]) value = Num(value) * 100;
@@ -107,7 +113,6 @@ bool WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& c
                    kMotionSelector[valueKey]);
             }
           }
-          n = n + 1;
         }
       }
     }

@@ -52,13 +52,35 @@ bool WriteImageList(CObjInstance** self, CObjInstance** other, const ScriptValue
 // and false when a file could not be written (noted, NoteFailedFile).
 bool WriteDoll(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, const ScriptValue& editTarget,
                const ScriptValue& pictures);
+// numbering, when given, names the part holder written as each part number
+// (an id that names no holder writes nothing under its number); without it
+// every kept part is written, numbered in the list's order.
 bool WriteMotion(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, double m,
-                 const ScriptValue& editTarget);
+                 const ScriptValue& editTarget, const std::vector<double>* numbering = nullptr);
+// The part holders of a rig data holder that a save keeps (not marked
+// deleted), in the list's order: the numbering of the part file a save
+// writes.
+std::vector<double> KeptParts(CObjInstance** self, CObjInstance** other, CObjInstance* data);
+// The numbering of the part file in the rig's own folder (SavedParts: the
+// holders by part number, as the rig was loaded or last saved there), so
+// that a motion saved on its own into that folder agrees with it: noted at
+// the load (every part) and after a whole rig's save into the folder (the
+// kept parts). known is false for a rig never read from or saved into it.
+void NoteSavedParts(CObjInstance** self, CObjInstance** other, CObjInstance* data, bool keptOnly);
+std::vector<double> SavedParts(CObjInstance* data, bool* known);
+// The numbering for motion saved on its own at chosen: into the rig's own
+// folder (or below it), that of its part file there, the parts added since
+// numbered after it (the reader drops a number the part file does not have;
+// the rig's save numbers them so); elsewhere, the kept parts'.
+std::vector<double> MotionNumbering(CObjInstance** self, CObjInstance** other, CObjInstance* data,
+                                    const ScriptValue& chosen);
 // A whole rig's save, planned before anything is written: the files of
 // the set besides the base file (relative to its folder), and whether the
 // motions come along. They do when parts are marked deleted or were moved
-// (PartOrderChanged: the motion files number parts by position) and when
-// the rig goes into a folder other than its own, with the motion list and
+// (PartOrderChanged: the motion files number parts by position), when the
+// kept parts no longer begin with the numbering of the rig's own part file
+// (SavedParts; a part unmarked after a save), and when the rig goes into a
+// folder other than its own, with the motion list and
 // the names the rig's list gave its motions (MotionNames). Each picture the
 // rig shows comes from PictureFrom. False, after a message naming what is
 // missing, when the saved folder could not hold the rig whole.

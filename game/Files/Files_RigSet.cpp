@@ -3,6 +3,7 @@
 // motion (the motion files number parts by position) when parts were
 // deleted or moved, or when the rig goes into another folder, with the
 // motion list; and the pictures, from wherever the rig took them.
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -34,6 +35,19 @@ bool SameFolder(const std::string& a, const std::string& b) {
   return !e1 && !e2 && x == y;
 }
 
+// path lies in folder or below it (links and ".." resolved).
+bool InsideFolder(const std::string& path, const std::string& folder) {
+  std::error_code e1, e2;
+  const fs::path p = fs::weakly_canonical(path, e1), f = fs::weakly_canonical(folder, e2);
+  if (e1 || e2 || f.empty()) return false;
+  auto at = p.begin();
+  for (auto part = f.begin(); part != f.end(); ++part, ++at) {
+    if (part->empty() && std::next(part) == f.end()) break;  // a trailing separator
+    if (at == p.end() || *at != *part) return false;
+  }
+  return true;
+}
+
 // A stored picture name ("/parts/arm.spr") with another ending.
 std::string WithEnding(const std::string& name, const char* ending) {
   const fs::path p(Slashed(name));
@@ -51,6 +65,51 @@ PictureSource PictureFrom(const std::string& name, const std::string& chosenDir,
   const std::string spr = Slashed(rigDir) + WithEnding(name, ".spr");
   if (fs::is_regular_file(spr, ec)) return {spr, false};
   return {};
+}
+
+std::vector<double> KeptParts(CObjInstance** self, CObjInstance** other, CObjInstance* data) {
+  std::vector<double> kept;
+  Local parts = Slot(data, instance::PartsList);
+  for (double i = 0; i < ListSize(self, other, parts); ++i)
+    if (!PartDeleted(self, other, i)) kept.push_back(Num(ListAt(self, other, parts, i)));
+  return kept;
+}
+
+// SavedParts holds the count, then the holders by part number.
+void NoteSavedParts(CObjInstance** self, CObjInstance** other, CObjInstance* data, bool keptOnly) {
+  std::vector<double> parts;
+  if (keptOnly) {
+    parts = KeptParts(self, other, data);
+  } else {
+    Local list = Slot(data, instance::PartsList);
+    for (double i = 0; i < ListSize(self, other, list); ++i) parts.push_back(Num(ListAt(self, other, list, i)));
+  }
+  Slot(data, instance::SavedParts) = 0;
+  Elem(Slot(data, instance::SavedParts), double(parts.size())) = 0;  // the whole array at once
+  Elem(Slot(data, instance::SavedParts), 0) = double(parts.size());
+  for (size_t n = 0; n < parts.size(); ++n) Elem(Slot(data, instance::SavedParts), double(n + 1)) = parts[n];
+}
+
+std::vector<double> SavedParts(CObjInstance* data, bool* known) {
+  std::vector<double> parts;
+  const ScriptValue& saved = Slot(data, instance::SavedParts);
+  *known = saved.Kind() == VALUE_ARRAY;
+  if (!*known) return parts;
+  const double n = Num(Read(saved, 0));
+  for (double i = 0; i < n; ++i) parts.push_back(Num(Read(saved, i + 1)));
+  return parts;
+}
+
+std::vector<double> MotionNumbering(CObjInstance** self, CObjInstance** other, CObjInstance* data,
+                                    const ScriptValue& chosen) {
+  std::vector<double> kept = KeptParts(self, other, data);
+  bool known = false;
+  std::vector<double> numbering = SavedParts(data, &known);
+  const std::string chosenDir = fs::path(Slashed(Text(chosen))).parent_path().string();
+  if (!known || !InsideFolder(chosenDir, Slashed(Text(Slot(data, instance::DollDirectory))))) return kept;
+  for (double id : kept)
+    if (std::find(numbering.begin(), numbering.end(), id) == numbering.end()) numbering.push_back(id);
+  return numbering;
 }
 
 bool PlanRigSave(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, const ScriptValue& editTarget,
@@ -81,7 +140,13 @@ bool PlanRigSave(CObjInstance** self, CObjInstance** other, const ScriptValue& c
   Local parts = Slot(data, instance::PartsList);
   bool deleted = false;
   for (double i = 0; i < ListSize(self, other, parts); ++i) deleted = deleted || PartDeleted(self, other, i);
-  set->motions = deleted || Truth(Slot(data, instance::PartOrderChanged)) || !SameFolder(chosenDir, rigDir);
+  // The rig's own part file, as loaded or last saved: kept parts that no
+  // longer begin with its numbering (a part unmarked since) renumber too.
+  bool numbered = false;
+  const std::vector<double> saved = SavedParts(data, &numbered), kept = KeptParts(self, other, data);
+  const bool renumbered = numbered && (kept.size() < saved.size() || !std::equal(saved.begin(), saved.end(), kept.begin()));
+  set->motions =
+      deleted || renumbered || Truth(Slot(data, instance::PartOrderChanged)) || !SameFolder(chosenDir, rigDir);
   set->intoRigFolder = SameFolder(chosenDir, rigDir);
   if (!set->motions) return true;
   const double motions = Num(Builtin(self, other, vxf_array_height_2d, Local(Slot(data, instance::mot_step))));

@@ -1,9 +1,11 @@
 // The key-frame bar (objKeyFrameBar): the current motion of the edited rig
 // as a time line, one line per key frame and a play head; a press near a
-// line selects its key frame, a drag moves it in time.
+// line selects its key frame, a drag moves it in time (within what the
+// base file holds).
 #include <algorithm>
 #include <cmath>
 
+#include "Files/Files_Rig.h"
 #include "RigEditor/RigEditor.h"
 
 using namespace cvx;
@@ -70,8 +72,10 @@ CVX_EVENT(objKeyFrameBar, Step, 0) {
       if (Gt(Slot(me, instance::DraggedKeyFrame), 0.5)) {
         if (std::abs(Num(Slot(me, instance::DragStartPosX)) - mouseX) > 3) Slot(me, instance::isDrag) = 1;
         if (Truth(Slot(me, instance::isDrag)))
-          Elem(Slot(data, instance::mot_step), m, Num(Slot(me, instance::DraggedKeyFrame))) =
-              Builtin(self, other, vxf_round, (mouseX - bx) * (length / width));
+          // Left of the bar or far right of it, the key stops at the ends
+          // of what the base file holds (never a negative time).
+          Elem(Slot(data, instance::mot_step), m, Num(Slot(me, instance::DraggedKeyFrame))) = files::Within(
+              Num(Builtin(self, other, vxf_round, (mouseX - bx) * (length / width))), files::kStepRange);
       }
     } else {
       Slot(me, instance::isDrag) = 0;

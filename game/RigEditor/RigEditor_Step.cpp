@@ -57,7 +57,8 @@ bool TogglePlay(CObjInstance** self, CObjInstance** other, StepState&) {
 }
 
 // 5. The edited rig's interpolation, and the wheel on the selected part's
-// image index (never part 0, never below 0).
+// image index (never part 0, never below 0, never past what the motion file
+// holds).
 bool InterpolationAndWheel(CObjInstance** self, CObjInstance** other, StepState& st) {
   CObjInstance* me = *self;
   CObjInstance* rig = EditedRig(me);
@@ -70,7 +71,8 @@ bool InterpolationAndWheel(CObjInstance** self, CObjInstance** other, StepState&
   double v = Num(Read(Slot(part, instance::mot_animInd), at.motion, at.key));
   if (Truth(Builtin(self, other, vxf_mouse_wheel_up))) v += 1;
   if (Truth(Builtin(self, other, vxf_mouse_wheel_down))) v -= 1;
-  Elem(Slot(part, instance::mot_animInd), at.motion, at.key) = std::max(0.0, v);
+  const files::FieldRange held = files::MotionRange(files::MotionKey(instance::mot_animInd));
+  Elem(Slot(part, instance::mot_animInd), at.motion, at.key) = files::Within(v, {std::max(0.0, held.lo), held.hi});
   return true;
 }
 
@@ -90,7 +92,8 @@ bool ControlCommands(CObjInstance** self, CObjInstance** other, StepState& st) {
 }
 
 // 8. Alt and the left button over no widget: turn the selected part, or
-// with Control move it, by the pointer's movement.
+// with Control move it, by the pointer's movement; each value stops at the
+// ends of what its motion field holds, as a typed one does.
 bool Drag(CObjInstance** self, CObjInstance** other, StepState& st) {
   if (!Held(self, other, vxc_vk_alt) || !Truth(Builtin(self, other, vxf_mouse_check_button, vxc_mb_left))) return true;
   bool free = true;
@@ -102,11 +105,15 @@ bool Drag(CObjInstance** self, CObjInstance** other, StepState& st) {
   if (!part) return true;
   const double dx = Num(SlotOf(object::objMouse, instance::move_x));
   const double dy = Num(SlotOf(object::objMouse, instance::move_y));
+  auto moveBy = [&](int32_t slot, double d) {
+    const double v = Num(ElemOr(Slot(part, slot), at.motion, at.key, 0)) + d;
+    Elem(Slot(part, slot), at.motion, at.key) = files::Within(v, files::MotionRange(files::MotionKey(slot)));
+  };
   if (Held(self, other, vxc_vk_control)) {
-    AddAssign(Elem(Slot(part, instance::mot_posx), at.motion, at.key), dx);
-    AddAssign(Elem(Slot(part, instance::mot_posy), at.motion, at.key), dy);
+    moveBy(instance::mot_posx, dx);
+    moveBy(instance::mot_posy, dy);
   } else {
-    AddAssign(Elem(Slot(part, instance::mot_angle), at.motion, at.key), dy);
+    moveBy(instance::mot_angle, dy);
   }
   return true;
 }

@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   const char* tokens[] = {argv[0], "-noerrors", "-playback", recording.c_str(), "-dialogs", answers.c_str()};
   CommandLine_SetTokens(6, tokens);
   if (!Run_TurnStart(&link)) return 1;
-  Loop_FrameWait = false;
+  Loop_SetFrameWait(false);
   // Any key on the title: the first recorded key starts the game.
   std::vector<Counts> log;
   int step = 0, gameOvers = 0;

@@ -59,7 +59,7 @@ void CmdStatus(IBuffer* reply, DebugReader* r) {
   w.U64(0);
   Debug_WriteOutput(reply);
   Profiler_SetEnabled((flags & 1) != 0);
-  Loop_FrameWait = (flags & 2) == 0;
+  Loop_SetFrameWait((flags & 2) == 0);
   Profiler_WriteToBuffer(reply);
 }
 

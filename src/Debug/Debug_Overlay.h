@@ -7,10 +7,12 @@
 // in back-buffer pixels, which the copy of the application surface uses.
 #include <cstdint>
 
-// 1 overlay shown, 2 readout and bar graph, 8 menu open, 16 audio debug
-// display, 32 audio sync-group display. The command line sets it at the
-// start of a run (Session/Session_CommandLine.cpp).
-extern int32_t DebugOverlay_Flags;
+#include "Session/Session_CommandLine.h"
+
+// DebugOverlay_Flags (Session/Session_CommandLine.h, written through
+// DebugOverlay_SetFlags): 1 overlay shown, 2 readout and bar graph, 8 menu
+// open, 16 audio debug display, 32 audio sync-group display. The command
+// line sets it at the start of a run.
 enum : int32_t {
   OVERLAY_SHOWN = 1,
   OVERLAY_READOUT = 2,

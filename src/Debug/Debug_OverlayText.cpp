@@ -200,17 +200,17 @@ void DebugOverlay_DrawMenu() {
 
 void DebugOverlay_Tap(int32_t tx, int32_t ty) {
   if (!(DebugOverlay_Flags & OVERLAY_SHOWN)) {
-    if (MatchTap(tx, ty, kShowSequence, 7)) DebugOverlay_Flags |= OVERLAY_SHOWN;
+    if (MatchTap(tx, ty, kShowSequence, 7)) DebugOverlay_SetFlags(DebugOverlay_Flags | OVERLAY_SHOWN);
     return;
   }
   const int32_t wb = Display_GetBaseWidth();
-  if (tx > wb - 80 && tx < wb - 16 && ty >= 81 && ty <= 95) DebugOverlay_Flags &= ~(OVERLAY_SHOWN | OVERLAY_MENU);
+  if (tx > wb - 80 && tx < wb - 16 && ty >= 81 && ty <= 95) DebugOverlay_SetFlags(DebugOverlay_Flags & ~(OVERLAY_SHOWN | OVERLAY_MENU));
   if (!(DebugOverlay_Flags & OVERLAY_MENU)) {
-    if (MatchTap(tx, ty, kMenuSequence, 8)) DebugOverlay_Flags |= OVERLAY_MENU;
+    if (MatchTap(tx, ty, kMenuSequence, 8)) DebugOverlay_SetFlags(DebugOverlay_Flags | OVERLAY_MENU);
   } else if (tx >= 11 && tx <= 73 && ty >= 11 && ty <= 25) {
-    DebugOverlay_Flags ^= OVERLAY_READOUT;
+    DebugOverlay_SetFlags(DebugOverlay_Flags ^ OVERLAY_READOUT);
   } else if (tx > 10 && tx < 74 && ty > 30 && ty < 46) {
-    DebugOverlay_Flags ^= OVERLAY_AUDIO;
+    DebugOverlay_SetFlags(DebugOverlay_Flags ^ OVERLAY_AUDIO);
   }
 }
 

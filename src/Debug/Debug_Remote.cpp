@@ -277,7 +277,7 @@ void Debug_SetConnected(bool connected) {
     return;
   }
   rel_csol.Output("Debugger disconnected\n");
-  Loop_FrameWait = true;
+  Loop_SetFrameWait(true);
   Profiler_SetEnabled(false);
   Debug_ForgetArrays();
 }

@@ -32,7 +32,7 @@ void Flag(ScriptValue* result, bool on) { Value_SetReal(result, on ? 1.0 : 0.0);
 bool PumpWhileWaiting() {
   if (!Window_Exists() || IO_PlayingBack()) return false;
   if (!Window_ProcessMessages()) {
-    Run_Running = false;
+    Run_SetRunning(false);
     return false;
   }
   return true;

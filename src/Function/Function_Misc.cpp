@@ -6,23 +6,19 @@
 
 namespace {
 
-int32_t* g_overlayFlags = &DebugOverlay_Flags;
-
 // Only one real argument counts: above 0.5 sets the show bit, anything
 // else clears it; other kinds change nothing.
 void F_ShowDebugOverlay(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
   if (argc != 1 || args[0].Kind() != VALUE_REAL) return;
   if (args[0].real > 0.5) {
-    *g_overlayFlags |= DEBUG_OVERLAY_SHOW;
+    DebugOverlay_SetFlags(DebugOverlay_Flags | DEBUG_OVERLAY_SHOW);
   } else {
-    *g_overlayFlags &= ~DEBUG_OVERLAY_SHOW;
+    DebugOverlay_SetFlags(DebugOverlay_Flags & ~DEBUG_OVERLAY_SHOW);
   }
 }
 
 }  // namespace
 
-void Function_Misc_SetOverlayFlags(int32_t* word) { g_overlayFlags = word ? word : &DebugOverlay_Flags; }
-int32_t* Function_Misc_OverlayFlags() { return g_overlayFlags; }
 
 void Function_Misc_Register() {
   Function_Event_Register();

@@ -33,11 +33,9 @@ void Function_Event_Register();
 void Function_Variable_Register();
 
 // ---- Debug overlay -------------------------------------------------------------
-// show_debug_overlay sets or clears the show bit (2) of this word: by
-// default the run's overlay flags (DebugOverlay_Flags); null restores it.
+// show_debug_overlay sets or clears the show bit (2) of the run's overlay
+// flags (DebugOverlay_Flags).
 constexpr int32_t DEBUG_OVERLAY_SHOW = 2;
-void Function_Misc_SetOverlayFlags(int32_t* word);
-int32_t* Function_Misc_OverlayFlags();
 
 // ---- External libraries ----------------------------------------------------------
 // external_define, external_call, external_free and their fixed-count forms,

@@ -10,7 +10,7 @@ uint32_t g_connected = 0;  // bit 0 joystick 1, bit 1 joystick 2
 }  // namespace
 
 void ProcessMessages() {
-  if (!Window_ProcessMessages()) Run_Running = false;
+  if (!Window_ProcessMessages()) Run_SetRunning(false);
 }
 
 void Joystick_CheckConnected() {

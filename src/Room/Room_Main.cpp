@@ -251,7 +251,7 @@ bool Room_Prepare() {
 
 void StartRoom(int32_t index, bool first) {
   Instance_AnyRemoved = true;  // a persistent room may come back with removed instances
-  New_Room = ROOM_NONE;
+  Run_ClearRoomRequest();
   IO_Clear();
   if (Room_StartHooks.clearEffects) Room_StartHooks.clearEffects();
   CGameRoom* def = Room_Get(index);

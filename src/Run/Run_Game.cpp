@@ -121,7 +121,7 @@ void EndGame() {
   // Events run while nothing is pending; after a fatal error no more game
   // code runs.
   if (!Code_Error_RunAborted()) {
-    New_Room = ROOM_NONE;
+    Run_ClearRoomRequest();
     if (Run_Room) {
       Event_PerformAll(EVENT_OTHER, OTHER_ROOM_END);
       Event_PerformAll(EVENT_OTHER, OTHER_GAME_END);

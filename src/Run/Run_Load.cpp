@@ -77,8 +77,11 @@ static void ReadOptionsIni() {
   if (access(path.c_str(), R_OK) != 0) return;
   Run_OptionsIni = new IniFile(path.c_str(), false);
   dbg_csol.Output("Options file %s\n", path.c_str());
-  if (Run_OptionsIni->ReadInt("DEFAULT", "Debug", 0)) DebugOverlay_Flags = 2;
-  if (Run_OptionsIni->ReadInt("DEFAULT", "Trace", 0)) Run_Args.trace = VM_Trace = true;
+  if (Run_OptionsIni->ReadInt("DEFAULT", "Debug", 0)) DebugOverlay_SetFlags(2);
+  if (Run_OptionsIni->ReadInt("DEFAULT", "Trace", 0)) {
+    CommandLine_SetTrace(true);
+    VM_Trace = true;
+  }
   const char* keys[4] = {"OrientationLandscape", "OrientationLandscapeFlipped", "OrientationPortrait",
                          "OrientationPortraitFlipped"};
   for (int i = 0; i < 4; i++) Options_Orientations[i] = Run_OptionsIni->ReadInt("DEFAULT", keys[i], 1) != 0;

@@ -38,9 +38,9 @@ void Loop_Reset() {
   g_fpsSecond = -1;
   g_fpsWhole = false;
   g_framesThisSecond = 0;
-  Run_Fps = 0;
+  Run_SetFps(0);
   Run_EndReason = RUN_END_NONE;
-  Loop_FrameWait = true;
+  Loop_SetFrameWait(true);
 }
 
 int64_t Loop_FrameInterval() {
@@ -57,43 +57,43 @@ void Run_RoomSwitch() {
   if (target == ROOM_NONE) return;
   if (target >= 0) {
     if (!Room_Exists(target)) {
-      New_Room = ROOM_NONE;
+      Run_ClearRoomRequest();
       Code_Error_Report("room_goto: the room does not exist", false);
       return;
     }
     // The room's end and start events run: nothing is pending any more.
-    New_Room = ROOM_NONE;
+    Run_ClearRoomRequest();
     EndRoom();
     StartRoom(target, false);
     return;
   }
   switch (target) {
     case ROOM_END_GAME:
-      Run_Running = false;
+      Run_SetRunning(false);
       Run_EndReason = RUN_END_GAME;
       break;
     case ROOM_RESTART:
-      Run_Running = false;
+      Run_SetRunning(false);
       Run_EndReason = RUN_END_RESTART;
       break;
     case ROOM_LOAD_GAME:
-      New_Room = ROOM_NONE;
+      Run_ClearRoomRequest();
       IO_Clear();
       if (!Game_LoadPending()) dbg_csol.Output("Load game: there is no saved game to load\n");
       break;
     case ROOM_ABORT:
-      Run_Running = false;
+      Run_SetRunning(false);
       Run_EndReason = RUN_END_ABORT;
       break;
     default:
-      New_Room = ROOM_NONE;
+      Run_ClearRoomRequest();
       break;
   }
 }
 
 void Mainloop_Process() {
   Profiler_FrameStart();
-  if (GameChange_Pending()) New_Room = ROOM_ABORT;
+  if (GameChange_Pending()) Run_RequestRoom(ROOM_ABORT);
   if (Loop_FrameWait) {
     // The profiler's own cost of the last frame is not the game's.
     const int64_t overhead = Profiler_Sampling ? Profiler_LastOverhead : 0;
@@ -107,7 +107,7 @@ void Mainloop_Process() {
   const int64_t second = g_lastFrame / MICROS_PER_SECOND;
   if (second != g_fpsSecond) {
     // The second the loop started in was not whole: fps stays 0 through it.
-    Run_Fps = g_fpsWhole ? g_framesThisSecond : 0;
+    Run_SetFps(g_fpsWhole ? g_framesThisSecond : 0);
     g_fpsWhole = g_fpsSecond >= 0;
     g_framesThisSecond = 0;
     g_fpsSecond = second;

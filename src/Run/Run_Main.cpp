@@ -260,11 +260,11 @@ bool Run_TurnStart(const GameLink* link) {
   PreInitialise();
 
   g_turnExitCode = 0;
-  Run_Running = false;
+  Run_SetRunning(false);
   g_turnStarted = StartUp(link, &g_turnExitCode);
   if (g_turnStarted) {
     Step("Do The Work");
-    Run_Running = Run_DoTheWork(link);
+    Run_SetRunning(Run_DoTheWork(link));
     if (!Run_Running && g_turnExitCode == 0) g_turnExitCode = 1;
   }
   return Run_Running;
@@ -274,7 +274,7 @@ bool Run_TurnFrame() {
   if (!Run_Running) return false;
   IO_CopyPointerRecords();
   Mainloop_Process();
-  if (!Window_ProcessMessages() || Run_QuitPosted) Run_Running = false;
+  if (!Window_ProcessMessages() || Run_QuitPosted) Run_SetRunning(false);
   return Run_Running;
 }
 
@@ -287,11 +287,11 @@ int Run_TurnEnd() {
     if ((Run_EndReason == RUN_END_ABORT || Code_Error_RunAborted()) && !GameChange_Pending())
       exitCode = CODE_FATAL_EXIT_CODE;
     Profiler_DumpAtExit();
-    Run_QuitPosted = true;  // the quit message of the run
+    Run_PostQuit();  // the quit message of the run
     SoundSystem_Quit();
   }
   g_turnStarted = false;
-  Run_Running = false;
+  Run_SetRunning(false);
   Shutdown();
   dbg_csol.SetFile(nullptr);
   rel_csol.SetFile(nullptr);
@@ -357,7 +357,7 @@ int Run_Main(int argc, char** argv, const GameLink* link) {
     std::vector<const char*> raw;
     for (const std::string& t : tokens) raw.push_back(t.c_str());
     CommandLine_SetTokens(int(raw.size()), raw.data());
-    Run_Args.startedWithExitTarget = startedWithExitTarget;
+    CommandLine_SetStartedWithExitTarget(startedWithExitTarget);
     Run_Restart = false;
     code = RunTurn(link);
     const std::string exitTarget = Run_Args.exitTarget ? Run_Args.exitTarget : "";

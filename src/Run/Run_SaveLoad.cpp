@@ -642,7 +642,7 @@ void Apply(SavedGame& g) {
                             int64_t(g.virtualButtons.size()), 0);
   if (!IO_RestoreVirtualButtons(buttons)) dbg_csol.Output("Load game: the virtual buttons were not restored\n");
   delete buttons;
-  New_Room = ROOM_NONE;
+  Run_ClearRoomRequest();
 }
 
 char* g_pendingLoad = nullptr;  // managed; the saved game game_load asked for

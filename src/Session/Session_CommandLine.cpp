@@ -66,6 +66,17 @@ static void ClearArgs() {
   Run_Args.startedWithExitTarget = started;
 }
 
+void CommandLine_Reset() {
+  CommandLine_Free();
+  ClearArgs();
+  Run_Args.startedWithExitTarget = false;
+  DebugOverlay_Flags = 0;
+}
+
+void DebugOverlay_SetFlags(int32_t flags) { DebugOverlay_Flags = flags; }
+void CommandLine_SetTrace(bool on) { Run_Args.trace = on; }
+void CommandLine_SetStartedWithExitTarget(bool started) { Run_Args.startedWithExitTarget = started; }
+
 void CommandLine_Parse() {
   ClearArgs();
   DebugOverlay_Flags = 0;

@@ -15,6 +15,9 @@ void CommandLine_Split(const char* line);
 // Takes already split arguments (argv) as the tokens, at most 100.
 void CommandLine_SetTokens(int count, const char* const* tokens);
 void CommandLine_Free();
+// The tokens freed and the switches cleared (startedWithExitTarget too), the
+// overlay flags 0: the command line of a new process.
+void CommandLine_Reset();
 
 struct RunArguments {
   char* gamePath;         // -game FILE
@@ -39,9 +42,18 @@ struct RunArguments {
   char* dialogAnswersFile;  // -dialogs FILE: scripted dialog answers
   bool startedWithExitTarget;  // this run was started by another game with a return target
 };
+// Read by any area; written by CommandLine_Parse and the two writers below.
 extern RunArguments Run_Args;
 // The debug overlay's flags: 2 for "-debug" (or "Debug" in options.ini), +16 for "-audiodebug".
+// Read by any area; written through DebugOverlay_SetFlags (the overlay's
+// taps, the audio debug switches, options.ini).
 extern int32_t DebugOverlay_Flags;
+void DebugOverlay_SetFlags(int32_t flags);
+// options.ini's "Trace" turns the trace on as "-trace" does.
+void CommandLine_SetTrace(bool on);
+// Kept through CommandLine_Parse: the restart loop says whether this turn was
+// started by another game with a return target.
+void CommandLine_SetStartedWithExitTarget(bool started);
 
 // Reads the tokens into Run_Args (cleared first, except startedWithExitTarget)
 // and sets DebugOverlay_Flags. Switches are matched without regard to case;

@@ -1,6 +1,7 @@
 #pragma once
 // Run-state words shared by the error reporter, the frame loop and the
-// areas that read the loop's state.
+// areas that read the loop's state. Any area reads them; only the functions
+// below write them (scripts/state-writers lists any other writer).
 //
 // New_Room is the pending room switch that the frame loop carries out at the
 // end of a frame: ROOM_NONE nothing, a room index changes room, and the
@@ -28,6 +29,16 @@ extern bool Run_Running;
 // first second).
 extern int32_t Run_Fps;
 
+// The loop's switches: whether the tick waits (the debugger's "run free"
+// turns it off), the running flag (cleared when the message pump sees the
+// window close), the frames of the last whole second (the loop counts them).
+void Loop_SetFrameWait(bool wait);
+void Run_SetRunning(bool running);
+void Run_SetFps(int32_t fps);
+// The quit message of the run: the loop's running flag is cleared at the end
+// of the frame.
+void Run_PostQuit();
+
 // Asks for a room switch at the end of the frame (a room index or one of
 // the codes above). Once a fatal error has asked for ROOM_ABORT nothing
 // replaces it, so code that runs on after the error cannot undo the end.
@@ -37,5 +48,16 @@ void Run_RequestRoom(int target);
 void Game_RequestEnd();
 void Game_RequestRestart();
 
-// Back to the state of a new run (the restart loop, tests).
+// The switch is carried out (or refused): nothing is pending. A run that
+// was aborted stays aborted: the switch reads the error reporter's abort
+// before New_Room.
+void Run_ClearRoomRequest();
+
+// The run-state words back to those of a new run: nothing pending, no quit,
+// not running, the tick waits, fps 0. A game's restart calls it; the
+// command line, the turn's input, is read afresh by each turn.
 void Run_State_Reset();
+// The whole area back to the state of a new process: the run-state words,
+// the command line and its switches, the overlay flags, argument checking on
+// (tests, the fuzz targets).
+void Session_Reset();

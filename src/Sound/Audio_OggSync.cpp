@@ -583,7 +583,7 @@ float Audio_GetSyncGroupTrackPos(int32_t index) { return OggAudio.GetSyncGroupTr
 bool Audio_SyncGroupIsPlaying(int32_t index) { return Audio_On() && OggAudio.SyncGroupIsPlaying(index); }
 
 void Audio_SetSyncGroupDebug(int32_t index) {
-  DebugOverlay_Flags = index == -1 ? 0 : 32;
+  DebugOverlay_SetFlags(index == -1 ? 0 : 32);
   OggAudio.SetSyncDebugGroup(index);
   g_timingOn = index != -1;
   if (index == -1) OggTiming_Prune(INT64_MAX);

@@ -136,7 +136,7 @@ void Audio_Tick() {
   Audio_CheckError("Audio_Tick End");
 }
 
-void Audio_SetDebug(bool on) { DebugOverlay_Flags = on ? 16 : 0; }
+void Audio_SetDebug(bool on) { DebugOverlay_SetFlags(on ? 16 : 0); }
 
 void Audio_DebugRows(std::vector<AudioDebugRow>* rows) {
   rows->clear();

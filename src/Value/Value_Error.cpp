@@ -65,8 +65,8 @@ char* LayOutForm(const char* text) {
 
 void Abort() {
   g_runAborted = true;
-  New_Room = ROOM_ABORT;
-  Run_QuitPosted = true;
+  Run_RequestRoom(ROOM_ABORT);
+  Run_PostQuit();
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class CoreTest : public ::testing::Test {
     // A fatal report ends "the run": the next test in this process starts
     // a fresh one (the interpreter stops at once in an ended run).
     Code_Error_Reset();
-    Run_State_Reset();
+    Session_Reset();
     Code_ExitTargetMode = false;
     rel_csol.SetCapture(nullptr);
     rel_csol.SetEchoToStdout(true);

@@ -78,14 +78,14 @@ class OverlayPassTest : public GraphicsDeviceTest {
     g_now = 1000;
     Debug_SetClock(OverlayClock);
     Graphics_LastPresentTime = 0;
-    DebugOverlay_Flags = 0;
+    DebugOverlay_SetFlags(0);
     DebugOverlay_ResetStats();
   }
   void TearDown() override {
     Graphics_Hooks.batchDrawn = nullptr;
     g_batches = nullptr;
     Debug_SetClock(nullptr);
-    DebugOverlay_Flags = 0;
+    DebugOverlay_SetFlags(0);
     GraphicsDeviceTest::TearDown();
   }
   // Records every batch drawn from now on (24-byte vertices only).
@@ -205,7 +205,7 @@ TEST_F(OverlayPassTest, PrintOperationsReturnTheirAdvances) {
 }
 
 TEST_F(OverlayPassTest, MarkerBarsSpanTheFrameAtFullScaleOfAFifteenthOfASecond) {
-  DebugOverlay_Flags = 2;
+  DebugOverlay_SetFlags(2);
   DebugOverlay_ResetMarkers();
   g_now += 3333;
   DebugOverlay_PushMarker(0xFF00FF00u, "Update");
@@ -328,7 +328,7 @@ TEST_F(OverlayPassTest, GoldenOverlayOverARoom) {
   g_now += 6000;
   DebugOverlay_PopMarker();
   g_now = 1000 + 16666;
-  DebugOverlay_Flags = 1 | 2 | 8;
+  DebugOverlay_SetFlags(1 | 2 | 8);
   Graphics_EndFrame(false);
   ExpectMatchesGolden("overlay", ReadScreen(), kWidth, kHeight, 2, "Debug/golden");
   EXPECT_NEAR(DebugOverlay_Fps, 60.0, 0.01);

@@ -50,7 +50,7 @@ class RequestTest : public testing::Test {
     DS_FreeAll();
     Buffer_FreeAll();
     Profiler_Shutdown();
-    Loop_FrameWait = true;
+    Loop_SetFrameWait(true);
     Debug_FpsSum = 0;
     Debug_FpsCount = 0;
     Debug_Step = DebugStepState{};

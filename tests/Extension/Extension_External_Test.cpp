@@ -35,7 +35,7 @@ class ExternalTest : public BuiltinTest {
  protected:
   void TearDown() override {
     DLL_FreeAll();
-    Run_Args.externalsOff = false;
+    CommandLine_Reset();  // no "-ext"
     BuiltinTest::TearDown();
   }
   // Defines entry with the given string flags ("srs": string, real, string).
@@ -158,7 +158,9 @@ TEST_F(ExternalTest, WrongCountFreedLibraryAndNoDefinitionGiveRealZero) {
 TEST_F(ExternalTest, ExtSwitchMakesEveryCallGiveRealZeroEvenForTextResults) {
   int twice = Define("one_real", "r", false);
   int text = Define("real_to_text", "r", true);
-  Run_Args.externalsOff = true;
+  const char* tokens[] = {"vx_tests", "-ext"};
+  CommandLine_SetTokens(2, tokens);
+  CommandLine_Parse();
   Args one{R(4)};
   EXPECT_EQ(CallDef(twice, one).Kind(), VALUE_REAL);
   EXPECT_EQ(m_out.real, 0);

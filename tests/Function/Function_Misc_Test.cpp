@@ -5,6 +5,7 @@
 
 #include "Value/Value_Array.h"
 #include "Function/Function_Misc.h"
+#include "Session/Session_CommandLine.h"
 #include "Function/Function_TestSupport.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Instance.h"
@@ -204,15 +205,14 @@ TEST_F(MiscBuiltins, InstanceVariablesByName) {
 }
 
 TEST_F(MiscBuiltins, DebugOverlaySwitchesOnlyItsBit) {
-  int32_t flags = 16;
-  Function_Misc_SetOverlayFlags(&flags);
+  DebugOverlay_SetFlags(16);
   Call("show_debug_overlay", {R(1)});
-  EXPECT_EQ(flags, 18);
+  EXPECT_EQ(DebugOverlay_Flags, 18);
   ScriptValue one = MakeString("1");
   Call("show_debug_overlay", {one});
-  EXPECT_EQ(flags, 18);
+  EXPECT_EQ(DebugOverlay_Flags, 18);
   Call("show_debug_overlay", {R(0.5)});
-  EXPECT_EQ(flags, 16);
-  Function_Misc_SetOverlayFlags(nullptr);
+  EXPECT_EQ(DebugOverlay_Flags, 16);
+  DebugOverlay_SetFlags(0);
   ReleaseValue(&one);
 }

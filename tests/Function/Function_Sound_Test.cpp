@@ -12,7 +12,7 @@ class AudioBuiltins : public BuiltinTest {
   void SetUp() override {
     BuiltinTest::SetUp();
     Function_Sound_Register();
-    Run_Args.noAudio = false;
+    CommandLine_Reset();  // no "-noaudio"
     Run_NewAudio = true;
     SoundSystem_Create();
   }

@@ -119,6 +119,34 @@ TEST_F(RigEditorSetTest, AReadOnlyFileRefusesTheWholeRig) {
   EXPECT_NE(Files(dir), before);
 }
 
+// A part marked deleted: the rig's save rewrites every motion and the
+// motion list in the same set as its own files. The last motion's part
+// file made read-only refuses the whole set: no motion, no list and no
+// rig file changes (a motion written beside the set would already have
+// replaced the first ones).
+TEST_F(RigEditorSetTest, TheMotionsARigSaveRewritesAreOfItsSet) {
+  Open();
+  Click(Row(1, instance::DeleteButton));
+  Step();
+  std::string last;
+  {
+    std::ifstream list(dir + "/motion.dat");
+    for (std::string line; std::getline(list, line) && !line.empty() && line != "\r";) last = line;
+  }
+  if (!last.empty() && last.back() == '\r') last.pop_back();
+  ASSERT_FALSE(last.empty());
+  const auto before = Files(dir);
+  fs::permissions(dir + "/" + last + ".motpart", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  SaveRig();
+  EXPECT_TRUE(Said("保存に失敗しました。\n" + dir + "/" + last + ".motpart\nthe file is read-only")) << errors << debug;
+  EXPECT_EQ(Files(dir), before);
+  EXPECT_EQ(Leftovers(dir), 0);
+  fs::permissions(dir + "/" + last + ".motpart", fs::perms::owner_write, fs::perm_options::add);
+  SaveRig();
+  EXPECT_NE(Files(dir)[dir + "/" + last + ".motpart"], before.at(dir + "/" + last + ".motpart"));
+  EXPECT_NE(Files(dir)[dir + "/chrpart.dat"], before.at(dir + "/chrpart.dat"));
+}
+
 // A link in the rig's folder to a file outside the project folder: the save
 // refuses to write through it (the outside file and the link stay), and a
 // rig whose file links outside is not read.

@@ -78,6 +78,88 @@ TEST_F(RigEditorFieldsTest, ATypedValueTheFileCannotHoldIsRefusedAsItIsTyped) {
   EXPECT_EQ(Key(Holder(saved, torso), instance::mot_scaleX1, 0, 1), 99);
 }
 
+// The other roads into the same fields stop at the ends of what the motion
+// files hold, as typed values do: the wheel on the image number, Alt-drag
+// (the angle) and Control+Alt-drag (the position), and the key-frame bar's
+// drags past either end of the bar. Saved with Control+S and opened again,
+// the motion holds the end values (before, the wheel reached 130, which
+// came back as -126, the angle -2060 as 63476 and the position 63500 as
+// -2036; a key dragged past the bar's right end took 76021, and dragged
+// left of the bar -7, which came back as 65529).
+TEST_F(RigEditorFieldsTest, WheelAndDragsStopAtTheEndsOfTheirFields) {
+  const std::string dir = DesignerCopy("Work");
+  Enter({"Work", ""});
+  CObjInstance* data = Data(Doll(0));
+  const int torso = PartWithPicture(data, "/torso.spr");
+  SelectPart(torso);
+  Press('S');  // key frame 1
+  Step();
+  ASSERT_EQ(Sel(instance::EditKeyNum), 1);
+  ASSERT_GE(cvx::ToInt(Fn(vxf_array_length_2d, cvx::Slot(data, instance::mot_step), 0)), 3);
+  // Each value typed near its end, then pushed past it.
+  TypeInto(Panel(instance::AnimIndBox), "126");
+  TypeInto(Panel(instance::AngleBox), "-2040");
+  TypeInto(Panel(instance::PosXBox), "63480");
+  TypeInto(Ed(instance::Input), "65535");  // key 1 at the right end of the bar
+  Click(Row(torso, instance::ImageButton));  // the last box loses the focus
+  ASSERT_EQ(Sel(instance::EditPartNum), torso);
+  CObjInstance* holder = Holder(data, torso);
+  ASSERT_EQ(Key(holder, instance::mot_angle, 0, 1), -2040);
+  ASSERT_EQ(Key(data, instance::mot_step, 0, 1), 65535);
+  for (int i = 0; i < 4; ++i) {
+    Wheel(1);
+    Step();
+  }
+  // Alt-drag up by 20 (the angle), then Control+Alt-drag right by 20.
+  auto drag = [&](bool control, int dx, int dy) {
+    MouseMove(100, 600);
+    Step();
+    KeyDown(18);
+    if (control) KeyDown(17);
+    MouseDown(1, 100, 600);
+    Step();
+    MouseMove(100 + dx, 600 + dy);
+    Step();
+    MouseUp(1, 100 + dx, 600 + dy);
+    if (control) KeyUp(17);
+    KeyUp(18);
+    Step();
+  };
+  drag(false, 0, -20);
+  drag(true, 20, 0);
+  // The bar: key 1 from the right end 40 pixels further right, then from
+  // there to 40 pixels left of the bar.
+  CObjInstance* bar = First(object::objKeyFrameBar);
+  const int bx = int(Real(bar, "x")), by = int(Real(bar, "y")) + 6, width = int(N(bar, instance::Width));
+  auto barDrag = [&](int from, int to) {
+    MouseMove(from, by);
+    Step();
+    MouseDown(1, from, by);
+    Step(2);
+    MouseMove(to, by);
+    Step(2);
+    MouseUp(1, to, by);
+    Step(2);
+  };
+  barDrag(bx + width - 1, bx + width + 40);
+  EXPECT_EQ(Key(data, instance::mot_step, 0, 1), 65535);
+  barDrag(bx + width - 1, bx - 40);
+  EXPECT_EQ(Key(data, instance::mot_step, 0, 1), 0);
+  EXPECT_EQ(Key(holder, instance::mot_animInd, 0, 1), 128);
+  EXPECT_EQ(Key(holder, instance::mot_angle, 0, 1), -2047);
+  EXPECT_EQ(Key(holder, instance::mot_posx, 0, 1), 63488);
+  const std::string motion = Lines(dir + "/motion.dat")[0];
+  AnswerDialogs({dir + "/" + motion + ".motbase"});
+  Chord({17}, 83);
+  CObjInstance* doll = Reopen(dir, "Player", true);
+  ASSERT_NE(doll, nullptr);
+  CObjInstance* saved = Data(doll);
+  EXPECT_EQ(Key(Holder(saved, torso), instance::mot_animInd, 0, 1), 128);
+  EXPECT_EQ(Key(Holder(saved, torso), instance::mot_angle, 0, 1), -2047);
+  EXPECT_EQ(Key(Holder(saved, torso), instance::mot_posx, 0, 1), 63488);
+  EXPECT_EQ(Key(saved, instance::mot_step, 0, 1), 0);
+}
+
 // A refused parent number or image number is said once: by the commit of
 // Enter, not again when the focus leaves with the same text. One answer
 // each; a second dialog would find none and end the run.

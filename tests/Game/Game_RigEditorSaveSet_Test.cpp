@@ -99,6 +99,59 @@ class RigEditorSaveSetTest : public RigEditorSaveTest {
     EXPECT_EQ(Motions(Data(doll)), Motions(data));
     EXPECT_EQ(ValuesOf(Data(doll), false), edited);
   }
+  // The head marked deleted or the torso moved down, then the torso's
+  // angle typed at key 1 of motion 0 and that motion saved alone with
+  // Control+S into the rig's folder, before the rig: the folder opened
+  // again (its part file still the old one) gives every part, the head
+  // included, the editor's values. Then the rig is saved, and (for the
+  // delete) the head unmarked and the rig saved once more: each time the
+  // folder opens with the editor's kept parts and values.
+  void ChangeThenSaveAMotion(bool deleteHead) {
+    const std::string dir = DesignerCopy("Work");
+    Enter({"Work", ""});
+    CObjInstance* data = Data(Doll(0));
+    const size_t parts = List(cvx::Slot(data, instance::PartsList)).size();
+    if (deleteHead) {
+      Click(Row(PartWithPicture(data, "/head.spr"), instance::DeleteButton));
+    } else {
+      Click(Row(PartWithPicture(data, "/torso.spr"), instance::ImageButton), 230, 46);
+      Press(40);  // Down
+      Step();
+    }
+    const int torso = PartWithPicture(data, "/torso.spr");
+    Click(Row(torso, instance::ImageButton), 230, 46);
+    Press('S');
+    Step();
+    ASSERT_EQ(Sel(instance::EditKeyNum), 1);
+    TypeInto(N(First(object::objMotionPartsInfo), instance::AngleBox), "33");
+    Click(Row(torso, instance::ImageButton));
+    ASSERT_EQ(Key(Holder(data, torso), instance::mot_angle, 0, 1), 33);
+    const std::string motion = Lines(dir + "/motion.dat")[0];
+    AnswerDialogs({dir + "/" + motion + ".motbase"});
+    Chord({17}, 83);
+    ASSERT_TRUE(Running()) << errors;
+    int copies = 0;
+    auto reopen = [&]() {
+      CObjInstance* doll = Reopen(dir, "Player" + std::to_string(copies++), true);
+      return doll ? Data(doll) : nullptr;
+    };
+    CObjInstance* saved = reopen();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(List(cvx::Slot(saved, instance::PartsList)).size(), parts);
+    EXPECT_EQ(ValuesOf(saved, false), ValuesOf(data, false));
+    EXPECT_EQ(Key(Holder(saved, PartWithPicture(saved, "/torso.spr")), instance::mot_angle, 0, 1), 33);
+    SaveRig(dir);
+    saved = reopen();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(ValuesOf(saved, false), ValuesOf(data, true));
+    if (!deleteHead) return;
+    Click(Row(PartWithPicture(data, "/head.spr"), instance::DeleteButton));  // unmarked
+    SaveRig(dir);
+    saved = reopen();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(List(cvx::Slot(saved, instance::PartsList)).size(), parts);
+    EXPECT_EQ(ValuesOf(saved, false), ValuesOf(data, true));
+  }
   static int Motions(CObjInstance* data) {
     return int(cvx::Num(cvx::Builtin(&data, &data, vxf_array_height_2d, Local(cvx::Slot(data, instance::mot_step)))));
   }
@@ -110,6 +163,14 @@ class RigEditorSaveSetTest : public RigEditorSaveTest {
 // part numbers: each part after the head took its neighbour's values).
 TEST_F(RigEditorSaveSetTest, SavingTheRigAloneAfterADeleteRewritesEveryMotion) { ChangeAndSaveAlone(true); }
 TEST_F(RigEditorSaveSetTest, SavingTheRigAloneAfterAMoveRewritesEveryMotion) { ChangeAndSaveAlone(false); }
+
+// A motion saved alone after a delete or a move, before the rig: written
+// in the numbering of the rig's part file on disk (before, in the new one:
+// the rig on disk gave each part after the head its neighbour's values).
+// A part unmarked after the rig's save renumbers every motion at the next
+// save (before, the motions kept the numbering without it).
+TEST_F(RigEditorSaveSetTest, AMotionSavedBeforeTheRigAgreesWithTheRigOnDiskAfterADelete) { ChangeThenSaveAMotion(true); }
+TEST_F(RigEditorSaveSetTest, AMotionSavedBeforeTheRigAgreesWithTheRigOnDiskAfterAMove) { ChangeThenSaveAMotion(false); }
 
 // Saved into a new folder, a rig whose pictures are PNG files (a
 // designer's) or scrambled files (the game's own) takes its motions, its

@@ -101,7 +101,7 @@ bool GameRunTest::Start(const vxbuilder::GameDef& game, LinkTable& table, std::v
   m_started = true;
   m_ended = false;
   bool running = Run_TurnStart(&m_link);
-  Loop_FrameWait = false;
+  Loop_SetFrameWait(false);
   if (!running) ADD_FAILURE() << "the game did not start:\n" << debug << errors;
   return running;
 }

@@ -7,10 +7,10 @@
 #include "IO/IO_Services.h"
 
 TEST(RunServices, PumpAndJoysticksWithoutAWindow) {
-  Run_Running = true;
+  Run_SetRunning(true);
   ProcessMessages();
   EXPECT_TRUE(Run_Running);
-  Run_Running = false;
+  Run_SetRunning(false);
   Joystick_CheckConnected();
   EXPECT_FALSE(Joystick_Connected(1));
   EXPECT_FALSE(Joystick_Connected(2));

@@ -58,7 +58,7 @@ TEST_F(NetworkEvents, DataReachesEveryListenerEvenWithARoomChangePending) {
   Network_Slot(id)->server = server;
   server->SetId(id);
 
-  New_Room = 0;  // a room change is pending: the connect event waits
+  Run_RequestRoom(0);  // a room change is pending: the connect event waits
   Peer peer;
   ASSERT_TRUE(peer.ConnectTcp(server->Port()));
   PollUntil([&] { return server->ClientCount() != 0; }, [] { Network_Poll(); });
@@ -73,7 +73,7 @@ TEST_F(NetworkEvents, DataReachesEveryListenerEvenWithARoomChangePending) {
                                                   Tag("net", b) + " type=3 data=hello"}));
   EXPECT_EQ(AsyncLoadIndex, -1);
   EXPECT_EQ(server->ClientCount(), 0);
-  New_Room = ROOM_NONE;
+  Run_ClearRoomRequest();
 }
 
 }  // namespace

@@ -236,9 +236,9 @@ class NetSlowPeers : public GameRunTest {
   vxServer* Server() const { return Network_Slot(g_net.server)->server; }
   // Steps at the room's speed, the frame wait on.
   void PacedSteps(int n) {
-    Loop_FrameWait = true;
+    Loop_SetFrameWait(true);
     for (int i = 0; i < n; ++i) EXPECT_TRUE(Step());
-    Loop_FrameWait = false;
+    Loop_SetFrameWait(false);
     Loop_ResetClock();
   }
   // Steps without the wait until pred holds (false once the watchdog runs out).

@@ -151,7 +151,7 @@ TEST_F(EventPassTest, EachInstanceSeesItsEventAndTheRestOfThePassFollowsWhatEarl
       {"a pending room change holds back the rest of the pass",
        [&] {
          MakeAll({{"a", WALKER}, {"b", WALKER}, {"c", OTHER}});
-         s_actions["a"] = [](CObjInstance*) { New_Room = 0; };
+         s_actions["a"] = [](CObjInstance*) { Run_RequestRoom(0); };
        },
        {W("a")}},
       {"an event replaced during the pass is looked up again for the next instance",
@@ -201,7 +201,7 @@ TEST_F(EventPassTest, EachInstanceSeesItsEventAndTheRestOfThePassFollowsWhatEarl
     s_actions.clear();
     s_sampling = false;
     VM_Profiler = savedProfiler;
-    New_Room = ROOM_NONE;
+    Run_ClearRoomRequest();
     Code_PendingError = false;
     c.arrange();
     EventLog().clear();

@@ -117,7 +117,7 @@ TEST_F(EventTest, TheThirtyThirdNestedEventIsAFatalError) {
 TEST_F(EventTest, APendingRoomChangeHoldsEventsBackButAPersistentCreate) {
   CObjInstance* p = Make(PARENT);
   EventLog().clear();
-  New_Room = 0;
+  Run_RequestRoom(0);
   CObjInstance* held = Make(PARENT);
   ASSERT_NE(held, nullptr);  // made all the same
   Make(PERSIST);

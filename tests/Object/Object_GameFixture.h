@@ -100,7 +100,7 @@ class GameFixture : public ::testing::Test {
     Code_Error_FreeForm();
     Code_SetLastError(nullptr);
     Code_ExitTargetMode = false;
-    Run_State_Reset();
+    Session_Reset();
     Loop_ResetClock();
     rel_csol.SetCapture(nullptr);
     rel_csol.SetEchoToStdout(true);

@@ -23,7 +23,7 @@ class ParticleEffect : public ParticleTest {
   }
   void TearDown() override {
     Run_Room = savedRoom;
-    Run_Fps = savedFps;
+    Run_SetFps(savedFps);
     delete room;
     ParticleTest::TearDown();
   }
@@ -94,7 +94,7 @@ TEST_F(ParticleEffect, AnExplosionHasABlackCentreAndTheFactorScalesIt) {
 
   // Room speed 60 at 60 frames a second halves speeds and doubles lives.
   room->m_speed = 60;
-  Run_Fps = 60;
+  Run_SetFps(60);
   Effect_Clear();
   Effect_Create(true, EF_EXPLOSION, 50, 60, 0, 0);
   EXPECT_FLOAT_EQ(Sys(Effect_BelowSystem())->particles[0].speed, 1.0f);
@@ -111,11 +111,11 @@ TEST_F(ParticleEffect, TheSizeFactorFollowsRoomSpeedAndFrameRate) {
                         {60, 55, 0.5f}, {60, 45, 30.0f / 45}, {40, 31, 30.0f / 31}, {120, 31, 30.0f / 31}};
   for (const Case& c : cases) {
     room->m_speed = c.speed;
-    Run_Fps = c.fps;
+    Run_SetFps(c.fps);
     EXPECT_FLOAT_EQ(Effect_SizeFactor(), c.factor) << c.speed << " at " << c.fps;
   }
   room->m_speed = 60;
-  Run_Fps = 45;
+  Run_SetFps(45);
   Effect_Create(true, EF_EXPLOSION, 0, 0, 0, 0);
   EXPECT_EQ(ParticleType_Get(0)->lifeMin, 15);
   EXPECT_EQ(ParticleType_Get(0)->lifeMax, 22);

@@ -57,7 +57,7 @@ class InputPassTest : public GameFixture {
     g.objects[OBJ_A]->sprite = 0;
     AddRoom(g, "rmOne", {{0, 0, OBJ_A, 0, ""}, {0, 0, OBJ_B, 0, ""}});
     Start(g, s_l);
-    Run_Running = true;
+    Run_SetRunning(true);
   }
   void TearDown() override {
     IO_ResetInputState();

@@ -26,7 +26,7 @@ class PacingTest : public GameFixture {
     s_now = 5000000;
     s_sleeps.clear();
     Loop_Clock = {FakeNow, FakeSleep};
-    Run_Running = true;
+    Run_SetRunning(true);
   }
   void TearDown() override {
     Run_Room = nullptr;
@@ -86,7 +86,7 @@ TEST_F(PacingTest, TheWaitIsClampedAndWorkCountsAgainstIt) {
   s_sleeps.clear();
   Frames(1);
   EXPECT_EQ(s_sleeps, (std::vector<int64_t>{1000000}));
-  Loop_FrameWait = false;
+  Loop_SetFrameWait(false);
   s_sleeps.clear();
   Frames(3);
   EXPECT_TRUE(s_sleeps.empty());
@@ -177,8 +177,8 @@ class StepTest : public GameFixture {
     Step_Input.wheelUp = WheelUp;
     Step_Input.joystickDirection = JoystickDirection;
     Step_Input.joystickButton = JoystickButton;
-    Loop_FrameWait = false;
-    Run_Running = true;
+    Loop_SetFrameWait(false);
+    Run_SetRunning(true);
   }
   void TearDown() override {
     DS_FreeAll();
@@ -233,7 +233,7 @@ TEST_F(StepTest, PendingRoomCodesAtTheEndOfTheFrame) {
     Run_State_Reset();
     Code_Error_Reset();
     Run_EndReason = RUN_END_NONE;
-    Run_Running = true;
+    Run_SetRunning(true);
     s_goWhat = c.what;
     Mainloop_Process();
     EXPECT_EQ(Run_Running, c.running) << c.what;

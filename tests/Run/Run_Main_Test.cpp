@@ -61,7 +61,7 @@ CVX_EVENT_IN(s_m, objMain, Step, 0) {
     Code_Error_Report("the game broke", true);
     if (s_mode == 4) Game_RequestEnd();
     if (s_mode == 5) Game_RequestRestart();
-    if (s_mode == 6) New_Room = 0;  // room_goto(rmMain)
+    if (s_mode == 6) Run_RequestRoom(0);  // room_goto(rmMain)
   }
   if (s_steps == 3) Game_RequestEnd();
 }

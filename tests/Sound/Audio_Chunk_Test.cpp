@@ -35,7 +35,7 @@ class AudioChunkTest : public ::testing::Test {
     ASSERT_TRUE(LoadGameData(&error)) << error;
   }
   void Prepare() {
-    Run_Args.noAudio = false;
+    CommandLine_Reset();  // no "-noaudio"
     SoundSystem_Create();
     Sound_PreloadAll();
     Audio_PrepareSounds();
@@ -234,7 +234,7 @@ TEST_F(AudioChunkTest, DamagedWavsAreRefusedBeforeTheDecoderSeesThem) {
   Sandbox box;
   Function_File_Register();  // the file reader sound_add's files come through
   Run_NewAudio = false;
-  Run_Args.noAudio = false;
+  CommandLine_Reset();  // no "-noaudio"
   SoundSystem_Create();
   ConsoleCapture log;
   for (const DamagedWav& w : wavs) {

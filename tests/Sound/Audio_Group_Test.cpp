@@ -62,7 +62,7 @@ class AudioGroupTest : public ::testing::Test {
     char* why = nullptr;
     ASSERT_TRUE(DataFile_Use(m_game.data(), m_game.size(), "groups.win", &why)) << (why ? why : "");
     ASSERT_TRUE(LoadGameData(&error)) << error;
-    Run_Args.noAudio = false;
+    CommandLine_Reset();  // no "-noaudio"
     SoundSystem_Create();
     Audio_PrepareSounds();
     ASSERT_TRUE(Audio_On());

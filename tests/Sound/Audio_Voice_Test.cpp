@@ -296,7 +296,9 @@ TEST_F(AudioVoiceTest, TheVoiceOverlayListsPlayingSources) {
 }
 
 TEST(AudioNoAudio, EverythingIsOff) {
-  Run_Args.noAudio = true;
+  const char* tokens[] = {"vx_tests", "-noaudio"};
+  CommandLine_SetTokens(2, tokens);
+  CommandLine_Parse();
   Run_NewAudio = true;
   SoundSystem_Create();
   EXPECT_EQ(Audio_GetSystem(), 0);
@@ -306,7 +308,7 @@ TEST(AudioNoAudio, EverythingIsOff) {
   SoundTick();
   SoundSystem_Quit();
   Sound_FreeAll();
-  Run_Args.noAudio = false;
+  CommandLine_Reset();
 }
 
 }  // namespace

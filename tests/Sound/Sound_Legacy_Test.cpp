@@ -12,7 +12,7 @@ namespace {
 class SoundLegacyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Run_Args.noAudio = false;
+    CommandLine_Reset();  // no "-noaudio"
     Run_NewAudio = false;
     SoundSystem_Create();
     m_image = MakeWav(300);

@@ -91,7 +91,7 @@ class ConsoleCapture {
 class AudioFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    Run_Args.noAudio = false;
+    CommandLine_Reset();  // no "-noaudio"
     Run_NewAudio = true;
     SoundSystem_Create();
     ASSERT_TRUE(Audio_On()) << "no OpenAL device";
