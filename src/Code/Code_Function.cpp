@@ -49,11 +49,15 @@ int Code_Function_Add(const char* name, BuiltinRoutine routine, int argc) {
   return ++Code_Function_Count;
 }
 
-int Code_Function_AddRange(const char* name, BuiltinRoutine routine, int argc, int minArgc, int maxArgc) {
-  int count = Code_Function_Add(name, routine, argc);
-  Code_Function_Table[count - 1].argcMin = minArgc;
-  Code_Function_Table[count - 1].argcMax = maxArgc;
-  return count;
+int Code_Function_AddAll(std::span<const BuiltinEntry> rows) {
+  const int first = Code_Function_Count;
+  for (const BuiltinEntry& e : rows) {
+    const int count = Code_Function_Add(e.name, e.routine, e.argc);
+    BuiltinFunction& f = Code_Function_Table[count - 1];
+    if (e.argcMin != BUILTIN_ARGC_REGISTERED) f.argcMin = e.argcMin;
+    if (e.argcMax != BUILTIN_ARGC_REGISTERED) f.argcMax = e.argcMax;
+  }
+  return first;
 }
 
 bool Code_Function_Find(const char* name, int* index) {

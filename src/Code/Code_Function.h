@@ -6,8 +6,11 @@
 //   499999            script_execute (only for games that are not natively
 //                     compiled; natively compiled games call the built-in)
 //   500000 + id       extension function id
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <utility>
 
 #include "Value/Value_Main.h"
 
@@ -17,6 +20,12 @@ struct CObjInstance;
 // them itself, and leaves the result undefined when it sets none.
 using BuiltinRoutine = void (*)(ScriptValue* result, CObjInstance* self, CObjInstance* other, int argc,
                                 ScriptValue* args);
+// Every built-in is written with this signature, its parameters always
+// named so; a routine uses what it needs:
+//   BUILTIN(F_Abs) { ... }
+#define BUILTIN(name)                                                                            \
+  void name([[maybe_unused]] ScriptValue* result, [[maybe_unused]] CObjInstance* self,           \
+            [[maybe_unused]] CObjInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
 
 constexpr int BUILTIN_NAME_SIZE = 64;
 constexpr int BUILTIN_ANY_ARGC = -1;
@@ -43,21 +52,41 @@ extern bool Code_NativeScripts;
 
 // Appends an entry (the table grows by 500 entries at a time) and returns
 // the new number of entries. A name registered twice makes two entries;
-// lookups find the first.
+// lookups find the first. The families register through
+// Code_Function_AddAll; this is the table's own step.
 int Code_Function_Add(const char* name, BuiltinRoutine routine, int argc);
-// One row of a table of built-ins; a table registers row by row, in order.
+
+// A call passes exactly the registered count (or any number for
+// BUILTIN_ANY_ARGC) unless its row names a range.
+constexpr int BUILTIN_ARGC_REGISTERED = INT32_MIN;
+
+// One row of a table of built-ins. A built-in with optional arguments names
+// the fewest and the most a call may pass after its registered count:
+//   {"ds_map_create", F_DsMapCreate, 0, 0, 1},
 struct BuiltinEntry {
   const char* name;
   BuiltinRoutine routine;
   int argc;
+  int argcMin = BUILTIN_ARGC_REGISTERED;
+  int argcMax = BUILTIN_ARGC_REGISTERED;
 };
-template <size_t N>
-inline void Code_Function_AddAll(const BuiltinEntry (&entries)[N]) {
-  for (const BuiltinEntry& e : entries) Code_Function_Add(e.name, e.routine, e.argc);
+
+// The one way a family registers its built-ins: its table, row by row, in
+// order. Returns the function index of the first row.
+int Code_Function_AddAll(std::span<const BuiltinEntry> rows);
+
+// A family whose own rows describe each built-in (its name and count beside
+// what the routine needs) makes its table from them at compile time, one
+// routine per row:
+//   constexpr auto kEntries = Code_Function_Rows<std::size(kRows)>(
+//       [](auto i) { return BuiltinEntry{kRows[i].name, F_Row<i>, kRows[i].argc}; });
+template <size_t N, class Make>
+constexpr std::array<BuiltinEntry, N> Code_Function_Rows(Make make) {
+  return [&]<size_t... I>(std::index_sequence<I...>) {
+    return std::array<BuiltinEntry, N>{make(std::integral_constant<size_t, I>{})...};
+  }(std::make_index_sequence<N>{});
 }
-// As Code_Function_Add for a built-in with optional arguments: registered
-// with argc, called with minArgc to maxArgc arguments.
-int Code_Function_AddRange(const char* name, BuiltinRoutine routine, int argc, int minArgc, int maxArgc);
+
 // The function index of a name, searching scripts, extension functions,
 // "script_execute" and the built-ins by exact name, in that order. Sets
 // *index to -1 first; false for a null, empty or unknown name.

@@ -26,93 +26,93 @@ TextureArgument Texture(const ScriptValue* a, int n) { return Arg_GetIntOrPtr(a,
 
 // ---- mode and render state -------------------------------------------------------
 
-GRAPHICS_ROUTINE(F_Start) {
+BUILTIN(F_Start) {
   D3D_SetMode(true);
   Value_SetReal(result, 1);
 }
-GRAPHICS_ROUTINE(F_End) {
+BUILTIN(F_End) {
   D3D_SetMode(false);
   Value_SetReal(result, 1);
 }
-GRAPHICS_ROUTINE(F_SetPerspective) {
+BUILTIN(F_SetPerspective) {
   GRAPHICS_NEED(1);
   D3D_SetPerspective(Flag(args, 0));
 }
-GRAPHICS_ROUTINE(F_SetHidden) {
+BUILTIN(F_SetHidden) {
   GRAPHICS_NEED(1);
   D3D_SetHidden(Flag(args, 0));
 }
-GRAPHICS_ROUTINE(F_SetDepth) {
+BUILTIN(F_SetDepth) {
   GRAPHICS_NEED(1);
   D3D_SetDepth(Float(args, 0));
 }
-GRAPHICS_ROUTINE(F_SetLighting) {
+BUILTIN(F_SetLighting) {
   GRAPHICS_NEED(1);
   Graphics_ShaderLighting = Flag(args, 0);
   D3D_SetLighting(Graphics_ShaderLighting);
 }
-GRAPHICS_ROUTINE(F_SetShading) {
+BUILTIN(F_SetShading) {
   GRAPHICS_NEED(1);
   D3D_SetShading(Flag(args, 0));
 }
 // Start and end: truncated, then their low 16 bits as an unsigned number.
-GRAPHICS_ROUTINE(F_SetFog) {
+BUILTIN(F_SetFog) {
   GRAPHICS_NEED(4);
   const auto low16 = [](int32_t v) { return static_cast<float>(static_cast<uint32_t>(v) & 0xFFFFu); };
   D3D_SetFog(Flag(args, 0), static_cast<uint32_t>(Int(args, 1)), low16(Trunc(args, 2)), low16(Trunc(args, 3)));
 }
-GRAPHICS_ROUTINE(F_SetCulling) {
+BUILTIN(F_SetCulling) {
   GRAPHICS_NEED(1);
   D3D_SetCulling(Flag(args, 0));
 }
-GRAPHICS_ROUTINE(F_SetZWriteEnable) {
+BUILTIN(F_SetZWriteEnable) {
   GRAPHICS_NEED(1);
   D3D_SetZWriteEnable(Flag(args, 0));
 }
 
 // ---- primitives and shapes ---------------------------------------------------------
 
-GRAPHICS_ROUTINE(F_PrimitiveBegin) {
+BUILTIN(F_PrimitiveBegin) {
   GRAPHICS_NEED(1);
   D3D_PrimitiveBegin(Int(args, 0), -1);
 }
-GRAPHICS_ROUTINE(F_PrimitiveBeginTexture) {
+BUILTIN(F_PrimitiveBeginTexture) {
   GRAPHICS_NEED(2);
   D3D_PrimitiveBegin(Int(args, 0), Texture(args, 1));
 }
-GRAPHICS_ROUTINE(F_PrimitiveEnd) { D3D_PrimitiveEnd(); }
-GRAPHICS_ROUTINE(F_Vertex) {
+BUILTIN(F_PrimitiveEnd) { D3D_PrimitiveEnd(); }
+BUILTIN(F_Vertex) {
   GRAPHICS_NEED(3);
   D3D_Vertex(Float(args, 0), Float(args, 1), Float(args, 2));
 }
-GRAPHICS_ROUTINE(F_VertexColour) {
+BUILTIN(F_VertexColour) {
   GRAPHICS_NEED(5);
   D3D_VertexColour(Float(args, 0), Float(args, 1), Float(args, 2), Int(args, 3), Float(args, 4));
 }
-GRAPHICS_ROUTINE(F_VertexTexture) {
+BUILTIN(F_VertexTexture) {
   GRAPHICS_NEED(5);
   D3D_VertexTexture(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4));
 }
-GRAPHICS_ROUTINE(F_VertexTextureColour) {
+BUILTIN(F_VertexTextureColour) {
   GRAPHICS_NEED(7);
   D3D_VertexTextureColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                           Int(args, 5), Float(args, 6));
 }
-GRAPHICS_ROUTINE(F_VertexNormal) {
+BUILTIN(F_VertexNormal) {
   GRAPHICS_NEED(6);
   D3D_VertexNormal(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5));
 }
-GRAPHICS_ROUTINE(F_VertexNormalColour) {
+BUILTIN(F_VertexNormalColour) {
   GRAPHICS_NEED(8);
   D3D_VertexNormalColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                          Float(args, 5), Int(args, 6), Float(args, 7));
 }
-GRAPHICS_ROUTINE(F_VertexNormalTexture) {
+BUILTIN(F_VertexNormalTexture) {
   GRAPHICS_NEED(8);
   D3D_VertexNormalTexture(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                           Float(args, 5), Float(args, 6), Float(args, 7));
 }
-GRAPHICS_ROUTINE(F_VertexNormalTextureColour) {
+BUILTIN(F_VertexNormalTextureColour) {
   GRAPHICS_NEED(10);
   D3D_VertexNormalTextureColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                                 Float(args, 5), Float(args, 6), Float(args, 7), Int(args, 8), Float(args, 9));
@@ -120,19 +120,19 @@ GRAPHICS_ROUTINE(F_VertexNormalTextureColour) {
 
 using FlatShape = void (*)(float, float, float, float, float, float, TextureArgument, float, float);
 template <FlatShape kShape>
-GRAPHICS_ROUTINE(F_FlatShape) {
+BUILTIN(F_FlatShape) {
   GRAPHICS_NEED(9);
   kShape(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
          Texture(args, 6), Float(args, 7), Float(args, 8));
 }
 using RoundShape = void (*)(float, float, float, float, float, float, TextureArgument, float, float, bool, int);
 template <RoundShape kShape>
-GRAPHICS_ROUTINE(F_RoundShape) {
+BUILTIN(F_RoundShape) {
   GRAPHICS_NEED(11);
   kShape(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
          Texture(args, 6), Float(args, 7), Float(args, 8), Flag(args, 9), Int(args, 10));
 }
-GRAPHICS_ROUTINE(F_DrawEllipsoid) {
+BUILTIN(F_DrawEllipsoid) {
   GRAPHICS_NEED(10);
   D3D_DrawEllipsoid(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                     Texture(args, 6), Float(args, 7), Float(args, 8), Int(args, 9));
@@ -140,55 +140,55 @@ GRAPHICS_ROUTINE(F_DrawEllipsoid) {
 
 // ---- projection and world transform ---------------------------------------------------
 
-GRAPHICS_ROUTINE(F_SetProjection) {
+BUILTIN(F_SetProjection) {
   GRAPHICS_NEED(9);
   float v[9];
   for (int i = 0; i < 9; ++i) v[i] = Float(args, i);
   D3D_SetProjection(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
 }
-GRAPHICS_ROUTINE(F_SetProjectionExt) {
+BUILTIN(F_SetProjectionExt) {
   GRAPHICS_NEED(13);
   float v[13];
   for (int i = 0; i < 13; ++i) v[i] = Float(args, i);
   D3D_SetProjectionExt(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12]);
 }
-GRAPHICS_ROUTINE(F_SetProjectionOrtho) {
+BUILTIN(F_SetProjectionOrtho) {
   GRAPHICS_NEED(5);
   D3D_SetProjectionOrtho(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4));
 }
-GRAPHICS_ROUTINE(F_SetProjectionPerspective) {
+BUILTIN(F_SetProjectionPerspective) {
   GRAPHICS_NEED(5);
   D3D_SetProjectionPerspective(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4));
 }
 
-GRAPHICS_ROUTINE(F_TransformSetIdentity) { D3D_TransformSetIdentity(); }
+BUILTIN(F_TransformSetIdentity) { D3D_TransformSetIdentity(); }
 using Xyz = void (*)(float, float, float);
 template <Xyz kSet>
-GRAPHICS_ROUTINE(F_Xyz) {
+BUILTIN(F_Xyz) {
   GRAPHICS_NEED(3);
   kSet(Float(args, 0), Float(args, 1), Float(args, 2));
 }
 using Angle = void (*)(float);
 template <Angle kSet>
-GRAPHICS_ROUTINE(F_Angle) {
+BUILTIN(F_Angle) {
   GRAPHICS_NEED(1);
   kSet(Float(args, 0));
 }
 using AxisAngle = void (*)(float, float, float, float);
 template <AxisAngle kSet>
-GRAPHICS_ROUTINE(F_AxisAngle) {
+BUILTIN(F_AxisAngle) {
   GRAPHICS_NEED(4);
   kSet(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
 }
 
-GRAPHICS_ROUTINE(F_StackClear) { D3D_TransformStackClear(); }
+BUILTIN(F_StackClear) { D3D_TransformStackClear(); }
 using StackOp = bool (*)();
 template <StackOp kOp>
-GRAPHICS_ROUTINE(F_StackOp) {
+BUILTIN(F_StackOp) {
   Value_SetReal(result, kOp() ? 1 : 0);
 }
 
-GRAPHICS_ROUTINE(F_TransformVertex) {
+BUILTIN(F_TransformVertex) {
   if (argc != 3) return Code_Error_Report("Illegal argument count or type", true);
   for (int i = 0; i < 3; ++i)
     if (args[i].Kind() != VALUE_REAL) return Code_Error_Report("Illegal argument type", true);
@@ -221,14 +221,14 @@ uint32_t LightColour(int32_t colour, ShaderLightEntry* entry) {
   return c;
 }
 
-GRAPHICS_ROUTINE(F_LightDefineAmbient) {
+BUILTIN(F_LightDefineAmbient) {
   GRAPHICS_NEED(1);
   if (args[0].Kind() != VALUE_REAL) return;
   Graphics_ShaderAmbient = static_cast<uint32_t>(Trunc(args, 0));
   D3D_LightDefineAmbient(Colour_MakeARGB(Graphics_ShaderAmbient, 255));
 }
 
-GRAPHICS_ROUTINE(F_LightDefineDirection) {
+BUILTIN(F_LightDefineDirection) {
   GRAPHICS_NEED(5);
   const int index = LightIndex(args);
   if (index < 0) return Value_SetReal(result, -1);
@@ -247,7 +247,7 @@ GRAPHICS_ROUTINE(F_LightDefineDirection) {
   D3D_LightDefineDirection(index, dx * f, dy * f, dz * f, colour);
 }
 
-GRAPHICS_ROUTINE(F_LightDefinePoint) {
+BUILTIN(F_LightDefinePoint) {
   GRAPHICS_NEED(6);
   const int index = LightIndex(args);
   if (index < 0) return Value_SetReal(result, -1);
@@ -262,7 +262,7 @@ GRAPHICS_ROUTINE(F_LightDefinePoint) {
   D3D_LightDefinePoint(index, x, y, z, range, colour);
 }
 
-GRAPHICS_ROUTINE(F_LightEnable) {
+BUILTIN(F_LightEnable) {
   GRAPHICS_NEED(2);
   const int index = LightIndex(args);
   if (index < 0) return Value_SetReal(result, -1);
@@ -272,17 +272,17 @@ GRAPHICS_ROUTINE(F_LightEnable) {
 
 // ---- models ---------------------------------------------------------------------------
 
-GRAPHICS_ROUTINE(F_ModelCreate) { Value_SetReal(result, Model3D_Create()); }
-GRAPHICS_ROUTINE(F_ModelDestroy) {
+BUILTIN(F_ModelCreate) { Value_SetReal(result, Model3D_Create()); }
+BUILTIN(F_ModelDestroy) {
   GRAPHICS_NEED(1);
   Model3D_Destroy(Int(args, 0));
 }
-GRAPHICS_ROUTINE(F_ModelClear) {
+BUILTIN(F_ModelClear) {
   GRAPHICS_NEED(1);
   Model3D_Clear(Int(args, 0));
 }
 
-GRAPHICS_ROUTINE(F_ModelLoad) {
+BUILTIN(F_ModelLoad) {
   Value_SetReal(result, -1);
   if (argc < 2 || args[0].Kind() != VALUE_REAL || args[1].Kind() != VALUE_STRING) return;
   const char* name = args[1].str ? args[1].str : "";
@@ -302,7 +302,7 @@ GRAPHICS_ROUTINE(F_ModelLoad) {
   MEM_FREE(data);
 }
 
-GRAPHICS_ROUTINE(F_ModelSave) {
+BUILTIN(F_ModelSave) {
   Value_SetReal(result, -1);
   if (argc < 2 || args[0].Kind() != VALUE_REAL || args[1].Kind() != VALUE_STRING) return;
   char path[LOADSAVE_PATH_SIZE];
@@ -314,7 +314,7 @@ GRAPHICS_ROUTINE(F_ModelSave) {
   MEM_FREE(text);
 }
 
-GRAPHICS_ROUTINE(F_ModelDraw) {
+BUILTIN(F_ModelDraw) {
   GRAPHICS_NEED(5);
   Model3D_Draw(Int(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Texture(args, 4));
 }
@@ -322,7 +322,7 @@ GRAPHICS_ROUTINE(F_ModelDraw) {
 // Appends a command of kind K from the arguments after the model index,
 // converted as the kind's slots say.
 template <int K>
-GRAPHICS_ROUTINE(F_ModelAdd) {
+BUILTIN(F_ModelAdd) {
   const char* slots = Model3D_Slots(K);
   int n = 0;
   while (slots[n]) ++n;
@@ -342,105 +342,107 @@ GRAPHICS_ROUTINE(F_ModelAdd) {
 
 // Results are 0 unless a routine sets another.
 template <BuiltinRoutine kRoutine>
-void Zeroed(ScriptValue* result, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* args) {
+BUILTIN(Zeroed) {
   Value_SetReal(result, 0);
   kRoutine(result, self, other, argc, args);
 }
 
-void Add(const char* name, BuiltinRoutine routine, int argc) { Code_Function_Add(name, routine, argc); }
 
 }  // namespace
 
 void Function_3D_Register() {
-  Add("d3d_start", Zeroed<F_Start>, 0);
-  Add("d3d_end", Zeroed<F_End>, 0);
-  Add("d3d_set_perspective", Zeroed<F_SetPerspective>, 1);
-  Add("d3d_set_hidden", Zeroed<F_SetHidden>, 1);
-  Add("d3d_set_depth", Zeroed<F_SetDepth>, 1);
-  Add("d3d_set_lighting", Zeroed<F_SetLighting>, 1);
-  Add("d3d_set_shading", Zeroed<F_SetShading>, 1);
-  Add("d3d_set_fog", Zeroed<F_SetFog>, 4);
-  Add("d3d_set_culling", Zeroed<F_SetCulling>, 1);
-  Add("d3d_set_zwriteenable", Zeroed<F_SetZWriteEnable>, 1);
+  static const BuiltinEntry entries[] = {
+      {"d3d_start", Zeroed<F_Start>, 0},
+      {"d3d_end", Zeroed<F_End>, 0},
+      {"d3d_set_perspective", Zeroed<F_SetPerspective>, 1},
+      {"d3d_set_hidden", Zeroed<F_SetHidden>, 1},
+      {"d3d_set_depth", Zeroed<F_SetDepth>, 1},
+      {"d3d_set_lighting", Zeroed<F_SetLighting>, 1},
+      {"d3d_set_shading", Zeroed<F_SetShading>, 1},
+      {"d3d_set_fog", Zeroed<F_SetFog>, 4},
+      {"d3d_set_culling", Zeroed<F_SetCulling>, 1},
+      {"d3d_set_zwriteenable", Zeroed<F_SetZWriteEnable>, 1},
 
-  Add("d3d_primitive_begin", Zeroed<F_PrimitiveBegin>, 1);
-  Add("d3d_primitive_begin_texture", Zeroed<F_PrimitiveBeginTexture>, 2);
-  Add("d3d_primitive_end", Zeroed<F_PrimitiveEnd>, 0);
-  Add("d3d_vertex", Zeroed<F_Vertex>, 3);
-  Add("d3d_vertex_color", Zeroed<F_VertexColour>, 5);
-  Add("d3d_vertex_colour", Zeroed<F_VertexColour>, 5);
-  Add("d3d_vertex_texture", Zeroed<F_VertexTexture>, 5);
-  Add("d3d_vertex_texture_color", Zeroed<F_VertexTextureColour>, 7);
-  Add("d3d_vertex_texture_colour", Zeroed<F_VertexTextureColour>, 7);
-  Add("d3d_vertex_normal", Zeroed<F_VertexNormal>, 6);
-  Add("d3d_vertex_normal_color", Zeroed<F_VertexNormalColour>, 8);
-  Add("d3d_vertex_normal_colour", Zeroed<F_VertexNormalColour>, 8);
-  Add("d3d_vertex_normal_texture", Zeroed<F_VertexNormalTexture>, 8);
-  Add("d3d_vertex_normal_texture_color", Zeroed<F_VertexNormalTextureColour>, 10);
-  Add("d3d_vertex_normal_texture_colour", Zeroed<F_VertexNormalTextureColour>, 10);
-  Add("d3d_draw_block", Zeroed<F_FlatShape<D3D_DrawBlock>>, 9);
-  Add("d3d_draw_cylinder", Zeroed<F_RoundShape<D3D_DrawCylinder>>, 11);
-  Add("d3d_draw_cone", Zeroed<F_RoundShape<D3D_DrawCone>>, 11);
-  Add("d3d_draw_ellipsoid", Zeroed<F_DrawEllipsoid>, 10);
-  Add("d3d_draw_wall", Zeroed<F_FlatShape<D3D_DrawWall>>, 9);
-  Add("d3d_draw_floor", Zeroed<F_FlatShape<D3D_DrawFloor>>, 9);
+      {"d3d_primitive_begin", Zeroed<F_PrimitiveBegin>, 1},
+      {"d3d_primitive_begin_texture", Zeroed<F_PrimitiveBeginTexture>, 2},
+      {"d3d_primitive_end", Zeroed<F_PrimitiveEnd>, 0},
+      {"d3d_vertex", Zeroed<F_Vertex>, 3},
+      {"d3d_vertex_color", Zeroed<F_VertexColour>, 5},
+      {"d3d_vertex_colour", Zeroed<F_VertexColour>, 5},
+      {"d3d_vertex_texture", Zeroed<F_VertexTexture>, 5},
+      {"d3d_vertex_texture_color", Zeroed<F_VertexTextureColour>, 7},
+      {"d3d_vertex_texture_colour", Zeroed<F_VertexTextureColour>, 7},
+      {"d3d_vertex_normal", Zeroed<F_VertexNormal>, 6},
+      {"d3d_vertex_normal_color", Zeroed<F_VertexNormalColour>, 8},
+      {"d3d_vertex_normal_colour", Zeroed<F_VertexNormalColour>, 8},
+      {"d3d_vertex_normal_texture", Zeroed<F_VertexNormalTexture>, 8},
+      {"d3d_vertex_normal_texture_color", Zeroed<F_VertexNormalTextureColour>, 10},
+      {"d3d_vertex_normal_texture_colour", Zeroed<F_VertexNormalTextureColour>, 10},
+      {"d3d_draw_block", Zeroed<F_FlatShape<D3D_DrawBlock>>, 9},
+      {"d3d_draw_cylinder", Zeroed<F_RoundShape<D3D_DrawCylinder>>, 11},
+      {"d3d_draw_cone", Zeroed<F_RoundShape<D3D_DrawCone>>, 11},
+      {"d3d_draw_ellipsoid", Zeroed<F_DrawEllipsoid>, 10},
+      {"d3d_draw_wall", Zeroed<F_FlatShape<D3D_DrawWall>>, 9},
+      {"d3d_draw_floor", Zeroed<F_FlatShape<D3D_DrawFloor>>, 9},
 
-  Add("d3d_set_projection", Zeroed<F_SetProjection>, 9);
-  Add("d3d_set_projection_ext", Zeroed<F_SetProjectionExt>, 13);
-  Add("d3d_set_projection_ortho", Zeroed<F_SetProjectionOrtho>, 5);
-  Add("d3d_set_projection_perspective", Zeroed<F_SetProjectionPerspective>, 5);
-  Add("d3d_transform_set_identity", Zeroed<F_TransformSetIdentity>, 0);
-  Add("d3d_transform_set_translation", Zeroed<F_Xyz<D3D_TransformSetTranslation>>, 3);
-  Add("d3d_transform_set_scaling", Zeroed<F_Xyz<D3D_TransformSetScaling>>, 3);
-  Add("d3d_transform_set_rotation_x", Zeroed<F_Angle<D3D_TransformSetRotationX>>, 1);
-  Add("d3d_transform_set_rotation_y", Zeroed<F_Angle<D3D_TransformSetRotationY>>, 1);
-  Add("d3d_transform_set_rotation_z", Zeroed<F_Angle<D3D_TransformSetRotationZ>>, 1);
-  Add("d3d_transform_set_rotation_axis", Zeroed<F_AxisAngle<D3D_TransformSetRotationAxis>>, 4);
-  Add("d3d_transform_add_translation", Zeroed<F_Xyz<D3D_TransformAddTranslation>>, 3);
-  Add("d3d_transform_add_scaling", Zeroed<F_Xyz<D3D_TransformAddScaling>>, 3);
-  Add("d3d_transform_add_rotation_x", Zeroed<F_Angle<D3D_TransformAddRotationX>>, 1);
-  Add("d3d_transform_add_rotation_y", Zeroed<F_Angle<D3D_TransformAddRotationY>>, 1);
-  Add("d3d_transform_add_rotation_z", Zeroed<F_Angle<D3D_TransformAddRotationZ>>, 1);
-  Add("d3d_transform_add_rotation_axis", Zeroed<F_AxisAngle<D3D_TransformAddRotationAxis>>, 4);
-  Add("d3d_transform_stack_clear", Zeroed<F_StackClear>, 0);
-  Add("d3d_transform_stack_empty", Zeroed<F_StackOp<D3D_TransformStackEmpty>>, 0);
-  Add("d3d_transform_stack_push", Zeroed<F_StackOp<D3D_TransformStackPush>>, 0);
-  Add("d3d_transform_stack_pop", Zeroed<F_StackOp<D3D_TransformStackPop>>, 0);
-  Add("d3d_transform_stack_top", Zeroed<F_StackOp<D3D_TransformStackTop>>, 0);
-  Add("d3d_transform_stack_discard", Zeroed<F_StackOp<D3D_TransformStackDiscard>>, 0);
-  Add("d3d_transform_vertex", Zeroed<F_TransformVertex>, 3);
+      {"d3d_set_projection", Zeroed<F_SetProjection>, 9},
+      {"d3d_set_projection_ext", Zeroed<F_SetProjectionExt>, 13},
+      {"d3d_set_projection_ortho", Zeroed<F_SetProjectionOrtho>, 5},
+      {"d3d_set_projection_perspective", Zeroed<F_SetProjectionPerspective>, 5},
+      {"d3d_transform_set_identity", Zeroed<F_TransformSetIdentity>, 0},
+      {"d3d_transform_set_translation", Zeroed<F_Xyz<D3D_TransformSetTranslation>>, 3},
+      {"d3d_transform_set_scaling", Zeroed<F_Xyz<D3D_TransformSetScaling>>, 3},
+      {"d3d_transform_set_rotation_x", Zeroed<F_Angle<D3D_TransformSetRotationX>>, 1},
+      {"d3d_transform_set_rotation_y", Zeroed<F_Angle<D3D_TransformSetRotationY>>, 1},
+      {"d3d_transform_set_rotation_z", Zeroed<F_Angle<D3D_TransformSetRotationZ>>, 1},
+      {"d3d_transform_set_rotation_axis", Zeroed<F_AxisAngle<D3D_TransformSetRotationAxis>>, 4},
+      {"d3d_transform_add_translation", Zeroed<F_Xyz<D3D_TransformAddTranslation>>, 3},
+      {"d3d_transform_add_scaling", Zeroed<F_Xyz<D3D_TransformAddScaling>>, 3},
+      {"d3d_transform_add_rotation_x", Zeroed<F_Angle<D3D_TransformAddRotationX>>, 1},
+      {"d3d_transform_add_rotation_y", Zeroed<F_Angle<D3D_TransformAddRotationY>>, 1},
+      {"d3d_transform_add_rotation_z", Zeroed<F_Angle<D3D_TransformAddRotationZ>>, 1},
+      {"d3d_transform_add_rotation_axis", Zeroed<F_AxisAngle<D3D_TransformAddRotationAxis>>, 4},
+      {"d3d_transform_stack_clear", Zeroed<F_StackClear>, 0},
+      {"d3d_transform_stack_empty", Zeroed<F_StackOp<D3D_TransformStackEmpty>>, 0},
+      {"d3d_transform_stack_push", Zeroed<F_StackOp<D3D_TransformStackPush>>, 0},
+      {"d3d_transform_stack_pop", Zeroed<F_StackOp<D3D_TransformStackPop>>, 0},
+      {"d3d_transform_stack_top", Zeroed<F_StackOp<D3D_TransformStackTop>>, 0},
+      {"d3d_transform_stack_discard", Zeroed<F_StackOp<D3D_TransformStackDiscard>>, 0},
+      {"d3d_transform_vertex", Zeroed<F_TransformVertex>, 3},
 
-  Add("d3d_light_define_ambient", Zeroed<F_LightDefineAmbient>, 1);
-  Add("d3d_light_define_direction", Zeroed<F_LightDefineDirection>, 5);
-  Add("d3d_light_define_point", Zeroed<F_LightDefinePoint>, 6);
-  Add("d3d_light_enable", Zeroed<F_LightEnable>, 2);
+      {"d3d_light_define_ambient", Zeroed<F_LightDefineAmbient>, 1},
+      {"d3d_light_define_direction", Zeroed<F_LightDefineDirection>, 5},
+      {"d3d_light_define_point", Zeroed<F_LightDefinePoint>, 6},
+      {"d3d_light_enable", Zeroed<F_LightEnable>, 2},
 
-  Add("d3d_model_create", Zeroed<F_ModelCreate>, 0);
-  Add("d3d_model_destroy", Zeroed<F_ModelDestroy>, 1);
-  Add("d3d_model_clear", Zeroed<F_ModelClear>, 1);
-  Add("d3d_model_load", Zeroed<F_ModelLoad>, 2);
-  Add("d3d_model_save", Zeroed<F_ModelSave>, 2);
-  Add("d3d_model_draw", Zeroed<F_ModelDraw>, 5);
-  Add("d3d_model_primitive_begin", Zeroed<F_ModelAdd<0>>, 2);
-  Add("d3d_model_primitive_end", Zeroed<F_ModelAdd<1>>, 1);
-  Add("d3d_model_vertex", Zeroed<F_ModelAdd<2>>, 4);
-  Add("d3d_model_vertex_color", Zeroed<F_ModelAdd<3>>, 6);
-  Add("d3d_model_vertex_colour", Zeroed<F_ModelAdd<3>>, 6);
-  Add("d3d_model_vertex_texture", Zeroed<F_ModelAdd<4>>, 6);
-  Add("d3d_model_vertex_texture_color", Zeroed<F_ModelAdd<5>>, 8);
-  Add("d3d_model_vertex_texture_colour", Zeroed<F_ModelAdd<5>>, 8);
-  Add("d3d_model_vertex_normal", Zeroed<F_ModelAdd<6>>, 7);
-  Add("d3d_model_vertex_normal_color", Zeroed<F_ModelAdd<7>>, 9);
-  Add("d3d_model_vertex_normal_colour", Zeroed<F_ModelAdd<7>>, 9);
-  Add("d3d_model_vertex_normal_texture", Zeroed<F_ModelAdd<8>>, 9);
-  Add("d3d_model_vertex_normal_texture_color", Zeroed<F_ModelAdd<9>>, 11);
-  Add("d3d_model_vertex_normal_texture_colour", Zeroed<F_ModelAdd<9>>, 11);
-  Add("d3d_model_block", Zeroed<F_ModelAdd<10>>, 9);
-  Add("d3d_model_cylinder", Zeroed<F_ModelAdd<11>>, 11);
-  Add("d3d_model_cone", Zeroed<F_ModelAdd<12>>, 11);
-  Add("d3d_model_ellipsoid", Zeroed<F_ModelAdd<13>>, 10);
-  Add("d3d_model_wall", Zeroed<F_ModelAdd<14>>, 9);
-  Add("d3d_model_floor", Zeroed<F_ModelAdd<15>>, 9);
+      {"d3d_model_create", Zeroed<F_ModelCreate>, 0},
+      {"d3d_model_destroy", Zeroed<F_ModelDestroy>, 1},
+      {"d3d_model_clear", Zeroed<F_ModelClear>, 1},
+      {"d3d_model_load", Zeroed<F_ModelLoad>, 2},
+      {"d3d_model_save", Zeroed<F_ModelSave>, 2},
+      {"d3d_model_draw", Zeroed<F_ModelDraw>, 5},
+      {"d3d_model_primitive_begin", Zeroed<F_ModelAdd<0>>, 2},
+      {"d3d_model_primitive_end", Zeroed<F_ModelAdd<1>>, 1},
+      {"d3d_model_vertex", Zeroed<F_ModelAdd<2>>, 4},
+      {"d3d_model_vertex_color", Zeroed<F_ModelAdd<3>>, 6},
+      {"d3d_model_vertex_colour", Zeroed<F_ModelAdd<3>>, 6},
+      {"d3d_model_vertex_texture", Zeroed<F_ModelAdd<4>>, 6},
+      {"d3d_model_vertex_texture_color", Zeroed<F_ModelAdd<5>>, 8},
+      {"d3d_model_vertex_texture_colour", Zeroed<F_ModelAdd<5>>, 8},
+      {"d3d_model_vertex_normal", Zeroed<F_ModelAdd<6>>, 7},
+      {"d3d_model_vertex_normal_color", Zeroed<F_ModelAdd<7>>, 9},
+      {"d3d_model_vertex_normal_colour", Zeroed<F_ModelAdd<7>>, 9},
+      {"d3d_model_vertex_normal_texture", Zeroed<F_ModelAdd<8>>, 9},
+      {"d3d_model_vertex_normal_texture_color", Zeroed<F_ModelAdd<9>>, 11},
+      {"d3d_model_vertex_normal_texture_colour", Zeroed<F_ModelAdd<9>>, 11},
+      {"d3d_model_block", Zeroed<F_ModelAdd<10>>, 9},
+      {"d3d_model_cylinder", Zeroed<F_ModelAdd<11>>, 11},
+      {"d3d_model_cone", Zeroed<F_ModelAdd<12>>, 11},
+      {"d3d_model_ellipsoid", Zeroed<F_ModelAdd<13>>, 10},
+      {"d3d_model_wall", Zeroed<F_ModelAdd<14>>, 9},
+      {"d3d_model_floor", Zeroed<F_ModelAdd<15>>, 9},
+  };
+  Code_Function_AddAll(entries);
 
   Function_Graphics_RegisterWith3D();
 }

@@ -36,7 +36,7 @@ double NumberOf(const ScriptValue* v) {
 // larger, 3 smaller or equal, 4 larger or equal. Numbers compare exactly;
 // strings byte by byte (a string without text as the empty text). Values of
 // different kinds cannot be compared: "Cannot compare arguments." and false.
-void F_ActionIfVariable(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ActionIfVariable) {
   if (!Builtin_CheckArgCount(argc, 3)) return;
   Value_SetReal(result, 0);
   const ScriptValue* a = &args[0];
@@ -68,7 +68,7 @@ void F_ActionIfVariable(ScriptValue* result, CObjInstance*, CObjInstance*, int a
   Value_SetReal(result, holds ? 1 : 0);
 }
 
-void F_ActionMoveTo(ScriptValue*, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ActionMoveTo) {
   if (!Builtin_CheckArgCount(argc, 2) || !self) return;
   double x = Arg_GetReal(args, 0), y = Arg_GetReal(args, 1);
   if (Action_Relative) {
@@ -81,7 +81,7 @@ void F_ActionMoveTo(ScriptValue*, CObjInstance* self, CObjInstance*, int argc, S
 
 // action_effect(kind, x, y, size, colour, where): where below 0.5 puts the
 // effect behind the instances.
-void F_ActionEffect(ScriptValue*, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ActionEffect) {
   if (!Builtin_CheckArgCount(argc, 6)) return;
   float x = float(Arg_GetReal(args, 1)), y = float(Arg_GetReal(args, 2));
   if (Action_Relative && self) {
@@ -92,31 +92,31 @@ void F_ActionEffect(ScriptValue*, CObjInstance* self, CObjInstance*, int argc, S
                 uint32_t(Real_ToInt64(Arg_GetReal(args, 4))));
 }
 
-void F_ActionHighscoreClear(ScriptValue*, CObjInstance*, CObjInstance*, int, ScriptValue*) { Highscore_Clear(); }
+BUILTIN(F_ActionHighscoreClear) { Highscore_Clear(); }
 
 const char* Text(const ScriptValue* args, int n) {
   if (args[n].Kind() == VALUE_STRING) return args[n].str ? args[n].str : "";
   return Arg_GetString(args, n);
 }
 
-void F_ActionIfQuestion(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ActionIfQuestion) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, Dialog_ShowQuestion(Dialog_Caption(), Text(args, 0)) ? 1 : 0);
 }
 
 // The dialogs leave no key or button held behind them.
-void F_ActionMessage(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ActionMessage) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Dialog_ShowMessage(Text(args, 0));
   IO_Clear();
 }
 
-void F_ActionShowInfo(ScriptValue*, CObjInstance*, CObjInstance*, int, ScriptValue*) {
+BUILTIN(F_ActionShowInfo) {
   Dialog_ShowInfo();
   IO_Clear();
 }
 
-void F_ActionShowVideo(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ActionShowVideo) {
   if (!Builtin_CheckArgCount(argc, 3)) return;
   Dialog_ShowVideo(Text(args, 0), Arg_GetBool(args, 1), Arg_GetBool(args, 2));
   IO_Clear();
@@ -125,12 +125,15 @@ void F_ActionShowVideo(ScriptValue*, CObjInstance*, CObjInstance*, int argc, Scr
 }  // namespace
 
 void Function_Action_Register() {
-  Code_Function_Add("action_if_variable", F_ActionIfVariable, 3);
-  Code_Function_Add("action_move_to", F_ActionMoveTo, 2);
-  Code_Function_Add("action_effect", F_ActionEffect, 6);
-  Code_Function_Add("action_highscore_clear", F_ActionHighscoreClear, 0);
-  Code_Function_Add("action_if_question", F_ActionIfQuestion, 1);
-  Code_Function_Add("action_message", F_ActionMessage, 1);
-  Code_Function_Add("action_show_info", F_ActionShowInfo, 0);
-  Code_Function_Add("action_show_video", F_ActionShowVideo, 3);
+  static const BuiltinEntry entries[] = {
+      {"action_if_variable", F_ActionIfVariable, 3},
+      {"action_move_to", F_ActionMoveTo, 2},
+      {"action_effect", F_ActionEffect, 6},
+      {"action_highscore_clear", F_ActionHighscoreClear, 0},
+      {"action_if_question", F_ActionIfQuestion, 1},
+      {"action_message", F_ActionMessage, 1},
+      {"action_show_info", F_ActionShowInfo, 0},
+      {"action_show_video", F_ActionShowVideo, 3},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -62,7 +62,7 @@ namespace {
 
 const char* Text(const ScriptValue* args, int n) { return args[n].str; }
 
-BUFFER_ROUTINE(F_BufferCreate) {
+BUILTIN(F_BufferCreate) {
   Value_SetReal(result, -1);
   if (!Check(argc, args, "rrr", "buffer_create")) return;
   // Both limits are compared before truncation: 0.5 is no size.
@@ -79,13 +79,13 @@ BUFFER_ROUTINE(F_BufferCreate) {
   if (index >= 0) Value_SetReal(result, index);
 }
 
-BUFFER_ROUTINE(F_BufferDelete) {
+BUILTIN(F_BufferDelete) {
   Value_SetReal(result, 0);
   if (!Check(argc, args, "r")) return;
   Buffer_Free(Int(args, 0));  // nothing there: nothing to do, and no message
 }
 
-BUFFER_ROUTINE(F_BufferWrite) {
+BUILTIN(F_BufferWrite) {
   Value_SetReal(result, -1);
   if (!Check(argc, args, "rr*")) return;
   IBuffer* b = BufferArg(args, 0);
@@ -98,13 +98,13 @@ BUFFER_ROUTINE(F_BufferWrite) {
   Value_SetReal(result, b->Write(type, &args[2]));
 }
 
-BUFFER_ROUTINE(F_BufferRead) {
+BUILTIN(F_BufferRead) {
   Value_SetReal(result, 0);
   if (!Check(argc, args, "rr")) return;
   if (IBuffer* b = BufferArg(args, 0)) b->Read(Int(args, 1), result);
 }
 
-BUFFER_ROUTINE(F_BufferPoke) {
+BUILTIN(F_BufferPoke) {
   Value_SetReal(result, 0);
   if (!Check(argc, args, "rrr*")) return;
   IBuffer* b = BufferArg(args, 0);
@@ -117,31 +117,31 @@ BUFFER_ROUTINE(F_BufferPoke) {
   b->Poke(Int(args, 1), type, &args[3]);
 }
 
-BUFFER_ROUTINE(F_BufferPeek) {
+BUILTIN(F_BufferPeek) {
   Value_SetReal(result, 0);
   if (!Check(argc, args, "rrr")) return;
   if (IBuffer* b = BufferArg(args, 0)) b->Peek(Int(args, 1), Int(args, 2), result);
 }
 
-BUFFER_ROUTINE(F_BufferSeek) {
+BUILTIN(F_BufferSeek) {
   Value_SetReal(result, -1);
   if (!Check(argc, args, "rrr")) return;
   if (IBuffer* b = BufferArg(args, 0)) Value_SetReal(result, b->Seek(Int(args, 1), Int(args, 2)));
 }
 
-BUFFER_ROUTINE(F_BufferSave) {
+BUILTIN(F_BufferSave) {
   Value_SetReal(result, 0);
   if (!Check(argc, args, "rs")) return;
   if (IBuffer* b = BufferArg(args, 0)) b->Save(Text(args, 1), 0, -1);
 }
 
-BUFFER_ROUTINE(F_BufferSaveExt) {
+BUILTIN(F_BufferSaveExt) {
   Value_SetReal(result, 0);
   if (!Check(argc, args, "rsrr")) return;
   if (IBuffer* b = BufferArg(args, 0)) b->Save(Text(args, 1), Int(args, 2), Int(args, 3));
 }
 
-BUFFER_ROUTINE(F_BufferLoad) {
+BUILTIN(F_BufferLoad) {
   Value_SetReal(result, -1);
   if (!Check(argc, args, "s")) return;
   int index = Buffer_LoadNew(Text(args, 0));
@@ -152,13 +152,13 @@ BUFFER_ROUTINE(F_BufferLoad) {
   Value_SetReal(result, index);
 }
 
-BUFFER_ROUTINE(F_BufferLoadExt) {
+BUILTIN(F_BufferLoadExt) {
   Value_SetReal(result, 0);
   if (!Check(argc, args, "rsr")) return;
   if (IBuffer* b = BufferArg(args, 0)) b->Load(Text(args, 1), 0, -1, Int(args, 2));
 }
 
-BUFFER_ROUTINE(F_BufferLoadPartial) {
+BUILTIN(F_BufferLoadPartial) {
   Value_SetReal(result, 0);
   if (!Check(argc, args, "rsrrr")) return;
   if (IBuffer* b = BufferArg(args, 0)) b->Load(Text(args, 1), Int(args, 2), Int(args, 3), Int(args, 4));
@@ -178,11 +178,10 @@ void AsyncTransfer(ScriptValue* result, int argc, ScriptValue* args,
   Value_SetReal(result, transfer(buffer, name, offset, size));
 }
 
-BUFFER_ROUTINE(F_BufferSaveAsync) { AsyncTransfer(result, argc, args, BufferAsync_Save); }
-BUFFER_ROUTINE(F_BufferLoadAsync) { AsyncTransfer(result, argc, args, BufferAsync_Load); }
+BUILTIN(F_BufferSaveAsync) { AsyncTransfer(result, argc, args, BufferAsync_Save); }
+BUILTIN(F_BufferLoadAsync) { AsyncTransfer(result, argc, args, BufferAsync_Load); }
 
-BUFFER_ROUTINE(F_BufferAsyncGroupBegin) {
-  (void)result;
+BUILTIN(F_BufferAsyncGroupBegin) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   if (BufferAsync_GroupOpen()) {
     BufferAsync_GroupBegin(nullptr);  // "only one buffer group at a time"
@@ -192,19 +191,17 @@ BUFFER_ROUTINE(F_BufferAsyncGroupBegin) {
   if (name) BufferAsync_GroupBegin(name);
 }
 
-BUFFER_ROUTINE(F_BufferAsyncGroupEnd) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_BufferAsyncGroupEnd) {
   Value_SetReal(result, BufferAsync_GroupEnd());
 }
 
-BUFFER_ROUTINE(F_BufferAsyncGroupOption) {
+BUILTIN(F_BufferAsyncGroupOption) {
   Value_SetReal(result, 0);
   if (argc < 2 || args[0].Kind() != VALUE_STRING) return;
   Value_SetReal(result, BufferAsync_GroupOption(args[0].str, &args[1]));
 }
 
-BUFFER_ROUTINE(F_BufferCopy) {
+BUILTIN(F_BufferCopy) {
   Value_SetReal(result, 0);
   if (!Check(argc, args, "rrrrr")) return;
   IBuffer* src = BufferArg(args, 0, "Illegal Source Buffer Index");
@@ -218,7 +215,7 @@ BUFFER_ROUTINE(F_BufferCopy) {
   src->Copy(Int(args, 1), Int(args, 2), dst, Int(args, 4));
 }
 
-BUFFER_ROUTINE(F_BufferFill) {
+BUILTIN(F_BufferFill) {
   Value_SetReal(result, 0);
   if (!Check(argc, args, "rrr*r")) return;
   IBuffer* b = BufferArg(args, 0);
@@ -231,43 +228,43 @@ BUFFER_ROUTINE(F_BufferFill) {
   b->Fill(Int(args, 1), Int(args, 4), type, &args[3]);
 }
 
-BUFFER_ROUTINE(F_BufferGetSize) {
+BUILTIN(F_BufferGetSize) {
   Value_SetReal(result, -1);
   if (!Check(argc, args, "r")) return;
   if (IBuffer* b = BufferArg(args, 0)) Value_SetReal(result, b->Size());
 }
 
-BUFFER_ROUTINE(F_BufferTell) {
+BUILTIN(F_BufferTell) {
   Value_SetReal(result, -1);
   if (!Check(argc, args, "r")) return;
   if (IBuffer* b = BufferArg(args, 0)) Value_SetReal(result, b->Cursor());
 }
 
-BUFFER_ROUTINE(F_BufferResize) {
+BUILTIN(F_BufferResize) {
   Value_SetReal(result, 0);
   if (!Check(argc, args, "rr")) return;
   if (IBuffer* b = BufferArg(args, 0)) b->Resize(Int(args, 1));
 }
 
-BUFFER_ROUTINE(F_BufferMd5) {
+BUILTIN(F_BufferMd5) {
   Value_SetString(result, "");
   if (!Check(argc, args, "rrr")) return;
   if (IBuffer* b = BufferArg(args, 0)) b->MD5(result, Int(args, 1), Int(args, 2));
 }
 
-BUFFER_ROUTINE(F_BufferSha1) {
+BUILTIN(F_BufferSha1) {
   Value_SetString(result, "");
   if (!Check(argc, args, "rrr")) return;
   if (IBuffer* b = BufferArg(args, 0)) b->SHA1(result, Int(args, 1), Int(args, 2));
 }
 
-BUFFER_ROUTINE(F_BufferBase64Encode) {
+BUILTIN(F_BufferBase64Encode) {
   Value_SetReal(result, -1);
   if (!Check(argc, args, "rrr")) return;
   if (IBuffer* b = BufferArg(args, 0)) b->Base64Encode(result, Int(args, 1), Int(args, 2));
 }
 
-BUFFER_ROUTINE(F_BufferBase64Decode) {
+BUILTIN(F_BufferBase64Decode) {
   Value_SetReal(result, -1);
   if (!Check(argc, args, "s")) return;
   IBuffer* b = new Buffer_Standard(0, BUFFER_GROW, 1);
@@ -279,19 +276,19 @@ BUFFER_ROUTINE(F_BufferBase64Decode) {
   Value_SetReal(result, Buffer_Insert(b));
 }
 
-BUFFER_ROUTINE(F_BufferBase64DecodeExt) {
+BUILTIN(F_BufferBase64DecodeExt) {
   Value_SetReal(result, 0);
   if (!Check(argc, args, "rsr")) return;
   if (IBuffer* b = BufferArg(args, 0)) b->Base64Decode(Text(args, 1), Int(args, 2), -1);
 }
 
-BUFFER_ROUTINE(F_BufferSizeof) {
+BUILTIN(F_BufferSizeof) {
   Value_SetReal(result, -1);
   if (!Check(argc, args, "r")) return;
   Value_SetReal(result, Buffer_TypeSize(Int(args, 0)));
 }
 
-BUFFER_ROUTINE(F_BufferGetAddress) {
+BUILTIN(F_BufferGetAddress) {
   Value_SetPointer(result, nullptr);
   if (!Check(argc, args, "r", "buffer_get_address")) return;
   if (IBuffer* b = BufferArg(args, 0, "buffer_get_address: Illegal Buffer Index")) Value_SetPointer(result, b->Data());
@@ -300,34 +297,37 @@ BUFFER_ROUTINE(F_BufferGetAddress) {
 }  // namespace
 
 void Function_Buffer_Register() {
-  Code_Function_Add("buffer_create", F_BufferCreate, 3);
-  Code_Function_Add("buffer_delete", F_BufferDelete, 1);
-  Code_Function_Add("buffer_write", F_BufferWrite, 3);
-  Code_Function_Add("buffer_read", F_BufferRead, 2);
-  Code_Function_Add("buffer_poke", F_BufferPoke, 4);
-  Code_Function_Add("buffer_peek", F_BufferPeek, 3);
-  Code_Function_Add("buffer_seek", F_BufferSeek, 3);
-  Code_Function_Add("buffer_save", F_BufferSave, 2);
-  Code_Function_Add("buffer_save_ext", F_BufferSaveExt, 4);
-  Code_Function_Add("buffer_load", F_BufferLoad, 1);
-  Code_Function_Add("buffer_load_ext", F_BufferLoadExt, 3);
-  Code_Function_Add("buffer_load_partial", F_BufferLoadPartial, 5);
-  Code_Function_Add("buffer_save_async", F_BufferSaveAsync, 4);
-  Code_Function_Add("buffer_load_async", F_BufferLoadAsync, 4);
-  Code_Function_Add("buffer_async_group_begin", F_BufferAsyncGroupBegin, 1);
-  Code_Function_Add("buffer_async_group_end", F_BufferAsyncGroupEnd, 0);
-  Code_Function_Add("buffer_async_group_option", F_BufferAsyncGroupOption, 2);
-  Code_Function_Add("buffer_copy", F_BufferCopy, 5);
-  Code_Function_Add("buffer_fill", F_BufferFill, 5);
-  Code_Function_Add("buffer_get_size", F_BufferGetSize, 1);
-  Code_Function_Add("buffer_tell", F_BufferTell, 1);
-  Code_Function_Add("buffer_resize", F_BufferResize, 2);
-  Code_Function_Add("buffer_md5", F_BufferMd5, 3);
-  Code_Function_Add("buffer_sha1", F_BufferSha1, 3);
-  Code_Function_Add("buffer_base64_encode", F_BufferBase64Encode, 3);
-  Code_Function_Add("buffer_base64_decode", F_BufferBase64Decode, 1);
-  Code_Function_Add("buffer_base64_decode_ext", F_BufferBase64DecodeExt, 3);
-  Code_Function_Add("buffer_sizeof", F_BufferSizeof, 1);
-  Code_Function_Add("buffer_get_address", F_BufferGetAddress, 1);
+  static const BuiltinEntry entries[] = {
+      {"buffer_create", F_BufferCreate, 3},
+      {"buffer_delete", F_BufferDelete, 1},
+      {"buffer_write", F_BufferWrite, 3},
+      {"buffer_read", F_BufferRead, 2},
+      {"buffer_poke", F_BufferPoke, 4},
+      {"buffer_peek", F_BufferPeek, 3},
+      {"buffer_seek", F_BufferSeek, 3},
+      {"buffer_save", F_BufferSave, 2},
+      {"buffer_save_ext", F_BufferSaveExt, 4},
+      {"buffer_load", F_BufferLoad, 1},
+      {"buffer_load_ext", F_BufferLoadExt, 3},
+      {"buffer_load_partial", F_BufferLoadPartial, 5},
+      {"buffer_save_async", F_BufferSaveAsync, 4},
+      {"buffer_load_async", F_BufferLoadAsync, 4},
+      {"buffer_async_group_begin", F_BufferAsyncGroupBegin, 1},
+      {"buffer_async_group_end", F_BufferAsyncGroupEnd, 0},
+      {"buffer_async_group_option", F_BufferAsyncGroupOption, 2},
+      {"buffer_copy", F_BufferCopy, 5},
+      {"buffer_fill", F_BufferFill, 5},
+      {"buffer_get_size", F_BufferGetSize, 1},
+      {"buffer_tell", F_BufferTell, 1},
+      {"buffer_resize", F_BufferResize, 2},
+      {"buffer_md5", F_BufferMd5, 3},
+      {"buffer_sha1", F_BufferSha1, 3},
+      {"buffer_base64_encode", F_BufferBase64Encode, 3},
+      {"buffer_base64_decode", F_BufferBase64Decode, 1},
+      {"buffer_base64_decode_ext", F_BufferBase64DecodeExt, 3},
+      {"buffer_sizeof", F_BufferSizeof, 1},
+      {"buffer_get_address", F_BufferGetAddress, 1},
+  };
+  Code_Function_AddAll(entries);
   Function_Buffer_RegisterDevice();
 }

@@ -25,6 +25,3 @@ void Error(const char* text);
 bool ValueFitsType(int type, const ScriptValue* value);
 
 }  // namespace buffer_builtins
-
-#define BUFFER_ROUTINE(name) \
-  void name(ScriptValue* result, CObjInstance* /*self*/, CObjInstance* /*other*/, int argc, ScriptValue* args)

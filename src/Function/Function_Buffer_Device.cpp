@@ -26,7 +26,7 @@ bool FindVertexBuffer(int index, BufferVertexSource* out) {
   return device && device->vertexBuffer && device->vertexBuffer(index, out);
 }
 
-BUFFER_ROUTINE(F_BufferGetSurface) {
+BUILTIN(F_BufferGetSurface) {
   Value_SetReal(result, -1);
   if (!Check(argc, args, "rrrrr", "Error in buffer_get_surface()")) return;
   IBuffer* b = BufferArg(args, 0, "Error in buffer_get_surface(): Illegal Buffer Index");
@@ -41,9 +41,7 @@ BUFFER_ROUTINE(F_BufferGetSurface) {
   b->GetSurface(surface, Int(args, 2), Int(args, 3), Int(args, 4));
 }
 
-BUFFER_ROUTINE(F_BufferSetSurface) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_BufferSetSurface) {
   Value_SetReal(result, -1);
   Error("Error in buffer_set_surface(): Not yet implemented.");
 }
@@ -85,7 +83,7 @@ int MakeFromVertices(const BufferVertexSource& vb, int64_t first, int64_t count,
   return index;
 }
 
-BUFFER_ROUTINE(F_BufferCreateFromVertexBuffer) {
+BUILTIN(F_BufferCreateFromVertexBuffer) {
   static const char kPrefix[] = "buffer_create_from_vertex_buffer";
   Value_SetReal(result, -1);
   if (!Check(argc, args, "rrr", kPrefix)) return;
@@ -95,7 +93,7 @@ BUFFER_ROUTINE(F_BufferCreateFromVertexBuffer) {
   if (index >= 0) Value_SetReal(result, index);
 }
 
-BUFFER_ROUTINE(F_BufferCreateFromVertexBufferExt) {
+BUILTIN(F_BufferCreateFromVertexBufferExt) {
   static const char kPrefix[] = "buffer_create_from_vertex_buffer_ext";
   Value_SetReal(result, -1);
   if (!Check(argc, args, "rrrrr", kPrefix)) return;
@@ -116,7 +114,7 @@ BUFFER_ROUTINE(F_BufferCreateFromVertexBufferExt) {
   if (index >= 0) Value_SetReal(result, index);
 }
 
-BUFFER_ROUTINE(F_BufferCopyFromVertexBuffer) {
+BUILTIN(F_BufferCopyFromVertexBuffer) {
   static const char kPrefix[] = "buffer_copy_from_vertex_buffer";
   Value_SetReal(result, 0);
   if (!Check(argc, args, "rrrrr", kPrefix)) return;
@@ -158,9 +156,12 @@ BUFFER_ROUTINE(F_BufferCopyFromVertexBuffer) {
 }  // namespace
 
 void Function_Buffer_RegisterDevice() {
-  Code_Function_Add("buffer_get_surface", F_BufferGetSurface, 5);
-  Code_Function_Add("buffer_set_surface", F_BufferSetSurface, 5);
-  Code_Function_Add("buffer_create_from_vertex_buffer", F_BufferCreateFromVertexBuffer, 3);
-  Code_Function_Add("buffer_create_from_vertex_buffer_ext", F_BufferCreateFromVertexBufferExt, 5);
-  Code_Function_Add("buffer_copy_from_vertex_buffer", F_BufferCopyFromVertexBuffer, 5);
+  static const BuiltinEntry entries[] = {
+      {"buffer_get_surface", F_BufferGetSurface, 5},
+      {"buffer_set_surface", F_BufferSetSurface, 5},
+      {"buffer_create_from_vertex_buffer", F_BufferCreateFromVertexBuffer, 3},
+      {"buffer_create_from_vertex_buffer_ext", F_BufferCreateFromVertexBufferExt, 5},
+      {"buffer_copy_from_vertex_buffer", F_BufferCopyFromVertexBuffer, 5},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -14,26 +14,26 @@ namespace {
 // rounded down to whole pixels.
 float Floored(double v) { return std::floor(float(v)); }
 
-void F_PlaceMeeting(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_PlaceMeeting) {
   if (!Builtin_CheckArgCount(argc, 3)) return;
   CObjInstance* found =
       Collision_PlaceMeeting(self, Floored(Arg_GetReal(args, 0)), Floored(Arg_GetReal(args, 1)), Arg_GetInt(args, 2));
   Value_SetReal(result, found ? 1 : 0);
 }
 
-void F_InstancePlace(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_InstancePlace) {
   if (!Builtin_CheckArgCount(argc, 3)) return;
   CObjInstance* found =
       Collision_PlaceMeeting(self, Floored(Arg_GetReal(args, 0)), Floored(Arg_GetReal(args, 1)), Arg_GetInt(args, 2));
   Value_SetReal(result, found ? found->id : TARGET_NOONE);
 }
 
-void F_PlaceFree(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_PlaceFree) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   Value_SetReal(result, Collision_PlaceFree(self, float(Arg_GetReal(args, 0)), float(Arg_GetReal(args, 1))) ? 1 : 0);
 }
 
-void F_PlaceEmpty(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_PlaceEmpty) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   Value_SetReal(result, Collision_PlaceEmpty(self, float(Arg_GetReal(args, 0)), float(Arg_GetReal(args, 1))) ? 1 : 0);
 }
@@ -43,33 +43,33 @@ void SetFound(ScriptValue* result, const CObjInstance* found) { Value_SetReal(re
 // The caller, left out when notme is given.
 const CObjInstance* Except(CObjInstance* self, ScriptValue* args, int at) { return Arg_GetBool(args, at) ? self : nullptr; }
 
-void F_CollisionPoint(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_CollisionPoint) {
   if (!Builtin_CheckArgCount(argc, 5)) return;
   SetFound(result, Collision_FindPoint(Arg_GetInt(args, 2), float(Arg_GetReal(args, 0)), float(Arg_GetReal(args, 1)),
                                        Arg_GetBool(args, 3), Except(self, args, 4)));
 }
 
-void F_CollisionRectangle(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_CollisionRectangle) {
   if (!Builtin_CheckArgCount(argc, 7)) return;
   SetFound(result, Collision_FindRectangle(Arg_GetInt(args, 4), float(Arg_GetReal(args, 0)),
                                            float(Arg_GetReal(args, 1)), float(Arg_GetReal(args, 2)),
                                            float(Arg_GetReal(args, 3)), Arg_GetBool(args, 5), Except(self, args, 6)));
 }
 
-void F_CollisionCircle(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_CollisionCircle) {
   if (!Builtin_CheckArgCount(argc, 6)) return;
   SetFound(result, Collision_FindCircle(Arg_GetInt(args, 3), float(Arg_GetReal(args, 0)), float(Arg_GetReal(args, 1)),
                                         float(Arg_GetReal(args, 2)), Arg_GetBool(args, 4), Except(self, args, 5)));
 }
 
-void F_CollisionEllipse(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_CollisionEllipse) {
   if (!Builtin_CheckArgCount(argc, 7)) return;
   SetFound(result, Collision_FindEllipse(Arg_GetInt(args, 4), float(Arg_GetReal(args, 0)),
                                          float(Arg_GetReal(args, 1)), float(Arg_GetReal(args, 2)),
                                          float(Arg_GetReal(args, 3)), Arg_GetBool(args, 5), Except(self, args, 6)));
 }
 
-void F_CollisionLine(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_CollisionLine) {
   if (!Builtin_CheckArgCount(argc, 7)) return;
   SetFound(result, Collision_FindLine(Arg_GetInt(args, 4), float(Arg_GetReal(args, 0)), float(Arg_GetReal(args, 1)),
                                       float(Arg_GetReal(args, 2)), float(Arg_GetReal(args, 3)), Arg_GetBool(args, 5),
@@ -78,18 +78,18 @@ void F_CollisionLine(ScriptValue* result, CObjInstance* self, CObjInstance*, int
 
 // The first instance of the object whose mask holds the point (per pixel
 // where its sprite has masks).
-void F_InstancePosition(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_InstancePosition) {
   if (!Builtin_CheckArgCount(argc, 3)) return;
   SetFound(result, Collision_FindPoint(Arg_GetInt(args, 2), float(Arg_GetReal(args, 0)), float(Arg_GetReal(args, 1)),
                                        true, nullptr));
 }
 
-void F_InstanceNearest(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_InstanceNearest) {
   if (!Builtin_CheckArgCount(argc, 3)) return;
   SetFound(result, Collision_Nearest(Arg_GetInt(args, 2), Arg_GetReal(args, 0), Arg_GetReal(args, 1), false));
 }
 
-void F_InstanceFurthest(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_InstanceFurthest) {
   if (!Builtin_CheckArgCount(argc, 3)) return;
   SetFound(result, Collision_Nearest(Arg_GetInt(args, 2), Arg_GetReal(args, 0), Arg_GetReal(args, 1), true));
 }
@@ -97,16 +97,19 @@ void F_InstanceFurthest(ScriptValue* result, CObjInstance*, CObjInstance*, int a
 }  // namespace
 
 void Function_Collision_Register() {
-  Code_Function_Add("place_meeting", F_PlaceMeeting, 3);
-  Code_Function_Add("instance_place", F_InstancePlace, 3);
-  Code_Function_Add("place_free", F_PlaceFree, 2);
-  Code_Function_Add("collision_point", F_CollisionPoint, 5);
-  Code_Function_Add("collision_rectangle", F_CollisionRectangle, 7);
-  Code_Function_Add("collision_circle", F_CollisionCircle, 6);
-  Code_Function_Add("collision_line", F_CollisionLine, 7);
-  Code_Function_Add("collision_ellipse", F_CollisionEllipse, 7);
-  Code_Function_Add("place_empty", F_PlaceEmpty, 2);
-  Code_Function_Add("instance_position", F_InstancePosition, 3);
-  Code_Function_Add("instance_nearest", F_InstanceNearest, 3);
-  Code_Function_Add("instance_furthest", F_InstanceFurthest, 3);
+  static const BuiltinEntry entries[] = {
+      {"place_meeting", F_PlaceMeeting, 3},
+      {"instance_place", F_InstancePlace, 3},
+      {"place_free", F_PlaceFree, 2},
+      {"collision_point", F_CollisionPoint, 5},
+      {"collision_rectangle", F_CollisionRectangle, 7},
+      {"collision_circle", F_CollisionCircle, 6},
+      {"collision_line", F_CollisionLine, 7},
+      {"collision_ellipse", F_CollisionEllipse, 7},
+      {"place_empty", F_PlaceEmpty, 2},
+      {"instance_position", F_InstancePosition, 3},
+      {"instance_nearest", F_InstanceNearest, 3},
+      {"instance_furthest", F_InstanceFurthest, 3},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -11,14 +11,14 @@ using namespace dsfn;
 
 // The comparison epsilon becomes the absolute value of the argument's
 // payload taken as a real.
-DS_ROUTINE(F_DsSetPrecision) {
+BUILTIN(F_DsSetPrecision) {
   if (!Need(argc, 1)) return;
   DS_SetPrecision(args[0].real);
 }
 
 // Whether a handle names a live structure of a kind (codes 1 map, 2 list,
 // 3 stack, 4 queue, 5 grid, 6 priority); both rounded; never reports.
-DS_ROUTINE(F_DsExists) {
+BUILTIN(F_DsExists) {
   if (!Need(argc, 2)) return;
   SetBool(result, DS_Exists(R(args, 0), R(args, 1)));
 }
@@ -28,8 +28,11 @@ DS_ROUTINE(F_DsExists) {
 void Function_Data_Structures_Register() {
   DS_SetErrorReporter(Code_Error_Report);
   Run_AddReleaseModeBinder(Function_Data_Structures_BindGridAccess);
-  Code_Function_Add("ds_set_precision", F_DsSetPrecision, 1);
-  Code_Function_Add("ds_exists", F_DsExists, 2);
+  static const BuiltinEntry entries[] = {
+      {"ds_set_precision", F_DsSetPrecision, 1},
+      {"ds_exists", F_DsExists, 2},
+  };
+  Code_Function_AddAll(entries);
   Function_Data_Structures_Stack_Register();
   Function_Data_Structures_List_Register();
   Function_Data_Structures_Map_Register();

@@ -1,14 +1,10 @@
 #pragma once
-// What the data-structure built-in families share: the routine form and the
-// readings of handle, position and text arguments.
+// What the data-structure built-in families share: the readings of handle,
+// position and text arguments.
 #include "Code/Code_Args.h"
 #include "Code/Code_Function.h"
 #include "Value/Value_Main.h"
 #include "Support/Support_Data_Structures.h"
-
-#define DS_ROUTINE(name) \
-  void name([[maybe_unused]] ScriptValue* result, CObjInstance*, CObjInstance*, [[maybe_unused]] int argc, \
-            [[maybe_unused]] ScriptValue* args)
 
 namespace dsfn {
 

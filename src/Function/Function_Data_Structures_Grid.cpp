@@ -15,72 +15,72 @@ using namespace dsfn;
 int g_setIndex = -1;
 int g_getIndex = -1;
 
-DS_ROUTINE(F_DsGridCreate) {
+BUILTIN(F_DsGridCreate) {
   if (!Need(argc, 2)) return;
   Value_SetReal(result, DsGrid_Create(R(args, 0), R(args, 1)));
 }
 
-DS_ROUTINE(F_DsGridDestroy) {
+BUILTIN(F_DsGridDestroy) {
   if (!Need(argc, 1)) return;
   DsGrid_Destroy(R(args, 0));
 }
 
-DS_ROUTINE(F_DsGridCopy) {
+BUILTIN(F_DsGridCopy) {
   if (!Need(argc, 2)) return;
   DsGrid_Copy(R(args, 0), R(args, 1));
 }
 
 // The sides are checked before rounding: 0 or less is fatal.
-DS_ROUTINE(F_DsGridResize) {
+BUILTIN(F_DsGridResize) {
   if (!Need(argc, 3)) return;
   DsGrid_Resize(R(args, 0), args[1].real, args[2].real);
 }
 
-DS_ROUTINE(F_DsGridWidth) {
+BUILTIN(F_DsGridWidth) {
   if (!Need(argc, 1)) return;
   Value_SetReal(result, DsGrid_Width(R(args, 0)));
 }
 
-DS_ROUTINE(F_DsGridHeight) {
+BUILTIN(F_DsGridHeight) {
   if (!Need(argc, 1)) return;
   Value_SetReal(result, DsGrid_Height(R(args, 0)));
 }
 
-DS_ROUTINE(F_DsGridClear) {
+BUILTIN(F_DsGridClear) {
   if (!Need(argc, 2)) return;
   DsGrid_Clear(R(args, 0), &args[1]);
 }
 
 // ---- Single cells ------------------------------------------------------------------
 
-DS_ROUTINE(F_DsGridSet) {
+BUILTIN(F_DsGridSet) {
   if (!Need(argc, 4)) return;
   DsGrid_SetChecked(R(args, 0), R(args, 1), R(args, 2), &args[3]);
 }
 
 // Release mode: no report and no message. A missing grid or a cell outside
 // still writes nothing.
-DS_ROUTINE(F_DsGridSetUnchecked) {
+BUILTIN(F_DsGridSetUnchecked) {
   if (argc < 4) return;
   DsGrid_SetUnchecked(R(args, 0), R(args, 1), R(args, 2), &args[3]);
 }
 
-DS_ROUTINE(F_DsGridGet) {
+BUILTIN(F_DsGridGet) {
   if (!Need(argc, 3)) return;
   DsGrid_GetChecked(result, R(args, 0), R(args, 1), R(args, 2));
 }
 
-DS_ROUTINE(F_DsGridGetUnchecked) {
+BUILTIN(F_DsGridGetUnchecked) {
   if (argc < 3) return;
   DsGrid_GetUnchecked(result, R(args, 0), R(args, 1), R(args, 2));
 }
 
-DS_ROUTINE(F_DsGridSetPre) {
+BUILTIN(F_DsGridSetPre) {
   if (!Need(argc, 4)) return;
   DsGrid_SetPre(result, R(args, 0), R(args, 1), R(args, 2), &args[3]);
 }
 
-DS_ROUTINE(F_DsGridSetPost) {
+BUILTIN(F_DsGridSetPost) {
   if (!Need(argc, 4)) return;
   DsGrid_SetPost(result, R(args, 0), R(args, 1), R(args, 2), &args[3]);
 }
@@ -90,8 +90,8 @@ void CellOp(DsGridOp op, int argc, const ScriptValue* args) {
   DsGrid_CellAt(op, R(args, 0), R(args, 1), R(args, 2), &args[3]);
 }
 
-DS_ROUTINE(F_DsGridAdd) { CellOp(DS_GRID_ADD, argc, args); }
-DS_ROUTINE(F_DsGridMultiply) { CellOp(DS_GRID_MULTIPLY, argc, args); }
+BUILTIN(F_DsGridAdd) { CellOp(DS_GRID_ADD, argc, args); }
+BUILTIN(F_DsGridMultiply) { CellOp(DS_GRID_MULTIPLY, argc, args); }
 
 // ---- Regions, disks and grid regions ------------------------------------------------
 
@@ -100,18 +100,18 @@ void RegionOp(DsGridOp op, int argc, const ScriptValue* args) {
   DsGrid_RegionOp(op, R(args, 0), R(args, 1), R(args, 2), R(args, 3), R(args, 4), &args[5]);
 }
 
-DS_ROUTINE(F_DsGridSetRegion) { RegionOp(DS_GRID_SET, argc, args); }
-DS_ROUTINE(F_DsGridAddRegion) { RegionOp(DS_GRID_ADD, argc, args); }
-DS_ROUTINE(F_DsGridMultiplyRegion) { RegionOp(DS_GRID_MULTIPLY, argc, args); }
+BUILTIN(F_DsGridSetRegion) { RegionOp(DS_GRID_SET, argc, args); }
+BUILTIN(F_DsGridAddRegion) { RegionOp(DS_GRID_ADD, argc, args); }
+BUILTIN(F_DsGridMultiplyRegion) { RegionOp(DS_GRID_MULTIPLY, argc, args); }
 
 void DiskOp(DsGridOp op, int argc, const ScriptValue* args) {
   if (!Need(argc, 5)) return;
   DsGrid_DiskOp(op, R(args, 0), args[1].real, args[2].real, args[3].real, &args[4]);
 }
 
-DS_ROUTINE(F_DsGridSetDisk) { DiskOp(DS_GRID_SET, argc, args); }
-DS_ROUTINE(F_DsGridAddDisk) { DiskOp(DS_GRID_ADD, argc, args); }
-DS_ROUTINE(F_DsGridMultiplyDisk) { DiskOp(DS_GRID_MULTIPLY, argc, args); }
+BUILTIN(F_DsGridSetDisk) { DiskOp(DS_GRID_SET, argc, args); }
+BUILTIN(F_DsGridAddDisk) { DiskOp(DS_GRID_ADD, argc, args); }
+BUILTIN(F_DsGridMultiplyDisk) { DiskOp(DS_GRID_MULTIPLY, argc, args); }
 
 // (destination, source, x1, y1, x2, y2, xpos, ypos)
 void GridRegionOp(DsGridOp op, int argc, const ScriptValue* args) {
@@ -120,9 +120,9 @@ void GridRegionOp(DsGridOp op, int argc, const ScriptValue* args) {
                       R(args, 7));
 }
 
-DS_ROUTINE(F_DsGridSetGridRegion) { GridRegionOp(DS_GRID_SET, argc, args); }
-DS_ROUTINE(F_DsGridAddGridRegion) { GridRegionOp(DS_GRID_ADD, argc, args); }
-DS_ROUTINE(F_DsGridMultiplyGridRegion) { GridRegionOp(DS_GRID_MULTIPLY, argc, args); }
+BUILTIN(F_DsGridSetGridRegion) { GridRegionOp(DS_GRID_SET, argc, args); }
+BUILTIN(F_DsGridAddGridRegion) { GridRegionOp(DS_GRID_ADD, argc, args); }
+BUILTIN(F_DsGridMultiplyGridRegion) { GridRegionOp(DS_GRID_MULTIPLY, argc, args); }
 
 // ---- Statistics and searches ------------------------------------------------------------
 
@@ -131,69 +131,68 @@ void RegionStat(DsGridStat stat, ScriptValue* result, int argc, const ScriptValu
   DsGrid_RegionStat(stat, result, R(args, 0), R(args, 1), R(args, 2), R(args, 3), R(args, 4));
 }
 
-DS_ROUTINE(F_DsGridGetSum) { RegionStat(DS_GRID_SUM, result, argc, args); }
-DS_ROUTINE(F_DsGridGetMax) { RegionStat(DS_GRID_MAX, result, argc, args); }
-DS_ROUTINE(F_DsGridGetMin) { RegionStat(DS_GRID_MIN, result, argc, args); }
-DS_ROUTINE(F_DsGridGetMean) { RegionStat(DS_GRID_MEAN, result, argc, args); }
+BUILTIN(F_DsGridGetSum) { RegionStat(DS_GRID_SUM, result, argc, args); }
+BUILTIN(F_DsGridGetMax) { RegionStat(DS_GRID_MAX, result, argc, args); }
+BUILTIN(F_DsGridGetMin) { RegionStat(DS_GRID_MIN, result, argc, args); }
+BUILTIN(F_DsGridGetMean) { RegionStat(DS_GRID_MEAN, result, argc, args); }
 
 void DiskStat(DsGridStat stat, ScriptValue* result, int argc, const ScriptValue* args) {
   if (!Need(argc, 4)) return;
   DsGrid_DiskStat(stat, result, R(args, 0), args[1].real, args[2].real, args[3].real);
 }
 
-DS_ROUTINE(F_DsGridGetDiskSum) { DiskStat(DS_GRID_SUM, result, argc, args); }
-DS_ROUTINE(F_DsGridGetDiskMax) { DiskStat(DS_GRID_MAX, result, argc, args); }
-DS_ROUTINE(F_DsGridGetDiskMin) { DiskStat(DS_GRID_MIN, result, argc, args); }
-DS_ROUTINE(F_DsGridGetDiskMean) { DiskStat(DS_GRID_MEAN, result, argc, args); }
+BUILTIN(F_DsGridGetDiskSum) { DiskStat(DS_GRID_SUM, result, argc, args); }
+BUILTIN(F_DsGridGetDiskMax) { DiskStat(DS_GRID_MAX, result, argc, args); }
+BUILTIN(F_DsGridGetDiskMin) { DiskStat(DS_GRID_MIN, result, argc, args); }
+BUILTIN(F_DsGridGetDiskMean) { DiskStat(DS_GRID_MEAN, result, argc, args); }
 
 void RegionFind(DsGridFind what, ScriptValue* result, int argc, const ScriptValue* args) {
   if (!Need(argc, 6)) return;
   DsGrid_RegionFind(what, result, R(args, 0), R(args, 1), R(args, 2), R(args, 3), R(args, 4), &args[5]);
 }
 
-DS_ROUTINE(F_DsGridValueExists) { RegionFind(DS_GRID_FIND_EXISTS, result, argc, args); }
-DS_ROUTINE(F_DsGridValueX) { RegionFind(DS_GRID_FIND_X, result, argc, args); }
-DS_ROUTINE(F_DsGridValueY) { RegionFind(DS_GRID_FIND_Y, result, argc, args); }
+BUILTIN(F_DsGridValueExists) { RegionFind(DS_GRID_FIND_EXISTS, result, argc, args); }
+BUILTIN(F_DsGridValueX) { RegionFind(DS_GRID_FIND_X, result, argc, args); }
+BUILTIN(F_DsGridValueY) { RegionFind(DS_GRID_FIND_Y, result, argc, args); }
 
 void DiskFind(DsGridFind what, ScriptValue* result, int argc, const ScriptValue* args) {
   if (!Need(argc, 5)) return;
   DsGrid_DiskFind(what, result, R(args, 0), args[1].real, args[2].real, args[3].real, &args[4]);
 }
 
-DS_ROUTINE(F_DsGridValueDiskExists) { DiskFind(DS_GRID_FIND_EXISTS, result, argc, args); }
-DS_ROUTINE(F_DsGridValueDiskX) { DiskFind(DS_GRID_FIND_X, result, argc, args); }
-DS_ROUTINE(F_DsGridValueDiskY) { DiskFind(DS_GRID_FIND_Y, result, argc, args); }
+BUILTIN(F_DsGridValueDiskExists) { DiskFind(DS_GRID_FIND_EXISTS, result, argc, args); }
+BUILTIN(F_DsGridValueDiskX) { DiskFind(DS_GRID_FIND_X, result, argc, args); }
+BUILTIN(F_DsGridValueDiskY) { DiskFind(DS_GRID_FIND_Y, result, argc, args); }
 
 // ---- Whole grids ---------------------------------------------------------------------
 
-DS_ROUTINE(F_DsGridShuffle) {
+BUILTIN(F_DsGridShuffle) {
   if (!Need(argc, 1)) return;
   DsGrid_Shuffle(R(args, 0));
 }
 
 // Exactly three plain reals: grid and column truncated, ascending above 0.5;
 // anything else does nothing, without a message.
-DS_ROUTINE(F_DsGridSort) {
+BUILTIN(F_DsGridSort) {
   if (argc != 3) return;
   for (int i = 0; i < 3; ++i)
     if (args[i].kind != VALUE_REAL) return;
   DsGrid_Sort(T(args, 0), T(args, 1), args[2].real > 0.5);
 }
 
-DS_ROUTINE(F_DsGridWrite) {
+BUILTIN(F_DsGridWrite) {
   if (!Need(argc, 1)) return;
   if (CDS_Grid* g = DsGrid_GetOrReport(R(args, 0))) SetText(result, g->WriteText());
 }
 
 // The grid and the legacy flag truncated through the checked integer reader.
-DS_ROUTINE(F_DsGridRead) {
+BUILTIN(F_DsGridRead) {
   if (!Need(argc, 2)) return;
   ReadArgs r = GetReadArgs(argc, args);
   CDS_Grid* g = DsGrid_GetOrReport(r.handle);
   if (g && r.ok) g->ReadText(r.text, r.legacy);
 }
 
-int Add(const char* name, BuiltinRoutine routine, int count) { return Code_Function_Add(name, routine, count) - 1; }
 
 }  // namespace
 
@@ -210,44 +209,52 @@ void Function_Data_Structures_BindGridAccess(bool checking) {
 }
 
 void Function_Data_Structures_Grid_Register() {
-  Add("ds_grid_create", F_DsGridCreate, 2);
-  Add("ds_grid_destroy", F_DsGridDestroy, 1);
-  Add("ds_grid_copy", F_DsGridCopy, 2);
-  Add("ds_grid_resize", F_DsGridResize, 3);
-  Add("ds_grid_width", F_DsGridWidth, 1);
-  Add("ds_grid_height", F_DsGridHeight, 1);
-  Add("ds_grid_clear", F_DsGridClear, 2);
-  g_setIndex = Add("ds_grid_set", F_DsGridSet, 4);
-  Add("ds_grid_set_pre", F_DsGridSetPre, 4);
-  Add("ds_grid_set_post", F_DsGridSetPost, 4);
-  Add("ds_grid_add", F_DsGridAdd, 4);
-  Add("ds_grid_multiply", F_DsGridMultiply, 4);
-  Add("ds_grid_set_region", F_DsGridSetRegion, 6);
-  Add("ds_grid_add_region", F_DsGridAddRegion, 6);
-  Add("ds_grid_multiply_region", F_DsGridMultiplyRegion, 6);
-  Add("ds_grid_set_disk", F_DsGridSetDisk, 5);
-  Add("ds_grid_add_disk", F_DsGridAddDisk, 5);
-  Add("ds_grid_multiply_disk", F_DsGridMultiplyDisk, 5);
-  Add("ds_grid_set_grid_region", F_DsGridSetGridRegion, 8);
-  Add("ds_grid_add_grid_region", F_DsGridAddGridRegion, 8);
-  Add("ds_grid_multiply_grid_region", F_DsGridMultiplyGridRegion, 8);
-  g_getIndex = Add("ds_grid_get", F_DsGridGet, 3);
-  Add("ds_grid_get_sum", F_DsGridGetSum, 5);
-  Add("ds_grid_get_max", F_DsGridGetMax, 5);
-  Add("ds_grid_get_min", F_DsGridGetMin, 5);
-  Add("ds_grid_get_mean", F_DsGridGetMean, 5);
-  Add("ds_grid_get_disk_sum", F_DsGridGetDiskSum, 4);
-  Add("ds_grid_get_disk_max", F_DsGridGetDiskMax, 4);
-  Add("ds_grid_get_disk_min", F_DsGridGetDiskMin, 4);
-  Add("ds_grid_get_disk_mean", F_DsGridGetDiskMean, 4);
-  Add("ds_grid_value_exists", F_DsGridValueExists, 6);
-  Add("ds_grid_value_x", F_DsGridValueX, 6);
-  Add("ds_grid_value_y", F_DsGridValueY, 6);
-  Add("ds_grid_value_disk_exists", F_DsGridValueDiskExists, 5);
-  Add("ds_grid_value_disk_x", F_DsGridValueDiskX, 5);
-  Add("ds_grid_value_disk_y", F_DsGridValueDiskY, 5);
-  Add("ds_grid_shuffle", F_DsGridShuffle, 1);
-  Add("ds_grid_write", F_DsGridWrite, 1);
-  Code_Function_AddRange("ds_grid_read", F_DsGridRead, 2, 2, 3);  // the legacy flag is optional
-  Add("ds_grid_sort", F_DsGridSort, 3);
+  static const BuiltinEntry entries[] = {
+      {"ds_grid_create", F_DsGridCreate, 2},
+      {"ds_grid_destroy", F_DsGridDestroy, 1},
+      {"ds_grid_copy", F_DsGridCopy, 2},
+      {"ds_grid_resize", F_DsGridResize, 3},
+      {"ds_grid_width", F_DsGridWidth, 1},
+      {"ds_grid_height", F_DsGridHeight, 1},
+      {"ds_grid_clear", F_DsGridClear, 2},
+      {"ds_grid_set", F_DsGridSet, 4},
+      {"ds_grid_set_pre", F_DsGridSetPre, 4},
+      {"ds_grid_set_post", F_DsGridSetPost, 4},
+      {"ds_grid_add", F_DsGridAdd, 4},
+      {"ds_grid_multiply", F_DsGridMultiply, 4},
+      {"ds_grid_set_region", F_DsGridSetRegion, 6},
+      {"ds_grid_add_region", F_DsGridAddRegion, 6},
+      {"ds_grid_multiply_region", F_DsGridMultiplyRegion, 6},
+      {"ds_grid_set_disk", F_DsGridSetDisk, 5},
+      {"ds_grid_add_disk", F_DsGridAddDisk, 5},
+      {"ds_grid_multiply_disk", F_DsGridMultiplyDisk, 5},
+      {"ds_grid_set_grid_region", F_DsGridSetGridRegion, 8},
+      {"ds_grid_add_grid_region", F_DsGridAddGridRegion, 8},
+      {"ds_grid_multiply_grid_region", F_DsGridMultiplyGridRegion, 8},
+      {"ds_grid_get", F_DsGridGet, 3},
+      {"ds_grid_get_sum", F_DsGridGetSum, 5},
+      {"ds_grid_get_max", F_DsGridGetMax, 5},
+      {"ds_grid_get_min", F_DsGridGetMin, 5},
+      {"ds_grid_get_mean", F_DsGridGetMean, 5},
+      {"ds_grid_get_disk_sum", F_DsGridGetDiskSum, 4},
+      {"ds_grid_get_disk_max", F_DsGridGetDiskMax, 4},
+      {"ds_grid_get_disk_min", F_DsGridGetDiskMin, 4},
+      {"ds_grid_get_disk_mean", F_DsGridGetDiskMean, 4},
+      {"ds_grid_value_exists", F_DsGridValueExists, 6},
+      {"ds_grid_value_x", F_DsGridValueX, 6},
+      {"ds_grid_value_y", F_DsGridValueY, 6},
+      {"ds_grid_value_disk_exists", F_DsGridValueDiskExists, 5},
+      {"ds_grid_value_disk_x", F_DsGridValueDiskX, 5},
+      {"ds_grid_value_disk_y", F_DsGridValueDiskY, 5},
+      {"ds_grid_shuffle", F_DsGridShuffle, 1},
+      {"ds_grid_write", F_DsGridWrite, 1},
+      {"ds_grid_read", F_DsGridRead, 2, 2, 3},  // the legacy flag is optional
+      {"ds_grid_sort", F_DsGridSort, 3},
+  };
+  const int first = Code_Function_AddAll(entries);
+  // The accessors rebound by release mode keep the indices of their rows.
+  for (int i = 0; i < static_cast<int>(std::size(entries)); ++i) {
+    if (entries[i].routine == F_DsGridSet) g_setIndex = first + i;
+    if (entries[i].routine == F_DsGridGet) g_getIndex = first + i;
+  }
 }

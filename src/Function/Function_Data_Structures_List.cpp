@@ -9,22 +9,22 @@ using namespace dsfn;
 
 CDS_List* List(const ScriptValue* args) { return DsList_GetOrReport(R(args, 0)); }
 
-DS_ROUTINE(F_DsListCreate) { Value_SetReal(result, DsList_Create()); }
+BUILTIN(F_DsListCreate) { Value_SetReal(result, DsList_Create()); }
 
 // Destroys the structures marked entries name; an emptied slot in range is
 // passed over silently.
-DS_ROUTINE(F_DsListDestroy) {
+BUILTIN(F_DsListDestroy) {
   if (!Need(argc, 1)) return;
   DsList_Destroy(R(args, 0));
 }
 
-DS_ROUTINE(F_DsListClear) {
+BUILTIN(F_DsListClear) {
   if (!Need(argc, 1)) return;
   if (CDS_List* l = List(args)) l->Clear();
 }
 
 // Shallow: marks are copied, so both lists then name the same structures.
-DS_ROUTINE(F_DsListCopy) {
+BUILTIN(F_DsListCopy) {
   if (!Need(argc, 2)) return;
   CDS_List* to = DsList_Get(R(args, 0));
   CDS_List* from = DsList_Get(R(args, 1));
@@ -35,19 +35,19 @@ DS_ROUTINE(F_DsListCopy) {
   to->Assign(from);
 }
 
-DS_ROUTINE(F_DsListSize) {
+BUILTIN(F_DsListSize) {
   if (!Need(argc, 1)) return;
   if (CDS_List* l = List(args)) Value_SetReal(result, l->Size());
 }
 
-DS_ROUTINE(F_DsListEmpty) {
+BUILTIN(F_DsListEmpty) {
   if (!Need(argc, 1)) return;
   if (CDS_List* l = List(args)) SetBool(result, l->Empty());
 }
 
 // Appends in argument order; without a value the data-structure error is
 // reported.
-DS_ROUTINE(F_DsListAdd) {
+BUILTIN(F_DsListAdd) {
   if (argc < 2) {
     DS_ErrorNoStructure();
     return;
@@ -57,83 +57,83 @@ DS_ROUTINE(F_DsListAdd) {
   for (int i = 1; i < argc; ++i) l->Add(&args[i]);
 }
 
-DS_ROUTINE(F_DsListInsert) {
+BUILTIN(F_DsListInsert) {
   if (!Need(argc, 3)) return;
   if (CDS_List* l = List(args)) l->Insert(R(args, 1), &args[2]);
 }
 
-DS_ROUTINE(F_DsListReplace) {
+BUILTIN(F_DsListReplace) {
   if (!Need(argc, 3)) return;
   if (CDS_List* l = List(args)) l->Replace(R(args, 1), &args[2]);
 }
 
-DS_ROUTINE(F_DsListDelete) {
+BUILTIN(F_DsListDelete) {
   if (!Need(argc, 2)) return;
   if (CDS_List* l = List(args)) l->Delete(R(args, 1));
 }
 
 // The handle is truncated here (0.7 is list 0), unlike the other list
 // built-ins.
-DS_ROUTINE(F_DsListFindIndex) {
+BUILTIN(F_DsListFindIndex) {
   if (!Need(argc, 2)) return;
   if (CDS_List* l = DsList_GetOrReport(T(args, 0))) Value_SetReal(result, l->FindIndex(&args[1]));
 }
 
-DS_ROUTINE(F_DsListFindValue) {
+BUILTIN(F_DsListFindValue) {
   if (!Need(argc, 2)) return;
   CDS_List* l = List(args);
   if (!l) return;
   if (const ScriptValue* v = l->Get(R(args, 1))) DS_CopyOut(result, v);
 }
 
-DS_ROUTINE(F_DsListMarkAsList) {
+BUILTIN(F_DsListMarkAsList) {
   if (!Need(argc, 2)) return;
   if (CDS_List* l = List(args)) l->Mark(R(args, 1), DS_MARK_LIST, result);
 }
 
-DS_ROUTINE(F_DsListMarkAsMap) {
+BUILTIN(F_DsListMarkAsMap) {
   if (!Need(argc, 2)) return;
   if (CDS_List* l = List(args)) l->Mark(R(args, 1), DS_MARK_MAP, result);
 }
 
 // Ascending when the second argument's payload, as a real, is at least 0.5
 // (a NaN sorts descending).
-DS_ROUTINE(F_DsListSort) {
+BUILTIN(F_DsListSort) {
   if (!Need(argc, 2)) return;
   if (CDS_List* l = List(args)) l->Sort(args[1].real >= 0.5);
 }
 
-DS_ROUTINE(F_DsListShuffle) {
+BUILTIN(F_DsListShuffle) {
   if (!Need(argc, 1)) return;
   if (CDS_List* l = List(args)) l->Shuffle();
 }
 
-DS_ROUTINE(F_DsListWrite) {
+BUILTIN(F_DsListWrite) {
   if (!Need(argc, 1)) return;
   if (CDS_List* l = List(args)) SetText(result, l->WriteText());
 }
 
 // A good text first clears the list, destroying the structures its marked
 // entries name; a refused one changes nothing.
-DS_ROUTINE(F_DsListRead) {
+BUILTIN(F_DsListRead) {
   if (!Need(argc, 2)) return;
   ReadArgs r = GetReadArgs(argc, args);
   CDS_List* l = DsList_GetOrReport(r.handle);
   if (l && r.ok) l->ReadText(r.text, r.legacy);
 }
 
-DS_ROUTINE(F_DsListSet) {
+BUILTIN(F_DsListSet) {
   if (!Need(argc, 3)) return;
   if (CDS_List* l = List(args)) l->Set(R(args, 1), &args[2]);
 }
 
 // The position's previous value; undefined for a negative position.
-DS_ROUTINE(F_DsListSetPost) {
+BUILTIN(F_DsListSetPost) {
   if (!Need(argc, 3)) return;
   if (CDS_List* l = List(args)) l->Set(R(args, 1), &args[2], result);
 }
 
-DS_ROUTINE(F_DsListSetPre) {
+BUILTIN(F_DsListSetPre) {
   if (!Need(argc, 3)) return;
   CDS_List* l = List(args);
   if (!l) return;
@@ -144,25 +144,28 @@ DS_ROUTINE(F_DsListSetPre) {
 }  // namespace
 
 void Function_Data_Structures_List_Register() {
-  Code_Function_Add("ds_list_create", F_DsListCreate, 0);
-  Code_Function_Add("ds_list_destroy", F_DsListDestroy, 1);
-  Code_Function_Add("ds_list_clear", F_DsListClear, 1);
-  Code_Function_Add("ds_list_copy", F_DsListCopy, 2);
-  Code_Function_Add("ds_list_size", F_DsListSize, 1);
-  Code_Function_Add("ds_list_empty", F_DsListEmpty, 1);
-  Code_Function_Add("ds_list_add", F_DsListAdd, -1);
-  Code_Function_Add("ds_list_insert", F_DsListInsert, 3);
-  Code_Function_Add("ds_list_replace", F_DsListReplace, 3);
-  Code_Function_Add("ds_list_delete", F_DsListDelete, 2);
-  Code_Function_Add("ds_list_find_index", F_DsListFindIndex, 2);
-  Code_Function_Add("ds_list_find_value", F_DsListFindValue, 2);
-  Code_Function_Add("ds_list_mark_as_list", F_DsListMarkAsList, 2);
-  Code_Function_Add("ds_list_mark_as_map", F_DsListMarkAsMap, 2);
-  Code_Function_Add("ds_list_sort", F_DsListSort, 2);
-  Code_Function_Add("ds_list_shuffle", F_DsListShuffle, 1);
-  Code_Function_Add("ds_list_write", F_DsListWrite, 1);
-  Code_Function_AddRange("ds_list_read", F_DsListRead, 2, 2, 3);  // the legacy flag is optional
-  Code_Function_Add("ds_list_set", F_DsListSet, 3);
-  Code_Function_Add("ds_list_set_post", F_DsListSetPost, 3);
-  Code_Function_Add("ds_list_set_pre", F_DsListSetPre, 3);
+  static const BuiltinEntry entries[] = {
+      {"ds_list_create", F_DsListCreate, 0},
+      {"ds_list_destroy", F_DsListDestroy, 1},
+      {"ds_list_clear", F_DsListClear, 1},
+      {"ds_list_copy", F_DsListCopy, 2},
+      {"ds_list_size", F_DsListSize, 1},
+      {"ds_list_empty", F_DsListEmpty, 1},
+      {"ds_list_add", F_DsListAdd, -1},
+      {"ds_list_insert", F_DsListInsert, 3},
+      {"ds_list_replace", F_DsListReplace, 3},
+      {"ds_list_delete", F_DsListDelete, 2},
+      {"ds_list_find_index", F_DsListFindIndex, 2},
+      {"ds_list_find_value", F_DsListFindValue, 2},
+      {"ds_list_mark_as_list", F_DsListMarkAsList, 2},
+      {"ds_list_mark_as_map", F_DsListMarkAsMap, 2},
+      {"ds_list_sort", F_DsListSort, 2},
+      {"ds_list_shuffle", F_DsListShuffle, 1},
+      {"ds_list_write", F_DsListWrite, 1},
+      {"ds_list_read", F_DsListRead, 2, 2, 3},  // the legacy flag is optional
+      {"ds_list_set", F_DsListSet, 3},
+      {"ds_list_set_post", F_DsListSetPost, 3},
+      {"ds_list_set_pre", F_DsListSetPre, 3},
+  };
+  Code_Function_AddAll(entries);
 }

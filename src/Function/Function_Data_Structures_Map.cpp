@@ -13,31 +13,31 @@ void SetKeyOrNothing(ScriptValue* result, const ScriptValue* key) {
   if (key) DS_CopyOut(result, key);
 }
 
-DS_ROUTINE(F_SecureSaveMissing) { Value_SetReal(result, 0.0); }
-DS_ROUTINE(F_SecureLoadMissing) { Value_SetReal(result, -1.0); }
+BUILTIN(F_SecureSaveMissing) { Value_SetReal(result, 0.0); }
+BUILTIN(F_SecureLoadMissing) { Value_SetReal(result, -1.0); }
 
 BuiltinRoutine g_secureSave = F_SecureSaveMissing;
 BuiltinRoutine g_secureLoad = F_SecureLoadMissing;
 
 // With one argument, a table of that many buckets (truncated); a count below
 // 1 gives the default.
-DS_ROUTINE(F_DsMapCreate) {
+BUILTIN(F_DsMapCreate) {
   Value_SetReal(result, argc >= 1 ? DsMap_CreateSized(T(args, 0)) : DsMap_Create());
 }
 
 // Destroys the structures marked values name; an emptied slot in range is
 // passed over silently.
-DS_ROUTINE(F_DsMapDestroy) {
+BUILTIN(F_DsMapDestroy) {
   if (!Need(argc, 1)) return;
   DsMap_Destroy(R(args, 0));
 }
 
-DS_ROUTINE(F_DsMapClear) {
+BUILTIN(F_DsMapClear) {
   if (!Need(argc, 1)) return;
   if (CDS_Map* m = Map(args)) m->Clear();
 }
 
-DS_ROUTINE(F_DsMapCopy) {
+BUILTIN(F_DsMapCopy) {
   if (!Need(argc, 2)) return;
   CDS_Map* to = DsMap_Get(R(args, 0));
   CDS_Map* from = DsMap_Get(R(args, 1));
@@ -48,38 +48,38 @@ DS_ROUTINE(F_DsMapCopy) {
   to->Assign(from);
 }
 
-DS_ROUTINE(F_DsMapSize) {
+BUILTIN(F_DsMapSize) {
   if (!Need(argc, 1)) return;
   if (CDS_Map* m = Map(args)) Value_SetReal(result, m->Size());
 }
 
-DS_ROUTINE(F_DsMapEmpty) {
+BUILTIN(F_DsMapEmpty) {
   if (!Need(argc, 1)) return;
   if (CDS_Map* m = Map(args)) SetBool(result, m->Empty());
 }
 
 // 1 when added, 0 when the key was there (and for an invalid handle).
-DS_ROUTINE(F_DsMapAdd) {
+BUILTIN(F_DsMapAdd) {
   if (!Need(argc, 3)) return;
   Value_SetReal(result, 0.0);
   if (CDS_Map* m = Map(args)) SetBool(result, m->Add(&args[1], &args[2]));
 }
 
-DS_ROUTINE(F_DsMapSet) {
+BUILTIN(F_DsMapSet) {
   if (!Need(argc, 3)) return;
   if (CDS_Map* m = Map(args)) m->Set(&args[1], &args[2]);
 }
 
 // The value is the result before the handle is looked at, so an invalid
 // handle still gives it.
-DS_ROUTINE(F_DsMapSetPre) {
+BUILTIN(F_DsMapSetPre) {
   if (!Need(argc, 3)) return;
   Value_Copy(result, &args[2]);
   if (CDS_Map* m = Map(args)) m->Set(&args[1], &args[2]);
 }
 
 // The previous value, or the value itself when the key was absent.
-DS_ROUTINE(F_DsMapSetPost) {
+BUILTIN(F_DsMapSetPost) {
   if (!Need(argc, 3)) return;
   if (CDS_Map* m = Map(args)) m->Set(&args[1], &args[2], result);
 }
@@ -92,79 +92,79 @@ void AddNested(ScriptValue* result, int argc, const ScriptValue* args, uint32_t 
   Value_SetReal(result, DsMap_AddNested(R(args, 0), &args[1], &args[2], mark, replace));
 }
 
-DS_ROUTINE(F_DsMapAddList) { AddNested(result, argc, args, DS_MARK_LIST, false); }
-DS_ROUTINE(F_DsMapAddMap) { AddNested(result, argc, args, DS_MARK_MAP, false); }
-DS_ROUTINE(F_DsMapReplaceList) { AddNested(result, argc, args, DS_MARK_LIST, true); }
+BUILTIN(F_DsMapAddList) { AddNested(result, argc, args, DS_MARK_LIST, false); }
+BUILTIN(F_DsMapAddMap) { AddNested(result, argc, args, DS_MARK_MAP, false); }
+BUILTIN(F_DsMapReplaceList) { AddNested(result, argc, args, DS_MARK_LIST, true); }
 // Takes a map handle and stores it marked as a map. (Sharing the list form's
 // routine would mark a map handle as a list: destroying the holder would
 // then destroy whichever list has that number and never the map.)
-DS_ROUTINE(F_DsMapReplaceMap) { AddNested(result, argc, args, DS_MARK_MAP, true); }
+BUILTIN(F_DsMapReplaceMap) { AddNested(result, argc, args, DS_MARK_MAP, true); }
 
 // 1 when an existing value was replaced, 0 when the entry was added.
-DS_ROUTINE(F_DsMapReplace) {
+BUILTIN(F_DsMapReplace) {
   if (!Need(argc, 3)) return;
   Value_SetReal(result, 0.0);
   if (CDS_Map* m = Map(args)) SetBool(result, m->Replace(&args[1], &args[2]));
 }
 
 // Structures a marked value names stay alive.
-DS_ROUTINE(F_DsMapDelete) {
+BUILTIN(F_DsMapDelete) {
   if (!Need(argc, 2)) return;
   if (CDS_Map* m = Map(args)) m->Delete(&args[1]);
 }
 
-DS_ROUTINE(F_DsMapExists) {
+BUILTIN(F_DsMapExists) {
   if (!Need(argc, 2)) return;
   if (CDS_Map* m = Map(args)) SetBool(result, m->Exists(&args[1]));
 }
 
-DS_ROUTINE(F_DsMapFindValue) {
+BUILTIN(F_DsMapFindValue) {
   if (!Need(argc, 2)) return;
   CDS_Map* m = Map(args);
   if (!m) return;
   if (const DsMapEntry* e = m->Find(&args[1])) DS_CopyOut(result, &e->value);
 }
 
-DS_ROUTINE(F_DsMapFindPrevious) {
+BUILTIN(F_DsMapFindPrevious) {
   if (!Need(argc, 2)) return;
   if (CDS_Map* m = Map(args)) SetKeyOrNothing(result, m->FindPrevious(&args[1]));
 }
 
-DS_ROUTINE(F_DsMapFindNext) {
+BUILTIN(F_DsMapFindNext) {
   if (!Need(argc, 2)) return;
   if (CDS_Map* m = Map(args)) SetKeyOrNothing(result, m->FindNext(&args[1]));
 }
 
-DS_ROUTINE(F_DsMapFindFirst) {
+BUILTIN(F_DsMapFindFirst) {
   if (!Need(argc, 1)) return;
   if (CDS_Map* m = Map(args)) SetKeyOrNothing(result, m->FindFirst());
 }
 
-DS_ROUTINE(F_DsMapFindLast) {
+BUILTIN(F_DsMapFindLast) {
   if (!Need(argc, 1)) return;
   if (CDS_Map* m = Map(args)) SetKeyOrNothing(result, m->FindLast());
 }
 
-DS_ROUTINE(F_DsMapWrite) {
+BUILTIN(F_DsMapWrite) {
   if (!Need(argc, 1)) return;
   if (CDS_Map* m = Map(args)) SetText(result, m->WriteText());
 }
 
 // The handle is rounded from the first argument's payload; its checked
 // integer only gives the type message. The legacy flag has no effect.
-DS_ROUTINE(F_DsMapRead) {
+BUILTIN(F_DsMapRead) {
   if (!Need(argc, 2)) return;
   ReadArgs r = GetReadArgs(argc, args);
   CDS_Map* m = Map(args);
   if (m && r.ok) m->ReadText(r.text);
 }
 
-DS_ROUTINE(F_DsMapSecureSave) {
+BUILTIN(F_DsMapSecureSave) {
   if (!Need(argc, 2)) return;
   g_secureSave(result, nullptr, nullptr, argc, args);
 }
 
-DS_ROUTINE(F_DsMapSecureLoad) {
+BUILTIN(F_DsMapSecureLoad) {
   if (!Need(argc, 1)) return;
   g_secureLoad(result, nullptr, nullptr, argc, args);
 }
@@ -177,30 +177,33 @@ void Function_Data_Structures_SetSecureMapRoutines(BuiltinRoutine save, BuiltinR
 }
 
 void Function_Data_Structures_Map_Register() {
-  Code_Function_AddRange("ds_map_create", F_DsMapCreate, 0, 0, 1);
-  Code_Function_Add("ds_map_destroy", F_DsMapDestroy, 1);
-  Code_Function_Add("ds_map_clear", F_DsMapClear, 1);
-  Code_Function_Add("ds_map_copy", F_DsMapCopy, 2);
-  Code_Function_Add("ds_map_size", F_DsMapSize, 1);
-  Code_Function_Add("ds_map_empty", F_DsMapEmpty, 1);
-  Code_Function_Add("ds_map_add", F_DsMapAdd, 3);
-  Code_Function_Add("ds_map_set", F_DsMapSet, 3);
-  Code_Function_Add("ds_map_set_pre", F_DsMapSetPre, 3);
-  Code_Function_Add("ds_map_set_post", F_DsMapSetPost, 3);
-  Code_Function_Add("ds_map_add_list", F_DsMapAddList, 3);
-  Code_Function_Add("ds_map_add_map", F_DsMapAddMap, 3);
-  Code_Function_Add("ds_map_replace", F_DsMapReplace, 3);
-  Code_Function_Add("ds_map_replace_list", F_DsMapReplaceList, 3);
-  Code_Function_Add("ds_map_replace_map", F_DsMapReplaceMap, 3);
-  Code_Function_Add("ds_map_delete", F_DsMapDelete, 2);
-  Code_Function_Add("ds_map_exists", F_DsMapExists, 2);
-  Code_Function_Add("ds_map_find_value", F_DsMapFindValue, 2);
-  Code_Function_Add("ds_map_find_previous", F_DsMapFindPrevious, 2);
-  Code_Function_Add("ds_map_find_next", F_DsMapFindNext, 2);
-  Code_Function_Add("ds_map_find_first", F_DsMapFindFirst, 1);
-  Code_Function_Add("ds_map_find_last", F_DsMapFindLast, 1);
-  Code_Function_Add("ds_map_write", F_DsMapWrite, 1);
-  Code_Function_AddRange("ds_map_read", F_DsMapRead, 2, 2, 3);  // the legacy flag is optional
-  Code_Function_Add("ds_map_secure_save", F_DsMapSecureSave, 2);
-  Code_Function_Add("ds_map_secure_load", F_DsMapSecureLoad, 1);
+  static const BuiltinEntry entries[] = {
+      {"ds_map_create", F_DsMapCreate, 0, 0, 1},
+      {"ds_map_destroy", F_DsMapDestroy, 1},
+      {"ds_map_clear", F_DsMapClear, 1},
+      {"ds_map_copy", F_DsMapCopy, 2},
+      {"ds_map_size", F_DsMapSize, 1},
+      {"ds_map_empty", F_DsMapEmpty, 1},
+      {"ds_map_add", F_DsMapAdd, 3},
+      {"ds_map_set", F_DsMapSet, 3},
+      {"ds_map_set_pre", F_DsMapSetPre, 3},
+      {"ds_map_set_post", F_DsMapSetPost, 3},
+      {"ds_map_add_list", F_DsMapAddList, 3},
+      {"ds_map_add_map", F_DsMapAddMap, 3},
+      {"ds_map_replace", F_DsMapReplace, 3},
+      {"ds_map_replace_list", F_DsMapReplaceList, 3},
+      {"ds_map_replace_map", F_DsMapReplaceMap, 3},
+      {"ds_map_delete", F_DsMapDelete, 2},
+      {"ds_map_exists", F_DsMapExists, 2},
+      {"ds_map_find_value", F_DsMapFindValue, 2},
+      {"ds_map_find_previous", F_DsMapFindPrevious, 2},
+      {"ds_map_find_next", F_DsMapFindNext, 2},
+      {"ds_map_find_first", F_DsMapFindFirst, 1},
+      {"ds_map_find_last", F_DsMapFindLast, 1},
+      {"ds_map_write", F_DsMapWrite, 1},
+      {"ds_map_read", F_DsMapRead, 2, 2, 3},  // the legacy flag is optional
+      {"ds_map_secure_save", F_DsMapSecureSave, 2},
+      {"ds_map_secure_load", F_DsMapSecureLoad, 1},
+  };
+  Code_Function_AddAll(entries);
 }

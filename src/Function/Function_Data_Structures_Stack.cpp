@@ -17,19 +17,19 @@ void SetValueOrZero(ScriptValue* result, const ScriptValue* v) {
 
 // ---- Stacks --------------------------------------------------------------------
 
-DS_ROUTINE(F_DsStackCreate) { Value_SetReal(result, DsStack_Create()); }
+BUILTIN(F_DsStackCreate) { Value_SetReal(result, DsStack_Create()); }
 
-DS_ROUTINE(F_DsStackDestroy) {
+BUILTIN(F_DsStackDestroy) {
   if (!Need(argc, 1)) return;
   DsStack_Destroy(R(args, 0));
 }
 
-DS_ROUTINE(F_DsStackClear) {
+BUILTIN(F_DsStackClear) {
   if (!Need(argc, 1)) return;
   if (CDS_Stack* s = DsStack_GetOrReport(R(args, 0))) s->Clear();
 }
 
-DS_ROUTINE(F_DsStackCopy) {
+BUILTIN(F_DsStackCopy) {
   if (!Need(argc, 2)) return;
   CDS_Stack* to = DsStack_Get(R(args, 0));
   CDS_Stack* from = DsStack_Get(R(args, 1));
@@ -40,19 +40,19 @@ DS_ROUTINE(F_DsStackCopy) {
   to->Assign(from);
 }
 
-DS_ROUTINE(F_DsStackSize) {
+BUILTIN(F_DsStackSize) {
   if (!Need(argc, 1)) return;
   if (CDS_Stack* s = DsStack_GetOrReport(R(args, 0))) Value_SetReal(result, s->Size());
 }
 
-DS_ROUTINE(F_DsStackEmpty) {
+BUILTIN(F_DsStackEmpty) {
   if (!Need(argc, 1)) return;
   if (CDS_Stack* s = DsStack_GetOrReport(R(args, 0))) SetBool(result, s->Empty());
 }
 
 // Pushes the values in argument order (the last ends on top). The handle is
 // truncated; without a value the data-structure error is reported.
-DS_ROUTINE(F_DsStackPush) {
+BUILTIN(F_DsStackPush) {
   if (argc < 2) {
     DS_ErrorNoStructure();
     return;
@@ -62,22 +62,22 @@ DS_ROUTINE(F_DsStackPush) {
   for (int i = 1; i < argc; ++i) s->Push(&args[i]);
 }
 
-DS_ROUTINE(F_DsStackPop) {
+BUILTIN(F_DsStackPop) {
   if (!Need(argc, 1)) return;
   if (CDS_Stack* s = DsStack_GetOrReport(R(args, 0))) SetValueOrZero(result, s->Pop());
 }
 
-DS_ROUTINE(F_DsStackTop) {
+BUILTIN(F_DsStackTop) {
   if (!Need(argc, 1)) return;
   if (CDS_Stack* s = DsStack_GetOrReport(R(args, 0))) SetValueOrZero(result, s->Top());
 }
 
-DS_ROUTINE(F_DsStackWrite) {
+BUILTIN(F_DsStackWrite) {
   if (!Need(argc, 1)) return;
   if (CDS_Stack* s = DsStack_GetOrReport(R(args, 0))) SetText(result, s->WriteText());
 }
 
-DS_ROUTINE(F_DsStackRead) {
+BUILTIN(F_DsStackRead) {
   if (!Need(argc, 2)) return;
   ReadArgs r = GetReadArgs(argc, args);
   CDS_Stack* s = DsStack_GetOrReport(r.handle);
@@ -86,19 +86,19 @@ DS_ROUTINE(F_DsStackRead) {
 
 // ---- Queues --------------------------------------------------------------------
 
-DS_ROUTINE(F_DsQueueCreate) { Value_SetReal(result, DsQueue_Create()); }
+BUILTIN(F_DsQueueCreate) { Value_SetReal(result, DsQueue_Create()); }
 
-DS_ROUTINE(F_DsQueueDestroy) {
+BUILTIN(F_DsQueueDestroy) {
   if (!Need(argc, 1)) return;
   DsQueue_Destroy(R(args, 0));
 }
 
-DS_ROUTINE(F_DsQueueClear) {
+BUILTIN(F_DsQueueClear) {
   if (!Need(argc, 1)) return;
   if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) q->Clear();
 }
 
-DS_ROUTINE(F_DsQueueCopy) {
+BUILTIN(F_DsQueueCopy) {
   if (!Need(argc, 2)) return;
   CDS_Queue* to = DsQueue_Get(R(args, 0));
   CDS_Queue* from = DsQueue_Get(R(args, 1));
@@ -109,46 +109,46 @@ DS_ROUTINE(F_DsQueueCopy) {
   to->Assign(from);
 }
 
-DS_ROUTINE(F_DsQueueSize) {
+BUILTIN(F_DsQueueSize) {
   if (!Need(argc, 1)) return;
   if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) Value_SetReal(result, q->Size());
 }
 
-DS_ROUTINE(F_DsQueueEmpty) {
+BUILTIN(F_DsQueueEmpty) {
   if (!Need(argc, 1)) return;
   if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) SetBool(result, q->Empty());
 }
 
 // Enqueues the values in argument order; with no value nothing happens and
 // nothing is reported.
-DS_ROUTINE(F_DsQueueEnqueue) {
+BUILTIN(F_DsQueueEnqueue) {
   if (argc < 2) return;
   CDS_Queue* q = DsQueue_GetOrReport(R(args, 0));
   if (!q) return;
   for (int i = 1; i < argc; ++i) q->Enqueue(&args[i]);
 }
 
-DS_ROUTINE(F_DsQueueDequeue) {
+BUILTIN(F_DsQueueDequeue) {
   if (!Need(argc, 1)) return;
   if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) SetValueOrZero(result, q->Dequeue());
 }
 
-DS_ROUTINE(F_DsQueueHead) {
+BUILTIN(F_DsQueueHead) {
   if (!Need(argc, 1)) return;
   if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) SetValueOrZero(result, q->Head());
 }
 
-DS_ROUTINE(F_DsQueueTail) {
+BUILTIN(F_DsQueueTail) {
   if (!Need(argc, 1)) return;
   if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) SetValueOrZero(result, q->Tail());
 }
 
-DS_ROUTINE(F_DsQueueWrite) {
+BUILTIN(F_DsQueueWrite) {
   if (!Need(argc, 1)) return;
   if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) SetText(result, q->WriteText());
 }
 
-DS_ROUTINE(F_DsQueueRead) {
+BUILTIN(F_DsQueueRead) {
   if (!Need(argc, 2)) return;
   ReadArgs r = GetReadArgs(argc, args);
   CDS_Queue* q = DsQueue_GetOrReport(r.handle);
@@ -158,27 +158,30 @@ DS_ROUTINE(F_DsQueueRead) {
 }  // namespace
 
 void Function_Data_Structures_Stack_Register() {
-  Code_Function_Add("ds_stack_create", F_DsStackCreate, 0);
-  Code_Function_Add("ds_stack_destroy", F_DsStackDestroy, 1);
-  Code_Function_Add("ds_stack_clear", F_DsStackClear, 1);
-  Code_Function_Add("ds_stack_copy", F_DsStackCopy, 2);
-  Code_Function_Add("ds_stack_size", F_DsStackSize, 1);
-  Code_Function_Add("ds_stack_empty", F_DsStackEmpty, 1);
-  Code_Function_Add("ds_stack_push", F_DsStackPush, -1);
-  Code_Function_Add("ds_stack_pop", F_DsStackPop, 1);
-  Code_Function_Add("ds_stack_top", F_DsStackTop, 1);
-  Code_Function_Add("ds_stack_write", F_DsStackWrite, 1);
-  Code_Function_AddRange("ds_stack_read", F_DsStackRead, 2, 2, 3);  // the legacy flag is optional
-  Code_Function_Add("ds_queue_create", F_DsQueueCreate, 0);
-  Code_Function_Add("ds_queue_destroy", F_DsQueueDestroy, 1);
-  Code_Function_Add("ds_queue_clear", F_DsQueueClear, 1);
-  Code_Function_Add("ds_queue_copy", F_DsQueueCopy, 2);
-  Code_Function_Add("ds_queue_size", F_DsQueueSize, 1);
-  Code_Function_Add("ds_queue_empty", F_DsQueueEmpty, 1);
-  Code_Function_Add("ds_queue_enqueue", F_DsQueueEnqueue, -1);
-  Code_Function_Add("ds_queue_dequeue", F_DsQueueDequeue, 1);
-  Code_Function_Add("ds_queue_head", F_DsQueueHead, 1);
-  Code_Function_Add("ds_queue_tail", F_DsQueueTail, 1);
-  Code_Function_Add("ds_queue_write", F_DsQueueWrite, 1);
-  Code_Function_AddRange("ds_queue_read", F_DsQueueRead, 2, 2, 3);  // the legacy flag is optional
+  static const BuiltinEntry entries[] = {
+      {"ds_stack_create", F_DsStackCreate, 0},
+      {"ds_stack_destroy", F_DsStackDestroy, 1},
+      {"ds_stack_clear", F_DsStackClear, 1},
+      {"ds_stack_copy", F_DsStackCopy, 2},
+      {"ds_stack_size", F_DsStackSize, 1},
+      {"ds_stack_empty", F_DsStackEmpty, 1},
+      {"ds_stack_push", F_DsStackPush, -1},
+      {"ds_stack_pop", F_DsStackPop, 1},
+      {"ds_stack_top", F_DsStackTop, 1},
+      {"ds_stack_write", F_DsStackWrite, 1},
+      {"ds_stack_read", F_DsStackRead, 2, 2, 3},  // the legacy flag is optional
+      {"ds_queue_create", F_DsQueueCreate, 0},
+      {"ds_queue_destroy", F_DsQueueDestroy, 1},
+      {"ds_queue_clear", F_DsQueueClear, 1},
+      {"ds_queue_copy", F_DsQueueCopy, 2},
+      {"ds_queue_size", F_DsQueueSize, 1},
+      {"ds_queue_empty", F_DsQueueEmpty, 1},
+      {"ds_queue_enqueue", F_DsQueueEnqueue, -1},
+      {"ds_queue_dequeue", F_DsQueueDequeue, 1},
+      {"ds_queue_head", F_DsQueueHead, 1},
+      {"ds_queue_tail", F_DsQueueTail, 1},
+      {"ds_queue_write", F_DsQueueWrite, 1},
+      {"ds_queue_read", F_DsQueueRead, 2, 2, 3},  // the legacy flag is optional
+  };
+  Code_Function_AddAll(entries);
 }

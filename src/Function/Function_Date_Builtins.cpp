@@ -14,8 +14,6 @@
 
 namespace {
 
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
-
 constexpr const char* kInvalidConversion = "invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect";
 
 // A date argument. Numbers of any kind are read as numbers; anything else
@@ -79,20 +77,18 @@ bool BreakArg(const ScriptValue* args, int argc, int n, struct tm* out) {
 
 // ---- now and making dates ----------------------------------------------------
 
-ROUTINE(F_DateCurrentDatetime) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_DateCurrentDatetime) {
   Value_SetReal(result, Date_FromSeconds(static_cast<int64_t>(time(nullptr))));
 }
 
-ROUTINE(F_DateCreateDatetime) {
+BUILTIN(F_DateCreateDatetime) {
   int64_t year = Rounded(args, argc, 0) - 1900;
   if (year < 0) year = 0;
   BuildOrFail(result, MakeTm(year, Truncated(args, argc, 1) - 1, Truncated(args, argc, 2), Truncated(args, argc, 3),
                              Truncated(args, argc, 4), Truncated(args, argc, 5)));
 }
 
-ROUTINE(F_DateCreateDate) {
+BUILTIN(F_DateCreateDate) {
   BuildOrFail(result,
               MakeTm(Rounded(args, argc, 0) - 1900, Rounded(args, argc, 1) - 1, Rounded(args, argc, 2), 0, 0, 0));
 }
@@ -100,7 +96,7 @@ ROUTINE(F_DateCreateDate) {
 // A time of day alone is that time on 1 January 1970 (the first day every
 // reader of dates can break down), built by the zone setting, so the hour,
 // minute and second getters give the time back.
-ROUTINE(F_DateCreateTime) {
+BUILTIN(F_DateCreateTime) {
   BuildOrFail(result, MakeTm(70, 0, 1, Rounded(args, argc, 0), Rounded(args, argc, 1), Rounded(args, argc, 2)));
 }
 
@@ -122,19 +118,19 @@ bool ValidTime(int64_t h, int64_t mi, int64_t s) {
   return static_cast<uint64_t>(h) <= 23 && static_cast<uint64_t>(mi) <= 59 && static_cast<uint64_t>(s) <= 59;
 }
 
-ROUTINE(F_DateValidDatetime) {
+BUILTIN(F_DateValidDatetime) {
   int64_t v[6];
   const bool ok = WholeReals(argc, args, 6, v) && Date_IsValidDate(v[2], v[1], v[0]) && ValidTime(v[3], v[4], v[5]);
   Value_SetReal(result, ok ? 1.0 : 0.0);
 }
 
-ROUTINE(F_DateValidDate) {
+BUILTIN(F_DateValidDate) {
   int64_t v[3];
   const bool ok = WholeReals(argc, args, 3, v) && Date_IsValidDate(v[2], v[1], v[0]);
   Value_SetReal(result, ok ? 1.0 : 0.0);
 }
 
-ROUTINE(F_DateValidTime) {
+BUILTIN(F_DateValidTime) {
   int64_t v[3];
   const bool ok = WholeReals(argc, args, 3, v) && ValidTime(v[0], v[1], v[2]);
   Value_SetReal(result, ok ? 1.0 : 0.0);
@@ -163,13 +159,13 @@ void Increment(ScriptValue* result, int argc, const ScriptValue* args, IncField 
   Value_SetReal(result, Date_FromSeconds(t));
 }
 
-ROUTINE(F_DateIncYear) { Increment(result, argc, args, IncField::Year); }
-ROUTINE(F_DateIncMonth) { Increment(result, argc, args, IncField::Month); }
-ROUTINE(F_DateIncWeek) { Increment(result, argc, args, IncField::Week); }
-ROUTINE(F_DateIncDay) { Increment(result, argc, args, IncField::Day); }
-ROUTINE(F_DateIncHour) { Increment(result, argc, args, IncField::Hour); }
-ROUTINE(F_DateIncMinute) { Increment(result, argc, args, IncField::Minute); }
-ROUTINE(F_DateIncSecond) { Increment(result, argc, args, IncField::Second); }
+BUILTIN(F_DateIncYear) { Increment(result, argc, args, IncField::Year); }
+BUILTIN(F_DateIncMonth) { Increment(result, argc, args, IncField::Month); }
+BUILTIN(F_DateIncWeek) { Increment(result, argc, args, IncField::Week); }
+BUILTIN(F_DateIncDay) { Increment(result, argc, args, IncField::Day); }
+BUILTIN(F_DateIncHour) { Increment(result, argc, args, IncField::Hour); }
+BUILTIN(F_DateIncMinute) { Increment(result, argc, args, IncField::Minute); }
+BUILTIN(F_DateIncSecond) { Increment(result, argc, args, IncField::Second); }
 
 // ---- field getters ------------------------------------------------------------------
 
@@ -193,14 +189,14 @@ void GetDateField(ScriptValue* result, int argc, const ScriptValue* args, GetFie
   Value_SetReal(result, static_cast<double>(v));
 }
 
-ROUTINE(F_DateGetYear) { GetDateField(result, argc, args, GetField::Year); }
-ROUTINE(F_DateGetMonth) { GetDateField(result, argc, args, GetField::Month); }
-ROUTINE(F_DateGetWeek) { GetDateField(result, argc, args, GetField::Week); }
-ROUTINE(F_DateGetDay) { GetDateField(result, argc, args, GetField::Day); }
-ROUTINE(F_DateGetHour) { GetDateField(result, argc, args, GetField::Hour); }
-ROUTINE(F_DateGetMinute) { GetDateField(result, argc, args, GetField::Minute); }
-ROUTINE(F_DateGetSecond) { GetDateField(result, argc, args, GetField::Second); }
-ROUTINE(F_DateGetWeekday) { GetDateField(result, argc, args, GetField::Weekday); }
+BUILTIN(F_DateGetYear) { GetDateField(result, argc, args, GetField::Year); }
+BUILTIN(F_DateGetMonth) { GetDateField(result, argc, args, GetField::Month); }
+BUILTIN(F_DateGetWeek) { GetDateField(result, argc, args, GetField::Week); }
+BUILTIN(F_DateGetDay) { GetDateField(result, argc, args, GetField::Day); }
+BUILTIN(F_DateGetHour) { GetDateField(result, argc, args, GetField::Hour); }
+BUILTIN(F_DateGetMinute) { GetDateField(result, argc, args, GetField::Minute); }
+BUILTIN(F_DateGetSecond) { GetDateField(result, argc, args, GetField::Second); }
+BUILTIN(F_DateGetWeekday) { GetDateField(result, argc, args, GetField::Weekday); }
 
 // ---- of-year getters ----------------------------------------------------------------
 
@@ -224,10 +220,10 @@ void GetOfYear(ScriptValue* result, int argc, const ScriptValue* args, OfYear wh
   Value_SetReal(result, v);
 }
 
-ROUTINE(F_DateGetDayOfYear) { GetOfYear(result, argc, args, OfYear::Day); }
-ROUTINE(F_DateGetHourOfYear) { GetOfYear(result, argc, args, OfYear::Hour); }
-ROUTINE(F_DateGetMinuteOfYear) { GetOfYear(result, argc, args, OfYear::Minute); }
-ROUTINE(F_DateGetSecondOfYear) { GetOfYear(result, argc, args, OfYear::Second); }
+BUILTIN(F_DateGetDayOfYear) { GetOfYear(result, argc, args, OfYear::Day); }
+BUILTIN(F_DateGetHourOfYear) { GetOfYear(result, argc, args, OfYear::Hour); }
+BUILTIN(F_DateGetMinuteOfYear) { GetOfYear(result, argc, args, OfYear::Minute); }
+BUILTIN(F_DateGetSecondOfYear) { GetOfYear(result, argc, args, OfYear::Second); }
 
 // ---- spans and comparisons ----------------------------------------------------------
 
@@ -235,13 +231,13 @@ void Span(ScriptValue* result, int argc, const ScriptValue* args, double factor)
   Value_SetReal(result, std::fabs(DateArg(args, argc, 0) - DateArg(args, argc, 1)) * factor);
 }
 
-ROUTINE(F_DateYearSpan) { Span(result, argc, args, 0.0027378507871321013); }
-ROUTINE(F_DateMonthSpan) { Span(result, argc, args, 0.03285420944558522); }
-ROUTINE(F_DateWeekSpan) { Span(result, argc, args, 1.0 / 7.0); }
-ROUTINE(F_DateHourSpan) { Span(result, argc, args, 24.0); }
-ROUTINE(F_DateMinuteSpan) { Span(result, argc, args, 1440.0); }
-ROUTINE(F_DateSecondSpan) { Span(result, argc, args, 86400.0); }
-ROUTINE(F_DateDaySpan) {
+BUILTIN(F_DateYearSpan) { Span(result, argc, args, 0.0027378507871321013); }
+BUILTIN(F_DateMonthSpan) { Span(result, argc, args, 0.03285420944558522); }
+BUILTIN(F_DateWeekSpan) { Span(result, argc, args, 1.0 / 7.0); }
+BUILTIN(F_DateHourSpan) { Span(result, argc, args, 24.0); }
+BUILTIN(F_DateMinuteSpan) { Span(result, argc, args, 1440.0); }
+BUILTIN(F_DateSecondSpan) { Span(result, argc, args, 86400.0); }
+BUILTIN(F_DateDaySpan) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   Value_SetReal(result, std::fabs(Arg_GetReal(args, 0) - Arg_GetReal(args, 1)));
 }
@@ -251,19 +247,19 @@ double Compare(double a, double b) {
   return a > b ? 1.0 : -1.0;
 }
 
-ROUTINE(F_DateCompareDatetime) { Value_SetReal(result, Compare(DateArg(args, argc, 0), DateArg(args, argc, 1))); }
-ROUTINE(F_DateCompareDate) {
+BUILTIN(F_DateCompareDatetime) { Value_SetReal(result, Compare(DateArg(args, argc, 0), DateArg(args, argc, 1))); }
+BUILTIN(F_DateCompareDate) {
   Value_SetReal(result, Compare(Real_ToInt32(DateArg(args, argc, 0)), Real_ToInt32(DateArg(args, argc, 1))));
 }
-ROUTINE(F_DateCompareTime) {
+BUILTIN(F_DateCompareTime) {
   double whole;
   const double a = std::modf(DateArg(args, argc, 0), &whole);
   const double b = std::modf(DateArg(args, argc, 1), &whole);
   Value_SetReal(result, Compare(a, b));
 }
 
-ROUTINE(F_DateDateOf) { Value_SetReal(result, Real_ToInt32(DateArg(args, argc, 0))); }
-ROUTINE(F_DateTimeOf) {
+BUILTIN(F_DateDateOf) { Value_SetReal(result, Real_ToInt32(DateArg(args, argc, 0))); }
+BUILTIN(F_DateTimeOf) {
   double whole;
   Value_SetReal(result, std::modf(DateArg(args, argc, 0), &whole));
 }
@@ -295,20 +291,20 @@ void DateText(ScriptValue* result, int argc, const ScriptValue* args, const char
   Value_SetString(result, text.c_str());
 }
 
-ROUTINE(F_DateDatetimeString) { DateText(result, argc, args, "%c"); }
-ROUTINE(F_DateDateString) { DateText(result, argc, args, "%x"); }
-ROUTINE(F_DateTimeString) { DateText(result, argc, args, "%X"); }
+BUILTIN(F_DateDatetimeString) { DateText(result, argc, args, "%c"); }
+BUILTIN(F_DateDateString) { DateText(result, argc, args, "%x"); }
+BUILTIN(F_DateTimeString) { DateText(result, argc, args, "%X"); }
 
 // ---- year and month facts -------------------------------------------------------------
 
-ROUTINE(F_DateDaysInMonth) {
+BUILTIN(F_DateDaysInMonth) {
   Value_SetReal(result, 0.0);
   struct tm tm;
   if (!BreakArg(args, argc, 0, &tm)) return;
   Value_SetReal(result, Date_DaysInMonth(tm.tm_mon + 1, static_cast<int64_t>(tm.tm_year) + 1900));
 }
 
-ROUTINE(F_DateDaysInYear) {
+BUILTIN(F_DateDaysInYear) {
   Value_SetReal(result, 365.0);
   struct tm tm;
   if (BreakArg(args, argc, 0, &tm) && Date_IsLeapYear(static_cast<int64_t>(tm.tm_year) + 1900)) {
@@ -316,7 +312,7 @@ ROUTINE(F_DateDaysInYear) {
   }
 }
 
-ROUTINE(F_DateLeapYear) {
+BUILTIN(F_DateLeapYear) {
   Value_SetReal(result, 0.0);
   struct tm tm;
   if (BreakArg(args, argc, 0, &tm) && Date_IsLeapYear(static_cast<int64_t>(tm.tm_year) + 1900)) {
@@ -324,7 +320,7 @@ ROUTINE(F_DateLeapYear) {
   }
 }
 
-ROUTINE(F_DateIsToday) {
+BUILTIN(F_DateIsToday) {
   Value_SetReal(result, 0.0);
   struct tm date;
   if (!BreakArg(args, argc, 0, &date)) return;
@@ -336,15 +332,13 @@ ROUTINE(F_DateIsToday) {
 
 // ---- zone -----------------------------------------------------------------------------------
 
-ROUTINE(F_DateSetTimezone) {
+BUILTIN(F_DateSetTimezone) {
   const int32_t zone = argc > 0 ? Arg_GetIntRounded(args, 0) : 0;
   Date_TimeZoneLocal = zone == 0;
   Value_SetReal(result, 0.0);
 }
 
-ROUTINE(F_DateGetTimezone) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_DateGetTimezone) {
   Value_SetReal(result, Date_TimeZoneLocal ? 0.0 : 1.0);
 }
 
@@ -372,55 +366,58 @@ bool GetNow(CObjInstance*, int32_t, ScriptValue* out) {
 }  // namespace
 
 void Function_Date_Register() {
-  Code_Function_Add("date_current_datetime", F_DateCurrentDatetime, 0);
-  Code_Function_Add("date_current_date", F_DateCurrentDatetime, 0);
-  Code_Function_Add("date_current_time", F_DateCurrentDatetime, 0);
-  Code_Function_Add("date_create_datetime", F_DateCreateDatetime, 6);
-  Code_Function_Add("date_create_date", F_DateCreateDate, 3);
-  Code_Function_Add("date_create_time", F_DateCreateTime, 3);
-  Code_Function_Add("date_valid_datetime", F_DateValidDatetime, 6);
-  Code_Function_Add("date_valid_date", F_DateValidDate, 3);
-  Code_Function_Add("date_valid_time", F_DateValidTime, 3);
-  Code_Function_Add("date_inc_year", F_DateIncYear, 2);
-  Code_Function_Add("date_inc_month", F_DateIncMonth, 2);
-  Code_Function_Add("date_inc_week", F_DateIncWeek, 2);
-  Code_Function_Add("date_inc_day", F_DateIncDay, 2);
-  Code_Function_Add("date_inc_hour", F_DateIncHour, 2);
-  Code_Function_Add("date_inc_minute", F_DateIncMinute, 2);
-  Code_Function_Add("date_inc_second", F_DateIncSecond, 2);
-  Code_Function_Add("date_get_year", F_DateGetYear, 1);
-  Code_Function_Add("date_get_month", F_DateGetMonth, 1);
-  Code_Function_Add("date_get_week", F_DateGetWeek, 1);
-  Code_Function_Add("date_get_day", F_DateGetDay, 1);
-  Code_Function_Add("date_get_hour", F_DateGetHour, 1);
-  Code_Function_Add("date_get_minute", F_DateGetMinute, 1);
-  Code_Function_Add("date_get_second", F_DateGetSecond, 1);
-  Code_Function_Add("date_get_weekday", F_DateGetWeekday, 1);
-  Code_Function_Add("date_get_day_of_year", F_DateGetDayOfYear, 1);
-  Code_Function_Add("date_get_hour_of_year", F_DateGetHourOfYear, 1);
-  Code_Function_Add("date_get_minute_of_year", F_DateGetMinuteOfYear, 1);
-  Code_Function_Add("date_get_second_of_year", F_DateGetSecondOfYear, 1);
-  Code_Function_Add("date_year_span", F_DateYearSpan, 2);
-  Code_Function_Add("date_month_span", F_DateMonthSpan, 2);
-  Code_Function_Add("date_week_span", F_DateWeekSpan, 2);
-  Code_Function_Add("date_day_span", F_DateDaySpan, 2);
-  Code_Function_Add("date_hour_span", F_DateHourSpan, 2);
-  Code_Function_Add("date_minute_span", F_DateMinuteSpan, 2);
-  Code_Function_Add("date_second_span", F_DateSecondSpan, 2);
-  Code_Function_Add("date_compare_datetime", F_DateCompareDatetime, 2);
-  Code_Function_Add("date_compare_date", F_DateCompareDate, 2);
-  Code_Function_Add("date_compare_time", F_DateCompareTime, 2);
-  Code_Function_Add("date_date_of", F_DateDateOf, 1);
-  Code_Function_Add("date_time_of", F_DateTimeOf, 1);
-  Code_Function_Add("date_datetime_string", F_DateDatetimeString, 1);
-  Code_Function_Add("date_date_string", F_DateDateString, 1);
-  Code_Function_Add("date_time_string", F_DateTimeString, 1);
-  Code_Function_Add("date_days_in_month", F_DateDaysInMonth, 1);
-  Code_Function_Add("date_days_in_year", F_DateDaysInYear, 1);
-  Code_Function_Add("date_leap_year", F_DateLeapYear, 1);
-  Code_Function_Add("date_is_today", F_DateIsToday, 1);
-  Code_Function_Add("date_set_timezone", F_DateSetTimezone, 1);
-  Code_Function_Add("date_get_timezone", F_DateGetTimezone, 0);
+  static const BuiltinEntry entries[] = {
+      {"date_current_datetime", F_DateCurrentDatetime, 0},
+      {"date_current_date", F_DateCurrentDatetime, 0},
+      {"date_current_time", F_DateCurrentDatetime, 0},
+      {"date_create_datetime", F_DateCreateDatetime, 6},
+      {"date_create_date", F_DateCreateDate, 3},
+      {"date_create_time", F_DateCreateTime, 3},
+      {"date_valid_datetime", F_DateValidDatetime, 6},
+      {"date_valid_date", F_DateValidDate, 3},
+      {"date_valid_time", F_DateValidTime, 3},
+      {"date_inc_year", F_DateIncYear, 2},
+      {"date_inc_month", F_DateIncMonth, 2},
+      {"date_inc_week", F_DateIncWeek, 2},
+      {"date_inc_day", F_DateIncDay, 2},
+      {"date_inc_hour", F_DateIncHour, 2},
+      {"date_inc_minute", F_DateIncMinute, 2},
+      {"date_inc_second", F_DateIncSecond, 2},
+      {"date_get_year", F_DateGetYear, 1},
+      {"date_get_month", F_DateGetMonth, 1},
+      {"date_get_week", F_DateGetWeek, 1},
+      {"date_get_day", F_DateGetDay, 1},
+      {"date_get_hour", F_DateGetHour, 1},
+      {"date_get_minute", F_DateGetMinute, 1},
+      {"date_get_second", F_DateGetSecond, 1},
+      {"date_get_weekday", F_DateGetWeekday, 1},
+      {"date_get_day_of_year", F_DateGetDayOfYear, 1},
+      {"date_get_hour_of_year", F_DateGetHourOfYear, 1},
+      {"date_get_minute_of_year", F_DateGetMinuteOfYear, 1},
+      {"date_get_second_of_year", F_DateGetSecondOfYear, 1},
+      {"date_year_span", F_DateYearSpan, 2},
+      {"date_month_span", F_DateMonthSpan, 2},
+      {"date_week_span", F_DateWeekSpan, 2},
+      {"date_day_span", F_DateDaySpan, 2},
+      {"date_hour_span", F_DateHourSpan, 2},
+      {"date_minute_span", F_DateMinuteSpan, 2},
+      {"date_second_span", F_DateSecondSpan, 2},
+      {"date_compare_datetime", F_DateCompareDatetime, 2},
+      {"date_compare_date", F_DateCompareDate, 2},
+      {"date_compare_time", F_DateCompareTime, 2},
+      {"date_date_of", F_DateDateOf, 1},
+      {"date_time_of", F_DateTimeOf, 1},
+      {"date_datetime_string", F_DateDatetimeString, 1},
+      {"date_date_string", F_DateDateString, 1},
+      {"date_time_string", F_DateTimeString, 1},
+      {"date_days_in_month", F_DateDaysInMonth, 1},
+      {"date_days_in_year", F_DateDaysInYear, 1},
+      {"date_leap_year", F_DateLeapYear, 1},
+      {"date_is_today", F_DateIsToday, 1},
+      {"date_set_timezone", F_DateSetTimezone, 1},
+      {"date_get_timezone", F_DateGetTimezone, 0},
+  };
+  Code_Function_AddAll(entries);
 }
 
 void Function_Date_RegisterVariables() {

@@ -17,11 +17,16 @@ void Debug_ShowValue(const ScriptValue* value) {
 
 namespace {
 
-void F_ShowDebugMessage(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ShowDebugMessage) {
   if (argc < 1) return;  // only reachable from code that skipped the count check
   Debug_ShowValue(&args[0]);
 }
 
 }  // namespace
 
-void Function_Debug_Register() { Code_Function_Add("show_debug_message", F_ShowDebugMessage, 1); }
+void Function_Debug_Register() {
+  static const BuiltinEntry entries[] = {
+      {"show_debug_message", F_ShowDebugMessage, 1},
+  };
+  Code_Function_AddAll(entries);
+}

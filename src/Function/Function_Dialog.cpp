@@ -24,8 +24,6 @@
 
 namespace {
 
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
-
 bool IsNumber(const ScriptValue& v) {
   const uint32_t k = v.Kind();
   return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64;
@@ -102,7 +100,7 @@ class DebuggerServed {
   bool m_on;
 };
 
-ROUTINE(F_ShowMessage) {
+BUILTIN(F_ShowMessage) {
   Value_SetReal(result, 1);
   std::string text;
   if (argc >= 1 && TextOf(args[0], nullptr, &text)) {
@@ -112,7 +110,7 @@ ROUTINE(F_ShowMessage) {
   IO_Clear();
 }
 
-ROUTINE(F_ShowQuestion) {
+BUILTIN(F_ShowQuestion) {
   Value_SetReal(result, 0);
   std::string text;
   if (argc >= 1 && TextOf(args[0], nullptr, &text)) {
@@ -122,7 +120,7 @@ ROUTINE(F_ShowQuestion) {
   IO_Clear();
 }
 
-ROUTINE(F_GetString) {
+BUILTIN(F_GetString) {
   Value_SetString(result, "");
   std::string message, def;
   if (argc < 2 || !TextOf(args[0], nullptr, &message) || !TextOf(args[1], "%.2f", &def)) return;
@@ -138,7 +136,7 @@ ROUTINE(F_GetString) {
   IO_Clear();
 }
 
-ROUTINE(F_GetInteger) {
+BUILTIN(F_GetInteger) {
   Value_SetReal(result, 0);
   std::string message, def;
   if (argc < 2 || !TextOf(args[0], nullptr, &message) || !RoundedTextOf(args[1], &def)) return;
@@ -161,7 +159,7 @@ ROUTINE(F_GetInteger) {
 
 // ---- Asynchronous ---------------------------------------------------------------------
 
-ROUTINE(F_ShowMessageAsync) {
+BUILTIN(F_ShowMessageAsync) {
   Value_SetReal(result, 1);
   std::string text;
   if (argc >= 1 && TextOf(args[0], nullptr, &text))
@@ -169,7 +167,7 @@ ROUTINE(F_ShowMessageAsync) {
   IO_Clear();
 }
 
-ROUTINE(F_ShowQuestionAsync) {
+BUILTIN(F_ShowQuestionAsync) {
   Value_SetReal(result, 0);
   std::string text;
   if (argc >= 1 && TextOf(args[0], nullptr, &text))
@@ -177,20 +175,19 @@ ROUTINE(F_ShowQuestionAsync) {
   IO_Clear();
 }
 
-ROUTINE(F_GetStringAsync) {
+BUILTIN(F_GetStringAsync) {
   Value_SetReal(result, 0);
   std::string message, def;
   if (argc < 2 || !TextOf(args[0], nullptr, &message) || !RoundedTextOf(args[1], &def)) return;
   Value_SetReal(result, Dialog_GetStringAsync(Dialog_Caption(), Breaks(message).c_str(), Breaks(def).c_str()));
 }
 
-ROUTINE(F_GetLoginAsync) {
+BUILTIN(F_GetLoginAsync) {
   if (!BothTexts(argc, args, 2)) return;
   Value_SetReal(result, Dialog_GetLoginAsync(Str(args[0]), Str(args[1])));
 }
 
-ROUTINE(F_ShowError) {
-  (void)result;
+BUILTIN(F_ShowError) {
   if (argc < 2) return;
   std::string text;
   TextOf(args[0], nullptr, &text);
@@ -210,7 +207,7 @@ void FileResult(ScriptValue* result, const char* chosen, NameListEntry** list) {
 // get_open_filename and get_save_filename (filter, name) and their _ext
 // forms (filter, name, folder, title): only with texts.
 template <bool kSave, int kArgs>
-void F_FileDialog(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_FileDialog) {
   Value_SetString(result, "");
   if (!BothTexts(argc, args, kArgs)) return;
   const char* folder = kArgs == 4 ? Str(args[2]) : nullptr;
@@ -231,7 +228,7 @@ struct Stub {
   bool clears;  // IO_Clear afterwards
 };
 
-const Stub kStubs[] = {
+constexpr Stub kStubs[] = {
     {"show_message_ext", 4, "show_message_ext(str,but1,but2,but3) not impleneted\n", STUB_ONE, true},
     {"show_menu", 2, "show_menu(str,default) not implemented.\n", STUB_ZERO, true},
     {"show_menu_pos", 4, "show_menu_pos(X,Y,str,default) not implemented.\n", STUB_ZERO, true},
@@ -275,9 +272,7 @@ const Stub kStubs[] = {
 };
 
 // One routine serves every stub: it finds its row by the built-in being called.
-ROUTINE(F_Stub) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_Stub) {
   const char* name = Code_CurrentBuiltin ? Code_CurrentBuiltin->name : nullptr;
   for (const Stub& s : kStubs) {
     if (!name || std::string(name) != s.name) continue;
@@ -298,19 +293,24 @@ ROUTINE(F_Stub) {
 void Function_Dialog_Register() {
   Dialog_SetCaption(Run_DisplayName);
   DialogAnswers_LoadForRun(Run_Args.dialogAnswersFile);
-  Code_Function_Add("show_message", F_ShowMessage, 1);
-  Code_Function_Add("show_question", F_ShowQuestion, 1);
-  Code_Function_Add("get_string", F_GetString, 2);
-  Code_Function_Add("get_integer", F_GetInteger, 2);
-  Code_Function_Add("show_message_async", F_ShowMessageAsync, 1);
-  Code_Function_Add("show_question_async", F_ShowQuestionAsync, 1);
-  Code_Function_Add("get_string_async", F_GetStringAsync, 2);
-  Code_Function_Add("get_integer_async", F_GetStringAsync, 2);
-  Code_Function_Add("get_login_async", F_GetLoginAsync, 2);
-  Code_Function_Add("show_error", F_ShowError, 2);
-  Code_Function_Add("get_open_filename", F_FileDialog<false, 2>, 2);
-  Code_Function_Add("get_save_filename", F_FileDialog<true, 2>, 2);
-  Code_Function_Add("get_open_filename_ext", F_FileDialog<false, 4>, 4);
-  Code_Function_Add("get_save_filename_ext", F_FileDialog<true, 4>, 4);
-  for (const Stub& s : kStubs) Code_Function_Add(s.name, F_Stub, s.argc);
+  static const BuiltinEntry entries[] = {
+      {"show_message", F_ShowMessage, 1},
+      {"show_question", F_ShowQuestion, 1},
+      {"get_string", F_GetString, 2},
+      {"get_integer", F_GetInteger, 2},
+      {"show_message_async", F_ShowMessageAsync, 1},
+      {"show_question_async", F_ShowQuestionAsync, 1},
+      {"get_string_async", F_GetStringAsync, 2},
+      {"get_integer_async", F_GetStringAsync, 2},
+      {"get_login_async", F_GetLoginAsync, 2},
+      {"show_error", F_ShowError, 2},
+      {"get_open_filename", F_FileDialog<false, 2>, 2},
+      {"get_save_filename", F_FileDialog<true, 2>, 2},
+      {"get_open_filename_ext", F_FileDialog<false, 4>, 4},
+      {"get_save_filename_ext", F_FileDialog<true, 4>, 4},
+  };
+  Code_Function_AddAll(entries);
+  static constexpr auto kEntries = Code_Function_Rows<std::size(kStubs)>(
+      [](auto i) { return BuiltinEntry{kStubs[i].name, F_Stub, kStubs[i].argc}; });
+  Code_Function_AddAll(kEntries);
 }

@@ -15,9 +15,6 @@
 
 namespace {
 
-#define ROUTINE(name)                                                                                        \
-  void name([[maybe_unused]] ScriptValue* result, CObjInstance*, CObjInstance*, [[maybe_unused]] int argc, \
-            [[maybe_unused]] ScriptValue* args)
 // Reads n arguments: fewer is reported and does nothing more.
 #define NEED(n) \
   if (!Builtin_CheckArgCount(argc, (n))) return
@@ -27,11 +24,11 @@ int Trunc(const ScriptValue* args, int n) { return Real_ToInt32(Arg_GetReal(args
 
 // ---- Display ----------------------------------------------------------------------------------------------
 
-ROUTINE(F_DisplayGetWidth) { Value_SetReal(result, Display_GetWidth()); }
-ROUTINE(F_DisplayGetHeight) { Value_SetReal(result, Display_GetHeight()); }
-ROUTINE(F_DisplayGetColourDepth) { Value_SetReal(result, Display_GetColourDepth()); }
-ROUTINE(F_DisplayGetFrequency) { Value_SetReal(result, Display_GetFrequency()); }
-ROUTINE(F_DisplayGetOrientation) { Value_SetReal(result, 0.0); }
+BUILTIN(F_DisplayGetWidth) { Value_SetReal(result, Display_GetWidth()); }
+BUILTIN(F_DisplayGetHeight) { Value_SetReal(result, Display_GetHeight()); }
+BUILTIN(F_DisplayGetColourDepth) { Value_SetReal(result, Display_GetColourDepth()); }
+BUILTIN(F_DisplayGetFrequency) { Value_SetReal(result, Display_GetFrequency()); }
+BUILTIN(F_DisplayGetOrientation) { Value_SetReal(result, 0.0); }
 
 // A mode change restores the device whether it worked or not.
 void ModeChanged(ScriptValue* result, bool worked) {
@@ -39,34 +36,34 @@ void ModeChanged(ScriptValue* result, bool worked) {
   Graphics_RestoreDevice();
 }
 
-ROUTINE(F_DisplaySetSize) {
+BUILTIN(F_DisplaySetSize) {
   NEED(2);
   ModeChanged(result, Display_SetSize(Int(args, 0), Int(args, 1)));
 }
 
-ROUTINE(F_DisplaySetColourDepth) {
+BUILTIN(F_DisplaySetColourDepth) {
   NEED(1);
   ModeChanged(result, Display_SetColourDepth(Int(args, 0)));
 }
 
-ROUTINE(F_DisplaySetFrequency) {
+BUILTIN(F_DisplaySetFrequency) {
   NEED(1);
   ModeChanged(result, Display_SetFrequency(Int(args, 0)));
 }
 
-ROUTINE(F_DisplaySetAll) {
+BUILTIN(F_DisplaySetAll) {
   NEED(4);
   ModeChanged(result, Display_SetAll(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3)));
 }
 
-ROUTINE(F_DisplayTestAll) {
+BUILTIN(F_DisplayTestAll) {
   NEED(4);
   Value_SetReal(result, Display_TestAll(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3)) ? 1.0 : 0.0);
 }
 
 // Samples: the low 8 bits of the truncated value; the reset happens before
 // the next frame.
-ROUTINE(F_DisplayReset) {
+BUILTIN(F_DisplayReset) {
   NEED(2);
   Graphics_SetMultisample(Trunc(args, 0) & 0xFF);
   Graphics_SetVsync(Trunc(args, 1) > 0);
@@ -74,13 +71,13 @@ ROUTINE(F_DisplayReset) {
   Value_SetReal(result, 0.0);
 }
 
-ROUTINE(F_DisplayMouseGetX) {
+BUILTIN(F_DisplayMouseGetX) {
   int x, y;
   Window_GetCursorPosition(&x, &y);
   Value_SetReal(result, x);
 }
 
-ROUTINE(F_DisplayMouseGetY) {
+BUILTIN(F_DisplayMouseGetY) {
   int x, y;
   Window_GetCursorPosition(&x, &y);
   Value_SetReal(result, y);
@@ -88,7 +85,7 @@ ROUTINE(F_DisplayMouseGetY) {
 
 // Screen to client coordinates; the window layer moves the cursor only while
 // the window has the focus.
-ROUTINE(F_DisplayMouseSet) {
+BUILTIN(F_DisplayMouseSet) {
   NEED(2);
   int ox, oy;
   Window_GetClientOrigin(&ox, &oy);
@@ -100,18 +97,18 @@ ROUTINE(F_DisplayMouseSet) {
 // ---- Window -------------------------------------------------------------------------------------------------
 
 // The built-ins that only exist so that scripts of other platforms run.
-ROUTINE(F_Nothing) {}
-ROUTINE(F_Zero) { Value_SetReal(result, 0.0); }
-ROUTINE(F_One) { Value_SetReal(result, 1.0); }
+BUILTIN(F_Nothing) {}
+BUILTIN(F_Zero) { Value_SetReal(result, 0.0); }
+BUILTIN(F_One) { Value_SetReal(result, 1.0); }
 
-ROUTINE(F_WindowSetFullscreen) {
+BUILTIN(F_WindowSetFullscreen) {
   NEED(1);
   Window_SetFullscreen(Arg_GetReal(args, 0) >= 0.5);
 }
 
-ROUTINE(F_WindowGetFullscreen) { Value_SetReal(result, Window_GetFullscreen() ? 1.0 : 0.0); }
+BUILTIN(F_WindowGetFullscreen) { Value_SetReal(result, Window_GetFullscreen() ? 1.0 : 0.0); }
 
-ROUTINE(F_WindowSetCaption) {
+BUILTIN(F_WindowSetCaption) {
   NEED(1);
   if (args[0].Kind() != VALUE_STRING) {
     Code_Error_Report("Illegal argument type, expected a string", false);
@@ -120,26 +117,26 @@ ROUTINE(F_WindowSetCaption) {
   Window_SetCaption(args[0].str ? args[0].str : "", true);
 }
 
-ROUTINE(F_WindowGetCaption) { Value_SetString(result, Window_GetCaption()); }
+BUILTIN(F_WindowGetCaption) { Value_SetString(result, Window_GetCaption()); }
 
-ROUTINE(F_WindowSetCursor) {
+BUILTIN(F_WindowSetCursor) {
   NEED(1);
   Window_SetCursor(Int(args, 0));
 }
 
-ROUTINE(F_WindowGetCursor) { Value_SetReal(result, Window_GetCursor()); }
+BUILTIN(F_WindowGetCursor) { Value_SetReal(result, Window_GetCursor()); }
 
-ROUTINE(F_WindowSetColour) {
+BUILTIN(F_WindowSetColour) {
   NEED(1);
   Window_SetColour(static_cast<uint32_t>(Int(args, 0)));
 }
 
-ROUTINE(F_WindowGetColour) { Value_SetReal(result, Window_GetColour() & 0xFFFFFFu); }
+BUILTIN(F_WindowGetColour) { Value_SetReal(result, Window_GetColour() & 0xFFFFFFu); }
 
 // Which of the four limits a routine sets.
 enum Limit { MIN_WIDTH, MAX_WIDTH, MIN_HEIGHT, MAX_HEIGHT };
 template <Limit L>
-ROUTINE(F_WindowSetLimit) {
+BUILTIN(F_WindowSetLimit) {
   NEED(1);
   int v[4];
   Window_GetMinMax(&v[MIN_WIDTH], &v[MAX_WIDTH], &v[MIN_HEIGHT], &v[MAX_HEIGHT]);
@@ -147,17 +144,17 @@ ROUTINE(F_WindowSetLimit) {
   Window_SetMinMax(v[MIN_WIDTH], v[MAX_WIDTH], v[MIN_HEIGHT], v[MAX_HEIGHT]);
 }
 
-ROUTINE(F_WindowSetPosition) {
+BUILTIN(F_WindowSetPosition) {
   NEED(2);
   Window_SetPosition(Int(args, 0), Int(args, 1));
 }
 
-ROUTINE(F_WindowSetSize) {
+BUILTIN(F_WindowSetSize) {
   NEED(2);
   Window_SetSize(Int(args, 0), Int(args, 1));
 }
 
-ROUTINE(F_WindowSetRectangle) {
+BUILTIN(F_WindowSetRectangle) {
   NEED(4);
   Window_SetPosition(Int(args, 0), Int(args, 1));
   Window_SetSize(Int(args, 2), Int(args, 3));
@@ -167,7 +164,7 @@ ROUTINE(F_WindowSetRectangle) {
 // Centres the window on the desktop, keeping its size. The window layer
 // places windows by their client area and reports no frame, so the client
 // rectangle stands for the outer one.
-ROUTINE(F_WindowCenter) {
+BUILTIN(F_WindowCenter) {
   if (!Window_Exists()) return;
   const int displayWidth = Display_GetWidth(), displayHeight = Display_GetHeight();
   if (displayWidth <= 0 || displayHeight <= 0) return;
@@ -177,24 +174,24 @@ ROUTINE(F_WindowCenter) {
   Window_SetPosition((left + displayWidth - right) / 2, (top + displayHeight - bottom) / 2);
 }
 
-ROUTINE(F_WindowGetX) {
+BUILTIN(F_WindowGetX) {
   int x, y;
   Window_GetClientOrigin(&x, &y);
   Value_SetReal(result, x);
 }
 
-ROUTINE(F_WindowGetY) {
+BUILTIN(F_WindowGetY) {
   int x, y;
   Window_GetClientOrigin(&x, &y);
   Value_SetReal(result, y);
 }
 
-ROUTINE(F_WindowGetWidth) { Value_SetReal(result, Window_GetWidth()); }
-ROUTINE(F_WindowGetHeight) { Value_SetReal(result, Window_GetHeight()); }
+BUILTIN(F_WindowGetWidth) { Value_SetReal(result, Window_GetWidth()); }
+BUILTIN(F_WindowGetHeight) { Value_SetReal(result, Window_GetHeight()); }
 
 // Eight reals per monitor: the overlap of the rectangle with its work area
 // (zeros when they do not overlap), then the work area itself.
-ROUTINE(F_WindowGetVisibleRects) {
+BUILTIN(F_WindowGetVisibleRects) {
   NEED(4);
   const double x1 = Arg_GetReal(args, 0), y1 = Arg_GetReal(args, 1);
   const double x2 = Arg_GetReal(args, 2), y2 = Arg_GetReal(args, 3);
@@ -224,33 +221,32 @@ ROUTINE(F_WindowGetVisibleRects) {
 
 // ---- The mouse ---------------------------------------------------------------------------------------------
 
-ROUTINE(F_WindowMouseGetX) { Value_SetReal(result, Services_Input()->deviceX(0)); }
-ROUTINE(F_WindowMouseGetY) { Value_SetReal(result, Services_Input()->deviceY(0)); }
+BUILTIN(F_WindowMouseGetX) { Value_SetReal(result, Services_Input()->deviceX(0)); }
+BUILTIN(F_WindowMouseGetY) { Value_SetReal(result, Services_Input()->deviceY(0)); }
 
-ROUTINE(F_WindowMouseSet) {
+BUILTIN(F_WindowMouseSet) {
   NEED(2);
   Window_SetCursorPositionClient(Int(args, 0), Int(args, 1));
 }
 
-ROUTINE(F_WindowViewMouseGetX) {
+BUILTIN(F_WindowViewMouseGetX) {
   NEED(1);
   float x, y;
   Window_GetMouseViewPos(0, Int(args, 0), &x, &y);
   Value_SetReal(result, x);
 }
 
-ROUTINE(F_WindowViewMouseGetY) {
+BUILTIN(F_WindowViewMouseGetY) {
   NEED(1);
   float x, y;
   Window_GetMouseViewPos(0, Int(args, 0), &x, &y);
   Value_SetReal(result, y);
 }
 
-ROUTINE(F_WindowViewsMouseGetX) { Value_SetReal(result, Window_GetMouseRoomX(0)); }
-ROUTINE(F_WindowViewsMouseGetY) { Value_SetReal(result, Window_GetMouseRoomY(0)); }
+BUILTIN(F_WindowViewsMouseGetX) { Value_SetReal(result, Window_GetMouseRoomX(0)); }
+BUILTIN(F_WindowViewsMouseGetY) { Value_SetReal(result, Window_GetMouseRoomY(0)); }
 
 #undef NEED
-#undef ROUTINE
 
 }  // namespace
 

@@ -14,9 +14,6 @@
 
 namespace {
 
-#define ROUTINE(name)                                                                                        \
-  void name([[maybe_unused]] ScriptValue* result, CObjInstance*, CObjInstance*, [[maybe_unused]] int argc, \
-            [[maybe_unused]] ScriptValue* args)
 #define NEED(n) \
   if (!Builtin_CheckArgCount(argc, (n))) return
 
@@ -55,13 +52,13 @@ const char* FileName(const ScriptValue* args) {
   return args[0].str;
 }
 
-ROUTINE(F_ScreenSave) {
+BUILTIN(F_ScreenSave) {
   NEED(1);
   const char* name = FileName(args);
   if (name) SaveScreen(name, 0, 0, Graphics_FrameScreenWidth(), Graphics_FrameScreenHeight());
 }
 
-ROUTINE(F_ScreenSavePart) {
+BUILTIN(F_ScreenSavePart) {
   NEED(5);
   const char* name = FileName(args);
   if (name) SaveScreen(name, Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4));
@@ -76,24 +73,26 @@ uint32_t PixelAt(const ScriptValue* args) {
   return Graphics_GetScreenPixel(x, y);
 }
 
-ROUTINE(F_DrawGetPixel) {
+BUILTIN(F_DrawGetPixel) {
   NEED(2);
   Value_SetReal(result, PixelAt(args) & 0xFFFFFFu);
 }
 
-ROUTINE(F_DrawGetPixelExt) {
+BUILTIN(F_DrawGetPixelExt) {
   NEED(2);
   Value_SetReal(result, PixelAt(args));
 }
 
 #undef NEED
-#undef ROUTINE
 
 }  // namespace
 
 void Function_Display_RegisterScreen() {
-  Code_Function_Add("screen_save", F_ScreenSave, 1);
-  Code_Function_Add("screen_save_part", F_ScreenSavePart, 5);
-  Code_Function_Add("draw_getpixel", F_DrawGetPixel, 2);
-  Code_Function_Add("draw_getpixel_ext", F_DrawGetPixelExt, 2);
+  static const BuiltinEntry entries[] = {
+      {"screen_save", F_ScreenSave, 1},
+      {"screen_save_part", F_ScreenSavePart, 5},
+      {"draw_getpixel", F_DrawGetPixel, 2},
+      {"draw_getpixel_ext", F_DrawGetPixelExt, 2},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -29,7 +29,7 @@ void Defined(ScriptValue* result, int index) {
 }
 
 // external_define(library, name, convention, result kind, n, kind 1 ... kind n)
-void F_ExternalDefine(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ExternalDefine) {
   if (argc < 5 || argc != int64_t(Rounded(args[4])) + 5) {
     Code_Error_Report("Wrong number of arguments to external_define()", false);
     return;
@@ -53,7 +53,7 @@ void F_ExternalDefine(ScriptValue* result, CObjInstance*, CObjInstance*, int arg
 
 // external_define0 .. external_define4: library, name, kinds, result kind.
 template <int N>
-void F_ExternalDefineMixed(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ExternalDefineMixed) {
   if (argc != N + 3) return;
   int flags[DLL_MAX_ARGS] = {};
   for (int i = 0; i < N; ++i) flags[i] = Rounded(args[2 + i]) == 1 ? 1 : 0;
@@ -62,13 +62,13 @@ void F_ExternalDefineMixed(ScriptValue* result, CObjInstance*, CObjInstance*, in
 
 // external_define5 .. external_define8: library, name, result kind; reals.
 template <int N>
-void F_ExternalDefineReals(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ExternalDefineReals) {
   if (argc != 3) return;
   Defined(result, DLL_Define(TextOf(args[0]), TextOf(args[1]), 0, N, nullptr, Rounded(args[2]) == 1));
 }
 
 // external_call(index, arguments...) and external_call0 .. external_call8.
-void F_ExternalCall(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ExternalCall) {
   if (argc < 1 || argc - 1 > DLL_MAX_ARGS) {
     Value_SetReal(result, 0);
     return;
@@ -76,7 +76,7 @@ void F_ExternalCall(ScriptValue* result, CObjInstance*, CObjInstance*, int argc,
   DLL_Call(Rounded(args[0]), argc - 1, args + 1, result);
 }
 
-void F_ExternalFree(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ExternalFree) {
   if (argc == 1 && TextOf(args[0])) DLL_Free(args[0].str);
 }
 
@@ -85,20 +85,29 @@ void F_ExternalFree(ScriptValue*, CObjInstance*, CObjInstance*, int argc, Script
 void Function_External_Register() {
   if (Run_SteamSwitch) return;
   Code_Constant_AddCallConventions();
-  Code_Function_Add("external_define", F_ExternalDefine, BUILTIN_ANY_ARGC);
-  Code_Function_Add("external_call", F_ExternalCall, BUILTIN_ANY_ARGC);
-  Code_Function_Add("external_free", F_ExternalFree, 1);
-  Code_Function_Add("external_define0", F_ExternalDefineMixed<0>, 3);
-  Code_Function_Add("external_define1", F_ExternalDefineMixed<1>, 4);
-  Code_Function_Add("external_define2", F_ExternalDefineMixed<2>, 5);
-  Code_Function_Add("external_define3", F_ExternalDefineMixed<3>, 6);
-  Code_Function_Add("external_define4", F_ExternalDefineMixed<4>, 7);
-  Code_Function_Add("external_define5", F_ExternalDefineReals<5>, 3);
-  Code_Function_Add("external_define6", F_ExternalDefineReals<6>, 3);
-  Code_Function_Add("external_define7", F_ExternalDefineReals<7>, 3);
-  Code_Function_Add("external_define8", F_ExternalDefineReals<8>, 3);
-  static const char* const kCalls[] = {"external_call0", "external_call1", "external_call2",
-                                       "external_call3", "external_call4", "external_call5",
-                                       "external_call6", "external_call7", "external_call8"};
-  for (int n = 0; n <= 8; ++n) Code_Function_Add(kCalls[n], F_ExternalCall, n + 1);
+  static const BuiltinEntry entries[] = {
+      {"external_define", F_ExternalDefine, BUILTIN_ANY_ARGC},
+      {"external_call", F_ExternalCall, BUILTIN_ANY_ARGC},
+      {"external_free", F_ExternalFree, 1},
+      {"external_define0", F_ExternalDefineMixed<0>, 3},
+      {"external_define1", F_ExternalDefineMixed<1>, 4},
+      {"external_define2", F_ExternalDefineMixed<2>, 5},
+      {"external_define3", F_ExternalDefineMixed<3>, 6},
+      {"external_define4", F_ExternalDefineMixed<4>, 7},
+      {"external_define5", F_ExternalDefineReals<5>, 3},
+      {"external_define6", F_ExternalDefineReals<6>, 3},
+      {"external_define7", F_ExternalDefineReals<7>, 3},
+      {"external_define8", F_ExternalDefineReals<8>, 3},
+      // external_callN takes the function's id and N arguments.
+      {"external_call0", F_ExternalCall, 1},
+      {"external_call1", F_ExternalCall, 2},
+      {"external_call2", F_ExternalCall, 3},
+      {"external_call3", F_ExternalCall, 4},
+      {"external_call4", F_ExternalCall, 5},
+      {"external_call5", F_ExternalCall, 6},
+      {"external_call6", F_ExternalCall, 7},
+      {"external_call7", F_ExternalCall, 8},
+      {"external_call8", F_ExternalCall, 9},
+  };
+  Code_Function_AddAll(entries);
 }

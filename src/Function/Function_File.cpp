@@ -75,15 +75,13 @@ namespace {
 
 // ds_map_secure_save (result always 0) and ds_map_secure_load (-1 on
 // failure), over the secure map files.
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
-
-ROUTINE(F_DsMapSecureSave) {
+BUILTIN(F_DsMapSecureSave) {
   Value_SetReal(result, 0.0);
   if (argc < 2 || args[1].Kind() != VALUE_STRING) return;
   DsMap_SecureSave(DS_HandleRound(&args[0]), args[1].str);
 }
 
-ROUTINE(F_DsMapSecureLoad) {
+BUILTIN(F_DsMapSecureLoad) {
   Value_SetReal(result, -1.0);
   if (argc < 1 || args[0].Kind() != VALUE_STRING) return;
   Value_SetReal(result, DsMap_SecureLoad(args[0].str));

@@ -27,7 +27,7 @@ FileSlot* OpenSlot(const ScriptValue* args, const char* message) {
   return &File_BinTable[file];
 }
 
-FILE_ROUTINE(F_FileBinOpen) {
+BUILTIN(F_FileBinOpen) {
   Value_SetReal(result, -1.0);
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* name = Arg_GetString(args, 0);
@@ -63,7 +63,7 @@ FILE_ROUTINE(F_FileBinOpen) {
   Value_SetReal(result, slot);
 }
 
-FILE_ROUTINE(F_FileBinRewrite) {
+BUILTIN(F_FileBinRewrite) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   FileSlot* s = OpenSlot(args, "Trying to rewrite unopened file.");
   if (!s) return;
@@ -73,7 +73,7 @@ FILE_ROUTINE(F_FileBinRewrite) {
   if (!s->stream) File_BinOpen[s - File_BinTable] = 0;
 }
 
-FILE_ROUTINE(F_FileBinClose) {
+BUILTIN(F_FileBinClose) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   FileSlot* s = OpenSlot(args, "Trying to close unopened file.");
   if (!s) return;
@@ -82,13 +82,13 @@ FILE_ROUTINE(F_FileBinClose) {
   File_BinOpen[s - File_BinTable] = 0;
 }
 
-FILE_ROUTINE(F_FileBinPosition) {
+BUILTIN(F_FileBinPosition) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 1)) return;
   if (FileSlot* s = OpenSlot(args, "File is not opened.")) Value_SetReal(result, LoadSave_ftell(s->stream));
 }
 
-FILE_ROUTINE(F_FileBinSize) {
+BUILTIN(F_FileBinSize) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 1)) return;
   FileSlot* s = OpenSlot(args, "File is not opened.");
@@ -99,14 +99,14 @@ FILE_ROUTINE(F_FileBinSize) {
   Value_SetReal(result, static_cast<double>(size));
 }
 
-FILE_ROUTINE(F_FileBinSeek) {
+BUILTIN(F_FileBinSeek) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   FileSlot* s = OpenSlot(args, "File is not opened.");
   if (!s) return;
   LoadSave_fseek(s->stream, Arg_GetIntRounded(args, 1), 0);
 }
 
-FILE_ROUTINE(F_FileBinReadByte) {
+BUILTIN(F_FileBinReadByte) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 1)) return;
   FileSlot* s = OpenSlot(args, "File is not opened.");
@@ -119,7 +119,7 @@ FILE_ROUTINE(F_FileBinReadByte) {
   Value_SetReal(result, byte);
 }
 
-FILE_ROUTINE(F_FileBinWriteByte) {
+BUILTIN(F_FileBinWriteByte) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   FileSlot* s = OpenSlot(args, "File is not opened.");
   if (!s || s->mode == BIN_READ) return;
@@ -130,14 +130,17 @@ FILE_ROUTINE(F_FileBinWriteByte) {
 }  // namespace
 
 void FileBin_Register() {
-  Code_Function_Add("file_bin_open", F_FileBinOpen, 2);
-  Code_Function_Add("file_bin_rewrite", F_FileBinRewrite, 1);
-  Code_Function_Add("file_bin_close", F_FileBinClose, 1);
-  Code_Function_Add("file_bin_position", F_FileBinPosition, 1);
-  Code_Function_Add("file_bin_size", F_FileBinSize, 1);
-  Code_Function_Add("file_bin_seek", F_FileBinSeek, 2);
-  Code_Function_Add("file_bin_read_byte", F_FileBinReadByte, 1);
-  Code_Function_Add("file_bin_write_byte", F_FileBinWriteByte, 2);
+  static const BuiltinEntry entries[] = {
+      {"file_bin_open", F_FileBinOpen, 2},
+      {"file_bin_rewrite", F_FileBinRewrite, 1},
+      {"file_bin_close", F_FileBinClose, 1},
+      {"file_bin_position", F_FileBinPosition, 1},
+      {"file_bin_size", F_FileBinSize, 1},
+      {"file_bin_seek", F_FileBinSeek, 2},
+      {"file_bin_read_byte", F_FileBinReadByte, 1},
+      {"file_bin_write_byte", F_FileBinWriteByte, 2},
+  };
+  Code_Function_AddAll(entries);
 }
 
 void FileBin_Shutdown() {

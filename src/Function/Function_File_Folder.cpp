@@ -186,14 +186,14 @@ bool StrictlyInSaveArea(const std::string& path) {
   return Path_IsInside(parent, place);
 }
 
-FILE_ROUTINE(F_FileExists) {
+BUILTIN(F_FileExists) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
   if (name && (LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name))) Value_SetReal(result, 1.0);
 }
 
-FILE_ROUTINE(F_FileDelete) {
+BUILTIN(F_FileDelete) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
@@ -202,7 +202,7 @@ FILE_ROUTINE(F_FileDelete) {
   if (!path.empty() && FileRoad_Remove(path, LoadSave_AreaOf(path), nullptr)) Value_SetReal(result, 1.0);
 }
 
-FILE_ROUTINE(F_FileRename) {
+BUILTIN(F_FileRename) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* from = Arg_GetString(args, 0);
@@ -217,7 +217,7 @@ FILE_ROUTINE(F_FileRename) {
   else LoadSave_ReportWrite(err);
 }
 
-FILE_ROUTINE(F_FileCopy) {
+BUILTIN(F_FileCopy) {
   Value_SetReal(result, -1.0);
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* from = Arg_GetString(args, 0);
@@ -262,7 +262,7 @@ FILE_ROUTINE(F_FileCopy) {
   if (LoadSave_CommitWrite(&out)) Value_SetReal(result, 0.0);
 }
 
-FILE_ROUTINE(F_DirectoryExists) {
+BUILTIN(F_DirectoryExists) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
@@ -272,7 +272,7 @@ FILE_ROUTINE(F_DirectoryExists) {
   if (IsFolder(save) || IsFolder(bundle)) Value_SetReal(result, 1.0);
 }
 
-FILE_ROUTINE(F_DirectoryCreate) {
+BUILTIN(F_DirectoryCreate) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
@@ -286,7 +286,7 @@ FILE_ROUTINE(F_DirectoryCreate) {
 
 // Only a folder strictly inside the save area is deleted; a refused name
 // (an empty path) and the save area itself are left alone.
-FILE_ROUTINE(F_DirectoryDestroy) {
+BUILTIN(F_DirectoryDestroy) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
   if (!name) return;
@@ -295,7 +295,7 @@ FILE_ROUTINE(F_DirectoryDestroy) {
   File_DeleteDirectoryTree(path.c_str());
 }
 
-FILE_ROUTINE(F_FileAttributes) {
+BUILTIN(F_FileAttributes) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* name = Arg_GetString(args, 0);
@@ -305,7 +305,7 @@ FILE_ROUTINE(F_FileAttributes) {
   if (Exists(path)) Value_SetReal(result, Attributes(path, LastPart(path)));
 }
 
-FILE_ROUTINE(F_FileFindFirst) {
+BUILTIN(F_FileFindFirst) {
   Value_SetString(result, "");
   if (!Builtin_CheckArgCount(argc, 2)) return;
   EndSearch();
@@ -318,24 +318,27 @@ FILE_ROUTINE(F_FileFindFirst) {
   SetNextFound(result);
 }
 
-FILE_ROUTINE(F_FileFindNext) { SetNextFound(result); }
+BUILTIN(F_FileFindNext) { SetNextFound(result); }
 
-FILE_ROUTINE(F_FileFindClose) { EndSearch(); }
+BUILTIN(F_FileFindClose) { EndSearch(); }
 
 }  // namespace
 
 void FileFolder_Register() {
-  Code_Function_Add("file_exists", F_FileExists, 1);
-  Code_Function_Add("file_delete", F_FileDelete, 1);
-  Code_Function_Add("file_rename", F_FileRename, 2);
-  Code_Function_Add("file_copy", F_FileCopy, 2);
-  Code_Function_Add("directory_exists", F_DirectoryExists, 1);
-  Code_Function_Add("directory_create", F_DirectoryCreate, 1);
-  Code_Function_Add("directory_destroy", F_DirectoryDestroy, 1);
-  Code_Function_Add("file_attributes", F_FileAttributes, 2);
-  Code_Function_Add("file_find_first", F_FileFindFirst, 2);
-  Code_Function_Add("file_find_next", F_FileFindNext, 0);
-  Code_Function_Add("file_find_close", F_FileFindClose, 0);
+  static const BuiltinEntry entries[] = {
+      {"file_exists", F_FileExists, 1},
+      {"file_delete", F_FileDelete, 1},
+      {"file_rename", F_FileRename, 2},
+      {"file_copy", F_FileCopy, 2},
+      {"directory_exists", F_DirectoryExists, 1},
+      {"directory_create", F_DirectoryCreate, 1},
+      {"directory_destroy", F_DirectoryDestroy, 1},
+      {"file_attributes", F_FileAttributes, 2},
+      {"file_find_first", F_FileFindFirst, 2},
+      {"file_find_next", F_FileFindNext, 0},
+      {"file_find_close", F_FileFindClose, 0},
+  };
+  Code_Function_AddAll(entries);
 }
 
 void FileFolder_Shutdown() { EndSearch(); }

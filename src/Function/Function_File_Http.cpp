@@ -88,7 +88,7 @@ int BufferResult(HTTP_REQ_CONTEXT* e, void* userData, int32_t* outMap) {
   return ASYNC_EVENT_HTTP;
 }
 
-FILE_ROUTINE(F_HttpGet) {
+BUILTIN(F_HttpGet) {
   const char* url = StringArg(argc, args, 0);
   Value_SetReal(result, -1.0);
   if (!Http_IsUrl(url)) return;
@@ -96,7 +96,7 @@ FILE_ROUTINE(F_HttpGet) {
   LoadSave_HttpRequest(url, TextResult, nullptr, nullptr);
 }
 
-FILE_ROUTINE(F_HttpPostString) {
+BUILTIN(F_HttpPostString) {
   const char* url = StringArg(argc, args, 0);
   Value_SetReal(result, -1.0);
   if (!Http_IsUrl(url)) return;
@@ -107,7 +107,7 @@ FILE_ROUTINE(F_HttpPostString) {
   MEM_FREE(text);
 }
 
-FILE_ROUTINE(F_HttpGetFile) {
+BUILTIN(F_HttpGetFile) {
   const char* url = StringArg(argc, args, 0);
   const char* name = StringArg(argc, args, 1);
   Value_SetReal(result, -1.0);
@@ -137,7 +137,7 @@ std::string HeaderText(const ScriptValue* map) {
   return text;
 }
 
-FILE_ROUTINE(F_HttpRequest) {
+BUILTIN(F_HttpRequest) {
   const char* url = StringArg(argc, args, 0);
   Value_SetReal(result, -1.0);
   if (argc < 4 || !Http_IsUrl(url)) return;
@@ -171,10 +171,13 @@ FILE_ROUTINE(F_HttpRequest) {
 }  // namespace
 
 void FileHttp_Register() {
-  Code_Function_Add("http_get", F_HttpGet, 1);
-  Code_Function_Add("http_post_string", F_HttpPostString, 2);
-  Code_Function_Add("http_get_file", F_HttpGetFile, 2);
-  Code_Function_Add("http_request", F_HttpRequest, 4);
+  static const BuiltinEntry entries[] = {
+      {"http_get", F_HttpGet, 1},
+      {"http_post_string", F_HttpPostString, 2},
+      {"http_get_file", F_HttpGetFile, 2},
+      {"http_request", F_HttpRequest, 4},
+  };
+  Code_Function_AddAll(entries);
 }
 
 void FileHttp_Shutdown() { LoadSave_HttpShutdown(); }

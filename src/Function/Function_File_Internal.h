@@ -48,7 +48,3 @@ void FileNames_Register();
 void FileProgram_Register();
 void FileHttp_Register();
 void FileHttp_Shutdown();
-
-#define FILE_ROUTINE(name) \
-  void name([[maybe_unused]] ScriptValue* result, CObjInstance*, CObjInstance*, [[maybe_unused]] int argc, \
-            [[maybe_unused]] ScriptValue* args)

@@ -101,14 +101,14 @@ const char* NameArg(int argc, const ScriptValue* args) {
   return argc > 0 && args[0].Kind() == VALUE_STRING ? args[0].str : nullptr;
 }
 
-FILE_ROUTINE(F_FileOpenRead) {
+BUILTIN(F_FileOpenRead) {
   CloseFile();
   const char* name = NameArg(argc, args);
   std::string path;
   if (name && File_ResolveExisting(name, &path)) OpenRead(path);
 }
 
-FILE_ROUTINE(F_FileOpenWrite) {
+BUILTIN(F_FileOpenWrite) {
   const char* name = NameArg(argc, args);
   if (!name) {
     Code_Error_Report("Error opening file for writing.", false);
@@ -117,7 +117,7 @@ FILE_ROUTINE(F_FileOpenWrite) {
   OpenWrite(name, false);
 }
 
-FILE_ROUTINE(F_FileOpenAppend) {
+BUILTIN(F_FileOpenAppend) {
   const char* name = NameArg(argc, args);
   if (!name) {
     Code_Error_Report("Error opening file for appending.", false);
@@ -126,9 +126,9 @@ FILE_ROUTINE(F_FileOpenAppend) {
   OpenWrite(name, true);
 }
 
-FILE_ROUTINE(F_FileClose) { CloseFile(); }
+BUILTIN(F_FileClose) { CloseFile(); }
 
-FILE_ROUTINE(F_FileEof) {
+BUILTIN(F_FileEof) {
   Value_SetReal(result, 0.0);
   if (!g_file || g_state != TEXT_READ) {
     Code_Error_Report("File is not opened for reading.", false);
@@ -138,7 +138,7 @@ FILE_ROUTINE(F_FileEof) {
 }
 
 // Up to CR or LF (consumed, not returned) or the end.
-FILE_ROUTINE(F_FileReadString) {
+BUILTIN(F_FileReadString) {
   Value_SetString(result, "");
   if (!Reading()) return;
   std::string line;
@@ -150,7 +150,7 @@ FILE_ROUTINE(F_FileReadString) {
   Value_SetString(result, line.c_str());
 }
 
-FILE_ROUTINE(F_FileReadReal) {
+BUILTIN(F_FileReadReal) {
   Value_SetReal(result, 0.0);
   if (!Reading()) return;
   double d = 0.0;
@@ -158,7 +158,7 @@ FILE_ROUTINE(F_FileReadReal) {
 }
 
 // Up to and including LF, or the end.
-FILE_ROUTINE(F_FileReadln) {
+BUILTIN(F_FileReadln) {
   Value_SetString(result, "");
   if (!Reading()) return;
   std::string line;
@@ -171,37 +171,40 @@ FILE_ROUTINE(F_FileReadln) {
   Value_SetString(result, line.c_str());
 }
 
-FILE_ROUTINE(F_FileWriteString) {
+BUILTIN(F_FileWriteString) {
   if (!Writing() || argc < 1) return;
   const char* text = Arg_GetString(args, 0);
   if (text) PutText(text);
 }
 
-FILE_ROUTINE(F_FileWriteReal) {
+BUILTIN(F_FileWriteReal) {
   if (!Writing() || argc < 1) return;
   char number[64];
   std::snprintf(number, sizeof number, "%10.4f", Arg_GetReal(args, 0));
   g_text += number;
 }
 
-FILE_ROUTINE(F_FileWriteln) {
+BUILTIN(F_FileWriteln) {
   if (Writing()) PutText("\n");
 }
 
 }  // namespace
 
 void FileLegacy_Register() {
-  Code_Function_Add("file_open_read", F_FileOpenRead, 1);
-  Code_Function_Add("file_open_write", F_FileOpenWrite, 1);
-  Code_Function_Add("file_open_append", F_FileOpenAppend, 1);
-  Code_Function_Add("file_close", F_FileClose, 0);
-  Code_Function_Add("file_eof", F_FileEof, 0);
-  Code_Function_Add("file_read_string", F_FileReadString, 0);
-  Code_Function_Add("file_read_real", F_FileReadReal, 0);
-  Code_Function_Add("file_readln", F_FileReadln, 0);
-  Code_Function_Add("file_write_string", F_FileWriteString, 1);
-  Code_Function_Add("file_write_real", F_FileWriteReal, 1);
-  Code_Function_Add("file_writeln", F_FileWriteln, 0);
+  static const BuiltinEntry entries[] = {
+      {"file_open_read", F_FileOpenRead, 1},
+      {"file_open_write", F_FileOpenWrite, 1},
+      {"file_open_append", F_FileOpenAppend, 1},
+      {"file_close", F_FileClose, 0},
+      {"file_eof", F_FileEof, 0},
+      {"file_read_string", F_FileReadString, 0},
+      {"file_read_real", F_FileReadReal, 0},
+      {"file_readln", F_FileReadln, 0},
+      {"file_write_string", F_FileWriteString, 1},
+      {"file_write_real", F_FileWriteReal, 1},
+      {"file_writeln", F_FileWriteln, 0},
+  };
+  Code_Function_AddAll(entries);
 }
 
 void FileLegacy_Shutdown() { CloseFile(); }

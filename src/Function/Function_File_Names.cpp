@@ -34,12 +34,12 @@ std::string FolderPart(const char* path, char* separator) {
   return slash == std::string::npos || slash == 0 ? std::string() : resolved.substr(0, slash);
 }
 
-FILE_ROUTINE(F_FilenameName) {
+BUILTIN(F_FilenameName) {
   const char* path = TextArg(argc, args, 0);
   Value_SetStringOwned(result, File_GetName(path ? path : ""));
 }
 
-FILE_ROUTINE(F_FilenamePath) {
+BUILTIN(F_FilenamePath) {
   const char* path = TextArg(argc, args, 0);
   if (!path) {
     Code_Error_Report("null string passed to filename_path", true);
@@ -51,7 +51,7 @@ FILE_ROUTINE(F_FilenamePath) {
   Value_SetString(result, folder.c_str());
 }
 
-FILE_ROUTINE(F_FilenameDir) {
+BUILTIN(F_FilenameDir) {
   const char* path = TextArg(argc, args, 0);
   if (!path) {
     Code_Error_Report("null string passed to filename_dir", true);
@@ -63,17 +63,17 @@ FILE_ROUTINE(F_FilenameDir) {
   Value_SetString(result, folder.c_str());
 }
 
-FILE_ROUTINE(F_FilenameDrive) {
+BUILTIN(F_FilenameDrive) {
   const char* path = TextArg(argc, args, 0);
   Value_SetStringOwned(result, File_GetDrive(path));
 }
 
-FILE_ROUTINE(F_FilenameExt) {
+BUILTIN(F_FilenameExt) {
   const char* path = TextArg(argc, args, 0);
   Value_SetStringOwned(result, File_GetExt(path));
 }
 
-FILE_ROUTINE(F_FilenameChangeExt) {
+BUILTIN(F_FilenameChangeExt) {
   const char* path = TextArg(argc, args, 0);
   const char* ext = TextArg(argc, args, 1);
   if (!path || !ext) {
@@ -96,10 +96,13 @@ FILE_ROUTINE(F_FilenameChangeExt) {
 }  // namespace
 
 void FileNames_Register() {
-  Code_Function_Add("filename_name", F_FilenameName, 1);
-  Code_Function_Add("filename_path", F_FilenamePath, 1);
-  Code_Function_Add("filename_dir", F_FilenameDir, 1);
-  Code_Function_Add("filename_drive", F_FilenameDrive, 1);
-  Code_Function_Add("filename_ext", F_FilenameExt, 1);
-  Code_Function_Add("filename_change_ext", F_FilenameChangeExt, 2);
+  static const BuiltinEntry entries[] = {
+      {"filename_name", F_FilenameName, 1},
+      {"filename_path", F_FilenamePath, 1},
+      {"filename_dir", F_FilenameDir, 1},
+      {"filename_drive", F_FilenameDrive, 1},
+      {"filename_ext", F_FilenameExt, 1},
+      {"filename_change_ext", F_FilenameChangeExt, 2},
+  };
+  Code_Function_AddAll(entries);
 }

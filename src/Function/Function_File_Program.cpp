@@ -20,7 +20,7 @@ const char* TextArg(int argc, const ScriptValue* args, int n) {
   return argc > n && args[n].Kind() == VALUE_STRING ? args[n].str : nullptr;
 }
 
-FILE_ROUTINE(F_ExecuteProgram) {
+BUILTIN(F_ExecuteProgram) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 3)) return;
   const char* program = TextArg(argc, args, 0);
@@ -34,7 +34,7 @@ FILE_ROUTINE(F_ExecuteProgram) {
   MemoryManager_Free(folder);
 }
 
-FILE_ROUTINE(F_ExecuteShell) {
+BUILTIN(F_ExecuteShell) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* file = TextArg(argc, args, 0);
@@ -47,7 +47,7 @@ FILE_ROUTINE(F_ExecuteShell) {
   MemoryManager_Free(folder);
 }
 
-FILE_ROUTINE(F_EnvironmentGetVariable) {
+BUILTIN(F_EnvironmentGetVariable) {
   Value_SetString(result, "");
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
@@ -65,9 +65,9 @@ FILE_ROUTINE(F_EnvironmentGetVariable) {
     Value_SetString(result, home.c_str());
 }
 
-FILE_ROUTINE(F_ParameterCount) { Value_SetReal(result, CommandLineParameterCount); }
+BUILTIN(F_ParameterCount) { Value_SetReal(result, CommandLineParameterCount); }
 
-FILE_ROUTINE(F_ParameterString) {
+BUILTIN(F_ParameterString) {
   Value_SetString(result, "");
   if (!Builtin_CheckArgCount(argc, 1)) return;
   int32_t n = Arg_GetIntRounded(args, 0);
@@ -75,7 +75,7 @@ FILE_ROUTINE(F_ParameterString) {
     Value_SetString(result, CommandLineParameters[n]);
 }
 
-FILE_ROUTINE(F_ZipUnzip) {
+BUILTIN(F_ZipUnzip) {
   Value_SetReal(result, 0.0);
   if (argc != 2) {
     Code_Error_Report("Wrong number of arguments to function or script.", false);
@@ -97,10 +97,13 @@ FILE_ROUTINE(F_ZipUnzip) {
 }  // namespace
 
 void FileProgram_Register() {
-  Code_Function_Add("execute_program", F_ExecuteProgram, 3);
-  Code_Function_Add("execute_shell", F_ExecuteShell, 2);
-  Code_Function_Add("environment_get_variable", F_EnvironmentGetVariable, 1);
-  Code_Function_Add("parameter_count", F_ParameterCount, 0);
-  Code_Function_Add("parameter_string", F_ParameterString, 1);
-  Code_Function_Add("zip_unzip", F_ZipUnzip, 2);
+  static const BuiltinEntry entries[] = {
+      {"execute_program", F_ExecuteProgram, 3},
+      {"execute_shell", F_ExecuteShell, 2},
+      {"environment_get_variable", F_EnvironmentGetVariable, 1},
+      {"parameter_count", F_ParameterCount, 0},
+      {"parameter_string", F_ParameterString, 1},
+      {"zip_unzip", F_ZipUnzip, 2},
+  };
+  Code_Function_AddAll(entries);
 }

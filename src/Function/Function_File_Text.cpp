@@ -62,7 +62,7 @@ void SetBytes(ScriptValue* result, const LoadSaveStream* s, size_t from, size_t 
 
 size_t Position(const LoadSaveStream* s) { return s->position < 0 ? 0 : static_cast<size_t>(s->position); }
 
-FILE_ROUTINE(F_FileTextOpenFromString) {
+BUILTIN(F_FileTextOpenFromString) {
   Value_SetReal(result, -1.0);
   if (!Builtin_CheckArgCount(argc, 1)) return;
   if (args[0].Kind() != VALUE_STRING) {
@@ -76,7 +76,7 @@ FILE_ROUTINE(F_FileTextOpenFromString) {
   Value_SetReal(result, slot);
 }
 
-FILE_ROUTINE(F_FileTextOpenRead) {
+BUILTIN(F_FileTextOpenRead) {
   Value_SetReal(result, -1.0);
   if (!Builtin_CheckArgCount(argc, 1)) return;
   if (args[0].Kind() != VALUE_STRING || !args[0].str) {
@@ -128,10 +128,10 @@ void OpenForWriting(ScriptValue* result, int argc, ScriptValue* args, bool appen
   Value_SetReal(result, slot);
 }
 
-FILE_ROUTINE(F_FileTextOpenWrite) { OpenForWriting(result, argc, args, false); }
-FILE_ROUTINE(F_FileTextOpenAppend) { OpenForWriting(result, argc, args, true); }
+BUILTIN(F_FileTextOpenWrite) { OpenForWriting(result, argc, args, false); }
+BUILTIN(F_FileTextOpenAppend) { OpenForWriting(result, argc, args, true); }
 
-FILE_ROUTINE(F_FileTextClose) {
+BUILTIN(F_FileTextClose) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   int32_t file = Arg_GetIntRounded(args, 0);
   if (file < 1 || file >= FILE_SLOT_COUNT) {
@@ -141,20 +141,20 @@ FILE_ROUTINE(F_FileTextClose) {
   if (File_TextState[file] != TEXT_FREE) Release(file);
 }
 
-FILE_ROUTINE(F_FileTextEof) {
+BUILTIN(F_FileTextEof) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 1)) return;
   if (LoadSaveStream* s = SlotStream(args, TEXT_READ)) Value_SetReal(result, LoadSave_feof(s) ? 1.0 : 0.0);
 }
 
-FILE_ROUTINE(F_FileTextEoln) {
+BUILTIN(F_FileTextEoln) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 1)) return;
   if (LoadSaveStream* s = SlotStream(args, TEXT_READ)) Value_SetReal(result, LoadSave_feoln(s) ? 1.0 : 0.0);
 }
 
 // Up to the next CR or LF, which stays for readln.
-FILE_ROUTINE(F_FileTextReadString) {
+BUILTIN(F_FileTextReadString) {
   Value_SetString(result, "");
   if (!Builtin_CheckArgCount(argc, 1)) return;
   LoadSaveStream* s = SlotStream(args, TEXT_READ);
@@ -167,7 +167,7 @@ FILE_ROUTINE(F_FileTextReadString) {
   s->position = static_cast<int64_t>(to);
 }
 
-FILE_ROUTINE(F_FileTextReadReal) {
+BUILTIN(F_FileTextReadReal) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 1)) return;
   LoadSaveStream* s = SlotStream(args, TEXT_READ);
@@ -178,7 +178,7 @@ FILE_ROUTINE(F_FileTextReadReal) {
 }
 
 // Up to and including the next LF, or to the end.
-FILE_ROUTINE(F_FileTextReadln) {
+BUILTIN(F_FileTextReadln) {
   Value_SetString(result, "");
   if (!Builtin_CheckArgCount(argc, 1)) return;
   LoadSaveStream* s = SlotStream(args, TEXT_READ);
@@ -192,7 +192,7 @@ FILE_ROUTINE(F_FileTextReadln) {
   s->position = static_cast<int64_t>(to);
 }
 
-FILE_ROUTINE(F_FileTextWriteString) {
+BUILTIN(F_FileTextWriteString) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   LoadSaveStream* s = SlotStream(args, TEXT_WRITE);
   if (!s) return;
@@ -200,7 +200,7 @@ FILE_ROUTINE(F_FileTextWriteString) {
   if (text) LoadSave_fputs(s, text);
 }
 
-FILE_ROUTINE(F_FileTextWriteReal) {
+BUILTIN(F_FileTextWriteReal) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   LoadSaveStream* s = SlotStream(args, TEXT_WRITE);
   if (!s) return;
@@ -209,7 +209,7 @@ FILE_ROUTINE(F_FileTextWriteReal) {
   LoadSave_fputs(s, text);
 }
 
-FILE_ROUTINE(F_FileTextWriteln) {
+BUILTIN(F_FileTextWriteln) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   if (LoadSaveStream* s = SlotStream(args, TEXT_WRITE)) LoadSave_fwrite("\r\n", 1, 2, s);
 }
@@ -217,19 +217,22 @@ FILE_ROUTINE(F_FileTextWriteln) {
 }  // namespace
 
 void FileText_Register() {
-  Code_Function_Add("file_text_open_from_string", F_FileTextOpenFromString, 1);
-  Code_Function_Add("file_text_open_read", F_FileTextOpenRead, 1);
-  Code_Function_Add("file_text_open_write", F_FileTextOpenWrite, 1);
-  Code_Function_Add("file_text_open_append", F_FileTextOpenAppend, 1);
-  Code_Function_Add("file_text_close", F_FileTextClose, 1);
-  Code_Function_Add("file_text_eof", F_FileTextEof, 1);
-  Code_Function_Add("file_text_eoln", F_FileTextEoln, 1);
-  Code_Function_Add("file_text_read_string", F_FileTextReadString, 1);
-  Code_Function_Add("file_text_read_real", F_FileTextReadReal, 1);
-  Code_Function_Add("file_text_readln", F_FileTextReadln, 1);
-  Code_Function_Add("file_text_write_string", F_FileTextWriteString, 2);
-  Code_Function_Add("file_text_write_real", F_FileTextWriteReal, 2);
-  Code_Function_Add("file_text_writeln", F_FileTextWriteln, 1);
+  static const BuiltinEntry entries[] = {
+      {"file_text_open_from_string", F_FileTextOpenFromString, 1},
+      {"file_text_open_read", F_FileTextOpenRead, 1},
+      {"file_text_open_write", F_FileTextOpenWrite, 1},
+      {"file_text_open_append", F_FileTextOpenAppend, 1},
+      {"file_text_close", F_FileTextClose, 1},
+      {"file_text_eof", F_FileTextEof, 1},
+      {"file_text_eoln", F_FileTextEoln, 1},
+      {"file_text_read_string", F_FileTextReadString, 1},
+      {"file_text_read_real", F_FileTextReadReal, 1},
+      {"file_text_readln", F_FileTextReadln, 1},
+      {"file_text_write_string", F_FileTextWriteString, 2},
+      {"file_text_write_real", F_FileTextWriteReal, 2},
+      {"file_text_writeln", F_FileTextWriteln, 1},
+  };
+  Code_Function_AddAll(entries);
 }
 
 // Text files still open are not written: only a close writes them.

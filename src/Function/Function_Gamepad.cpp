@@ -15,10 +15,6 @@
 
 namespace {
 
-#define ROUTINE(name) \
-  void name([[maybe_unused]] ScriptValue* result, CObjInstance*, CObjInstance*, [[maybe_unused]] int argc, \
-            [[maybe_unused]] ScriptValue* args)
-
 bool g_warned = false;
 
 double Num(const ScriptValue* args, int n) { return Variable_NumberOf(&args[n]); }
@@ -53,30 +49,30 @@ int32_t Translate(int32_t value) {
 }
 int32_t Index(const ScriptValue* args) { return Translate(Real_RoundToInt32(Num(args, 1))); }
 
-ROUTINE(F_IsSupported) {
+BUILTIN(F_IsSupported) {
   Value_SetReal(result, 0);
   if (Count(argc, 0)) Value_SetReal(result, Gamepad_Supported() ? 1 : 0);
 }
-ROUTINE(F_DeviceCount) {
+BUILTIN(F_DeviceCount) {
   Value_SetReal(result, 0);
   if (Count(argc, 0)) Value_SetReal(result, Gamepad_Count());
 }
-ROUTINE(F_IsConnected) {
+BUILTIN(F_IsConnected) {
   Value_SetReal(result, 0);
   if (!Count(argc, 1)) return;
   if (Gamepad* p = Pad(args)) Value_SetReal(result, p->connected ? 1 : 0);
 }
-ROUTINE(F_Description) {
+BUILTIN(F_Description) {
   Value_SetString(result, "");
   if (!Count(argc, 1)) return;
   if (Gamepad* p = Pad(args)) Value_SetString(result, p->description);
 }
-ROUTINE(F_GetThreshold) {
+BUILTIN(F_GetThreshold) {
   Value_SetReal(result, 0);
   if (!Count(argc, 1)) return;
   if (Gamepad* p = Pad(args)) Value_SetReal(result, p->threshold);
 }
-ROUTINE(F_SetThreshold) {
+BUILTIN(F_SetThreshold) {
   Value_SetReal(result, 0);
   if (!Count(argc, 2)) return;
   const double v = Num(args, 1);
@@ -86,12 +82,12 @@ ROUTINE(F_SetThreshold) {
   }
   if (Gamepad* p = Pad(args)) p->threshold = static_cast<float>(v);
 }
-ROUTINE(F_GetDeadzone) {
+BUILTIN(F_GetDeadzone) {
   Value_SetReal(result, 0);
   if (!Count(argc, 1)) return;
   if (Gamepad* p = Pad(args)) Value_SetReal(result, p->deadZone);
 }
-ROUTINE(F_SetDeadzone) {
+BUILTIN(F_SetDeadzone) {
   Value_SetReal(result, 0);
   if (!Count(argc, 2)) return;
   const double v = Num(args, 1);
@@ -101,13 +97,13 @@ ROUTINE(F_SetDeadzone) {
   }
   if (Gamepad* p = Pad(args)) p->deadZone = static_cast<float>(v);
 }
-ROUTINE(F_ButtonCount) {
+BUILTIN(F_ButtonCount) {
   Value_SetReal(result, 0);
   WarnUnsupported();
   if (!Count(argc, 1)) return;
   if (Gamepad* p = Pad(args)) Value_SetReal(result, p->ButtonCount());
 }
-ROUTINE(F_AxisCount) {
+BUILTIN(F_AxisCount) {
   Value_SetReal(result, 0);
   WarnUnsupported();
   if (!Count(argc, 1)) return;
@@ -115,31 +111,31 @@ ROUTINE(F_AxisCount) {
 }
 
 template <bool (Gamepad::*Test)(int32_t) const>
-void F_ButtonTest(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ButtonTest) {
   Value_SetReal(result, 0);
   WarnUnsupported();
   if (!Count(argc, 2)) return;
   if (Gamepad* p = Pad(args)) Value_SetReal(result, (p->*Test)(Index(args)) ? 1 : 0);
 }
-ROUTINE(F_ButtonValue) {
+BUILTIN(F_ButtonValue) {
   Value_SetReal(result, 0);
   WarnUnsupported();
   if (!Count(argc, 2)) return;
   if (Gamepad* p = Pad(args)) Value_SetReal(result, p->ButtonValue(Index(args)));
 }
-ROUTINE(F_AxisValue) {
+BUILTIN(F_AxisValue) {
   Value_SetReal(result, 0);
   WarnUnsupported();
   if (!Count(argc, 2)) return;
   if (Gamepad* p = Pad(args)) Value_SetReal(result, p->AxisValue(Index(args)));
 }
-ROUTINE(F_SetVibration) {
+BUILTIN(F_SetVibration) {
   Value_SetReal(result, 0);
   WarnUnsupported();
   if (!Count(argc, 3)) return;
   if (Gamepad* p = Pad(args)) p->SetVibration(static_cast<float>(Num(args, 1)), static_cast<float>(Num(args, 2)));
 }
-ROUTINE(F_SetColour) {
+BUILTIN(F_SetColour) {
   Value_SetReal(result, 0);
   WarnUnsupported();
   if (!Count(argc, 2)) return;

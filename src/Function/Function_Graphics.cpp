@@ -23,31 +23,31 @@ void Report(const char* text) { Code_Error_Report(text, false); }
 
 // --- Draw state and colour -------------------------------------------------------------
 
-GRAPHICS_ROUTINE(F_DrawSetColour) {
+BUILTIN(F_DrawSetColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Draw_SetColour(static_cast<uint32_t>(Trunc(args, 0)));
 }
 
-GRAPHICS_ROUTINE(F_DrawSetAlpha) {
+BUILTIN(F_DrawSetAlpha) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Draw_SetAlpha(Float(args, 0));
 }
 
-GRAPHICS_ROUTINE(F_DrawGetColour) { Value_SetReal(result, Draw_GetColour() & 0xFFFFFFu); }
+BUILTIN(F_DrawGetColour) { Value_SetReal(result, Draw_GetColour() & 0xFFFFFFu); }
 
-GRAPHICS_ROUTINE(F_DrawGetAlpha) { Value_SetReal(result, Draw_GetAlpha()); }
+BUILTIN(F_DrawGetAlpha) { Value_SetReal(result, Draw_GetAlpha()); }
 
 // The parts are not masked: make_colour_rgb(256, 0, 0) is 256.
-GRAPHICS_ROUTINE(F_MakeColourRGB) {
+BUILTIN(F_MakeColourRGB) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(3);
   const int64_t r = Trunc(args, 0), g = Trunc(args, 1), b = Trunc(args, 2);
   Value_SetReal(result, static_cast<double>(r + g * 256 + b * 65536));
 }
 
-GRAPHICS_ROUTINE(F_MakeColourHSV) {
+BUILTIN(F_MakeColourHSV) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(3);
   Value_SetReal(result, Colour_FromHSV(Int(args, 0) & 0xFF, Int(args, 1) & 0xFF, Int(args, 2) & 0xFF));
@@ -57,19 +57,19 @@ GRAPHICS_ROUTINE(F_MakeColourHSV) {
 // -255..0.
 int32_t ColourPart(int32_t colour, int32_t divisor) { return (colour / divisor) % 256; }
 
-GRAPHICS_ROUTINE(F_ColourGetRed) {
+BUILTIN(F_ColourGetRed) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Value_SetReal(result, ColourPart(Int(args, 0), 1));
 }
 
-GRAPHICS_ROUTINE(F_ColourGetGreen) {
+BUILTIN(F_ColourGetGreen) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Value_SetReal(result, ColourPart(Int(args, 0), 256));
 }
 
-GRAPHICS_ROUTINE(F_ColourGetBlue) {
+BUILTIN(F_ColourGetBlue) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Value_SetReal(result, ColourPart(Int(args, 0), 65536));
@@ -84,11 +84,11 @@ void HSVPart(ScriptValue* result, int argc, ScriptValue* args, int part) {
   Value_SetReal(result, hsv[part]);
 }
 
-GRAPHICS_ROUTINE(F_ColourGetHue) { HSVPart(result, argc, args, 0); }
-GRAPHICS_ROUTINE(F_ColourGetSaturation) { HSVPart(result, argc, args, 1); }
-GRAPHICS_ROUTINE(F_ColourGetValue) { HSVPart(result, argc, args, 2); }
+BUILTIN(F_ColourGetHue) { HSVPart(result, argc, args, 0); }
+BUILTIN(F_ColourGetSaturation) { HSVPart(result, argc, args, 1); }
+BUILTIN(F_ColourGetValue) { HSVPart(result, argc, args, 2); }
 
-GRAPHICS_ROUTINE(F_MergeColour) {
+BUILTIN(F_MergeColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(3);
   Value_SetReal(result, Colour_Merge(static_cast<uint32_t>(Colour(args, 0)), static_cast<uint32_t>(Colour(args, 1)),
@@ -97,59 +97,59 @@ GRAPHICS_ROUTINE(F_MergeColour) {
 
 // --- Blending, alpha test and clearing ------------------------------------------------
 
-GRAPHICS_ROUTINE(F_DrawSetBlendMode) {
+BUILTIN(F_DrawSetBlendMode) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Graphics_SetBlendMode(Colour(args, 0));
 }
 
-GRAPHICS_ROUTINE(F_DrawSetBlendModeExt) {
+BUILTIN(F_DrawSetBlendModeExt) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(2);
   Graphics_SetBlendModeExt(Colour(args, 0), Colour(args, 1));
 }
 
-GRAPHICS_ROUTINE(F_DrawSetColourWriteEnable) {
+BUILTIN(F_DrawSetColourWriteEnable) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(4);
   Graphics_SetColourWriteEnable(Above(args, 0), Above(args, 1), Above(args, 2), Above(args, 3));
 }
 
-GRAPHICS_ROUTINE(F_DrawSetAlphaTest) {
+BUILTIN(F_DrawSetAlphaTest) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Graphics_SetAlphaTest(Above(args, 0));
 }
 
-GRAPHICS_ROUTINE(F_DrawGetAlphaTest) { Value_SetReal(result, Graphics_GetAlphaTest() ? 1 : 0); }
+BUILTIN(F_DrawGetAlphaTest) { Value_SetReal(result, Graphics_GetAlphaTest() ? 1 : 0); }
 
-GRAPHICS_ROUTINE(F_DrawSetAlphaTestRefValue) {
+BUILTIN(F_DrawSetAlphaTestRefValue) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Graphics_SetAlphaTestRef(Int(args, 0));
 }
 
-GRAPHICS_ROUTINE(F_DrawGetAlphaTestRefValue) { Value_SetReal(result, Graphics_GetAlphaTestRef()); }
+BUILTIN(F_DrawGetAlphaTestRefValue) { Value_SetReal(result, Graphics_GetAlphaTestRef()); }
 
-GRAPHICS_ROUTINE(F_DrawEnableAlphaBlend) {
+BUILTIN(F_DrawEnableAlphaBlend) {
   Value_SetReal(result, 0);
   if (argc != 1) return Report("Illegal argument count");
   if (args[0].Kind() != VALUE_REAL) return Report("Illegal argument type: true/false expected");
   Graphics_States.SetState(RS_ALPHABLEND, static_cast<uint32_t>(Real_ToInt32(args[0].real)));
 }
 
-GRAPHICS_ROUTINE(F_DrawTextureFlush) {
+BUILTIN(F_DrawTextureFlush) {
   Value_SetReal(result, 0);
   GraphicsFlush();
 }
 
-GRAPHICS_ROUTINE(F_DrawClear) {
+BUILTIN(F_DrawClear) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Draw_Clear(static_cast<uint32_t>(Colour(args, 0)) | 0xFF000000u);
 }
 
-GRAPHICS_ROUTINE(F_DrawClearAlpha) {
+BUILTIN(F_DrawClearAlpha) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(2);
   Draw_ClearAlpha(static_cast<uint32_t>(Colour(args, 0)), Float(args, 1));
@@ -157,26 +157,26 @@ GRAPHICS_ROUTINE(F_DrawClearAlpha) {
 
 // --- Switches with checked arguments --------------------------------------------------
 
-GRAPHICS_ROUTINE(F_ShaderEnableCornerId) {
+BUILTIN(F_ShaderEnableCornerId) {
   Value_SetReal(result, -1);
   if (argc != 1) return Report("draw_enable_corner_id: Illegal argument count");
   if (args[0].Kind() != VALUE_REAL) return Report("draw_enable_corner_id: Illegal argument type");
   Graphics_CornerIdEnabled = args[0].real > 0.5;
 }
 
-GRAPHICS_ROUTINE(F_DrawEnableDrawevent) {
+BUILTIN(F_DrawEnableDrawevent) {
   Value_SetReal(result, 0);
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
   DrawFlag = Flag_IsTrue(args[0].real);
 }
 
-GRAPHICS_ROUTINE(F_DrawEnableSwfAa) {
+BUILTIN(F_DrawEnableSwfAa) {
   Value_SetReal(result, 0);
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
   Draw_VectorAntiAlias = Flag_IsTrue(args[0].real);
 }
 
-GRAPHICS_ROUTINE(F_DrawSetSwfAaLevel) {
+BUILTIN(F_DrawSetSwfAaLevel) {
   Value_SetReal(result, 0);
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
   float level = static_cast<float>(args[0].real);
@@ -186,7 +186,7 @@ GRAPHICS_ROUTINE(F_DrawSetSwfAaLevel) {
 }
 
 // Any argument: reported, and no result.
-GRAPHICS_ROUTINE(F_DrawGetSwfAaLevel) {
+BUILTIN(F_DrawGetSwfAaLevel) {
   if (argc != 0) return Report("Illegal argument count");
   Value_SetReal(result, Draw_VectorAntiAliasLevel);
 }
@@ -194,54 +194,60 @@ GRAPHICS_ROUTINE(F_DrawGetSwfAaLevel) {
 }  // namespace
 
 void Function_Graphics_RegisterState() {
-  Code_Function_Add("draw_set_color", F_DrawSetColour, 1);
-  Code_Function_Add("draw_set_colour", F_DrawSetColour, 1);
-  Code_Function_Add("draw_set_alpha", F_DrawSetAlpha, 1);
-  Code_Function_Add("draw_get_color", F_DrawGetColour, 0);
-  Code_Function_Add("draw_get_colour", F_DrawGetColour, 0);
-  Code_Function_Add("draw_get_alpha", F_DrawGetAlpha, 0);
-  Code_Function_Add("make_color", F_MakeColourRGB, 3);
-  Code_Function_Add("make_colour", F_MakeColourRGB, 3);
-  Code_Function_Add("make_color_rgb", F_MakeColourRGB, 3);
-  Code_Function_Add("make_colour_rgb", F_MakeColourRGB, 3);
-  Code_Function_Add("make_color_hsv", F_MakeColourHSV, 3);
-  Code_Function_Add("make_colour_hsv", F_MakeColourHSV, 3);
-  Code_Function_Add("color_get_red", F_ColourGetRed, 1);
-  Code_Function_Add("colour_get_red", F_ColourGetRed, 1);
-  Code_Function_Add("color_get_green", F_ColourGetGreen, 1);
-  Code_Function_Add("colour_get_green", F_ColourGetGreen, 1);
-  Code_Function_Add("color_get_blue", F_ColourGetBlue, 1);
-  Code_Function_Add("colour_get_blue", F_ColourGetBlue, 1);
-  Code_Function_Add("color_get_hue", F_ColourGetHue, 1);
-  Code_Function_Add("colour_get_hue", F_ColourGetHue, 1);
-  Code_Function_Add("color_get_saturation", F_ColourGetSaturation, 1);
-  Code_Function_Add("colour_get_saturation", F_ColourGetSaturation, 1);
-  Code_Function_Add("color_get_value", F_ColourGetValue, 1);
-  Code_Function_Add("colour_get_value", F_ColourGetValue, 1);
-  Code_Function_Add("merge_color", F_MergeColour, 3);
-  Code_Function_Add("merge_colour", F_MergeColour, 3);
+  static const BuiltinEntry entries[] = {
+      {"draw_set_color", F_DrawSetColour, 1},
+      {"draw_set_colour", F_DrawSetColour, 1},
+      {"draw_set_alpha", F_DrawSetAlpha, 1},
+      {"draw_get_color", F_DrawGetColour, 0},
+      {"draw_get_colour", F_DrawGetColour, 0},
+      {"draw_get_alpha", F_DrawGetAlpha, 0},
+      {"make_color", F_MakeColourRGB, 3},
+      {"make_colour", F_MakeColourRGB, 3},
+      {"make_color_rgb", F_MakeColourRGB, 3},
+      {"make_colour_rgb", F_MakeColourRGB, 3},
+      {"make_color_hsv", F_MakeColourHSV, 3},
+      {"make_colour_hsv", F_MakeColourHSV, 3},
+      {"color_get_red", F_ColourGetRed, 1},
+      {"colour_get_red", F_ColourGetRed, 1},
+      {"color_get_green", F_ColourGetGreen, 1},
+      {"colour_get_green", F_ColourGetGreen, 1},
+      {"color_get_blue", F_ColourGetBlue, 1},
+      {"colour_get_blue", F_ColourGetBlue, 1},
+      {"color_get_hue", F_ColourGetHue, 1},
+      {"colour_get_hue", F_ColourGetHue, 1},
+      {"color_get_saturation", F_ColourGetSaturation, 1},
+      {"colour_get_saturation", F_ColourGetSaturation, 1},
+      {"color_get_value", F_ColourGetValue, 1},
+      {"colour_get_value", F_ColourGetValue, 1},
+      {"merge_color", F_MergeColour, 3},
+      {"merge_colour", F_MergeColour, 3},
 
-  Code_Function_Add("draw_set_blend_mode", F_DrawSetBlendMode, 1);
-  Code_Function_Add("draw_set_blend_mode_ext", F_DrawSetBlendModeExt, 2);
-  Code_Function_Add("draw_set_color_write_enable", F_DrawSetColourWriteEnable, 4);
-  Code_Function_Add("draw_set_colour_write_enable", F_DrawSetColourWriteEnable, 4);
-  Code_Function_Add("draw_set_alpha_test", F_DrawSetAlphaTest, 1);
-  Code_Function_Add("draw_get_alpha_test", F_DrawGetAlphaTest, 0);
-  Code_Function_Add("draw_set_alpha_test_ref_value", F_DrawSetAlphaTestRefValue, 1);
-  Code_Function_Add("draw_get_alpha_test_ref_value", F_DrawGetAlphaTestRefValue, 0);
-  Code_Function_Add("draw_clear", F_DrawClear, 1);
-  Code_Function_Add("draw_clear_alpha", F_DrawClearAlpha, 2);
-  Code_Function_Add("shader_enable_corner_id", F_ShaderEnableCornerId, 1);
-  Code_Function_Add("draw_enable_drawevent", F_DrawEnableDrawevent, 1);
-  Code_Function_Add("draw_enable_swf_aa", F_DrawEnableSwfAa, 1);
-  Code_Function_Add("draw_set_swf_aa_level", F_DrawSetSwfAaLevel, 1);
-  Code_Function_Add("draw_get_swf_aa_level", F_DrawGetSwfAaLevel, 0);
+      {"draw_set_blend_mode", F_DrawSetBlendMode, 1},
+      {"draw_set_blend_mode_ext", F_DrawSetBlendModeExt, 2},
+      {"draw_set_color_write_enable", F_DrawSetColourWriteEnable, 4},
+      {"draw_set_colour_write_enable", F_DrawSetColourWriteEnable, 4},
+      {"draw_set_alpha_test", F_DrawSetAlphaTest, 1},
+      {"draw_get_alpha_test", F_DrawGetAlphaTest, 0},
+      {"draw_set_alpha_test_ref_value", F_DrawSetAlphaTestRefValue, 1},
+      {"draw_get_alpha_test_ref_value", F_DrawGetAlphaTestRefValue, 0},
+      {"draw_clear", F_DrawClear, 1},
+      {"draw_clear_alpha", F_DrawClearAlpha, 2},
+      {"shader_enable_corner_id", F_ShaderEnableCornerId, 1},
+      {"draw_enable_drawevent", F_DrawEnableDrawevent, 1},
+      {"draw_enable_swf_aa", F_DrawEnableSwfAa, 1},
+      {"draw_set_swf_aa_level", F_DrawSetSwfAaLevel, 1},
+      {"draw_get_swf_aa_level", F_DrawGetSwfAaLevel, 0},
+  };
+  Code_Function_AddAll(entries);
 }
 
 void Function_Graphics_RegisterWith3D() {
-  Code_Function_Add("draw_enable_alphablend", F_DrawEnableAlphaBlend, 1);
-  Code_Function_Add("Vexa_EnableAlphaBlend", F_DrawEnableAlphaBlend, 1);
-  Code_Function_Add("draw_texture_flush", F_DrawTextureFlush, 0);
+  static const BuiltinEntry entries[] = {
+      {"draw_enable_alphablend", F_DrawEnableAlphaBlend, 1},
+      {"Vexa_EnableAlphaBlend", F_DrawEnableAlphaBlend, 1},
+      {"draw_texture_flush", F_DrawTextureFlush, 0},
+  };
+  Code_Function_AddAll(entries);
 }
 
 void Function_Graphics_Register() {

@@ -32,11 +32,6 @@ inline bool Above(const ScriptValue* a, int n) { return Arg_GetReal(a, n) > 0.5;
 
 }  // namespace graphics_args
 
-// The form of every routine of these families.
-#define GRAPHICS_ROUTINE(name) \
-  void name([[maybe_unused]] ScriptValue* result, [[maybe_unused]] CObjInstance* self, \
-            [[maybe_unused]] CObjInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] ScriptValue* args)
-
 // The routine reads n arguments: fewer is reported and does nothing more.
 #define GRAPHICS_NEED(n) \
   if (!Builtin_CheckArgCount(argc, (n))) return

@@ -17,136 +17,136 @@ inline uint32_t C(const ScriptValue* a, int n) { return static_cast<uint32_t>(Co
 
 // --- Shapes -------------------------------------------------------------------------------
 
-GRAPHICS_ROUTINE(F_DrawPoint) {
+BUILTIN(F_DrawPoint) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(2);
   Draw_Point(Float(args, 0), Float(args, 1));
 }
 
-GRAPHICS_ROUTINE(F_DrawPointColour) {
+BUILTIN(F_DrawPointColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(3);
   Draw_PointColour(Float(args, 0), Float(args, 1), static_cast<uint32_t>(Trunc(args, 2)));
 }
 
-GRAPHICS_ROUTINE(F_DrawLine) {
+BUILTIN(F_DrawLine) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(4);
   Draw_Line(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
 }
 
-GRAPHICS_ROUTINE(F_DrawLineWidth) {
+BUILTIN(F_DrawLineWidth) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(5);
   Draw_LineWidth(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4));
 }
 
-GRAPHICS_ROUTINE(F_DrawLineColour) {
+BUILTIN(F_DrawLineColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(6);
   Draw_LineColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), C(args, 4), C(args, 5));
 }
 
-GRAPHICS_ROUTINE(F_DrawLineWidthColour) {
+BUILTIN(F_DrawLineWidthColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(7);
   Draw_LineWidthColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), C(args, 5),
                        C(args, 6));
 }
 
-GRAPHICS_ROUTINE(F_DrawRectangle) {
+BUILTIN(F_DrawRectangle) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(5);
   Draw_Rectangle(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Flag(args, 4));
 }
 
-GRAPHICS_ROUTINE(F_DrawRectangleColour) {
+BUILTIN(F_DrawRectangleColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(9);
   Draw_RectangleColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), C(args, 4), C(args, 5),
                        C(args, 6), C(args, 7), Flag(args, 8));
 }
 
-GRAPHICS_ROUTINE(F_DrawRoundRect) {
+BUILTIN(F_DrawRoundRect) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(5);
   Draw_RoundRect(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), 10.0f, 10.0f, Flag(args, 4));
 }
 
-GRAPHICS_ROUTINE(F_DrawRoundRectExt) {
+BUILTIN(F_DrawRoundRectExt) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(7);
   Draw_RoundRect(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                  Flag(args, 6));
 }
 
-GRAPHICS_ROUTINE(F_DrawRoundRectColour) {
+BUILTIN(F_DrawRoundRectColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(7);
   Draw_RoundRectColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), 10.0f, 10.0f, C(args, 4),
                        C(args, 5), Flag(args, 6));
 }
 
-GRAPHICS_ROUTINE(F_DrawRoundRectColourExt) {
+BUILTIN(F_DrawRoundRectColourExt) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(9);
   Draw_RoundRectColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                        Float(args, 5), C(args, 6), C(args, 7), Flag(args, 8));
 }
 
-GRAPHICS_ROUTINE(F_DrawTriangle) {
+BUILTIN(F_DrawTriangle) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(7);
   Draw_Triangle(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                 Flag(args, 6));
 }
 
-GRAPHICS_ROUTINE(F_DrawTriangleColour) {
+BUILTIN(F_DrawTriangleColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(10);
   Draw_TriangleColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                       Float(args, 5), C(args, 6), C(args, 7), C(args, 8), Flag(args, 9));
 }
 
-GRAPHICS_ROUTINE(F_DrawCircle) {
+BUILTIN(F_DrawCircle) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(4);
   Draw_Circle(Float(args, 0), Float(args, 1), Float(args, 2), Flag(args, 3));
 }
 
-GRAPHICS_ROUTINE(F_DrawCircleColour) {
+BUILTIN(F_DrawCircleColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(6);
   Draw_CircleColour(Float(args, 0), Float(args, 1), Float(args, 2), C(args, 3), C(args, 4), Flag(args, 5));
 }
 
-GRAPHICS_ROUTINE(F_DrawEllipse) {
+BUILTIN(F_DrawEllipse) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(5);
   Draw_Ellipse(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Flag(args, 4));
 }
 
-GRAPHICS_ROUTINE(F_DrawEllipseColour) {
+BUILTIN(F_DrawEllipseColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(7);
   Draw_EllipseColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), C(args, 4), C(args, 5),
                      Flag(args, 6));
 }
 
-GRAPHICS_ROUTINE(F_DrawArrow) {
+BUILTIN(F_DrawArrow) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(5);
   Draw_Arrow(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4));
 }
 
-GRAPHICS_ROUTINE(F_DrawButton) {
+BUILTIN(F_DrawButton) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(5);
   Draw_Button(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Flag(args, 4));
 }
 
 // The middle colour is the even mix of the lowest and the highest.
-GRAPHICS_ROUTINE(F_DrawHealthbar) {
+BUILTIN(F_DrawHealthbar) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(11);
   const uint32_t minColour = C(args, 6), maxColour = C(args, 7);
@@ -155,13 +155,13 @@ GRAPHICS_ROUTINE(F_DrawHealthbar) {
                  Flag(args, 10));
 }
 
-GRAPHICS_ROUTINE(F_DrawSetCirclePrecision) {
+BUILTIN(F_DrawSetCirclePrecision) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Draw_SetCirclePrecision(Colour(args, 0));
 }
 
-GRAPHICS_ROUTINE(F_DrawPath) {
+BUILTIN(F_DrawPath) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(4);
   const int32_t path = Int(args, 0);
@@ -178,45 +178,45 @@ void PathLineStrip(const float* xy, int32_t count) {
 
 // --- Primitive builder ----------------------------------------------------------------------
 
-GRAPHICS_ROUTINE(F_DrawPrimitiveBegin) {
+BUILTIN(F_DrawPrimitiveBegin) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Draw_PrimitiveBegin(Colour(args, 0), -1);
 }
 
-GRAPHICS_ROUTINE(F_DrawPrimitiveBeginTexture) {
+BUILTIN(F_DrawPrimitiveBeginTexture) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(2);
   const int32_t kind = Int(args, 0);
   Draw_PrimitiveBegin(kind, Arg_GetIntOrPtr(args, 1));
 }
 
-GRAPHICS_ROUTINE(F_DrawVertex) {
+BUILTIN(F_DrawVertex) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(2);
   Draw_Vertex(Float(args, 0), Float(args, 1));
 }
 
-GRAPHICS_ROUTINE(F_DrawVertexColour) {
+BUILTIN(F_DrawVertexColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(4);
   Draw_VertexColour(Float(args, 0), Float(args, 1), C(args, 2), Float(args, 3));
 }
 
-GRAPHICS_ROUTINE(F_DrawVertexTexture) {
+BUILTIN(F_DrawVertexTexture) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(4);
   Draw_VertexTexture(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
 }
 
-GRAPHICS_ROUTINE(F_DrawVertexTextureColour) {
+BUILTIN(F_DrawVertexTextureColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(6);
   Draw_VertexTextureColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), C(args, 4),
                            Float(args, 5));
 }
 
-GRAPHICS_ROUTINE(F_DrawPrimitiveEnd) {
+BUILTIN(F_DrawPrimitiveEnd) {
   Value_SetReal(result, 0);
   Draw_PrimitiveEnd();
 }
@@ -225,46 +225,49 @@ GRAPHICS_ROUTINE(F_DrawPrimitiveEnd) {
 
 void Function_Graphics_RegisterShapes() {
   Path_SetLineStripDrawer(PathLineStrip);
-  Code_Function_Add("draw_point", F_DrawPoint, 2);
-  Code_Function_Add("draw_point_color", F_DrawPointColour, 3);
-  Code_Function_Add("draw_point_colour", F_DrawPointColour, 3);
-  Code_Function_Add("draw_line", F_DrawLine, 4);
-  Code_Function_Add("draw_line_width", F_DrawLineWidth, 5);
-  Code_Function_Add("draw_line_color", F_DrawLineColour, 6);
-  Code_Function_Add("draw_line_colour", F_DrawLineColour, 6);
-  Code_Function_Add("draw_line_width_color", F_DrawLineWidthColour, 7);
-  Code_Function_Add("draw_line_width_colour", F_DrawLineWidthColour, 7);
-  Code_Function_Add("draw_rectangle", F_DrawRectangle, 5);
-  Code_Function_Add("draw_rectangle_color", F_DrawRectangleColour, 9);
-  Code_Function_Add("draw_rectangle_colour", F_DrawRectangleColour, 9);
-  Code_Function_Add("draw_roundrect", F_DrawRoundRect, 5);
-  Code_Function_Add("draw_roundrect_ext", F_DrawRoundRectExt, 7);
-  Code_Function_Add("draw_roundrect_color", F_DrawRoundRectColour, 7);
-  Code_Function_Add("draw_roundrect_colour", F_DrawRoundRectColour, 7);
-  Code_Function_Add("draw_roundrect_color_ext", F_DrawRoundRectColourExt, 9);
-  Code_Function_Add("draw_roundrect_colour_ext", F_DrawRoundRectColourExt, 9);
-  Code_Function_Add("draw_triangle", F_DrawTriangle, 7);
-  Code_Function_Add("draw_triangle_color", F_DrawTriangleColour, 10);
-  Code_Function_Add("draw_triangle_colour", F_DrawTriangleColour, 10);
-  Code_Function_Add("draw_circle", F_DrawCircle, 4);
-  Code_Function_Add("draw_circle_color", F_DrawCircleColour, 6);
-  Code_Function_Add("draw_circle_colour", F_DrawCircleColour, 6);
-  Code_Function_Add("draw_ellipse", F_DrawEllipse, 5);
-  Code_Function_Add("draw_ellipse_color", F_DrawEllipseColour, 7);
-  Code_Function_Add("draw_ellipse_colour", F_DrawEllipseColour, 7);
-  Code_Function_Add("draw_arrow", F_DrawArrow, 5);
-  Code_Function_Add("draw_button", F_DrawButton, 5);
-  Code_Function_Add("draw_healthbar", F_DrawHealthbar, 11);
-  Code_Function_Add("draw_set_circle_precision", F_DrawSetCirclePrecision, 1);
-  Code_Function_Add("draw_path", F_DrawPath, 4);
+  static const BuiltinEntry entries[] = {
+      {"draw_point", F_DrawPoint, 2},
+      {"draw_point_color", F_DrawPointColour, 3},
+      {"draw_point_colour", F_DrawPointColour, 3},
+      {"draw_line", F_DrawLine, 4},
+      {"draw_line_width", F_DrawLineWidth, 5},
+      {"draw_line_color", F_DrawLineColour, 6},
+      {"draw_line_colour", F_DrawLineColour, 6},
+      {"draw_line_width_color", F_DrawLineWidthColour, 7},
+      {"draw_line_width_colour", F_DrawLineWidthColour, 7},
+      {"draw_rectangle", F_DrawRectangle, 5},
+      {"draw_rectangle_color", F_DrawRectangleColour, 9},
+      {"draw_rectangle_colour", F_DrawRectangleColour, 9},
+      {"draw_roundrect", F_DrawRoundRect, 5},
+      {"draw_roundrect_ext", F_DrawRoundRectExt, 7},
+      {"draw_roundrect_color", F_DrawRoundRectColour, 7},
+      {"draw_roundrect_colour", F_DrawRoundRectColour, 7},
+      {"draw_roundrect_color_ext", F_DrawRoundRectColourExt, 9},
+      {"draw_roundrect_colour_ext", F_DrawRoundRectColourExt, 9},
+      {"draw_triangle", F_DrawTriangle, 7},
+      {"draw_triangle_color", F_DrawTriangleColour, 10},
+      {"draw_triangle_colour", F_DrawTriangleColour, 10},
+      {"draw_circle", F_DrawCircle, 4},
+      {"draw_circle_color", F_DrawCircleColour, 6},
+      {"draw_circle_colour", F_DrawCircleColour, 6},
+      {"draw_ellipse", F_DrawEllipse, 5},
+      {"draw_ellipse_color", F_DrawEllipseColour, 7},
+      {"draw_ellipse_colour", F_DrawEllipseColour, 7},
+      {"draw_arrow", F_DrawArrow, 5},
+      {"draw_button", F_DrawButton, 5},
+      {"draw_healthbar", F_DrawHealthbar, 11},
+      {"draw_set_circle_precision", F_DrawSetCirclePrecision, 1},
+      {"draw_path", F_DrawPath, 4},
 
-  Code_Function_Add("draw_primitive_begin", F_DrawPrimitiveBegin, 1);
-  Code_Function_Add("draw_primitive_begin_texture", F_DrawPrimitiveBeginTexture, 2);
-  Code_Function_Add("draw_vertex", F_DrawVertex, 2);
-  Code_Function_Add("draw_vertex_color", F_DrawVertexColour, 4);
-  Code_Function_Add("draw_vertex_colour", F_DrawVertexColour, 4);
-  Code_Function_Add("draw_vertex_texture", F_DrawVertexTexture, 4);
-  Code_Function_Add("draw_vertex_texture_color", F_DrawVertexTextureColour, 6);
-  Code_Function_Add("draw_vertex_texture_colour", F_DrawVertexTextureColour, 6);
-  Code_Function_Add("draw_primitive_end", F_DrawPrimitiveEnd, 0);
+      {"draw_primitive_begin", F_DrawPrimitiveBegin, 1},
+      {"draw_primitive_begin_texture", F_DrawPrimitiveBeginTexture, 2},
+      {"draw_vertex", F_DrawVertex, 2},
+      {"draw_vertex_color", F_DrawVertexColour, 4},
+      {"draw_vertex_colour", F_DrawVertexColour, 4},
+      {"draw_vertex_texture", F_DrawVertexTexture, 4},
+      {"draw_vertex_texture_color", F_DrawVertexTextureColour, 6},
+      {"draw_vertex_texture_colour", F_DrawVertexTextureColour, 6},
+      {"draw_primitive_end", F_DrawPrimitiveEnd, 0},
+  };
+  Code_Function_AddAll(entries);
 }

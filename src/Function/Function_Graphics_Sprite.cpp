@@ -97,7 +97,7 @@ bool BitmapOnly(const CSprite* s, const char* name) {
 
 // No such sprite: the message and no result. The sub-image is taken with the
 // colour conversion.
-GRAPHICS_ROUTINE(F_SpriteGetTexture) {
+BUILTIN(F_SpriteGetTexture) {
   GRAPHICS_NEED(2);
   const int32_t index = Int(args, 0);
   if (!Sprite_Exists(index)) return Report(kNoSpriteTexture);
@@ -118,7 +118,7 @@ void SetUVs(ScriptValue* result, TextureArgument texture) {
   ScriptArray_FromReals(result, 4, uvs);
 }
 
-GRAPHICS_ROUTINE(F_SpriteGetUVs) {
+BUILTIN(F_SpriteGetUVs) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(2);
   const int32_t index = Floor(args, 0);
@@ -128,7 +128,7 @@ GRAPHICS_ROUTINE(F_SpriteGetUVs) {
   SetUVs(result, s->GetTexture(SubImage(self, args, 1)));
 }
 
-GRAPHICS_ROUTINE(F_BackgroundGetUVs) {
+BUILTIN(F_BackgroundGetUVs) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   const int32_t index = Floor(args, 0);
@@ -136,7 +136,7 @@ GRAPHICS_ROUTINE(F_BackgroundGetUVs) {
   SetUVs(result, Background_Data(index)->GetTexture());
 }
 
-GRAPHICS_ROUTINE(F_BackgroundGetTexture) {
+BUILTIN(F_BackgroundGetTexture) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   const int32_t index = Floor(args, 0);
@@ -165,19 +165,19 @@ void DrawSelf(CObjInstance* inst) {
   DrawnInstance = drawnBefore;
 }
 
-GRAPHICS_ROUTINE(F_DrawSelf) {
+BUILTIN(F_DrawSelf) {
   Value_SetReal(result, 0);
   DrawSelf(self);
 }
 
-GRAPHICS_ROUTINE(F_DrawSprite) {
+BUILTIN(F_DrawSprite) {
   Value_SetReal(result, 0);
   const CSprite* s = SpriteArg(argc, args, 4);
   if (!s) return;
   SpriteDrawSimple(s, SubImage(self, args, 1), Float(args, 2), Float(args, 3));
 }
 
-GRAPHICS_ROUTINE(F_DrawSpriteExt) {
+BUILTIN(F_DrawSpriteExt) {
   Value_SetReal(result, 0);
   const CSprite* s = SpriteArg(argc, args, 9);
   if (!s) return;
@@ -187,7 +187,7 @@ GRAPHICS_ROUTINE(F_DrawSpriteExt) {
 
 // The sub-image is truncated and a negative one passed on (frames count
 // from the end); white.
-GRAPHICS_ROUTINE(F_DrawSpritePos) {
+BUILTIN(F_DrawSpritePos) {
   Value_SetReal(result, 0);
   const CSprite* s = SpriteArg(argc, args, 11);
   if (!s || !BitmapOnly(s, "draw_sprite_pos")) return;
@@ -195,7 +195,7 @@ GRAPHICS_ROUTINE(F_DrawSpritePos) {
               Float(args, 7), Float(args, 8), Float(args, 9), 0xFFFFFFFFu, Float(args, 10));
 }
 
-GRAPHICS_ROUTINE(F_DrawSpritePart) {
+BUILTIN(F_DrawSpritePart) {
   Value_SetReal(result, 0);
   const CSprite* s = SpriteArg(argc, args, 8);
   if (!s || !BitmapOnly(s, "draw_sprite_part")) return;
@@ -203,7 +203,7 @@ GRAPHICS_ROUTINE(F_DrawSpritePart) {
               Float(args, 6), Float(args, 7), 1.0f, 1.0f, kWhite, Alpha());
 }
 
-GRAPHICS_ROUTINE(F_DrawSpritePartExt) {
+BUILTIN(F_DrawSpritePartExt) {
   Value_SetReal(result, 0);
   const CSprite* s = SpriteArg(argc, args, 12);
   if (!s || !BitmapOnly(s, "draw_sprite_part_ext")) return;
@@ -212,7 +212,7 @@ GRAPHICS_ROUTINE(F_DrawSpritePartExt) {
               Float(args, 11));
 }
 
-GRAPHICS_ROUTINE(F_DrawSpriteGeneral) {
+BUILTIN(F_DrawSpriteGeneral) {
   Value_SetReal(result, 0);
   const CSprite* s = SpriteArg(argc, args, 16);
   if (!s || !BitmapOnly(s, "draw_sprite_general")) return;
@@ -222,7 +222,7 @@ GRAPHICS_ROUTINE(F_DrawSpriteGeneral) {
                  static_cast<uint32_t>(Int(args, 13)), static_cast<uint32_t>(Int(args, 14)), Float(args, 15));
 }
 
-GRAPHICS_ROUTINE(F_DrawSpriteStretched) {
+BUILTIN(F_DrawSpriteStretched) {
   Value_SetReal(result, 0);
   const CSprite* s = SpriteArg(argc, args, 6);
   if (!s) return;
@@ -230,7 +230,7 @@ GRAPHICS_ROUTINE(F_DrawSpriteStretched) {
                    Alpha());
 }
 
-GRAPHICS_ROUTINE(F_DrawSpriteStretchedExt) {
+BUILTIN(F_DrawSpriteStretchedExt) {
   Value_SetReal(result, 0);
   const CSprite* s = SpriteArg(argc, args, 8);
   if (!s) return;
@@ -245,14 +245,14 @@ void DrawSpriteTiled(const CSprite* s, int frame, float x, float y, float xscale
                static_cast<float>(RoomNumber("room_height")), colour, alpha);
 }
 
-GRAPHICS_ROUTINE(F_DrawSpriteTiled) {
+BUILTIN(F_DrawSpriteTiled) {
   Value_SetReal(result, 0);
   const CSprite* s = SpriteArg(argc, args, 4);
   if (!s) return;
   DrawSpriteTiled(s, SubImage(self, args, 1), Float(args, 2), Float(args, 3), 1.0f, 1.0f, kWhite, Alpha());
 }
 
-GRAPHICS_ROUTINE(F_DrawSpriteTiledExt) {
+BUILTIN(F_DrawSpriteTiledExt) {
   Value_SetReal(result, 0);
   const CSprite* s = SpriteArg(argc, args, 8);
   if (!s) return;
@@ -273,33 +273,33 @@ const CBackground* BackgroundArg(int argc, const ScriptValue* args, int need) {
   return Background_Data(index);
 }
 
-GRAPHICS_ROUTINE(F_DrawBackground) {
+BUILTIN(F_DrawBackground) {
   Value_SetReal(result, 0);
   if (const CBackground* b = BackgroundArg(argc, args, 3)) b->Draw(Float(args, 1), Float(args, 2));
 }
 
-GRAPHICS_ROUTINE(F_DrawBackgroundExt) {
+BUILTIN(F_DrawBackgroundExt) {
   Value_SetReal(result, 0);
   if (const CBackground* b = BackgroundArg(argc, args, 8))
     b->DrawExt(Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                static_cast<uint32_t>(Int(args, 6)), Float(args, 7));
 }
 
-GRAPHICS_ROUTINE(F_DrawBackgroundPart) {
+BUILTIN(F_DrawBackgroundPart) {
   Value_SetReal(result, 0);
   if (const CBackground* b = BackgroundArg(argc, args, 7))
     b->DrawPart(Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5), Float(args, 6), 1.0f,
                 1.0f, kWhite, Alpha());
 }
 
-GRAPHICS_ROUTINE(F_DrawBackgroundPartExt) {
+BUILTIN(F_DrawBackgroundPartExt) {
   Value_SetReal(result, 0);
   if (const CBackground* b = BackgroundArg(argc, args, 11))
     b->DrawPart(Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5), Float(args, 6),
                 Float(args, 7), Float(args, 8), static_cast<uint32_t>(Int(args, 9)), Float(args, 10));
 }
 
-GRAPHICS_ROUTINE(F_DrawBackgroundGeneral) {
+BUILTIN(F_DrawBackgroundGeneral) {
   Value_SetReal(result, 0);
   if (const CBackground* b = BackgroundArg(argc, args, 15))
     b->DrawGeneral(Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5), Float(args, 6),
@@ -308,13 +308,13 @@ GRAPHICS_ROUTINE(F_DrawBackgroundGeneral) {
                    static_cast<uint32_t>(Int(args, 13)), Float(args, 14));
 }
 
-GRAPHICS_ROUTINE(F_DrawBackgroundStretched) {
+BUILTIN(F_DrawBackgroundStretched) {
   Value_SetReal(result, 0);
   if (const CBackground* b = BackgroundArg(argc, args, 5))
     b->DrawStretched(Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), kWhite, Alpha());
 }
 
-GRAPHICS_ROUTINE(F_DrawBackgroundStretchedExt) {
+BUILTIN(F_DrawBackgroundStretchedExt) {
   Value_SetReal(result, 0);
   if (const CBackground* b = BackgroundArg(argc, args, 7))
     b->DrawStretched(Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
@@ -327,13 +327,13 @@ void DrawBackgroundTiled(const CBackground* b, float x, float y, float xscale, f
                static_cast<float>(RoomNumber("room_height")), colour, alpha);
 }
 
-GRAPHICS_ROUTINE(F_DrawBackgroundTiled) {
+BUILTIN(F_DrawBackgroundTiled) {
   Value_SetReal(result, 0);
   if (const CBackground* b = BackgroundArg(argc, args, 3))
     DrawBackgroundTiled(b, Float(args, 1), Float(args, 2), 1.0f, 1.0f, kWhite, Alpha());
 }
 
-GRAPHICS_ROUTINE(F_DrawBackgroundTiledExt) {
+BUILTIN(F_DrawBackgroundTiledExt) {
   Value_SetReal(result, 0);
   if (const CBackground* b = BackgroundArg(argc, args, 7))
     DrawBackgroundTiled(b, Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
@@ -351,30 +351,33 @@ void draw_sprite_ext_direct(CObjInstance* instance, int32_t sprite, int32_t subi
 }
 
 void Function_Graphics_RegisterSprites() {
-  Code_Function_Add("sprite_get_texture", F_SpriteGetTexture, 2);
-  Code_Function_Add("sprite_get_uvs", F_SpriteGetUVs, 2);
-  Code_Function_Add("background_get_uvs", F_BackgroundGetUVs, 2);
-  Code_Function_Add("background_get_texture", F_BackgroundGetTexture, 1);
+  static const BuiltinEntry entries[] = {
+      {"sprite_get_texture", F_SpriteGetTexture, 2},
+      {"sprite_get_uvs", F_SpriteGetUVs, 2},
+      {"background_get_uvs", F_BackgroundGetUVs, 2},
+      {"background_get_texture", F_BackgroundGetTexture, 1},
 
-  Code_Function_Add("draw_self", F_DrawSelf, 0);
-  Code_Function_Add("draw_sprite", F_DrawSprite, 4);
-  Code_Function_Add("draw_sprite_ext", F_DrawSpriteExt, 9);
-  Code_Function_Add("draw_sprite_pos", F_DrawSpritePos, 11);
-  Code_Function_Add("draw_sprite_part", F_DrawSpritePart, 8);
-  Code_Function_Add("draw_sprite_part_ext", F_DrawSpritePartExt, 12);
-  Code_Function_Add("draw_sprite_general", F_DrawSpriteGeneral, 16);
-  Code_Function_Add("draw_sprite_stretched", F_DrawSpriteStretched, 6);
-  Code_Function_Add("draw_sprite_stretched_ext", F_DrawSpriteStretchedExt, 8);
-  Code_Function_Add("draw_sprite_tiled", F_DrawSpriteTiled, 4);
-  Code_Function_Add("draw_sprite_tiled_ext", F_DrawSpriteTiledExt, 8);
+      {"draw_self", F_DrawSelf, 0},
+      {"draw_sprite", F_DrawSprite, 4},
+      {"draw_sprite_ext", F_DrawSpriteExt, 9},
+      {"draw_sprite_pos", F_DrawSpritePos, 11},
+      {"draw_sprite_part", F_DrawSpritePart, 8},
+      {"draw_sprite_part_ext", F_DrawSpritePartExt, 12},
+      {"draw_sprite_general", F_DrawSpriteGeneral, 16},
+      {"draw_sprite_stretched", F_DrawSpriteStretched, 6},
+      {"draw_sprite_stretched_ext", F_DrawSpriteStretchedExt, 8},
+      {"draw_sprite_tiled", F_DrawSpriteTiled, 4},
+      {"draw_sprite_tiled_ext", F_DrawSpriteTiledExt, 8},
 
-  Code_Function_Add("draw_background", F_DrawBackground, 3);
-  Code_Function_Add("draw_background_ext", F_DrawBackgroundExt, 8);
-  Code_Function_Add("draw_background_part", F_DrawBackgroundPart, 7);
-  Code_Function_Add("draw_background_part_ext", F_DrawBackgroundPartExt, 11);
-  Code_Function_Add("draw_background_general", F_DrawBackgroundGeneral, 15);
-  Code_Function_Add("draw_background_stretched", F_DrawBackgroundStretched, 5);
-  Code_Function_Add("draw_background_stretched_ext", F_DrawBackgroundStretchedExt, 7);
-  Code_Function_Add("draw_background_tiled", F_DrawBackgroundTiled, 3);
-  Code_Function_Add("draw_background_tiled_ext", F_DrawBackgroundTiledExt, 7);
+      {"draw_background", F_DrawBackground, 3},
+      {"draw_background_ext", F_DrawBackgroundExt, 8},
+      {"draw_background_part", F_DrawBackgroundPart, 7},
+      {"draw_background_part_ext", F_DrawBackgroundPartExt, 11},
+      {"draw_background_general", F_DrawBackgroundGeneral, 15},
+      {"draw_background_stretched", F_DrawBackgroundStretched, 5},
+      {"draw_background_stretched_ext", F_DrawBackgroundStretchedExt, 7},
+      {"draw_background_tiled", F_DrawBackgroundTiled, 3},
+      {"draw_background_tiled_ext", F_DrawBackgroundTiledExt, 7},
+  };
+  Code_Function_AddAll(entries);
 }

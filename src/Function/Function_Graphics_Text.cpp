@@ -54,7 +54,7 @@ uint32_t DrawColour() { return Draw_GetColour() & 0xFFFFFFu; }
 constexpr const char* kNoFont = "trying to get texture from non-existing font";
 
 // The second argument is not read.
-GRAPHICS_ROUTINE(F_FontGetUVs) {
+BUILTIN(F_FontGetUVs) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   const int32_t index = Floor(args, 0);
@@ -64,7 +64,7 @@ GRAPHICS_ROUTINE(F_FontGetUVs) {
   ScriptArray_FromReals(result, 4, uvs);
 }
 
-GRAPHICS_ROUTINE(F_FontGetTexture) {
+BUILTIN(F_FontGetTexture) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   const int32_t index = Floor(args, 0);
@@ -74,21 +74,21 @@ GRAPHICS_ROUTINE(F_FontGetTexture) {
 
 // --- Font and alignment ------------------------------------------------------------------
 
-GRAPHICS_ROUTINE(F_DrawSetFont) {
+BUILTIN(F_DrawSetFont) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Text_SetFont(Floor(args, 0));
 }
 
 // 1 centre, 2 right, any other value left.
-GRAPHICS_ROUTINE(F_DrawSetHAlign) {
+BUILTIN(F_DrawSetHAlign) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Text_SetHAlign(Floor(args, 0));
 }
 
 // 1 middle, 2 bottom, any other value top.
-GRAPHICS_ROUTINE(F_DrawSetVAlign) {
+BUILTIN(F_DrawSetVAlign) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Text_SetVAlign(Floor(args, 0));
@@ -96,28 +96,28 @@ GRAPHICS_ROUTINE(F_DrawSetVAlign) {
 
 // --- Measuring (separation and width -1: the layout's defaults) ----------------------------
 
-GRAPHICS_ROUTINE(F_StringWidth) {
+BUILTIN(F_StringWidth) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   TextArg text(args, 0);
   Value_SetReal(result, Text_Width(text.Get(), -1.0f, -1.0f));
 }
 
-GRAPHICS_ROUTINE(F_StringHeight) {
+BUILTIN(F_StringHeight) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   TextArg text(args, 0);
   Value_SetReal(result, Text_Height(text.Get(), -1.0f, -1.0f));
 }
 
-GRAPHICS_ROUTINE(F_StringWidthExt) {
+BUILTIN(F_StringWidthExt) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(3);
   TextArg text(args, 0);
   Value_SetReal(result, Text_Width(text.Get(), Float(args, 1), static_cast<float>(Colour(args, 2))));
 }
 
-GRAPHICS_ROUTINE(F_StringHeightExt) {
+BUILTIN(F_StringHeightExt) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(3);
   TextArg text(args, 0);
@@ -128,14 +128,14 @@ GRAPHICS_ROUTINE(F_StringHeightExt) {
 
 inline uint32_t IntColour(const ScriptValue* a, int n) { return static_cast<uint32_t>(Int(a, n)); }
 
-GRAPHICS_ROUTINE(F_DrawText) {
+BUILTIN(F_DrawText) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(3);
   TextArg text(args, 2);
   Text_Draw(Float(args, 0), Float(args, 1), text.Get(), -1.0f, -1.0f, DrawColour(), Draw_GetAlpha());
 }
 
-GRAPHICS_ROUTINE(F_DrawTextExt) {
+BUILTIN(F_DrawTextExt) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(5);
   TextArg text(args, 2);
@@ -143,7 +143,7 @@ GRAPHICS_ROUTINE(F_DrawTextExt) {
             DrawColour(), Draw_GetAlpha());
 }
 
-GRAPHICS_ROUTINE(F_DrawTextTransformed) {
+BUILTIN(F_DrawTextTransformed) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(6);
   TextArg text(args, 2);
@@ -151,7 +151,7 @@ GRAPHICS_ROUTINE(F_DrawTextTransformed) {
                        Float(args, 5), DrawColour(), Draw_GetAlpha());
 }
 
-GRAPHICS_ROUTINE(F_DrawTextExtTransformed) {
+BUILTIN(F_DrawTextExtTransformed) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(8);
   TextArg text(args, 2);
@@ -160,7 +160,7 @@ GRAPHICS_ROUTINE(F_DrawTextExtTransformed) {
                        DrawColour(), Draw_GetAlpha());
 }
 
-GRAPHICS_ROUTINE(F_DrawTextColour) {
+BUILTIN(F_DrawTextColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(8);
   TextArg text(args, 2);
@@ -168,7 +168,7 @@ GRAPHICS_ROUTINE(F_DrawTextColour) {
              IntColour(args, 5), IntColour(args, 6), Float(args, 7));
 }
 
-GRAPHICS_ROUTINE(F_DrawTextTransformedColour) {
+BUILTIN(F_DrawTextTransformedColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(11);
   TextArg text(args, 2);
@@ -177,7 +177,7 @@ GRAPHICS_ROUTINE(F_DrawTextTransformedColour) {
                         IntColour(args, 9), Float(args, 10));
 }
 
-GRAPHICS_ROUTINE(F_DrawTextExtColour) {
+BUILTIN(F_DrawTextExtColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(10);
   TextArg text(args, 2);
@@ -185,7 +185,7 @@ GRAPHICS_ROUTINE(F_DrawTextExtColour) {
              IntColour(args, 5), IntColour(args, 6), IntColour(args, 7), IntColour(args, 8), Float(args, 9));
 }
 
-GRAPHICS_ROUTINE(F_DrawTextExtTransformedColour) {
+BUILTIN(F_DrawTextExtTransformedColour) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(13);
   TextArg text(args, 2);
@@ -200,25 +200,28 @@ GRAPHICS_ROUTINE(F_DrawTextExtTransformedColour) {
 void draw_set_font_direct(int32_t font) { Text_SetFont(font); }
 
 void Function_Graphics_RegisterText() {
-  Code_Function_Add("font_get_uvs", F_FontGetUVs, 2);
-  Code_Function_Add("font_get_texture", F_FontGetTexture, 1);
-  Code_Function_Add("draw_set_font", F_DrawSetFont, 1);
-  Code_Function_Add("draw_set_halign", F_DrawSetHAlign, 1);
-  Code_Function_Add("draw_set_valign", F_DrawSetVAlign, 1);
-  Code_Function_Add("string_width", F_StringWidth, 1);
-  Code_Function_Add("string_height", F_StringHeight, 1);
-  Code_Function_Add("string_width_ext", F_StringWidthExt, 3);
-  Code_Function_Add("string_height_ext", F_StringHeightExt, 3);
-  Code_Function_Add("draw_text", F_DrawText, 3);
-  Code_Function_Add("draw_text_ext", F_DrawTextExt, 5);
-  Code_Function_Add("draw_text_transformed", F_DrawTextTransformed, 6);
-  Code_Function_Add("draw_text_ext_transformed", F_DrawTextExtTransformed, 8);
-  Code_Function_Add("draw_text_color", F_DrawTextColour, 8);
-  Code_Function_Add("draw_text_colour", F_DrawTextColour, 8);
-  Code_Function_Add("draw_text_transformed_color", F_DrawTextTransformedColour, 11);
-  Code_Function_Add("draw_text_transformed_colour", F_DrawTextTransformedColour, 11);
-  Code_Function_Add("draw_text_ext_color", F_DrawTextExtColour, 10);
-  Code_Function_Add("draw_text_ext_colour", F_DrawTextExtColour, 10);
-  Code_Function_Add("draw_text_ext_transformed_color", F_DrawTextExtTransformedColour, 13);
-  Code_Function_Add("draw_text_ext_transformed_colour", F_DrawTextExtTransformedColour, 13);
+  static const BuiltinEntry entries[] = {
+      {"font_get_uvs", F_FontGetUVs, 2},
+      {"font_get_texture", F_FontGetTexture, 1},
+      {"draw_set_font", F_DrawSetFont, 1},
+      {"draw_set_halign", F_DrawSetHAlign, 1},
+      {"draw_set_valign", F_DrawSetVAlign, 1},
+      {"string_width", F_StringWidth, 1},
+      {"string_height", F_StringHeight, 1},
+      {"string_width_ext", F_StringWidthExt, 3},
+      {"string_height_ext", F_StringHeightExt, 3},
+      {"draw_text", F_DrawText, 3},
+      {"draw_text_ext", F_DrawTextExt, 5},
+      {"draw_text_transformed", F_DrawTextTransformed, 6},
+      {"draw_text_ext_transformed", F_DrawTextExtTransformed, 8},
+      {"draw_text_color", F_DrawTextColour, 8},
+      {"draw_text_colour", F_DrawTextColour, 8},
+      {"draw_text_transformed_color", F_DrawTextTransformedColour, 11},
+      {"draw_text_transformed_colour", F_DrawTextTransformedColour, 11},
+      {"draw_text_ext_color", F_DrawTextExtColour, 10},
+      {"draw_text_ext_colour", F_DrawTextExtColour, 10},
+      {"draw_text_ext_transformed_color", F_DrawTextExtTransformedColour, 13},
+      {"draw_text_ext_transformed_colour", F_DrawTextExtTransformedColour, 13},
+  };
+  Code_Function_AddAll(entries);
 }

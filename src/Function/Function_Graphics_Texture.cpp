@@ -21,65 +21,65 @@ int TextureIndex(const ScriptValue* args, int n) {
   return Texture_Exists(index) ? index : -1;
 }
 
-GRAPHICS_ROUTINE(F_TextureExists) {
+BUILTIN(F_TextureExists) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Value_SetReal(result, TextureIndex(args, 0) >= 0 ? 1 : 0);
 }
 
 // The used fraction of the device texture; 1 for anything not in the table.
-GRAPHICS_ROUTINE(F_TextureGetWidth) {
+BUILTIN(F_TextureGetWidth) {
   Value_SetReal(result, 1);
   GRAPHICS_NEED(1);
   const int index = TextureIndex(args, 0);
   Value_SetReal(result, index >= 0 ? Texture_GetTexelWidthScale(index) : 1.0f);
 }
 
-GRAPHICS_ROUTINE(F_TextureGetHeight) {
+BUILTIN(F_TextureGetHeight) {
   Value_SetReal(result, 1);
   GRAPHICS_NEED(1);
   const int index = TextureIndex(args, 0);
   Value_SetReal(result, index >= 0 ? Texture_GetTexelHeightScale(index) : 1.0f);
 }
 
-GRAPHICS_ROUTINE(F_TextureSetInterpolation) {
+BUILTIN(F_TextureSetInterpolation) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Graphics_SetInterpolation(Flag(args, 0));
 }
 
-GRAPHICS_ROUTINE(F_TextureSetInterpolationExt) {
+BUILTIN(F_TextureSetInterpolationExt) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(2);
   Graphics_SetInterpolationExt(Floor(args, 0), Flag(args, 1));
 }
 
-GRAPHICS_ROUTINE(F_TextureSetBlending) {
+BUILTIN(F_TextureSetBlending) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Graphics_SetTextureBlending(Flag(args, 0));
 }
 
-GRAPHICS_ROUTINE(F_TextureSetRepeat) {
+BUILTIN(F_TextureSetRepeat) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   Graphics_SetRepeat(Flag(args, 0));
 }
 
-GRAPHICS_ROUTINE(F_TextureSetRepeatExt) {
+BUILTIN(F_TextureSetRepeatExt) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(2);
   Graphics_SetRepeatExt(Floor(args, 0), Flag(args, 1));
 }
 
-GRAPHICS_ROUTINE(F_TexturePreload) {
+BUILTIN(F_TexturePreload) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(1);
   const int index = TextureIndex(args, 0);
   if (index >= 0) Texture_Preload(index);
 }
 
-GRAPHICS_ROUTINE(F_TextureSetPriority) {
+BUILTIN(F_TextureSetPriority) {
   Value_SetReal(result, 0);
   GRAPHICS_NEED(2);
   const int index = TextureIndex(args, 0);
@@ -90,14 +90,17 @@ GRAPHICS_ROUTINE(F_TextureSetPriority) {
 }  // namespace
 
 void Function_Graphics_RegisterTextures() {
-  Code_Function_Add("texture_exists", F_TextureExists, 1);
-  Code_Function_Add("texture_get_width", F_TextureGetWidth, 1);
-  Code_Function_Add("texture_get_height", F_TextureGetHeight, 1);
-  Code_Function_Add("texture_set_interpolation", F_TextureSetInterpolation, 1);
-  Code_Function_Add("texture_set_interpolation_ext", F_TextureSetInterpolationExt, 2);
-  Code_Function_Add("texture_set_blending", F_TextureSetBlending, 1);
-  Code_Function_Add("texture_set_repeat", F_TextureSetRepeat, 1);
-  Code_Function_Add("texture_set_repeat_ext", F_TextureSetRepeatExt, 2);
-  Code_Function_Add("texture_preload", F_TexturePreload, 1);
-  Code_Function_Add("texture_set_priority", F_TextureSetPriority, 2);
+  static const BuiltinEntry entries[] = {
+      {"texture_exists", F_TextureExists, 1},
+      {"texture_get_width", F_TextureGetWidth, 1},
+      {"texture_get_height", F_TextureGetHeight, 1},
+      {"texture_set_interpolation", F_TextureSetInterpolation, 1},
+      {"texture_set_interpolation_ext", F_TextureSetInterpolationExt, 2},
+      {"texture_set_blending", F_TextureSetBlending, 1},
+      {"texture_set_repeat", F_TextureSetRepeat, 1},
+      {"texture_set_repeat_ext", F_TextureSetRepeatExt, 2},
+      {"texture_preload", F_TexturePreload, 1},
+      {"texture_set_priority", F_TextureSetPriority, 2},
+  };
+  Code_Function_AddAll(entries);
 }

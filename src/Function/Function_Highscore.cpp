@@ -15,33 +15,29 @@
 
 namespace {
 
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
 #define NEED(n) \
   if (!Builtin_CheckArgCount(argc, n)) return
 
-ROUTINE(F_HighscoreClear) {
-  (void)result, (void)argc, (void)args;
+BUILTIN(F_HighscoreClear) {
   Highscore_Clear();
 }
 
-ROUTINE(F_HighscoreAdd) {
-  (void)result;
+BUILTIN(F_HighscoreAdd) {
   NEED(2);
   Highscore_Add(Arg_GetString(args, 0), Arg_GetIntRounded(args, 1));
 }
 
-ROUTINE(F_HighscoreAddCurrent) {
-  (void)result, (void)argc, (void)args;
+BUILTIN(F_HighscoreAddCurrent) {
   Highscore_Add("DEFAULT", Real_RoundToInt32(Run_Score));
   IO_Clear();
 }
 
-ROUTINE(F_HighscoreValue) {
+BUILTIN(F_HighscoreValue) {
   NEED(1);
   Value_SetReal(result, Highscore_Value(Arg_GetIntRounded(args, 0)));
 }
 
-ROUTINE(F_HighscoreName) {
+BUILTIN(F_HighscoreName) {
   NEED(1);
   const char* name = Highscore_Name(Arg_GetIntRounded(args, 0));
   Value_SetString(result, name ? name : "");
@@ -65,29 +61,25 @@ void DrawTable(double x1, double y1, double x2, double y2) {
   }
 }
 
-ROUTINE(F_DrawHighscore) {
-  (void)result;
+BUILTIN(F_DrawHighscore) {
   NEED(4);
   DrawTable(Arg_GetReal(args, 0), Arg_GetReal(args, 1), Arg_GetReal(args, 2), Arg_GetReal(args, 3));
 }
 
 // Caption and escape texts are not used: no highscore window is shown.
-ROUTINE(F_HighscoreSetStrings) {
-  (void)result;
+BUILTIN(F_HighscoreSetStrings) {
   NEED(3);
   Highscore_SetNobody(args[1].Kind() == VALUE_STRING ? args[1].str : nullptr);
 }
 
-ROUTINE(F_HighscoreSetFont) {
-  (void)result, (void)argc, (void)args;
+BUILTIN(F_HighscoreSetFont) {
   dbg_csol.Output("Function F_HighscoreSetFont has no implementation.\n\n");
 }
 
 // The window's settings: no window is shown.
-ROUTINE(F_HighscoreIgnore) { (void)result, (void)argc, (void)args; }
+BUILTIN(F_HighscoreIgnore) { (void)result, (void)argc, (void)args; }
 
-ROUTINE(F_HighscoreShow) {
-  (void)result, (void)argc, (void)args;
+BUILTIN(F_HighscoreShow) {
   IO_Clear();
 }
 
@@ -95,17 +87,20 @@ ROUTINE(F_HighscoreShow) {
 
 void Function_Highscore_Register() {
   Highscore_Load();
-  Code_Function_Add("highscore_clear", F_HighscoreClear, 0);
-  Code_Function_Add("highscore_add", F_HighscoreAdd, 2);
-  Code_Function_Add("highscore_add_current", F_HighscoreAddCurrent, 0);
-  Code_Function_Add("highscore_value", F_HighscoreValue, 1);
-  Code_Function_Add("highscore_name", F_HighscoreName, 1);
-  Code_Function_Add("draw_highscore", F_DrawHighscore, 4);
-  Code_Function_Add("highscore_set_strings", F_HighscoreSetStrings, 3);
-  Code_Function_Add("highscore_set_font", F_HighscoreSetFont, 3);
-  Code_Function_Add("highscore_set_colors", F_HighscoreIgnore, 3);
-  Code_Function_Add("highscore_set_border", F_HighscoreIgnore, 1);
-  Code_Function_Add("highscore_set_background", F_HighscoreIgnore, 1);
-  Code_Function_Add("highscore_show", F_HighscoreShow, 1);
-  Code_Function_Add("highscore_show_ext", F_HighscoreShow, 7);
+  static const BuiltinEntry entries[] = {
+      {"highscore_clear", F_HighscoreClear, 0},
+      {"highscore_add", F_HighscoreAdd, 2},
+      {"highscore_add_current", F_HighscoreAddCurrent, 0},
+      {"highscore_value", F_HighscoreValue, 1},
+      {"highscore_name", F_HighscoreName, 1},
+      {"draw_highscore", F_DrawHighscore, 4},
+      {"highscore_set_strings", F_HighscoreSetStrings, 3},
+      {"highscore_set_font", F_HighscoreSetFont, 3},
+      {"highscore_set_colors", F_HighscoreIgnore, 3},
+      {"highscore_set_border", F_HighscoreIgnore, 1},
+      {"highscore_set_background", F_HighscoreIgnore, 1},
+      {"highscore_show", F_HighscoreShow, 1},
+      {"highscore_show_ext", F_HighscoreShow, 7},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -55,10 +55,7 @@ void CloseIni() {
 bool IsString(const ScriptValue& v) { return v.Kind() == VALUE_STRING; }
 bool IsReal(const ScriptValue& v) { return v.Kind() == VALUE_REAL; }
 
-#define ROUTINE(name) \
-  void name([[maybe_unused]] ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
-
-ROUTINE(F_IniOpen) {
+BUILTIN(F_IniOpen) {
   if (argc != 1 || !IsString(args[0])) {
     Code_Error_Report("invalid parameter", true);
     return;
@@ -67,14 +64,13 @@ ROUTINE(F_IniOpen) {
   g_ini = new IniFile(args[0].str, false);
 }
 
-ROUTINE(F_IniOpenFromString) {
+BUILTIN(F_IniOpenFromString) {
   CloseIni();
   g_ini = new IniFile();
   g_ini->LoadFromString(argc > 0 && IsString(args[0]) ? args[0].str : "");
 }
 
-ROUTINE(F_IniClose) {
-  (void)argc, (void)args;
+BUILTIN(F_IniClose) {
   if (!g_ini) {
     Value_SetString(result, "");
     return;
@@ -84,7 +80,7 @@ ROUTINE(F_IniClose) {
   g_ini = nullptr;
 }
 
-ROUTINE(F_IniReadString) {
+BUILTIN(F_IniReadString) {
   Value_SetString(result, "");
   if (argc != 3 || !IsString(args[0]) || !IsString(args[1]) || !(IsString(args[2]) || IsReal(args[2]))) {
     Code_Error_Report("ini_read_string wrong type of arguments", false);
@@ -105,7 +101,7 @@ ROUTINE(F_IniReadString) {
   }
 }
 
-ROUTINE(F_IniReadReal) {
+BUILTIN(F_IniReadReal) {
   Value_SetReal(result, 0.0);
   if (argc != 3 || !IsString(args[0]) || !IsString(args[1]) || !IsReal(args[2])) {
     Code_Error_Report("ini_read_real wrong type of arguments", false);
@@ -119,7 +115,7 @@ ROUTINE(F_IniReadReal) {
   if (IniKey* k = g_ini->FindKey(args[0].str, args[1].str)) Value_SetReal(result, std::strtod(k->value, nullptr));
 }
 
-ROUTINE(F_IniWriteString) {
+BUILTIN(F_IniWriteString) {
   if (argc != 3 || !IsString(args[0]) || !IsString(args[1]) || !IsString(args[2])) {
     Code_Error_Report("Wrong argument types for ini_write_string", false);
     return;
@@ -131,7 +127,7 @@ ROUTINE(F_IniWriteString) {
   g_ini->WriteString(args[0].str, args[1].str, args[2].str);
 }
 
-ROUTINE(F_IniWriteReal) {
+BUILTIN(F_IniWriteReal) {
   if (argc != 3 || !IsString(args[0]) || !IsString(args[1]) || !IsReal(args[2])) {
     Code_Error_Report("Wrong argument types for ini_write_real", false);
     return;
@@ -149,7 +145,7 @@ const char* TextArg(int argc, const ScriptValue* args, int n) {
   return argc > n && IsString(args[n]) ? args[n].str : nullptr;
 }
 
-ROUTINE(F_IniKeyExists) {
+BUILTIN(F_IniKeyExists) {
   Value_SetReal(result, 0.0);
   if (!g_ini) {
     Code_Error_Report(INI_NOT_OPEN_READ, false);
@@ -158,7 +154,7 @@ ROUTINE(F_IniKeyExists) {
   Value_SetReal(result, g_ini->FindKey(TextArg(argc, args, 0), TextArg(argc, args, 1)) ? 1.0 : 0.0);
 }
 
-ROUTINE(F_IniSectionExists) {
+BUILTIN(F_IniSectionExists) {
   Value_SetReal(result, 0.0);
   if (!g_ini) {
     Code_Error_Report(INI_NOT_OPEN_READ, false);
@@ -167,7 +163,7 @@ ROUTINE(F_IniSectionExists) {
   Value_SetReal(result, g_ini->FindSection(TextArg(argc, args, 0)) ? 1.0 : 0.0);
 }
 
-ROUTINE(F_IniKeyDelete) {
+BUILTIN(F_IniKeyDelete) {
   if (!g_ini) {
     Code_Error_Report(INI_NOT_OPEN_CHANGE, false);
     return;
@@ -175,7 +171,7 @@ ROUTINE(F_IniKeyDelete) {
   g_ini->DeleteKey(TextArg(argc, args, 0), TextArg(argc, args, 1));
 }
 
-ROUTINE(F_IniSectionDelete) {
+BUILTIN(F_IniSectionDelete) {
   if (!g_ini) {
     Code_Error_Report(INI_NOT_OPEN_CHANGE, false);
     return;
@@ -191,17 +187,20 @@ void Function_Ini_InstallFileAccess() {
 }
 
 void Function_Ini_Register() {
-  Code_Function_Add("ini_open", F_IniOpen, 1);
-  Code_Function_Add("ini_open_from_string", F_IniOpenFromString, 1);
-  Code_Function_Add("ini_close", F_IniClose, 0);
-  Code_Function_Add("ini_read_string", F_IniReadString, 3);
-  Code_Function_Add("ini_read_real", F_IniReadReal, 3);
-  Code_Function_Add("ini_write_string", F_IniWriteString, 3);
-  Code_Function_Add("ini_write_real", F_IniWriteReal, 3);
-  Code_Function_Add("ini_key_exists", F_IniKeyExists, 2);
-  Code_Function_Add("ini_section_exists", F_IniSectionExists, 1);
-  Code_Function_Add("ini_key_delete", F_IniKeyDelete, 2);
-  Code_Function_Add("ini_section_delete", F_IniSectionDelete, 1);
+  static const BuiltinEntry entries[] = {
+      {"ini_open", F_IniOpen, 1},
+      {"ini_open_from_string", F_IniOpenFromString, 1},
+      {"ini_close", F_IniClose, 0},
+      {"ini_read_string", F_IniReadString, 3},
+      {"ini_read_real", F_IniReadReal, 3},
+      {"ini_write_string", F_IniWriteString, 3},
+      {"ini_write_real", F_IniWriteReal, 3},
+      {"ini_key_exists", F_IniKeyExists, 2},
+      {"ini_section_exists", F_IniSectionExists, 1},
+      {"ini_key_delete", F_IniKeyDelete, 2},
+      {"ini_section_delete", F_IniSectionDelete, 1},
+  };
+  Code_Function_AddAll(entries);
 }
 
 void Function_Ini_Shutdown() {

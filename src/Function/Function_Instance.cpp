@@ -12,20 +12,20 @@
 
 namespace {
 
-void F_InstanceCreate(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_InstanceCreate) {
   if (!Builtin_CheckArgCount(argc, 3)) return;
   float x = float(Arg_GetReal(args, 0)), y = float(Arg_GetReal(args, 1));
   Value_SetReal(result, Instance_Create(x, y, Arg_GetIntRounded(args, 2)));
 }
 
-void F_InstanceDestroy(ScriptValue*, CObjInstance* self, CObjInstance*, int, ScriptValue*) { Instance_Destroy(self); }
+BUILTIN(F_InstanceDestroy) { Instance_Destroy(self); }
 
-void F_InstanceExists(ScriptValue* result, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* args) {
+BUILTIN(F_InstanceExists) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, Instance_Exists(self, other, Arg_GetInt(args, 0)) ? 1 : 0);
 }
 
-void F_InstanceNumber(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_InstanceNumber) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   int32_t target = Arg_GetInt(args, 0), n = 0;
   if (target == TARGET_ALL) {
@@ -42,7 +42,7 @@ void F_InstanceNumber(ScriptValue* result, CObjInstance*, CObjInstance*, int arg
   Value_SetReal(result, n);
 }
 
-void F_InstanceFind(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_InstanceFind) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   int32_t target = Arg_GetInt(args, 0), n = Arg_GetIntRounded(args, 1);
   double found = TARGET_NOONE;
@@ -67,21 +67,21 @@ void F_InstanceFind(ScriptValue* result, CObjInstance*, CObjInstance*, int argc,
   Value_SetReal(result, found);
 }
 
-void F_InstanceDeactivateObject(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_InstanceDeactivateObject) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Activation_Deactivate(Arg_GetInt(args, 0));
 }
 
-void F_InstanceActivateObject(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_InstanceActivateObject) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Activation_Activate(Arg_GetInt(args, 0));
 }
 
-void F_InstanceActivateAll(ScriptValue*, CObjInstance*, CObjInstance*, int, ScriptValue*) {
+BUILTIN(F_InstanceActivateAll) {
   Activation_ForEachDeactivated([](CObjInstance* i) { Instance_Activate(i); });
 }
 
-void F_InstanceActivateRegion(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_InstanceActivateRegion) {
   if (!Builtin_CheckArgCount(argc, 5)) return;
   double left = Arg_GetReal(args, 0), top = Arg_GetReal(args, 1);
   double right = left + Arg_GetReal(args, 2), bottom = top + Arg_GetReal(args, 3);
@@ -93,28 +93,31 @@ void F_InstanceActivateRegion(ScriptValue*, CObjInstance*, CObjInstance*, int ar
   });
 }
 
-void F_InstanceCopy(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_InstanceCopy) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, Instance_Copy(self, Arg_GetBool(args, 0)));
 }
 
-void F_ActionInherited(ScriptValue*, CObjInstance* self, CObjInstance* other, int, ScriptValue*) {
+BUILTIN(F_ActionInherited) {
   Event_Inherited(self, other);
 }
 
 }  // namespace
 
 void Function_Instance_Register() {
-  Code_Function_Add("instance_create", F_InstanceCreate, 3);
-  Code_Function_Add("instance_destroy", F_InstanceDestroy, 0);
-  Code_Function_Add("instance_exists", F_InstanceExists, 1);
-  Code_Function_Add("instance_number", F_InstanceNumber, 1);
-  Code_Function_Add("instance_find", F_InstanceFind, 2);
-  Code_Function_Add("instance_deactivate_object", F_InstanceDeactivateObject, 1);
-  Code_Function_Add("instance_activate_object", F_InstanceActivateObject, 1);
-  Code_Function_Add("instance_activate_all", F_InstanceActivateAll, 0);
-  Code_Function_Add("instance_activate_region", F_InstanceActivateRegion, 5);
-  Code_Function_Add("instance_copy", F_InstanceCopy, 1);
-  Code_Function_Add("action_kill_object", F_InstanceDestroy, 0);
-  Code_Function_Add("action_inherited", F_ActionInherited, 0);
+  static const BuiltinEntry entries[] = {
+      {"instance_create", F_InstanceCreate, 3},
+      {"instance_destroy", F_InstanceDestroy, 0},
+      {"instance_exists", F_InstanceExists, 1},
+      {"instance_number", F_InstanceNumber, 1},
+      {"instance_find", F_InstanceFind, 2},
+      {"instance_deactivate_object", F_InstanceDeactivateObject, 1},
+      {"instance_activate_object", F_InstanceActivateObject, 1},
+      {"instance_activate_all", F_InstanceActivateAll, 0},
+      {"instance_activate_region", F_InstanceActivateRegion, 5},
+      {"instance_copy", F_InstanceCopy, 1},
+      {"action_kill_object", F_InstanceDestroy, 0},
+      {"action_inherited", F_ActionInherited, 0},
+  };
+  Code_Function_AddAll(entries);
 }

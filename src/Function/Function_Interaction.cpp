@@ -17,10 +17,6 @@
 
 namespace {
 
-#define ROUTINE(name) \
-  void name([[maybe_unused]] ScriptValue* result, CObjInstance*, CObjInstance*, [[maybe_unused]] int argc, \
-            [[maybe_unused]] ScriptValue* args)
-
 // Arguments are read as numbers without a type check; missing ones read 0.
 double Num(int argc, const ScriptValue* args, int n) { return n < argc ? Variable_NumberOf(&args[n]) : 0.0; }
 int32_t Rounded(int argc, const ScriptValue* args, int n) { return Real_RoundToInt32(Num(argc, args, n)); }
@@ -40,27 +36,27 @@ bool PumpWhileWaiting() {
 
 // ---- Keyboard ----------------------------------------------------------------------------------
 
-ROUTINE(F_KeyboardCheck) { Flag(result, IO_KeyCheck(KEY_DOWN, Rounded(argc, args, 0))); }
-ROUTINE(F_KeyboardCheckPressed) { Flag(result, IO_KeyCheck(KEY_PRESSED, Rounded(argc, args, 0))); }
-ROUTINE(F_KeyboardCheckReleased) { Flag(result, IO_KeyCheck(KEY_RELEASED, Rounded(argc, args, 0))); }
-ROUTINE(F_KeyboardCheckDirect) { Flag(result, Window_KeyHeldNow(Truncated(argc, args, 0))); }
-ROUTINE(F_KeyboardKeyPress) { Window_PostKey(Rounded(argc, args, 0), true); }
-ROUTINE(F_KeyboardKeyRelease) { Window_PostKey(Rounded(argc, args, 0), false); }
-ROUTINE(F_KeyboardGetNumlock) { Flag(result, Window_GetNumLock()); }
-ROUTINE(F_KeyboardSetNumlock) {
+BUILTIN(F_KeyboardCheck) { Flag(result, IO_KeyCheck(KEY_DOWN, Rounded(argc, args, 0))); }
+BUILTIN(F_KeyboardCheckPressed) { Flag(result, IO_KeyCheck(KEY_PRESSED, Rounded(argc, args, 0))); }
+BUILTIN(F_KeyboardCheckReleased) { Flag(result, IO_KeyCheck(KEY_RELEASED, Rounded(argc, args, 0))); }
+BUILTIN(F_KeyboardCheckDirect) { Flag(result, Window_KeyHeldNow(Truncated(argc, args, 0))); }
+BUILTIN(F_KeyboardKeyPress) { Window_PostKey(Rounded(argc, args, 0), true); }
+BUILTIN(F_KeyboardKeyRelease) { Window_PostKey(Rounded(argc, args, 0), false); }
+BUILTIN(F_KeyboardGetNumlock) { Flag(result, Window_GetNumLock()); }
+BUILTIN(F_KeyboardSetNumlock) {
   const bool want = Num(argc, args, 0) >= 0.5;
   if (Window_GetNumLock() != want) Window_SetNumLock(want);
 }
-ROUTINE(F_KeyboardSetMap) { IO_SetKeyMap(Rounded(argc, args, 0), Rounded(argc, args, 1)); }
-ROUTINE(F_KeyboardGetMap) { Value_SetReal(result, IO_MapKey(Rounded(argc, args, 0))); }
-ROUTINE(F_KeyboardUnsetMap) { IO_ResetKeyMap(); }
-ROUTINE(F_KeyboardClear) {
+BUILTIN(F_KeyboardSetMap) { IO_SetKeyMap(Rounded(argc, args, 0), Rounded(argc, args, 1)); }
+BUILTIN(F_KeyboardGetMap) { Value_SetReal(result, IO_MapKey(Rounded(argc, args, 0))); }
+BUILTIN(F_KeyboardUnsetMap) { IO_ResetKeyMap(); }
+BUILTIN(F_KeyboardClear) {
   // The pump only fills the live state (no step runs inside it), so a
   // key-down already queued is taken and then cleared.
   ProcessMessages();
   IO_ClearKey(Rounded(argc, args, 0));
 }
-ROUTINE(F_KeyboardWait) {
+BUILTIN(F_KeyboardWait) {
   IO_SetLastKey(0);
   const uint32_t before = IO_LiveKeyDownCount();
   while (IO_LiveKeyDownCount() == before && PumpWhileWaiting()) {
@@ -71,12 +67,12 @@ ROUTINE(F_KeyboardWait) {
 
 // ---- Mouse ---------------------------------------------------------------------------------------
 
-ROUTINE(F_MouseCheckButton) { Flag(result, IO_MouseCheck(KEY_DOWN, Rounded(argc, args, 0), 0)); }
-ROUTINE(F_MouseCheckButtonPressed) { Flag(result, IO_MouseCheck(KEY_PRESSED, Rounded(argc, args, 0), 0)); }
-ROUTINE(F_MouseCheckButtonReleased) { Flag(result, IO_MouseCheck(KEY_RELEASED, Rounded(argc, args, 0), 0)); }
-ROUTINE(F_MouseWheelUp) { Flag(result, IO_MouseWheelUp(0)); }
-ROUTINE(F_MouseWheelDown) { Flag(result, IO_MouseWheelDown(0)); }
-ROUTINE(F_MouseClear) {
+BUILTIN(F_MouseCheckButton) { Flag(result, IO_MouseCheck(KEY_DOWN, Rounded(argc, args, 0), 0)); }
+BUILTIN(F_MouseCheckButtonPressed) { Flag(result, IO_MouseCheck(KEY_PRESSED, Rounded(argc, args, 0), 0)); }
+BUILTIN(F_MouseCheckButtonReleased) { Flag(result, IO_MouseCheck(KEY_RELEASED, Rounded(argc, args, 0), 0)); }
+BUILTIN(F_MouseWheelUp) { Flag(result, IO_MouseWheelUp(0)); }
+BUILTIN(F_MouseWheelDown) { Flag(result, IO_MouseWheelDown(0)); }
+BUILTIN(F_MouseClear) {
   ProcessMessages();
   if (Truncated(argc, args, 0) == -1) {
     for (int32_t b = 1; b <= 3; ++b) IO_ClearMouseButton(b, 0);
@@ -84,7 +80,7 @@ ROUTINE(F_MouseClear) {
     IO_ClearMouseButton(Rounded(argc, args, 0), 0);
   }
 }
-ROUTINE(F_MouseWait) {
+BUILTIN(F_MouseWait) {
   IO_Step.lastButton[0] = 0;
   const uint32_t before = IO_LiveButtonDownCount();
   while (IO_LiveButtonDownCount() == before && PumpWhileWaiting()) {
@@ -92,30 +88,30 @@ ROUTINE(F_MouseWait) {
     Timing_Sleep(50000);
   }
 }
-ROUTINE(F_IoClear) {
+BUILTIN(F_IoClear) {
   ProcessMessages();
   IO_Clear();
 }
-ROUTINE(F_IoHandle) { ProcessMessages(); }
-ROUTINE(F_Nothing) {}
+BUILTIN(F_IoHandle) { ProcessMessages(); }
+BUILTIN(F_Nothing) {}
 
 // ---- Joysticks -------------------------------------------------------------------------------------
 
 // The value exactly 2 is the second joystick, anything else the first.
 int32_t Stick(int argc, const ScriptValue* args) { return Num(argc, args, 0) == 2.0 ? 2 : 1; }
 
-ROUTINE(F_JoystickExists) { Flag(result, Joystick_Exists(Stick(argc, args))); }
-ROUTINE(F_JoystickName) { Value_SetString(result, Joystick_Name(Stick(argc, args))); }
-ROUTINE(F_JoystickAxes) { Value_SetReal(result, Joystick_AxisCount(Stick(argc, args))); }
-ROUTINE(F_JoystickButtons) { Value_SetReal(result, Joystick_ButtonCount(Stick(argc, args))); }
-ROUTINE(F_JoystickHasPov) { Flag(result, Joystick_HasPov(Stick(argc, args))); }
-ROUTINE(F_JoystickCheckButton) { Flag(result, Joystick_Button(Stick(argc, args), Rounded(argc, args, 1))); }
+BUILTIN(F_JoystickExists) { Flag(result, Joystick_Exists(Stick(argc, args))); }
+BUILTIN(F_JoystickName) { Value_SetString(result, Joystick_Name(Stick(argc, args))); }
+BUILTIN(F_JoystickAxes) { Value_SetReal(result, Joystick_AxisCount(Stick(argc, args))); }
+BUILTIN(F_JoystickButtons) { Value_SetReal(result, Joystick_ButtonCount(Stick(argc, args))); }
+BUILTIN(F_JoystickHasPov) { Flag(result, Joystick_HasPov(Stick(argc, args))); }
+BUILTIN(F_JoystickCheckButton) { Flag(result, Joystick_Button(Stick(argc, args), Rounded(argc, args, 1))); }
 template <int Axis>
-void F_JoystickAxis(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_JoystickAxis) {
   Value_SetReal(result, Joystick_Axis(Stick(argc, args), Axis));
 }
-ROUTINE(F_JoystickPov) { Value_SetReal(result, Joystick_Pov(Stick(argc, args))); }
-ROUTINE(F_JoystickDirection) {
+BUILTIN(F_JoystickPov) { Value_SetReal(result, Joystick_Pov(Stick(argc, args))); }
+BUILTIN(F_JoystickDirection) {
   Value_SetReal(result, Joystick_Direction(Truncated(argc, args, 0) == 2 ? 2 : 1));
 }
 

@@ -18,15 +18,13 @@ namespace {
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
-
-ROUTINE(F_JsonEncode) {
+BUILTIN(F_JsonEncode) {
   char* text = nullptr;
   if (argc < 1 || !JSON_EncodeMap(DS_HandleTrunc(&args[0]), &text)) text = String_Duplicate("");
   Value_SetStringOwned(result, text);
 }
 
-ROUTINE(F_JsonDecode) {
+BUILTIN(F_JsonDecode) {
   Value_SetReal(result, -1.0);
   if (argc < 1) return;
   // A text past the length bound is refused before it is copied and wrapped.
@@ -69,6 +67,9 @@ ROUTINE(F_JsonDecode) {
 }  // namespace
 
 void Function_Json_Register() {
-  Code_Function_Add("json_encode", F_JsonEncode, 1);
-  Code_Function_Add("json_decode", F_JsonDecode, 1);
+  static const BuiltinEntry entries[] = {
+      {"json_encode", F_JsonEncode, 1},
+      {"json_decode", F_JsonDecode, 1},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -21,31 +21,29 @@ float SnapToWhole(float r) {
   return std::fabs(r - whole) < 0.0001f ? whole + 0.0f : r;  // no negative zero
 }
 
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
-
-ROUTINE(F_Round) {
+BUILTIN(F_Round) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, Real_RoundToInt32(Arg_GetReal(args, 0)));
 }
 
-ROUTINE(F_Ceil) {
+BUILTIN(F_Ceil) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, std::ceil(Arg_GetReal(args, 0)));
 }
 
-ROUTINE(F_Abs) {
+BUILTIN(F_Abs) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, std::fabs(Arg_GetReal(args, 0)));
 }
 
-ROUTINE(F_Sign) {
+BUILTIN(F_Sign) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   double x = Arg_GetReal(args, 0);
   Value_SetReal(result, x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0);
 }
 
 // The lower bound first, then the upper: with hi below lo the result is hi.
-ROUTINE(F_Clamp) {
+BUILTIN(F_Clamp) {
   if (!Builtin_CheckArgCount(argc, 3)) return;
   double x = Arg_GetReal(args, 0);
   double lo = Arg_GetReal(args, 1);
@@ -74,26 +72,26 @@ void MinMax(ScriptValue* result, int argc, const ScriptValue* args, bool wantMax
   Value_SetReal(result, best);
 }
 
-ROUTINE(F_Min) { MinMax(result, argc, args, false); }
-ROUTINE(F_Max) { MinMax(result, argc, args, true); }
+BUILTIN(F_Min) { MinMax(result, argc, args, false); }
+BUILTIN(F_Max) { MinMax(result, argc, args, true); }
 
-ROUTINE(F_Sin) {
+BUILTIN(F_Sin) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, std::sin(Arg_GetReal(args, 0)));
 }
 
-ROUTINE(F_Cos) {
+BUILTIN(F_Cos) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, std::cos(Arg_GetReal(args, 0)));
 }
 
-ROUTINE(F_DegToRad) {
+BUILTIN(F_DegToRad) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, Arg_GetReal(args, 0) * PI_SINGLE / 180.0);
 }
 
 // Coordinates, the sum of squares and the root in single precision.
-ROUTINE(F_PointDistance) {
+BUILTIN(F_PointDistance) {
   if (!Builtin_CheckArgCount(argc, 4)) return;
   float dx = static_cast<float>(Arg_GetReal(args, 2)) - static_cast<float>(Arg_GetReal(args, 0));
   float dy = static_cast<float>(Arg_GetReal(args, 3)) - static_cast<float>(Arg_GetReal(args, 1));
@@ -103,7 +101,7 @@ ROUTINE(F_PointDistance) {
 
 // Degrees from the first point to the second, counter-clockwise with y
 // pointing down, in [0, 360), in single precision.
-ROUTINE(F_PointDirection) {
+BUILTIN(F_PointDirection) {
   if (!Builtin_CheckArgCount(argc, 4)) return;
   float dx = static_cast<float>(Arg_GetReal(args, 2)) - static_cast<float>(Arg_GetReal(args, 0));
   float dy = static_cast<float>(Arg_GetReal(args, 3)) - static_cast<float>(Arg_GetReal(args, 1));
@@ -129,30 +127,29 @@ float LengthDir(double length, double direction, bool vertical) {
   return SnapToWhole(vertical ? -r : r);
 }
 
-ROUTINE(F_LengthDirX) {
+BUILTIN(F_LengthDirX) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   Value_SetReal(result, LengthDir(Arg_GetReal(args, 0), Arg_GetReal(args, 1), false));
 }
 
-ROUTINE(F_LengthDirY) {
+BUILTIN(F_LengthDirY) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   Value_SetReal(result, LengthDir(Arg_GetReal(args, 0), Arg_GetReal(args, 1), true));
 }
 
-ROUTINE(F_DotProduct) {
+BUILTIN(F_DotProduct) {
   if (!Builtin_CheckArgCount(argc, 4)) return;
   Value_SetReal(result, Arg_GetReal(args, 0) * Arg_GetReal(args, 2) + Arg_GetReal(args, 1) * Arg_GetReal(args, 3));
 }
 
-ROUTINE(F_IsUndefined) {
+BUILTIN(F_IsUndefined) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, args[0].Kind() == VALUE_UNDEFINED ? 1.0 : 0.0);
 }
 
 // One real in [0, 1) becomes the epsilon; any other real is reported (not
 // fatal) and leaves it unchanged; another count or kind does nothing.
-ROUTINE(F_MathSetEpsilon) {
-  (void)result;
+BUILTIN(F_MathSetEpsilon) {
   if (argc != 1 || args[0].Kind() != VALUE_REAL) return;
   double e = args[0].real;
   if (e >= 0.0 && e < 1.0) {
@@ -164,39 +161,41 @@ ROUTINE(F_MathSetEpsilon) {
 
 // x times one draw of the run's generator over 2^32: [0, x) for x above 0,
 // (x, 0] below; a draw is taken also for x 0.
-ROUTINE(F_Random) {
+BUILTIN(F_Random) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, Random_Real(Arg_GetReal(args, 0)));
 }
 
 // A whole number from 0 to n inclusive (n rounded), from two draws.
-ROUTINE(F_IRandom) {
+BUILTIN(F_IRandom) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, static_cast<double>(Random_IRandom(Arg_GetIntRounded(args, 0))));
 }
 
-#undef ROUTINE
 
 }  // namespace
 
 void Function_Math_Register() {
-  Code_Function_Add("round", F_Round, 1);
-  Code_Function_Add("ceil", F_Ceil, 1);
-  Code_Function_Add("abs", F_Abs, 1);
-  Code_Function_Add("sign", F_Sign, 1);
-  Code_Function_Add("clamp", F_Clamp, 3);
-  Code_Function_Add("min", F_Min, -1);
-  Code_Function_Add("max", F_Max, -1);
-  Code_Function_Add("sin", F_Sin, 1);
-  Code_Function_Add("cos", F_Cos, 1);
-  Code_Function_Add("degtorad", F_DegToRad, 1);
-  Code_Function_Add("point_distance", F_PointDistance, 4);
-  Code_Function_Add("point_direction", F_PointDirection, 4);
-  Code_Function_Add("lengthdir_x", F_LengthDirX, 2);
-  Code_Function_Add("lengthdir_y", F_LengthDirY, 2);
-  Code_Function_Add("dot_product", F_DotProduct, 4);
-  Code_Function_Add("is_undefined", F_IsUndefined, 1);
-  Code_Function_Add("math_set_epsilon", F_MathSetEpsilon, 1);
-  Code_Function_Add("random", F_Random, 1);
-  Code_Function_Add("irandom", F_IRandom, 1);
+  static const BuiltinEntry entries[] = {
+      {"round", F_Round, 1},
+      {"ceil", F_Ceil, 1},
+      {"abs", F_Abs, 1},
+      {"sign", F_Sign, 1},
+      {"clamp", F_Clamp, 3},
+      {"min", F_Min, -1},
+      {"max", F_Max, -1},
+      {"sin", F_Sin, 1},
+      {"cos", F_Cos, 1},
+      {"degtorad", F_DegToRad, 1},
+      {"point_distance", F_PointDistance, 4},
+      {"point_direction", F_PointDirection, 4},
+      {"lengthdir_x", F_LengthDirX, 2},
+      {"lengthdir_y", F_LengthDirY, 2},
+      {"dot_product", F_DotProduct, 4},
+      {"is_undefined", F_IsUndefined, 1},
+      {"math_set_epsilon", F_MathSetEpsilon, 1},
+      {"random", F_Random, 1},
+      {"irandom", F_IRandom, 1},
+  };
+  Code_Function_AddAll(entries);
 }

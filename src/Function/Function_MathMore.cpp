@@ -18,18 +18,13 @@
 
 namespace {
 
-// Not every routine reads its result, count or arguments.
-#define ROUTINE(name)                                                                                     \
-  void name([[maybe_unused]] ScriptValue* result, CObjInstance*, CObjInstance*, [[maybe_unused]] int argc, \
-            [[maybe_unused]] ScriptValue* args)
-
 constexpr double kPi = 3.14159265358979323846;
 
 double A(const ScriptValue* args, int n) { return Arg_GetReal(args, n); }
 
 // One-argument functions of a real.
 template <double (*F)(double)>
-void Unary(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(Unary) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, F(A(args, 0)));
 }
@@ -43,7 +38,7 @@ double ArcTan(double x) { return std::atan(x); }
 double RadToDeg(double x) { return x * 180.0 / kPi; }
 
 // Functions defined on part of the line report a value outside it and give 0.
-ROUTINE(F_Sqrt) {
+BUILTIN(F_Sqrt) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const double x = A(args, 0);
   if (x < 0) return Code_Error_Report("sqrt: the value is negative", false);
@@ -51,7 +46,7 @@ ROUTINE(F_Sqrt) {
 }
 
 template <double (*F)(double)>
-void Logarithm(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(Logarithm) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const double x = A(args, 0);
   if (!(x > 0)) return Code_Error_Report("logarithm of a value that is not above 0", false);
@@ -61,7 +56,7 @@ double Ln(double x) { return std::log(x); }
 double Log2(double x) { return std::log2(x); }
 double Log10(double x) { return std::log10(x); }
 
-ROUTINE(F_LogN) {
+BUILTIN(F_LogN) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const double n = A(args, 0), x = A(args, 1);
   if (!(x > 0) || !(n > 0) || n == 1) return Code_Error_Report("logn: base or value out of range", false);
@@ -69,7 +64,7 @@ ROUTINE(F_LogN) {
 }
 
 template <double (*F)(double)>
-void Arc(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(Arc) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const double x = A(args, 0);
   if (x < -1 || x > 1) return Code_Error_Report("arcsin/arccos: the value is outside -1 to 1", false);
@@ -78,26 +73,26 @@ void Arc(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValu
 double ArcSin(double x) { return std::asin(x); }
 double ArcCos(double x) { return std::acos(x); }
 
-ROUTINE(F_ArcTan2) {
+BUILTIN(F_ArcTan2) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   Value_SetReal(result, std::atan2(A(args, 0), A(args, 1)));
 }
 
-ROUTINE(F_Power) {
+BUILTIN(F_Power) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   Value_SetReal(result, std::pow(A(args, 0), A(args, 1)));
 }
 
 // ---- random ----------------------------------------------------------------
 
-ROUTINE(F_RandomRange) {
+BUILTIN(F_RandomRange) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const double lo = A(args, 0), hi = A(args, 1);
   Value_SetReal(result, lo + Random_Real(hi - lo));
 }
 
 // A whole number from the smaller to the larger (both rounded), inclusive.
-ROUTINE(F_IRandomRange) {
+BUILTIN(F_IRandomRange) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   int64_t lo = Arg_GetIntRounded(args, 0), hi = Arg_GetIntRounded(args, 1);
   if (hi < lo) std::swap(lo, hi);
@@ -105,21 +100,21 @@ ROUTINE(F_IRandomRange) {
 }
 
 // One of the arguments (a copy), any kind.
-ROUTINE(F_Choose) {
+BUILTIN(F_Choose) {
   if (argc < 1) return;
   Value_Copy(result, &args[Random_Int(argc)]);
 }
 
-ROUTINE(F_RandomSetSeed) {
+BUILTIN(F_RandomSetSeed) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Random_Seed(static_cast<uint32_t>(static_cast<int64_t>(A(args, 0))));
 }
 
 // The seed last set: the state's first word, which the seeding leaves as the
 // seed itself.
-ROUTINE(F_RandomGetSeed) { Value_SetReal(result, Random_GetState().words[0]); }
+BUILTIN(F_RandomGetSeed) { Value_SetReal(result, Random_GetState().words[0]); }
 
-ROUTINE(F_Randomize) { Random_Seed(static_cast<uint32_t>(std::time(nullptr)) ^ Random_NextU32()); }
+BUILTIN(F_Randomize) { Random_Seed(static_cast<uint32_t>(std::time(nullptr)) ^ Random_NextU32()); }
 
 // ---- averages ---------------------------------------------------------------
 
@@ -134,7 +129,7 @@ bool Reals(int argc, const ScriptValue* args, std::vector<double>* out) {
   return true;
 }
 
-ROUTINE(F_Mean) {
+BUILTIN(F_Mean) {
   std::vector<double> v;
   if (argc < 1 || !Reals(argc, args, &v)) return Value_SetReal(result, 0);
   double sum = 0;
@@ -143,14 +138,14 @@ ROUTINE(F_Mean) {
 }
 
 // The middle value; of an even count, the upper of the two middle ones.
-ROUTINE(F_Median) {
+BUILTIN(F_Median) {
   std::vector<double> v;
   if (argc < 1 || !Reals(argc, args, &v)) return Value_SetReal(result, 0);
   std::sort(v.begin(), v.end());
   Value_SetReal(result, v[v.size() / 2]);
 }
 
-ROUTINE(F_IsArray) {
+BUILTIN(F_IsArray) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, args[0].Kind() == VALUE_ARRAY ? 1.0 : 0.0);
 }
@@ -182,18 +177,18 @@ std::string Mapped(std::string text, int (*f)(int)) {
   return text;
 }
 
-ROUTINE(F_StringUpper) {
+BUILTIN(F_StringUpper) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetString(result, Mapped(TextArg(args, 0), std::toupper).c_str());
 }
 
-ROUTINE(F_StringLower) {
+BUILTIN(F_StringLower) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetString(result, Mapped(TextArg(args, 0), std::tolower).c_str());
 }
 
 // Character n (1-based); "" outside the text (below 1, the first).
-ROUTINE(F_StringCharAt) {
+BUILTIN(F_StringCharAt) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const std::string text = TextArg(args, 0);
   const auto chars = Characters(text);
@@ -204,7 +199,7 @@ ROUTINE(F_StringCharAt) {
   Value_SetString(result, text.substr(at, len).c_str());
 }
 
-ROUTINE(F_StringOrdAt) {
+BUILTIN(F_StringOrdAt) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const std::string text = TextArg(args, 0);
   const auto chars = Characters(text);
@@ -217,7 +212,7 @@ ROUTINE(F_StringOrdAt) {
 
 // Byte n (1-based; below 1 the first), 0 past the end: the text is read in
 // place, only as far as byte n.
-ROUTINE(F_StringByteAt) {
+BUILTIN(F_StringByteAt) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* text = Arg_GetString(args, 0);
   int64_t n = Arg_GetIntRounded(args, 1);
@@ -227,7 +222,7 @@ ROUTINE(F_StringByteAt) {
 }
 
 // The text count times; at most 16 MB of text.
-ROUTINE(F_StringRepeat) {
+BUILTIN(F_StringRepeat) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const std::string text = TextArg(args, 0);
   int64_t n = Arg_GetIntRounded(args, 1);
@@ -240,7 +235,7 @@ ROUTINE(F_StringRepeat) {
 }
 
 // string_insert(sub, text, index): sub before character index (1-based).
-ROUTINE(F_StringInsert) {
+BUILTIN(F_StringInsert) {
   if (!Builtin_CheckArgCount(argc, 3)) return;
   const std::string sub = TextArg(args, 0), text = TextArg(args, 1);
   const auto chars = Characters(text);
@@ -251,7 +246,7 @@ ROUTINE(F_StringInsert) {
 }
 
 template <bool digits>
-void Letters(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(Letters) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   std::string out;
   for (char c : TextArg(args, 0))
@@ -260,43 +255,45 @@ void Letters(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, Script
   Value_SetString(result, out.c_str());
 }
 
-#undef ROUTINE
 
 }  // namespace
 
 void Function_MathMore_Register() {
-  Code_Function_Add("floor", Unary<Floor>, 1);
-  Code_Function_Add("frac", Unary<Frac>, 1);
-  Code_Function_Add("sqr", Unary<Sqr>, 1);
-  Code_Function_Add("sqrt", F_Sqrt, 1);
-  Code_Function_Add("power", F_Power, 2);
-  Code_Function_Add("exp", Unary<Exp>, 1);
-  Code_Function_Add("ln", Logarithm<Ln>, 1);
-  Code_Function_Add("log2", Logarithm<Log2>, 1);
-  Code_Function_Add("log10", Logarithm<Log10>, 1);
-  Code_Function_Add("logn", F_LogN, 2);
-  Code_Function_Add("tan", Unary<Tan>, 1);
-  Code_Function_Add("arcsin", Arc<ArcSin>, 1);
-  Code_Function_Add("arccos", Arc<ArcCos>, 1);
-  Code_Function_Add("arctan", Unary<ArcTan>, 1);
-  Code_Function_Add("arctan2", F_ArcTan2, 2);
-  Code_Function_Add("radtodeg", Unary<RadToDeg>, 1);
-  Code_Function_Add("random_range", F_RandomRange, 2);
-  Code_Function_Add("irandom_range", F_IRandomRange, 2);
-  Code_Function_Add("choose", F_Choose, -1);
-  Code_Function_Add("random_set_seed", F_RandomSetSeed, 1);
-  Code_Function_Add("random_get_seed", F_RandomGetSeed, 0);
-  Code_Function_Add("randomize", F_Randomize, 0);
-  Code_Function_Add("mean", F_Mean, -1);
-  Code_Function_Add("median", F_Median, -1);
-  Code_Function_Add("is_array", F_IsArray, 1);
-  Code_Function_Add("string_upper", F_StringUpper, 1);
-  Code_Function_Add("string_lower", F_StringLower, 1);
-  Code_Function_Add("string_char_at", F_StringCharAt, 2);
-  Code_Function_Add("string_ord_at", F_StringOrdAt, 2);
-  Code_Function_Add("string_byte_at", F_StringByteAt, 2);
-  Code_Function_Add("string_repeat", F_StringRepeat, 2);
-  Code_Function_Add("string_insert", F_StringInsert, 3);
-  Code_Function_Add("string_letters", Letters<false>, 1);
-  Code_Function_Add("string_lettersdigits", Letters<true>, 1);
+  static const BuiltinEntry entries[] = {
+      {"floor", Unary<Floor>, 1},
+      {"frac", Unary<Frac>, 1},
+      {"sqr", Unary<Sqr>, 1},
+      {"sqrt", F_Sqrt, 1},
+      {"power", F_Power, 2},
+      {"exp", Unary<Exp>, 1},
+      {"ln", Logarithm<Ln>, 1},
+      {"log2", Logarithm<Log2>, 1},
+      {"log10", Logarithm<Log10>, 1},
+      {"logn", F_LogN, 2},
+      {"tan", Unary<Tan>, 1},
+      {"arcsin", Arc<ArcSin>, 1},
+      {"arccos", Arc<ArcCos>, 1},
+      {"arctan", Unary<ArcTan>, 1},
+      {"arctan2", F_ArcTan2, 2},
+      {"radtodeg", Unary<RadToDeg>, 1},
+      {"random_range", F_RandomRange, 2},
+      {"irandom_range", F_IRandomRange, 2},
+      {"choose", F_Choose, -1},
+      {"random_set_seed", F_RandomSetSeed, 1},
+      {"random_get_seed", F_RandomGetSeed, 0},
+      {"randomize", F_Randomize, 0},
+      {"mean", F_Mean, -1},
+      {"median", F_Median, -1},
+      {"is_array", F_IsArray, 1},
+      {"string_upper", F_StringUpper, 1},
+      {"string_lower", F_StringLower, 1},
+      {"string_char_at", F_StringCharAt, 2},
+      {"string_ord_at", F_StringOrdAt, 2},
+      {"string_byte_at", F_StringByteAt, 2},
+      {"string_repeat", F_StringRepeat, 2},
+      {"string_insert", F_StringInsert, 3},
+      {"string_letters", Letters<false>, 1},
+      {"string_lettersdigits", Letters<true>, 1},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -84,9 +84,6 @@ bool Frustum_TestSphere(double x, double y, double z, double radius) {
 
 namespace {
 
-#define ROUTINE(name) \
-  void name([[maybe_unused]] ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
-
 void Fatal(const char* text) { Code_Error_Report(text, true); }
 
 // An element of a script's matrix: numbers by value, any other kind as 0.
@@ -130,7 +127,7 @@ int MatrixType(const ScriptValue* args) {
   return type;
 }
 
-ROUTINE(F_MatrixGet) {
+BUILTIN(F_MatrixGet) {
   if (argc != 1) return Fatal("Illegal argument count");
   const int type = MatrixType(args);
   if (type < 0) return;
@@ -139,7 +136,7 @@ ROUTINE(F_MatrixGet) {
   SetResultMatrix(result, m);
 }
 
-ROUTINE(F_MatrixSet) {
+BUILTIN(F_MatrixSet) {
   if (argc != 2) return Fatal("Illegal argument count");
   if (args[1].Kind() != VALUE_ARRAY) return Fatal("Illegal argument type");
   const int type = MatrixType(args);
@@ -151,7 +148,7 @@ ROUTINE(F_MatrixSet) {
   Graphics_SetMatrix(type, &m);
 }
 
-ROUTINE(F_MatrixBuild) {
+BUILTIN(F_MatrixBuild) {
   if (argc != 9) return Fatal("Illegal argument count or type");
   float v[9];
   for (int i = 0; i < 9; ++i) {
@@ -163,7 +160,7 @@ ROUTINE(F_MatrixBuild) {
   SetResultMatrix(result, m);
 }
 
-ROUTINE(F_MatrixMultiply) {
+BUILTIN(F_MatrixMultiply) {
   if (argc != 2) return Fatal("Illegal argument count");
   if (args[0].Kind() != VALUE_ARRAY || args[1].Kind() != VALUE_ARRAY) return Fatal("Illegal argument type");
   const ScriptValue* rowA = MatrixRow(args[0]);
@@ -176,14 +173,13 @@ ROUTINE(F_MatrixMultiply) {
   SetResultMatrix(result, m);
 }
 
-ROUTINE(F_FrustumBuild) {
-  (void)args;
+BUILTIN(F_FrustumBuild) {
   if (argc != 0) return Fatal("Illegal argument count or type");
   Frustum_Build();
   Value_SetReal(result, 0.0);
 }
 
-ROUTINE(F_FrustumTestSphere) {
+BUILTIN(F_FrustumTestSphere) {
   if (argc != 4) return Fatal("Illegal argument count");
   if (args[0].kind != VALUE_REAL) return Fatal("Illegal argument type");
   const bool inside = Frustum_TestSphere(args[0].real, ElementValue(args[1]), ElementValue(args[2]),
@@ -191,15 +187,17 @@ ROUTINE(F_FrustumTestSphere) {
   Value_SetReal(result, inside ? 1.0 : 0.0);
 }
 
-#undef ROUTINE
 
 }  // namespace
 
 void Function_Matrix_Register() {
-  Code_Function_Add("matrix_get", F_MatrixGet, 1);
-  Code_Function_Add("matrix_set", F_MatrixSet, 2);
-  Code_Function_Add("matrix_build", F_MatrixBuild, 9);
-  Code_Function_Add("matrix_multiply", F_MatrixMultiply, 2);
-  Code_Function_Add("frustum_build", F_FrustumBuild, 0);
-  Code_Function_Add("frustum_test_sphere", F_FrustumTestSphere, 4);
+  static const BuiltinEntry entries[] = {
+      {"matrix_get", F_MatrixGet, 1},
+      {"matrix_set", F_MatrixSet, 2},
+      {"matrix_build", F_MatrixBuild, 9},
+      {"matrix_multiply", F_MatrixMultiply, 2},
+      {"frustum_build", F_FrustumBuild, 0},
+      {"frustum_test_sphere", F_FrustumTestSphere, 4},
+  };
+  Code_Function_AddAll(entries);
 }

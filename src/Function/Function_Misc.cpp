@@ -8,7 +8,7 @@ namespace {
 
 // Only one real argument counts: above 0.5 sets the show bit, anything
 // else clears it; other kinds change nothing.
-void F_ShowDebugOverlay(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_ShowDebugOverlay) {
   if (argc != 1 || args[0].Kind() != VALUE_REAL) return;
   if (args[0].real > 0.5) {
     DebugOverlay_SetFlags(DebugOverlay_Flags | DEBUG_OVERLAY_SHOW);
@@ -24,7 +24,10 @@ void Function_Misc_Register() {
   Function_Event_Register();
   Function_Variable_Register();
   Function_Date_Register();
-  Code_Function_Add("show_debug_overlay", F_ShowDebugOverlay, 1);
+  static const BuiltinEntry entries[] = {
+      {"show_debug_overlay", F_ShowDebugOverlay, 1},
+  };
+  Code_Function_AddAll(entries);
   Function_Misc_RegisterWindow();
   Function_External_Register();
 }

@@ -12,7 +12,7 @@ constexpr int EVENT_USER_BASE = 10;  // user event n is other event 10 + n
 
 int RoundedArg(int argc, const ScriptValue* args, int n) { return n < argc ? Arg_GetIntRounded(args, n) : 0; }
 
-void F_EventPerform(ScriptValue*, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* args) {
+BUILTIN(F_EventPerform) {
   const int type = RoundedArg(argc, args, 0);
   const int number = RoundedArg(argc, args, 1);
   if (g_hooks.perform) g_hooks.perform(self, other, type, number);
@@ -20,20 +20,20 @@ void F_EventPerform(ScriptValue*, CObjInstance* self, CObjInstance* other, int a
 
 // Any n is accepted; the sum is formed in 64 bits and pinned to the int
 // range, so a huge n names no event instead of wrapping onto a real one.
-void F_EventUser(ScriptValue*, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* args) {
+BUILTIN(F_EventUser) {
   const int64_t number = static_cast<int64_t>(RoundedArg(argc, args, 0)) + EVENT_USER_BASE;
   if (number > INT32_MAX) return;
   if (g_hooks.perform) g_hooks.perform(self, other, EVENT_OTHER, static_cast<int>(number));
 }
 
-void F_EventPerformObject(ScriptValue*, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* args) {
+BUILTIN(F_EventPerformObject) {
   const int object = RoundedArg(argc, args, 0);
   const int type = RoundedArg(argc, args, 1);
   const int number = RoundedArg(argc, args, 2);
   if (g_hooks.performObject) g_hooks.performObject(self, other, object, type, number);
 }
 
-void F_EventInherited(ScriptValue*, CObjInstance* self, CObjInstance* other, int, ScriptValue*) {
+BUILTIN(F_EventInherited) {
   if (!g_hooks.currentEvent || !g_hooks.objectExists || !g_hooks.objectParent || !g_hooks.performObject) return;
   int object, type, number;
   if (!g_hooks.currentEvent(&object, &type, &number) || !g_hooks.objectExists(object)) return;
@@ -47,8 +47,11 @@ void F_EventInherited(ScriptValue*, CObjInstance* self, CObjInstance* other, int
 void Function_Event_SetHooks(const FunctionEventHooks* hooks) { g_hooks = hooks ? *hooks : FunctionEventHooks{}; }
 
 void Function_Event_Register() {
-  Code_Function_Add("event_perform", F_EventPerform, 2);
-  Code_Function_Add("event_user", F_EventUser, 1);
-  Code_Function_Add("event_perform_object", F_EventPerformObject, 3);
-  Code_Function_Add("event_inherited", F_EventInherited, 0);
+  static const BuiltinEntry entries[] = {
+      {"event_perform", F_EventPerform, 2},
+      {"event_user", F_EventUser, 1},
+      {"event_perform_object", F_EventPerformObject, 3},
+      {"event_inherited", F_EventInherited, 0},
+  };
+  Code_Function_AddAll(entries);
 }

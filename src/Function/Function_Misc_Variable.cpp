@@ -16,8 +16,6 @@
 
 namespace {
 
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args)
-
 constexpr int32_t INDEX_LIMIT = 32000;
 
 // The variable id of argument 0; false (after the type report) when it is
@@ -132,54 +130,51 @@ void Set(CObjInstance* self, int argc, const ScriptValue* args, bool global, int
   Write(self, global, id, index, &args[1 + indices]);
 }
 
-ROUTINE(F_VariableGlobalExists) { Exists(result, self, argc, args, true); }
-ROUTINE(F_VariableGlobalGet) { Get(result, self, argc, args, true, 0); }
-ROUTINE(F_VariableGlobalArrayGet) { Get(result, self, argc, args, true, 1); }
-ROUTINE(F_VariableGlobalArray2Get) { Get(result, self, argc, args, true, 2); }
-ROUTINE(F_VariableGlobalSet) {
-  (void)result;
+BUILTIN(F_VariableGlobalExists) { Exists(result, self, argc, args, true); }
+BUILTIN(F_VariableGlobalGet) { Get(result, self, argc, args, true, 0); }
+BUILTIN(F_VariableGlobalArrayGet) { Get(result, self, argc, args, true, 1); }
+BUILTIN(F_VariableGlobalArray2Get) { Get(result, self, argc, args, true, 2); }
+BUILTIN(F_VariableGlobalSet) {
   Set(self, argc, args, true, 0);
 }
-ROUTINE(F_VariableGlobalArraySet) {
-  (void)result;
+BUILTIN(F_VariableGlobalArraySet) {
   Set(self, argc, args, true, 1);
 }
-ROUTINE(F_VariableGlobalArray2Set) {
-  (void)result;
+BUILTIN(F_VariableGlobalArray2Set) {
   Set(self, argc, args, true, 2);
 }
-ROUTINE(F_VariableLocalExists) { Exists(result, self, argc, args, false); }
-ROUTINE(F_VariableLocalGet) { Get(result, self, argc, args, false, 0); }
-ROUTINE(F_VariableLocalArrayGet) { Get(result, self, argc, args, false, 1); }
-ROUTINE(F_VariableLocalArray2Get) { Get(result, self, argc, args, false, 2); }
-ROUTINE(F_VariableLocalSet) {
-  (void)result;
+BUILTIN(F_VariableLocalExists) { Exists(result, self, argc, args, false); }
+BUILTIN(F_VariableLocalGet) { Get(result, self, argc, args, false, 0); }
+BUILTIN(F_VariableLocalArrayGet) { Get(result, self, argc, args, false, 1); }
+BUILTIN(F_VariableLocalArray2Get) { Get(result, self, argc, args, false, 2); }
+BUILTIN(F_VariableLocalSet) {
   Set(self, argc, args, false, 0);
 }
-ROUTINE(F_VariableLocalArraySet) {
-  (void)result;
+BUILTIN(F_VariableLocalArraySet) {
   Set(self, argc, args, false, 1);
 }
-ROUTINE(F_VariableLocalArray2Set) {
-  (void)result;
+BUILTIN(F_VariableLocalArray2Set) {
   Set(self, argc, args, false, 2);
 }
 
 }  // namespace
 
 void Function_Variable_Register() {
-  Code_Function_Add("variable_global_exists", F_VariableGlobalExists, 1);
-  Code_Function_Add("variable_global_get", F_VariableGlobalGet, 1);
-  Code_Function_Add("variable_global_array_get", F_VariableGlobalArrayGet, 2);
-  Code_Function_Add("variable_global_array2_get", F_VariableGlobalArray2Get, 3);
-  Code_Function_Add("variable_global_set", F_VariableGlobalSet, 2);
-  Code_Function_Add("variable_global_array_set", F_VariableGlobalArraySet, 3);
-  Code_Function_Add("variable_global_array2_set", F_VariableGlobalArray2Set, 4);
-  Code_Function_Add("variable_local_exists", F_VariableLocalExists, 1);
-  Code_Function_Add("variable_local_get", F_VariableLocalGet, 1);
-  Code_Function_Add("variable_local_array_get", F_VariableLocalArrayGet, 2);
-  Code_Function_Add("variable_local_array2_get", F_VariableLocalArray2Get, 3);
-  Code_Function_Add("variable_local_set", F_VariableLocalSet, 2);
-  Code_Function_Add("variable_local_array_set", F_VariableLocalArraySet, 3);
-  Code_Function_Add("variable_local_array2_set", F_VariableLocalArray2Set, 4);
+  static const BuiltinEntry entries[] = {
+      {"variable_global_exists", F_VariableGlobalExists, 1},
+      {"variable_global_get", F_VariableGlobalGet, 1},
+      {"variable_global_array_get", F_VariableGlobalArrayGet, 2},
+      {"variable_global_array2_get", F_VariableGlobalArray2Get, 3},
+      {"variable_global_set", F_VariableGlobalSet, 2},
+      {"variable_global_array_set", F_VariableGlobalArraySet, 3},
+      {"variable_global_array2_set", F_VariableGlobalArray2Set, 4},
+      {"variable_local_exists", F_VariableLocalExists, 1},
+      {"variable_local_get", F_VariableLocalGet, 1},
+      {"variable_local_array_get", F_VariableLocalArrayGet, 2},
+      {"variable_local_array2_get", F_VariableLocalArray2Get, 3},
+      {"variable_local_set", F_VariableLocalSet, 2},
+      {"variable_local_array_set", F_VariableLocalArraySet, 3},
+      {"variable_local_array2_set", F_VariableLocalArray2Set, 4},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -8,34 +8,26 @@
 
 namespace {
 
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
-
-ROUTINE(F_SetProgramPriority) {
-  (void)result;
+BUILTIN(F_SetProgramPriority) {
   if (argc < 1) return;
   Platform_SetProgramPriority(Arg_GetIntRounded(args, 0));
 }
 
-ROUTINE(F_SetApplicationTitle) {
-  (void)result;
+BUILTIN(F_SetApplicationTitle) {
   if (argc < 1 || args[0].Kind() != VALUE_STRING) return;
   Window_SetCaption(args[0].str ? args[0].str : "", true);
 }
 
-ROUTINE(F_ClipboardHasText) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_ClipboardHasText) {
   Value_SetReal(result, Platform_ClipboardHasText() ? 1.0 : 0.0);
 }
 
 // A string without text when the clipboard holds none.
-ROUTINE(F_ClipboardGetText) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_ClipboardGetText) {
   Value_SetStringOwned(result, Platform_ClipboardGetText());
 }
 
-ROUTINE(F_ClipboardSetText) {
+BUILTIN(F_ClipboardSetText) {
   const char* text = argc >= 1 && args[0].Kind() == VALUE_STRING ? args[0].str : nullptr;
   if (!text || !*text) {
     Value_SetReal(result, 0.0);
@@ -44,26 +36,25 @@ ROUTINE(F_ClipboardSetText) {
   Platform_ClipboardSetText(text);
 }
 
-ROUTINE(F_WindowHandle) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_WindowHandle) {
   Value_SetPointer(result, Window_Handles.window);
 }
 
-ROUTINE(F_WindowDevice) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_WindowDevice) {
   Value_SetPointer(result, Window_Handles.device);
 }
 
 }  // namespace
 
 void Function_Misc_RegisterWindow() {
-  Code_Function_Add("set_program_priority", F_SetProgramPriority, 1);
-  Code_Function_Add("set_application_title", F_SetApplicationTitle, 1);
-  Code_Function_Add("clipboard_has_text", F_ClipboardHasText, 0);
-  Code_Function_Add("clipboard_get_text", F_ClipboardGetText, 0);
-  Code_Function_Add("clipboard_set_text", F_ClipboardSetText, 1);
-  Code_Function_Add("window_handle", F_WindowHandle, 0);
-  Code_Function_Add("window_device", F_WindowDevice, 0);
+  static const BuiltinEntry entries[] = {
+      {"set_program_priority", F_SetProgramPriority, 1},
+      {"set_application_title", F_SetApplicationTitle, 1},
+      {"clipboard_has_text", F_ClipboardHasText, 0},
+      {"clipboard_get_text", F_ClipboardGetText, 0},
+      {"clipboard_set_text", F_ClipboardSetText, 1},
+      {"window_handle", F_WindowHandle, 0},
+      {"window_device", F_WindowDevice, 0},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -32,7 +32,7 @@ void UnitStep(double direction, float* dx, float* dy) {
   *dy = float(-std::sin(d));
 }
 
-void F_MotionAdd(ScriptValue*, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_MotionAdd) {
   if (!Builtin_CheckArgCount(argc, 2) || !self) return;
   Motion_Add(self, Arg_GetReal(args, 0), Arg_GetReal(args, 1));
 }
@@ -46,7 +46,7 @@ int32_t RoomBoundSteps(const CObjInstance* self, int32_t steps) {
   return bound < double(steps) ? int32_t(bound) : steps;
 }
 
-void F_MoveContactSolid(ScriptValue*, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_MoveContactSolid) {
   if (!Builtin_CheckArgCount(argc, 2) || !self) return;
   float dx, dy;
   UnitStep(Arg_GetReal(args, 0), &dx, &dy);
@@ -60,7 +60,7 @@ void F_MoveContactSolid(ScriptValue*, CObjInstance* self, CObjInstance*, int arg
   }
 }
 
-void F_MoveOutsideSolid(ScriptValue*, CObjInstance* self, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_MoveOutsideSolid) {
   if (!Builtin_CheckArgCount(argc, 2) || !self) return;
   float dx, dy;
   UnitStep(Arg_GetReal(args, 0), &dx, &dy);
@@ -78,7 +78,7 @@ int64_t Gap(int32_t aLow, int32_t aHigh, int32_t bLow, int32_t bHigh) {
   return 0;
 }
 
-void F_DistanceToObject(ScriptValue* result, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* args) {
+BUILTIN(F_DistanceToObject) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, NO_DISTANCE);
   if (!self) return;
@@ -105,8 +105,11 @@ void F_DistanceToObject(ScriptValue* result, CObjInstance* self, CObjInstance* o
 }  // namespace
 
 void Function_Motion_Register() {
-  Code_Function_Add("motion_add", F_MotionAdd, 2);
-  Code_Function_Add("move_contact_solid", F_MoveContactSolid, 2);
-  Code_Function_Add("move_outside_solid", F_MoveOutsideSolid, 2);
-  Code_Function_Add("distance_to_object", F_DistanceToObject, 1);
+  static const BuiltinEntry entries[] = {
+      {"motion_add", F_MotionAdd, 2},
+      {"move_contact_solid", F_MoveContactSolid, 2},
+      {"move_outside_solid", F_MoveOutsideSolid, 2},
+      {"distance_to_object", F_DistanceToObject, 1},
+  };
+  Code_Function_AddAll(entries);
 }

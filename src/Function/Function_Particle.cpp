@@ -12,10 +12,6 @@
 
 namespace {
 
-#define ROUTINE(name)                                                                          \
-  void name([[maybe_unused]] ScriptValue* result, CObjInstance*, CObjInstance*, [[maybe_unused]] int argc, \
-            [[maybe_unused]] ScriptValue* args)
-
 struct Args {
   int argc;
   const ScriptValue* args;
@@ -30,116 +26,115 @@ struct Args {
 void Set(ScriptValue* result, double v) { Value_SetReal(result, v); }
 
 // --- Types ---
-ROUTINE(F_TypeCreate) { Set(result, ParticleType_Create()); }
-ROUTINE(F_TypeDestroy) { ParticleType_Destroy(A.I(0)); }
-ROUTINE(F_TypeExists) { Set(result, ParticleType_Exists(A.I(0)) ? 1 : 0); }
-ROUTINE(F_TypeClear) { ParticleType_Reset(A.I(0)); }
-ROUTINE(F_TypeShape) { ParticleType_Shape(A.I(0), A.I(1)); }
-ROUTINE(F_TypeSprite) {
+BUILTIN(F_TypeCreate) { Set(result, ParticleType_Create()); }
+BUILTIN(F_TypeDestroy) { ParticleType_Destroy(A.I(0)); }
+BUILTIN(F_TypeExists) { Set(result, ParticleType_Exists(A.I(0)) ? 1 : 0); }
+BUILTIN(F_TypeClear) { ParticleType_Reset(A.I(0)); }
+BUILTIN(F_TypeShape) { ParticleType_Shape(A.I(0), A.I(1)); }
+BUILTIN(F_TypeSprite) {
   const Args a = A;
   ParticleType_Sprite(a.I(0), a.I(1), a.B(2), a.B(3), a.B(4));
 }
-ROUTINE(F_TypeSize) {
+BUILTIN(F_TypeSize) {
   const Args a = A;
   ParticleType_Size(a.I(0), a.R(1), a.R(2), a.R(3), a.R(4));
 }
-ROUTINE(F_TypeScale) { ParticleType_Scale(A.I(0), A.R(1), A.R(2)); }
-ROUTINE(F_TypeLife) { ParticleType_Life(A.I(0), A.I(1), A.I(2)); }
-ROUTINE(F_TypeStep) { ParticleType_Step(A.I(0), A.I(1), A.I(2)); }
-ROUTINE(F_TypeDeath) { ParticleType_Death(A.I(0), A.I(1), A.I(2)); }
-ROUTINE(F_TypeSpeed) {
+BUILTIN(F_TypeScale) { ParticleType_Scale(A.I(0), A.R(1), A.R(2)); }
+BUILTIN(F_TypeLife) { ParticleType_Life(A.I(0), A.I(1), A.I(2)); }
+BUILTIN(F_TypeStep) { ParticleType_Step(A.I(0), A.I(1), A.I(2)); }
+BUILTIN(F_TypeDeath) { ParticleType_Death(A.I(0), A.I(1), A.I(2)); }
+BUILTIN(F_TypeSpeed) {
   const Args a = A;
   ParticleType_Speed(a.I(0), a.R(1), a.R(2), a.R(3), a.R(4));
 }
-ROUTINE(F_TypeDirection) {
+BUILTIN(F_TypeDirection) {
   const Args a = A;
   ParticleType_Direction(a.I(0), a.R(1), a.R(2), a.R(3), a.R(4));
 }
-ROUTINE(F_TypeOrientation) {
+BUILTIN(F_TypeOrientation) {
   const Args a = A;
   ParticleType_Orientation(a.I(0), a.R(1), a.R(2), a.R(3), a.R(4), a.B(5));
 }
-ROUTINE(F_TypeGravity) { ParticleType_Gravity(A.I(0), A.R(1), A.R(2)); }
-ROUTINE(F_TypeColourMix) { ParticleType_ColourMix(A.I(0), A.C(1), A.C(2)); }
-ROUTINE(F_TypeColourRGB) {
+BUILTIN(F_TypeGravity) { ParticleType_Gravity(A.I(0), A.R(1), A.R(2)); }
+BUILTIN(F_TypeColourMix) { ParticleType_ColourMix(A.I(0), A.C(1), A.C(2)); }
+BUILTIN(F_TypeColourRGB) {
   const Args a = A;
   ParticleType_ColourRGB(a.I(0), a.C(1), a.C(2), a.C(3), a.C(4), a.C(5), a.C(6));
 }
-ROUTINE(F_TypeColourHSV) {
+BUILTIN(F_TypeColourHSV) {
   const Args a = A;
   ParticleType_ColourHSV(a.I(0), a.C(1), a.C(2), a.C(3), a.C(4), a.C(5), a.C(6));
 }
-ROUTINE(F_TypeColour1) { ParticleType_Colour1(A.I(0), A.C(1)); }
-ROUTINE(F_TypeColour2) { ParticleType_Colour2(A.I(0), A.C(1), A.C(2)); }
-ROUTINE(F_TypeColour3) {
+BUILTIN(F_TypeColour1) { ParticleType_Colour1(A.I(0), A.C(1)); }
+BUILTIN(F_TypeColour2) { ParticleType_Colour2(A.I(0), A.C(1), A.C(2)); }
+BUILTIN(F_TypeColour3) {
   const Args a = A;
   ParticleType_Colour3(a.I(0), a.C(1), a.C(2), a.C(3));
 }
-ROUTINE(F_TypeAlpha1) { ParticleType_Alpha1(A.I(0), A.R(1)); }
-ROUTINE(F_TypeAlpha2) { ParticleType_Alpha2(A.I(0), A.R(1), A.R(2)); }
-ROUTINE(F_TypeAlpha3) {
+BUILTIN(F_TypeAlpha1) { ParticleType_Alpha1(A.I(0), A.R(1)); }
+BUILTIN(F_TypeAlpha2) { ParticleType_Alpha2(A.I(0), A.R(1), A.R(2)); }
+BUILTIN(F_TypeAlpha3) {
   const Args a = A;
   ParticleType_Alpha3(a.I(0), a.R(1), a.R(2), a.R(3));
 }
-ROUTINE(F_TypeBlend) { ParticleType_Blend(A.I(0), A.B(1)); }
+BUILTIN(F_TypeBlend) { ParticleType_Blend(A.I(0), A.B(1)); }
 
 // --- Systems ---
-ROUTINE(F_SystemCreate) { Set(result, ParticleSystem_Create()); }
-ROUTINE(F_SystemDestroy) { ParticleSystem_Destroy(A.I(0)); }
-ROUTINE(F_SystemExists) { Set(result, ParticleSystem_Exists(A.I(0)) ? 1 : 0); }
-ROUTINE(F_SystemClear) { ParticleSystem_Clear(A.I(0)); }
-ROUTINE(F_SystemDrawOrder) { ParticleSystem_DrawOrder(A.I(0), A.B(1)); }
-ROUTINE(F_SystemDepth) { ParticleSystem_Depth(A.I(0), A.R(1)); }
-ROUTINE(F_SystemPosition) { ParticleSystem_Position(A.I(0), A.R(1), A.R(2)); }
-ROUTINE(F_SystemAutomaticUpdate) { ParticleSystem_AutomaticUpdate(A.I(0), A.B(1)); }
-ROUTINE(F_SystemAutomaticDraw) { ParticleSystem_AutomaticDraw(A.I(0), A.B(1)); }
-ROUTINE(F_SystemUpdate) { ParticleSystem_Update(A.I(0)); }
-ROUTINE(F_SystemDrawIt) { ParticleSystem_Draw(A.I(0)); }
+BUILTIN(F_SystemCreate) { Set(result, ParticleSystem_Create()); }
+BUILTIN(F_SystemDestroy) { ParticleSystem_Destroy(A.I(0)); }
+BUILTIN(F_SystemExists) { Set(result, ParticleSystem_Exists(A.I(0)) ? 1 : 0); }
+BUILTIN(F_SystemClear) { ParticleSystem_Clear(A.I(0)); }
+BUILTIN(F_SystemDrawOrder) { ParticleSystem_DrawOrder(A.I(0), A.B(1)); }
+BUILTIN(F_SystemDepth) { ParticleSystem_Depth(A.I(0), A.R(1)); }
+BUILTIN(F_SystemPosition) { ParticleSystem_Position(A.I(0), A.R(1), A.R(2)); }
+BUILTIN(F_SystemAutomaticUpdate) { ParticleSystem_AutomaticUpdate(A.I(0), A.B(1)); }
+BUILTIN(F_SystemAutomaticDraw) { ParticleSystem_AutomaticDraw(A.I(0), A.B(1)); }
+BUILTIN(F_SystemUpdate) { ParticleSystem_Update(A.I(0)); }
+BUILTIN(F_SystemDrawIt) { ParticleSystem_Draw(A.I(0)); }
 
 // --- Particles ---
-ROUTINE(F_ParticlesCreate) {
+BUILTIN(F_ParticlesCreate) {
   const Args a = A;
   ParticleSystem_CreateParticles(a.I(0), a.R(1), a.R(2), a.I(3), a.I(4));
 }
-ROUTINE(F_ParticlesCreateColour) {
+BUILTIN(F_ParticlesCreateColour) {
   const Args a = A;
   ParticleSystem_CreateParticlesColour(a.I(0), a.R(1), a.R(2), a.I(3), a.C(4), a.I(5));
 }
-ROUTINE(F_ParticlesClear) { ParticleSystem_ClearParticles(A.I(0)); }
-ROUTINE(F_ParticlesCount) { Set(result, ParticleSystem_Count(A.I(0))); }
+BUILTIN(F_ParticlesClear) { ParticleSystem_ClearParticles(A.I(0)); }
+BUILTIN(F_ParticlesCount) { Set(result, ParticleSystem_Count(A.I(0))); }
 
 // --- Emitters ---
-ROUTINE(F_EmitterCreate) { Set(result, ParticleEmitter_Create(A.I(0))); }
-ROUTINE(F_EmitterDestroy) { ParticleEmitter_Destroy(A.I(0), A.I(1)); }
-ROUTINE(F_EmitterDestroyAll) { ParticleEmitter_DestroyAll(A.I(0)); }
-ROUTINE(F_EmitterExists) { Set(result, ParticleEmitter_Exists(A.I(0), A.I(1)) ? 1 : 0); }
-ROUTINE(F_EmitterClear) { ParticleEmitter_Clear(A.I(0), A.I(1)); }
-ROUTINE(F_EmitterRegion) {
+BUILTIN(F_EmitterCreate) { Set(result, ParticleEmitter_Create(A.I(0))); }
+BUILTIN(F_EmitterDestroy) { ParticleEmitter_Destroy(A.I(0), A.I(1)); }
+BUILTIN(F_EmitterDestroyAll) { ParticleEmitter_DestroyAll(A.I(0)); }
+BUILTIN(F_EmitterExists) { Set(result, ParticleEmitter_Exists(A.I(0), A.I(1)) ? 1 : 0); }
+BUILTIN(F_EmitterClear) { ParticleEmitter_Clear(A.I(0), A.I(1)); }
+BUILTIN(F_EmitterRegion) {
   const Args a = A;
   ParticleEmitter_Region(a.I(0), a.I(1), a.R(2), a.R(3), a.R(4), a.R(5), a.I(6), a.I(7));
 }
-ROUTINE(F_EmitterBurst) {
+BUILTIN(F_EmitterBurst) {
   const Args a = A;
   ParticleEmitter_Burst(a.I(0), a.I(1), a.I(2), a.I(3));
 }
-ROUTINE(F_EmitterStream) {
+BUILTIN(F_EmitterStream) {
   const Args a = A;
   ParticleEmitter_Stream(a.I(0), a.I(1), a.I(2), a.I(3));
 }
 
 // --- Effects ---
-ROUTINE(F_EffectCreateBelow) {
+BUILTIN(F_EffectCreateBelow) {
   const Args a = A;
   Effect_Create(true, a.I(0), a.R(1), a.R(2), a.I(3), a.C(4));
 }
-ROUTINE(F_EffectCreateAbove) {
+BUILTIN(F_EffectCreateAbove) {
   const Args a = A;
   Effect_Create(false, a.I(0), a.R(1), a.R(2), a.I(3), a.C(4));
 }
-ROUTINE(F_EffectClear) { Effect_Clear(); }
+BUILTIN(F_EffectClear) { Effect_Clear(); }
 
 #undef A
-#undef ROUTINE
 
 }  // namespace
 

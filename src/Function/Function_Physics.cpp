@@ -13,11 +13,7 @@
 
 namespace {
 
-#define PHYSICS_BUILTIN(name) \
-  void name(ScriptValue* result, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* args)
-
-PHYSICS_BUILTIN(F_WorldCreate) {
-  (void)result, (void)self, (void)other;
+BUILTIN(F_WorldCreate) {
   const PhysicsArgs p{argc, args};
   if (!Run_Room) return Physics_Report("No room is available to create a physics world for");
   const float scale = p.F(0);
@@ -40,49 +36,42 @@ CPhysicsWorld* WorldOrReport() {
   return Run_Room->m_world;
 }
 
-PHYSICS_BUILTIN(F_WorldGravity) {
-  (void)result, (void)self, (void)other;
+BUILTIN(F_WorldGravity) {
   const PhysicsArgs p{argc, args};
   if (CPhysicsWorld* w = WorldOrReport()) w->SetGravity(p.F(0), p.F(1));
 }
 
-PHYSICS_BUILTIN(F_WorldUpdateSpeed) {
-  (void)result, (void)self, (void)other;
+BUILTIN(F_WorldUpdateSpeed) {
   const PhysicsArgs p{argc, args};
   if (CPhysicsWorld* w = WorldOrReport()) w->updateSpeed = p.I(0);
 }
 
-PHYSICS_BUILTIN(F_WorldUpdateIterations) {
-  (void)result, (void)self, (void)other;
+BUILTIN(F_WorldUpdateIterations) {
   const PhysicsArgs p{argc, args};
   if (CPhysicsWorld* w = WorldOrReport()) w->iterations = p.I(0);
 }
 
-PHYSICS_BUILTIN(F_PauseEnable) {
-  (void)result, (void)self, (void)other;
+BUILTIN(F_PauseEnable) {
   const PhysicsArgs p{argc, args};
   CPhysicsWorld* w = Physics_CurrentWorld();
   if (!w) return Physics_Report("physics_pause_enable() The current room does not have a physics world representation");
   w->paused = p.Above(0);
 }
 
-PHYSICS_BUILTIN(F_WorldDrawDebug) {
-  (void)result, (void)self, (void)other;
+BUILTIN(F_WorldDrawDebug) {
   const PhysicsArgs p{argc, args};
   CPhysicsWorld* w = Physics_CurrentWorld();
   if (!w) return Physics_Report(PHYSICS_NO_WORLD);
   w->DrawDebug(p.Mask(0));
 }
 
-PHYSICS_BUILTIN(F_DrawDebug) {
-  (void)result, (void)other, (void)argc, (void)args;
+BUILTIN(F_DrawDebug) {
   CPhysicsWorld* w = Physics_CurrentWorld();
   if (!w) return Physics_Report(PHYSICS_NO_WORLD);
   if (self && self->physics) self->physics->DrawDebug(float(1.0 / double(w->scale)));
 }
 
-PHYSICS_BUILTIN(F_TestOverlap) {
-  (void)other;
+BUILTIN(F_TestOverlap) {
   const PhysicsArgs p{argc, args};
   Value_SetReal(result, 0);
   if (!self || !self->physics) return Physics_Report(PHYSICS_NO_OBJECT);
@@ -116,16 +105,22 @@ PHYSICS_BUILTIN(F_TestOverlap) {
 }  // namespace
 
 void Function_Physics_Register() {
-  Code_Function_Add("physics_world_create", F_WorldCreate, 1);
-  Code_Function_Add("physics_world_gravity", F_WorldGravity, 2);
-  Code_Function_Add("physics_world_update_speed", F_WorldUpdateSpeed, 1);
-  Code_Function_Add("physics_world_update_iterations", F_WorldUpdateIterations, 1);
-  Code_Function_Add("physics_world_draw_debug", F_WorldDrawDebug, 1);
-  Code_Function_Add("physics_pause_enable", F_PauseEnable, 1);
+  static const BuiltinEntry world[] = {
+      {"physics_world_create", F_WorldCreate, 1},
+      {"physics_world_gravity", F_WorldGravity, 2},
+      {"physics_world_update_speed", F_WorldUpdateSpeed, 1},
+      {"physics_world_update_iterations", F_WorldUpdateIterations, 1},
+      {"physics_world_draw_debug", F_WorldDrawDebug, 1},
+      {"physics_pause_enable", F_PauseEnable, 1},
+  };
+  Code_Function_AddAll(world);
   Function_Physics_RegisterFixture();
   Function_Physics_RegisterBody();
-  Code_Function_Add("physics_draw_debug", F_DrawDebug, 0);
-  Code_Function_Add("physics_test_overlap", F_TestOverlap, 4);
+  static const BuiltinEntry debug[] = {
+      {"physics_draw_debug", F_DrawDebug, 0},
+      {"physics_test_overlap", F_TestOverlap, 4},
+  };
+  Code_Function_AddAll(debug);
   Function_Physics_RegisterBodyFixtures();
   Function_Physics_RegisterJoint();
   Function_Physics_RegisterParticle();

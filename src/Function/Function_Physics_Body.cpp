@@ -9,9 +9,6 @@
 
 namespace {
 
-#define PHYSICS_BUILTIN(name) \
-  void name(ScriptValue* result, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* args)
-
 // The self instance's physics object (E1), then the world when needed (E2).
 CPhysicsObject* Body(CObjInstance* self, bool needWorld) {
   if (!self || !self->physics) return Physics_Report(PHYSICS_NO_OBJECT), nullptr;
@@ -21,8 +18,7 @@ CPhysicsObject* Body(CObjInstance* self, bool needWorld) {
 
 enum Push { FORCE, IMPULSE, LOCAL_FORCE, LOCAL_IMPULSE };
 template <Push K>
-PHYSICS_BUILTIN(F_Push) {
-  (void)result, (void)other;
+BUILTIN(F_Push) {
   const PhysicsArgs p{argc, args};
   CPhysicsObject* o = Body(self, true);
   if (!o) return;
@@ -34,18 +30,15 @@ PHYSICS_BUILTIN(F_Push) {
   if (K == LOCAL_IMPULSE) o->ApplyLocalImpulse(x, y, vx, vy);
 }
 
-PHYSICS_BUILTIN(F_Torque) {
-  (void)result, (void)other;
+BUILTIN(F_Torque) {
   if (CPhysicsObject* o = Body(self, false)) o->ApplyTorque(PhysicsArgs{argc, args}.F(0));
 }
 
-PHYSICS_BUILTIN(F_AngularImpulse) {
-  (void)result, (void)other;
+BUILTIN(F_AngularImpulse) {
   if (CPhysicsObject* o = Body(self, true)) o->ApplyAngularImpulse(PhysicsArgs{argc, args}.F(0));
 }
 
-PHYSICS_BUILTIN(F_Mass) {
-  (void)result, (void)other;
+BUILTIN(F_Mass) {
   const PhysicsArgs p{argc, args};
   CPhysicsObject* o = Body(self, true);
   if (!o) return;
@@ -54,8 +47,7 @@ PHYSICS_BUILTIN(F_Mass) {
 }
 
 template <float (CPhysicsObject::*Get)(int32_t) const>
-PHYSICS_BUILTIN(F_Get) {
-  (void)other;
+BUILTIN(F_Get) {
   Value_SetReal(result, -1);
   CPhysicsObject* o = Body(self, false);
   if (!o) return;
@@ -63,8 +55,7 @@ PHYSICS_BUILTIN(F_Get) {
 }
 
 template <void (CPhysicsObject::*Set)(int32_t, float)>
-PHYSICS_BUILTIN(F_Set) {
-  (void)other;
+BUILTIN(F_Set) {
   Value_SetReal(result, 0);
   CPhysicsObject* o = Body(self, false);
   if (!o) return;
@@ -72,8 +63,7 @@ PHYSICS_BUILTIN(F_Set) {
   (o->*Set)(p.I(0), p.F(1));
 }
 
-PHYSICS_BUILTIN(F_RemoveFixture) {
-  (void)other;
+BUILTIN(F_RemoveFixture) {
   Value_SetReal(result, -1);
   if (!Physics_CurrentWorld())
     return Physics_Report("Cannot bind a fixture if no physics world exists for the current room");
@@ -106,21 +96,27 @@ PHYSICS_BUILTIN(F_RemoveFixture) {
 }  // namespace
 
 void Function_Physics_RegisterBody() {
-  Code_Function_Add("physics_apply_force", F_Push<FORCE>, 4);
-  Code_Function_Add("physics_apply_impulse", F_Push<IMPULSE>, 4);
-  Code_Function_Add("physics_apply_angular_impulse", F_AngularImpulse, 1);
-  Code_Function_Add("physics_apply_local_force", F_Push<LOCAL_FORCE>, 4);
-  Code_Function_Add("physics_apply_local_impulse", F_Push<LOCAL_IMPULSE>, 4);
-  Code_Function_Add("physics_apply_torque", F_Torque, 1);
-  Code_Function_Add("physics_mass_properties", F_Mass, 4);
+  static const BuiltinEntry entries[] = {
+      {"physics_apply_force", F_Push<FORCE>, 4},
+      {"physics_apply_impulse", F_Push<IMPULSE>, 4},
+      {"physics_apply_angular_impulse", F_AngularImpulse, 1},
+      {"physics_apply_local_force", F_Push<LOCAL_FORCE>, 4},
+      {"physics_apply_local_impulse", F_Push<LOCAL_IMPULSE>, 4},
+      {"physics_apply_torque", F_Torque, 1},
+      {"physics_mass_properties", F_Mass, 4},
+  };
+  Code_Function_AddAll(entries);
 }
 
 void Function_Physics_RegisterBodyFixtures() {
-  Code_Function_Add("physics_remove_fixture", F_RemoveFixture, 2);
-  Code_Function_Add("physics_get_friction", F_Get<&CPhysicsObject::GetFriction>, 1);
-  Code_Function_Add("physics_get_density", F_Get<&CPhysicsObject::GetDensity>, 1);
-  Code_Function_Add("physics_get_restitution", F_Get<&CPhysicsObject::GetRestitution>, 1);
-  Code_Function_Add("physics_set_friction", F_Set<&CPhysicsObject::SetFriction>, 2);
-  Code_Function_Add("physics_set_density", F_Set<&CPhysicsObject::SetDensity>, 2);
-  Code_Function_Add("physics_set_restitution", F_Set<&CPhysicsObject::SetRestitution>, 2);
+  static const BuiltinEntry entries[] = {
+      {"physics_remove_fixture", F_RemoveFixture, 2},
+      {"physics_get_friction", F_Get<&CPhysicsObject::GetFriction>, 1},
+      {"physics_get_density", F_Get<&CPhysicsObject::GetDensity>, 1},
+      {"physics_get_restitution", F_Get<&CPhysicsObject::GetRestitution>, 1},
+      {"physics_set_friction", F_Set<&CPhysicsObject::SetFriction>, 2},
+      {"physics_set_density", F_Set<&CPhysicsObject::SetDensity>, 2},
+      {"physics_set_restitution", F_Set<&CPhysicsObject::SetRestitution>, 2},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -12,9 +12,6 @@
 
 namespace {
 
-#define PHYSICS_BUILTIN(name) \
-  void name(ScriptValue* result, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* args)
-
 constexpr const char* kNoFixture = "The physics fixture does not exist";
 
 CPhysicsFixture* FixtureOrReport(const PhysicsArgs& p) {
@@ -25,8 +22,7 @@ CPhysicsFixture* FixtureOrReport(const PhysicsArgs& p) {
 
 // A setter of a definition: found, then set.
 template <void (*Set)(CPhysicsFixture*, const PhysicsArgs&)>
-PHYSICS_BUILTIN(F_Setter) {
-  (void)result, (void)self, (void)other;
+BUILTIN(F_Setter) {
   const PhysicsArgs p{argc, args};
   if (CPhysicsFixture* f = FixtureOrReport(p)) Set(f, p);
 }
@@ -45,8 +41,7 @@ void SetChain(CPhysicsFixture* f, const PhysicsArgs& p) { f->SetChainShape(p.Abo
 
 // A shape setter in pixels: needs the world's scale.
 template <void (*Set)(CPhysicsFixture*, const PhysicsArgs&, CPhysicsWorld*)>
-PHYSICS_BUILTIN(F_Shape) {
-  (void)result, (void)self, (void)other;
+BUILTIN(F_Shape) {
   const PhysicsArgs p{argc, args};
   CPhysicsFixture* f = FixtureOrReport(p);
   if (!f) return;
@@ -85,13 +80,11 @@ void AddPoint(CPhysicsFixture* f, const PhysicsArgs& p, CPhysicsWorld* w) {
     Physics_Report("The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points");
 }
 
-PHYSICS_BUILTIN(F_Create) {
-  (void)self, (void)other, (void)argc, (void)args;
+BUILTIN(F_Create) {
   Value_SetReal(result, double(uint32_t(PhysicsFixture_Create()->id)));
 }
 
-PHYSICS_BUILTIN(F_Delete) {
-  (void)result, (void)self, (void)other;
+BUILTIN(F_Delete) {
   PhysicsFixture_Delete(PhysicsArgs{argc, args}.I(0));
 }
 
@@ -128,14 +121,12 @@ int32_t PhysicsFixture_Bind(int32_t id, int32_t target, CObjInstance* self, floa
 
 namespace {
 
-PHYSICS_BUILTIN(F_Bind) {
-  (void)other;
+BUILTIN(F_Bind) {
   const PhysicsArgs p{argc, args};
   Value_SetReal(result, PhysicsFixture_Bind(p.I(0), p.I(1), self, 0, 0));
 }
 
-PHYSICS_BUILTIN(F_BindExt) {
-  (void)other;
+BUILTIN(F_BindExt) {
   const PhysicsArgs p{argc, args};
   Value_SetReal(result, PhysicsFixture_Bind(p.I(0), p.I(1), self, p.F(2), p.F(3)));
 }
@@ -143,23 +134,26 @@ PHYSICS_BUILTIN(F_BindExt) {
 }  // namespace
 
 void Function_Physics_RegisterFixture() {
-  Code_Function_Add("physics_fixture_create", F_Create, 0);
-  Code_Function_Add("physics_fixture_set_kinematic", F_Setter<SetKinematic>, 1);
-  Code_Function_Add("physics_fixture_set_awake", F_Setter<SetAwake>, 2);
-  Code_Function_Add("physics_fixture_set_density", F_Setter<SetDensity>, 2);
-  Code_Function_Add("physics_fixture_set_restitution", F_Setter<SetRestitution>, 2);
-  Code_Function_Add("physics_fixture_set_friction", F_Setter<SetFriction>, 2);
-  Code_Function_Add("physics_fixture_set_collision_group", F_Setter<SetGroup>, 2);
-  Code_Function_Add("physics_fixture_set_sensor", F_Setter<SetSensor>, 2);
-  Code_Function_Add("physics_fixture_set_linear_damping", F_Setter<SetLinearDamping>, 2);
-  Code_Function_Add("physics_fixture_set_angular_damping", F_Setter<SetAngularDamping>, 2);
-  Code_Function_Add("physics_fixture_set_circle_shape", F_Shape<SetCircle>, 2);
-  Code_Function_Add("physics_fixture_set_box_shape", F_Shape<SetBox>, 3);
-  Code_Function_Add("physics_fixture_set_edge_shape", F_Shape<SetEdge>, 5);
-  Code_Function_Add("physics_fixture_set_polygon_shape", F_Setter<SetPolygon>, 1);
-  Code_Function_Add("physics_fixture_set_chain_shape", F_Setter<SetChain>, 2);
-  Code_Function_Add("physics_fixture_add_point", F_Shape<AddPoint>, 3);
-  Code_Function_Add("physics_fixture_bind", F_Bind, 2);
-  Code_Function_Add("physics_fixture_bind_ext", F_BindExt, 4);
-  Code_Function_Add("physics_fixture_delete", F_Delete, 1);
+  static const BuiltinEntry entries[] = {
+      {"physics_fixture_create", F_Create, 0},
+      {"physics_fixture_set_kinematic", F_Setter<SetKinematic>, 1},
+      {"physics_fixture_set_awake", F_Setter<SetAwake>, 2},
+      {"physics_fixture_set_density", F_Setter<SetDensity>, 2},
+      {"physics_fixture_set_restitution", F_Setter<SetRestitution>, 2},
+      {"physics_fixture_set_friction", F_Setter<SetFriction>, 2},
+      {"physics_fixture_set_collision_group", F_Setter<SetGroup>, 2},
+      {"physics_fixture_set_sensor", F_Setter<SetSensor>, 2},
+      {"physics_fixture_set_linear_damping", F_Setter<SetLinearDamping>, 2},
+      {"physics_fixture_set_angular_damping", F_Setter<SetAngularDamping>, 2},
+      {"physics_fixture_set_circle_shape", F_Shape<SetCircle>, 2},
+      {"physics_fixture_set_box_shape", F_Shape<SetBox>, 3},
+      {"physics_fixture_set_edge_shape", F_Shape<SetEdge>, 5},
+      {"physics_fixture_set_polygon_shape", F_Setter<SetPolygon>, 1},
+      {"physics_fixture_set_chain_shape", F_Setter<SetChain>, 2},
+      {"physics_fixture_add_point", F_Shape<AddPoint>, 3},
+      {"physics_fixture_bind", F_Bind, 2},
+      {"physics_fixture_bind_ext", F_BindExt, 4},
+      {"physics_fixture_delete", F_Delete, 1},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -12,9 +12,6 @@
 
 namespace {
 
-#define PHYSICS_BUILTIN(name) \
-  void name(ScriptValue* result, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* args)
-
 CObjInstance* Resolve(int32_t r, CObjInstance* self, CObjInstance* other) {
   if (r == -1) return self;
   if (r == -2) return other;
@@ -64,21 +61,21 @@ struct JointCall {
   float M(int n) const { return p.M(n, w); }
 };
 
-PHYSICS_BUILTIN(F_Distance) {
+BUILTIN(F_Distance) {
   JointCall c{"physics_joint_distance_create", {argc, args}};
   if (!c.Begin(result, self, other)) return;
   Value_SetReal(result, PhysicsJoint_CreateDistance(c.w, c.A(), c.B(), c.M(2), c.M(3), c.M(4), c.M(5),
                                                     c.p.RoundedFlag(6)));
 }
 
-PHYSICS_BUILTIN(F_Rope) {
+BUILTIN(F_Rope) {
   JointCall c{"physics_joint_rope_create", {argc, args}};
   if (!c.Begin(result, self, other)) return;
   Value_SetReal(result, PhysicsJoint_CreateRope(c.w, c.A(), c.B(), c.M(2), c.M(3), c.M(4), c.M(5), c.M(6),
                                                 c.p.RoundedFlag(7)));
 }
 
-PHYSICS_BUILTIN(F_Revolute) {
+BUILTIN(F_Revolute) {
   JointCall c{"physics_joint_revolute_create", {argc, args}};
   if (!c.Begin(result, self, other)) return;
   const PhysicsArgs& p = c.p;
@@ -87,7 +84,7 @@ PHYSICS_BUILTIN(F_Revolute) {
                                                     p.RoundedFlag(9), p.RoundedFlag(10)));
 }
 
-PHYSICS_BUILTIN(F_Prismatic) {
+BUILTIN(F_Prismatic) {
   JointCall c{"physics_joint_prismatic_create", {argc, args}};
   if (!c.Begin(result, self, other)) return;
   const PhysicsArgs& p = c.p;
@@ -96,7 +93,7 @@ PHYSICS_BUILTIN(F_Prismatic) {
                                                      p.RoundedFlag(12)));
 }
 
-PHYSICS_BUILTIN(F_Pulley) {
+BUILTIN(F_Pulley) {
   JointCall c{"physics_joint_pulley_create", {argc, args}};
   if (!c.Begin(result, self, other)) return;
   const PhysicsArgs& p = c.p;
@@ -104,7 +101,7 @@ PHYSICS_BUILTIN(F_Pulley) {
                                                   p.F(8), p.F(9), p.F(10), p.RoundedFlag(11)));
 }
 
-PHYSICS_BUILTIN(F_Wheel) {
+BUILTIN(F_Wheel) {
   JointCall c{"physics_joint_wheel_create", {argc, args}};
   if (!c.Begin(result, self, other)) return;
   const PhysicsArgs& p = c.p;
@@ -112,14 +109,14 @@ PHYSICS_BUILTIN(F_Wheel) {
                                                  p.F(7), p.F(8), p.F(9), p.F(10), p.RoundedFlag(11)));
 }
 
-PHYSICS_BUILTIN(F_Gear) {
+BUILTIN(F_Gear) {
   JointCall c{"physics_joint_gear_create", {argc, args}};
   if (!c.Begin(result, self, other, true)) return;
   Value_SetReal(result, PhysicsJoint_CreateGear(c.w, c.A(), c.B(), PhysicsJoint_Find(c.p.I(2)),
                                                 PhysicsJoint_Find(c.p.I(3)), c.p.F(4)));
 }
 
-PHYSICS_BUILTIN(F_Weld) {
+BUILTIN(F_Weld) {
   JointCall c{"physics_joint_weld_create", {argc, args}};
   if (!c.Begin(result, self, other)) return;
   const PhysicsArgs& p = c.p;
@@ -127,7 +124,7 @@ PHYSICS_BUILTIN(F_Weld) {
                                                 p.RoundedFlag(7)));
 }
 
-PHYSICS_BUILTIN(F_Friction) {
+BUILTIN(F_Friction) {
   JointCall c{"physics_joint_friction_create", {argc, args}};
   if (!c.Begin(result, self, other)) return;
   const PhysicsArgs& p = c.p;
@@ -141,27 +138,23 @@ CPhysicsJoint* JointOrReport(const PhysicsArgs& p) {
   return j;
 }
 
-PHYSICS_BUILTIN(F_EnableMotor) {
-  (void)result, (void)self, (void)other;
+BUILTIN(F_EnableMotor) {
   const PhysicsArgs p{argc, args};
   if (CPhysicsJoint* j = JointOrReport(p)) j->EnableMotor(p.RoundedFlag(1));
 }
 
-PHYSICS_BUILTIN(F_GetValue) {
-  (void)self, (void)other;
+BUILTIN(F_GetValue) {
   const PhysicsArgs p{argc, args};
   Value_SetReal(result, 0);
   if (CPhysicsJoint* j = JointOrReport(p)) Value_SetReal(result, j->GetValue(p.I(1)));
 }
 
-PHYSICS_BUILTIN(F_SetValue) {
-  (void)result, (void)self, (void)other;
+BUILTIN(F_SetValue) {
   const PhysicsArgs p{argc, args};
   if (CPhysicsJoint* j = JointOrReport(p)) j->SetValue(p.I(1), p.F(2));
 }
 
-PHYSICS_BUILTIN(F_Delete) {
-  (void)result, (void)self, (void)other;
+BUILTIN(F_Delete) {
   CPhysicsWorld* w = Physics_CurrentWorld();
   if (!w) return Physics_Report(PHYSICS_NO_WORLD);
   w->DeleteJoint(PhysicsArgs{argc, args}.I(0));
@@ -170,17 +163,20 @@ PHYSICS_BUILTIN(F_Delete) {
 }  // namespace
 
 void Function_Physics_RegisterJoint() {
-  Code_Function_Add("physics_joint_distance_create", F_Distance, 7);
-  Code_Function_Add("physics_joint_rope_create", F_Rope, 8);
-  Code_Function_Add("physics_joint_revolute_create", F_Revolute, 11);
-  Code_Function_Add("physics_joint_prismatic_create", F_Prismatic, 13);
-  Code_Function_Add("physics_joint_pulley_create", F_Pulley, 12);
-  Code_Function_Add("physics_joint_wheel_create", F_Wheel, 12);
-  Code_Function_Add("physics_joint_gear_create", F_Gear, 5);
-  Code_Function_Add("physics_joint_weld_create", F_Weld, 8);
-  Code_Function_Add("physics_joint_friction_create", F_Friction, 7);
-  Code_Function_Add("physics_joint_enable_motor", F_EnableMotor, 2);
-  Code_Function_Add("physics_joint_get_value", F_GetValue, 2);
-  Code_Function_Add("physics_joint_set_value", F_SetValue, 3);
-  Code_Function_Add("physics_joint_delete", F_Delete, 1);
+  static const BuiltinEntry entries[] = {
+      {"physics_joint_distance_create", F_Distance, 7},
+      {"physics_joint_rope_create", F_Rope, 8},
+      {"physics_joint_revolute_create", F_Revolute, 11},
+      {"physics_joint_prismatic_create", F_Prismatic, 13},
+      {"physics_joint_pulley_create", F_Pulley, 12},
+      {"physics_joint_wheel_create", F_Wheel, 12},
+      {"physics_joint_gear_create", F_Gear, 5},
+      {"physics_joint_weld_create", F_Weld, 8},
+      {"physics_joint_friction_create", F_Friction, 7},
+      {"physics_joint_enable_motor", F_EnableMotor, 2},
+      {"physics_joint_get_value", F_GetValue, 2},
+      {"physics_joint_set_value", F_SetValue, 3},
+      {"physics_joint_delete", F_Delete, 1},
+  };
+  Code_Function_AddAll(entries);
 }

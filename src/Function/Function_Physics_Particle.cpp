@@ -184,7 +184,7 @@ constexpr int kCount = int(sizeof kParticle / sizeof kParticle[0]);
 static_assert(kCount == 44);
 
 template <int N>
-void F_Particle(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_Particle) {
   const ParticleBuiltin& b = kParticle[N];
   if (b.result) Value_SetReal(result, -1);
   CPhysicsWorld* w = Physics_CurrentWorld();
@@ -197,11 +197,10 @@ void F_Particle(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, Scr
   b.body(result, w, PhysicsArgs{argc, args});
 }
 
-template <int... N>
-void RegisterAll(std::integer_sequence<int, N...>) {
-  (Code_Function_Add(kParticle[N].name, F_Particle<N>, kParticle[N].argc), ...);
-}
-
 }  // namespace
 
-void Function_Physics_RegisterParticle() { RegisterAll(std::make_integer_sequence<int, kCount>{}); }
+void Function_Physics_RegisterParticle() {
+  static constexpr auto kEntries = Code_Function_Rows<kCount>(
+      [](auto i) { return BuiltinEntry{kParticle[i].name, F_Particle<i>, kParticle[i].argc}; });
+  Code_Function_AddAll(kEntries);
+}

@@ -64,18 +64,14 @@ const char* NameArg(int argc, const ScriptValue* args, int n) {
   return argc > n && args[n].Kind() == VALUE_STRING ? args[n].str : nullptr;
 }
 
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
-
-ROUTINE(F_RegistryWriteString) {
-  (void)result;
+BUILTIN(F_RegistryWriteString) {
   const char* name = NameArg(argc, args, 0);
   if (!name || argc < 2) return;
   g_registry.Write(name, args[1].Kind() == VALUE_STRING ? args[1].str : "");
 }
 
 // A null name does nothing, as for the string form.
-ROUTINE(F_RegistryWriteReal) {
-  (void)result;
+BUILTIN(F_RegistryWriteReal) {
   const char* name = NameArg(argc, args, 0);
   if (!name || argc < 2) return;
   char text[400];
@@ -83,47 +79,48 @@ ROUTINE(F_RegistryWriteReal) {
   g_registry.Write(name, text);
 }
 
-ROUTINE(F_RegistryReadString) {
+BUILTIN(F_RegistryReadString) {
   const char* name = NameArg(argc, args, 0);
   RegistryEntry* e = name ? g_registry.Find(name) : nullptr;
   Value_SetString(result, e && e->value ? e->value : "");
 }
 
-ROUTINE(F_RegistryReadReal) {
+BUILTIN(F_RegistryReadReal) {
   const char* name = NameArg(argc, args, 0);
   RegistryEntry* e = name ? g_registry.Find(name) : nullptr;
   Value_SetReal(result, e && e->value ? std::strtod(e->value, nullptr) : 0.0);
 }
 
-ROUTINE(F_RegistryExists) {
+BUILTIN(F_RegistryExists) {
   const char* name = NameArg(argc, args, 0);
   Value_SetReal(result, name && g_registry.Find(name) ? 1.0 : 0.0);
 }
 
-ROUTINE(F_RegistryReadStringExt) {
-  (void)argc, (void)args;
+BUILTIN(F_RegistryReadStringExt) {
   Value_SetString(result, "");
 }
 
-ROUTINE(F_RegistryZero) {
-  (void)argc, (void)args;
+BUILTIN(F_RegistryZero) {
   Value_SetReal(result, 0.0);
 }
 
-ROUTINE(F_RegistryNothing) { (void)result, (void)argc, (void)args; }
+BUILTIN(F_RegistryNothing) { (void)result, (void)argc, (void)args; }
 
 }  // namespace
 
 void Function_Registry_Register() {
-  Code_Function_Add("registry_write_string", F_RegistryWriteString, 2);
-  Code_Function_Add("registry_write_real", F_RegistryWriteReal, 2);
-  Code_Function_Add("registry_read_string", F_RegistryReadString, 1);
-  Code_Function_Add("registry_read_real", F_RegistryReadReal, 1);
-  Code_Function_Add("registry_exists", F_RegistryExists, 1);
-  Code_Function_Add("registry_write_string_ext", F_RegistryNothing, 3);
-  Code_Function_Add("registry_write_real_ext", F_RegistryNothing, 3);
-  Code_Function_Add("registry_read_string_ext", F_RegistryReadStringExt, 2);
-  Code_Function_Add("registry_read_real_ext", F_RegistryZero, 2);
-  Code_Function_Add("registry_exists_ext", F_RegistryZero, 2);
-  Code_Function_Add("registry_set_root", F_RegistryNothing, 1);
+  static const BuiltinEntry entries[] = {
+      {"registry_write_string", F_RegistryWriteString, 2},
+      {"registry_write_real", F_RegistryWriteReal, 2},
+      {"registry_read_string", F_RegistryReadString, 1},
+      {"registry_read_real", F_RegistryReadReal, 1},
+      {"registry_exists", F_RegistryExists, 1},
+      {"registry_write_string_ext", F_RegistryNothing, 3},
+      {"registry_write_real_ext", F_RegistryNothing, 3},
+      {"registry_read_string_ext", F_RegistryReadStringExt, 2},
+      {"registry_read_real_ext", F_RegistryZero, 2},
+      {"registry_exists_ext", F_RegistryZero, 2},
+      {"registry_set_root", F_RegistryNothing, 1},
+  };
+  Code_Function_AddAll(entries);
 }

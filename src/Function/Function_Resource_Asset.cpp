@@ -24,7 +24,7 @@ const char* OneName(int argc, const ScriptValue* args) {
   return argc == 1 && args[0].Kind() == VALUE_STRING ? args[0].str : nullptr;
 }
 
-RESOURCE_ROUTINE(F_AssetGetIndex) {
+BUILTIN(F_AssetGetIndex) {
   Value_SetReal(result, -1.0);
   const char* name = OneName(argc, args);
   if (!name) return;
@@ -33,7 +33,7 @@ RESOURCE_ROUTINE(F_AssetGetIndex) {
   ReleaseValue(&value);
 }
 
-RESOURCE_ROUTINE(F_AssetGetType) {
+BUILTIN(F_AssetGetType) {
   Value_SetReal(result, -1.0);
   const char* name = OneName(argc, args);
   if (!name) return;

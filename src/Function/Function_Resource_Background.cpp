@@ -16,12 +16,12 @@ namespace {
 
 CBackground* BackgroundOf(int index) { return Background_Exists(index) ? Background_Data(index) : nullptr; }
 
-RESOURCE_ROUTINE(F_BackgroundExists) {
+BUILTIN(F_BackgroundExists) {
   RESOURCE_NEED(1);
   Value_SetReal(result, Background_Exists(Int(args, 0)) ? 1.0 : 0.0);
 }
 
-RESOURCE_ROUTINE(F_BackgroundGetName) {
+BUILTIN(F_BackgroundGetName) {
   RESOURCE_NEED(1);
   Resource_SetName(result, Background_GetName(Int(args, 0)));
 }
@@ -34,7 +34,7 @@ void Get(ScriptValue* result, int argc, const ScriptValue* args, Read read) {
   Value_SetReal(result, background ? read(*background) : -1.0);
 }
 #define GETTER(name, expr)                                                                        \
-  RESOURCE_ROUTINE(name) {                                                                        \
+  BUILTIN(name) {                                                                        \
     Get(result, argc, args, [](const CBackground& b) { return static_cast<double>(expr); });     \
   }
 GETTER(F_BackgroundGetWidth, b.GetWidth())
@@ -44,7 +44,7 @@ GETTER(F_BackgroundGetSmooth, b.GetSmooth() ? 1 : 0)
 GETTER(F_BackgroundGetPreload, b.GetPreload() ? 1 : 0)
 #undef GETTER
 
-RESOURCE_ROUTINE(F_BackgroundSetAlphaFromBackground) {
+BUILTIN(F_BackgroundSetAlphaFromBackground) {
   RESOURCE_NEED(2);
   CBackground* background = BackgroundOf(Int(args, 0));
   const CBackground* source = BackgroundOf(Int(args, 1));
@@ -56,7 +56,7 @@ RESOURCE_ROUTINE(F_BackgroundSetAlphaFromBackground) {
 constexpr int CREATED_MAX_SIDE = 8192;
 bool SidesAllowed(int width, int height) { return width <= CREATED_MAX_SIDE && height <= CREATED_MAX_SIDE; }
 
-RESOURCE_ROUTINE(F_BackgroundCreateColour) {
+BUILTIN(F_BackgroundCreateColour) {
   RESOURCE_NEED(3);
   Value_SetReal(result, -1.0);
   if (!SidesAllowed(Int(args, 0), Int(args, 1))) return;
@@ -65,7 +65,7 @@ RESOURCE_ROUTINE(F_BackgroundCreateColour) {
   Value_SetReal(result, index);
 }
 
-RESOURCE_ROUTINE(F_BackgroundCreateGradient) {
+BUILTIN(F_BackgroundCreateGradient) {
   RESOURCE_NEED(5);
   Value_SetReal(result, -1.0);
   if (!SidesAllowed(Int(args, 0), Int(args, 1))) return;
@@ -84,27 +84,27 @@ void CreateFromCapture(ScriptValue* result, TBitmap* image, bool removeBack, boo
   Value_SetReal(result, index);
 }
 
-RESOURCE_ROUTINE(F_BackgroundCreateFromScreen) {
+BUILTIN(F_BackgroundCreateFromScreen) {
   RESOURCE_NEED(6);
   TBitmap* image = Graphics_GrabScreenRect(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3));
   CreateFromCapture(result, image, Above(args, 4), Above(args, 5));
 }
 
-RESOURCE_ROUTINE(F_BackgroundCreateFromSurface) {
+BUILTIN(F_BackgroundCreateFromSurface) {
   RESOURCE_NEED(7);
   AppSurface_Named(Int(args, 0));
   TBitmap* image = Surface_GetBitmap(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4));
   CreateFromCapture(result, image, Above(args, 5), Above(args, 6));
 }
 
-RESOURCE_ROUTINE(F_BackgroundAdd) {
+BUILTIN(F_BackgroundAdd) {
   RESOURCE_NEED(3);
   const char* name = Text(args, 0);
   if (!name) return;
   Value_SetReal(result, Background_AddFromFile(name, Flag(args, 1), Flag(args, 2), true));
 }
 
-RESOURCE_ROUTINE(F_BackgroundReplace) {
+BUILTIN(F_BackgroundReplace) {
   RESOURCE_NEED(4);
   Value_SetReal(result, 0.0);
   if (!Background_Exists(Int(args, 0))) return Resource_Report("Trying to replace non-existing background.");
@@ -114,7 +114,7 @@ RESOURCE_ROUTINE(F_BackgroundReplace) {
 }
 
 // A failed duplicate gives -1, never an index another background may hold.
-RESOURCE_ROUTINE(F_BackgroundDuplicate) {
+BUILTIN(F_BackgroundDuplicate) {
   RESOURCE_NEED(1);
   Value_SetReal(result, -1.0);
   const int index = Int(args, 0);
@@ -122,12 +122,12 @@ RESOURCE_ROUTINE(F_BackgroundDuplicate) {
   Value_SetReal(result, Background_Duplicate(index));
 }
 
-RESOURCE_ROUTINE(F_BackgroundAssign) {
+BUILTIN(F_BackgroundAssign) {
   RESOURCE_NEED(2);
   if (!Background_Assign(Int(args, 0), Int(args, 1))) Resource_Report("Error assigning a background.");
 }
 
-RESOURCE_ROUTINE(F_BackgroundDelete) {
+BUILTIN(F_BackgroundDelete) {
   RESOURCE_NEED(1);
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);
@@ -135,7 +135,7 @@ RESOURCE_ROUTINE(F_BackgroundDelete) {
   Value_SetReal(result, Background_Delete(index) ? 1.0 : 0.0);
 }
 
-RESOURCE_ROUTINE(F_BackgroundSave) {
+BUILTIN(F_BackgroundSave) {
   RESOURCE_NEED(2);
   const CBackground* background = BackgroundOf(Int(args, 0));
   if (!background) return Resource_Report("Trying to save non-existing background bitmap.");
@@ -150,7 +150,7 @@ RESOURCE_ROUTINE(F_BackgroundSave) {
   Function_SavePixelsPNG(name.str, bitmap->GetData(), bitmap->GetWidth(), bitmap->GetHeight(), false);
 }
 
-RESOURCE_ROUTINE(F_Unsupported) {
+BUILTIN(F_Unsupported) {
   dbg_csol.Output("unsupported function");
   Value_SetReal(result, -1.0);
 }

@@ -9,12 +9,12 @@ using namespace resource_args;
 
 namespace {
 
-RESOURCE_ROUTINE(F_FontExists) {
+BUILTIN(F_FontExists) {
   RESOURCE_NEED(1);
   Value_SetReal(result, Font_Exists(Int(args, 0)) ? 1.0 : 0.0);
 }
 
-RESOURCE_ROUTINE(F_FontGetName) {
+BUILTIN(F_FontGetName) {
   RESOURCE_NEED(1);
   Resource_SetName(result, Font_GetName(Int(args, 0)));
 }
@@ -26,7 +26,7 @@ CFontCV* FontOf(const ScriptValue* args) {
 
 // The face name: the font file's name for a font made from a file, empty
 // for a sprite font and for a missing font.
-RESOURCE_ROUTINE(F_FontGetFontName) {
+BUILTIN(F_FontGetFontName) {
   RESOURCE_NEED(1);
   const CFontCV* font = FontOf(args);
   Resource_SetName(result, font && font->GetSprite() < 0 ? font->GetFaceName() : nullptr);
@@ -40,7 +40,7 @@ void Get(ScriptValue* result, int argc, const ScriptValue* args, Read read) {
   Value_SetReal(result, font ? read(*font) : -1.0);
 }
 #define GETTER(name, expr) \
-  RESOURCE_ROUTINE(name) { Get(result, argc, args, [](const CFontCV& f) { return static_cast<double>(expr); }); }
+  BUILTIN(name) { Get(result, argc, args, [](const CFontCV& f) { return static_cast<double>(expr); }); }
 GETTER(F_FontGetSize, f.GetSize())
 GETTER(F_FontGetBold, f.GetBold() ? 1 : 0)
 GETTER(F_FontGetItalic, f.GetItalic() ? 1 : 0)
@@ -48,7 +48,7 @@ GETTER(F_FontGetFirst, f.GetFirst())
 GETTER(F_FontGetLast, f.GetLast())
 #undef GETTER
 
-RESOURCE_ROUTINE(F_FontAdd) {
+BUILTIN(F_FontAdd) {
   RESOURCE_NEED(6);
   const char* file = Text(args, 0);
   if (!file) return;
@@ -56,14 +56,14 @@ RESOURCE_ROUTINE(F_FontAdd) {
                                          Int(args, 5)));
 }
 
-RESOURCE_ROUTINE(F_FontAddSprite) {
+BUILTIN(F_FontAddSprite) {
   RESOURCE_NEED(4);
   const int sprite = Int(args, 0);
   if (!Font_SpriteExists(sprite)) return Resource_Report("Trying to create font from non-existing sprite.");
   Value_SetReal(result, Font_AddFromSprite(sprite, Int(args, 1), Flag(args, 2), Int(args, 3)));
 }
 
-RESOURCE_ROUTINE(F_FontAddSpriteExt) {
+BUILTIN(F_FontAddSpriteExt) {
   RESOURCE_NEED(4);
   const int sprite = Int(args, 0);
   if (!Font_SpriteExists(sprite)) return Resource_Report("Trying to create font from non-existing sprite.");
@@ -72,7 +72,7 @@ RESOURCE_ROUTINE(F_FontAddSpriteExt) {
   Value_SetReal(result, Font_AddFromSpriteExt(sprite, characters, Flag(args, 2), Int(args, 3)));
 }
 
-RESOURCE_ROUTINE(F_FontReplace) {
+BUILTIN(F_FontReplace) {
   RESOURCE_NEED(7);
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);
@@ -98,7 +98,7 @@ int ReplaceFromSprite(ScriptValue* result, const ScriptValue* args) {
   return index;
 }
 
-RESOURCE_ROUTINE(F_FontReplaceSprite) {
+BUILTIN(F_FontReplaceSprite) {
   RESOURCE_NEED(5);
   const int index = ReplaceFromSprite(result, args);
   if (index < 0) return;
@@ -106,7 +106,7 @@ RESOURCE_ROUTINE(F_FontReplaceSprite) {
   Value_SetReal(result, done ? 1.0 : 0.0);
 }
 
-RESOURCE_ROUTINE(F_FontReplaceSpriteExt) {
+BUILTIN(F_FontReplaceSpriteExt) {
   RESOURCE_NEED(5);
   const int index = ReplaceFromSprite(result, args);
   if (index < 0) return;
@@ -116,7 +116,7 @@ RESOURCE_ROUTINE(F_FontReplaceSpriteExt) {
   Value_SetReal(result, done ? 1.0 : 0.0);
 }
 
-RESOURCE_ROUTINE(F_FontDelete) {
+BUILTIN(F_FontDelete) {
   RESOURCE_NEED(1);
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);
@@ -124,7 +124,7 @@ RESOURCE_ROUTINE(F_FontDelete) {
   Value_SetReal(result, Font_Delete(index) ? 1.0 : 0.0);
 }
 
-RESOURCE_ROUTINE(F_FontSetCacheSize) {
+BUILTIN(F_FontSetCacheSize) {
   RESOURCE_NEED(2);
   Value_SetReal(result, 0.0);
 }

@@ -1,17 +1,12 @@
 #pragma once
-// What the resource families share: the routine form, the argument readers
-// and the registration table.
+// What the resource families share: the argument readers, the name result
+// and the error report.
 #include <cstdint>
 
 #include "Code/Code_Args.h"
 #include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Value/Value_Rules.h"
-
-#define RESOURCE_ROUTINE(name)                                                                \
-  void name([[maybe_unused]] ScriptValue* result, [[maybe_unused]] CObjInstance* self,      \
-            [[maybe_unused]] CObjInstance* other, [[maybe_unused]] int argc,                \
-            [[maybe_unused]] ScriptValue* args)
 
 // The routine reads n arguments: fewer is reported and does nothing more.
 #define RESOURCE_NEED(n) \

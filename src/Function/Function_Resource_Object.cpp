@@ -10,12 +10,12 @@ namespace {
 
 CGameObject* ObjectOf(int index) { return Object_Exists(index) ? Object_Get(index) : nullptr; }
 
-RESOURCE_ROUTINE(F_ObjectExists) {
+BUILTIN(F_ObjectExists) {
   RESOURCE_NEED(1);
   Value_SetReal(result, Object_Exists(Int(args, 0)) ? 1.0 : 0.0);
 }
 
-RESOURCE_ROUTINE(F_ObjectGetName) {
+BUILTIN(F_ObjectGetName) {
   RESOURCE_NEED(1);
   Resource_SetName(result, Object_Name(Int(args, 0)));
 }
@@ -28,7 +28,7 @@ void Get(ScriptValue* result, int argc, const ScriptValue* args, Read read) {
   Value_SetReal(result, object ? read(*object) : -1.0);
 }
 #define GETTER(name, expr)                                                                            \
-  RESOURCE_ROUTINE(name) {                                                                            \
+  BUILTIN(name) {                                                                            \
     Get(result, argc, args, [](const CGameObject& o) { return static_cast<double>(expr); });         \
   }
 GETTER(F_ObjectGetSprite, o.m_sprite)
@@ -44,7 +44,7 @@ GETTER(F_ObjectGetPhysics, o.m_usesPhysics ? 1 : 0)
 // 1 when obj is met walking up from ind's parent; an object is not its own
 // ancestor. The walk is bounded by the object count, so a parent cycle
 // cannot hold it.
-RESOURCE_ROUTINE(F_ObjectIsAncestor) {
+BUILTIN(F_ObjectIsAncestor) {
   RESOURCE_NEED(2);
   const int index = Int(args, 0), ancestor = Int(args, 1);
   const CGameObject* object = ObjectOf(index);
@@ -57,18 +57,18 @@ RESOURCE_ROUTINE(F_ObjectIsAncestor) {
   }
 }
 
-RESOURCE_ROUTINE(F_ObjectSetSprite) {
+BUILTIN(F_ObjectSetSprite) {
   RESOURCE_NEED(2);
   if (CGameObject* object = ObjectOf(Int(args, 0))) object->m_sprite = Int(args, 1);
 }
 
-RESOURCE_ROUTINE(F_ObjectSetMask) {
+BUILTIN(F_ObjectSetMask) {
   RESOURCE_NEED(2);
   if (CGameObject* object = ObjectOf(Int(args, 0))) object->m_mask = Int(args, 1);
 }
 
 template <uint32_t Bit>
-RESOURCE_ROUTINE(F_ObjectSetFlag) {
+BUILTIN(F_ObjectSetFlag) {
   RESOURCE_NEED(2);
   CGameObject* object = ObjectOf(Int(args, 0));
   if (!object) return;
@@ -79,12 +79,12 @@ RESOURCE_ROUTINE(F_ObjectSetFlag) {
 }
 
 // The depth and the index both truncated toward 0.
-RESOURCE_ROUTINE(F_ObjectSetDepth) {
+BUILTIN(F_ObjectSetDepth) {
   RESOURCE_NEED(2);
   if (CGameObject* object = ObjectOf(Trunc(args, 0))) object->m_depth = Trunc(args, 1);
 }
 
-RESOURCE_ROUTINE(F_ObjectSetParent) {
+BUILTIN(F_ObjectSetParent) {
   RESOURCE_NEED(2);
   const int index = Trunc(args, 0), parent = Trunc(args, 1);
   CGameObject* object = ObjectOf(index);
@@ -102,9 +102,9 @@ RESOURCE_ROUTINE(F_ObjectSetParent) {
   Object_BuildEventLists();
 }
 
-RESOURCE_ROUTINE(F_ObjectAdd) { Value_SetReal(result, Object_Add()); }
+BUILTIN(F_ObjectAdd) { Value_SetReal(result, Object_Add()); }
 
-RESOURCE_ROUTINE(F_ObjectDelete) {
+BUILTIN(F_ObjectDelete) {
   RESOURCE_NEED(1);
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);
@@ -113,7 +113,7 @@ RESOURCE_ROUTINE(F_ObjectDelete) {
 }
 
 // Clearing an event keeps its code; the lists are rebuilt all the same.
-RESOURCE_ROUTINE(F_ObjectEventClear) {
+BUILTIN(F_ObjectEventClear) {
   RESOURCE_NEED(3);
   CGameObject* object = ObjectOf(Int(args, 0));
   if (!object) return;
@@ -123,7 +123,7 @@ RESOURCE_ROUTINE(F_ObjectEventClear) {
   }
 }
 
-RESOURCE_ROUTINE(F_ObjectEventAdd) {
+BUILTIN(F_ObjectEventAdd) {
   RESOURCE_NEED(4);
   dbg_csol.Output("object_event_add :: deprecated function\n");
 }

@@ -13,12 +13,12 @@ CPath* PathOf(const ScriptValue* args) {
   return Path_Exists(index) ? Path_Get(index) : nullptr;
 }
 
-RESOURCE_ROUTINE(F_PathExists) {
+BUILTIN(F_PathExists) {
   RESOURCE_NEED(1);
   Value_SetReal(result, Path_Exists(Int(args, 0)) ? 1.0 : 0.0);
 }
 
-RESOURCE_ROUTINE(F_PathGetName) {
+BUILTIN(F_PathGetName) {
   RESOURCE_NEED(1);
   Resource_SetName(result, Path_Name(Int(args, 0)));
 }
@@ -31,7 +31,7 @@ void Get(ScriptValue* result, int argc, const ScriptValue* args, Read read) {
   Value_SetReal(result, path ? read(*path, args) : -1.0);
 }
 #define GETTER(name, n, expr)                                                                            \
-  RESOURCE_ROUTINE(name) {                                                                               \
+  BUILTIN(name) {                                                                               \
     Get<n>(result, argc, args, [](const CPath& p, [[maybe_unused]] const ScriptValue* a) {              \
       return static_cast<double>(expr);                                                                 \
     });                                                                                                  \
@@ -51,7 +51,7 @@ GETTER(F_PathGetSpeed, 2, p.GetSpeed(Real(a, 1)))
 
 // A change of one path: nothing for a missing path; no result.
 #define CHANGE(name, n, body)                     \
-  RESOURCE_ROUTINE(name) {                        \
+  BUILTIN(name) {                        \
     RESOURCE_NEED(n);                             \
     CPath* p = PathOf(args);                      \
     if (!p) return;                               \
@@ -73,10 +73,10 @@ CHANGE(F_PathRescale, 3, p->Rescale(Float(args, 1), Float(args, 2)))
 CHANGE(F_PathShift, 3, p->Shift(Float(args, 1), Float(args, 2)))
 #undef CHANGE
 
-RESOURCE_ROUTINE(F_PathAdd) { Value_SetReal(result, Path_Add()); }
+BUILTIN(F_PathAdd) { Value_SetReal(result, Path_Add()); }
 
 // A failed duplicate gives -1, never an index another path may hold.
-RESOURCE_ROUTINE(F_PathDuplicate) {
+BUILTIN(F_PathDuplicate) {
   RESOURCE_NEED(1);
   Value_SetReal(result, -1.0);
   const int index = Int(args, 0);
@@ -84,12 +84,12 @@ RESOURCE_ROUTINE(F_PathDuplicate) {
   Value_SetReal(result, Path_Duplicate(index));
 }
 
-RESOURCE_ROUTINE(F_PathAssign) {
+BUILTIN(F_PathAssign) {
   RESOURCE_NEED(2);
   if (!Path_Assign(Int(args, 0), Int(args, 1))) Resource_Report("Error assigning a path.");
 }
 
-RESOURCE_ROUTINE(F_PathAppend) {
+BUILTIN(F_PathAppend) {
   RESOURCE_NEED(2);
   CPath* path = PathOf(args);
   if (!path) return Resource_Report("Appending to non-existing path.");
@@ -98,7 +98,7 @@ RESOURCE_ROUTINE(F_PathAppend) {
   path->Append(*Path_Get(appended));
 }
 
-RESOURCE_ROUTINE(F_PathDelete) {
+BUILTIN(F_PathDelete) {
   RESOURCE_NEED(1);
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);

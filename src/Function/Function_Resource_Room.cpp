@@ -12,46 +12,46 @@ namespace {
 
 CGameRoom* RoomOf(int index) { return Room_Exists(index) ? Room_Get(index) : nullptr; }
 
-RESOURCE_ROUTINE(F_RoomExists) {
+BUILTIN(F_RoomExists) {
   RESOURCE_NEED(1);
   Value_SetReal(result, Room_Exists(Int(args, 0)) ? 1.0 : 0.0);
 }
 
-RESOURCE_ROUTINE(F_RoomGetName) {
+BUILTIN(F_RoomGetName) {
   RESOURCE_NEED(1);
   Resource_SetName(result, Room_Name(Int(args, 0)));
 }
 
-RESOURCE_ROUTINE(F_RoomSetWidth) {
+BUILTIN(F_RoomSetWidth) {
   RESOURCE_NEED(2);
   if (CGameRoom* room = RoomOf(Int(args, 0))) room->m_width = Int(args, 1);
 }
 
-RESOURCE_ROUTINE(F_RoomSetHeight) {
+BUILTIN(F_RoomSetHeight) {
   RESOURCE_NEED(2);
   if (CGameRoom* room = RoomOf(Int(args, 0))) room->m_height = Int(args, 1);
 }
 
-RESOURCE_ROUTINE(F_RoomSetCaption) {
+BUILTIN(F_RoomSetCaption) {
   RESOURCE_NEED(2);
   CGameRoom* room = RoomOf(Int(args, 0));
   const char* text = Text(args, 1);
   if (room && text) room->SetCaption(text);
 }
 
-RESOURCE_ROUTINE(F_RoomSetPersistent) {
+BUILTIN(F_RoomSetPersistent) {
   RESOURCE_NEED(2);
   if (CGameRoom* room = RoomOf(Int(args, 0))) room->m_persistent = Flag(args, 1);
 }
 
-RESOURCE_ROUTINE(F_RoomSetCode) {
+BUILTIN(F_RoomSetCode) {
   RESOURCE_NEED(2);
   CGameRoom* room = RoomOf(Int(args, 0));
   const char* text = Text(args, 1);
   if (room && text) room->SetCode(text);
 }
 
-RESOURCE_ROUTINE(F_RoomSetBackgroundColour) {
+BUILTIN(F_RoomSetBackgroundColour) {
   RESOURCE_NEED(3);
   CGameRoom* room = RoomOf(Int(args, 0));
   if (!room) return;
@@ -59,7 +59,7 @@ RESOURCE_ROUTINE(F_RoomSetBackgroundColour) {
   room->m_showColour = Flag(args, 2);
 }
 
-RESOURCE_ROUTINE(F_RoomSetBackground) {
+BUILTIN(F_RoomSetBackground) {
   RESOURCE_NEED(12);
   CGameRoom* room = RoomOf(Int(args, 0));
   const int n = Int(args, 1);
@@ -80,7 +80,7 @@ RESOURCE_ROUTINE(F_RoomSetBackground) {
 
 // The view's rectangle in the room is rounded to whole pixels; its other
 // fields stay.
-RESOURCE_ROUTINE(F_RoomSetView) {
+BUILTIN(F_RoomSetView) {
   RESOURCE_NEED(16);
   CGameRoom* room = RoomOf(Int(args, 0));
   const int n = Int(args, 1);
@@ -102,15 +102,15 @@ RESOURCE_ROUTINE(F_RoomSetView) {
   v.object = Int(args, 15);
 }
 
-RESOURCE_ROUTINE(F_RoomSetViewEnabled) {
+BUILTIN(F_RoomSetViewEnabled) {
   RESOURCE_NEED(2);
   if (CGameRoom* room = RoomOf(Int(args, 0))) room->m_viewsEnabled = Flag(args, 1);
 }
 
-RESOURCE_ROUTINE(F_RoomAdd) { Value_SetReal(result, Room_Add()); }
+BUILTIN(F_RoomAdd) { Value_SetReal(result, Room_Add()); }
 
 // A failed duplicate gives -1, never an index another room may hold.
-RESOURCE_ROUTINE(F_RoomDuplicate) {
+BUILTIN(F_RoomDuplicate) {
   RESOURCE_NEED(1);
   Value_SetReal(result, -1.0);
   const int index = Int(args, 0);
@@ -118,19 +118,19 @@ RESOURCE_ROUTINE(F_RoomDuplicate) {
   Value_SetReal(result, Room_Duplicate(index));
 }
 
-RESOURCE_ROUTINE(F_RoomAssign) {
+BUILTIN(F_RoomAssign) {
   RESOURCE_NEED(2);
   if (!Room_Assign(Int(args, 0), Int(args, 1))) Resource_Report("Error assigning a room.");
 }
 
-RESOURCE_ROUTINE(F_RoomInstanceAdd) {
+BUILTIN(F_RoomInstanceAdd) {
   RESOURCE_NEED(4);
   CGameRoom* room = RoomOf(Int(args, 0));
   Value_SetReal(result, room ? room->AddInstanceEntry(Int(args, 1), Int(args, 2), Int(args, 3)) : -1);
 }
 
 // The entries stay: clearing them is an empty operation.
-RESOURCE_ROUTINE(F_RoomInstanceClear) {
+BUILTIN(F_RoomInstanceClear) {
   RESOURCE_NEED(1);
   if (CGameRoom* room = RoomOf(Int(args, 0))) room->ClearInstanceEntries();
 }
@@ -146,18 +146,18 @@ void AddTileEntry(ScriptValue* result, const ScriptValue* args, float xscale, fl
                                            Int(args, 6), Int(args, 7), Int(args, 8), xscale, yscale, colour));
 }
 
-RESOURCE_ROUTINE(F_RoomTileAdd) {
+BUILTIN(F_RoomTileAdd) {
   RESOURCE_NEED(9);
   AddTileEntry(result, args, 1.0f, 1.0f, 0xFFFFFFFFu);
 }
 
-RESOURCE_ROUTINE(F_RoomTileAddExt) {
+BUILTIN(F_RoomTileAddExt) {
   RESOURCE_NEED(12);
   const uint32_t alpha = static_cast<uint32_t>(Colour_AlphaToByte(Float(args, 11)));
   AddTileEntry(result, args, Float(args, 9), Float(args, 10), (alpha << 24) | 0xFFFFFFu);
 }
 
-RESOURCE_ROUTINE(F_RoomTileClear) {
+BUILTIN(F_RoomTileClear) {
   RESOURCE_NEED(1);
   if (CGameRoom* room = RoomOf(Int(args, 0))) room->ClearTileEntries();
 }

@@ -11,17 +11,17 @@ using namespace resource_args;
 
 namespace {
 
-RESOURCE_ROUTINE(F_ScriptExists) {
+BUILTIN(F_ScriptExists) {
   RESOURCE_NEED(1);
   Value_SetReal(result, Script_Exists(Arg_GetInt(args, 0)) ? 1.0 : 0.0);
 }
 
-RESOURCE_ROUTINE(F_ScriptGetName) {
+BUILTIN(F_ScriptGetName) {
   RESOURCE_NEED(1);
   Resource_SetName(result, Script_GetName(Int(args, 0)));
 }
 
-RESOURCE_ROUTINE(F_ScriptGetText) {
+BUILTIN(F_ScriptGetText) {
   RESOURCE_NEED(1);
   const int index = Int(args, 0);
   const CScript* script = Script_Exists(index) ? Script_Data(index) : nullptr;
@@ -33,7 +33,7 @@ RESOURCE_ROUTINE(F_ScriptGetText) {
 // the argument slots, which hold copies (the rest real 0) for the length of
 // the call and what they held before afterwards. An error the script leaves
 // pending is reported once it has returned, and the game goes on.
-RESOURCE_ROUTINE(F_ScriptExecute) {
+BUILTIN(F_ScriptExecute) {
   ReleaseValue(result);
   const int index = argc >= 1 && args[0].kind == VALUE_REAL ? Real_RoundToInt32(args[0].real) : -1;
   if (!Script_Exists(index)) {

@@ -23,26 +23,26 @@ const FunctionSoundHooks kNoAudio = {NewSystemFromOptions, NoSound, NoName, NoSo
                                      NoValue,             NoAction, NoAction, NoAdd, NoReplace, NoDelete};
 FunctionSoundHooks g_audio = kNoAudio;
 
-RESOURCE_ROUTINE(F_SoundExists) {
+BUILTIN(F_SoundExists) {
   RESOURCE_NEED(1);
   const int index = Int(args, 0);
   const bool exists = g_audio.newSystem() ? g_audio.audioExists(index) : g_audio.soundExists(index);
   Value_SetReal(result, exists ? 1.0 : 0.0);
 }
 
-RESOURCE_ROUTINE(F_SoundGetName) {
+BUILTIN(F_SoundGetName) {
   RESOURCE_NEED(1);
   const int index = Int(args, 0);
   Resource_SetName(result, g_audio.newSystem() ? g_audio.audioName(index) : g_audio.soundName(index));
 }
 
-RESOURCE_ROUTINE(F_SoundGetKind) {
+BUILTIN(F_SoundGetKind) {
   RESOURCE_NEED(1);
   const int index = Int(args, 0);
   Value_SetReal(result, g_audio.soundExists(index) ? g_audio.soundKind(index) : -1);
 }
 
-RESOURCE_ROUTINE(F_SoundGetPreload) {
+BUILTIN(F_SoundGetPreload) {
   RESOURCE_NEED(1);
   const int index = Int(args, 0);
   Value_SetReal(result, g_audio.soundExists(index) ? g_audio.soundPreload(index) : -1);
@@ -53,21 +53,21 @@ RESOURCE_ROUTINE(F_SoundGetPreload) {
 #define LEGACY_ONLY \
   if (g_audio.newSystem()) return
 
-RESOURCE_ROUTINE(F_SoundDiscard) {
+BUILTIN(F_SoundDiscard) {
   RESOURCE_NEED(1);
   LEGACY_ONLY;
   const int index = Int(args, 0);
   if (g_audio.soundExists(index)) g_audio.soundRelease(index);
 }
 
-RESOURCE_ROUTINE(F_SoundRestore) {
+BUILTIN(F_SoundRestore) {
   RESOURCE_NEED(1);
   LEGACY_ONLY;
   const int index = Int(args, 0);
   if (g_audio.soundExists(index)) g_audio.soundLoad(index);
 }
 
-RESOURCE_ROUTINE(F_SoundAdd) {
+BUILTIN(F_SoundAdd) {
   RESOURCE_NEED(3);
   LEGACY_ONLY;
   const char* file = Text(args, 0);
@@ -75,7 +75,7 @@ RESOURCE_ROUTINE(F_SoundAdd) {
   Value_SetReal(result, g_audio.soundAdd(file, Int(args, 1), Flag(args, 2)));
 }
 
-RESOURCE_ROUTINE(F_SoundReplace) {
+BUILTIN(F_SoundReplace) {
   RESOURCE_NEED(4);
   LEGACY_ONLY;
   Value_SetReal(result, 0.0);
@@ -86,7 +86,7 @@ RESOURCE_ROUTINE(F_SoundReplace) {
   Value_SetReal(result, g_audio.soundReplace(index, file, Int(args, 2), Flag(args, 3)) ? 1.0 : 0.0);
 }
 
-RESOURCE_ROUTINE(F_SoundDelete) {
+BUILTIN(F_SoundDelete) {
   RESOURCE_NEED(1);
   LEGACY_ONLY;
   Value_SetReal(result, 0.0);

@@ -19,12 +19,12 @@ namespace {
 
 CSprite* SpriteOf(int index) { return Sprite_Exists(index) ? Sprite_Data(index) : nullptr; }
 
-RESOURCE_ROUTINE(F_SpriteExists) {
+BUILTIN(F_SpriteExists) {
   RESOURCE_NEED(1);
   Value_SetReal(result, Sprite_Exists(Int(args, 0)) ? 1.0 : 0.0);
 }
 
-RESOURCE_ROUTINE(F_SpriteGetName) {
+BUILTIN(F_SpriteGetName) {
   RESOURCE_NEED(1);
   Resource_SetName(result, Sprite_GetName(Int(args, 0)));
 }
@@ -37,7 +37,7 @@ void Get(ScriptValue* result, int argc, const ScriptValue* args, Read read) {
   Value_SetReal(result, sprite ? read(*sprite) : -1.0);
 }
 #define GETTER(name, expr) \
-  RESOURCE_ROUTINE(name) { Get(result, argc, args, [](const CSprite& s) { return static_cast<double>(expr); }); }
+  BUILTIN(name) { Get(result, argc, args, [](const CSprite& s) { return static_cast<double>(expr); }); }
 GETTER(F_SpriteGetNumber, s.m_frameCount)
 GETTER(F_SpriteGetWidth, s.m_width)
 GETTER(F_SpriteGetHeight, s.m_height)
@@ -56,7 +56,7 @@ GETTER(F_SpriteGetPrecise, s.m_precise ? 1 : 0)
 
 // The culling radius follows the origin, or a sprite moved off its old
 // origin would be culled while it is still on screen.
-RESOURCE_ROUTINE(F_SpriteSetOffset) {
+BUILTIN(F_SpriteSetOffset) {
   RESOURCE_NEED(3);
   const int index = Int(args, 0);
   CSprite* sprite = SpriteOf(index);
@@ -67,7 +67,7 @@ RESOURCE_ROUTINE(F_SpriteSetOffset) {
   Sprite_MarkInstancesDirty(index);
 }
 
-RESOURCE_ROUTINE(F_SpriteSetBBoxMode) {
+BUILTIN(F_SpriteSetBBoxMode) {
   RESOURCE_NEED(2);
   const int index = Int(args, 0);
   CSprite* sprite = SpriteOf(index);
@@ -76,7 +76,7 @@ RESOURCE_ROUTINE(F_SpriteSetBBoxMode) {
   Sprite_MarkInstancesDirty(index);
 }
 
-RESOURCE_ROUTINE(F_SpriteSetBBox) {
+BUILTIN(F_SpriteSetBBox) {
   RESOURCE_NEED(5);
   const int index = Int(args, 0);
   CSprite* sprite = SpriteOf(index);
@@ -85,7 +85,7 @@ RESOURCE_ROUTINE(F_SpriteSetBBox) {
   Sprite_MarkInstancesDirty(index);
 }
 
-RESOURCE_ROUTINE(F_SpriteSetPrecise) {
+BUILTIN(F_SpriteSetPrecise) {
   RESOURCE_NEED(2);
   const int index = Int(args, 0);
   CSprite* sprite = SpriteOf(index);
@@ -98,7 +98,7 @@ RESOURCE_ROUTINE(F_SpriteSetPrecise) {
   Sprite_MarkInstancesDirty(index);
 }
 
-RESOURCE_ROUTINE(F_SpriteCollisionMask) {
+BUILTIN(F_SpriteCollisionMask) {
   RESOURCE_NEED(9);
   CSprite* sprite = SpriteOf(Int(args, 0));
   if (!sprite) return;
@@ -109,7 +109,7 @@ RESOURCE_ROUTINE(F_SpriteCollisionMask) {
   sprite->CreateCollisionMask(Above(args, 1), Int(args, 2), rect, Int(args, 7), Int(args, 8));
 }
 
-RESOURCE_ROUTINE(F_SpriteSetAlphaFromSprite) {
+BUILTIN(F_SpriteSetAlphaFromSprite) {
   RESOURCE_NEED(2);
   const CSprite* sprite = SpriteOf(Int(args, 0));
   const CSprite* source = SpriteOf(Int(args, 1));
@@ -136,7 +136,7 @@ SpriteLoadOptions LoadOptions(int frames, bool precise, bool removeBack, bool sm
   return o;
 }
 
-RESOURCE_ROUTINE(F_SpriteAdd) {
+BUILTIN(F_SpriteAdd) {
   RESOURCE_NEED(6);
   const char* name = Text(args, 0);
   if (!name) return;
@@ -144,7 +144,7 @@ RESOURCE_ROUTINE(F_SpriteAdd) {
   Value_SetReal(result, Sprite_Add(name, o));
 }
 
-RESOURCE_ROUTINE(F_SpriteReplace) {
+BUILTIN(F_SpriteReplace) {
   RESOURCE_NEED(7);
   Value_SetReal(result, 0.0);
   if (args[0].Kind() == VALUE_REAL && !Sprite_Exists(Int(args, 0)))
@@ -157,7 +157,7 @@ RESOURCE_ROUTINE(F_SpriteReplace) {
 }
 
 // A failed duplicate gives -1, never an index another sprite may hold.
-RESOURCE_ROUTINE(F_SpriteDuplicate) {
+BUILTIN(F_SpriteDuplicate) {
   RESOURCE_NEED(1);
   Value_SetReal(result, -1.0);
   const int index = Int(args, 0);
@@ -184,7 +184,7 @@ bool CheckPair(int destination, int source, const char* const texts[6]) {
   return true;
 }
 
-RESOURCE_ROUTINE(F_SpriteAssign) {
+BUILTIN(F_SpriteAssign) {
   RESOURCE_NEED(2);
   Value_SetReal(result, 0.0);
   static const char* const texts[6] = {
@@ -232,7 +232,7 @@ void MergeFrames(CSprite* destination, const CSprite* source) {
   destination->CreateMasks();
 }
 
-RESOURCE_ROUTINE(F_SpriteMerge) {
+BUILTIN(F_SpriteMerge) {
   RESOURCE_NEED(2);
   static const char* const texts[6] = {
       "Trying to merge to non-existing sprite.",
@@ -246,7 +246,7 @@ RESOURCE_ROUTINE(F_SpriteMerge) {
   MergeFrames(Sprite_Data(Int(args, 0)), Sprite_Data(Int(args, 1)));
 }
 
-RESOURCE_ROUTINE(F_SpriteDelete) {
+BUILTIN(F_SpriteDelete) {
   RESOURCE_NEED(1);
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);
@@ -264,13 +264,13 @@ void CreateFromCapture(ScriptValue* result, TBitmap* image, bool removeBack, boo
   Value_SetReal(result, index);
 }
 
-RESOURCE_ROUTINE(F_SpriteCreateFromScreen) {
+BUILTIN(F_SpriteCreateFromScreen) {
   RESOURCE_NEED(8);
   TBitmap* image = Graphics_GrabScreenRect(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3));
   CreateFromCapture(result, image, Above(args, 4), Above(args, 5), true, Int(args, 6), Int(args, 7));
 }
 
-RESOURCE_ROUTINE(F_SpriteCreateFromSurface) {
+BUILTIN(F_SpriteCreateFromSurface) {
   RESOURCE_NEED(9);
   AppSurface_Named(Int(args, 0));
   TBitmap* image = Surface_GetBitmap(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4));
@@ -297,7 +297,7 @@ void AddCapture(int index, CSprite* sprite, TBitmap* image, bool removeBack, boo
   TBitmap_Free(image);
 }
 
-RESOURCE_ROUTINE(F_SpriteAddFromScreen) {
+BUILTIN(F_SpriteAddFromScreen) {
   RESOURCE_NEED(7);
   CSprite* sprite = AddTarget(args, "sprite_add_from_screen: not supported with vector sprites");
   if (!sprite) return;
@@ -305,7 +305,7 @@ RESOURCE_ROUTINE(F_SpriteAddFromScreen) {
   AddCapture(Int(args, 0), sprite, image, Above(args, 5), Above(args, 6));
 }
 
-RESOURCE_ROUTINE(F_SpriteAddFromSurface) {
+BUILTIN(F_SpriteAddFromSurface) {
   RESOURCE_NEED(8);
   CSprite* sprite = AddTarget(args, "sprite_add_from_surface: not supported with vector sprites");
   if (!sprite) return;
@@ -331,7 +331,7 @@ CSprite* SaveTarget(const ScriptValue* args, int nameArg, const char** name) {
   return sprite;
 }
 
-RESOURCE_ROUTINE(F_SpriteSave) {
+BUILTIN(F_SpriteSave) {
   RESOURCE_NEED(3);
   const char* name;
   const CSprite* sprite = SaveTarget(args, 2, &name);
@@ -347,7 +347,7 @@ RESOURCE_ROUTINE(F_SpriteSave) {
 }
 
 // The frames side by side on opaque black.
-RESOURCE_ROUTINE(F_SpriteSaveStrip) {
+BUILTIN(F_SpriteSaveStrip) {
   RESOURCE_NEED(2);
   const char* name;
   const CSprite* sprite = SaveTarget(args, 1, &name);
@@ -379,13 +379,13 @@ RESOURCE_ROUTINE(F_SpriteSaveStrip) {
   MEM_FREE(pixels);
 }
 
-RESOURCE_ROUTINE(F_Unsupported) {
+BUILTIN(F_Unsupported) {
   dbg_csol.Output("unsupported function");
   Value_SetReal(result, -1.0);
 }
 
 template <int Args>
-RESOURCE_ROUTINE(F_Zero) {
+BUILTIN(F_Zero) {
   RESOURCE_NEED(Args);
   Value_SetReal(result, 0.0);
 }

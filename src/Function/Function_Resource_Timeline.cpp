@@ -14,19 +14,19 @@ CTimeLine* TimelineOf(const ScriptValue* args) {
   return TimeLine_Exists(index) ? TimeLine_Get(index) : nullptr;
 }
 
-RESOURCE_ROUTINE(F_TimelineExists) {
+BUILTIN(F_TimelineExists) {
   RESOURCE_NEED(1);
   Value_SetReal(result, TimeLine_Exists(Int(args, 0)) ? 1.0 : 0.0);
 }
 
-RESOURCE_ROUTINE(F_TimelineGetName) {
+BUILTIN(F_TimelineGetName) {
   RESOURCE_NEED(1);
   Resource_SetName(result, TimeLine_Name(Int(args, 0)));
 }
 
-RESOURCE_ROUTINE(F_TimelineAdd) { Value_SetReal(result, TimeLine_Add()); }
+BUILTIN(F_TimelineAdd) { Value_SetReal(result, TimeLine_Add()); }
 
-RESOURCE_ROUTINE(F_TimelineDelete) {
+BUILTIN(F_TimelineDelete) {
   RESOURCE_NEED(1);
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);
@@ -34,19 +34,19 @@ RESOURCE_ROUTINE(F_TimelineDelete) {
   Value_SetReal(result, TimeLine_Delete(index) ? 1.0 : 0.0);
 }
 
-RESOURCE_ROUTINE(F_TimelineClear) {
+BUILTIN(F_TimelineClear) {
   RESOURCE_NEED(1);
   if (CTimeLine* t = TimelineOf(args)) t->Clear();
 }
 
-RESOURCE_ROUTINE(F_TimelineMomentClear) {
+BUILTIN(F_TimelineMomentClear) {
   RESOURCE_NEED(2);
   if (CTimeLine* t = TimelineOf(args)) t->ClearMoment(Int(args, 1));
 }
 
 // The moment at the step gets the script as its event; without one, a new
 // moment is made.
-RESOURCE_ROUTINE(F_TimelineMomentAddScript) {
+BUILTIN(F_TimelineMomentAddScript) {
   RESOURCE_NEED(3);
   CTimeLine* t = TimelineOf(args);
   if (!t) return;
@@ -57,18 +57,18 @@ RESOURCE_ROUTINE(F_TimelineMomentAddScript) {
     t->InsertMoment(step, script);
 }
 
-RESOURCE_ROUTINE(F_TimelineMomentAdd) {
+BUILTIN(F_TimelineMomentAdd) {
   RESOURCE_NEED(3);
   dbg_csol.Output("timeline_moment_add :: deprecated function\n");
 }
 
 // The two counts give no result for a missing timeline.
-RESOURCE_ROUTINE(F_TimelineSize) {
+BUILTIN(F_TimelineSize) {
   RESOURCE_NEED(1);
   if (const CTimeLine* t = TimelineOf(args)) Value_SetReal(result, t->GetCount());
 }
 
-RESOURCE_ROUTINE(F_TimelineMaxMoment) {
+BUILTIN(F_TimelineMaxMoment) {
   RESOURCE_NEED(1);
   if (const CTimeLine* t = TimelineOf(args)) Value_SetReal(result, t->MaxTime());
 }

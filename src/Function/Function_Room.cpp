@@ -8,7 +8,7 @@
 
 namespace {
 
-void F_RoomGoto(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_RoomGoto) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   int32_t room = Arg_GetIntRounded(args, 0);
   if (!Room_Exists(room)) {
@@ -18,13 +18,16 @@ void F_RoomGoto(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValu
   Run_RequestRoom(room);
 }
 
-void F_GameEnd(ScriptValue*, CObjInstance*, CObjInstance*, int, ScriptValue*) { Game_RequestEnd(); }
-void F_GameRestart(ScriptValue*, CObjInstance*, CObjInstance*, int, ScriptValue*) { Game_RequestRestart(); }
+BUILTIN(F_GameEnd) { Game_RequestEnd(); }
+BUILTIN(F_GameRestart) { Game_RequestRestart(); }
 
 }  // namespace
 
 void Function_Room_Register() {
-  Code_Function_Add("room_goto", F_RoomGoto, 1);
-  Code_Function_Add("game_end", F_GameEnd, 0);
-  Code_Function_Add("game_restart", F_GameRestart, 0);
+  static const BuiltinEntry entries[] = {
+      {"room_goto", F_RoomGoto, 1},
+      {"game_end", F_GameEnd, 0},
+      {"game_restart", F_GameRestart, 0},
+  };
+  Code_Function_AddAll(entries);
 }

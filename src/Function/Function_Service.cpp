@@ -30,8 +30,6 @@ GameChangeRequestRecord GameChange_Request;
 
 namespace {
 
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
-
 // ---- Installed hooks ---------------------------------------------------------------
 
 // By default the graphics layer's own.
@@ -69,75 +67,55 @@ bool NoArguments(int argc) {
   return false;
 }
 
-ROUTINE(F_GetTimer) {
-  (void)args;
+BUILTIN(F_GetTimer) {
   if (!NoArguments(argc)) return;
   Value_SetReal(result, static_cast<double>(Timing_Time()));
 }
 
-ROUTINE(F_OsGetConfig) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_OsGetConfig) {
   Value_SetString(result, g_run->configName());
 }
 
-ROUTINE(F_OsGetInfo) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_OsGetInfo) {
   Value_SetReal(result, Platform_GetAdapterInfo());
 }
 
-ROUTINE(F_OsGetLanguage) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_OsGetLanguage) {
   Value_SetStringOwned(result, Platform_GetLanguage());
 }
 
-ROUTINE(F_OsGetRegion) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_OsGetRegion) {
   Value_SetStringOwned(result, Platform_GetRegion());
 }
 
-ROUTINE(F_OsIsNetworkConnected) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_OsIsNetworkConnected) {
   Value_SetReal(result, Platform_IsNetworkConnected() ? 1.0 : 0.0);
 }
 
-ROUTINE(F_OsIsPaused) {
-  (void)args;
+BUILTIN(F_OsIsPaused) {
   if (!NoArguments(argc)) return;
   Value_SetReal(result, g_paused ? 1.0 : 0.0);
 }
 
-ROUTINE(F_WindowHasFocus) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_WindowHasFocus) {
   Value_SetReal(result, Window_HasFocus() ? 1.0 : 0.0);
 }
 
-ROUTINE(F_CodeIsCompiled) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_CodeIsCompiled) {
   Value_SetReal(result, 1.0);
 }
 
-ROUTINE(F_DisplayGetDpiX) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_DisplayGetDpiX) {
   Value_SetReal(result, Platform_GetDPIX());
 }
 
-ROUTINE(F_DisplayGetDpiY) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_DisplayGetDpiY) {
   Value_SetReal(result, Platform_GetDPIY());
 }
 
 // ---- GUI size ----------------------------------------------------------------------------------
 
-ROUTINE(F_DisplaySetGuiSize) {
+BUILTIN(F_DisplaySetGuiSize) {
   Value_SetReal(result, 0.0);
   if (argc < 2) return;
   GUI_Settings.width = Arg_GetInt(args, 0);
@@ -150,8 +128,7 @@ ROUTINE(F_DisplaySetGuiSize) {
   if (g_display->guiDrawing()) g_display->setGuiViewMatrix();
 }
 
-ROUTINE(F_DisplaySetGuiMaximise) {
-  (void)result;
+BUILTIN(F_DisplaySetGuiMaximise) {
   GUI_Settings.width = -1;
   GUI_Settings.height = -1;
   GUI_Settings.xOffset = GUI_OFFSET_UNSET;
@@ -164,21 +141,17 @@ ROUTINE(F_DisplaySetGuiMaximise) {
   if (g_display->guiDrawing()) g_display->setGuiViewMatrix();
 }
 
-ROUTINE(F_DisplayGetGuiWidth) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_DisplayGetGuiWidth) {
   Value_SetReal(result, GUI_Settings.width >= 0 ? GUI_Settings.width : Platform_GetDisplayWidth());
 }
 
-ROUTINE(F_DisplayGetGuiHeight) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_DisplayGetGuiHeight) {
   Value_SetReal(result, GUI_Settings.height >= 0 ? GUI_Settings.height : Platform_GetDisplayHeight());
 }
 
 // ---- Application surface -----------------------------------------------------------------------
 
-ROUTINE(F_ApplicationSurfaceDrawEnable) {
+BUILTIN(F_ApplicationSurfaceDrawEnable) {
   Value_SetReal(result, 0.0);
   if (argc != 1) {
     Code_Error_Show("Illegal argument count", false);
@@ -189,7 +162,7 @@ ROUTINE(F_ApplicationSurfaceDrawEnable) {
   AppSurface_Flags.drawAutomatically = flag > 0.5;
 }
 
-ROUTINE(F_ApplicationSurfaceEnable) {
+BUILTIN(F_ApplicationSurfaceEnable) {
   Value_SetReal(result, 0.0);
   if (argc < 1) return;
   if (AppSurface_Flags.enabled) {
@@ -199,22 +172,18 @@ ROUTINE(F_ApplicationSurfaceEnable) {
   AppSurface_Flags.enabled = Arg_GetReal(args, 0) > 0.5;
 }
 
-ROUTINE(F_ApplicationSurfaceIsEnabled) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_ApplicationSurfaceIsEnabled) {
   Value_SetReal(result, AppSurface_Flags.enabled ? 1.0 : 0.0);
 }
 
-ROUTINE(F_ApplicationGetPosition) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_ApplicationGetPosition) {
   int left, top, right, bottom;
   Services_AppSurfaceRect(&left, &top, &right, &bottom);
   const double reals[4] = {double(left), double(top), double(right), double(bottom)};
   ScriptArray_FromReals(result, 4, reals);
 }
 
-ROUTINE(F_CvxReleaseMode) {
+BUILTIN(F_CvxReleaseMode) {
   Value_SetReal(result, 0.0);
   const bool wellFormed = argc == 1 && args[0].Kind() == VALUE_REAL;
   if (!wellFormed) Code_Error_Show("Too few arguments to cvx_release_mode()", false);
@@ -237,8 +206,7 @@ char* ResolveGame(const char* name) {
   return String_Duplicate(path);
 }
 
-ROUTINE(F_VxgPlayerRun) {
-  (void)result;
+BUILTIN(F_VxgPlayerRun) {
   if (argc != 4) Code_Error_Show("Incorrect arguments to player_run()", false);
   const char* game = argc >= 1 && args[0].Kind() == VALUE_STRING ? args[0].str : nullptr;
   const char* save = argc >= 2 && args[1].Kind() == VALUE_STRING ? args[1].str : nullptr;
@@ -253,15 +221,11 @@ ROUTINE(F_VxgPlayerRun) {
   GameChange_Request.pending = true;
 }
 
-ROUTINE(F_VxgPlayerRestarted) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_VxgPlayerRestarted) {
   Value_SetReal(result, g_run->firstTurn() ? 0.0 : 1.0);
 }
 
-ROUTINE(F_VxgPlayerLaunchArgs) {
-  (void)argc;
-  (void)args;
+BUILTIN(F_VxgPlayerLaunchArgs) {
   Value_SetString(result, g_run->launchArgs());
 }
 
@@ -414,43 +378,35 @@ void Vexa_Functions_Register() {
   Function_Service_RegisterInput();
   Function_Service_RegisterUrl();
   Function_Service_RegisterText();
-  const struct {
-    const char* name;
-    const char* alias;  // the second name, or null
-    BuiltinRoutine routine;
-    int argc;
-  } entries[] = {
-      {"get_timer", "Vexa_GetTimer", F_GetTimer, 0},
-      {"os_get_config", "Vexa_GetConfig", F_OsGetConfig, 0},
-      {"os_get_info", nullptr, F_OsGetInfo, 0},
-      {"os_get_language", nullptr, F_OsGetLanguage, 0},
-      {"os_get_region", nullptr, F_OsGetRegion, 0},
-      {"os_is_network_connected", nullptr, F_OsIsNetworkConnected, 0},
-      {"os_is_paused", "Vexa_OSPauseEvent", F_OsIsPaused, 0},
-      {"window_has_focus", nullptr, F_WindowHasFocus, 0},
-      {"code_is_compiled", nullptr, F_CodeIsCompiled, 0},
-      {"display_get_dpi_x", nullptr, F_DisplayGetDpiX, 0},
-      {"display_get_dpi_y", nullptr, F_DisplayGetDpiY, 0},
-      {"display_set_gui_size", nullptr, F_DisplaySetGuiSize, 2},
-      {"display_set_gui_maximise", nullptr, F_DisplaySetGuiMaximise, -2},  // 0 to 4: see below
-      {"display_get_gui_width", nullptr, F_DisplayGetGuiWidth, 0},
-      {"display_get_gui_height", nullptr, F_DisplayGetGuiHeight, 0},
-      {"application_surface_draw_enable", nullptr, F_ApplicationSurfaceDrawEnable, 1},
-      {"application_surface_enable", nullptr, F_ApplicationSurfaceEnable, 1},
-      {"application_surface_is_enabled", nullptr, F_ApplicationSurfaceIsEnabled, 0},
-      {"application_get_position", nullptr, F_ApplicationGetPosition, 0},
-      {"cvx_release_mode", nullptr, F_CvxReleaseMode, 1},
-      {"vxg_player_run", nullptr, F_VxgPlayerRun, 4},
-      {"vxg_player_restarted", nullptr, F_VxgPlayerRestarted, 0},
-      {"vxg_player_launch_args", nullptr, F_VxgPlayerLaunchArgs, 0},
+  // A second name follows the first.
+  static const BuiltinEntry entries[] = {
+      {"get_timer", F_GetTimer, 0},
+      {"Vexa_GetTimer", F_GetTimer, 0},
+      {"os_get_config", F_OsGetConfig, 0},
+      {"Vexa_GetConfig", F_OsGetConfig, 0},
+      {"os_get_info", F_OsGetInfo, 0},
+      {"os_get_language", F_OsGetLanguage, 0},
+      {"os_get_region", F_OsGetRegion, 0},
+      {"os_is_network_connected", F_OsIsNetworkConnected, 0},
+      {"os_is_paused", F_OsIsPaused, 0},
+      {"Vexa_OSPauseEvent", F_OsIsPaused, 0},
+      {"window_has_focus", F_WindowHasFocus, 0},
+      {"code_is_compiled", F_CodeIsCompiled, 0},
+      {"display_get_dpi_x", F_DisplayGetDpiX, 0},
+      {"display_get_dpi_y", F_DisplayGetDpiY, 0},
+      {"display_set_gui_size", F_DisplaySetGuiSize, 2},
+      {"display_set_gui_maximise", F_DisplaySetGuiMaximise, 2, 0, 4},  // up to four optional values
+      {"display_get_gui_width", F_DisplayGetGuiWidth, 0},
+      {"display_get_gui_height", F_DisplayGetGuiHeight, 0},
+      {"application_surface_draw_enable", F_ApplicationSurfaceDrawEnable, 1},
+      {"application_surface_enable", F_ApplicationSurfaceEnable, 1},
+      {"application_surface_is_enabled", F_ApplicationSurfaceIsEnabled, 0},
+      {"application_get_position", F_ApplicationGetPosition, 0},
+      {"cvx_release_mode", F_CvxReleaseMode, 1},
+      {"vxg_player_run", F_VxgPlayerRun, 4},
+      {"vxg_player_restarted", F_VxgPlayerRestarted, 0},
+      {"vxg_player_launch_args", F_VxgPlayerLaunchArgs, 0},
   };
-  for (const auto& e : entries) {
-    if (e.argc == -2) {  // the GUI maximise takes up to four optional values
-      Code_Function_AddRange(e.name, e.routine, 2, 0, 4);
-      continue;
-    }
-    Code_Function_Add(e.name, e.routine, e.argc);
-    if (e.alias) Code_Function_Add(e.alias, e.routine, e.argc);
-  }
+  Code_Function_AddAll(entries);
   Function_Service_RegisterStubs();
 }

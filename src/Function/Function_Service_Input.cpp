@@ -12,8 +12,6 @@
 
 namespace {
 
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
-
 // ---- Virtual keys ---------------------------------------------------------------------
 
 bool AllReals(int argc, const ScriptValue* args, int count) {
@@ -30,7 +28,7 @@ bool AllReals(int argc, const ScriptValue* args, int count) {
   return true;
 }
 
-ROUTINE(F_VirtualKeyAdd) {
+BUILTIN(F_VirtualKeyAdd) {
   Value_SetReal(result, 0.0);
   if (!AllReals(argc, args, 5)) return;
   const int slot = Services_Input()->findFreeVirtualButton();
@@ -56,20 +54,20 @@ int HandleSlot(int argc, const ScriptValue* args) {
   return static_cast<int>(slot);
 }
 
-ROUTINE(F_VirtualKeyDelete) {
+BUILTIN(F_VirtualKeyDelete) {
   Value_SetReal(result, 0.0);
   const int slot = HandleSlot(argc, args);
   if (slot >= 0) Services_Input()->freeVirtualButton(slot);
 }
 
-ROUTINE(F_VirtualKeyShow) {
+BUILTIN(F_VirtualKeyShow) {
   Value_SetReal(result, 0.0);
   const int slot = HandleSlot(argc, args);
   const ServiceInputHooks* input = Services_Input();
   if (slot >= 0) input->setVirtualButtonFlags(slot, input->virtualButtonFlags(slot) | VIRTUAL_KEY_VISIBLE);
 }
 
-ROUTINE(F_VirtualKeyHide) {
+BUILTIN(F_VirtualKeyHide) {
   Value_SetReal(result, 0.0);
   const int slot = HandleSlot(argc, args);
   const ServiceInputHooks* input = Services_Input();
@@ -100,23 +98,23 @@ double ButtonCheck(int argc, const ScriptValue* args, MouseFlag which) {
   }
 }
 
-ROUTINE(F_DeviceMouseCheckButton) { Value_SetReal(result, ButtonCheck(argc, args, MOUSE_DOWN)); }
-ROUTINE(F_DeviceMouseCheckButtonPressed) { Value_SetReal(result, ButtonCheck(argc, args, MOUSE_PRESSED)); }
-ROUTINE(F_DeviceMouseCheckButtonReleased) { Value_SetReal(result, ButtonCheck(argc, args, MOUSE_RELEASED)); }
+BUILTIN(F_DeviceMouseCheckButton) { Value_SetReal(result, ButtonCheck(argc, args, MOUSE_DOWN)); }
+BUILTIN(F_DeviceMouseCheckButtonPressed) { Value_SetReal(result, ButtonCheck(argc, args, MOUSE_PRESSED)); }
+BUILTIN(F_DeviceMouseCheckButtonReleased) { Value_SetReal(result, ButtonCheck(argc, args, MOUSE_RELEASED)); }
 
-ROUTINE(F_DeviceMouseX) {
+BUILTIN(F_DeviceMouseX) {
   const int device = argc >= 1 ? Arg_GetIntRounded(args, 0) : 0;
   Value_SetReal(result, ValidDevice(device) ? Services_Input()->roomX(device) : 0.0f);
 }
-ROUTINE(F_DeviceMouseY) {
+BUILTIN(F_DeviceMouseY) {
   const int device = argc >= 1 ? Arg_GetIntRounded(args, 0) : 0;
   Value_SetReal(result, ValidDevice(device) ? Services_Input()->roomY(device) : 0.0f);
 }
-ROUTINE(F_DeviceMouseRawX) {
+BUILTIN(F_DeviceMouseRawX) {
   const int device = argc >= 1 ? Arg_GetInt(args, 0) : 0;
   Value_SetReal(result, ValidDevice(device) ? Services_Input()->deviceX(device) : 0);
 }
-ROUTINE(F_DeviceMouseRawY) {
+BUILTIN(F_DeviceMouseRawY) {
   const int device = argc >= 1 ? Arg_GetInt(args, 0) : 0;
   Value_SetReal(result, ValidDevice(device) ? Services_Input()->deviceY(device) : 0);
 }
@@ -143,37 +141,41 @@ void ToGui(ScriptValue* result, int argc, const ScriptValue* args, bool vertical
   Value_SetReal(result, std::floor(pointer * scale - origin * scale));
 }
 
-ROUTINE(F_DeviceMouseXToGui) { ToGui(result, argc, args, false, "Too few arguments to device_mouse_x_to_gui()"); }
-ROUTINE(F_DeviceMouseYToGui) { ToGui(result, argc, args, true, "Too few arguments to device_mouse_y_to_gui()"); }
+BUILTIN(F_DeviceMouseXToGui) { ToGui(result, argc, args, false, "Too few arguments to device_mouse_x_to_gui()"); }
+BUILTIN(F_DeviceMouseYToGui) { ToGui(result, argc, args, true, "Too few arguments to device_mouse_y_to_gui()"); }
 
 }  // namespace
 
 void Function_Service_RegisterInput() {
   Services_ClearInputStandIn();
-  const struct {
-    const char* name;
-    const char* alias;
-    BuiltinRoutine routine;
-    int argc;
-  } entries[] = {
-      {"virtual_key_add", "Vexa_AddVirtualKey", F_VirtualKeyAdd, 5},
-      {"virtual_key_delete", "Vexa_DeleteVirtualKey", F_VirtualKeyDelete, 1},
-      {"virtual_key_show", "Vexa_ShowVirtualKey", F_VirtualKeyShow, 1},
-      {"virtual_key_hide", "Vexa_HideVirtualKey", F_VirtualKeyHide, 1},
-      {"device_mouse_check_button", "Vexa_MouseCheckButton", F_DeviceMouseCheckButton, 2},
-      {"device_mouse_check_button_pressed", "Vexa_MouseCheckButtonPressed", F_DeviceMouseCheckButtonPressed, 2},
-      {"device_mouse_check_button_released", "Vexa_MouseCheckButtonReleased", F_DeviceMouseCheckButtonReleased, 2},
-      {"device_mouse_x", "Vexa_MouseX", F_DeviceMouseX, 1},
-      {"device_mouse_y", "Vexa_MouseY", F_DeviceMouseY, 1},
-      {"device_mouse_raw_x", "Vexa_MouseXRaw", F_DeviceMouseRawX, 1},
-      {"device_mouse_raw_y", "Vexa_MouseYRaw", F_DeviceMouseRawY, 1},
+  // Each under its own name, then under the name older games call it by.
+  static const BuiltinEntry entries[] = {
+      {"virtual_key_add", F_VirtualKeyAdd, 5},
+      {"Vexa_AddVirtualKey", F_VirtualKeyAdd, 5},
+      {"virtual_key_delete", F_VirtualKeyDelete, 1},
+      {"Vexa_DeleteVirtualKey", F_VirtualKeyDelete, 1},
+      {"virtual_key_show", F_VirtualKeyShow, 1},
+      {"Vexa_ShowVirtualKey", F_VirtualKeyShow, 1},
+      {"virtual_key_hide", F_VirtualKeyHide, 1},
+      {"Vexa_HideVirtualKey", F_VirtualKeyHide, 1},
+      {"device_mouse_check_button", F_DeviceMouseCheckButton, 2},
+      {"Vexa_MouseCheckButton", F_DeviceMouseCheckButton, 2},
+      {"device_mouse_check_button_pressed", F_DeviceMouseCheckButtonPressed, 2},
+      {"Vexa_MouseCheckButtonPressed", F_DeviceMouseCheckButtonPressed, 2},
+      {"device_mouse_check_button_released", F_DeviceMouseCheckButtonReleased, 2},
+      {"Vexa_MouseCheckButtonReleased", F_DeviceMouseCheckButtonReleased, 2},
+      {"device_mouse_x", F_DeviceMouseX, 1},
+      {"Vexa_MouseX", F_DeviceMouseX, 1},
+      {"device_mouse_y", F_DeviceMouseY, 1},
+      {"Vexa_MouseY", F_DeviceMouseY, 1},
+      {"device_mouse_raw_x", F_DeviceMouseRawX, 1},
+      {"Vexa_MouseXRaw", F_DeviceMouseRawX, 1},
+      {"device_mouse_raw_y", F_DeviceMouseRawY, 1},
+      {"Vexa_MouseYRaw", F_DeviceMouseRawY, 1},
+      // One entry each, called with or without the device (the routine reports
+      // a missing device itself).
+      {"device_mouse_x_to_gui", F_DeviceMouseXToGui, 0, 0, 1},
+      {"device_mouse_y_to_gui", F_DeviceMouseYToGui, 0, 0, 1},
   };
-  for (const auto& e : entries) {
-    Code_Function_Add(e.name, e.routine, e.argc);
-    Code_Function_Add(e.alias, e.routine, e.argc);
-  }
-  // One entry each, called with or without the device (the routine reports
-  // a missing device itself).
-  Code_Function_AddRange("device_mouse_x_to_gui", F_DeviceMouseXToGui, 0, 0, 1);
-  Code_Function_AddRange("device_mouse_y_to_gui", F_DeviceMouseYToGui, 0, 0, 1);
+  Code_Function_AddAll(entries);
 }

@@ -49,16 +49,16 @@ struct StubRow {
   int aliasArgc;  // the second name's count when it differs, else -1
 };
 
-void F_Stub(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args);
-void F_CloudSave(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args);
-void F_ImmersionPlay(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args);
-void F_WinphoneTile(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args);
-void F_WinphoneWideContent(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args);
-void F_WinphoneCycleImages(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args);
-void F_OsPowersaveEnable(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args);
-void F_OsLockOrientation(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args);
-void F_AnalyticsEvent(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args);
-void F_AnalyticsEventExt(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args);
+BUILTIN(F_Stub);
+BUILTIN(F_CloudSave);
+BUILTIN(F_ImmersionPlay);
+BUILTIN(F_WinphoneTile);
+BUILTIN(F_WinphoneWideContent);
+BUILTIN(F_WinphoneCycleImages);
+BUILTIN(F_OsPowersaveEnable);
+BUILTIN(F_OsLockOrientation);
+BUILTIN(F_AnalyticsEvent);
+BUILTIN(F_AnalyticsEventExt);
 
 // Row makers: R plain, C count-checked, T kind-checked, L with a line.
 constexpr StubRow R(const char* name, int argc, Answer answer = Answer::Zero, const char* alias = nullptr) {
@@ -229,24 +229,28 @@ const StubRow kRows[] = {
 // The row of each registered built-in index (null for the others).
 std::vector<const StubRow*> g_rowOfIndex;
 
-void AddRow(const char* name, const StubRow& row, int argc) {
-  BuiltinRoutine routine = row.routine ? row.routine : F_Stub;
-  // A row with optional arguments compiles with any count of its range.
-  const int count = row.check == Check::CountRange ? Code_Function_AddRange(name, routine, argc, row.minArgs, argc)
-                                                   : Code_Function_Add(name, routine, argc);
-  if (count <= 0) return;
-  if (static_cast<size_t>(count) > g_rowOfIndex.size()) g_rowOfIndex.resize(static_cast<size_t>(count), nullptr);
-  g_rowOfIndex[static_cast<size_t>(count - 1)] = &row;
-}
-
+// A family's rows, their second names after them, as one table; each index
+// remembers its row.
 void RegisterFamily(Family family) {
   // The table of a fresh registration may reuse indices of an earlier one.
   if (Code_Function_Count == 0) g_rowOfIndex.clear();
+  std::vector<BuiltinEntry> entries;
+  std::vector<const StubRow*> rows;
+  auto add = [&](const char* name, const StubRow& row, int argc) {
+    BuiltinEntry entry{name, row.routine ? row.routine : F_Stub, argc};
+    // A row with optional arguments compiles with any count of its range.
+    if (row.check == Check::CountRange) entry.argcMin = row.minArgs, entry.argcMax = argc;
+    entries.push_back(entry);
+    rows.push_back(&row);
+  };
   for (const StubRow& row : kRows) {
     if (row.family != family) continue;
-    AddRow(row.name, row, row.argc);
-    if (row.alias) AddRow(row.alias, row, row.aliasArgc >= 0 ? row.aliasArgc : row.argc);
+    add(row.name, row, row.argc);
+    if (row.alias) add(row.alias, row, row.aliasArgc >= 0 ? row.aliasArgc : row.argc);
   }
+  const size_t first = static_cast<size_t>(Code_Function_AddAll(entries));
+  if (g_rowOfIndex.size() < first + rows.size()) g_rowOfIndex.resize(first + rows.size(), nullptr);
+  for (size_t i = 0; i < rows.size(); ++i) g_rowOfIndex[first + i] = rows[i];
 }
 
 const StubRow* CurrentRow() {
@@ -311,7 +315,7 @@ void PrintLine(const StubRow& row) {
   }
 }
 
-void F_Stub(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_Stub) {
   const StubRow* row = CurrentRow();
   if (!row) return;
   SetAnswer(result, row->answer);
@@ -322,7 +326,7 @@ void F_Stub(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptV
 
 // cloud_file_save and cloud_string_save: the cloud of this platform never
 // answers; the id they give is the next asynchronous id, not taken.
-void F_CloudSave(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_CloudSave) {
   const StubRow* row = CurrentRow();
   Value_SetReal(result, 0.0);
   if (argc != 2) return CountError();
@@ -347,12 +351,12 @@ void F_CloudSave(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, Sc
   Value_SetReal(result, Async_NextId);
 }
 
-void F_ImmersionPlay(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue*) {
+BUILTIN(F_ImmersionPlay) {
   Value_SetReal(result, 0.0);
   if (argc < 1) Code_Error_Show("Too few arguments to immersion_play()", false);
 }
 
-void F_WinphoneTile(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_WinphoneTile) {
   Value_SetReal(result, 0.0);
   const StubRow* row = CurrentRow();
   if (!row) return;
@@ -361,7 +365,7 @@ void F_WinphoneTile(ScriptValue* result, CObjInstance*, CObjInstance*, int argc,
 }
 
 // Right when the content is a string or the index a real.
-void F_WinphoneWideContent(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_WinphoneWideContent) {
   Value_SetReal(result, 0.0);
   const bool right = argc == 2 && (args[0].Kind() == VALUE_STRING || args[1].Kind() == VALUE_REAL);
   if (right) {
@@ -372,7 +376,7 @@ void F_WinphoneWideContent(ScriptValue* result, CObjInstance*, CObjInstance*, in
   argc != 2 ? CountError() : TypeError();
 }
 
-void F_WinphoneCycleImages(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_WinphoneCycleImages) {
   Value_SetReal(result, 0.0);
   if (argc >= 1 && argc <= 9 && args[0].Kind() == VALUE_STRING) {
     dbg_csol.Output("Windows Phone functionality not supported on this platform\n");
@@ -382,11 +386,11 @@ void F_WinphoneCycleImages(ScriptValue* result, CObjInstance*, CObjInstance*, in
   CountError();
 }
 
-void F_OsPowersaveEnable(ScriptValue* result, CObjInstance*, CObjInstance*, int, ScriptValue*) {
+BUILTIN(F_OsPowersaveEnable) {
   Value_SetReal(result, 0.0);  // the power-save hook of this platform does nothing
 }
 
-void F_OsLockOrientation(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_OsLockOrientation) {
   Value_SetReal(result, 0.0);
   if (argc < 1) return;
   const int32_t which = Arg_GetInt(args, 0);
@@ -399,13 +403,13 @@ void F_OsLockOrientation(ScriptValue* result, CObjInstance*, CObjInstance*, int 
   Platform_LockOrientation(flags[0], flags[1], flags[2], flags[3]);
 }
 
-void F_AnalyticsEvent(ScriptValue* result, CObjInstance*, CObjInstance*, int, ScriptValue*) {
+BUILTIN(F_AnalyticsEvent) {
   Value_SetString(result, nullptr);  // the analytics hook of this platform sends nothing
 }
 
 // A name, then (key, value) pairs of a string and a real; a trailing odd
 // argument is ignored.
-void F_AnalyticsEventExt(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_AnalyticsEventExt) {
   Value_SetString(result, nullptr);
   if (argc < 1 || args[0].Kind() != VALUE_STRING) return;
   for (int i = 1; i + 1 < argc; i += 2) {

@@ -14,8 +14,6 @@
 
 namespace {
 
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
-
 // The one text argument, or null (the result is then a string without text).
 const char* TextArg(int argc, const ScriptValue* args) {
   if (argc != 1 || args[0].Kind() != VALUE_STRING) return nullptr;
@@ -24,7 +22,7 @@ const char* TextArg(int argc, const ScriptValue* args) {
 
 void NoText(ScriptValue* result) { Value_SetString(result, nullptr); }
 
-ROUTINE(F_Base64Encode) {
+BUILTIN(F_Base64Encode) {
   NoText(result);
   const char* text = TextArg(argc, args);
   if (!text) return;
@@ -35,7 +33,7 @@ ROUTINE(F_Base64Encode) {
 }
 
 // The decoded bytes up to their first NUL.
-ROUTINE(F_Base64Decode) {
+BUILTIN(F_Base64Decode) {
   NoText(result);
   const char* text = TextArg(argc, args);
   if (!text) return;
@@ -150,22 +148,25 @@ void DigestFileRoutine(ScriptValue* result, int argc, const ScriptValue* args, D
   if (name && DigestFile(name, kind, &hex)) Value_SetString(result, hex.c_str());
 }
 
-ROUTINE(F_Md5StringUtf8) { DigestText(result, argc, args, Digest::Md5, false); }
-ROUTINE(F_Md5StringUnicode) { DigestText(result, argc, args, Digest::Md5, true); }
-ROUTINE(F_Sha1StringUtf8) { DigestText(result, argc, args, Digest::Sha1, false); }
-ROUTINE(F_Sha1StringUnicode) { DigestText(result, argc, args, Digest::Sha1, true); }
-ROUTINE(F_Md5File) { DigestFileRoutine(result, argc, args, Digest::Md5); }
-ROUTINE(F_Sha1File) { DigestFileRoutine(result, argc, args, Digest::Sha1); }
+BUILTIN(F_Md5StringUtf8) { DigestText(result, argc, args, Digest::Md5, false); }
+BUILTIN(F_Md5StringUnicode) { DigestText(result, argc, args, Digest::Md5, true); }
+BUILTIN(F_Sha1StringUtf8) { DigestText(result, argc, args, Digest::Sha1, false); }
+BUILTIN(F_Sha1StringUnicode) { DigestText(result, argc, args, Digest::Sha1, true); }
+BUILTIN(F_Md5File) { DigestFileRoutine(result, argc, args, Digest::Md5); }
+BUILTIN(F_Sha1File) { DigestFileRoutine(result, argc, args, Digest::Sha1); }
 
 }  // namespace
 
 void Function_Service_RegisterText() {
-  Code_Function_Add("base64_encode", F_Base64Encode, 1);
-  Code_Function_Add("base64_decode", F_Base64Decode, 1);
-  Code_Function_Add("md5_string_utf8", F_Md5StringUtf8, 1);
-  Code_Function_Add("md5_string_unicode", F_Md5StringUnicode, 1);
-  Code_Function_Add("md5_file", F_Md5File, 1);
-  Code_Function_Add("sha1_string_utf8", F_Sha1StringUtf8, 1);
-  Code_Function_Add("sha1_string_unicode", F_Sha1StringUnicode, 1);
-  Code_Function_Add("sha1_file", F_Sha1File, 1);
+  static const BuiltinEntry entries[] = {
+      {"base64_encode", F_Base64Encode, 1},
+      {"base64_decode", F_Base64Decode, 1},
+      {"md5_string_utf8", F_Md5StringUtf8, 1},
+      {"md5_string_unicode", F_Md5StringUnicode, 1},
+      {"md5_file", F_Md5File, 1},
+      {"sha1_string_utf8", F_Sha1StringUtf8, 1},
+      {"sha1_string_unicode", F_Sha1StringUnicode, 1},
+      {"sha1_file", F_Sha1File, 1},
+  };
+  Code_Function_AddAll(entries);
 }

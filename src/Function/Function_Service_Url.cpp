@@ -60,10 +60,10 @@ void OpenUrl(const char* text) {
 }
 
 // Every form opens its first argument only.
-void F_UrlOpen(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_UrlOpen) {
   Value_SetReal(result, 0.0);
-  const BuiltinFunction* self = Code_CurrentBuiltin;
-  const int expected = self && self->argc > 0 ? self->argc : 1;
+  const BuiltinFunction* entry = Code_CurrentBuiltin;
+  const int expected = entry && entry->argc > 0 ? entry->argc : 1;
   if (argc != expected) {
     Code_Error_Report("Illegal argument count", false);
     return;
@@ -75,18 +75,21 @@ void F_UrlOpen(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, Scri
   OpenUrl(args[0].str);
 }
 
-void F_UrlGetDomain(ScriptValue* result, CObjInstance*, CObjInstance*, int, ScriptValue*) {
+BUILTIN(F_UrlGetDomain) {
   Value_SetString(result, "localhost");
 }
 
 }  // namespace
 
 void Function_Service_RegisterUrl() {
-  Code_Function_Add("url_open", F_UrlOpen, 1);
-  Code_Function_Add("Vexa_OpenURL", F_UrlOpen, 1);
-  Code_Function_Add("url_open_ext", F_UrlOpen, 2);
-  Code_Function_Add("Vexa_OpenURL_ext", F_UrlOpen, 2);
-  Code_Function_Add("url_open_full", F_UrlOpen, 3);
-  Code_Function_Add("Vexa_OpenURL_full", F_UrlOpen, 3);
-  Code_Function_Add("url_get_domain", F_UrlGetDomain, 1);
+  static const BuiltinEntry entries[] = {
+      {"url_open", F_UrlOpen, 1},
+      {"Vexa_OpenURL", F_UrlOpen, 1},
+      {"url_open_ext", F_UrlOpen, 2},
+      {"Vexa_OpenURL_ext", F_UrlOpen, 2},
+      {"url_open_full", F_UrlOpen, 3},
+      {"Vexa_OpenURL_full", F_UrlOpen, 3},
+      {"url_get_domain", F_UrlGetDomain, 1},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
-
 // The shader named by argument n; reports "Illegal shader handle" and gives
 // -1 when it is outside the table.
 int ShaderArg(const ScriptValue* args, int n) {
@@ -22,21 +20,17 @@ int ShaderArg(const ScriptValue* args, int n) {
   return -1;
 }
 
-ROUTINE(F_ShaderSet) {
+BUILTIN(F_ShaderSet) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const int index = ShaderArg(args, 0);
   if (index >= 0) Shader_Set(index);
-  (void)result;
 }
 
-ROUTINE(F_ShaderReset) {
-  (void)result;
-  (void)argc;
-  (void)args;
+BUILTIN(F_ShaderReset) {
   Shader_Reset();
 }
 
-ROUTINE(F_ShaderGetSamplerIndex) {
+BUILTIN(F_ShaderGetSamplerIndex) {
   Value_SetReal(result, -1.0);
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const int index = ShaderArg(args, 0);
@@ -45,7 +39,7 @@ ROUTINE(F_ShaderGetSamplerIndex) {
   if (name) Value_SetReal(result, Shader_GetSamplerIndex(index, name));
 }
 
-ROUTINE(F_ShaderGetUniform) {
+BUILTIN(F_ShaderGetUniform) {
   Value_SetReal(result, -1.0);
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const int index = ShaderArg(args, 0);
@@ -54,7 +48,7 @@ ROUTINE(F_ShaderGetUniform) {
   if (name) Value_SetReal(result, Shader_GetUniform(index, name));
 }
 
-ROUTINE(F_ShaderIsCompiled) {
+BUILTIN(F_ShaderIsCompiled) {
   Value_SetReal(result, 0.0);
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const int index = ShaderArg(args, 0);
@@ -62,8 +56,7 @@ ROUTINE(F_ShaderIsCompiled) {
 }
 
 // The reals of the array's first row (any other element counts as 0).
-ROUTINE(F_ShaderSetUniformFArray) {
-  (void)result;
+BUILTIN(F_ShaderSetUniformFArray) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const int handle = Arg_GetInt(args, 0);
   if (args[1].Kind() != VALUE_ARRAY || !args[1].arr || args[1].arr->rowCount < 1) return;
@@ -85,8 +78,7 @@ ROUTINE(F_ShaderSetUniformFArray) {
 
 // Stages outside 0..8 are ignored; -1 (or anything that names no texture)
 // clears the stage.
-ROUTINE(F_TextureSetStage) {
-  (void)result;
+BUILTIN(F_TextureSetStage) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const int stage = Arg_GetInt(args, 0);
   const TextureArgument texture = Arg_GetIntOrPtr(args, 1);
@@ -95,16 +87,18 @@ ROUTINE(F_TextureSetStage) {
   Texture_SetStage(stage, TextureArgument_GetDeviceTexture(texture));
 }
 
-#undef ROUTINE
 
 }  // namespace
 
 void Function_Shader_Register() {
-  Code_Function_Add("shader_set", F_ShaderSet, 1);
-  Code_Function_Add("shader_reset", F_ShaderReset, 0);
-  Code_Function_Add("shader_get_sampler_index", F_ShaderGetSamplerIndex, 2);
-  Code_Function_Add("shader_get_uniform", F_ShaderGetUniform, 2);
-  Code_Function_Add("shader_is_compiled", F_ShaderIsCompiled, 1);
-  Code_Function_Add("shader_set_uniform_f_array", F_ShaderSetUniformFArray, 2);
-  Code_Function_Add("texture_set_stage", F_TextureSetStage, 2);
+  static const BuiltinEntry entries[] = {
+      {"shader_set", F_ShaderSet, 1},
+      {"shader_reset", F_ShaderReset, 0},
+      {"shader_get_sampler_index", F_ShaderGetSamplerIndex, 2},
+      {"shader_get_uniform", F_ShaderGetUniform, 2},
+      {"shader_is_compiled", F_ShaderIsCompiled, 1},
+      {"shader_set_uniform_f_array", F_ShaderSetUniformFArray, 2},
+      {"texture_set_stage", F_TextureSetStage, 2},
+  };
+  Code_Function_AddAll(entries);
 }

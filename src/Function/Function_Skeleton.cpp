@@ -58,7 +58,7 @@ const CSkeletonSprite* SkeletonArg(const ScriptValue* args, int n) {
 
 // --- The calling instance's pose ----------------------------------------------------------
 
-GRAPHICS_ROUTINE(F_AnimationSet) {
+BUILTIN(F_AnimationSet) {
   Value_SetReal(result, -1);
   if (!Count(argc, 1, "skeleton_animation_set: Illegal argument count")) return;
   if (!IsString(args[0])) return Report("skeleton_animation_set: Illegal argument type");
@@ -69,7 +69,7 @@ GRAPHICS_ROUTINE(F_AnimationSet) {
   Value_SetReal(result, 1);
 }
 
-GRAPHICS_ROUTINE(F_AnimationSetExt) {
+BUILTIN(F_AnimationSetExt) {
   Value_SetReal(result, -1);
   if (!Count(argc, 2, "skeleton_animation_set: Illegal argument count")) return;
   if (!IsString(args[0]) || !IsNumber(args[1])) return Report("skeleton_animation_set_ext: Illegal argument type");
@@ -79,23 +79,23 @@ GRAPHICS_ROUTINE(F_AnimationSetExt) {
   Value_SetReal(result, 1);
 }
 
-GRAPHICS_ROUTINE(F_AnimationGet) {
+BUILTIN(F_AnimationGet) {
   CSkeletonInstance* pose = PoseOf(self);
   SetText(result, pose ? pose->GetAnimationName(0) : "");
 }
 
-GRAPHICS_ROUTINE(F_AnimationGetExt) {
+BUILTIN(F_AnimationGetExt) {
   CSkeletonInstance* pose = argc >= 1 ? PoseOf(self) : nullptr;
   SetText(result, pose ? pose->GetAnimationName(Index(args, 0)) : "");
 }
 
-GRAPHICS_ROUTINE(F_AnimationGetDuration) {
+BUILTIN(F_AnimationGetDuration) {
   Value_SetReal(result, 0);
   CSkeletonInstance* pose = argc >= 1 ? PoseOf(self) : nullptr;
   if (pose) Value_SetReal(result, pose->GetAnimationDuration(Name(args, 0)));
 }
 
-GRAPHICS_ROUTINE(F_AnimationClear) {
+BUILTIN(F_AnimationClear) {
   Value_SetReal(result, -1);
   CSkeletonInstance* pose = argc >= 1 ? PoseOf(self) : nullptr;
   if (!pose) return;
@@ -103,7 +103,7 @@ GRAPHICS_ROUTINE(F_AnimationClear) {
   Value_SetReal(result, 0);
 }
 
-GRAPHICS_ROUTINE(F_AnimationMix) {
+BUILTIN(F_AnimationMix) {
   Value_SetReal(result, -1);
   if (!Count(argc, 3, "skeleton_animation_mix: Illegal argument count")) return;
   CSkeletonInstance* pose = PoseOf(self);
@@ -112,7 +112,7 @@ GRAPHICS_ROUTINE(F_AnimationMix) {
   Value_SetReal(result, 1);
 }
 
-GRAPHICS_ROUTINE(F_SkinSet) {
+BUILTIN(F_SkinSet) {
   Value_SetReal(result, -1);
   if (!Count(argc, 1, "skeleton_skin_set: Illegal argument count")) return;
   if (!IsString(args[0])) return Report("skeleton_skin_set: Illegal argument type");
@@ -122,12 +122,12 @@ GRAPHICS_ROUTINE(F_SkinSet) {
   Value_SetReal(result, 1);
 }
 
-GRAPHICS_ROUTINE(F_SkinGet) {
+BUILTIN(F_SkinGet) {
   CSkeletonInstance* pose = PoseOf(self);
   SetText(result, pose ? pose->GetSkinName() : "");
 }
 
-GRAPHICS_ROUTINE(F_AttachmentSet) {
+BUILTIN(F_AttachmentSet) {
   Value_SetReal(result, -1);
   if (!Count(argc, 2, "skeleton_attachment_set: Illegal argument count")) return;
   if (!IsString(args[0])) return Report("skeleton_attachment_set: Illegal argument type");
@@ -145,12 +145,12 @@ GRAPHICS_ROUTINE(F_AttachmentSet) {
   Value_SetReal(result, 1);
 }
 
-GRAPHICS_ROUTINE(F_AttachmentGet) {
+BUILTIN(F_AttachmentGet) {
   CSkeletonInstance* pose = argc >= 1 ? PoseOf(self) : nullptr;
   SetText(result, pose ? pose->GetAttachment(Name(args, 0)) : "");
 }
 
-GRAPHICS_ROUTINE(F_AttachmentCreate) {
+BUILTIN(F_AttachmentCreate) {
   Value_SetReal(result, -1);
   if (!Count(argc, 8, "skeleton_attachment_create: Illegal argument count")) return;
   CSkeletonInstance* pose = PoseOf(self);
@@ -162,7 +162,7 @@ GRAPHICS_ROUTINE(F_AttachmentCreate) {
   Value_SetReal(result, 1);
 }
 
-GRAPHICS_ROUTINE(F_CollisionDrawSet) {
+BUILTIN(F_CollisionDrawSet) {
   Value_SetReal(result, -1);
   if (!Count(argc, 1, "skeleton_collision_draw_set: Illegal argument count")) return;
   if (!IsNumber(args[0])) return Report("skeleton_collision_draw_set: Illegal argument type");
@@ -182,22 +182,22 @@ void BoneMap(ScriptValue* result, CObjInstance* self, int argc, ScriptValue* arg
   Value_SetReal(result, (pose->*Op)(Name(args, 0), Index(args, 1)) ? 1 : 0);
 }
 
-GRAPHICS_ROUTINE(F_BoneDataGet) {
+BUILTIN(F_BoneDataGet) {
   Value_SetReal(result, -1);
   if (!Count(argc, 2, "skeleton_bone_data_get: Illegal argument count")) return;
   if (CSkeletonInstance* pose = PoseOf(self)) Value_SetReal(result, pose->GetBoneData(Name(args, 0), Index(args, 1)) ? 1 : 0);
 }
-GRAPHICS_ROUTINE(F_BoneDataSet) { BoneMap<&CSkeletonInstance::SetBoneData>(result, self, argc, args, "skeleton_bone_data_set: Illegal argument count"); }
-GRAPHICS_ROUTINE(F_BoneStateGet) {
+BUILTIN(F_BoneDataSet) { BoneMap<&CSkeletonInstance::SetBoneData>(result, self, argc, args, "skeleton_bone_data_set: Illegal argument count"); }
+BUILTIN(F_BoneStateGet) {
   Value_SetReal(result, -1);
   if (!Count(argc, 2, "skeleton_bone_data_get: Illegal argument count")) return;
   if (CSkeletonInstance* pose = PoseOf(self)) Value_SetReal(result, pose->GetBoneState(Name(args, 0), Index(args, 1)) ? 1 : 0);
 }
-GRAPHICS_ROUTINE(F_BoneStateSet) { BoneMap<&CSkeletonInstance::SetBoneState>(result, self, argc, args, "skeleton_bone_data_set: Illegal argument count"); }
+BUILTIN(F_BoneStateSet) { BoneMap<&CSkeletonInstance::SetBoneState>(result, self, argc, args, "skeleton_bone_data_set: Illegal argument count"); }
 
 // --- Skeleton sprites ---------------------------------------------------------------------
 
-GRAPHICS_ROUTINE(F_DrawSkeleton) {
+BUILTIN(F_DrawSkeleton) {
   Value_SetReal(result, -1);
   if (!Count(argc, 11, "draw_skeleton: Illegal argument count")) return;
   if (const CSkeletonSprite* s = SkeletonArg(args, 0))
@@ -205,7 +205,7 @@ GRAPHICS_ROUTINE(F_DrawSkeleton) {
             Float(args, 7), Float(args, 8), static_cast<uint32_t>(Trunc(args, 9)), Float(args, 10));
 }
 
-GRAPHICS_ROUTINE(F_DrawSkeletonTime) {
+BUILTIN(F_DrawSkeletonTime) {
   Value_SetReal(result, -1);
   if (!Count(argc, 11, "draw_skeleton: Illegal argument count")) return;
   if (const CSkeletonSprite* s = SkeletonArg(args, 0))
@@ -213,7 +213,7 @@ GRAPHICS_ROUTINE(F_DrawSkeletonTime) {
                 Float(args, 7), Float(args, 8), static_cast<uint32_t>(Trunc(args, 9)), Float(args, 10));
 }
 
-GRAPHICS_ROUTINE(F_DrawSkeletonCollision) {
+BUILTIN(F_DrawSkeletonCollision) {
   Value_SetReal(result, -1);
   if (!Count(argc, 9, "draw_skeleton_collision: Illegal argument count")) return;
   if (const CSkeletonSprite* s = SkeletonArg(args, 0))
@@ -234,34 +234,37 @@ void ListNames(ScriptValue* result, int argc, ScriptValue* args, const char* nam
   (s->*Op)(list);
 }
 
-GRAPHICS_ROUTINE(F_AnimationList) { ListNames<&CSkeletonSprite::ListAnimations>(result, argc, args, "skeleton_animation_list"); }
-GRAPHICS_ROUTINE(F_SkinList) { ListNames<&CSkeletonSprite::ListSkins>(result, argc, args, "skeleton_skin_list"); }
-GRAPHICS_ROUTINE(F_SlotData) { ListNames<&CSkeletonSprite::ListSlots>(result, argc, args, "skeleton_slot_map"); }
+BUILTIN(F_AnimationList) { ListNames<&CSkeletonSprite::ListAnimations>(result, argc, args, "skeleton_animation_list"); }
+BUILTIN(F_SkinList) { ListNames<&CSkeletonSprite::ListSkins>(result, argc, args, "skeleton_skin_list"); }
+BUILTIN(F_SlotData) { ListNames<&CSkeletonSprite::ListSlots>(result, argc, args, "skeleton_slot_map"); }
 
 }  // namespace
 
 void Function_Skeleton_Register() {
-  Code_Function_Add("skeleton_animation_set", F_AnimationSet, 1);
-  Code_Function_Add("skeleton_animation_set_ext", F_AnimationSetExt, 2);
-  Code_Function_Add("skeleton_animation_get", F_AnimationGet, 0);
-  Code_Function_Add("skeleton_animation_get_ext", F_AnimationGetExt, 1);
-  Code_Function_Add("skeleton_animation_get_duration", F_AnimationGetDuration, 1);
-  Code_Function_Add("skeleton_animation_clear", F_AnimationClear, 1);
-  Code_Function_Add("skeleton_animation_mix", F_AnimationMix, 3);
-  Code_Function_Add("skeleton_skin_set", F_SkinSet, 1);
-  Code_Function_Add("skeleton_skin_get", F_SkinGet, 2);
-  Code_Function_Add("skeleton_attachment_set", F_AttachmentSet, 2);
-  Code_Function_Add("skeleton_attachment_get", F_AttachmentGet, 2);
-  Code_Function_Add("skeleton_attachment_create", F_AttachmentCreate, 8);
-  Code_Function_Add("skeleton_collision_draw_set", F_CollisionDrawSet, 1);
-  Code_Function_Add("skeleton_bone_data_get", F_BoneDataGet, 2);
-  Code_Function_Add("skeleton_bone_data_set", F_BoneDataSet, 2);
-  Code_Function_Add("skeleton_bone_state_get", F_BoneStateGet, 2);
-  Code_Function_Add("skeleton_bone_state_set", F_BoneStateSet, 2);
-  Code_Function_Add("draw_skeleton", F_DrawSkeleton, 11);
-  Code_Function_Add("draw_skeleton_time", F_DrawSkeletonTime, 11);
-  Code_Function_Add("draw_skeleton_collision", F_DrawSkeletonCollision, 9);
-  Code_Function_Add("skeleton_animation_list", F_AnimationList, 2);
-  Code_Function_Add("skeleton_skin_list", F_SkinList, 2);
-  Code_Function_Add("skeleton_slot_data", F_SlotData, 2);
+  static const BuiltinEntry entries[] = {
+      {"skeleton_animation_set", F_AnimationSet, 1},
+      {"skeleton_animation_set_ext", F_AnimationSetExt, 2},
+      {"skeleton_animation_get", F_AnimationGet, 0},
+      {"skeleton_animation_get_ext", F_AnimationGetExt, 1},
+      {"skeleton_animation_get_duration", F_AnimationGetDuration, 1},
+      {"skeleton_animation_clear", F_AnimationClear, 1},
+      {"skeleton_animation_mix", F_AnimationMix, 3},
+      {"skeleton_skin_set", F_SkinSet, 1},
+      {"skeleton_skin_get", F_SkinGet, 2},
+      {"skeleton_attachment_set", F_AttachmentSet, 2},
+      {"skeleton_attachment_get", F_AttachmentGet, 2},
+      {"skeleton_attachment_create", F_AttachmentCreate, 8},
+      {"skeleton_collision_draw_set", F_CollisionDrawSet, 1},
+      {"skeleton_bone_data_get", F_BoneDataGet, 2},
+      {"skeleton_bone_data_set", F_BoneDataSet, 2},
+      {"skeleton_bone_state_get", F_BoneStateGet, 2},
+      {"skeleton_bone_state_set", F_BoneStateSet, 2},
+      {"draw_skeleton", F_DrawSkeleton, 11},
+      {"draw_skeleton_time", F_DrawSkeletonTime, 11},
+      {"draw_skeleton_collision", F_DrawSkeletonCollision, 9},
+      {"skeleton_animation_list", F_AnimationList, 2},
+      {"skeleton_skin_list", F_SkinList, 2},
+      {"skeleton_slot_data", F_SlotData, 2},
+  };
+  Code_Function_AddAll(entries);
 }

@@ -12,24 +12,24 @@ using namespace sound_args;
 
 namespace {
 
-SOUND_ROUTINE(F_AudioSystem) { Value_SetReal(result, Audio_GetSystem()); }
-SOUND_ROUTINE(F_AudioChannelNum) {
+BUILTIN(F_AudioSystem) { Value_SetReal(result, Audio_GetSystem()); }
+BUILTIN(F_AudioChannelNum) {
   SOUND_NEED(1);
   Audio_SetChannelCount(Id(args, 0));
 }
 
-SOUND_ROUTINE(F_AudioPlaySound) {
+BUILTIN(F_AudioPlaySound) {
   Value_SetReal(result, -1.0);
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL, VALUE_REAL, VALUE_REAL})) return;
   Value_SetReal(result, Audio_PlaySound(Id(args, 0), Real(args, 1), Id(args, 2) > 0));
 }
 
-SOUND_ROUTINE(F_AudioPlaySoundOn) {
+BUILTIN(F_AudioPlaySoundOn) {
   SOUND_NEED(4);
   Value_SetReal(result, Audio_PlaySoundOn(Id(args, 0), Id(args, 1), Id(args, 2) > 0, Real(args, 3)));
 }
 
-SOUND_ROUTINE(F_AudioPlaySoundAt) {
+BUILTIN(F_AudioPlaySoundAt) {
   SOUND_NEED(9);
   Value_SetReal(result, Audio_PlaySoundAt(Id(args, 0), Real(args, 1), Real(args, 2), Real(args, 3), Real(args, 4),
                                           Real(args, 5), Real(args, 6), Id(args, 7) > 0, Real(args, 8)));
@@ -37,116 +37,116 @@ SOUND_ROUTINE(F_AudioPlaySoundAt) {
 
 // Built-ins of one handle argument and no result.
 template <void (*Op)(int32_t)>
-SOUND_ROUTINE(F_HandleAction) {
+BUILTIN(F_HandleAction) {
   SOUND_NEED(1);
   Op(Id(args, 0));
 }
 
 // Built-ins of a handle (or index) and a real, and no result.
 template <void (*Op)(int32_t, double)>
-SOUND_ROUTINE(F_HandleReal) {
+BUILTIN(F_HandleReal) {
   SOUND_NEED(2);
   Op(Id(args, 0), Real(args, 1));
 }
 
 // Built-ins of one handle argument and a true/false result.
 template <bool (*Op)(int32_t)>
-SOUND_ROUTINE(F_HandleTest) {
+BUILTIN(F_HandleTest) {
   SOUND_NEED(1);
   Value_SetReal(result, Op(Id(args, 0)) ? 1.0 : 0.0);
 }
 
 // Built-ins of one handle argument and a number result.
 template <class R, R (*Op)(int32_t)>
-SOUND_ROUTINE(F_HandleValue) {
+BUILTIN(F_HandleValue) {
   SOUND_NEED(1);
   Value_SetReal(result, double(Op(Id(args, 0))));
 }
 
-SOUND_ROUTINE(F_AudioPauseAll) { Audio_PauseAll(); }
-SOUND_ROUTINE(F_AudioResumeAll) { Audio_ResumeAll(); }
-SOUND_ROUTINE(F_AudioStopAll) { Audio_StopAll(0); }
+BUILTIN(F_AudioPauseAll) { Audio_PauseAll(); }
+BUILTIN(F_AudioResumeAll) { Audio_ResumeAll(); }
+BUILTIN(F_AudioStopAll) { Audio_StopAll(0); }
 
-SOUND_ROUTINE(F_AudioGetName) {
+BUILTIN(F_AudioGetName) {
   SOUND_NEED(1);
   Value_SetString(result, Audio_GetName(Id(args, 0)));
 }
 
-SOUND_ROUTINE(F_AudioSoundGain) {
+BUILTIN(F_AudioSoundGain) {
   SOUND_NEED(3);
   Audio_SetGain(Id(args, 0), Real(args, 1), Id(args, 2));
 }
 
-SOUND_ROUTINE(F_AudioMasterGain) {
+BUILTIN(F_AudioMasterGain) {
   SOUND_NEED(1);
   Audio_SetMasterGain(0, Real(args, 0));
 }
 
-SOUND_ROUTINE(F_AudioGetMasterGain) {
+BUILTIN(F_AudioGetMasterGain) {
   SOUND_NEED(1);
   Value_SetReal(result, Audio_GetMasterGain(Id(args, 0)));
 }
 
-SOUND_ROUTINE(F_AudioFalloffSetModel) {
+BUILTIN(F_AudioFalloffSetModel) {
   SOUND_NEED(1);
   Audio_SetFalloffModel(Id(args, 0));
 }
 
 // The listener built-ins without an index use listener 0.
-SOUND_ROUTINE(F_AudioListenerPosition) {
+BUILTIN(F_AudioListenerPosition) {
   SOUND_NEED(3);
   Audio_SetListenerPosition(0, Float(args, 0), Float(args, 1), Float(args, 2));
 }
-SOUND_ROUTINE(F_AudioListenerVelocity) {
+BUILTIN(F_AudioListenerVelocity) {
   SOUND_NEED(3);
   Audio_SetListenerVelocity(0, Float(args, 0), Float(args, 1), Float(args, 2));
 }
-SOUND_ROUTINE(F_AudioListenerOrientation) {
+BUILTIN(F_AudioListenerOrientation) {
   SOUND_NEED(6);
   Audio_SetListenerOrientation(0, Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                                Float(args, 5));
 }
-SOUND_ROUTINE(F_AudioListenerSetPosition) {
+BUILTIN(F_AudioListenerSetPosition) {
   SOUND_NEED(4);
   Audio_SetListenerPosition(Id(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
 }
-SOUND_ROUTINE(F_AudioListenerSetVelocity) {
+BUILTIN(F_AudioListenerSetVelocity) {
   SOUND_NEED(4);
   Audio_SetListenerVelocity(Id(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
 }
-SOUND_ROUTINE(F_AudioListenerSetOrientation) {
+BUILTIN(F_AudioListenerSetOrientation) {
   SOUND_NEED(7);
   Audio_SetListenerOrientation(Id(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                                Float(args, 5), Float(args, 6));
 }
-SOUND_ROUTINE(F_AudioListenerGetData) {
+BUILTIN(F_AudioListenerGetData) {
   SOUND_NEED(1);
   Value_SetReal(result, Audio_GetListenerData(Id(args, 0)));
 }
-SOUND_ROUTINE(F_AudioGetListenerInfo) {
+BUILTIN(F_AudioGetListenerInfo) {
   SOUND_NEED(1);
   Value_SetReal(result, Audio_GetListenerInfo(Arg_GetInt(args, 0)));
 }
-SOUND_ROUTINE(F_AudioGetListenerCount) { Value_SetReal(result, Audio_GetListenerCount()); }
-SOUND_ROUTINE(F_AudioGetListenerMask) { Value_SetReal(result, double(Audio_GetListenerMask())); }
-SOUND_ROUTINE(F_AudioSetListenerMask) {
+BUILTIN(F_AudioGetListenerCount) { Value_SetReal(result, Audio_GetListenerCount()); }
+BUILTIN(F_AudioGetListenerMask) { Value_SetReal(result, double(Audio_GetListenerMask())); }
+BUILTIN(F_AudioSetListenerMask) {
   SOUND_NEED(1);
   Audio_SetListenerMask(uint32_t(Arg_GetInt(args, 0)));
 }
-SOUND_ROUTINE(F_AudioSoundGetListenerMask) {
+BUILTIN(F_AudioSoundGetListenerMask) {
   SOUND_NEED(1);
   Value_SetReal(result, double(Audio_GetVoiceListenerMask(Arg_GetInt(args, 0))));
 }
-SOUND_ROUTINE(F_AudioSoundSetListenerMask) {
+BUILTIN(F_AudioSoundSetListenerMask) {
   SOUND_NEED(2);
   const int32_t id = Arg_GetInt(args, 0);
   Audio_SetVoiceListenerMask(id, uint32_t(Arg_GetInt(args, 1)));
 }
-SOUND_ROUTINE(F_AudioEmitterGetListenerMask) {
+BUILTIN(F_AudioEmitterGetListenerMask) {
   SOUND_NEED(1);
   Value_SetReal(result, double(Audio_GetEmitterListenerMask(Arg_GetInt(args, 0))));
 }
-SOUND_ROUTINE(F_AudioEmitterSetListenerMask) {
+BUILTIN(F_AudioEmitterSetListenerMask) {
   SOUND_NEED(2);
   const int32_t index = Arg_GetInt(args, 0);
   Audio_SetEmitterListenerMask(index, uint32_t(Arg_GetInt(args, 1)));
@@ -154,31 +154,31 @@ SOUND_ROUTINE(F_AudioEmitterSetListenerMask) {
 
 // ---- Emitters ------------------------------------------------------------------------
 
-SOUND_ROUTINE(F_AudioEmitterCreate) { Value_SetReal(result, Audio_CreateEmitter()); }
-SOUND_ROUTINE(F_AudioEmitterPosition) {
+BUILTIN(F_AudioEmitterCreate) { Value_SetReal(result, Audio_CreateEmitter()); }
+BUILTIN(F_AudioEmitterPosition) {
   SOUND_NEED(4);
   Audio_SetEmitterPosition(Id(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
 }
-SOUND_ROUTINE(F_AudioEmitterVelocity) {
+BUILTIN(F_AudioEmitterVelocity) {
   SOUND_NEED(4);
   Audio_SetEmitterVelocity(Id(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
 }
-SOUND_ROUTINE(F_AudioEmitterGain) {
+BUILTIN(F_AudioEmitterGain) {
   SOUND_NEED(2);
   Audio_SetEmitterGain(Id(args, 0), Float(args, 1));
 }
-SOUND_ROUTINE(F_AudioEmitterPitch) {
+BUILTIN(F_AudioEmitterPitch) {
   SOUND_NEED(2);
   Audio_SetEmitterPitch(Id(args, 0), Float(args, 1));
 }
-SOUND_ROUTINE(F_AudioEmitterFalloff) {
+BUILTIN(F_AudioEmitterFalloff) {
   SOUND_NEED(4);
   Audio_SetEmitterFalloff(Id(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
 }
 
 // One component of an emitter's position (Velocity false) or velocity.
 template <bool Velocity, int Component>
-SOUND_ROUTINE(F_AudioEmitterComponent) {
+BUILTIN(F_AudioEmitterComponent) {
   SOUND_NEED(1);
   float v[3];
   (Velocity ? Audio_GetEmitterVelocity : Audio_GetEmitterPosition)(Id(args, 0), v);
@@ -187,36 +187,36 @@ SOUND_ROUTINE(F_AudioEmitterComponent) {
 
 // ---- Groups, streams, debug ------------------------------------------------------------
 
-SOUND_ROUTINE(F_AudioGroupSetGain) {
+BUILTIN(F_AudioGroupSetGain) {
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL, VALUE_REAL, VALUE_REAL})) return;
   Audio_SetGroupGain(Id(args, 0), Real(args, 1), Id(args, 2));
 }
 
-SOUND_ROUTINE(F_AudioCreateStream) {
+BUILTIN(F_AudioCreateStream) {
   if (!Builtin_CheckArgs(argc, args, {VALUE_STRING})) return;
   Value_SetReal(result, Audio_CreateStream(args[0].str));
 }
 
-SOUND_ROUTINE(F_AudioDestroyStream) {
+BUILTIN(F_AudioDestroyStream) {
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
   Value_SetReal(result, Audio_DestroyStream(Arg_GetInt(args, 0)));
 }
 
-SOUND_ROUTINE(F_AudioDebug) {
+BUILTIN(F_AudioDebug) {
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
   Audio_SetDebug(Flag(args, 0));
 }
 
 // The music functions of an earlier version: a line on the debug console.
 #define DEPRECATED(routine, name)                                \
-  SOUND_ROUTINE(routine) { dbg_csol.Output(name " :: deprecated function\n"); }
+  BUILTIN(routine) { dbg_csol.Output(name " :: deprecated function\n"); }
 DEPRECATED(F_AudioPlayMusic, "audio_play_music")
 DEPRECATED(F_AudioStopMusic, "audio_stop_music")
 DEPRECATED(F_AudioPauseMusic, "audio_pause_music")
 DEPRECATED(F_AudioResumeMusic, "audio_resume_music")
 DEPRECATED(F_AudioMusicGain, "audio_music_gain")
 #undef DEPRECATED
-SOUND_ROUTINE(F_AudioMusicIsPlaying) {
+BUILTIN(F_AudioMusicIsPlaying) {
   dbg_csol.Output("audio_music_is_playing :: deprecated function\n");
   Value_SetReal(result, 0.0);
 }

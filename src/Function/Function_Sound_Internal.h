@@ -1,14 +1,9 @@
 #pragma once
-// What the two audio families share: the routine form and argument readings.
+// What the two audio families share: argument readings.
 #include "Code/Code_Args.h"
 #include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Value/Value_Rules.h"
-
-#define SOUND_ROUTINE(name)                                                                     \
-  void name([[maybe_unused]] ScriptValue* result, [[maybe_unused]] CObjInstance* self,        \
-            [[maybe_unused]] CObjInstance* other, [[maybe_unused]] int argc,                  \
-            [[maybe_unused]] ScriptValue* args)
 
 // The routine reads n arguments: fewer is reported and does nothing more.
 #define SOUND_NEED(n) \

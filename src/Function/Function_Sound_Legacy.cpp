@@ -13,7 +13,6 @@ namespace {
 
 bool LegacyOff() { return Audio_NewSystem || Audio_NoAudio; }
 
-#define LEGACY_ROUTINE(name) SOUND_ROUTINE(name)
 #define LEGACY_ONLY \
   if (LegacyOff()) return
 
@@ -32,32 +31,32 @@ void Play(ScriptValue* args, bool loop) {
   SoundSystem_SetVolume(slot, s->volume, 1);
 }
 
-LEGACY_ROUTINE(F_SoundPlay) {
+BUILTIN(F_SoundPlay) {
   LEGACY_ONLY;
   SOUND_NEED(1);
   Play(args, false);
 }
-LEGACY_ROUTINE(F_SoundLoop) {
+BUILTIN(F_SoundLoop) {
   LEGACY_ONLY;
   SOUND_NEED(1);
   Play(args, true);
 }
-LEGACY_ROUTINE(F_SoundStop) {
+BUILTIN(F_SoundStop) {
   LEGACY_ONLY;
   SOUND_NEED(1);
   if (CSound* s = SoundArg(args)) SoundSystem_Stop(s->fileName, s->GetSlot());
 }
-LEGACY_ROUTINE(F_SoundStopAll) {
+BUILTIN(F_SoundStopAll) {
   LEGACY_ONLY;
   SoundSystem_StopAll();
 }
-LEGACY_ROUTINE(F_SoundIsPlaying) {
+BUILTIN(F_SoundIsPlaying) {
   LEGACY_ONLY;
   SOUND_NEED(1);
   CSound* s = Sound_Get(Id(args, 0));
   Value_SetReal(result, s && SoundSystem_IsPlaying(s->fileName, s->GetSlot()) ? 1.0 : 0.0);
 }
-LEGACY_ROUTINE(F_SoundVolume) {
+BUILTIN(F_SoundVolume) {
   LEGACY_ONLY;
   SOUND_NEED(2);
   CSound* s = SoundArg(args);
@@ -65,19 +64,19 @@ LEGACY_ROUTINE(F_SoundVolume) {
   s->volume = Real(args, 1);
   SoundSystem_SetVolume(s->GetSlot(), s->volume, 1);
 }
-LEGACY_ROUTINE(F_SoundFade) {
+BUILTIN(F_SoundFade) {
   LEGACY_ONLY;
   SOUND_NEED(3);
   if (CSound* s = SoundArg(args)) SoundSystem_SetVolume(s->GetSlot(), Real(args, 1), Id(args, 2));
 }
 // Pan, effects and 3D settings: the slot is loaded, nothing more is done.
-LEGACY_ROUTINE(F_SoundSlotOnly) {
+BUILTIN(F_SoundSlotOnly) {
   LEGACY_ONLY;
   SOUND_NEED(1);
   if (CSound* s = SoundArg(args)) s->GetSlot();
 }
-LEGACY_ROUTINE(F_SoundNothing) {}
-LEGACY_ROUTINE(F_SoundGlobalVolume) {
+BUILTIN(F_SoundNothing) {}
+BUILTIN(F_SoundGlobalVolume) {
   LEGACY_ONLY;
   SOUND_NEED(1);
   SoundSystem_SetMasterVolume(Real(args, 0));
@@ -86,37 +85,37 @@ LEGACY_ROUTINE(F_SoundGlobalVolume) {
 // ---- CD audio ------------------------------------------------------------------------
 
 template <bool (*Op)()>
-SOUND_ROUTINE(F_CdTest) {
+BUILTIN(F_CdTest) {
   Value_SetReal(result, Op() ? 1.0 : 0.0);
 }
 template <int32_t (*Op)()>
-SOUND_ROUTINE(F_CdValue) {
+BUILTIN(F_CdValue) {
   Value_SetReal(result, Op());
 }
 template <void (*Op)()>
-SOUND_ROUTINE(F_CdAction) {
+BUILTIN(F_CdAction) {
   Op();
 }
-SOUND_ROUTINE(F_CdInit) { CD_Init(); }
-SOUND_ROUTINE(F_CdTrackLength) {
+BUILTIN(F_CdInit) { CD_Init(); }
+BUILTIN(F_CdTrackLength) {
   SOUND_NEED(1);
   Value_SetReal(result, CD_TrackLength(Id(args, 0)));
 }
-SOUND_ROUTINE(F_CdPlay) {
+BUILTIN(F_CdPlay) {
   SOUND_NEED(2);
   CD_Play(Id(args, 0), Id(args, 1));
 }
-SOUND_ROUTINE(F_CdSetPosition) {
+BUILTIN(F_CdSetPosition) {
   SOUND_NEED(1);
   CD_SetPosition(Id(args, 0));
 }
-SOUND_ROUTINE(F_CdSetTrackPosition) {
+BUILTIN(F_CdSetTrackPosition) {
   SOUND_NEED(1);
   CD_SetTrackPosition(Id(args, 0));
 }
 
 // A command that is not text is not sent; the reply is empty.
-SOUND_ROUTINE(F_MciCommand) {
+BUILTIN(F_MciCommand) {
   Value_SetString(result, "");
   if (!Builtin_CheckArgCount(argc, 1)) return;
   if (args[0].Kind() != VALUE_STRING) {

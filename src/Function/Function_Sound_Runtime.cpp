@@ -12,94 +12,94 @@ namespace {
 
 // ---- Audio groups ---------------------------------------------------------------------
 
-SOUND_ROUTINE(F_AudioGroupLoad) {
+BUILTIN(F_AudioGroupLoad) {
   SOUND_NEED(1);
   Value_SetReal(result, AudioGroup_StartLoad(Id(args, 0)) ? 1.0 : 0.0);
 }
-SOUND_ROUTINE(F_AudioGroupUnload) {
+BUILTIN(F_AudioGroupUnload) {
   SOUND_NEED(1);
   Value_SetReal(result, AudioGroup_Unload(Id(args, 0)) ? 1.0 : 0.0);
 }
-SOUND_ROUTINE(F_AudioGroupIsLoaded) {
+BUILTIN(F_AudioGroupIsLoaded) {
   SOUND_NEED(1);
   Value_SetReal(result, AudioGroup_IsLoaded(Id(args, 0)) ? 1.0 : 0.0);
 }
-SOUND_ROUTINE(F_AudioGroupLoadProgress) {
+BUILTIN(F_AudioGroupLoadProgress) {
   SOUND_NEED(1);
   Value_SetReal(result, AudioGroup_LoadProgress(Id(args, 0)));
 }
-SOUND_ROUTINE(F_AudioGroupName) {
+BUILTIN(F_AudioGroupName) {
   SOUND_NEED(1);
   Value_SetString(result, AudioGroup_GetName(Id(args, 0)));
 }
-SOUND_ROUTINE(F_AudioGroupStopAll) {
+BUILTIN(F_AudioGroupStopAll) {
   SOUND_NEED(1);
   Audio_StopGroup(Id(args, 0));
 }
 
 // ---- Buffer sounds and play queues ------------------------------------------------------
 
-SOUND_ROUTINE(F_AudioCreateBufferSound) {
+BUILTIN(F_AudioCreateBufferSound) {
   Value_SetReal(result, -1.0);
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL, VALUE_REAL, VALUE_REAL, VALUE_REAL, VALUE_REAL, VALUE_REAL})) return;
   Value_SetReal(result, Audio_CreateBufferSound(Id(args, 0), Id(args, 1), Id(args, 2), Id(args, 3), Id(args, 4),
                                                 Id(args, 5)));
 }
-SOUND_ROUTINE(F_AudioFreeBufferSound) {
+BUILTIN(F_AudioFreeBufferSound) {
   SOUND_NEED(1);
   Value_SetReal(result, Audio_FreeBufferSound(Id(args, 0)));
 }
-SOUND_ROUTINE(F_AudioCreatePlayQueue) {
+BUILTIN(F_AudioCreatePlayQueue) {
   Value_SetReal(result, -1.0);
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL, VALUE_REAL, VALUE_REAL})) return;
   Value_SetReal(result, Audio_CreatePlayQueue(Id(args, 0), Id(args, 1), Id(args, 2)));
 }
-SOUND_ROUTINE(F_AudioFreePlayQueue) {
+BUILTIN(F_AudioFreePlayQueue) {
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
   Value_SetReal(result, Audio_FreePlayQueue(Id(args, 0)));
 }
-SOUND_ROUTINE(F_AudioQueueSound) {
+BUILTIN(F_AudioQueueSound) {
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL, VALUE_REAL, VALUE_REAL, VALUE_REAL})) return;
   Value_SetReal(result, Audio_QueueSound(Id(args, 0), Id(args, 1), Id(args, 2), Id(args, 3)));
 }
 
 // ---- Recording ---------------------------------------------------------------------------
 
-SOUND_ROUTINE(F_AudioStartRecording) {
+BUILTIN(F_AudioStartRecording) {
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
   Value_SetReal(result, Audio_StartRecording(Id(args, 0)));
 }
-SOUND_ROUTINE(F_AudioStopRecording) {
+BUILTIN(F_AudioStopRecording) {
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
   Value_SetReal(result, Audio_StopRecording(Id(args, 0)));
 }
-SOUND_ROUTINE(F_AudioGetRecorderCount) { Value_SetReal(result, Audio_GetRecorderCount()); }
-SOUND_ROUTINE(F_AudioGetRecorderInfo) {
+BUILTIN(F_AudioGetRecorderCount) { Value_SetReal(result, Audio_GetRecorderCount()); }
+BUILTIN(F_AudioGetRecorderInfo) {
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
   Value_SetReal(result, Audio_GetRecorderInfo(Id(args, 0)));
 }
 
 // ---- Sync groups --------------------------------------------------------------------------
 
-SOUND_ROUTINE(F_AudioCreateSyncGroup) {
+BUILTIN(F_AudioCreateSyncGroup) {
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
   Value_SetReal(result, Audio_CreateSyncGroup(Flag(args, 0)));
 }
-SOUND_ROUTINE(F_AudioPlayInSyncGroup) {
+BUILTIN(F_AudioPlayInSyncGroup) {
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL, VALUE_REAL})) return;
   Value_SetReal(result, Audio_PlayInSyncGroup(Id(args, 0), Id(args, 1)));
 }
 // Strict built-ins of one group index and no result.
 template <void (*Op)(int32_t)>
-SOUND_ROUTINE(F_SyncAction) {
+BUILTIN(F_SyncAction) {
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
   Op(Id(args, 0));
 }
-SOUND_ROUTINE(F_AudioSyncGroupGetTrackPos) {
+BUILTIN(F_AudioSyncGroupGetTrackPos) {
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
   Value_SetReal(result, Audio_GetSyncGroupTrackPos(Id(args, 0)));
 }
-SOUND_ROUTINE(F_AudioSyncGroupIsPlaying) {
+BUILTIN(F_AudioSyncGroupIsPlaying) {
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
   Value_SetReal(result, Audio_SyncGroupIsPlaying(Id(args, 0)) ? 1.0 : 0.0);
 }

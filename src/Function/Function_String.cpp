@@ -26,11 +26,9 @@ const char* Text(const ScriptValue* args, int n) { return Arg_GetString(args, n)
 void SetText(ScriptValue* result, const char* text) { Value_SetString(result, text ? text : ""); }
 void SetBytes(ScriptValue* result, const char* text, size_t n) { Value_SetStringOwned(result, String_DuplicateN(text, n)); }
 
-#define ROUTINE(name) void name(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args)
-
 // A real as it is; a string as the number it spells; an integer as its
 // value; any other kind 0.
-ROUTINE(F_Real) {
+BUILTIN(F_Real) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   double d = 0.0;
   switch (args[0].Kind()) {
@@ -52,7 +50,7 @@ ROUTINE(F_Real) {
   Value_SetReal(result, d);
 }
 
-ROUTINE(F_String) {
+BUILTIN(F_String) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetStringOwned(result, Value_ToNewString(&args[0]));
 }
@@ -60,7 +58,7 @@ ROUTINE(F_String) {
 // string_format(value, total, decimals): a number in fixed point with
 // exactly that many decimals, padded on the left with blanks to total +
 // decimals characters; a text unchanged.
-ROUTINE(F_StringFormat) {
+BUILTIN(F_StringFormat) {
   if (!Builtin_CheckArgCount(argc, 3)) return;
   double d;
   switch (args[0].Kind()) {
@@ -91,14 +89,14 @@ ROUTINE(F_StringFormat) {
   Value_SetStringOwned(result, text);
 }
 
-ROUTINE(F_StringLength) {
+BUILTIN(F_StringLength) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, static_cast<double>(UTF8_Length(Text(args, 0))));
 }
 
 // count characters from the 1-based index (both rounded); an index below 1
 // counts as 1, a negative count as 0, and the count is cut at the end.
-ROUTINE(F_StringCopy) {
+BUILTIN(F_StringCopy) {
   if (!Builtin_CheckArgCount(argc, 3)) return;
   const char* text = Text(args, 0);
   int64_t index = Arg_GetIntRounded(args, 1);
@@ -113,7 +111,7 @@ ROUTINE(F_StringCopy) {
 
 // The text without count characters from the 1-based index (both rounded;
 // an index below 1 counts as 1; a count of 0 or less removes nothing).
-ROUTINE(F_StringDelete) {
+BUILTIN(F_StringDelete) {
   if (!Builtin_CheckArgCount(argc, 3)) return;
   const char* text = Text(args, 0);
   int64_t index = Arg_GetIntRounded(args, 1);
@@ -132,7 +130,7 @@ ROUTINE(F_StringDelete) {
 
 // The 1-based character position of the first occurrence; 0 when it does
 // not occur or either text is empty.
-ROUTINE(F_StringPos) {
+BUILTIN(F_StringPos) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* needle = Text(args, 0);
   const char* text = Text(args, 1);
@@ -183,17 +181,17 @@ void Replace(ScriptValue* result, const ScriptValue* args, bool all) {
   Value_SetStringOwned(result, out);
 }
 
-ROUTINE(F_StringReplace) {
+BUILTIN(F_StringReplace) {
   if (!Builtin_CheckArgCount(argc, 3)) return;
   Replace(result, args, false);
 }
 
-ROUTINE(F_StringReplaceAll) {
+BUILTIN(F_StringReplaceAll) {
   if (!Builtin_CheckArgCount(argc, 3)) return;
   Replace(result, args, true);
 }
 
-ROUTINE(F_StringDigits) {
+BUILTIN(F_StringDigits) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* text = Text(args, 0);
   if (!text) text = "";
@@ -208,7 +206,7 @@ ROUTINE(F_StringDigits) {
 
 // The number of occurrences of find in text, without overlaps; 0 for an
 // empty find.
-ROUTINE(F_StringCount) {
+BUILTIN(F_StringCount) {
   if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* find = Text(args, 0);
   const char* text = Text(args, 1);
@@ -221,7 +219,7 @@ ROUTINE(F_StringCount) {
 }
 
 // The code of the first character; 0 for an empty text.
-ROUTINE(F_Ord) {
+BUILTIN(F_Ord) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* text = Text(args, 0);
   Value_SetReal(result, text ? UTF8_Decode(&text) : 0);
@@ -229,7 +227,7 @@ ROUTINE(F_Ord) {
 
 // The character of a code point; a code outside 1..0x10FFFF gives "" (a
 // code of 0 would end the text at once).
-ROUTINE(F_Chr) {
+BUILTIN(F_Chr) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   double code = Arg_GetReal(args, 0);
   char bytes[8] = {};
@@ -241,34 +239,36 @@ ROUTINE(F_Chr) {
   SetText(result, bytes);
 }
 
-ROUTINE(F_IsString) {
+BUILTIN(F_IsString) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, args[0].Kind() == VALUE_STRING ? 1.0 : 0.0);
 }
 
-ROUTINE(F_IsReal) {
+BUILTIN(F_IsReal) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, args[0].Kind() == VALUE_REAL ? 1.0 : 0.0);
 }
 
-#undef ROUTINE
 
 }  // namespace
 
 void Function_String_Register() {
-  Code_Function_Add("real", F_Real, 1);
-  Code_Function_Add("string", F_String, 1);
-  Code_Function_Add("string_format", F_StringFormat, 3);
-  Code_Function_Add("string_length", F_StringLength, 1);
-  Code_Function_Add("string_copy", F_StringCopy, 3);
-  Code_Function_Add("string_delete", F_StringDelete, 3);
-  Code_Function_Add("string_pos", F_StringPos, 2);
-  Code_Function_Add("string_replace", F_StringReplace, 3);
-  Code_Function_Add("string_replace_all", F_StringReplaceAll, 3);
-  Code_Function_Add("string_digits", F_StringDigits, 1);
-  Code_Function_Add("string_count", F_StringCount, 2);
-  Code_Function_Add("ord", F_Ord, 1);
-  Code_Function_Add("chr", F_Chr, 1);
-  Code_Function_Add("is_string", F_IsString, 1);
-  Code_Function_Add("is_real", F_IsReal, 1);
+  static const BuiltinEntry entries[] = {
+      {"real", F_Real, 1},
+      {"string", F_String, 1},
+      {"string_format", F_StringFormat, 3},
+      {"string_length", F_StringLength, 1},
+      {"string_copy", F_StringCopy, 3},
+      {"string_delete", F_StringDelete, 3},
+      {"string_pos", F_StringPos, 2},
+      {"string_replace", F_StringReplace, 3},
+      {"string_replace_all", F_StringReplaceAll, 3},
+      {"string_digits", F_StringDigits, 1},
+      {"string_count", F_StringCount, 2},
+      {"ord", F_Ord, 1},
+      {"chr", F_Chr, 1},
+      {"is_string", F_IsString, 1},
+      {"is_real", F_IsReal, 1},
+  };
+  Code_Function_AddAll(entries);
 }

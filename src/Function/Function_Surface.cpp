@@ -19,9 +19,6 @@
 
 namespace {
 
-#define ROUTINE(name)                                                                                        \
-  void name([[maybe_unused]] ScriptValue* result, CObjInstance*, CObjInstance*, [[maybe_unused]] int argc, \
-            [[maybe_unused]] ScriptValue* args)
 #define NEED(n) \
   if (!Builtin_CheckArgCount(argc, (n))) return
 
@@ -49,21 +46,21 @@ SurfaceEntry* SurfaceOf(int id) {
 
 GraphicsTexture* DeviceTexture(const SurfaceEntry* s) { return Texture_GetDeviceTexture(s->texture); }
 
-ROUTINE(F_SurfaceCreate) {
+BUILTIN(F_SurfaceCreate) {
   NEED(2);
   const double width = Arg_GetReal(args, 0), height = Arg_GetReal(args, 1);
   if (!(width > 0.0) || !(height > 0.0)) return Report("Invalid surface dimensions");
   Value_SetReal(result, Surface_Create(Real_RoundToInt32(width), Real_RoundToInt32(height), -1));
 }
 
-ROUTINE(F_SurfaceCreateExt) {
+BUILTIN(F_SurfaceCreateExt) {
   Report("surface_create_ext() not supported");
   Value_SetReal(result, -1.0);
 }
 
 // A wrong count is reported and ends the call: the arguments it would read
 // are not there.
-ROUTINE(F_SurfaceResize) {
+BUILTIN(F_SurfaceResize) {
   if (argc != 3) return Report("Invalid argument count");
   for (int i = 0; i < 3; ++i)
     if (args[i].Kind() != VALUE_REAL) return Report("Invalid arguments");
@@ -82,56 +79,56 @@ ROUTINE(F_SurfaceResize) {
   if (Surface_Resize(id, w, h)) Value_SetReal(result, 1.0);
 }
 
-ROUTINE(F_SurfaceExists) {
+BUILTIN(F_SurfaceExists) {
   NEED(1);
   Value_SetReal(result, Surface_Exists(Int(args, 0)) ? 1.0 : 0.0);
 }
 
-ROUTINE(F_SurfaceFree) {
+BUILTIN(F_SurfaceFree) {
   NEED(1);
   const int id = Int(args, 0);
   if (SurfaceOf(id)) Surface_Free(id, false);
 }
 
-ROUTINE(F_SurfaceGetWidth) {
+BUILTIN(F_SurfaceGetWidth) {
   NEED(1);
   Value_SetReal(result, Surface_GetWidth(Int(args, 0)));
 }
 
-ROUTINE(F_SurfaceGetHeight) {
+BUILTIN(F_SurfaceGetHeight) {
   NEED(1);
   Value_SetReal(result, Surface_GetHeight(Int(args, 0)));
 }
 
 // The texture-table index as a pointer value, so that the texture built-ins
 // take it for a texture; -1 when there is no such surface.
-ROUTINE(F_SurfaceGetTexture) {
+BUILTIN(F_SurfaceGetTexture) {
   NEED(1);
   AppSurface_Named(Int(args, 0));
   Value_SetPointer(result, reinterpret_cast<void*>(static_cast<intptr_t>(Surface_GetTexture(Int(args, 0)))));
 }
 
-ROUTINE(F_SurfaceSetTarget) {
+BUILTIN(F_SurfaceSetTarget) {
   NEED(1);
   AppSurface_Named(Trunc(args, 0));
   Value_SetReal(result, Surface_SetTarget(0, Trunc(args, 0)) ? 1.0 : 0.0);
 }
 
-ROUTINE(F_SurfaceSetTargetExt) {
+BUILTIN(F_SurfaceSetTargetExt) {
   NEED(2);
   AppSurface_Named(Trunc(args, 1));
   Value_SetReal(result, Surface_SetTarget(Trunc(args, 0), Trunc(args, 1)) ? 1.0 : 0.0);
 }
 
-ROUTINE(F_SurfaceResetTarget) { Value_SetReal(result, Surface_ResetTarget() ? 1.0 : 0.0); }
+BUILTIN(F_SurfaceResetTarget) { Value_SetReal(result, Surface_ResetTarget() ? 1.0 : 0.0); }
 
-ROUTINE(F_DrawSurface) {
+BUILTIN(F_DrawSurface) {
   NEED(3);
   const int id = Int(args, 0);
   if (SurfaceOf(id)) Surface_Draw(id, Float(args, 1), Float(args, 2));
 }
 
-ROUTINE(F_DrawSurfaceExt) {
+BUILTIN(F_DrawSurfaceExt) {
   NEED(8);
   const int id = Int(args, 0);
   if (SurfaceOf(id))
@@ -140,21 +137,21 @@ ROUTINE(F_DrawSurfaceExt) {
 }
 
 // The drawer reports a missing surface itself.
-ROUTINE(F_DrawSurfacePart) {
+BUILTIN(F_DrawSurfacePart) {
   NEED(7);
   AppSurface_Named(Int(args, 0));
   Surface_DrawPart(Int(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                    Float(args, 6), 1.0f, 1.0f, 0xFFFFFF, DrawAlpha());
 }
 
-ROUTINE(F_DrawSurfacePartExt) {
+BUILTIN(F_DrawSurfacePartExt) {
   NEED(11);
   AppSurface_Named(Int(args, 0));
   Surface_DrawPart(Int(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                    Float(args, 6), Float(args, 7), Float(args, 8), ColourArg(args, 9), Float(args, 10));
 }
 
-ROUTINE(F_DrawSurfaceGeneral) {
+BUILTIN(F_DrawSurfaceGeneral) {
   NEED(15);
   const int id = Int(args, 0);
   if (SurfaceOf(id))
@@ -163,14 +160,14 @@ ROUTINE(F_DrawSurfaceGeneral) {
                         ColourArg(args, 11), ColourArg(args, 12), ColourArg(args, 13), Float(args, 14));
 }
 
-ROUTINE(F_DrawSurfaceStretched) {
+BUILTIN(F_DrawSurfaceStretched) {
   NEED(5);
   const int id = Int(args, 0);
   if (SurfaceOf(id))
     Surface_DrawStretched(id, Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), 0xFFFFFF, DrawAlpha());
 }
 
-ROUTINE(F_DrawSurfaceStretchedExt) {
+BUILTIN(F_DrawSurfaceStretchedExt) {
   NEED(7);
   const int id = Int(args, 0);
   if (SurfaceOf(id))
@@ -186,13 +183,13 @@ void DrawTiled(int id, float x, float y, float xscale, float yscale, uint32_t co
                     hasRoom ? static_cast<float>(room.height) : 0.0f, colour, alpha);
 }
 
-ROUTINE(F_DrawSurfaceTiled) {
+BUILTIN(F_DrawSurfaceTiled) {
   NEED(3);
   const int id = Int(args, 0);
   if (SurfaceOf(id)) DrawTiled(id, Float(args, 1), Float(args, 2), 1.0f, 1.0f, 0xFFFFFF, DrawAlpha());
 }
 
-ROUTINE(F_DrawSurfaceTiledExt) {
+BUILTIN(F_DrawSurfaceTiledExt) {
   NEED(7);
   const int id = Int(args, 0);
   if (SurfaceOf(id))
@@ -213,13 +210,13 @@ bool GetPixel(ScriptValue* result, const ScriptValue* args, uint32_t* colour) {
   return true;
 }
 
-ROUTINE(F_SurfaceGetPixel) {
+BUILTIN(F_SurfaceGetPixel) {
   NEED(3);
   uint32_t colour;
   if (GetPixel(result, args, &colour)) Value_SetReal(result, colour & 0xFFFFFFu);
 }
 
-ROUTINE(F_SurfaceGetPixelExt) {
+BUILTIN(F_SurfaceGetPixelExt) {
   NEED(3);
   uint32_t colour;
   if (GetPixel(result, args, &colour)) Value_SetReal(result, colour);
@@ -247,12 +244,12 @@ void Copy(const ScriptValue* args, int x, int y, int sourceArg, bool whole, int 
                            Pin(width), Pin(height));
 }
 
-ROUTINE(F_SurfaceCopy) {
+BUILTIN(F_SurfaceCopy) {
   NEED(4);
   Copy(args, Int(args, 1), Int(args, 2), 3, true, 0, 0, 0, 0);
 }
 
-ROUTINE(F_SurfaceCopyPart) {
+BUILTIN(F_SurfaceCopyPart) {
   NEED(8);
   Copy(args, Int(args, 1), Int(args, 2), 3, false, Int(args, 4), Int(args, 5), Int(args, 6), Int(args, 7));
 }
@@ -288,18 +285,17 @@ void Save(const ScriptValue* args, bool whole, int64_t x, int64_t y, int64_t wid
   MEM_FREE(pixels);
 }
 
-ROUTINE(F_SurfaceSave) {
+BUILTIN(F_SurfaceSave) {
   NEED(2);
   Save(args, true, 0, 0, 0, 0);
 }
 
-ROUTINE(F_SurfaceSavePart) {
+BUILTIN(F_SurfaceSavePart) {
   NEED(6);
   Save(args, false, Int(args, 2), Int(args, 3), Int(args, 4), Int(args, 5));
 }
 
 #undef NEED
-#undef ROUTINE
 
 }  // namespace
 

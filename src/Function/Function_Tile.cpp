@@ -12,9 +12,6 @@
 
 namespace {
 
-#define ROUTINE(name)                                                                                        \
-  void name([[maybe_unused]] ScriptValue* result, CObjInstance*, CObjInstance*, [[maybe_unused]] int argc, \
-            [[maybe_unused]] ScriptValue* args)
 #define NEED(n) \
   if (!Builtin_CheckArgCount(argc, (n))) return
 
@@ -31,7 +28,7 @@ TileRecord* TileOf(const ScriptValue* args, bool report = true) {
   return nullptr;
 }
 
-ROUTINE(F_TileExists) {
+BUILTIN(F_TileExists) {
   NEED(1);
   Value_SetReal(result, TileOf(args, false) ? 1.0 : 0.0);
 }
@@ -45,7 +42,7 @@ void Get(ScriptValue* result, int argc, const ScriptValue* args, Read read) {
 }
 
 #define GETTER(name, expr) \
-  ROUTINE(name) { Get(result, argc, args, [](const TileRecord& t) { return static_cast<double>(expr); }); }
+  BUILTIN(name) { Get(result, argc, args, [](const TileRecord& t) { return static_cast<double>(expr); }); }
 GETTER(F_TileGetX, t.x)
 GETTER(F_TileGetY, t.y)
 GETTER(F_TileGetLeft, t.left)
@@ -61,7 +58,7 @@ GETTER(F_TileGetAlpha, t.alpha)
 GETTER(F_TileGetBackground, t.background)
 #undef GETTER
 
-ROUTINE(F_TileSetPosition) {
+BUILTIN(F_TileSetPosition) {
   NEED(3);
   if (TileRecord* t = TileOf(args)) {
     t->x = Float(args, 1);
@@ -69,18 +66,18 @@ ROUTINE(F_TileSetPosition) {
   }
 }
 
-ROUTINE(F_TileSetVisible) {
+BUILTIN(F_TileSetVisible) {
   NEED(2);
   if (TileRecord* t = TileOf(args)) t->visible = Arg_GetBool(args, 1) ? 1 : 0;
 }
 
 // The index is not checked against the background table.
-ROUTINE(F_TileSetBackground) {
+BUILTIN(F_TileSetBackground) {
   NEED(2);
   if (TileRecord* t = TileOf(args)) t->background = Colour(args, 1);
 }
 
-ROUTINE(F_TileSetRegion) {
+BUILTIN(F_TileSetRegion) {
   NEED(5);
   if (TileRecord* t = TileOf(args)) {
     t->left = Colour(args, 1);
@@ -91,12 +88,12 @@ ROUTINE(F_TileSetRegion) {
 }
 
 // The tile keeps its place in the array.
-ROUTINE(F_TileSetDepth) {
+BUILTIN(F_TileSetDepth) {
   NEED(2);
   if (TileRecord* t = TileOf(args)) t->depth = Float(args, 1);
 }
 
-ROUTINE(F_TileSetScale) {
+BUILTIN(F_TileSetScale) {
   NEED(3);
   if (TileRecord* t = TileOf(args)) {
     t->xscale = Float(args, 1);
@@ -104,22 +101,22 @@ ROUTINE(F_TileSetScale) {
   }
 }
 
-ROUTINE(F_TileSetBlend) {
+BUILTIN(F_TileSetBlend) {
   NEED(2);
   if (TileRecord* t = TileOf(args)) t->blend = static_cast<uint32_t>(Int(args, 1));
 }
 
-ROUTINE(F_TileSetAlpha) {
+BUILTIN(F_TileSetAlpha) {
   NEED(2);
   if (TileRecord* t = TileOf(args)) t->alpha = Float(args, 1);
 }
 
-ROUTINE(F_TileDelete) {
+BUILTIN(F_TileDelete) {
   NEED(1);
   if (TileRecord* t = TileOf(args)) Run_Room->DeleteTile(static_cast<int32_t>(t - Run_Room->m_tiles));
 }
 
-ROUTINE(F_TileAdd) {
+BUILTIN(F_TileAdd) {
   NEED(8);
   Value_SetReal(result, -1.0);
   const int background = Int(args, 0);
@@ -147,9 +144,9 @@ ROUTINE(F_TileAdd) {
 
 int TileCount() { return Run_Room ? Run_Room->m_tileCount : 0; }
 
-ROUTINE(F_TileGetCount) { Value_SetReal(result, TileCount()); }
+BUILTIN(F_TileGetCount) { Value_SetReal(result, TileCount()); }
 
-ROUTINE(F_TileGetId) {
+BUILTIN(F_TileGetId) {
   if (argc != 1 || args[0].Kind() != VALUE_REAL) {
     Code_Error_Report("Incorrect argument type", false);
     return;
@@ -172,7 +169,7 @@ void SetIds(ScriptValue* result, Pass pass) {
   MEM_FREE(ids);
 }
 
-ROUTINE(F_TileGetIds) {
+BUILTIN(F_TileGetIds) {
   if (argc != 0) {
     Code_Error_Report("Incorrect argument count", false);
     return;
@@ -181,7 +178,7 @@ ROUTINE(F_TileGetIds) {
   SetIds(result, [](const TileRecord&) { return true; });
 }
 
-ROUTINE(F_TileGetIdsAtDepth) {
+BUILTIN(F_TileGetIdsAtDepth) {
   if (argc != 1 || args[0].Kind() != VALUE_REAL) {
     Code_Error_Report("Incorrect arguments", false);
     return;
@@ -191,44 +188,43 @@ ROUTINE(F_TileGetIdsAtDepth) {
   SetIds(result, [depth](const TileRecord& t) { return t.depth == depth; });
 }
 
-ROUTINE(F_TileLayerFind) {
+BUILTIN(F_TileLayerFind) {
   NEED(3);
   const int index = Run_Room ? Run_Room->FindTileAt(Float(args, 0), Float(args, 1), Float(args, 2)) : -1;
   Value_SetReal(result, index >= 0 ? Run_Room->m_tiles[index].id : -1);
 }
 
-ROUTINE(F_TileLayerHide) {
+BUILTIN(F_TileLayerHide) {
   NEED(1);
   if (Run_Room) Run_Room->HideTileLayer(Float(args, 0));
 }
 
-ROUTINE(F_TileLayerShow) {
+BUILTIN(F_TileLayerShow) {
   NEED(1);
   if (Run_Room) Run_Room->ShowTileLayer(Float(args, 0));
 }
 
-ROUTINE(F_TileLayerDelete) {
+BUILTIN(F_TileLayerDelete) {
   NEED(1);
   if (Run_Room) Run_Room->DeleteTileLayer(Float(args, 0));
 }
 
-ROUTINE(F_TileLayerShift) {
+BUILTIN(F_TileLayerShift) {
   NEED(3);
   if (Run_Room) Run_Room->ShiftTileLayer(Float(args, 0), Float(args, 1), Float(args, 2));
 }
 
-ROUTINE(F_TileLayerDeleteAt) {
+BUILTIN(F_TileLayerDeleteAt) {
   NEED(3);
   if (Run_Room) Run_Room->DeleteTilesAt(Float(args, 0), Float(args, 1), Float(args, 2));
 }
 
-ROUTINE(F_TileLayerDepth) {
+BUILTIN(F_TileLayerDepth) {
   NEED(2);
   if (Run_Room) Run_Room->SetTileLayerDepth(Float(args, 0), Float(args, 1));
 }
 
 #undef NEED
-#undef ROUTINE
 
 }  // namespace
 

@@ -41,56 +41,56 @@ void Put(const ScriptValue* args, int type, const void* bytes, int count) {
 
 // ---- formats ------------------------------------------------------------------------
 
-GRAPHICS_ROUTINE(F_FormatBegin) {
+BUILTIN(F_FormatBegin) {
   if (!VertexFormat_Begin()) Report("vertex_format_begin: a vertex format is already being built.");
 }
-GRAPHICS_ROUTINE(F_FormatEnd) {
+BUILTIN(F_FormatEnd) {
   const int id = VertexFormat_End();
   if (id < 0) Report("vertex_format_end: no vertex format with a position is being built.");
   Value_SetReal(result, id);
 }
 template <int kType, int kUsage>
-GRAPHICS_ROUTINE(F_FormatAdd) {
+BUILTIN(F_FormatAdd) {
   if (!VertexFormat_Add(kType, kUsage)) Report("Cannot add to the vertex format: call vertex_format_begin first.");
 }
-GRAPHICS_ROUTINE(F_FormatAddCustom) {
+BUILTIN(F_FormatAddCustom) {
   GRAPHICS_NEED(2);
   if (!VertexFormat_Add(Int(args, 0), Int(args, 1))) Report("vertex_format_add_custom: illegal type or usage.");
 }
-GRAPHICS_ROUTINE(F_FormatDelete) {
+BUILTIN(F_FormatDelete) {
   GRAPHICS_NEED(1);
   if (!VertexFormat_Delete(Int(args, 0))) Report("Illegal vertex format specified.");
 }
 
 // ---- buffers --------------------------------------------------------------------------
 
-GRAPHICS_ROUTINE(F_CreateBuffer) { Value_SetReal(result, VertexBuffer_Create(0)); }
-GRAPHICS_ROUTINE(F_CreateBufferExt) {
+BUILTIN(F_CreateBuffer) { Value_SetReal(result, VertexBuffer_Create(0)); }
+BUILTIN(F_CreateBufferExt) {
   GRAPHICS_NEED(1);
   Value_SetReal(result, VertexBuffer_Create(Int(args, 0)));
 }
-GRAPHICS_ROUTINE(F_DeleteBuffer) {
+BUILTIN(F_DeleteBuffer) {
   GRAPHICS_NEED(1);
   if (!VertexBuffer_Delete(Int(args, 0))) Report("Illegal vertex buffer specified.");
 }
-GRAPHICS_ROUTINE(F_Begin) {
+BUILTIN(F_Begin) {
   GRAPHICS_NEED(2);
   VertexBuffer* vb = Buffer(args, 0);
   if (!vb) return;
   if (vb->frozen) return Report("vertex_begin: a frozen vertex buffer cannot be written.");
   if (!VertexBuffer_Begin(vb, Int(args, 1))) Report("vertex_begin: illegal vertex format specified.");
 }
-GRAPHICS_ROUTINE(F_End) {
+BUILTIN(F_End) {
   GRAPHICS_NEED(1);
   if (VertexBuffer* vb = Buffer(args, 0)) VertexBuffer_End(vb);
 }
-GRAPHICS_ROUTINE(F_Colour) {
+BUILTIN(F_Colour) {
   GRAPHICS_NEED(3);
   const uint32_t c = Colour_MakeARGB(static_cast<uint32_t>(Int(args, 1)), Colour_AlphaToByte(Float(args, 2)));
   Put(args, VERTEX_TYPE_COLOUR, &c, 4);
 }
 // Alpha on top of a script colour (red in the low byte), as one word.
-GRAPHICS_ROUTINE(F_Argb) {
+BUILTIN(F_Argb) {
   GRAPHICS_NEED(2);
   const int64_t whole = Real_ToInt64(Real(args, 1));
   const uint32_t v = whole == INT64_MIN ? 0u : static_cast<uint32_t>(whole);
@@ -100,36 +100,36 @@ GRAPHICS_ROUTINE(F_Argb) {
 // float1..float4 elements; positions, texture coordinates and normals are
 // float2 or float3 ones.
 template <int kCount>
-GRAPHICS_ROUTINE(F_Floats) {
+BUILTIN(F_Floats) {
   GRAPHICS_NEED(kCount + 1);
   float v[kCount];
   for (int i = 0; i < kCount; ++i) v[i] = Float(args, i + 1);
   Put(args, kCount, v, sizeof v);
 }
-GRAPHICS_ROUTINE(F_Ubyte4) {
+BUILTIN(F_Ubyte4) {
   GRAPHICS_NEED(5);
   uint8_t v[4];
   for (int i = 0; i < 4; ++i) v[i] = static_cast<uint8_t>(Int(args, i + 1));
   Put(args, VERTEX_TYPE_UBYTE4, v, 4);
 }
-GRAPHICS_ROUTINE(F_Submit) {
+BUILTIN(F_Submit) {
   GRAPHICS_NEED(3);
   VertexBuffer* vb = Buffer(args, 0);
   if (!vb) return;
   if (vb->writing) return Report("vertex_submit: call vertex_end before submitting the buffer.");
   VertexBuffer_Submit(vb, Int(args, 1), TextureArgument_GetDeviceTexture(Arg_GetIntOrPtr(args, 2)));
 }
-GRAPHICS_ROUTINE(F_Freeze) {
+BUILTIN(F_Freeze) {
   GRAPHICS_NEED(1);
   VertexBuffer* vb = Buffer(args, 0);
   Value_SetReal(result, vb && VertexBuffer_Freeze(vb) ? 0 : -1);
 }
-GRAPHICS_ROUTINE(F_GetNumber) {
+BUILTIN(F_GetNumber) {
   GRAPHICS_NEED(1);
   VertexBuffer* vb = Buffer(args, 0);
   Value_SetReal(result, vb ? vb->vertexCount : -1);
 }
-GRAPHICS_ROUTINE(F_GetBufferSize) {
+BUILTIN(F_GetBufferSize) {
   GRAPHICS_NEED(1);
   VertexBuffer* vb = Buffer(args, 0);
   Value_SetReal(result, vb ? static_cast<double>(vb->size) : -1);
@@ -153,17 +153,17 @@ void FromBuffer(ScriptValue* result, const ScriptValue* args, bool ext) {
   }
   Value_SetReal(result, VertexBuffer_CreateFromBytes(b->Data() + offset, bytes, Int(args, 1)));
 }
-GRAPHICS_ROUTINE(F_CreateFromBuffer) {
+BUILTIN(F_CreateFromBuffer) {
   GRAPHICS_NEED(2);
   FromBuffer(result, args, false);
 }
-GRAPHICS_ROUTINE(F_CreateFromBufferExt) {
+BUILTIN(F_CreateFromBufferExt) {
   GRAPHICS_NEED(4);
   FromBuffer(result, args, true);
 }
 
 template <BuiltinRoutine kRoutine>
-void Zeroed(ScriptValue* result, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* args) {
+BUILTIN(Zeroed) {
   Value_SetReal(result, 0);
   kRoutine(result, self, other, argc, args);
 }

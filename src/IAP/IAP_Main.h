@@ -10,9 +10,6 @@
 #include <cstdint>
 #include <string>
 
-// Registers the "iap_" built-ins (and makes the event queue's lock).
-void Function_IAP_Register();
-
 // The first action of each step's asynchronous pass: handles every event
 // the store posted, raising event 66 for each.
 void IAP_ProcessEvents();

@@ -60,6 +60,3 @@ int32_t Network_EventMap();
 // whether the event runs while a room change is pending.
 using NetworkDispatcher = void (*)(bool regardless);
 void Network_SetDispatcher(NetworkDispatcher dispatcher);
-
-// The built-ins (called by the built-in registration); clears the table.
-void Networking_Register();

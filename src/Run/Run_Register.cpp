@@ -31,6 +31,9 @@
 #include "Function/Function_Surface.h"
 #include "Function/Function_Tile.h"
 #include "Function/Function_Vertex.h"
+#include "Function/Function_Networking.h"
+#include "Function/Function_IAP.h"
+#include "Function/Function_Steam.h"
 #include "Buffer/Buffer_Error.h"
 #include "Code/Code_Constant.h"
 #include "Value/Value_Error.h"
@@ -98,7 +101,7 @@ const Family kFamilies[] = {
     {nullptr, Function_Data_Structures_Register},
     {nullptr, Function_Buffer_Register},
     {nullptr, Function_File_Register},
-    {nullptr, Networking_Register},
+    {nullptr, Function_Networking_Register},
     {"Interaction..", Function_Interaction_Register},
     {nullptr, Function_Display_Register},
     {nullptr, Function_Graphics_Register},

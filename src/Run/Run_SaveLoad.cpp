@@ -738,12 +738,12 @@ bool Game_LoadPending() {
 
 namespace {
 
-void F_GameSave(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_GameSave) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   if (const char* name = Arg_GetString(args, 0)) Game_Save(name);
 }
 
-void F_GameLoad(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_GameLoad) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   if (const char* name = Arg_GetString(args, 0)) Game_RequestLoad(name);
 }
@@ -751,8 +751,11 @@ void F_GameLoad(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValu
 }  // namespace
 
 void Function_SaveLoad_Register() {
-  Code_Function_Add("game_save", F_GameSave, 1);
-  Code_Function_Add("game_load", F_GameLoad, 1);
+  static const BuiltinEntry entries[] = {
+      {"game_save", F_GameSave, 1},
+      {"game_load", F_GameLoad, 1},
+  };
+  Code_Function_AddAll(entries);
 }
 
 int Game_RemoveStaleSaveTemporaries(const char* saveFolder) {

@@ -7,6 +7,7 @@
 
 #include "Value/Value_Main.h"
 #include "Steam/Steam_Backend.h"
+#include "Steam/Steam_Main.h"
 
 struct SteamApi {
   SteamAPI_Init_f init = nullptr;
@@ -78,9 +79,6 @@ void Steam_UserShutdown();
 void Steam_UGCStart();
 void Steam_UGCShutdown();
 
-// The built-ins' work once the frame has checked the arguments and found the
-// services started. Arguments are as the row lists them.
-using SteamWork = void (*)(ScriptValue* result, ScriptValue* args);
 struct SteamWorkRow {
   const char* name;
   SteamWork work;
@@ -95,7 +93,6 @@ SteamWorkTable Steam_StatsWork();
 SteamWorkTable Steam_LeaderboardWork();
 SteamWorkTable Steam_UGCWork();
 SteamWorkTable Steam_UGCQueryWork();
-SteamWork Steam_FindWork(const char* name);
 
 // Shared conversions.
 int32_t Steam_ArgInt(const ScriptValue* args, int n);  // rounded to 32 bits

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -274,4 +275,14 @@ void Steam_SetLibraryPath(const char* path) { g_libraryPath = path ? path : ""; 
 void Steam_ResetForTests() {
   Steam_Shutdown();
   g_steam = SteamState{};
+}
+
+SteamWork Steam_FindWork(const char* name) {
+  for (SteamWorkTable (*family)() : {Steam_UserWork, Steam_CloudWork, Steam_StatsWork, Steam_LeaderboardWork,
+                                     Steam_UGCWork, Steam_UGCQueryWork}) {
+    const SteamWorkTable table = family();
+    for (size_t i = 0; i < table.count; ++i)
+      if (std::strcmp(table.rows[i].name, name) == 0) return table.rows[i].work;
+  }
+  return nullptr;
 }

@@ -10,6 +10,7 @@
 
 #include "Function/Function_Json.h"
 #include "Function/Function_TestSupport.h"
+#include "Function/Function_IAP.h"
 #include "IAP/IAP_Main.h"
 #include "Support/Support_Data_Structures.h"
 #include "Support/Support_Data_Structures_List.h"

@@ -1,6 +1,7 @@
 // Network events reaching the instances of a small game: other event 68 in
 // every instance that has it, async_load naming the event map; data events
 // run while a room change is pending, connect events wait like any event.
+#include "Function/Function_Networking.h"
 #include "Networking/Networking_TestSupport.h"
 #include "Object/Object_GameFixture.h"
 #include "Test_Wait.h"
@@ -34,7 +35,7 @@ class NetworkEvents : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    Networking_Register();
+    Function_Networking_Register();
     vxbuilder::GameDef g;
     AddObject(g, "objListener", -1, {{EVENT_OTHER, NETWORK_EVENT}});
     AddRoom(g, "rmTest", {});

@@ -20,6 +20,7 @@
 
 #include "Buffer/Buffer_Table.h"
 #include "Function/Function_TestSupport.h"
+#include "Function/Function_Networking.h"
 #include "IO/IO_Async.h"
 #include "Networking/Networking_Main.h"
 #include "Networking/Networking_Server.h"
@@ -158,7 +159,7 @@ class NetworkTest : public BuiltinTest {
     dbg_csol.SetEchoToStdout(false);
     dbg_csol.SetCapture(&debug);
     Console_ForgetBoundedLines();  // each test a process of its own to the line counts
-    Networking_Register();
+    Function_Networking_Register();
     Network_SetDispatcher(NetRecord);
     NetEvents().clear();
     NetOnEvent() = nullptr;

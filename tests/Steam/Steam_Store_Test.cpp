@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Function/Function_TestSupport.h"
+#include "Function/Function_Steam.h"
 #include "Buffer/Buffer_Class.h"
 #include "Buffer/Buffer_Table.h"
 #include "IO/IO_Async.h"

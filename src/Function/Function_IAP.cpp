@@ -1,4 +1,6 @@
 // The "iap_" built-ins over the product and purchase tables.
+#include "Function/Function_IAP.h"
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -21,9 +23,6 @@ namespace {
 
 using Text = IAPText;
 
-std::vector<IAPProduct> g_products;
-std::vector<std::unique_ptr<IAPPurchase>> g_purchases;  // null: an emptied slot
-
 bool CountIs(int argc, int want) {
   if (argc == want) return true;
   Code_Error_Report("Illegal argument count", false);
@@ -36,22 +35,22 @@ int32_t RoundArg(const ScriptValue& v) { return static_cast<int32_t>(DS_RoundToI
 int32_t FindProduct(const ScriptValue& arg) {
   if (arg.Kind() == VALUE_REAL) {
     const int32_t i = RoundArg(arg);
-    return i >= 0 && i < static_cast<int32_t>(g_products.size()) ? i : -1;
+    return i >= 0 && i < static_cast<int32_t>(IAP_Products().size()) ? i : -1;
   }
   if (arg.Kind() != VALUE_STRING || !arg.str) return -1;
-  for (size_t i = 0; i < g_products.size(); ++i)
-    if (g_products[i].id && *g_products[i].id == arg.str) return static_cast<int32_t>(i);
+  for (size_t i = 0; i < IAP_Products().size(); ++i)
+    if (IAP_Products()[i].id && *IAP_Products()[i].id == arg.str) return static_cast<int32_t>(i);
   return -1;
 }
 
 int32_t FindPurchase(const ScriptValue& arg) {
   if (arg.Kind() == VALUE_REAL) {
     const int32_t i = RoundArg(arg);
-    return i >= 0 && i < static_cast<int32_t>(g_purchases.size()) && g_purchases[i] ? i : -1;
+    return i >= 0 && i < static_cast<int32_t>(IAP_Purchases().size()) && IAP_Purchases()[i] ? i : -1;
   }
   if (arg.Kind() != VALUE_STRING || !arg.str) return -1;
-  for (size_t i = 0; i < g_purchases.size(); ++i)
-    if (g_purchases[i] && g_purchases[i]->order && *g_purchases[i]->order == arg.str)
+  for (size_t i = 0; i < IAP_Purchases().size(); ++i)
+    if (IAP_Purchases()[i] && IAP_Purchases()[i]->order && *IAP_Purchases()[i]->order == arg.str)
       return static_cast<int32_t>(i);
   return -1;
 }
@@ -96,8 +95,8 @@ void AppendProductList(const ScriptValue& arg) {
     for (int32_t i = 0; i < list->Size(); ++i) {
       const ScriptValue* v = list->Get(i);
       if (!v || v->Kind() != VALUE_REAL || !(v->real >= 0)) continue;
-      g_products.emplace_back();
-      FillProduct(g_products.back(), static_cast<int32_t>(v->real));
+      IAP_Products().emplace_back();
+      FillProduct(IAP_Products().back(), static_cast<int32_t>(v->real));
     }
     return;
   }
@@ -111,24 +110,24 @@ void AppendProductList(const ScriptValue& arg) {
     const ScriptValue& v = n->entry.value;
     if (v.Kind() == VALUE_REAL && DS_RoundToInt(v.real) >= 0)
       FillProduct(p, static_cast<int32_t>(DS_RoundToInt(v.real)));
-    g_products.push_back(std::move(p));
+    IAP_Products().push_back(std::move(p));
   }
   DsMap_Clear(top);
   DsMap_Destroy(top);
 }
 
-void F_IapActivate(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_IapActivate) {
   if (!CountIs(argc, 1)) return;
   AppendProductList(args[0]);
   IAP_DispatchRequest(IAPRequest{0, "", "", -1}, true);
 }
 
-void F_IapStatus(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue*) {
+BUILTIN(F_IapStatus) {
   if (!CountIs(argc, 0)) return;
   Value_SetReal(result, IAP_StoreState());
 }
 
-void F_IapAcquire(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_IapAcquire) {
   if (!CountIs(argc, 2)) return;
   if (args[0].Kind() == VALUE_REAL) {
     Code_Error_Report("Illegal argument to iap_acquire() - product_id must be a string", false);
@@ -141,15 +140,15 @@ void F_IapAcquire(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, S
     return;
   }
   auto purchase = std::make_unique<IAPPurchase>();
-  purchase->product = g_products[found].id;
+  purchase->product = IAP_Products()[found].id;
   const size_t slot = IAP_NewPurchaseSlot();
-  g_purchases[slot] = std::move(purchase);
-  IAP_DispatchRequest(IAPRequest{1, g_products[found].id.value_or(""), TextOf(args[1]), static_cast<int32_t>(slot)},
+  IAP_Purchases()[slot] = std::move(purchase);
+  IAP_DispatchRequest(IAPRequest{1, IAP_Products()[found].id.value_or(""), TextOf(args[1]), static_cast<int32_t>(slot)},
                       false);
   Value_SetReal(result, static_cast<double>(slot));
 }
 
-void F_IapConsume(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_IapConsume) {
   if (!CountIs(argc, 1)) return;
   if (args[0].Kind() == VALUE_REAL) {
     Code_Error_Report("Illegal argument to iap_consume() - product_id must be a string", false);
@@ -161,23 +160,23 @@ void F_IapConsume(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, S
     rel_csol.Output("BILLING(R): Error, product %s does not exist\n", TextOf(args[0]));
     return;
   }
-  IAP_DispatchRequest(IAPRequest{2, g_products[found].id.value_or(""), "", -1}, false);
+  IAP_DispatchRequest(IAPRequest{2, IAP_Products()[found].id.value_or(""), "", -1}, false);
 }
 
-void F_IapIsPurchased(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_IapIsPurchased) {
   if (!CountIs(argc, 1)) return;
   const std::string id = TextOf(args[0]);
   bool purchased = false;
-  for (const auto& p : g_purchases)
+  for (const auto& p : IAP_Purchases())
     if (p && p->product && *p->product == id && p->state == 0) purchased = true;
   Value_SetReal(result, purchased ? 1 : 0);
 }
 
-void F_IapEnumerateProducts(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_IapEnumerateProducts) {
   if (!CountIs(argc, 1)) return;
   CDS_List* list = DsList_GetOrReport(DS_HandleRound(&args[0]));
   if (!list) return;
-  for (const IAPProduct& p : g_products) {
+  for (const IAPProduct& p : IAP_Products()) {
     ScriptValue v{};
     Value_SetString(&v, p.id ? p.id->c_str() : "");
     list->Add(&v);
@@ -185,7 +184,7 @@ void F_IapEnumerateProducts(ScriptValue*, CObjInstance*, CObjInstance*, int argc
   }
 }
 
-void F_IapRestoreAll(ScriptValue*, CObjInstance*, CObjInstance*, int argc, ScriptValue*) {
+BUILTIN(F_IapRestoreAll) {
   if (!CountIs(argc, 0)) return;
   IAP_DispatchRequest(IAPRequest{4, "", "", -1}, false);
 }
@@ -201,16 +200,16 @@ void MapReal(int32_t map, const char* key, double value) {
   if (DsMap_GetOrReport(map)) DsMap_AddReal(map, key, value);
 }
 
-void F_IapProductDetails(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_IapProductDetails) {
   if (!CountIs(argc, 2)) return;
   const int32_t found = FindProduct(args[0]);
   if (found < 0) {
     Value_SetReal(result, 0);
     return;
   }
-  if (!g_products[found].verified)
-    IAP_DispatchRequest(IAPRequest{3, g_products[found].id.value_or(""), "", -1}, false);
-  const IAPProduct& p = g_products[found];
+  if (!IAP_Products()[found].verified)
+    IAP_DispatchRequest(IAPRequest{3, IAP_Products()[found].id.value_or(""), "", -1}, false);
+  const IAPProduct& p = IAP_Products()[found];
   const int32_t map = DS_HandleRound(&args[1]);
   MapClear(map);
   MapString(map, "id", p.id ? p.id->c_str() : "");
@@ -222,14 +221,14 @@ void F_IapProductDetails(ScriptValue* result, CObjInstance*, CObjInstance*, int 
   Value_SetReal(result, 1);
 }
 
-void F_IapPurchaseDetails(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
+BUILTIN(F_IapPurchaseDetails) {
   if (!CountIs(argc, 2)) return;
   const int32_t found = FindPurchase(args[0]);
   if (found < 0) {
     Value_SetReal(result, 0);
     return;
   }
-  const IAPPurchase& p = *g_purchases[found];
+  const IAPPurchase& p = *IAP_Purchases()[found];
   const int32_t map = DS_HandleRound(&args[1]);
   auto text = [](const Text& t) { return t ? t->c_str() : ""; };
   MapClear(map);
@@ -244,42 +243,30 @@ void F_IapPurchaseDetails(ScriptValue* result, CObjInstance*, CObjInstance*, int
   Value_SetReal(result, 1);
 }
 
-void F_IapDeprecated(ScriptValue*, CObjInstance*, CObjInstance*, int, ScriptValue*) {
+BUILTIN(F_IapDeprecated) {
   Code_Error_Show("IAP routine has been deprecated", true);
 }
 
 }  // namespace
 
-std::vector<IAPProduct>& IAP_Products() { return g_products; }
-std::vector<std::unique_ptr<IAPPurchase>>& IAP_Purchases() { return g_purchases; }
-
-size_t IAP_NewPurchaseSlot() {
-  size_t slot = 0;
-  while (slot < g_purchases.size() && g_purchases[slot]) ++slot;
-  if (slot == g_purchases.size()) g_purchases.emplace_back();
-  return slot;
-}
-
-void IAP_ResetTables() {
-  g_products.clear();
-  g_purchases.clear();
-}
-
 void Function_IAP_Register() {
   IAP_EnsureLock();
-  Code_Function_Add("iap_activate", F_IapActivate, 1);
-  Code_Function_Add("iap_status", F_IapStatus, 0);
-  Code_Function_Add("iap_acquire", F_IapAcquire, 2);
-  Code_Function_Add("iap_consume", F_IapConsume, 1);
-  Code_Function_Add("iap_is_purchased", F_IapIsPurchased, 1);
-  Code_Function_Add("iap_enumerate_products", F_IapEnumerateProducts, 1);
-  Code_Function_Add("iap_restore_all", F_IapRestoreAll, 0);
-  Code_Function_Add("iap_product_details", F_IapProductDetails, 2);
-  Code_Function_Add("iap_purchase_details", F_IapPurchaseDetails, 2);
-  Code_Function_Add("iap_store_status", F_IapStatus, 0);
-  Code_Function_Add("iap_event_queue", F_IapDeprecated, 0);
-  Code_Function_Add("iap_product_status", F_IapDeprecated, 1);
-  Code_Function_Add("iap_is_downloaded", F_IapDeprecated, 1);
-  Code_Function_Add("iap_product_files", F_IapDeprecated, 2);
-  Code_Function_Add("iap_files_purchased", F_IapDeprecated, 0);
+  static const BuiltinEntry entries[] = {
+      {"iap_activate", F_IapActivate, 1},
+      {"iap_status", F_IapStatus, 0},
+      {"iap_acquire", F_IapAcquire, 2},
+      {"iap_consume", F_IapConsume, 1},
+      {"iap_is_purchased", F_IapIsPurchased, 1},
+      {"iap_enumerate_products", F_IapEnumerateProducts, 1},
+      {"iap_restore_all", F_IapRestoreAll, 0},
+      {"iap_product_details", F_IapProductDetails, 2},
+      {"iap_purchase_details", F_IapPurchaseDetails, 2},
+      {"iap_store_status", F_IapStatus, 0},
+      {"iap_event_queue", F_IapDeprecated, 0},
+      {"iap_product_status", F_IapDeprecated, 1},
+      {"iap_is_downloaded", F_IapDeprecated, 1},
+      {"iap_product_files", F_IapDeprecated, 2},
+      {"iap_files_purchased", F_IapDeprecated, 0},
+  };
+  Code_Function_AddAll(entries);
 }

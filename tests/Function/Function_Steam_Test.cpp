@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Function/Function_TestSupport.h"
+#include "Function/Function_Steam.h"
 #include "Run/Run_Header.h"
 #include "Steam/Steam_Main.h"
 

@@ -1,4 +1,5 @@
 // The network built-ins' checks and results that need no peer.
+#include "Function/Function_Networking.h"
 #include "Networking/Networking_TestSupport.h"
 
 namespace {
@@ -107,7 +108,7 @@ TEST_F(NetBuiltins, HexDumpLines) {
 TEST_F(NetBuiltins, RegistrationLeavesNothingBehind) {
   Real("network_create_server", {NET_TYPE_TCP, 0, 3});
   Real("network_create_socket", {NET_TYPE_UDP});
-  Networking_Register();  // a restart: the table starts empty
+  Function_Networking_Register();  // a restart: the table starts empty
   for (int32_t id = 0; id < NETWORK_SLOTS; ++id) EXPECT_FALSE(Network_Slot(id)->inUse);
 }
 

@@ -1,12 +1,13 @@
 // The "steam_" built-ins. All share one frame: set the default answer, check
 // the arguments, and stop unless the services started; then the family's
 // work. With no back end present the frame is the whole built-in.
+#include "Function/Function_Steam.h"
+
 #include <cstring>
-#include <vector>
+#include <string_view>
 
 #include "Code/Code_Args.h"
 #include "Code/Code_Function.h"
-#include "Steam/Steam_Internal.h"
 #include "Steam/Steam_Main.h"
 
 namespace {
@@ -23,7 +24,7 @@ constexpr Default R = Default::MinusOne;
 constexpr Default I = Default::MinusOne64;
 constexpr Default S = Default::EmptyText;
 
-const SteamRow kRows[] = {
+constexpr SteamRow kRows[] = {
     // User, overlay and screenshots (steam_initialised has its own routine).
     {"steam_activate_overlay", "r", R},
     {"steam_is_overlay_enabled", "", R},
@@ -105,16 +106,6 @@ const SteamRow kRows[] = {
     {"steam_ugc_request_item_details", "ir", R},
 };
 
-// The row of each registered index (the table is rebuilt at every run's
-// registration).
-std::vector<const SteamRow*> g_rowOfIndex;
-
-const SteamRow* CurrentRow() {
-  if (!Code_CurrentBuiltin || !Code_Function_Table) return nullptr;
-  const size_t index = static_cast<size_t>(Code_CurrentBuiltin - Code_Function_Table);
-  return index < g_rowOfIndex.size() ? g_rowOfIndex[index] : nullptr;
-}
-
 uint32_t KindOf(char letter) {
   switch (letter) {
     case 's': return VALUE_STRING;
@@ -149,40 +140,31 @@ void SetDefault(ScriptValue* result, Default answer) {
   }
 }
 
-void F_SteamFrame(ScriptValue* result, CObjInstance*, CObjInstance*, int argc, ScriptValue* args) {
-  const SteamRow* row = CurrentRow();
-  if (!row) return;
-  SetDefault(result, row->answer);
-  if (!CheckKinds(*row, argc, args)) return;
+// The frame of row I.
+template <size_t I>
+BUILTIN(F_SteamFrame) {
+  const SteamRow& row = kRows[I];
+  SetDefault(result, row.answer);
+  if (!CheckKinds(row, argc, args)) return;
   if (!Steam_IsInitialised()) return;
-  if (SteamWork work = Steam_FindWork(row->name)) work(result, args);
+  if (SteamWork work = Steam_FindWork(row.name)) work(result, args);
 }
 
-void F_SteamInitialised(ScriptValue* result, CObjInstance*, CObjInstance*, int, ScriptValue*) {
+BUILTIN(F_SteamInitialised) {
   Value_SetReal(result, Steam_IsInitialised() ? 1.0 : 0.0);
-}
-
-void Add(const char* name, BuiltinRoutine routine, int argc, const SteamRow* row) {
-  const int count = Code_Function_Add(name, routine, argc);
-  if (g_rowOfIndex.size() < static_cast<size_t>(count)) g_rowOfIndex.resize(count, nullptr);
-  g_rowOfIndex[count - 1] = row;
 }
 
 }  // namespace
 
-SteamWork Steam_FindWork(const char* name) {
-  for (SteamWorkTable (*family)() : {Steam_UserWork, Steam_CloudWork, Steam_StatsWork, Steam_LeaderboardWork,
-                                     Steam_UGCWork, Steam_UGCQueryWork}) {
-    const SteamWorkTable table = family();
-    for (size_t i = 0; i < table.count; ++i)
-      if (std::strcmp(table.rows[i].name, name) == 0) return table.rows[i].work;
-  }
-  return nullptr;
-}
-
 void Function_Steam_Register() {
   Steam_Init();
-  g_rowOfIndex.assign(Code_Function_Count, nullptr);
-  Add("steam_initialised", F_SteamInitialised, 0, nullptr);
-  for (const SteamRow& row : kRows) Add(row.name, F_SteamFrame, static_cast<int>(std::strlen(row.kinds)), &row);
+  static const BuiltinEntry initialised[] = {
+      {"steam_initialised", F_SteamInitialised, 0},
+  };
+  Code_Function_AddAll(initialised);
+  // One entry a row, its count the row's kinds.
+  static constexpr auto kEntries = Code_Function_Rows<std::size(kRows)>([](auto i) {
+    return BuiltinEntry{kRows[i].name, F_SteamFrame<i>, static_cast<int>(std::string_view(kRows[i].kinds).size())};
+  });
+  Code_Function_AddAll(kEntries);
 }

@@ -1,6 +1,8 @@
 // The network built-ins. Each sets its default result, then checks its
 // arguments (count and kinds: reals, and strings for hosts) and keeps the
 // default when a check fails. Ids are reals truncated toward zero.
+#include "Function/Function_Networking.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -15,9 +17,6 @@
 #include "Session/Session_CommandLine.h"
 
 namespace {
-
-#define ROUTINE(name) \
-  void name(ScriptValue* result, CObjInstance*, CObjInstance*, [[maybe_unused]] int argc, ScriptValue* args)
 
 constexpr uint32_t R = VALUE_REAL;
 constexpr uint32_t S = VALUE_STRING;
@@ -51,7 +50,7 @@ void Bluetooth(int32_t type) {
   if (type == NET_TYPE_BLUETOOTH) Code_Error_Report("Error: Bluetooth not yet implemented", false);
 }
 
-ROUTINE(F_CreateSocket) {
+BUILTIN(F_CreateSocket) {
   Value_SetReal(result, -1);
   if (!Builtin_CheckArgs(argc, args, {R})) return;
   Net_Startup();
@@ -89,8 +88,8 @@ void CreateServer(ScriptValue* result, int argc, ScriptValue* args, bool raw) {
   Value_SetReal(result, id);
 }
 
-ROUTINE(F_CreateServer) { CreateServer(result, argc, args, false); }
-ROUTINE(F_CreateServerRaw) { CreateServer(result, argc, args, true); }
+BUILTIN(F_CreateServer) { CreateServer(result, argc, args, false); }
+BUILTIN(F_CreateServerRaw) { CreateServer(result, argc, args, true); }
 
 // A connect on an id without a socket answers -1.
 void Connect(ScriptValue* result, int argc, ScriptValue* args, bool raw) {
@@ -107,8 +106,8 @@ void Connect(ScriptValue* result, int argc, ScriptValue* args, bool raw) {
   Value_SetReal(result, raw ? socket->ConnectRaw(Text(args[1]), port) : socket->Connect(Text(args[1]), port));
 }
 
-ROUTINE(F_Connect) { Connect(result, argc, args, false); }
-ROUTINE(F_ConnectRaw) { Connect(result, argc, args, true); }
+BUILTIN(F_Connect) { Connect(result, argc, args, false); }
+BUILTIN(F_ConnectRaw) { Connect(result, argc, args, true); }
 
 void Send(ScriptValue* result, int argc, ScriptValue* args, bool framed) {
   Value_SetReal(result, -1);
@@ -121,10 +120,10 @@ void Send(ScriptValue* result, int argc, ScriptValue* args, bool framed) {
   Value_SetReal(result, framed ? socket->WritePacket(bytes, length) : socket->Write(bytes, length));
 }
 
-ROUTINE(F_SendPacket) { Send(result, argc, args, true); }
-ROUTINE(F_SendRaw) { Send(result, argc, args, false); }
+BUILTIN(F_SendPacket) { Send(result, argc, args, true); }
+BUILTIN(F_SendRaw) { Send(result, argc, args, false); }
 
-ROUTINE(F_SendBroadcast) {
+BUILTIN(F_SendBroadcast) {
   Value_SetReal(result, 0);
   if (!Builtin_CheckArgs(argc, args, {R, R, R, R})) return;
   Net_Startup();
@@ -151,10 +150,10 @@ void SendUdp(ScriptValue* result, int argc, ScriptValue* args, bool framed) {
   Value_SetReal(result, socket->SendTo(Text(args[1]), Int(args[2]), bytes, length, framed));
 }
 
-ROUTINE(F_SendUdp) { SendUdp(result, argc, args, true); }
-ROUTINE(F_SendUdpRaw) { SendUdp(result, argc, args, false); }
+BUILTIN(F_SendUdp) { SendUdp(result, argc, args, true); }
+BUILTIN(F_SendUdpRaw) { SendUdp(result, argc, args, false); }
 
-ROUTINE(F_Resolve) {
+BUILTIN(F_Resolve) {
   Value_SetString(result, nullptr);
   if (!Builtin_CheckArgs(argc, args, {S})) return;
   Net_Startup();
@@ -162,26 +161,26 @@ ROUTINE(F_Resolve) {
   Value_SetString(result, Net_ResolveToText(Text(args[0]), text) ? text : "");
 }
 
-ROUTINE(F_ReceivePacket) {
+BUILTIN(F_ReceivePacket) {
   Value_SetReal(result, 0);
   if (!Builtin_CheckArgs(argc, args, {R, R, R})) return;
   if (!Buffer_Get(Int(args[1]))) Code_Error_Report("Illegal Buffer ID", false);
 }
 
-ROUTINE(F_Destroy) {
+BUILTIN(F_Destroy) {
   Value_SetReal(result, -1);
   if (!Builtin_CheckArgs(argc, args, {R})) return;
   Network_FreeSlot(Int(args[0]));
 }
 
-ROUTINE(F_SetTimeout) {
+BUILTIN(F_SetTimeout) {
   Value_SetReal(result, 0);
   if (!Builtin_CheckArgs(argc, args, {R, R, R})) return;
   Net_Startup();
   if (vxSocket* socket = SlotSocket(Int(args[0]))) Value_SetReal(result, socket->SetTimeouts(Int(args[1]), Int(args[2])));
 }
 
-ROUTINE(F_SetConfig) {
+BUILTIN(F_SetConfig) {
   Value_SetReal(result, 0);
   if (!Builtin_CheckArgs(argc, args, {R, R})) return;
   switch (Int(args[0])) {
@@ -200,22 +199,25 @@ ROUTINE(F_SetConfig) {
 
 }  // namespace
 
-void Networking_Register() {
+void Function_Networking_Register() {
   Network_FreeAll();
   Net_DebugDump = Run_Args.networkDebug;
-  Code_Function_Add("network_create_socket", F_CreateSocket, 1);
-  Code_Function_Add("network_create_server", F_CreateServer, 3);
-  Code_Function_Add("network_create_server_raw", F_CreateServerRaw, 3);
-  Code_Function_Add("network_connect", F_Connect, 3);
-  Code_Function_Add("network_connect_raw", F_ConnectRaw, 3);
-  Code_Function_Add("network_send_packet", F_SendPacket, 3);
-  Code_Function_Add("network_send_raw", F_SendRaw, 3);
-  Code_Function_Add("network_send_broadcast", F_SendBroadcast, 4);
-  Code_Function_Add("network_send_udp", F_SendUdp, 5);
-  Code_Function_Add("network_send_udp_raw", F_SendUdpRaw, 5);
-  Code_Function_Add("network_resolve", F_Resolve, 1);
-  Code_Function_Add("network_receive_packet", F_ReceivePacket, 3);
-  Code_Function_Add("network_destroy", F_Destroy, 1);
-  Code_Function_Add("network_set_timeout", F_SetTimeout, 3);
-  Code_Function_Add("network_set_config", F_SetConfig, 2);
+  static const BuiltinEntry entries[] = {
+      {"network_create_socket", F_CreateSocket, 1},
+      {"network_create_server", F_CreateServer, 3},
+      {"network_create_server_raw", F_CreateServerRaw, 3},
+      {"network_connect", F_Connect, 3},
+      {"network_connect_raw", F_ConnectRaw, 3},
+      {"network_send_packet", F_SendPacket, 3},
+      {"network_send_raw", F_SendRaw, 3},
+      {"network_send_broadcast", F_SendBroadcast, 4},
+      {"network_send_udp", F_SendUdp, 5},
+      {"network_send_udp_raw", F_SendUdpRaw, 5},
+      {"network_resolve", F_Resolve, 1},
+      {"network_receive_packet", F_ReceivePacket, 3},
+      {"network_destroy", F_Destroy, 1},
+      {"network_set_timeout", F_SetTimeout, 3},
+      {"network_set_config", F_SetConfig, 2},
+  };
+  Code_Function_AddAll(entries);
 }
