@@ -7,11 +7,13 @@
 // dummy audio. A value already in the environment wins (a wave capture's
 // child, a developer watching on a real display).
 //
-// Folders: a home and data, cache, config, state and runtime folders of the
-// process's own in a fresh temporary folder, removed when the process ends,
-// so that no test (nor a runner or game it starts, nor a library under it:
+// Folders: a home and data, cache, config, state, runtime and temporary
+// folders of the process's own in a fresh temporary folder, removed when the
+// process ends, so that no test (nor a runner or game it starts, nor a library under it:
 // Mesa's shader cache, fontconfig) writes into the user's real ones. These
-// always replace what the environment holds.
+// always replace what the environment holds. The temporary folder is one of
+// them so that what a runner or game killed by its test leaves behind (its
+// own temporary folder) goes with the rest rather than piling up in /tmp.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,10 @@ struct TestDevices {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Each test process has a fresh cache folder, so Mesa's shader cache is
+    // never read again; writing it only costs disk (and on a full disk its
+    // mapped files fault inside the driver).
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
   }
 } const s_testDevices;
 
@@ -46,7 +52,8 @@ class TestFolders {
       const char* variable;
       const char* folder;
     } folders[] = {{"HOME", "home"},          {"XDG_DATA_HOME", "data"},   {"XDG_CACHE_HOME", "cache"},
-                   {"XDG_CONFIG_HOME", "config"}, {"XDG_STATE_HOME", "state"}, {"XDG_RUNTIME_DIR", "runtime"}};
+                   {"XDG_CONFIG_HOME", "config"}, {"XDG_STATE_HOME", "state"}, {"XDG_RUNTIME_DIR", "runtime"},
+                   {"TMPDIR", "tmp"}};
     for (const auto& f : folders) {
       const std::string path = m_root + "/" + f.folder;
       mkdir(path.c_str(), 0700);

@@ -68,6 +68,7 @@ TEST_F(PlatformFiles, NameParts) {
 }
 
 TEST_F(PlatformFiles, TemporaryFolderIsMadeFreshAndDeleted) {
+  const std::string before = getenv("TMPDIR") ? getenv("TMPDIR") : "";
   setenv("TMPDIR", box.root.c_str(), 1);
   ASSERT_TRUE(File_InitTempFolder());
   std::string folder = Take(File_GetTempFolder());
@@ -79,7 +80,8 @@ TEST_F(PlatformFiles, TemporaryFolderIsMadeFreshAndDeleted) {
   File_DeleteTempFolder();
   EXPECT_FALSE(Sandbox::Exists(folder));
   EXPECT_EQ(File_GetTempFolder(), nullptr);
-  unsetenv("TMPDIR");
+  if (before.empty()) unsetenv("TMPDIR");
+  else setenv("TMPDIR", before.c_str(), 1);
 }
 
 }  // namespace
