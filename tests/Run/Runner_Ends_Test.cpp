@@ -28,14 +28,15 @@ class RunnerEndsTest : public ::testing::Test {
   }
   void TearDown() override { std::system(("rm -rf " + m_dir).c_str()); }
 
-  // Builds the game and runs it to its end (a watchdog ends a hung one).
+  // Builds the game and runs it to its end (the process helper's watchdog
+  // ends a hung one and says so, apart from the game's exit status).
   ProcessResult Run(GameDef& g, const std::string& options = "-noerrors") {
     std::vector<uint8_t> bytes;
     std::string error;
     EXPECT_TRUE(Builder_Write(g, &bytes, &error)) << error;
     const std::string path = m_dir + "/game.win";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return RunProgram("cd " + m_dir + " && XDG_DATA_HOME=" + m_dir + "/data timeout 60 " + VX_RUNNER_PATH +
+    return RunProgram("cd " + m_dir + " && XDG_DATA_HOME=" + m_dir + "/data " + VX_RUNNER_PATH +
                       " -game " + path + " " + options);
   }
   std::string m_dir;
