@@ -21,7 +21,7 @@ struct Builtins {
     Draw_Init();
   }
   ~Builtins() {
-    Graphics_BatchShutdown();
+    VertexBatch_Shutdown();
     Code_Function_Free();
   }
   int Find(const char* name) {

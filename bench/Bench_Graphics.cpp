@@ -13,7 +13,7 @@
 
 static void BM_BatchTexturedQuads(benchmark::State& state) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  if (!Window_Create(640, 480, "bench", 0) || !Graphics_Init()) {
+  if (!Window_Create(640, 480, "bench", 0) || !GraphicsDevice_Init()) {
     state.SkipWithError("no window or GL 3.3 device");
     return;
   }
@@ -22,17 +22,17 @@ static void BM_BatchTexturedQuads(benchmark::State& state) {
   const TPageEntry entry{0, 0, 16, 16, 0, 0, 16, 16, 16, 16, static_cast<int16_t>(page)};
   const int quads = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    Graphics_StartFrame();
+    GraphicsDevice_StartFrame();
     Graphics_Clear(0xFF000000u, 1.0f, 0, 7);
     for (int i = 0; i < quads; ++i)
       TPage_DrawExt(&entry, 8, 8, static_cast<float>(i % 640), static_cast<float>((i / 640) % 480), 1.0f, 1.0f,
                     0.0f, 0xFFFFFF, 1.0f);
-    Graphics_EndFrame(true);
+    GraphicsDevice_EndFrame(true);
   }
   state.SetItemsProcessed(state.iterations() * quads);
   state.counters["quads/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * quads,
                                                  benchmark::Counter::kIsRate);
-  Graphics_Shutdown();
+  GraphicsDevice_Shutdown();
   Window_Destroy();
 }
 BENCHMARK(BM_BatchTexturedQuads)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();

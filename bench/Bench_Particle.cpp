@@ -74,7 +74,7 @@ BENCHMARK(BM_ParticlesVerticesOnly)->Unit(benchmark::kMillisecond);
 
 static void BM_Particles(benchmark::State& state) {
   UseOffscreenWithoutDisplay();
-  if (!Window_Create(640, 480, "bench", 0) || !Graphics_Init()) {
+  if (!Window_Create(640, 480, "bench", 0) || !GraphicsDevice_Init()) {
     state.SkipWithError("no window or GL 3.3 device");
     return;
   }
@@ -82,16 +82,16 @@ static void BM_Particles(benchmark::State& state) {
   const int32_t s = MakeEmitter();
   if (ParticleSystem_Count(s) != kLive) state.SkipWithError("the emitter does not keep 100,000 alive");
   for (auto _ : state) {
-    Graphics_StartFrame();
+    GraphicsDevice_StartFrame();
     Graphics_Clear(0xFF000000u, 1.0f, 0, 7);
     ParticleSystem_UpdateAll();
     ParticleSystem_DrawAtDepth(0);
-    Graphics_EndFrame(true);
+    GraphicsDevice_EndFrame(true);
   }
   Report(state, static_cast<double>(state.iterations()));
   Particle_Free();
   Particle_DestroyShapeTextures();
-  Graphics_Shutdown();
+  GraphicsDevice_Shutdown();
   Window_Destroy();
 }
 BENCHMARK(BM_Particles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);

@@ -116,7 +116,7 @@ struct Scene {
 
 void Run(benchmark::State& state, bool draw) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  if (!Window_Create(640, 480, "bench", 0) || !Graphics_Init()) {
+  if (!Window_Create(640, 480, "bench", 0) || !GraphicsDevice_Init()) {
     state.SkipWithError("no window or GL 3.3 device");
     return;
   }
@@ -129,7 +129,7 @@ void Run(benchmark::State& state, bool draw) {
       for (auto _ : state) {
         ++frame;
         if (draw) {
-          Graphics_StartFrame();
+          GraphicsDevice_StartFrame();
           Graphics_Clear(0xFF000000u, 1.0f, 0, 7);
         }
         for (int i = 0; i < kPoses; ++i) {
@@ -137,13 +137,13 @@ void Run(benchmark::State& state, bool draw) {
           pose.Pose(frame + i, 30.0f + 60 * (i % 10), 60.0f + 45 * (i / 10), 1, 1, 0, nullptr);
           if (draw) pose.SendAttachments(0xFFFFFF, 1);
         }
-        if (draw) Graphics_EndFrame(true);
+        if (draw) GraphicsDevice_EndFrame(true);
       }
       state.counters["poses/s"] =
           benchmark::Counter(static_cast<double>(state.iterations()) * kPoses, benchmark::Counter::kIsRate);
     }
   }
-  Graphics_Shutdown();
+  GraphicsDevice_Shutdown();
   Window_Destroy();
 }
 

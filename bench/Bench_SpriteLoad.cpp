@@ -18,7 +18,7 @@
 
 static void BM_SpriteAddPng(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  if (!Window_Create(64, 64, "bench", 0) || !Graphics_Init()) {
+  if (!Window_Create(64, 64, "bench", 0) || !GraphicsDevice_Init()) {
     state.SkipWithError("no graphics device");
     return;
   }
@@ -52,7 +52,7 @@ static void BM_SpriteAddPng(benchmark::State& state) {
   // Images per second; the time per pass / count is the time per image.
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
   std::filesystem::remove_all(folder);
-  Graphics_Shutdown();
+  GraphicsDevice_Shutdown();
   Window_Destroy();
 }
 BENCHMARK(BM_SpriteAddPng)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzBytecode_RegisterBuiltins();
   // Errors are reported as in a game: with the call stack's lines, and
   // without leaving the process.
-  Code_Error_SetStackProvider(VM_DescribeStack);
+  Value_Error_SetStackProvider(VM_DescribeStack);
   Code_ShowErrors = false;
   Code_ExitTargetMode = true;
   VM_SetMessagePump(CountTicks);
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   delete code;
   // A fatal error asked for the game's end.
-  Code_Error_Reset();
+  Value_Error_Reset();
   Code_ErrorOccurred = false;
   Run_ClearRoomRequest();
   return 0;

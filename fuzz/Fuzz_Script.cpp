@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
       }
     }
-    Code_Error_Reset();
+    Value_Error_Reset();
     Code_ErrorOccurred = false;
     Run_State_Reset();
   }

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
       std::ofstream(dir + "/seed_" + s.name, std::ios::binary) << FuzzBytecode_Write(in);
       ++written;
     }
-    Code_Error_Reset();
+    Value_Error_Reset();
   }
   return written > 0 ? 0 : 1;
 }

@@ -76,9 +76,9 @@ bool CopyWithin(const std::string& from, const std::string& to) {
 bool SaveSet(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen, const std::vector<std::string>& besides,
              const char* failureText, const std::function<bool(const ScriptValue& temporaryChosen)>& write) {
   std::string cwd;
-  const bool haveCwd = Path_CurrentDirectory(&cwd);
+  const bool haveCwd = FilePath_CurrentDirectory(&cwd);
   std::string target;
-  Path_Full(Slashes(Text(chosen)).c_str(), haveCwd ? &cwd : nullptr, &target);
+  FilePath_Full(Slashes(Text(chosen)).c_str(), haveCwd ? &cwd : nullptr, &target);
   const size_t slash = target.find_last_of('/');
   const std::string dir = slash == std::string::npos ? "" : (slash == 0 ? "/" : target.substr(0, slash));
   const std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);

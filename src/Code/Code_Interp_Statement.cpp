@@ -261,7 +261,7 @@ int32_t Code_Exec_Statement(CodeExecContext* ctx, const CodeNode* node, ScriptVa
   int32_t signal = ExecStatementKind(ctx, node, result);
   // After a fatal error (or an abort chosen in the error dialog) nothing more
   // of the running code may happen: unwind as after an error.
-  if (signal != SIGNAL_ERROR && Code_Error_RunAborted()) return SIGNAL_ERROR;
+  if (signal != SIGNAL_ERROR && Value_Error_RunAborted()) return SIGNAL_ERROR;
   return signal;
 }
 

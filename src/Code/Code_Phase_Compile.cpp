@@ -75,7 +75,7 @@ void Code_Error_Compile(CCode* code, int32_t position, const char* message) {
     std::snprintf(out, size, "Error in expression: %s%.*s%s\n position %d: %s", before, quoteEnd - quoteStart,
                   text + quoteStart, after, column + 1, message);
   }
-  Code_SetLastError(out);
+  Value_Error_SetLast(out);
   MemoryManager_Free(out);
 }
 

@@ -79,7 +79,7 @@ void RunnerCallBuiltin(int32_t index, ScriptValue* result, CObjInstance* self, C
 // No scripts' table yet: every index names no script, reported as the
 // table reports an index it does not hold.
 bool NoScriptPerform(int32_t, CObjInstance*, CObjInstance*, int32_t, ScriptValue*, ScriptValue*) {
-  Code_SetLastError("In script <undefined>:\nthe script does not exist");
+  Value_Error_SetLast("In script <undefined>:\nthe script does not exist");
   Code_PendingError = true;
   return false;
 }

@@ -305,7 +305,11 @@ class Translator {
     e.op = -1;
     e.items = static_cast<int32_t>(m_items.size());
     e.count = static_cast<uint16_t>(items.size());
-    for (const Item& i : items) m_items.push_back(i.lazy ? VMBlockItem{i.place, i.lazy} : VMBlockItem{i.reg, i.type});
+    e.reals = 1;
+    for (const Item& i : items) {
+      m_items.push_back(i.lazy ? VMBlockItem{i.place, i.lazy} : VMBlockItem{i.reg, i.type});
+      if (i.lazy || i.type != VT_V) e.reals = 0;
+    }
     m_exits.push_back(e);
     return static_cast<int32_t>(m_exits.size() - 1);
   }

@@ -133,6 +133,8 @@ struct VMBlockExit {
   int32_t items;   // the first item's place in the block's items
   uint16_t count;
   uint16_t stops;  // how often the block stopped here; a stop that keeps happening becomes its end
+  uint16_t reals;  // every item a real value in its register (VT_V): written without looking at their types
+  uint16_t unused;
 };
 
 // A variable the block reaches through its cell (not a local with a slot):

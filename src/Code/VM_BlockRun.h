@@ -34,6 +34,13 @@ inline const int32_t* VM_BlockChains(const VMStep* steps) {
                                                      ScriptValue* const* cells, ScriptValue* result) {
   if (e->count == 0) return top;
   const VMBlockItem* item = VM_BlockPart<VMBlockItem>(steps, b->items) + e->items;
+  if (e->reals) {
+    for (uint16_t k = 0; k < e->count; ++k) {
+      top -= 16;
+      *VM_ValueAt(top) = Value_MakeReal(r[item[k].reg].d);
+    }
+    return top;
+  }
   for (uint16_t k = 0; k < e->count; ++k, ++item) {
     const VMReg& v = r[item->reg];
     switch (item->type) {

@@ -133,7 +133,7 @@ void DebugOverlay_Draw() {
   ++DebugOverlay_FrameCount;
   DebugOverlay_HandleTaps();
 
-  Graphics_SavePixelState();
+  PixelState_Save();
   DebugOverlay_Fps = rate;
   if (DebugOverlay_Flags & OVERLAY_READOUT) {
     DrawMarkerBars();
@@ -143,7 +143,7 @@ void DebugOverlay_Draw() {
   if (DebugOverlay_Flags & OVERLAY_SHOWN) DebugOverlay_DrawMenu();
   if ((DebugOverlay_Flags & OVERLAY_AUDIO) && Audio_DebugDisplays.voices) DebugOverlay_DrawAudioVoices();
   if ((DebugOverlay_Flags & OVERLAY_AUDIO_SYNC) && Audio_DebugDisplays.syncGroup) DebugOverlay_DrawAudioSyncGroup();
-  Graphics_RestorePixelState();
+  PixelState_Restore();
   g_m.frameBegun = false;
 }
 
@@ -165,7 +165,7 @@ void DeviceOpened() {
   DebugOverlay_Init();
 }
 // Wherever the overlay is linked in, the device starts it when it opens.
-const bool g_openCallAdded = (Graphics_AddOpenCall(DeviceOpened), true);
+const bool g_openCallAdded = (GraphicsDevice_AddOpenCall(DeviceOpened), true);
 }  // namespace
 
 void Debug_InstallGraphicsHooks() {

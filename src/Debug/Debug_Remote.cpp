@@ -178,7 +178,7 @@ int32_t Debug_StartServer(int32_t port) {
   }
   g_server = server;
   Network_SetDebuggerHooks(&kHooks);
-  Code_Error_SetDebugger(HoldOnError);
+  Value_Error_SetDebugger(HoldOnError);
   VM_SetDebugging(true);
   return server->Port();
 }
@@ -196,7 +196,7 @@ void Debug_StopServer() {
   }
   Net_Release(server);
   Network_SetDebuggerHooks(nullptr);
-  Code_Error_SetDebugger(nullptr);
+  Value_Error_SetDebugger(nullptr);
   Debug_Step = DebugStepState{};
   Debug_Paused = false;
 }

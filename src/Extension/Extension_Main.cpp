@@ -329,7 +329,7 @@ bool Extension_CallFromCode(int32_t id, CObjInstance* self, CObjInstance* other,
     const char* name = Extension_GetFunctionName(id);
     const std::string text = std::string("In extension function ") + (name ? name : "") + ": \n" +
                              (Code_LastError ? Code_LastError : "");
-    Code_SetLastError(text.c_str());
+    Value_Error_SetLast(text.c_str());
   }
   for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
     ReleaseValue(&Script_Arguments[i]);

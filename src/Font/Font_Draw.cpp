@@ -147,7 +147,7 @@ void CFontCV::DrawTransformed(float x, float y, const uint16_t* line, float xs, 
         p[3] = {ox + sx + e, oy + sy + e};
       }
       const uint32_t colours[4] = {device, device, device, device};
-      if (!Graphics_WriteQuad(src.texture->texture, p, u0, v0, u1, v1, colours)) return;
+      if (!VertexBatch_WriteQuad(src.texture->texture, p, u0, v0, u1, v1, colours)) return;
     }
     penX += g->shift * xs * c;
     penY -= g->shift * xs * s;

@@ -23,7 +23,7 @@ int Int(const ScriptValue* args, int n) { return Real_RoundToInt32(Arg_GetReal(a
 // opaque and writes it. The rectangle is clipped to the screen first; a
 // negative corner shrinks the size.
 void SaveScreen(const char* name, int64_t x, int64_t y, int64_t width, int64_t height) {
-  const int64_t screenWidth = Graphics_FrameScreenWidth(), screenHeight = Graphics_FrameScreenHeight();
+  const int64_t screenWidth = GraphicsDevice_FrameScreenWidth(), screenHeight = GraphicsDevice_FrameScreenHeight();
   if (x < 0) {
     width += x;
     x = 0;
@@ -55,7 +55,7 @@ const char* FileName(const ScriptValue* args) {
 BUILTIN(F_ScreenSave) {
   NEED(1);
   const char* name = FileName(args);
-  if (name) SaveScreen(name, 0, 0, Graphics_FrameScreenWidth(), Graphics_FrameScreenHeight());
+  if (name) SaveScreen(name, 0, 0, GraphicsDevice_FrameScreenWidth(), GraphicsDevice_FrameScreenHeight());
 }
 
 BUILTIN(F_ScreenSavePart) {

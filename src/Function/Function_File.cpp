@@ -9,6 +9,7 @@
 #include "Function/Function_Json.h"
 #include "Function/Function_Registry.h"
 #include "Function/Function_Service.h"
+#include "IO/IO_Ini.h"
 #include "IO/LoadSave.h"
 #include "Support/Support_Data_Structures.h"
 #include "IO/IO_SecureMap.h"
@@ -93,7 +94,7 @@ void Function_File_Register() {
   BufferFiles_Install(&kSaveAreaFiles);
   Stream_SetFileReader(StreamReadFile);
   Services_InstallFiles(&kServiceFiles);
-  Function_Ini_InstallFileAccess();
+  IO_Ini_InstallFileAccess();
   Function_Data_Structures_SetSecureMapRoutines(F_DsMapSecureSave, F_DsMapSecureLoad);
   FileBin_Shutdown();
   FileText_Shutdown();
@@ -113,7 +114,7 @@ void Function_File_Register() {
 
 void Function_File_Shutdown() {
   FileHttp_Shutdown();
-  Function_Ini_Shutdown();
+  IO_Ini_Free();
   FileBin_Shutdown();
   FileText_Shutdown();
   FileLegacy_Shutdown();

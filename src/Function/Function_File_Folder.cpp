@@ -183,7 +183,7 @@ bool StrictlyInSaveArea(const std::string& path) {
   if (!realpath(parentPath.c_str(), parent) || !realpath(area, root)) return false;
   std::string place = root;
   if (place == "/") place.clear();
-  return Path_IsInside(parent, place);
+  return FilePath_IsInside(parent, place);
 }
 
 BUILTIN(F_FileExists) {

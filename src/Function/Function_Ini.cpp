@@ -1,56 +1,18 @@
 #include "Function/Function_Ini.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 
-#include "Base/Base_String.h"
 #include "Base/IniFile.h"
 #include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Value/Value_Rules.h"
-#include "IO/LoadSave.h"
-#include "Platform/MemoryManager.h"
+#include "IO/IO_Ini.h"
 
 namespace {
 
-IniFile* g_ini = nullptr;
-
 constexpr const char* INI_NOT_OPEN_READ = "Trying to read from undefined INI file";
 constexpr const char* INI_NOT_OPEN_CHANGE = "Trying to change undefined INI file";
-
-// The whole file from the save area when it is there, else from the game
-// folder, as a terminated text.
-bool ReadIni(const char* name, char** text, size_t* size) {
-  size_t n = 0;
-  char path[LOADSAVE_PATH_SIZE];
-  const bool save = LoadSave_SaveFileExists(name);
-  if (!(save ? LoadSave_SavePath(path, sizeof path, name) : LoadSave_BundlePath(path, sizeof path, name))) return false;
-  // The bound is the ini's own, with its own line (the reader's would name
-  // the whole-file limit).
-  struct stat st;
-  if (stat(path, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) > INI_SIZE_LIMIT) {
-    IniFile_ReportTooLarge(name, uint64_t(st.st_size));
-    return false;
-  }
-  uint8_t* bytes = LoadSave_ReadPath(path, &n, INI_SIZE_LIMIT);
-  if (!bytes) return false;
-  *text = String_DuplicateN(reinterpret_cast<const char*>(bytes), n);
-  *size = n;
-  MemoryManager_Free(bytes);
-  return true;
-}
-
-bool WriteIni(const char* name, const char* text, size_t size) { return LoadSave_WriteSaveFile(name, text, size); }
-
-// Writes the open ini when it changed, and frees it.
-void CloseIni() {
-  if (!g_ini) return;
-  MemoryManager_Free(g_ini->ToText());
-  delete g_ini;
-  g_ini = nullptr;
-}
 
 bool IsString(const ScriptValue& v) { return v.Kind() == VALUE_STRING; }
 bool IsReal(const ScriptValue& v) { return v.Kind() == VALUE_REAL; }
@@ -60,24 +22,19 @@ BUILTIN(F_IniOpen) {
     Code_Error_Report("invalid parameter", true);
     return;
   }
-  CloseIni();
-  g_ini = new IniFile(args[0].str, false);
+  IO_Ini_Open(args[0].str);
 }
 
 BUILTIN(F_IniOpenFromString) {
-  CloseIni();
-  g_ini = new IniFile();
-  g_ini->LoadFromString(argc > 0 && IsString(args[0]) ? args[0].str : "");
+  IO_Ini_OpenFromString(argc > 0 && IsString(args[0]) ? args[0].str : "");
 }
 
 BUILTIN(F_IniClose) {
-  if (!g_ini) {
+  if (!IO_Ini_Current()) {
     Value_SetString(result, "");
     return;
   }
-  Value_SetStringOwned(result, g_ini->ToText());
-  delete g_ini;
-  g_ini = nullptr;
+  Value_SetStringOwned(result, IO_Ini_Close());
 }
 
 BUILTIN(F_IniReadString) {
@@ -86,11 +43,12 @@ BUILTIN(F_IniReadString) {
     Code_Error_Report("ini_read_string wrong type of arguments", false);
     return;
   }
-  if (!g_ini) {
+  IniFile* ini = IO_Ini_Current();
+  if (!ini) {
     Code_Error_Report(INI_NOT_OPEN_READ, false);
     return;
   }
-  if (IniKey* k = g_ini->FindKey(args[0].str, args[1].str)) {
+  if (IniKey* k = ini->FindKey(args[0].str, args[1].str)) {
     Value_SetString(result, k->value);
   } else if (IsReal(args[2])) {
     char text[32];
@@ -108,11 +66,12 @@ BUILTIN(F_IniReadReal) {
     return;
   }
   Value_SetReal(result, args[2].real);
-  if (!g_ini) {
+  IniFile* ini = IO_Ini_Current();
+  if (!ini) {
     Code_Error_Report(INI_NOT_OPEN_READ, false);
     return;
   }
-  if (IniKey* k = g_ini->FindKey(args[0].str, args[1].str)) Value_SetReal(result, std::strtod(k->value, nullptr));
+  if (IniKey* k = ini->FindKey(args[0].str, args[1].str)) Value_SetReal(result, std::strtod(k->value, nullptr));
 }
 
 BUILTIN(F_IniWriteString) {
@@ -120,11 +79,12 @@ BUILTIN(F_IniWriteString) {
     Code_Error_Report("Wrong argument types for ini_write_string", false);
     return;
   }
-  if (!g_ini) {
+  IniFile* ini = IO_Ini_Current();
+  if (!ini) {
     Code_Error_Report(INI_NOT_OPEN_READ, false);
     return;
   }
-  g_ini->WriteString(args[0].str, args[1].str, args[2].str);
+  ini->WriteString(args[0].str, args[1].str, args[2].str);
 }
 
 BUILTIN(F_IniWriteReal) {
@@ -132,13 +92,14 @@ BUILTIN(F_IniWriteReal) {
     Code_Error_Report("Wrong argument types for ini_write_real", false);
     return;
   }
-  if (!g_ini) {
+  IniFile* ini = IO_Ini_Current();
+  if (!ini) {
     Code_Error_Report(INI_NOT_OPEN_READ, false);
     return;
   }
   char text[400];
   std::snprintf(text, sizeof text, "%f", args[2].real);
-  g_ini->WriteString(args[0].str, args[1].str, text);
+  ini->WriteString(args[0].str, args[1].str, text);
 }
 
 const char* TextArg(int argc, const ScriptValue* args, int n) {
@@ -147,44 +108,43 @@ const char* TextArg(int argc, const ScriptValue* args, int n) {
 
 BUILTIN(F_IniKeyExists) {
   Value_SetReal(result, 0.0);
-  if (!g_ini) {
+  IniFile* ini = IO_Ini_Current();
+  if (!ini) {
     Code_Error_Report(INI_NOT_OPEN_READ, false);
     return;
   }
-  Value_SetReal(result, g_ini->FindKey(TextArg(argc, args, 0), TextArg(argc, args, 1)) ? 1.0 : 0.0);
+  Value_SetReal(result, ini->FindKey(TextArg(argc, args, 0), TextArg(argc, args, 1)) ? 1.0 : 0.0);
 }
 
 BUILTIN(F_IniSectionExists) {
   Value_SetReal(result, 0.0);
-  if (!g_ini) {
+  IniFile* ini = IO_Ini_Current();
+  if (!ini) {
     Code_Error_Report(INI_NOT_OPEN_READ, false);
     return;
   }
-  Value_SetReal(result, g_ini->FindSection(TextArg(argc, args, 0)) ? 1.0 : 0.0);
+  Value_SetReal(result, ini->FindSection(TextArg(argc, args, 0)) ? 1.0 : 0.0);
 }
 
 BUILTIN(F_IniKeyDelete) {
-  if (!g_ini) {
+  IniFile* ini = IO_Ini_Current();
+  if (!ini) {
     Code_Error_Report(INI_NOT_OPEN_CHANGE, false);
     return;
   }
-  g_ini->DeleteKey(TextArg(argc, args, 0), TextArg(argc, args, 1));
+  ini->DeleteKey(TextArg(argc, args, 0), TextArg(argc, args, 1));
 }
 
 BUILTIN(F_IniSectionDelete) {
-  if (!g_ini) {
+  IniFile* ini = IO_Ini_Current();
+  if (!ini) {
     Code_Error_Report(INI_NOT_OPEN_CHANGE, false);
     return;
   }
-  g_ini->DeleteSection(TextArg(argc, args, 0));
+  ini->DeleteSection(TextArg(argc, args, 0));
 }
 
 }  // namespace
-
-void Function_Ini_InstallFileAccess() {
-  IniFile_Read = ReadIni;
-  IniFile_Write = WriteIni;
-}
 
 void Function_Ini_Register() {
   static const BuiltinEntry entries[] = {
@@ -201,9 +161,4 @@ void Function_Ini_Register() {
       {"ini_section_delete", F_IniSectionDelete, 1},
   };
   Code_Function_AddAll(entries);
-}
-
-void Function_Ini_Shutdown() {
-  delete g_ini;
-  g_ini = nullptr;
 }

@@ -1,5 +1,4 @@
 #pragma once
-// The registry built-ins: named values kept in memory for the life of the
-// process (a game restart inside the process keeps them). The forms with a
-// key path (_ext) and the root setting do nothing.
+// The registry built-ins over IO/IO_Registry. The forms with a key path
+// (_ext) and the root setting do nothing.
 void Function_Registry_Register();

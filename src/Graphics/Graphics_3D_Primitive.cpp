@@ -89,7 +89,7 @@ void D3D_PrimitiveEnd() {
   // fan larger than a batch is cut.
   const int per = b.kind == PRIM_TRIANGLELIST ? 3 : b.kind == PRIM_LINELIST ? 2 : 1;
   const bool list = b.kind == PRIM_POINTLIST || b.kind == PRIM_LINELIST || b.kind == PRIM_TRIANGLELIST;
-  const int most = Graphics_BatchCapacityBytes() / 36 / per * per;
+  const int most = VertexBatch_CapacityBytes() / 36 / per * per;
   for (int first = 0; first < n; first += most) {
     const int take = n - first < most ? n - first : most;
     void* at = Graphics_AllocVerts(b.kind, b.texture, 36, take);

@@ -49,8 +49,8 @@ void GUI_SetViewMatrix() {
   GUI_ComputeMatrices();
   int w, h;
   AppSurface_WindowSize(&w, &h);
-  Graphics_SetViewport(0, 0, w, h);
-  Graphics_SetView2D(g_view.x, g_view.y, g_view.width, g_view.height, 0.0f);
+  Viewport_Set(0, 0, w, h);
+  Viewport_SetView2D(g_view.x, g_view.y, g_view.width, g_view.height, 0.0f);
 }
 
 void GUI_GetView(float* x, float* y, float* width, float* height) {

@@ -212,5 +212,5 @@ void View_InstallGraphicsHooks() {
 namespace {
 // Wherever the views are linked in, the device takes its culling rectangle
 // from them once it opens.
-const bool g_openCallAdded = (Graphics_AddOpenCall(View_InstallGraphicsHooks), true);
+const bool g_openCallAdded = (GraphicsDevice_AddOpenCall(View_InstallGraphicsHooks), true);
 }  // namespace

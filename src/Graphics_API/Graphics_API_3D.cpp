@@ -89,12 +89,12 @@ void D3D_SetProjection(float fromX, float fromY, float fromZ, float toX, float t
 }
 
 void D3D_SetProjectionOrtho(float x, float y, float width, float height, float angle) {
-  Graphics_SetView2D(x, y, width, height, angle);
+  Viewport_SetView2D(x, y, width, height, angle);
   Graphics_SetCullingOff(true);
 }
 
 void D3D_SetProjectionPerspective(float x, float y, float width, float height, float angle) {
-  Graphics_SetView2D(x, y, width, height, angle);
+  Viewport_SetView2D(x, y, width, height, angle);
   Matrix projection;
   Matrix_BuildPerspectiveFov(&projection, 60.0f, width / (height != 0.0f ? height : 1.0f), 1.0f, 32000.0f);
   // Keep the room rectangle filling the view at the 2D depth plane.

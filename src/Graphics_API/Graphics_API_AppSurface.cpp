@@ -142,12 +142,12 @@ void FillTexture() {
   if (!image || image->width != AppSurface_Flags.width || image->height != AppSurface_Flags.height) return;
   // Drawn over since the frame ended (the overlay, say): the image is gone.
   if (at == ImageAt::Window && !d.frame && Graphics_DrawCalls != d.drawCalls) return;
-  Graphics_CopyWindowToTexture(image, at == ImageAt::Shown);
+  BackBuffer_CopyToTexture(image, at == ImageAt::Shown);
 }
 
 void EndFrame() {
   g_direct.frame = false;
-  Graphics_SetWindowAsTexture(false);
+  RenderTarget_SetWindowAsTexture(false);
 }
 }  // namespace
 
@@ -159,15 +159,15 @@ bool AppSurface_BeginFrame(bool imageClearedFirst) {
   if (d.frame) EndFrame();
   int w, h;
   AppSurface_WindowSize(&w, &h);
-  if (d.windowLike < 0) d.windowLike = Graphics_WindowLikeTexture() ? 1 : 0;
+  if (d.windowLike < 0) d.windowLike = BackBuffer_IsLikeTexture() ? 1 : 0;
   const bool direct = imageClearedFirst && d.windowLike == 1 && !f.named && f.drawAutomatically && SurfaceOn() &&
-                      f.width == w && f.height == h && !Graphics_GetRenderTarget(0) && Shader_Current() < 0;
+                      f.width == w && f.height == h && !RenderTarget_Get(0) && Shader_Current() < 0;
   if (!direct) {
     // This frame may build on the last image: the texture must hold it.
     FillTexture();
     return false;
   }
-  if (!Graphics_SetWindowAsTexture(true)) return false;
+  if (!RenderTarget_SetWindowAsTexture(true)) return false;
   d.frame = true;
   d.at = ImageAt::Window;
   d.width = w;
@@ -203,8 +203,8 @@ void AppSurface_DrawToWindow() {
   if (!SurfaceOn()) return;
   int w, h, left, top, right, bottom;
   AppSurface_WindowSize(&w, &h);
-  Graphics_SetViewport(0, 0, w, h);
-  Graphics_SavePixelState();
+  Viewport_Set(0, 0, w, h);
+  PixelState_Save();
   Window_GetAppSurfaceRect(&left, &top, &right, &bottom);
   // The bars, unless the image covers the window and replaces every pixel
   // of it: no channel masked, no pixel dropped by a test or a game shader.
@@ -223,11 +223,11 @@ void AppSurface_DrawToWindow() {
     if (plainCopy) {
       // The window holds the image already, pixel for pixel.
       EndFrame();
-      Graphics_ResetPositionOffsets();
+      GraphicsDevice_ResetPositionOffsets();
       Graphics_ApplyRenderState(RS_ALPHABLEND, 0);
       GraphicsFlush();
       g_direct.drawCalls = Graphics_DrawCalls;
-      Graphics_RestorePixelState();
+      PixelState_Restore();
       return;
     }
     // Shown some other way: drawn from the surface's own pixels, as always.
@@ -235,14 +235,14 @@ void AppSurface_DrawToWindow() {
     EndFrame();
   }
   if (!covers) Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 1);
-  else Graphics_ResetPositionOffsets();  // as the clear would
+  else GraphicsDevice_ResetPositionOffsets();  // as the clear would
   // The image replaces what is under it, alpha and all.
   Graphics_ApplyRenderState(RS_ALPHABLEND, 0);
-  if (!plainCopy || !Graphics_CopyToBackBuffer(image, left, top))
+  if (!plainCopy || !BackBuffer_CopyFromTexture(image, left, top))
     Surface_DrawStretched(AppSurface_Flags.id, static_cast<float>(left), static_cast<float>(top),
                           static_cast<float>(right - left), static_cast<float>(bottom - top), 0xFFFFFFu, 1.0f);
   GraphicsFlush();
-  Graphics_RestorePixelState();
+  PixelState_Restore();
 }
 
 void AppSurface_SetDrawAutomatically(bool on) { AppSurface_Flags.drawAutomatically = on; }
@@ -274,6 +274,6 @@ void AppSurface_ResetSettings() {
 void AppSurface_Reset() {
   if (AppSurface_Flags.id >= 0) Surface_Free(AppSurface_Flags.id, true);
   AppSurface_Flags = AppSurfaceFlags{};
-  if (g_direct.frame) Graphics_SetWindowAsTexture(false);
+  if (g_direct.frame) RenderTarget_SetWindowAsTexture(false);
   g_direct = Direct{};
 }

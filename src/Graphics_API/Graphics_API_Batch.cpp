@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-void Graphics_PrepareDraw();                                        // Graphics_API_Device.cpp
+void GraphicsDevice_PrepareDraw();                                        // Graphics_API_Device.cpp
 void Texture_BindForBatch(int stage, GraphicsTexture* texture);  // Graphics_API_Texture.cpp
 
 namespace {
@@ -78,13 +78,13 @@ void ShowSpritesAsTriangles(const Batch& b) {
 bool IsStrip(int kind) { return kind == PRIM_LINESTRIP || kind == PRIM_TRIANGLESTRIP || kind == PRIM_TRIANGLEFAN; }
 }  // namespace
 
-void Graphics_BatchInit() {
+void VertexBatch_Init() {
   if (!g_batch.data) g_batch.data = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(kCapacityBytes));
   g_batch.open = false;
   g_batch.count = 0;
 }
 
-void Graphics_BatchShutdown() {
+void VertexBatch_Shutdown() {
   MEM_FREE(g_batch.data);
   MEM_FREE(g_expanded);
   g_expanded = nullptr;
@@ -92,8 +92,8 @@ void Graphics_BatchShutdown() {
   g_batch = Batch{};
 }
 
-int Graphics_BatchCapacityBytes() { return kCapacityBytes; }
-int Graphics_BatchVertexCount() { return g_batch.open ? g_batch.count : 0; }
+int VertexBatch_CapacityBytes() { return kCapacityBytes; }
+int VertexBatch_VertexCount() { return g_batch.open ? g_batch.count : 0; }
 
 namespace {
 
@@ -121,15 +121,15 @@ void* Graphics_AllocVerts(int kind, GraphicsTexture* texture, int stride, int co
   if (kind < PRIM_POINTLIST || kind > PRIM_TRIANGLEFAN) return nullptr;
   if (stride != 16 && stride != 24 && stride != 36) return nullptr;
   if (count <= 0 || count > kCapacityBytes / stride) return nullptr;
-  if (!g_batch.data) Graphics_BatchInit();
+  if (!g_batch.data) VertexBatch_Init();
   return Append(kind, texture, stride, count,
                 IsStrip(kind) || (g_batch.count + count) * stride > kCapacityBytes);
 }
 
-void* Graphics_AllocQuads(GraphicsTexture* texture, int stride, int quads) {
+void* VertexBatch_AllocQuads(GraphicsTexture* texture, int stride, int quads) {
   if (stride != 16 && stride != 24) return nullptr;
   if (quads <= 0 || quads > Graphics_BatchMaxQuads) return nullptr;
-  if (!g_batch.data) Graphics_BatchInit();
+  if (!g_batch.data) VertexBatch_Init();
   const int count = quads * 4;
   return Append(PRIM_QUADLIST, texture, stride, count, g_batch.count + count > Graphics_BatchMaxQuads * 4);
 }
@@ -156,7 +156,7 @@ void GraphicsFlush() {
   }
   if (!Graphics_DeviceExists) return;
   if (Graphics_Hooks.profilerBegin) Graphics_Hooks.profilerBegin(14);
-  Graphics_PrepareDraw();
+  GraphicsDevice_PrepareDraw();
   Texture_BindForBatch(Graphics_BaseTextureStage, b.texture ? b.texture : Graphics_WhiteTexture);
   if (b.kind == PRIM_SPRITES)
     GLDevice_DrawSprites(b.texture, reinterpret_cast<const VertexSprite*>(b.data), b.count, g_runs, g_runCount);
@@ -165,7 +165,7 @@ void GraphicsFlush() {
   if (Graphics_Hooks.profilerEnd) Graphics_Hooks.profilerEnd(14);
 }
 
-void Graphics_BatchForgetTexture(GraphicsTexture* texture) {
+void VertexBatch_ForgetTexture(GraphicsTexture* texture) {
   if (g_batch.open && g_batch.texture == texture) GraphicsFlush();
 }
 
@@ -173,7 +173,7 @@ namespace {
 // Room for a point (1 vertex) or a quad (4) in the sprite batch of the
 // texture, a new one when the open batch is another or full.
 VertexSprite* AllocSprite(GraphicsTexture* texture, bool quad) {
-  if (!g_batch.data) Graphics_BatchInit();
+  if (!g_batch.data) VertexBatch_Init();
   const int n = quad ? 4 : 1;
   const bool newRun = g_runCount == 0 || g_runs[g_runCount - 1].quads != quad;
   const bool full = (g_batch.count + n) * static_cast<int>(sizeof(VertexSprite)) > kCapacityBytes ||
@@ -189,7 +189,7 @@ VertexSprite* AllocSprite(GraphicsTexture* texture, bool quad) {
 }  // namespace
 
 namespace {
-// The quad of Graphics_WriteQuad when it is not a point.
+// The quad of VertexBatch_WriteQuad when it is not a point.
 bool WriteAsQuad(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
                  const uint32_t colours[4]) {
   uint32_t c[4] = {colours[0], colours[1], colours[2], colours[3]};
@@ -210,7 +210,7 @@ bool WriteAsQuad(GraphicsTexture* texture, const QuadCorner p[4], float u0, floa
     v[3] = VertexSprite{p[3].x, p[3].y, z, c[3], 0, 0, 0, u0, v1, 0, 0};
     return true;
   }
-  auto* v = static_cast<Vertex24*>(Graphics_AllocQuads(texture, 24, 1));
+  auto* v = static_cast<Vertex24*>(VertexBatch_AllocQuads(texture, 24, 1));
   if (!v) return false;
   v[0] = Vertex24{p[0].x, p[0].y, z, c[0], u0, v0};
   v[1] = Vertex24{p[1].x, p[1].y, z, c[1], u1, v0};
@@ -241,8 +241,8 @@ __attribute__((always_inline)) inline void WritePoint(GraphicsTexture* texture, 
 }
 }  // namespace
 
-bool Graphics_WriteQuad(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
-                        const uint32_t colours[4]) {
+bool VertexBatch_WriteQuad(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
+                           const uint32_t colours[4]) {
   VertexSprite point;
   if (!Graphics_CornerIdEnabled && colours[0] == colours[1] && colours[0] == colours[2] && colours[0] == colours[3] &&
       PointSprite_MakeInline(texture, p, u0, v0, u1, v1, colours[0], &point)) {
@@ -252,8 +252,8 @@ bool Graphics_WriteQuad(GraphicsTexture* texture, const QuadCorner p[4], float u
   return WriteAsQuad(texture, p, u0, v0, u1, v1, colours);
 }
 
-bool Graphics_WriteSprite(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
-                          uint32_t colour) {
+bool VertexBatch_WriteSprite(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
+                             uint32_t colour) {
   VertexSprite point;
   if (!Graphics_CornerIdEnabled && PointSprite_MakeInline(texture, p, u0, v0, u1, v1, colour, &point)) {
     WritePoint(texture, point);
@@ -300,8 +300,8 @@ struct PointRow {
 };
 }  // namespace
 
-void Graphics_WriteSprites(GraphicsTexture* texture, float u0, float v0, float u1, float v1,
-                           const SpriteCorners* sprites, int count) {
+void VertexBatch_WriteSprites(GraphicsTexture* texture, float u0, float v0, float u1, float v1,
+                              const SpriteCorners* sprites, int count) {
   // What PointSprite_MakeInline reads, read once: the texture's texels, the
   // depth and the mapping (a flush, when the batch is full, may make that
   // unknown).

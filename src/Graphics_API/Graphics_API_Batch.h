@@ -17,14 +17,14 @@ enum PrimitiveKind {
   // Four vertices a quad (top-left, top-right, bottom-right, bottom-left),
   // drawn as the triangles (0, 1, 2) and (2, 3, 0) through one shared index
   // list: two thirds of the vertices of a triangle list. Only through
-  // Graphics_AllocQuads; batch observers see the quads as a triangle list.
+  // VertexBatch_AllocQuads; batch observers see the quads as a triangle list.
   PRIM_QUADLIST = 7,
   // Sprites in the sprite format (VertexSprite): runs of points, one vertex
   // a sprite that is an unturned square on the target, drawn as GL points (a
   // software rasteriser sets up one point for less than two triangles), and
   // runs of quads as PRIM_QUADLIST has them, drawn by the same program so
   // that going from one run to the next costs no change of state. Only
-  // through Graphics_WriteQuad, which makes a point only where its pixels are
+  // through VertexBatch_WriteQuad, which makes a point only where its pixels are
   // proven to be the quad's (Graphics_API_PointSprite.cpp); batch observers
   // see the sprites as a triangle list.
   PRIM_SPRITES = 8,
@@ -78,7 +78,7 @@ void* Graphics_AllocVerts(int kind, GraphicsTexture* texture, int stride, int co
 // Graphics_BatchMaxQuads quads, so that a batch with a quad across the
 // target's edge stays cheap for the driver to clip; order is kept. Null for
 // a bad stride or count.
-void* Graphics_AllocQuads(GraphicsTexture* texture, int stride, int quads);
+void* VertexBatch_AllocQuads(GraphicsTexture* texture, int stride, int quads);
 constexpr int Graphics_BatchMaxQuads = 2048;
 // A corner of a quad on the target.
 struct QuadCorner {
@@ -88,29 +88,29 @@ struct QuadCorner {
 // top-left, top-right, bottom-right, bottom-left. With corner ids on, the low
 // bits of red (bit 16) and blue (bit 0) tell the corners apart. False when
 // the batch has no room.
-bool Graphics_WriteQuad(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
-                        const uint32_t colours[4]);
-// Graphics_WriteQuad with one colour for all four corners.
-bool Graphics_WriteSprite(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
-                          uint32_t colour);
-// Graphics_WriteSprite of each of count sprites of one texture and texture
+bool VertexBatch_WriteQuad(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
+                           const uint32_t colours[4]);
+// VertexBatch_WriteQuad with one colour for all four corners.
+bool VertexBatch_WriteSprite(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
+                             uint32_t colour);
+// VertexBatch_WriteSprite of each of count sprites of one texture and texture
 // coordinates, in order: one call for a row of them.
 struct SpriteCorners {
   QuadCorner p[4];
   uint32_t colour;
 };
-void Graphics_WriteSprites(GraphicsTexture* texture, float u0, float v0, float u1, float v1,
-                           const SpriteCorners* sprites, int count);
+void VertexBatch_WriteSprites(GraphicsTexture* texture, float u0, float v0, float u1, float v1,
+                              const SpriteCorners* sprites, int count);
 // Takes back the last count vertices of the open batch.
 void Graphics_ReturnVerts(int count);
 // Draws the open batch now and closes it.
 void GraphicsFlush();
 // Drops the open batch's texture when it is this one (flushing first).
-void Graphics_BatchForgetTexture(GraphicsTexture* texture);
+void VertexBatch_ForgetTexture(GraphicsTexture* texture);
 // The bytes one batch holds.
-int Graphics_BatchCapacityBytes();
+int VertexBatch_CapacityBytes();
 // Vertices in the open batch (0 when none is open).
-int Graphics_BatchVertexCount();
+int VertexBatch_VertexCount();
 
-void Graphics_BatchInit();
-void Graphics_BatchShutdown();
+void VertexBatch_Init();
+void VertexBatch_Shutdown();

@@ -84,28 +84,28 @@ void Graphics_ResetState() {
   AppSurface_ResetSettings();
 }
 
-void Graphics_ReportError(const char* fmt, ...) {
+void GraphicsDevice_ReportError(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
   rel_csol.OutputV(fmt, args);
   va_end(args);
 }
 
-void Graphics_MarkTransformDirty() { g_device.transformDirty = true; }
+void GraphicsDevice_MarkTransformDirty() { g_device.transformDirty = true; }
 
-void Graphics_ResetPositionOffsets() {
+void GraphicsDevice_ResetPositionOffsets() {
   if (Graphics_Hooks.setPositionOffsets) Graphics_Hooks.setPositionOffsets(1.0f, 1.0f);
 }
 
 // Called by the batch before each draw.
-void Graphics_PrepareDraw() {
+void GraphicsDevice_PrepareDraw() {
   Graphics_States.Apply();
   if (g_device.transformDirty) {
     Matrix world, view, worldView;
     Graphics_GetMatrix(MATRIX_WORLD, &world);
     Graphics_GetMatrix(MATRIX_VIEW, &view);
     Matrix_Multiply(&worldView, &world, &view);
-    GLDevice_SetTransform(Graphics_CombinedMatrix(), worldView);
+    GLDevice_SetTransform(Matrix_Combined(), worldView);
     g_device.transformDirty = false;
   }
 }
@@ -151,18 +151,18 @@ void ReadBackBufferSize() {
 }
 }  // namespace
 
-void Graphics_AddOpenCall(void (*call)()) {
+void GraphicsDevice_AddOpenCall(void (*call)()) {
   for (int i = 0; i < g_openCallCount; ++i)
     if (g_openCalls[i] == call) return;
   if (!call) return;
   if (g_openCallCount == kMaxOpenCalls) {
-    std::fputs("Graphics_AddOpenCall: more open calls than the device keeps\n", stderr);
+    std::fputs("GraphicsDevice_AddOpenCall: more open calls than the device keeps\n", stderr);
     std::abort();
   }
   g_openCalls[g_openCallCount++] = call;
 }
 
-bool Graphics_Init() {
+bool GraphicsDevice_Init() {
   if (Graphics_DeviceExists) return true;
   if (!Window_Handles.window) {
     StartFailure("Failed to create the graphics device: there is no window.");
@@ -176,7 +176,7 @@ bool Graphics_Init() {
   Graphics_DeviceExists = true;
   Graphics_EnumAdapters();
   ReadBackBufferSize();
-  Graphics_BatchInit();
+  VertexBatch_Init();
   Graphics_States = RenderStateCache();
   Graphics_States.ForceApply();
   const uint32_t white = 0xFFFFFFFFu;
@@ -184,21 +184,21 @@ bool Graphics_Init() {
   Graphics_WhiteTextureIndex = Texture_Add(Graphics_WhiteTexture, 1, 1);
   GLDevice_SetVsync(g_device.vsync);
   g_device.transformDirty = true;
-  Graphics_SetViewport(0, 0, Graphics_BackBufferWidth, Graphics_BackBufferHeight);
-  Graphics_SetView2D(0, 0, static_cast<float>(Graphics_BackBufferWidth),
+  Viewport_Set(0, 0, Graphics_BackBufferWidth, Graphics_BackBufferHeight);
+  Viewport_SetView2D(0, 0, static_cast<float>(Graphics_BackBufferWidth),
                      static_cast<float>(Graphics_BackBufferHeight), 0);
   for (int i = 0; i < g_openCallCount; ++i) g_openCalls[i]();
   Shader_CompileAll();  // shaders loaded before the device
   return true;
 }
 
-void Graphics_Shutdown() {
+void GraphicsDevice_Shutdown() {
   if (!Graphics_DeviceExists) return;
   GraphicsFlush();
   Shader_ReleaseAll();
   Surface_FreeAll();
   Surface_ResetTargets();
-  Graphics_BatchShutdown();
+  VertexBatch_Shutdown();
   for (int i = 0; i < 4; ++i) g_device.targets[i] = nullptr;
   Texture_FreeAll();
   Graphics_WhiteTexture = nullptr;
@@ -218,7 +218,7 @@ bool Graphics_RestoreDevice() {
   GraphicsFlush();
   ReadBackBufferSize();
   Graphics_States.ForceApply();
-  Graphics_SetViewport(0, 0, Graphics_BackBufferWidth, Graphics_BackBufferHeight);
+  Viewport_Set(0, 0, Graphics_BackBufferWidth, Graphics_BackBufferHeight);
   return true;
 }
 
@@ -248,10 +248,10 @@ void Graphics_EndScene() {
   --g_device.sceneDepth;
 }
 
-void Graphics_Present() {
+void GraphicsDevice_Present() {
   if (!Graphics_DeviceExists) return;
   // The back buffer is what is shown, whatever is bound.
-  if (g_device.targets[0]) Graphics_SetRenderTarget(0, nullptr);
+  if (g_device.targets[0]) RenderTarget_Set(0, nullptr);
   if (Graphics_Hooks.beforePresent) {
     GraphicsFlush();
     Graphics_Hooks.beforePresent();
@@ -260,7 +260,7 @@ void Graphics_Present() {
   AppSurface_Presented();
 }
 
-bool Graphics_StartFrame() {
+bool GraphicsDevice_StartFrame() {
   if (!Graphics_DeviceExists) return false;
   if (Graphics_Hooks.profilerBegin) Graphics_Hooks.profilerBegin(25);
   if (Window_DeviceCountdown > 1) {
@@ -275,36 +275,36 @@ bool Graphics_StartFrame() {
   g_device.frameScreenWidth = Window_ClientSize.width;
   g_device.frameScreenHeight = Window_ClientSize.height;
   Graphics_BeginScene();
-  Graphics_SetViewport(0, 0, Graphics_BackBufferWidth, Graphics_BackBufferHeight);
-  Graphics_SetView2D(0, 0, static_cast<float>(Graphics_BackBufferWidth),
+  Viewport_Set(0, 0, Graphics_BackBufferWidth, Graphics_BackBufferHeight);
+  Viewport_SetView2D(0, 0, static_cast<float>(Graphics_BackBufferWidth),
                      static_cast<float>(Graphics_BackBufferHeight), 0);
   if (Graphics_Hooks.profilerEnd) Graphics_Hooks.profilerEnd(25);
   return true;
 }
 
-void Graphics_EndFrame(bool present) {
+void GraphicsDevice_EndFrame(bool present) {
   if (!Graphics_DeviceExists) return;
   if (Graphics_Hooks.profilerBegin) Graphics_Hooks.profilerBegin(26);
   Graphics_EndScene();
   if (present) {
     const int64_t start = Timing_Time();
-    Graphics_Present();
+    GraphicsDevice_Present();
     Graphics_LastPresentTime = Timing_Time() - start;
   }
   if (Graphics_Hooks.profilerEnd) Graphics_Hooks.profilerEnd(26);
 }
 
-int Graphics_FrameScreenWidth() { return g_device.frameScreenWidth; }
-int Graphics_FrameScreenHeight() { return g_device.frameScreenHeight; }
+int GraphicsDevice_FrameScreenWidth() { return g_device.frameScreenWidth; }
+int GraphicsDevice_FrameScreenHeight() { return g_device.frameScreenHeight; }
 
 void Graphics_Clear(uint32_t colour, float z, uint32_t stencil, uint32_t flags) {
   GraphicsFlush();
   const uint32_t argb = (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
   GLDevice_Clear(argb, z, stencil, flags);
-  Graphics_ResetPositionOffsets();
+  GraphicsDevice_ResetPositionOffsets();
 }
 
-void Graphics_SetViewport(int x, int y, int width, int height) {
+void Viewport_Set(int x, int y, int width, int height) {
   GraphicsFlush();
   g_device.viewportX = x;
   g_device.viewportY = y;
@@ -313,19 +313,19 @@ void Graphics_SetViewport(int x, int y, int width, int height) {
   GLDevice_SetViewport(x, y, width, height);
 }
 
-void Graphics_SetClipRows(int top, int bottom) {
+void Viewport_SetClipRows(int top, int bottom) {
   GraphicsFlush();
   GLDevice_SetClipRows(top, bottom);
 }
 
-void Graphics_GetViewport(int* x, int* y, int* width, int* height) {
+void Viewport_Get(int* x, int* y, int* width, int* height) {
   *x = g_device.viewportX;
   *y = g_device.viewportY;
   *width = Graphics_ViewportSize.width;
   *height = Graphics_ViewportSize.height;
 }
 
-void Graphics_SetView2D(float x, float y, float width, float height, float angle) {
+void Viewport_SetView2D(float x, float y, float width, float height, float angle) {
   Matrix toCentre, turn, back, view, projection;
   Matrix_BuildTranslation(&toCentre, -(x + width * 0.5f), -(y + height * 0.5f), 16000.0f);
   Matrix_BuildRotationZ(&turn, angle);
@@ -340,32 +340,32 @@ void Graphics_SetView2D(float x, float y, float width, float height, float angle
   ProjectionState.zfar = 32000.0f;
 }
 
-bool Graphics_SetRenderTarget(int slot, GraphicsTexture* texture) {
+bool RenderTarget_Set(int slot, GraphicsTexture* texture) {
   if (!Graphics_DeviceExists || slot < 0 || slot > 3) return false;
   GraphicsFlush();
   g_device.targets[slot] = texture;
   const bool ok = GLDevice_SetRenderTarget(slot, texture);
   // A new target on slot 0 starts with the viewport covering all of it.
   if (slot == 0) {
-    if (texture) Graphics_SetViewport(0, 0, texture->width, texture->height);
-    else Graphics_SetViewport(0, 0, Graphics_BackBufferWidth, Graphics_BackBufferHeight);
+    if (texture) Viewport_Set(0, 0, texture->width, texture->height);
+    else Viewport_Set(0, 0, Graphics_BackBufferWidth, Graphics_BackBufferHeight);
   }
   return ok;
 }
 
-bool Graphics_SetWindowAsTexture(bool on) {
+bool RenderTarget_SetWindowAsTexture(bool on) {
   if (!Graphics_DeviceExists) return false;
   GraphicsFlush();
   return GLDevice_WindowAsTexture(on);
 }
 
-GraphicsTexture* Graphics_GetRenderTarget(int slot) {
+GraphicsTexture* RenderTarget_Get(int slot) {
   return slot >= 0 && slot < 4 ? g_device.targets[slot] : nullptr;
 }
 
-bool Graphics_ShowClearedFrame(uint32_t colour) {
-  if (!Graphics_StartFrame()) return false;
+bool GraphicsDevice_ShowClearedFrame(uint32_t colour) {
+  if (!GraphicsDevice_StartFrame()) return false;
   Graphics_Clear(colour | 0xFF000000u, 1.0f, 0, 7);
-  Graphics_EndFrame(true);
+  GraphicsDevice_EndFrame(true);
   return true;
 }

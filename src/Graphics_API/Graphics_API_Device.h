@@ -1,6 +1,6 @@
 #pragma once
 // The graphics device: made on the main window, one frame at a time
-// (Graphics_StartFrame ... draws ... Graphics_EndFrame), with the state that
+// (GraphicsDevice_StartFrame ... draws ... GraphicsDevice_EndFrame), with the state that
 // the drawing code reads. The OpenGL half lives in Graphics_API_GL*.cpp.
 #include <cstdint>
 #include <type_traits>
@@ -108,21 +108,21 @@ void Graphics_EnumAdapters();
 // Makes the device on the main window (Window_Create first): GL context,
 // shaders, vertex batch, white texture, default states, then the open calls
 // below. Failures go to the showMessage hook and give false.
-bool Graphics_Init();
+bool GraphicsDevice_Init();
 // A call of an area above, made each time the device opens, once its first
 // viewport and view are set and before the shaders compile: the debug
 // overlay's start and hooks, the views' culling rectangle. Each area adds its
 // own when the program starts (a static initialiser beside the call), so the
 // device runs every one linked in; they do not depend on one another's order.
 // A call added twice is kept once.
-void Graphics_AddOpenCall(void (*call)());
-void Graphics_Shutdown();
+void GraphicsDevice_AddOpenCall(void (*call)());
+void GraphicsDevice_Shutdown();
 // The device's drawing state back to that of a new process, without touching
 // a device that exists nor the hooks (the wiring the areas above fill at
 // start-up; a test that swaps one puts back what it found): 2D drawing at depth 0, culling and
 // corner ids off, point sprites on, the visible rectangle to be computed, the
 // render-state cache, the lights, the present time, no open recording, the
-// application surface's settings (Graphics_Shutdown frees the device itself).
+// application surface's settings (GraphicsDevice_Shutdown frees the device itself).
 void Graphics_ResetState();
 // Remakes the device's window-size dependent parts (after a size or mode
 // change) and re-applies every state.
@@ -135,46 +135,46 @@ bool Graphics_GetVsync();
 // Start of a frame: runs the device countdown (pending window size, reset),
 // records the client size, begins the scene, sets the viewport to the whole
 // back buffer and a 2D view of it.
-bool Graphics_StartFrame();
+bool GraphicsDevice_StartFrame();
 // End of a frame: ends the scene (flush, frame number) and presents it.
-void Graphics_EndFrame(bool present = true);
+void GraphicsDevice_EndFrame(bool present = true);
 // Scenes nest; only the outermost one flushes and counts the frame.
 void Graphics_BeginScene();
 void Graphics_EndScene();
-void Graphics_Present();
+void GraphicsDevice_Present();
 // The client size recorded at the start of the frame.
-int Graphics_FrameScreenWidth();
-int Graphics_FrameScreenHeight();
+int GraphicsDevice_FrameScreenWidth();
+int GraphicsDevice_FrameScreenHeight();
 
 // Clears: colour is a script colour with alpha in bits 24-31 (red and blue are
 // swapped here); flags 1 target, 2 depth, 4 stencil.
 void Graphics_Clear(uint32_t colour, float z, uint32_t stencil, uint32_t flags);
-void Graphics_SetViewport(int x, int y, int width, int height);
+void Viewport_Set(int x, int y, int width, int height);
 // The viewport last set, in top-down pixels of the current target.
-void Graphics_GetViewport(int* x, int* y, int* width, int* height);
+void Viewport_Get(int* x, int* y, int* width, int* height);
 // Draws from now on change only top-down target rows [top, bottom) of the
 // viewport; top >= bottom: the whole viewport again. The batch is flushed
 // first. For a run of draws only: turned off again before anything else.
-void Graphics_SetClipRows(int top, int bottom);
+void Viewport_SetClipRows(int top, int bottom);
 // A 2D view: the room rectangle (x, y, width, height) turned by angle degrees
 // onto the whole viewport, y down.
-void Graphics_SetView2D(float x, float y, float width, float height, float angle);
+void Viewport_SetView2D(float x, float y, float width, float height, float angle);
 
 // Binds a device texture as render target of slot 0..3 (null for the back
 // buffer on slot 0); false for a bad slot or no device. A change of slot 0
 // sets the viewport to the whole new target.
-bool Graphics_SetRenderTarget(int slot, GraphicsTexture* texture);
-GraphicsTexture* Graphics_GetRenderTarget(int slot);
+bool RenderTarget_Set(int slot, GraphicsTexture* texture);
+GraphicsTexture* RenderTarget_Get(int slot);
 // While on, the back buffer is drawn exactly as a texture target of its size
-// would be (see Graphics_WindowLikeTexture); false when the driver cannot.
-bool Graphics_SetWindowAsTexture(bool on);
+// would be (see BackBuffer_IsLikeTexture); false when the driver cannot.
+bool RenderTarget_SetWindowAsTexture(bool on);
 
 // The whole frame the frame loop needs before rooms draw: start, clear to a
 // script colour, end and present. False when there is no device.
-bool Graphics_ShowClearedFrame(uint32_t colour);
+bool GraphicsDevice_ShowClearedFrame(uint32_t colour);
 
 // Internal: the combined matrix changed / the draw state offsets are due.
-void Graphics_MarkTransformDirty();
-void Graphics_ResetPositionOffsets();
+void GraphicsDevice_MarkTransformDirty();
+void GraphicsDevice_ResetPositionOffsets();
 // Reports a graphics error on the user console.
-void Graphics_ReportError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void GraphicsDevice_ReportError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

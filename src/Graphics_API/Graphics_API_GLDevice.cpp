@@ -29,7 +29,7 @@ GLuint Compile(GLenum kind, const char* source) {
   if (!ok) {
     char log[1024] = {0};
     glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    Graphics_ReportError("Shader compile failed: %s\n", log);
+    GraphicsDevice_ReportError("Shader compile failed: %s\n", log);
     glDeleteShader(s);
     return 0;
   }
@@ -55,7 +55,7 @@ GLuint GLDevice_LinkProgram(const char* vertexSource, const char* fragmentSource
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
   if (!ok) {
-    Graphics_ReportError("Shader link failed\n");
+    GraphicsDevice_ReportError("Shader link failed\n");
     glDeleteProgram(p);
     return 0;
   }
@@ -281,7 +281,7 @@ bool GLDevice_Create(SDL_Window* window) {
   mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
   SDL_GLContext ctx = SDL_GL_CreateContext(window);
   if (!ctx) {
-    Graphics_ReportError("Failed to create the OpenGL 3.3 context: %s\n", SDL_GetError());
+    GraphicsDevice_ReportError("Failed to create the OpenGL 3.3 context: %s\n", SDL_GetError());
     return false;
   }
   g_gl.context = ctx;
@@ -292,8 +292,8 @@ bool GLDevice_Create(SDL_Window* window) {
   // again in the same process.
   Library_KeepLoaded("_dri.so");
   if (epoxy_gl_version() < 33) {
-    Graphics_ReportError("OpenGL 3.3 is needed; the driver gives %d.%d\n", epoxy_gl_version() / 10,
-                         epoxy_gl_version() % 10);
+    GraphicsDevice_ReportError("OpenGL 3.3 is needed; the driver gives %d.%d\n", epoxy_gl_version() / 10,
+                               epoxy_gl_version() % 10);
     GLDevice_Destroy();
     return false;
   }

@@ -100,14 +100,14 @@ struct SavedState {
 
 }  // namespace
 
-bool Graphics_OverlayAvailable() { return g_gl.context && g_gl.window; }
+bool WindowOverlay_Available() { return g_gl.context && g_gl.window; }
 
 namespace {
 
 // Draws the image over the whole window's back buffer; blended over what is
 // there, or replacing it.
 bool DrawImage(const uint32_t* argb, int width, int height, bool blend) {
-  if (!Graphics_OverlayAvailable() || !argb || width <= 0 || height <= 0) return false;
+  if (!WindowOverlay_Available() || !argb || width <= 0 || height <= 0) return false;
   AppSurface_KeepImage();  // the window is drawn over
   GLDevice_SwapNow();
   SavedState saved;
@@ -150,12 +150,12 @@ bool DrawImage(const uint32_t* argb, int width, int height, bool blend) {
 
 }  // namespace
 
-bool Graphics_PresentOverlay(const uint32_t* argb, int width, int height) {
+bool WindowOverlay_Present(const uint32_t* argb, int width, int height) {
   if (!DrawImage(argb, width, height, false)) return false;
   SDL_GL_SwapWindow(g_gl.window);
   return true;
 }
 
-bool Graphics_DrawOverlay(const uint32_t* argb, int width, int height) {
+bool WindowOverlay_Draw(const uint32_t* argb, int width, int height) {
   return DrawImage(argb, width, height, true);
 }

@@ -168,8 +168,8 @@ void Graphics_SetMatrix(int slot, const Matrix* in) {
   Matrix wv;
   Matrix_Multiply(&wv, &s.slots[MATRIX_WORLD], &s.slots[MATRIX_VIEW]);
   Matrix_Multiply(&s.combined, &wv, &s.slots[MATRIX_PROJECTION]);
-  if (slot == MATRIX_PROJECTION) Graphics_ResetPositionOffsets();
-  Graphics_MarkTransformDirty();
+  if (slot == MATRIX_PROJECTION) GraphicsDevice_ResetPositionOffsets();
+  GraphicsDevice_MarkTransformDirty();
 }
 
-const Matrix& Graphics_CombinedMatrix() { return State().combined; }
+const Matrix& Matrix_Combined() { return State().combined; }

@@ -46,4 +46,4 @@ extern ProjectionStateRecord ProjectionState;
 void Graphics_GetMatrix(int slot, Matrix* out);
 void Graphics_SetMatrix(int slot, const Matrix* in);
 // world x view x projection, as the vertices are transformed.
-const Matrix& Graphics_CombinedMatrix();
+const Matrix& Matrix_Combined();

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 // The device can show such an image.
-bool Graphics_OverlayAvailable();
+bool WindowOverlay_Available();
 // Shows a width x height ARGB image (rows top-down) stretched over the whole
 // window and presents it; false without a device.
-bool Graphics_PresentOverlay(const uint32_t* argb, int width, int height);
+bool WindowOverlay_Present(const uint32_t* argb, int width, int height);
 // Blends a width x height ARGB image (its alpha) over the whole window's
 // back buffer, not presenting it; false without a device.
-bool Graphics_DrawOverlay(const uint32_t* argb, int width, int height);
+bool WindowOverlay_Draw(const uint32_t* argb, int width, int height);

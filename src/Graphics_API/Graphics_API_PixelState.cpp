@@ -16,11 +16,11 @@ SavedState g_saved;
 
 }  // namespace
 
-void Graphics_SavePixelState() {
-  g_saved.depthTest = Graphics_LastAppliedState(RS_DEPTHTEST);
-  g_saved.cullMode = Graphics_LastAppliedState(RS_CULLMODE);
-  g_saved.lighting = Graphics_LastAppliedState(RS_LIGHTING);
-  g_saved.fog = Graphics_LastAppliedState(RS_FOG);
+void PixelState_Save() {
+  g_saved.depthTest = RenderState_LastApplied(RS_DEPTHTEST);
+  g_saved.cullMode = RenderState_LastApplied(RS_CULLMODE);
+  g_saved.lighting = RenderState_LastApplied(RS_LIGHTING);
+  g_saved.fog = RenderState_LastApplied(RS_FOG);
   // Kept as well, so that a game that turned blending off finds it off again.
   g_saved.alphaBlend = Graphics_States.GetState(RS_ALPHABLEND);
   Graphics_GetMatrix(MATRIX_PROJECTION, &g_saved.projection);
@@ -47,7 +47,7 @@ void Graphics_SavePixelState() {
   Graphics_ApplyRenderState(RS_ALPHABLEND, 1);
 }
 
-void Graphics_RestorePixelState() {
+void PixelState_Restore() {
   Texture_SetStage(Graphics_BaseTextureStage, nullptr);
   Graphics_ApplyRenderState(RS_ALPHABLEND, g_saved.alphaBlend);
   Graphics_ApplyRenderState(RS_CULLMODE, g_saved.cullMode);

@@ -7,7 +7,7 @@
 // then sets a plain 2D state: x right and y down in back-buffer pixels from
 // the top-left corner, no culling, no depth test, lighting or fog, world
 // identity, alpha blending on. One set is kept; saving again overwrites it.
-void Graphics_SavePixelState();
-// Puts back what Graphics_SavePixelState saved and applies the whole
+void PixelState_Save();
+// Puts back what PixelState_Save saved and applies the whole
 // render-state cache.
-void Graphics_RestorePixelState();
+void PixelState_Restore();

@@ -37,7 +37,7 @@ void PointSprite_Learn() {
   if (s.GetState(RS_LIGHTING) != 0 || s.GetState(RS_CULLMODE) != 0) return;
   if (s.GetSamplerState(Graphics_BaseTextureStage, SS_FILTER) != 0) return;
   // x and y each on their own axis, depth and w not hanging on them.
-  const Matrix& c = Graphics_CombinedMatrix();
+  const Matrix& c = Matrix_Combined();
   if (c.m[1][0] != 0.0f || c.m[2][0] != 0.0f || c.m[0][1] != 0.0f || c.m[2][1] != 0.0f) return;
   if (c.m[0][2] != 0.0f || c.m[1][2] != 0.0f) return;
   if (c.m[0][3] != 0.0f || c.m[1][3] != 0.0f || c.m[2][3] != 0.0f || c.m[3][3] != 1.0f) return;
@@ -48,7 +48,7 @@ void PointSprite_Learn() {
   Matrix_Multiply(&worldView, &world, &view);
   if (worldView.m[0][2] != 0.0f || worldView.m[1][2] != 0.0f) return;
   int vx = 0, vy = 0, vw = 0, vh = 0;
-  Graphics_GetViewport(&vx, &vy, &vw, &vh);
+  Viewport_Get(&vx, &vy, &vw, &vh);
   if (vw <= 0 || vh <= 0) return;
   m.ax = 0.5 * vw * c.m[0][0];
   m.bx = vx + 0.5 * vw * (static_cast<double>(c.m[3][0]) + 1.0);

@@ -13,7 +13,7 @@
 namespace {
 // The size of what is drawn on now: the bound target or the back buffer.
 void TargetSize(int* width, int* height) {
-  if (GraphicsTexture* t = Graphics_GetRenderTarget(0)) {
+  if (GraphicsTexture* t = RenderTarget_Get(0)) {
     *width = t->width;
     *height = t->height;
   } else {
@@ -109,15 +109,15 @@ bool Graphics_CopyTextureRect(GraphicsTexture* dest, int x, int y, GraphicsTextu
   return GLDevice_CopyTextureRect(dest, x, y, source, left, top, width, height);
 }
 
-bool Graphics_CopyToBackBuffer(GraphicsTexture* source, int x, int y) {
-  if (!source || !Graphics_DeviceExists || Graphics_GetRenderTarget(0)) return false;
+bool BackBuffer_CopyFromTexture(GraphicsTexture* source, int x, int y) {
+  if (!source || !Graphics_DeviceExists || RenderTarget_Get(0)) return false;
   GraphicsFlush();
   return GLDevice_CopyToBackBuffer(source, x, y);
 }
 
-bool Graphics_WindowLikeTexture() { return Graphics_DeviceExists && GLDevice_WindowLikeTexture(); }
+bool BackBuffer_IsLikeTexture() { return Graphics_DeviceExists && GLDevice_WindowLikeTexture(); }
 
-bool Graphics_CopyWindowToTexture(GraphicsTexture* dest, bool front) {
+bool BackBuffer_CopyToTexture(GraphicsTexture* dest, bool front) {
   if (!dest || !Graphics_DeviceExists) return false;
   GraphicsFlush();
   return GLDevice_CopyWindowToTexture(dest, front);

@@ -28,10 +28,10 @@ bool Graphics_CopyTextureRect(GraphicsTexture* dest, int x, int y, GraphicsTextu
 // Copies the whole texture pixel for pixel onto the back buffer, its top-left
 // corner at x, y, whatever the render states say. False when the back buffer
 // is not the target or the copy cannot be made (nothing is drawn then).
-bool Graphics_CopyToBackBuffer(GraphicsTexture* source, int x, int y);
+bool BackBuffer_CopyFromTexture(GraphicsTexture* source, int x, int y);
 // Whether drawing into the back buffer gives the pixels drawing into a
 // texture of its size would (same channels, one sample).
-bool Graphics_WindowLikeTexture();
+bool BackBuffer_IsLikeTexture();
 // Copies the window's top-left corner onto the whole texture, pixel for pixel:
 // the back buffer, or (front) what was shown last.
-bool Graphics_CopyWindowToTexture(GraphicsTexture* dest, bool front);
+bool BackBuffer_CopyToTexture(GraphicsTexture* dest, bool front);

@@ -8,7 +8,7 @@
 #include "Graphics_API/Graphics_API_Matrix.h"
 #include "Platform/MemoryManager.h"
 
-void Graphics_PrepareDraw();                                     // Graphics_API_Device.cpp
+void GraphicsDevice_PrepareDraw();                                     // Graphics_API_Device.cpp
 void Texture_BindForBatch(int stage, GraphicsTexture* texture);  // Graphics_API_Texture.cpp
 
 GraphicsRecorder* Graphics_OpenRecording = nullptr;
@@ -22,8 +22,8 @@ GraphicsRecorder* Graphics_SetOpenRecording(GraphicsRecorder* r) {
 const GLVertexLayout Graphics_Vertex36Layout = {36, offsetof(Vertex36, x), 3, offsetof(Vertex36, colour),
                                                 offsetof(Vertex36, u), offsetof(Vertex36, nx)};
 
-void Graphics_DrawStatic(int kind, GraphicsTexture* texture, StaticVertexBuffer* buffer, const void* data,
-                         int64_t bytes, const GLVertexLayout& layout, int first, int count) {
+void StaticVertexBuffer_Draw(int kind, GraphicsTexture* texture, StaticVertexBuffer* buffer, const void* data,
+                             int64_t bytes, const GLVertexLayout& layout, int first, int count) {
   GraphicsFlush();
   if (!Graphics_DeviceExists || !buffer || !data || bytes <= 0 || count <= 0) return;
   if (buffer->name && buffer->generation != GLBuffer_Generation()) buffer->name = 0;  // the device was remade
@@ -32,12 +32,12 @@ void Graphics_DrawStatic(int kind, GraphicsTexture* texture, StaticVertexBuffer*
     buffer->generation = GLBuffer_Generation();
     if (!buffer->name) return;
   }
-  Graphics_PrepareDraw();
+  GraphicsDevice_PrepareDraw();
   Texture_BindForBatch(Graphics_BaseTextureStage, texture ? texture : Graphics_WhiteTexture);
   GLBuffer_Draw(kind, texture, buffer->name, layout, first, count);
 }
 
-void Graphics_ReleaseStatic(StaticVertexBuffer* buffer) {
+void StaticVertexBuffer_Release(StaticVertexBuffer* buffer) {
   if (!buffer) return;
   if (buffer->name && buffer->generation == GLBuffer_Generation()) GLBuffer_Delete(buffer->name);
   buffer->name = 0;
@@ -57,7 +57,7 @@ Vertex36* Reserve(GraphicsRecorder* r, int l, int n) {
   }
   Vertex36* at = r->vertices[l] + r->counts[l];
   r->counts[l] += n;
-  Graphics_ReleaseStatic(&r->buffers[l]);
+  StaticVertexBuffer_Release(&r->buffers[l]);
   return at;
 }
 
@@ -115,8 +115,8 @@ void GraphicsRecorder::Draw(float x, float y, float z) {
   static const int kKinds[RECORDER_LISTS] = {PRIM_TRIANGLELIST, PRIM_LINELIST, PRIM_POINTLIST};
   for (int l = 0; l < RECORDER_LISTS; ++l)
     if (counts[l] > 0)
-      Graphics_DrawStatic(kKinds[l], texture, &buffers[l], vertices[l], static_cast<int64_t>(counts[l]) * 36,
-                          Graphics_Vertex36Layout, 0, counts[l]);
+      StaticVertexBuffer_Draw(kKinds[l], texture, &buffers[l], vertices[l], static_cast<int64_t>(counts[l]) * 36,
+                              Graphics_Vertex36Layout, 0, counts[l]);
   Graphics_SetMatrix(MATRIX_WORLD, &world);
 }
 
@@ -126,14 +126,14 @@ void GraphicsRecorder::Recolour(uint32_t colour) {
   for (int l = 0; l < RECORDER_LISTS; ++l) {
     for (int i = 0; i < counts[l]; ++i)
       if (vertices[l][i].colour == colourMark) vertices[l][i].colour = to;
-    Graphics_ReleaseStatic(&buffers[l]);
+    StaticVertexBuffer_Release(&buffers[l]);
   }
   colourMark = to;
 }
 
 void GraphicsRecorder::Free() {
   for (int l = 0; l < RECORDER_LISTS; ++l) {
-    Graphics_ReleaseStatic(&buffers[l]);
+    StaticVertexBuffer_Release(&buffers[l]);
     MEM_FREE(vertices[l]);
     vertices[l] = nullptr;
     counts[l] = capacities[l] = 0;

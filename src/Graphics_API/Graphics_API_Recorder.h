@@ -21,10 +21,10 @@ struct StaticVertexBuffer {
 // Draws count vertices from first of data (bytes long, as layout says)
 // through the static buffer, making its device copy when missing. Flushes
 // the batch first; nothing without a device.
-void Graphics_DrawStatic(int kind, GraphicsTexture* texture, StaticVertexBuffer* buffer, const void* data,
-                         int64_t bytes, const GLVertexLayout& layout, int first, int count);
+void StaticVertexBuffer_Draw(int kind, GraphicsTexture* texture, StaticVertexBuffer* buffer, const void* data,
+                             int64_t bytes, const GLVertexLayout& layout, int first, int count);
 // Drops the device copy (the next draw makes it again).
-void Graphics_ReleaseStatic(StaticVertexBuffer* buffer);
+void StaticVertexBuffer_Release(StaticVertexBuffer* buffer);
 // The layout of Vertex36.
 extern const GLVertexLayout Graphics_Vertex36Layout;
 

@@ -112,7 +112,7 @@ void Graphics_ApplyRenderState(int state, uint32_t value) {
   g_lastApplied[state] = value;
 }
 
-uint32_t Graphics_LastAppliedState(int state) {
+uint32_t RenderState_LastApplied(int state) {
   if (state == RS_DEPTHTEST || state == RS_CULLMODE || state == RS_FOG || state == RS_LIGHTING)
     return g_lastApplied[state];
   return Graphics_States.GetState(state);

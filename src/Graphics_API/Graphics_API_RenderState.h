@@ -79,7 +79,7 @@ void Graphics_ResetRenderStates();
 // Sends a render state to the device at once, bypassing the cache's
 // comparison; keeps the last value for depth test, cull, fog and lighting.
 void Graphics_ApplyRenderState(int state, uint32_t value);
-uint32_t Graphics_LastAppliedState(int state);
+uint32_t RenderState_LastApplied(int state);
 
 // 0 normal, 1 add, 2 max, 3 subtract; anything else normal.
 void Graphics_SetBlendMode(int mode);

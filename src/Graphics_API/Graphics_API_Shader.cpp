@@ -22,7 +22,7 @@ bool Compile(int index) {
   if (!Graphics_DeviceExists) return false;
   char log[1200];
   e->program = GLShader_Build(e->vertexSource, e->fragmentSource, e->attributes, e->attributeCount, log, sizeof log);
-  if (!e->program) Graphics_ReportError("Shader %s failed to compile: %s\n", g_shaders.Name(index), log);
+  if (!e->program) GraphicsDevice_ReportError("Shader %s failed to compile: %s\n", g_shaders.Name(index), log);
   return e->program != nullptr;
 }
 

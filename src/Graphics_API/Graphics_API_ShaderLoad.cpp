@@ -24,7 +24,7 @@ bool Shader_Load(const uint8_t* body, uint32_t /*size*/) {
     const char* name = DataFile_Text(DataFile_U32(off + SHDR_NAME));
     const uint32_t kind = DataFile_U32(off + SHDR_KIND);
     if (kind != SHADER_KIND_GLSL) {
-      Graphics_ReportError("Shader %s is of kind %u; only GLSL shaders are drawn\n", name ? name : "", kind);
+      GraphicsDevice_ReportError("Shader %s is of kind %u; only GLSL shaders are drawn\n", name ? name : "", kind);
       Shader_Add(nullptr, nullptr, nullptr, nullptr, 0);
       continue;
     }

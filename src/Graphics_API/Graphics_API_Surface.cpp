@@ -31,7 +31,7 @@ void MakeCleared(GraphicsTexture* texture) { GraphicsTexture_Fill(texture, nullp
 int BoundSlots(GraphicsTexture* texture) {
   int mask = 0;
   for (int slot = 0; slot < 4; ++slot)
-    if (texture && Graphics_GetRenderTarget(slot) == texture) mask |= 1 << slot;
+    if (texture && RenderTarget_Get(slot) == texture) mask |= 1 << slot;
   return mask;
 }
 }  // namespace
@@ -96,7 +96,7 @@ bool Surface_Resize(int id, int width, int height) {
   s->width = width;
   s->height = height;
   for (int slot = 0; slot < 4; ++slot)
-    if (slots & (1 << slot)) Graphics_SetRenderTarget(slot, fresh);
+    if (slots & (1 << slot)) RenderTarget_Set(slot, fresh);
   if (id == AppSurface_Flags.id) {
     AppSurface_Flags.width = width;
     AppSurface_Flags.height = height;

@@ -40,7 +40,7 @@ void Push() {
   }
   SavedTarget& e = g_stack.items[g_stack.count++];
   e.surface = Surface_CurrentTarget();
-  Graphics_GetViewport(&e.viewportX, &e.viewportY, &e.viewportWidth, &e.viewportHeight);
+  Viewport_Get(&e.viewportX, &e.viewportY, &e.viewportWidth, &e.viewportHeight);
   Graphics_GetMatrix(MATRIX_VIEW, &e.view);
   Graphics_GetMatrix(MATRIX_PROJECTION, &e.projection);
   Graphics_GetMatrix(MATRIX_WORLD, &e.world);
@@ -52,9 +52,9 @@ void Pop() {
   const SavedTarget e = g_stack.items[--g_stack.count];
   const bool standIn = StandsIn(e.surface);
   GraphicsTexture* texture = standIn ? nullptr : SurfaceTexture(e.surface);
-  Graphics_SetRenderTarget(0, texture);
+  RenderTarget_Set(0, texture);
   g_slotSurface[0] = texture || standIn ? e.surface : -1;
-  Graphics_SetViewport(e.viewportX, e.viewportY, e.viewportWidth, e.viewportHeight);
+  Viewport_Set(e.viewportX, e.viewportY, e.viewportWidth, e.viewportHeight);
   Graphics_SetMatrix(MATRIX_VIEW, &e.view);
   Graphics_SetMatrix(MATRIX_PROJECTION, &e.projection);
   Graphics_SetMatrix(MATRIX_WORLD, &e.world);
@@ -71,21 +71,21 @@ void Surface_ForgetTargets(GraphicsTexture* texture) {
 }
 
 int Surface_CurrentTarget() {
-  GraphicsTexture* bound = Graphics_GetRenderTarget(0);
+  GraphicsTexture* bound = RenderTarget_Get(0);
   if (g_slotSurface[0] < 0) return -1;
   if (!bound) return StandsIn(g_slotSurface[0]) ? g_slotSurface[0] : -1;
   return SurfaceTexture(g_slotSurface[0]) == bound ? g_slotSurface[0] : -1;
 }
 
 void Surface_EndStandIn(int id) {
-  if (g_slotSurface[0] != id || Graphics_GetRenderTarget(0)) return;
+  if (g_slotSurface[0] != id || RenderTarget_Get(0)) return;
   GraphicsTexture* texture = SurfaceTexture(id);
   if (!texture) return;
   // Same place on the same pixels: only the target changes.
   int x, y, w, h;
-  Graphics_GetViewport(&x, &y, &w, &h);
-  Graphics_SetRenderTarget(0, texture);
-  Graphics_SetViewport(x, y, w, h);
+  Viewport_Get(&x, &y, &w, &h);
+  RenderTarget_Set(0, texture);
+  Viewport_Set(x, y, w, h);
 }
 
 bool Surface_SetTarget(int slot, int id) {
@@ -94,27 +94,27 @@ bool Surface_SetTarget(int slot, int id) {
   GraphicsTexture* texture = SurfaceTexture(id);
   const bool standIn = slot == 0 && StandsIn(id);
   if (!s || !texture) return false;
-  if (!standIn && Graphics_GetRenderTarget(slot) == texture) return true;
+  if (!standIn && RenderTarget_Get(slot) == texture) return true;
   if (slot != 0) {
-    if (!Graphics_SetRenderTarget(slot, texture)) return false;
+    if (!RenderTarget_Set(slot, texture)) return false;
     g_slotSurface[slot] = id;
     return true;
   }
   Push();
-  if (!Graphics_SetRenderTarget(0, standIn ? nullptr : texture)) {
+  if (!RenderTarget_Set(0, standIn ? nullptr : texture)) {
     Pop();
     return false;
   }
   g_slotSurface[0] = id;
   // The whole surface, one unit a pixel, y down.
-  Graphics_SetView2D(0.0f, 0.0f, static_cast<float>(s->width), static_cast<float>(s->height), 0.0f);
+  Viewport_SetView2D(0.0f, 0.0f, static_cast<float>(s->width), static_cast<float>(s->height), 0.0f);
   Graphics_VisibleRect.dirty = true;
   return true;
 }
 
 bool Surface_ResetTarget() {
   for (int slot = 1; slot < 4; ++slot) {
-    if (Graphics_GetRenderTarget(slot)) Graphics_SetRenderTarget(slot, nullptr);
+    if (RenderTarget_Get(slot)) RenderTarget_Set(slot, nullptr);
     g_slotSurface[slot] = -1;
   }
   if (g_stack.count == 0) return false;

@@ -32,8 +32,8 @@ void DrawTransformed(const TPageEntry* e, const TextureEntry* t, float ox, float
   Point p[4];
   TPage_Corners(e->xoffset - ox, e->xoffset + e->cropWidth - ox, e->yoffset - oy, e->yoffset + e->cropHeight - oy, x,
                 y, xs, ys, TPageTurn(angle), p);
-  Graphics_WriteQuad(t->texture, p, e->x * t->uScale, e->y * t->vScale, (e->x + e->w) * t->uScale,
-                     (e->y + e->h) * t->vScale, colours);
+  VertexBatch_WriteQuad(t->texture, p, e->x * t->uScale, e->y * t->vScale, (e->x + e->w) * t->uScale,
+                        (e->y + e->h) * t->vScale, colours);
 }
 
 uint32_t LerpColour(uint32_t a, uint32_t b, float t) {
@@ -74,9 +74,9 @@ bool DrawPartCore(const TPageEntry* e, float left, float top, float width, float
   const bool clipped = l != left || tp != top || r != left + width || b != top + height;
   if (clipped) {
     const uint32_t c[4] = {at(l, tp), at(r, tp), at(r, b), at(l, b)};
-    Graphics_WriteQuad(t->texture, p, u0, v0, u1, v1, c);
+    VertexBatch_WriteQuad(t->texture, p, u0, v0, u1, v1, c);
   } else {
-    Graphics_WriteQuad(t->texture, p, u0, v0, u1, v1, colours);
+    VertexBatch_WriteQuad(t->texture, p, u0, v0, u1, v1, colours);
   }
   return true;
 }
@@ -170,8 +170,8 @@ bool TPage_DrawQuad(const TPageEntry* e, float x1, float y1, float x2, float y2,
   const Point p[4] = {at(fl, ft), at(fr, ft), at(fr, fb), at(fl, fb)};
   const uint32_t c = Colour_ToARGB(colour, alpha);
   const uint32_t colours[4] = {c, c, c, c};
-  Graphics_WriteQuad(t->texture, p, e->x * t->uScale, e->y * t->vScale, (e->x + e->w) * t->uScale,
-                     (e->y + e->h) * t->vScale, colours);
+  VertexBatch_WriteQuad(t->texture, p, e->x * t->uScale, e->y * t->vScale, (e->x + e->w) * t->uScale,
+                        (e->y + e->h) * t->vScale, colours);
   return true;
 }
 

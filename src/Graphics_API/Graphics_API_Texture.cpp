@@ -102,13 +102,13 @@ bool GraphicsTexture_Upload(GraphicsTexture* texture, int x, int y, int width, i
   if (!texture || !pixels || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > texture->width ||
       y + height > texture->height)
     return false;
-  Graphics_BatchForgetTexture(texture);  // batched quads must see the old pixels
+  VertexBatch_ForgetTexture(texture);  // batched quads must see the old pixels
   return GLTexture_Upload(texture->name, x, y, width, height, pixels, pitch);
 }
 
 void Texture_Destroy(GraphicsTexture* texture) {
   if (!texture) return;
-  Graphics_BatchForgetTexture(texture);
+  VertexBatch_ForgetTexture(texture);
   for (int s = 0; s < kStages; ++s)
     if (g_stages[s] == texture) {
       g_stages[s] = nullptr;
@@ -116,7 +116,7 @@ void Texture_Destroy(GraphicsTexture* texture) {
     }
   if (g_lastSet == texture) g_lastSet = nullptr;
   for (int slot = 3; slot >= 0; --slot)
-    if (Graphics_GetRenderTarget(slot) == texture) Graphics_SetRenderTarget(slot, nullptr);
+    if (RenderTarget_Get(slot) == texture) RenderTarget_Set(slot, nullptr);
   for (int i = 0; i < g_table.Count(); ++i)
     if (const TextureEntry* e = g_table.Get(i); e && e->texture == texture) g_table.Delete(i);
   ReleaseDevice(texture);

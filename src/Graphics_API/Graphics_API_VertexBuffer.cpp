@@ -104,7 +104,7 @@ void* VertexBuffer::operator new(size_t size) { return MEM_ALLOC(size); }
 void VertexBuffer::operator delete(void* block) { MEM_FREE(block); }
 
 VertexBuffer::~VertexBuffer() {
-  Graphics_ReleaseStatic(&device);
+  StaticVertexBuffer_Release(&device);
   MEM_FREE(data);
 }
 
@@ -125,7 +125,7 @@ bool VertexBuffer_Begin(VertexBuffer* vb, int format) {
   vb->vertexCount = 0;
   vb->element = 0;
   vb->writing = true;
-  Graphics_ReleaseStatic(&vb->device);
+  StaticVertexBuffer_Release(&vb->device);
   return true;
 }
 
@@ -175,8 +175,8 @@ bool VertexBuffer_Freeze(VertexBuffer* vb) {
 bool VertexBuffer_Submit(VertexBuffer* vb, int kind, GraphicsTexture* texture) {
   const VertexFormat* f = vb && !vb->writing ? VertexFormat_Get(vb->format) : nullptr;
   if (!f || vb->vertexCount <= 0 || kind < PRIM_POINTLIST || kind > PRIM_TRIANGLEFAN) return false;
-  Graphics_DrawStatic(kind, texture, &vb->device, vb->data, static_cast<int64_t>(vb->vertexCount) * f->stride,
-                      f->layout, 0, vb->vertexCount);
+  StaticVertexBuffer_Draw(kind, texture, &vb->device, vb->data, static_cast<int64_t>(vb->vertexCount) * f->stride,
+                          f->layout, 0, vb->vertexCount);
   return true;
 }
 

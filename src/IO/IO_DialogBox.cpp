@@ -151,7 +151,7 @@ struct Surface {
 };
 
 bool OpenSurface(const DialogBox& box, Surface* s) {
-  if (Window_Handles.window && Graphics_OverlayAvailable()) {
+  if (Window_Handles.window && WindowOverlay_Available()) {
     SDL_GetWindowSize(Window_Handles.window, &s->width, &s->height);
     s->windowId = SDL_GetWindowID(Window_Handles.window);
     return true;
@@ -167,7 +167,7 @@ bool OpenSurface(const DialogBox& box, Surface* s) {
 
 void Present(const Surface& s, const std::vector<uint32_t>& pixels) {
   if (!s.own) {
-    Graphics_PresentOverlay(pixels.data(), s.width, s.height);
+    WindowOverlay_Present(pixels.data(), s.width, s.height);
     return;
   }
   SDL_Surface* target = SDL_GetWindowSurface(s.own);

@@ -185,8 +185,8 @@ enum class Answer { kChosen, kCancelled, kTooLong };
 Answer Finish(const DialogFileRequest& r, std::string answer, std::string* chosen) {
   if (answer.empty() || answer == DIALOG_ANSWER_CANCEL) return Answer::kCancelled;
   std::string cwd, full;
-  Path_CurrentDirectory(&cwd);
-  if (!Path_Full(answer.c_str(), &cwd, &full)) return Answer::kCancelled;
+  FilePath_CurrentDirectory(&cwd);
+  if (!FilePath_Full(answer.c_str(), &cwd, &full)) return Answer::kCancelled;
   const std::string ext = r.save ? DialogUI_DefaultExtension(r.filter) : "";
   if (!ext.empty() && !HasExtension(full)) full += "." + ext;
   *chosen = full;
@@ -195,9 +195,9 @@ Answer Finish(const DialogFileRequest& r, std::string answer, std::string* chose
 
 std::string InitialPath(const DialogFileRequest& r) {
   if (r.directory.empty()) return r.name;
-  std::string dir = Path_WithSlashes(r.directory.c_str());
+  std::string dir = FilePath_WithSlashes(r.directory.c_str());
   if (r.name.empty()) return dir.back() == '/' ? dir : dir + "/";
-  return Path_Join(dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir, r.name);
+  return FilePath_Join(dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir, r.name);
 }
 
 // The runner's own path prompt, when the desktop has no file chooser.
@@ -214,8 +214,8 @@ bool PathPrompt(const DialogFileRequest& r, std::string* answer) {
     box.onButton = [](int button, DialogBox* b) {
       if (button != 0) return true;
       std::string cwd, full;
-      Path_CurrentDirectory(&cwd);
-      FILE* f = Path_Full(b->fields[0].text.c_str(), &cwd, &full) ? std::fopen(full.c_str(), "rb") : nullptr;
+      FilePath_CurrentDirectory(&cwd);
+      FILE* f = FilePath_Full(b->fields[0].text.c_str(), &cwd, &full) ? std::fopen(full.c_str(), "rb") : nullptr;
       if (f) std::fclose(f);
       if (!f) b->message = "There is no file \"" + b->fields[0].text + "\".";
       return f != nullptr;
@@ -419,7 +419,7 @@ void DrawOver() {
   int w = 0, h = 0;
   if (!g_modeless || !WindowSize(&w, &h)) return;
   DialogBox_Render(g_modeless->box, w, h, &g_pixels, DIALOG_BOX_VEIL);
-  Graphics_DrawOverlay(g_pixels.data(), w, h);
+  WindowOverlay_Draw(g_pixels.data(), w, h);
 }
 
 void Close() {

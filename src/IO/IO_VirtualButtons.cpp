@@ -215,7 +215,7 @@ void IO_DrawVirtualButtons() {
   const float gw = static_cast<float>(GUI_Settings.width >= 0 ? GUI_Settings.width : Window_ClientSize.width);
   const float gh = static_cast<float>(GUI_Settings.height >= 0 ? GUI_Settings.height : Window_ClientSize.height);
   if (gw <= 0 || gh <= 0) return;
-  Graphics_SavePixelState();
+  PixelState_Save();
   auto* v = static_cast<Vertex24*>(Graphics_AllocVerts(4, nullptr, 24, visible * 6));
   int left = 0, top = 0, right = 0, bottom = 0;
   Window_GetAppSurfaceRect(&left, &top, &right, &bottom);
@@ -230,7 +230,7 @@ void IO_DrawVirtualButtons() {
     const float xs[6] = {l, r, r, r, l, l}, ys[6] = {t, t, bt, bt, bt, t};
     for (int k = 0; k < 6; ++k) *v++ = Vertex24{xs[k], ys[k], 0.5f, 0xFFFFFFFFu, 0.0f, 0.0f};
   }
-  Graphics_RestorePixelState();
+  PixelState_Restore();
 }
 
 void IO_SaveVirtualButtons(IBuffer* buffer) {

@@ -69,7 +69,7 @@ void MakeSaveArea() {
   } else {
     std::string home;
     if (LoadSave_DataHome(&home)) {
-      folder = Path_Place((home + "/" + SafeFolderName(name.c_str())).c_str());
+      folder = FilePath_Place((home + "/" + SafeFolderName(name.c_str())).c_str());
       g_saveHave = !folder.empty();
     }
   }
@@ -86,7 +86,7 @@ void MakeSaveArea() {
 
 // The game folder: as set, else the game loader's (the data file's folder,
 // or the program's for data inside the program).
-std::string GamePlace() { return g_gameFolder.set ? g_gameFolder.text : Path_Place(GetGameFileFolder()); }
+std::string GamePlace() { return g_gameFolder.set ? g_gameFolder.text : FilePath_Place(GetGameFileFolder()); }
 
 // The working directory: as set, else the game loader's; false for none.
 bool WorkingPlace(std::string* out) {
@@ -95,7 +95,7 @@ bool WorkingPlace(std::string* out) {
     return true;
   }
   if (!WorkingDirectory || !*WorkingDirectory) return false;
-  *out = Path_Place(WorkingDirectory);
+  *out = FilePath_Place(WorkingDirectory);
   return true;
 }
 
@@ -109,14 +109,14 @@ void DropCaches() {
 
 void SetPlace(Setting* s, const char* folder) {
   s->set = folder != nullptr && *folder != '\0';
-  s->text = s->set ? Path_Place(folder) : std::string();
+  s->text = s->set ? FilePath_Place(folder) : std::string();
 }
 
 bool EntryMatches(const NameListEntry* e, const std::string& path, bool prefixOnly) {
   if (e->prefix) {
     std::string place = e->name;
     if (place == "/") place.clear();
-    return Path_IsInside(path, place);
+    return FilePath_IsInside(path, place);
   }
   return !prefixOnly && path == e->name;
 }
@@ -124,9 +124,9 @@ bool EntryMatches(const NameListEntry* e, const std::string& path, bool prefixOn
 bool ListMatches(const NameListEntry* list, const char* path, bool prefixOnly) {
   if (!path) return false;
   std::string cwd;
-  bool haveCwd = Path_CurrentDirectory(&cwd);
+  bool haveCwd = FilePath_CurrentDirectory(&cwd);
   std::string full;
-  if (!Path_Full(path, haveCwd ? &cwd : nullptr, &full)) return false;
+  if (!FilePath_Full(path, haveCwd ? &cwd : nullptr, &full)) return false;
   for (const NameListEntry* e = list; e; e = e->next) {
     if (EntryMatches(e, full, prefixOnly)) return true;
   }
@@ -138,8 +138,8 @@ bool ListMatches(const NameListEntry* list, const char* path, bool prefixOnly) {
 // current directory keeps its files at the top of the save area. Null when
 // neither holds it.
 const std::string* InnermostBase(const std::string& path, const std::string* cwd, const std::string* working) {
-  bool inCwd = cwd && Path_IsInside(path, *cwd);
-  bool inWorking = working && Path_IsInside(path, *working);
+  bool inCwd = cwd && FilePath_IsInside(path, *cwd);
+  bool inWorking = working && FilePath_IsInside(path, *working);
   if (inCwd && inWorking) return cwd->size() >= working->size() ? cwd : working;
   return inCwd ? cwd : (inWorking ? working : nullptr);
 }
@@ -184,9 +184,9 @@ bool LoadSave_DataHome(std::string* out) {
 void NameList_Add(NameListEntry** list, const char* name, bool prefix) {
   if (!list || !name || !*name) return;
   std::string cwd;
-  bool haveCwd = Path_CurrentDirectory(&cwd);
+  bool haveCwd = FilePath_CurrentDirectory(&cwd);
   std::string full;
-  if (!Path_Full(name, haveCwd ? &cwd : nullptr, &full)) return;
+  if (!FilePath_Full(name, haveCwd ? &cwd : nullptr, &full)) return;
   auto* e = static_cast<NameListEntry*>(MEM_ALLOC(sizeof(NameListEntry)));
   e->next = *list;
   e->name = String_Duplicate(full.c_str());
@@ -251,9 +251,9 @@ const char* LoadSave_GameFolder() {
 bool LoadSave_BundlePath(char* out, size_t size, const char* name) {
   if (out && size) out[0] = '\0';
   std::string cwd;
-  bool haveCwd = Path_CurrentDirectory(&cwd);
+  bool haveCwd = FilePath_CurrentDirectory(&cwd);
   std::string full;
-  if (!Path_Full(name, haveCwd ? &cwd : nullptr, &full)) return false;
+  if (!FilePath_Full(name, haveCwd ? &cwd : nullptr, &full)) return false;
   std::string game = GamePlace();
   std::string working;
   bool haveWorking = WorkingPlace(&working);
@@ -261,10 +261,10 @@ bool LoadSave_BundlePath(char* out, size_t size, const char* name) {
   // A path already in the game folder stays as it is, so resolving twice
   // gives the same file.
   const std::string* base = InnermostBase(full, haveCwd ? &cwd : nullptr, haveWorking ? &working : nullptr);
-  if (Path_IsInside(full, game)) {
+  if (FilePath_IsInside(full, game)) {
     result = full;
   } else if (base) {
-    result = Path_Join(game, Path_After(full, *base));
+    result = FilePath_Join(game, FilePath_After(full, *base));
   } else if (NameList_Matches(LoadSave_OpenList, full.c_str())) {
     result = full;
   }
@@ -275,9 +275,9 @@ bool LoadSave_BundlePath(char* out, size_t size, const char* name) {
 bool LoadSave_SavePath(char* out, size_t size, const char* name) {
   if (out && size) out[0] = '\0';
   std::string cwd;
-  bool haveCwd = Path_CurrentDirectory(&cwd);
+  bool haveCwd = FilePath_CurrentDirectory(&cwd);
   std::string full;
-  if (!Path_Full(name, haveCwd ? &cwd : nullptr, &full)) {
+  if (!FilePath_Full(name, haveCwd ? &cwd : nullptr, &full)) {
     if (name && *name) dbg_csol.Output("Error! not allowing save with filename '%s'\n", name);
     return false;
   }
@@ -292,10 +292,10 @@ bool LoadSave_SavePath(char* out, size_t size, const char* name) {
     // A path already in the save area first, so that resolving twice gives
     // the same file even when the save area lies in the current directory.
     const std::string* base = InnermostBase(full, haveCwd ? &cwd : nullptr, haveWorking ? &working : nullptr);
-    if (Path_IsInside(full, g_savePlace)) {
+    if (FilePath_IsInside(full, g_savePlace)) {
       result = full;
     } else if (base) {
-      result = Path_Join(g_savePlace, Path_After(full, *base));
+      result = FilePath_Join(g_savePlace, FilePath_After(full, *base));
     } else {
       placed = false;
     }

@@ -27,9 +27,9 @@ bool RegularFileAt(const char* path) {
 
 std::string AreaIn(const char* area, const std::string& path) {
   if (!area) return "";
-  std::string place = Path_Place(area);
+  std::string place = FilePath_Place(area);
   if (place.empty()) return "";  // a save area at the root holds no links to refuse
-  return Path_IsInside(FileRoad_Lexical(path), place) ? place : "";
+  return FilePath_IsInside(FileRoad_Lexical(path), place) ? place : "";
 }
 
 // The rule every plain-file reader of the platform takes (File_OpenRegular):
@@ -150,8 +150,8 @@ bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size) {
 
 std::string LoadSave_FullPath(const char* name) {
   std::string cwd, full;
-  const bool haveCwd = Path_CurrentDirectory(&cwd);
-  return name && Path_Full(name, haveCwd ? &cwd : nullptr, &full) ? full : std::string();
+  const bool haveCwd = FilePath_CurrentDirectory(&cwd);
+  return name && FilePath_Full(name, haveCwd ? &cwd : nullptr, &full) ? full : std::string();
 }
 
 bool LoadSave_WritePath(const char* path, const void* data, size_t size) {
@@ -165,7 +165,7 @@ bool LoadSave_WritePath(const char* path, const void* data, size_t size) {
 
 bool File_CreateDirectoryFor(const char* path) {
   if (!path) return false;
-  std::string p = Path_WithSlashes(path);
+  std::string p = FilePath_WithSlashes(path);
   size_t slash = p.find_last_of('/');
   if (slash == std::string::npos) return true;
   if (slash == 0) return true;  // a file in the root: the root exists
@@ -174,14 +174,14 @@ bool File_CreateDirectoryFor(const char* path) {
 
 bool File_CreateDirectory(const char* path) {
   if (!path || !*path) return false;
-  std::string p = Path_WithSlashes(path);
+  std::string p = FilePath_WithSlashes(path);
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   if (p == "/") return true;
   if (p.find('/') == std::string::npos) return true;
   std::string full;
   std::string cwd;
-  const bool haveCwd = Path_CurrentDirectory(&cwd);
-  if (!Path_Full(p.c_str(), haveCwd ? &cwd : nullptr, &full)) return false;
+  const bool haveCwd = FilePath_CurrentDirectory(&cwd);
+  if (!FilePath_Full(p.c_str(), haveCwd ? &cwd : nullptr, &full)) return false;
   return FileRoad_MakeFolders(full, LoadSave_AreaOf(full), nullptr);
 }
 
@@ -189,7 +189,7 @@ bool File_CreateDirectory(const char* path) {
 
 std::string LoadSave_SetJournalFolder() {
   const char* area = GetSavePrePend();
-  return area ? Path_Place(area) + "/.vxsets" : "";
+  return area ? FilePath_Place(area) + "/.vxsets" : "";
 }
 
 void LoadSave_RepairSaveArea() {
@@ -198,6 +198,6 @@ void LoadSave_RepairSaveArea() {
   // Sets first: a set that was moving needs its new files, which the sweep
   // would take for leftovers.
   FileRoad_RecoverSets(LoadSave_SetJournalFolder(), [](const std::string& text) { dbg_csol.Output("%s\n", text.c_str()); });
-  FileRoad_SweepStale(Path_Place(area), 4,
+  FileRoad_SweepStale(FilePath_Place(area), 4,
                       [](const std::string& path) { dbg_csol.Output("Removed an unfinished save: %s\n", path.c_str()); });
 }

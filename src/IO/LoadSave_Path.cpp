@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-std::string Path_WithSlashes(const char* text) {
+std::string FilePath_WithSlashes(const char* text) {
   std::string s = text ? text : "";
   for (char& c : s) {
     if (c == '\\') c = '/';
@@ -14,7 +14,7 @@ std::string Path_WithSlashes(const char* text) {
   return s;
 }
 
-bool Path_CurrentDirectory(std::string* out) {
+bool FilePath_CurrentDirectory(std::string* out) {
   std::vector<char> buf(4096);
   while (!getcwd(buf.data(), buf.size())) {
     if (errno != ERANGE || buf.size() > (1u << 20)) return false;
@@ -26,9 +26,9 @@ bool Path_CurrentDirectory(std::string* out) {
   return true;
 }
 
-bool Path_Full(const char* name, const std::string* base, std::string* out) {
+bool FilePath_Full(const char* name, const std::string* base, std::string* out) {
   if (!name || !*name) return false;
-  std::string text = Path_WithSlashes(name);
+  std::string text = FilePath_WithSlashes(name);
   std::string whole;
   if (text[0] == '/') {
     whole = text;
@@ -55,26 +55,26 @@ bool Path_Full(const char* name, const std::string* base, std::string* out) {
   return true;
 }
 
-std::string Path_Place(const char* folder) {
+std::string FilePath_Place(const char* folder) {
   std::string full;
   if (!folder || !*folder) return full;
   std::string cwd;
-  bool haveCwd = Path_CurrentDirectory(&cwd);
-  if (!Path_Full(folder, haveCwd ? &cwd : nullptr, &full)) return std::string();
+  bool haveCwd = FilePath_CurrentDirectory(&cwd);
+  if (!FilePath_Full(folder, haveCwd ? &cwd : nullptr, &full)) return std::string();
   if (full == "/") full.clear();
   return full;
 }
 
-bool Path_IsInside(const std::string& path, const std::string& place) {
+bool FilePath_IsInside(const std::string& path, const std::string& place) {
   if (path.size() < place.size() || path.compare(0, place.size(), place) != 0) return false;
   return path.size() == place.size() || path[place.size()] == '/';
 }
 
-std::string Path_After(const std::string& path, const std::string& place) {
+std::string FilePath_After(const std::string& path, const std::string& place) {
   if (path.size() <= place.size() + 1) return std::string();
   return path.substr(place.size() + 1);
 }
 
-std::string Path_Join(const std::string& place, const std::string& rest) {
+std::string FilePath_Join(const std::string& place, const std::string& rest) {
   return rest.empty() ? place : place + "/" + rest;
 }

@@ -31,8 +31,8 @@ size_t Position(const LoadSaveStream* s) { return s->position < 0 ? 0 : static_c
 // A name as a full path (against the current directory when relative).
 std::string FullPath(const char* name) {
   std::string cwd, full;
-  const bool haveCwd = Path_CurrentDirectory(&cwd);
-  return Path_Full(name, haveCwd ? &cwd : nullptr, &full) ? full : std::string();
+  const bool haveCwd = FilePath_CurrentDirectory(&cwd);
+  return FilePath_Full(name, haveCwd ? &cwd : nullptr, &full) ? full : std::string();
 }
 
 }  // namespace

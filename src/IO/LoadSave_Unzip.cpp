@@ -140,7 +140,7 @@ int Command_Unzip(const char* archive, const char* folder) {
     zip->stat_init(&st);
     if (zip->stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !st.name) continue;
     if (!(st.valid & ZIP_STAT_SIZE) || st.size == 0) continue;
-    std::string name = Path_WithSlashes(st.name);
+    std::string name = FilePath_WithSlashes(st.name);
     if (!SafeEntryName(name)) {
       dbg_csol.Output("UNZIP: skipping entry outside the folder: %s\n", st.name);
       continue;

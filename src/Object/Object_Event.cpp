@@ -183,7 +183,7 @@ void EventPassRun::PerformGeneral(CObjInstance* inst) {
   if (m_event && !Event_HeldBack(inst, m_type)) Event_Run(inst, inst, m_owner, m_event, m_type, m_number);
 }
 
-void Event_InstallErrorContext() { Code_Error_SetContextProvider(ErrorContext_); }
+void Event_InstallErrorContext() { Value_Error_SetContextProvider(ErrorContext_); }
 
 void Event_SetCurrent(int32_t object, int32_t type, int32_t number, int32_t depth) {
   Event_CurrentObject = object;

@@ -30,7 +30,7 @@ float DrawWiggle(int64_t phase) {
 }
 
 void PutShape(const Particle& p, const ParticleType& t, float ox, float oy, float angle, float size) {
-  Vertex24* v = static_cast<Vertex24*>(Graphics_AllocQuads(g_shapeTextures[t.shape], 24, 1));
+  Vertex24* v = static_cast<Vertex24*>(VertexBatch_AllocQuads(g_shapeTextures[t.shape], 24, 1));
   if (!v) return;
   const float X = F(std::trunc(static_cast<double>(p.x) + ox));
   const float Y = F(std::trunc(static_cast<double>(p.y) + oy));

@@ -107,7 +107,7 @@ bool LayerRows_StateAllows(float* rowScale, float* rowOffset, int* viewTop, int*
       !(m.m[3][3] > 0.0f))
     return false;
   int x, y, w, h;
-  Graphics_GetViewport(&x, &y, &w, &h);
+  Viewport_Get(&x, &y, &w, &h);
   if (w <= 0 || h <= 0) return false;
   // Device y is up: row = viewport top + (1 - clip y / w) x height / 2.
   *rowScale = -m.m[1][1] / m.m[3][3] * 0.5f * float(h);
@@ -152,8 +152,8 @@ void LayerRows_Draw(const CBackground* bg, float top, float yscale, bool vtiled,
   }
   ++LayerRows_BandedDraws;
   for (int i = 0; i < n; ++i) {
-    Graphics_SetClipRows(bands[i].top, bands[i].bottom);
+    Viewport_SetClipRows(bands[i].top, bands[i].bottom);
     draw();
   }
-  if (n > 0) Graphics_SetClipRows(0, 0);
+  if (n > 0) Viewport_SetClipRows(0, 0);
 }

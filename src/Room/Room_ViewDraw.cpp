@@ -50,8 +50,8 @@ void LoadTiles() {
 
 // Draws over the whole of the current target, one unit a pixel.
 void WholeTargetView(int width, int height) {
-  Graphics_SetViewport(0, 0, width, height);
-  Graphics_SetView2D(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f);
+  Viewport_Set(0, 0, width, height);
+  Viewport_SetView2D(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f);
   View_SetDrawnRect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f);
 }
 
@@ -202,8 +202,8 @@ void Draw_TheRoom(int view) {
       Profiler_EndSection();
       return;
     }
-    Graphics_SetViewport(v.xport, v.yport, v.wport, v.hport);
-    Graphics_SetView2D(v.xview, v.yview, v.wview, v.hview, v.angle);
+    Viewport_Set(v.xport, v.yport, v.wport, v.hport);
+    Viewport_SetView2D(v.xview, v.yview, v.wview, v.hview, v.angle);
     View_SetDrawnRect(v.xview, v.yview, v.wview, v.hview, v.angle);
     int l, t, r, b;
     View_BoundingBox(v.xview, v.yview, v.wview, v.hview, v.angle, &l, &t, &r, &b);
@@ -278,7 +278,7 @@ void Draw_Room() {
     } else {
       int w, h;
       AppSurface_WindowSize(&w, &h);
-      Graphics_SetViewport(0, 0, w, h);
+      Viewport_Set(0, 0, w, h);
       Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 7);
     }
   }

@@ -120,7 +120,7 @@ bool StartGame() {
 void EndGame() {
   // Events run while nothing is pending; after a fatal error no more game
   // code runs.
-  if (!Code_Error_RunAborted()) {
+  if (!Value_Error_RunAborted()) {
     Run_ClearRoomRequest();
     if (Run_Room) {
       Event_PerformAll(EVENT_OTHER, OTHER_ROOM_END);

@@ -53,7 +53,7 @@ void Run_RoomSwitch() {
   // After a fatal error the run ends: code that goes on after the report
   // (compiled code runs until it returns) cannot turn the end into a game
   // end, a restart or a room change.
-  const int target = Code_Error_RunAborted() ? ROOM_ABORT : New_Room;
+  const int target = Value_Error_RunAborted() ? ROOM_ABORT : New_Room;
   if (target == ROOM_NONE) return;
   if (target >= 0) {
     if (!Room_Exists(target)) {
@@ -118,13 +118,13 @@ void Mainloop_Process() {
   }
   SoundTick();
   if (!Debug_Paused) {
-    const bool framed = Graphics_DeviceExists && Graphics_StartFrame();
+    const bool framed = Graphics_DeviceExists && GraphicsDevice_StartFrame();
     Profiler_BeginStep();
     DoAStep();
     Profiler_EndStep();
     IO_DrawVirtualButtons();
     if (framed) {
-      Graphics_EndFrame(DrawFlag);
+      GraphicsDevice_EndFrame(DrawFlag);
       TexturePage_MakeDecoded();
     }
     Run_RoomSwitch();

@@ -81,7 +81,7 @@ void Step(const char* text) { dbg_csol.Output("%s\n", text); }
 void PreInitialise() {
   Timing_Init();
   Run_State_Reset();
-  Code_Error_Reset();
+  Value_Error_Reset();
   Event_Reset();
   Loop_Reset();
   Step_Reset();
@@ -160,23 +160,23 @@ void Shutdown() {
       // The game's shaders go with it: a next game without shaders of its
       // own would otherwise find these at its indices.
       {"Shader_FreeAll", Shader_FreeAll},
-      {"Graphics_Shutdown", Graphics_Shutdown},
+      {"GraphicsDevice_Shutdown", GraphicsDevice_Shutdown},
       {"Window_Destroy", Window_Destroy},
   };
   for (const Free& f : kFrees) {
     dbg_csol.Output("Shutdown: %s\n", f.name);
     f.free();
   }
-  Code_Error_FreeForm();
+  Value_Error_FreeForm();
   // What the start installed for the run goes with it: an error reported
   // after the end is not put on the dialog of a window that is gone nor
   // told in the context of an event or stack that is gone, and the next
   // start finds its save area afresh.
   Async_SetDispatcher(nullptr);
-  Code_Error_SetDialog(nullptr);
-  Code_Error_SetInputClear(nullptr);
-  Code_Error_SetContextProvider(nullptr);
-  Code_Error_SetStackProvider(nullptr);
+  Value_Error_SetDialog(nullptr);
+  Value_Error_SetInputClear(nullptr);
+  Value_Error_SetContextProvider(nullptr);
+  Value_Error_SetStackProvider(nullptr);
   LoadSave_Reset();
 }
 
@@ -212,7 +212,7 @@ bool StartUp(const GameLink* link, int* exitCode) {
     return false;
   }
   Step("Init Graphics");
-  if (!Graphics_Init()) {
+  if (!GraphicsDevice_Init()) {
     rel_csol.Output("The graphics device cannot be made\n");
     *exitCode = 1;
     return false;
@@ -229,7 +229,7 @@ bool StartUp(const GameLink* link, int* exitCode) {
   Window_ProcessMessages();
   Step("Splash!");
   Step("Start Frame");
-  Graphics_ShowClearedFrame(0);
+  GraphicsDevice_ShowClearedFrame(0);
   Step("Part Create Textures");
   Particle_Init();
   Step("Debug Init Remote Interface");
@@ -238,7 +238,7 @@ bool StartUp(const GameLink* link, int* exitCode) {
   VM_Init();
   Step("Create Score Form");
   Step("Create Error Form");
-  Code_Error_CreateForm();
+  Value_Error_CreateForm();
   return true;
 }
 
@@ -255,7 +255,7 @@ bool Run_TurnStart(const GameLink* link) {
   Code_ShowErrors = !Run_Args.noErrors;
   Code_OldExec = Run_Args.oldExec;
   VM_Trace = Run_Args.trace;
-  Code_Error_SetStackProvider(VM_DescribeStack);
+  Value_Error_SetStackProvider(VM_DescribeStack);
   Code_NativeScripts = link != nullptr;
   PreInitialise();
 
@@ -284,7 +284,7 @@ int Run_TurnEnd() {
     // The game's end runs game code (room end, game end, the extensions'
     // finalisation): a fatal error there ends the process as one anywhere.
     EndGame();
-    if ((Run_EndReason == RUN_END_ABORT || Code_Error_RunAborted()) && !GameChange_Pending())
+    if ((Run_EndReason == RUN_END_ABORT || Value_Error_RunAborted()) && !GameChange_Pending())
       exitCode = CODE_FATAL_EXIT_CODE;
     Profiler_DumpAtExit();
     Run_PostQuit();  // the quit message of the run

@@ -150,8 +150,8 @@ void Run_RegisterVariables() {
 void Run_InstallServices() {
   DS_SetErrorReporter(Code_Error_Report);
   Buffer_SetErrorReporter(Code_Error_Report);
-  Code_Error_SetDialog(ErrorDialog_Show);
-  Code_Error_SetInputClear(IO_Clear);
+  Value_Error_SetDialog(ErrorDialog_Show);
+  Value_Error_SetInputClear(IO_Clear);
   Event_InstallErrorContext();
   Object_InstallTargetServices();
   Code_Constant_SetResourceFinder(RESOURCE_OBJECT, Object_Find);

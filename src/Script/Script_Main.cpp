@@ -110,7 +110,7 @@ static bool Fail(int32_t index, const char* why) {
   size_t n = std::strlen(inner) + std::strlen(Script_GetName(index)) + 16;
   char* text = static_cast<char*>(MEM_ALLOC(n));
   std::snprintf(text, n, "In script %s:\n%s", Script_GetName(index), inner);
-  Code_SetLastError(text);
+  Value_Error_SetLast(text);
   MemoryManager_Free(text);
   Code_PendingError = true;
   return false;

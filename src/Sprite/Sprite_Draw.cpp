@@ -37,7 +37,7 @@ bool MeetsVisibleRect(double rx, double ry, float x, float y) {
   return ry >= v.top - py && ry >= py - v.bottom && rx >= v.left - px && rx >= px - v.right;
 }
 
-bool SurfaceTarget() { return Graphics_GetRenderTarget(0) != nullptr; }
+bool SurfaceTarget() { return RenderTarget_Get(0) != nullptr; }
 
 // The frame's page entry (null when the sprite draws from its own textures)
 // and its own texture index.

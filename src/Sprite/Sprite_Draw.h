@@ -89,7 +89,7 @@ class SpriteDrawRun {
   }
   // Writes the sprites drawn so far into the batch.
   void Flush() {
-    if (m_rowCount > 0) Graphics_WriteSprites(m_texture, m_u0, m_v0, m_u1, m_v1, m_row, m_rowCount);
+    if (m_rowCount > 0) VertexBatch_WriteSprites(m_texture, m_u0, m_v0, m_u1, m_v1, m_row, m_rowCount);
     m_rowCount = 0;
   }
   // Flushes and forgets everything kept (after something else drew).

@@ -257,7 +257,7 @@ void CSkeletonInstance::SendAttachments(uint32_t colour, float alpha) const {
   if (!Ok()) return;
   const float cr = static_cast<float>(colour & 0xFF) / 255.0f, cg = static_cast<float>(colour >> 8 & 0xFF) / 255.0f,
               cb = static_cast<float>(colour >> 16 & 0xFF) / 255.0f;
-  const int maxVerts = std::max(3, Graphics_BatchCapacityBytes() / 24 / 3 * 3);
+  const int maxVerts = std::max(3, VertexBatch_CapacityBytes() / 24 / 3 * 3);
   std::vector<float> world;
   static const uint16_t kQuad[6] = {1, 2, 3, 3, 0, 1};
   // Additive slots draw with the source added to what is there; the blend

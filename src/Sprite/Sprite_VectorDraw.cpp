@@ -164,11 +164,11 @@ int SendPart(const Part& p, GraphicsTexture* texture, bool textured, bool fringe
 // The anti-aliasing factor: the level over half the larger pixel length of
 // the unit vectors through T and the device matrices.
 float AntiAliasFactor(const Matrix& t, float level) {
-  const Matrix& combined = Graphics_CombinedMatrix();
+  const Matrix& combined = Matrix_Combined();
   Matrix m;
   Matrix_Multiply(&m, &t, &combined);
   int vx, vy, vw, vh;
-  Graphics_GetViewport(&vx, &vy, &vw, &vh);
+  Viewport_Get(&vx, &vy, &vw, &vh);
   auto pixel = [&](float x, float y, float* px, float* py) {
     const float cx = x * m.m[0][0] + y * m.m[1][0] + m.m[3][0];
     const float cy = x * m.m[0][1] + y * m.m[1][1] + m.m[3][1];

@@ -104,7 +104,7 @@ void TimeLine_RunMoment(CObjInstance* inst, int32_t timeline, int32_t moment) {
   RunningMoment here{NameText(timeline), tl->GetTime(moment), Event_Depth};
   RunningMoment* outer = g_running;
   g_running = &here;
-  Code_Error_SetContextProvider(MomentContext);
+  Value_Error_SetContextProvider(MomentContext);
   ScriptValue result = Value_MakeUndefined();
   bool ok = true;
   if (TimeLine_EventIsScript(ev)) {

@@ -71,35 +71,35 @@ void Abort() {
 
 }  // namespace
 
-void Code_SetLastError(const char* text) {
+void Value_Error_SetLast(const char* text) {
   char* copy = String_Duplicate(text);
   MemoryManager_Free(Code_LastError);
   Code_LastError = copy;
 }
 
-bool Code_Error_RunAborted() { return g_runAborted; }
+bool Value_Error_RunAborted() { return g_runAborted; }
 
-void Code_Error_Reset() {
+void Value_Error_Reset() {
   g_runAborted = false;
   Code_ErrorOccurred = false;
-  Code_SetLastError(nullptr);
+  Value_Error_SetLast(nullptr);
 }
 
-void Code_Error_CreateForm() {
-  Code_Error_FreeForm();
+void Value_Error_CreateForm() {
+  Value_Error_FreeForm();
   Code_ErrorForm.ignoreAllowed = false;
 }
 
-void Code_Error_FreeForm() {
+void Value_Error_FreeForm() {
   MemoryManager_Free(Code_ErrorForm.text);
   Code_ErrorForm.text = nullptr;
 }
 
-void Code_Error_SetContextProvider(ErrorContextProvider fn) { g_context = fn; }
-void Code_Error_SetStackProvider(ErrorStackProvider fn) { g_stack = fn; }
-void Code_Error_SetDialog(ErrorDialogHandler fn) { g_dialog = fn; }
-void Code_Error_SetDebugger(ErrorDebuggerHandler fn) { g_debugger = fn; }
-void Code_Error_SetInputClear(ErrorInputClearHandler fn) { g_inputClear = fn; }
+void Value_Error_SetContextProvider(ErrorContextProvider fn) { g_context = fn; }
+void Value_Error_SetStackProvider(ErrorStackProvider fn) { g_stack = fn; }
+void Value_Error_SetDialog(ErrorDialogHandler fn) { g_dialog = fn; }
+void Value_Error_SetDebugger(ErrorDebuggerHandler fn) { g_debugger = fn; }
+void Value_Error_SetInputClear(ErrorInputClearHandler fn) { g_inputClear = fn; }
 
 bool Code_Error_ShowForm(const char* text, bool ignoreAllowed) {
   char* laidOut = LayOutForm(text);
@@ -116,7 +116,7 @@ void Code_Error_Show(const char* text, bool fatal) {
   if (!text) text = "";
   bool abort = false;
   if (Code_ShowErrors) abort = Code_Error_ShowForm(text, !fatal);
-  Code_SetLastError(text);
+  Value_Error_SetLast(text);
   size_t n = std::strlen(text);
   rel_csol.Output("ERROR!!! :: %s%s", text, (n && text[n - 1] == '\n') ? "" : "\n");
   Code_ErrorOccurred = true;

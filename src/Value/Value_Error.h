@@ -36,11 +36,11 @@ bool Code_Error_ShowForm(const char* text, bool ignoreAllowed);
 [[gnu::format(printf, 1, 2)]] void Runtime_Error(const char* fmt, ...);
 
 // Replaces the last error text (null clears it).
-void Code_SetLastError(const char* text);
+void Value_Error_SetLast(const char* text);
 // True once a fatal error (or Abort) has ended the run.
-bool Code_Error_RunAborted();
+bool Value_Error_RunAborted();
 // Back to the state of a new run: flags cleared, last error dropped.
-void Code_Error_Reset();
+void Value_Error_Reset();
 
 // The error form record of the start-up step "Create Error Form".
 struct ErrorFormRecord {
@@ -48,8 +48,8 @@ struct ErrorFormRecord {
   bool ignoreAllowed;  // the form offers Ignore
 };
 extern ErrorFormRecord Code_ErrorForm;
-void Code_Error_CreateForm();
-void Code_Error_FreeForm();
+void Value_Error_CreateForm();
+void Value_Error_FreeForm();
 
 // What the reporter needs from areas built on top of it. Each hook is
 // optional; without one that part of the report is left out.
@@ -72,8 +72,8 @@ using ErrorDebuggerHandler = bool (*)(const char* text);
 // Drops the input state (keys held when the form came up).
 using ErrorInputClearHandler = void (*)();
 
-void Code_Error_SetContextProvider(ErrorContextProvider fn);
-void Code_Error_SetStackProvider(ErrorStackProvider fn);
-void Code_Error_SetDialog(ErrorDialogHandler fn);
-void Code_Error_SetDebugger(ErrorDebuggerHandler fn);
-void Code_Error_SetInputClear(ErrorInputClearHandler fn);
+void Value_Error_SetContextProvider(ErrorContextProvider fn);
+void Value_Error_SetStackProvider(ErrorStackProvider fn);
+void Value_Error_SetDialog(ErrorDialogHandler fn);
+void Value_Error_SetDebugger(ErrorDebuggerHandler fn);
+void Value_Error_SetInputClear(ErrorInputClearHandler fn);

@@ -218,7 +218,7 @@ class BackgroundDrawTest : public GraphicsDeviceTest {
   std::vector<uint32_t> Finish() {
     GraphicsFlush();
     std::vector<uint32_t> s = ReadScreen();
-    Graphics_EndFrame(false);
+    GraphicsDevice_EndFrame(false);
     return s;
   }
   LoadedGame* game = nullptr;

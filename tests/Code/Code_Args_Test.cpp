@@ -86,7 +86,7 @@ TEST_F(ArgumentReaders, NumbersPointersAndStrings) {
   EXPECT_EQ(g_probe.i, INT32_MIN);
   EXPECT_EQ(g_probe.ip, INT64_MIN);
   // Reports of argument kinds are never fatal.
-  EXPECT_FALSE(Code_Error_RunAborted());
+  EXPECT_FALSE(Value_Error_RunAborted());
 }
 
 TEST_F(ArgumentReaders, BuiltinCheckArgsCountsAndWholeKindWords) {
@@ -106,6 +106,6 @@ TEST_F(ArgumentReaders, BuiltinCheckArgsCountsAndWholeKindWords) {
   args[0].kind |= VALUE_NESTED_LIST;
   EXPECT_FALSE(Builtin_CheckArgs(2, args, {VALUE_REAL, VALUE_STRING}));
   EXPECT_TRUE(LogHas(log, "Illegal argument type"));
-  EXPECT_FALSE(Code_Error_RunAborted());
+  EXPECT_FALSE(Value_Error_RunAborted());
   ReleaseValue(&args[1]);
 }

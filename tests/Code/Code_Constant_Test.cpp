@@ -97,7 +97,7 @@ TEST_F(Constants, DefineReadsNumbersTextsAndNames) {
     ClearErrors();
     EXPECT_FALSE(Code_Constant_Define(bad, "1"));
     EXPECT_TRUE(LogHas(log, std::string("Constant name ") + bad + " is not valid.")) << log;
-    EXPECT_FALSE(Code_Error_RunAborted());
+    EXPECT_FALSE(Value_Error_RunAborted());
   }
 }
 

@@ -20,7 +20,7 @@ class CompileTest : public ::testing::Test {
   void TearDown() override {
     Code_OldExec = false;
     Variable_Instance_FreeHead(&m_head);
-    Code_Error_Reset();
+    Value_Error_Reset();
   }
   CObjInstance* Self() { return reinterpret_cast<CObjInstance*>(&m_head); }
   static std::string LastError() { return Code_LastError ? Code_LastError : ""; }

@@ -17,8 +17,8 @@ class CoreTest : public ::testing::Test {
   void SetUp() override {
     rel_csol.SetEchoToStdout(false);
     rel_csol.SetCapture(&log);
-    Code_Error_Reset();
-    Code_Error_FreeForm();
+    Value_Error_Reset();
+    Value_Error_FreeForm();
     Run_State_Reset();
     Code_ExitTargetMode = true;  // Runtime_Error reports and returns
     baselineBlocks = MemoryManager_Stats().liveBlocks;
@@ -26,7 +26,7 @@ class CoreTest : public ::testing::Test {
   void TearDown() override {
     // A fatal report ends "the run": the next test in this process starts
     // a fresh one (the interpreter stops at once in an ended run).
-    Code_Error_Reset();
+    Value_Error_Reset();
     Session_Reset();
     Code_ExitTargetMode = false;
     rel_csol.SetCapture(nullptr);
@@ -35,13 +35,13 @@ class CoreTest : public ::testing::Test {
   // Clears what the last report left, for the next case of a table.
   void ClearErrors() {
     log.clear();
-    Code_Error_Reset();
+    Value_Error_Reset();
     Run_State_Reset();
   }
   // Blocks made since SetUp and still held (the last error and its form aside).
   int64_t LiveBlocksSinceSetUp() {
-    Code_SetLastError(nullptr);
-    Code_Error_FreeForm();
+    Value_Error_SetLast(nullptr);
+    Value_Error_FreeForm();
     return MemoryManager_Stats().liveBlocks - baselineBlocks;
   }
 

@@ -25,7 +25,7 @@ using DebugOverlayTest = GraphicsDeviceTest;
 TEST_F(DebugOverlayTest, SaveStateDrawsInWindowPixelsAndRestoreBringsTheGameStateBack) {
   BeginBlackFrame();
   // The game's state: a zoomed, turned view, culling, depth test, no blending.
-  Graphics_SetView2D(10, 10, 16, 16, 45);
+  Viewport_SetView2D(10, 10, 16, 16, 45);
   Graphics_ApplyRenderState(RS_CULLMODE, 1);
   Graphics_ApplyRenderState(RS_DEPTHTEST, 1);
   Graphics_ApplyRenderState(RS_ALPHABLEND, 0);
@@ -33,9 +33,9 @@ TEST_F(DebugOverlayTest, SaveStateDrawsInWindowPixelsAndRestoreBringsTheGameStat
   Graphics_GetMatrix(MATRIX_VIEW, &view);
   Graphics_GetMatrix(MATRIX_PROJECTION, &projection);
 
-  Graphics_SavePixelState();
-  EXPECT_EQ(Graphics_LastAppliedState(RS_CULLMODE), 0u);
-  EXPECT_EQ(Graphics_LastAppliedState(RS_DEPTHTEST), 0u);
+  PixelState_Save();
+  EXPECT_EQ(RenderState_LastApplied(RS_CULLMODE), 0u);
+  EXPECT_EQ(RenderState_LastApplied(RS_DEPTHTEST), 0u);
   EXPECT_EQ(Graphics_States.GetState(RS_ALPHABLEND), 1u);
   Texture_DrawExt(Graphics_WhiteTextureIndex, 0, 0, 3, 4, 2, 1, 0, 0xFFFFFF, 1.0f);
   GraphicsFlush();
@@ -44,17 +44,17 @@ TEST_F(DebugOverlayTest, SaveStateDrawsInWindowPixelsAndRestoreBringsTheGameStat
   EXPECT_EQ(Pixel(screen, 4, 4), 0xFFFFFFFFu);
   EXPECT_EQ(Pixel(screen, 5, 4), 0xFF000000u);
   EXPECT_EQ(Pixel(screen, 3, 5), 0xFF000000u);
-  Graphics_RestorePixelState();
+  PixelState_Restore();
 
   Matrix after;
   Graphics_GetMatrix(MATRIX_VIEW, &after);
   EXPECT_EQ(std::memcmp(&after, &view, sizeof view), 0);
   Graphics_GetMatrix(MATRIX_PROJECTION, &after);
   EXPECT_EQ(std::memcmp(&after, &projection, sizeof projection), 0);
-  EXPECT_EQ(Graphics_LastAppliedState(RS_CULLMODE), 1u);
-  EXPECT_EQ(Graphics_LastAppliedState(RS_DEPTHTEST), 1u);
+  EXPECT_EQ(RenderState_LastApplied(RS_CULLMODE), 1u);
+  EXPECT_EQ(RenderState_LastApplied(RS_DEPTHTEST), 1u);
   EXPECT_EQ(Graphics_States.GetState(RS_ALPHABLEND), 0u);  // the game's choice stands
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
 }
 
 // ---- The overlay's font, markers, statistics and taps ---------------------------
@@ -329,7 +329,7 @@ TEST_F(OverlayPassTest, GoldenOverlayOverARoom) {
   DebugOverlay_PopMarker();
   g_now = 1000 + 16666;
   DebugOverlay_SetFlags(1 | 2 | 8);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   ExpectMatchesGolden("overlay", ReadScreen(), kWidth, kHeight, 2, "Debug/golden");
   EXPECT_NEAR(DebugOverlay_Fps, 60.0, 0.01);
 }

@@ -91,11 +91,11 @@ TEST_F(ProfilerTest, TreeKeepsOneNodePerSectionAndParent) {
     uint64_t calls, total;
     int32_t first, next;
   } expect[] = {
-      {0, 0, 0, 1, -1},
-      {6u << 28 | 21, 1, 400, 2, -1},  // DoAStep
-      {5, 2, 80, -1, 3},               // the built-in under the step: one node, two calls
-      {1u << 28 | 3, 1, 50, 4, -1},    // the script
-      {5, 1, 10, -1, -1},              // the same built-in under the script is a node of its own
+      {.key = 0, .calls = 0, .total = 0, .first = 1, .next = -1},
+      {.key = 6u << 28 | 21, .calls = 1, .total = 400, .first = 2, .next = -1},  // DoAStep
+      {.key = 5, .calls = 2, .total = 80, .first = -1, .next = 3},               // the built-in under the step: one node, two calls
+      {.key = 1u << 28 | 3, .calls = 1, .total = 50, .first = 4, .next = -1},    // the script
+      {.key = 5, .calls = 1, .total = 10, .first = -1, .next = -1},              // the same built-in under the script is a node of its own
   };
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);

@@ -69,7 +69,7 @@ class RunTimeFont : public GraphicsDeviceTest {
     draw(font);
     GraphicsFlush();
     std::vector<uint32_t> s = ReadScreen();
-    Graphics_EndFrame(false);
+    GraphicsDevice_EndFrame(false);
     return s;
   }
   TempFolder folder;
@@ -211,8 +211,8 @@ TEST_F(RunTimeFont, LookupsLoadOnceAndOnlyStampAfterwards) {
   EXPECT_EQ(cell->glyph, a);
   EXPECT_EQ(cell->lastUse, int32_t(Graphics_FrameNumber));
   FontGlyph* b = font.FindGlyph('B');
-  ASSERT_TRUE(Graphics_StartFrame());
-  Graphics_EndFrame(false);  // the next frame
+  ASSERT_TRUE(GraphicsDevice_StartFrame());
+  GraphicsDevice_EndFrame(false);  // the next frame
   EXPECT_EQ(font.FindGlyph('A'), a);
   EXPECT_EQ(font.Cache().head->glyph, b);  // a lookup moves no cell
   EXPECT_EQ(cell->lastUse, int32_t(Graphics_FrameNumber));

@@ -34,7 +34,7 @@ void ExpectTextGolden(const std::string& name, const std::vector<uint32_t>& pixe
 // The six vertices of the two triangles of the glyph written last into the
 // open batch (a quad of four).
 const Vertex24* LastGlyph(GraphicsTexture* texture) {
-  auto* next = static_cast<Vertex24*>(Graphics_AllocQuads(texture, 24, 1));
+  auto* next = static_cast<Vertex24*>(VertexBatch_AllocQuads(texture, 24, 1));
   Graphics_ReturnVerts(4);
   static Vertex24 six[6];
   static constexpr int kCorner[6] = {0, 1, 2, 2, 3, 0};
@@ -59,7 +59,7 @@ class TextDraw : public GraphicsDeviceTest {
   std::vector<uint32_t> Finish() {
     GraphicsFlush();
     std::vector<uint32_t> s = ReadScreen();
-    Graphics_EndFrame(false);
+    GraphicsDevice_EndFrame(false);
     return s;
   }
 };
@@ -116,7 +116,7 @@ TEST_F(TextDraw, DefaultFontGlyphsGoStraightIntoTheBatchWithTheirBorder) {
   EXPECT_EQ(v[2].colour, 0xFFFFFFFEu);
   EXPECT_EQ(v[4].colour, 0xFFFFFFFFu);
   Graphics_EnableCornerId(false);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
 }
 
 TEST_F(TextDraw, TurnedGlyphsFollowTheirEdges) {
@@ -134,7 +134,7 @@ TEST_F(TextDraw, TurnedGlyphsFollowTheirEdges) {
   EXPECT_NEAR(v[0].y, 30 - up - e, 1e-4);
   EXPECT_NEAR(v[1].y, 30 - up - 2.0f * g[2] - e, 1e-4);
   EXPECT_NEAR(v[2].x, 30 + g[3] + e, 1e-4);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
 }
 
 TEST_F(TextDraw, GoldenOfTheDefaultADataFileAndARunTimeFont) {

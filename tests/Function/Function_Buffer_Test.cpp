@@ -157,7 +157,7 @@ TEST_F(BufferBuiltins, CreateChecksSizeAndAlignmentBeforeTruncation) {
   EXPECT_EQ(Number("buffer_create", {"8", 0, 1}), -1);
   EXPECT_TRUE(Reported("buffer_create: Illegal argument type"));
   EXPECT_EQ(Number("buffer_create", {8, 9, 1}), -1);
-  EXPECT_TRUE(Code_Error_RunAborted());
+  EXPECT_TRUE(Value_Error_RunAborted());
   EXPECT_TRUE(Reported(
       "Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, buffer_vbuffer"));
 }
@@ -305,7 +305,7 @@ TEST_F(BufferBuiltins, AsynchronousGroupsThroughTheBuiltins) {
   Async_SetDispatcher(nullptr);
   // Group faults are fatal; too few arguments are refused before any read.
   Run("buffer_async_group_end", {});
-  EXPECT_TRUE(Code_Error_RunAborted());
+  EXPECT_TRUE(Value_Error_RunAborted());
   EXPECT_TRUE(Reported("no matching buffer_group_begin"));
   Run("buffer_save_async", {0, "x.bin"});
   EXPECT_TRUE(Reported("Illegal argument count"));

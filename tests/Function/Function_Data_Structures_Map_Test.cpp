@@ -231,7 +231,7 @@ TEST_F(DsMapFunctions, GridResizeSortAndTextForm) {
   EXPECT_EQ(ShowCall("ds_grid_get", {N(g), N(0), N(0)}), "A");
   Call("ds_grid_resize", {N(g), N(0), N(1)});
   EXPECT_TRUE(LogHas(log, "FATAL ERROR\n\nError: Can not resize a grid with a dimension of 0\n"));
-  EXPECT_TRUE(Code_Error_RunAborted());
+  EXPECT_TRUE(Value_Error_RunAborted());
 }
 
 TEST_F(DsMapFunctions, ReleaseModeRebindsTheGridAccessors) {

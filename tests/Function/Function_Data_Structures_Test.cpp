@@ -94,7 +94,7 @@ TEST_F(DsFunctions, AnInvalidHandleReportsTheOneMessageAndGoesOn) {
   const ScriptValue& r = Call("ds_stack_pop", {N(3)});
   EXPECT_EQ(r.kind, VALUE_UNDEFINED);
   EXPECT_EQ(log, std::string("ERROR!!! :: ERROR\n\n") + NO_STRUCTURE + "\n");
-  EXPECT_FALSE(Code_Error_RunAborted());
+  EXPECT_FALSE(Value_Error_RunAborted());
   ClearErrors();
   // ds_list_destroy and ds_map_destroy pass over an emptied slot in range;
   // the other destroys report it.

@@ -50,19 +50,19 @@ class DisplayDeviceBuiltins : public DisplayBuiltins {
   void SetUp() override {
     DisplayBuiltins::SetUp();
     ASSERT_TRUE(Window_Create(kSize, kSize, "display test", 0));
-    ASSERT_TRUE(Graphics_Init());
+    ASSERT_TRUE(GraphicsDevice_Init());
     m_sandbox = std::make_unique<Sandbox>();
     m_dir = m_sandbox->save;
   }
   void TearDown() override {
-    Graphics_Shutdown();
+    GraphicsDevice_Shutdown();
     Window_Destroy();
     m_sandbox.reset();
     DisplayBuiltins::TearDown();
   }
   // A frame cleared to a script colour with alpha in bits 24-31.
   void Frame(uint32_t colour) {
-    ASSERT_TRUE(Graphics_StartFrame());
+    ASSERT_TRUE(GraphicsDevice_StartFrame());
     Graphics_Clear(colour, 1.0f, 0, 7);
   }
   // The PNG file's pixels (bytes red, green, blue, alpha); empty when none.
@@ -195,7 +195,7 @@ TEST_F(DisplayDeviceBuiltins, ScreenSavePartClipsAndMakesPixelsOpaque) {
   ScriptValue empty = MakeString("");
   Call("screen_save", {empty});
   EXPECT_TRUE(LogHas(log, "Trying to save screen to empty image file name.")) << log;
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   for (ScriptValue* v : {&name, &whole, &none, &empty}) ReleaseValue(v);
 }
 
@@ -212,7 +212,7 @@ TEST_F(DisplayDeviceBuiltins, ScreenSaveClipsNinetyWide) {
   ASSERT_FALSE(LoadPng("ninety.png", &w, &h).empty());
   EXPECT_EQ(w, 90);
   EXPECT_EQ(h, 8);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   ReleaseValue(&name);
 }
 
@@ -220,7 +220,7 @@ TEST_F(DisplayDeviceBuiltins, GetPixelGivesScriptColours) {
   Frame(0x80336699u);  // script colour: red 0x99, green 0x66, blue 0x33, alpha 0x80
   EXPECT_EQ(Real("draw_getpixel", {3, 4}), 0x336699);
   EXPECT_EQ(Real("draw_getpixel_ext", {3, 4}), static_cast<double>(0x80336699u));
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ class SpriteBuiltins : public BuiltinTest {
   void SetUp() override {
     BuiltinTest::SetUp();
     ASSERT_TRUE(Window_Create(kSize, kSize, "sprite built-ins", 0));
-    ASSERT_TRUE(Graphics_Init());
+    ASSERT_TRUE(GraphicsDevice_Init());
     game = new LoadedGame(Game());
     ASSERT_TRUE(game->ok) << game->error;
     Function_Graphics_Register();
@@ -129,15 +129,15 @@ class SpriteBuiltins : public BuiltinTest {
     Variable_BuiltIn_Add(
         "room_height", [](CObjInstance*, int32_t, ScriptValue* out) { return Value_SetReal(out, g_roomHeight), true; },
         nullptr);
-    ASSERT_TRUE(Graphics_StartFrame());
+    ASSERT_TRUE(GraphicsDevice_StartFrame());
     Graphics_Clear(0xFF000000u, 1.0f, 0, 7);
   }
   void TearDown() override {
-    Graphics_EndFrame(false);
+    GraphicsDevice_EndFrame(false);
     Text_Reset();
     Font_Free();
     delete game;
-    Graphics_Shutdown();
+    GraphicsDevice_Shutdown();
     Window_Destroy();
     Graphics_ClearHooks();
     Variable_Names_Free();
@@ -182,7 +182,7 @@ class SpriteBuiltins : public BuiltinTest {
 
 TEST(DrawTextureUVs, PageEntriesSpanTheirTargetSize) {
   ASSERT_TRUE(Window_Create(kSize, kSize, "uvs", 0));
-  ASSERT_TRUE(Graphics_Init());
+  ASSERT_TRUE(GraphicsDevice_Init());
   const std::vector<uint32_t> white(256 * 128, 0xFFFFFFFFu);
   const int page = Texture_CreateFromPixels(256, 128, white.data(), white.size() * 4);
   ASSERT_GE(page, 0);
@@ -198,7 +198,7 @@ TEST(DrawTextureUVs, PageEntriesSpanTheirTargetSize) {
     EXPECT_EQ(std::vector<double>(uvs, uvs + 4), (std::vector<double>{0, 0, 1, 1})) << own;
   }
   TPage_Unregister(&entry);
-  Graphics_Shutdown();
+  GraphicsDevice_Shutdown();
   Window_Destroy();
 }
 

@@ -42,7 +42,7 @@ class GraphicsBuiltins : public BuiltinTest {
   void TearDown() override {
     GraphicsFlush();
     Graphics_ClearHooks();
-    Graphics_BatchShutdown();
+    VertexBatch_Shutdown();
     Graphics_ResetRenderStates();
     DrawFlag = true;
     Text_Reset();
@@ -367,10 +367,10 @@ class GraphicsBuiltinsOnDevice : public GraphicsBuiltins {
   void SetUp() override {
     GraphicsBuiltins::SetUp();
     ASSERT_TRUE(Window_Create(64, 64, "drawing built-ins", 0));
-    ASSERT_TRUE(Graphics_Init());
+    ASSERT_TRUE(GraphicsDevice_Init());
   }
   void TearDown() override {
-    Graphics_Shutdown();
+    GraphicsDevice_Shutdown();
     Window_Destroy();
     GraphicsBuiltins::TearDown();
   }
@@ -408,12 +408,12 @@ TEST_F(GraphicsBuiltinsOnDevice, TexturesOfTheTableAndClearing) {
   EXPECT_EQ(Graphics_States.GetSamplerState(2, SS_ADDRESSU), 0u);  // wrap
   EXPECT_TRUE(log.empty()) << log;
 
-  ASSERT_TRUE(Graphics_StartFrame());
+  ASSERT_TRUE(GraphicsDevice_StartFrame());
   Graphics_SetBlendMode(0);
   Real("draw_clear_alpha", {0x0000FF, 0.5});
   EXPECT_EQ(ScreenPixel(3, 3), 0x7FFF0000u);
   Real("draw_set_alpha", {0.25});
   Real("draw_clear", {0x00FF00});  // always opaque
   EXPECT_EQ(ScreenPixel(3, 3), 0xFF00FF00u);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
 }

@@ -53,7 +53,7 @@ TEST_F(MathBuiltins, MinMaxRefuseStringsAndKeepTheEarliestOfEqualValues) {
   ClearErrors();
   EXPECT_EQ(Call("max", {s}).real, 0);
   EXPECT_TRUE(LogHas(log, "Error max(): illegal argument; strings not permitted"));
-  EXPECT_FALSE(Code_Error_RunAborted());
+  EXPECT_FALSE(Value_Error_RunAborted());
   // -0 and 0 are equal: the first one given wins.
   EXPECT_TRUE(std::signbit(Real("min", {-0.0, 0.0})));
   EXPECT_FALSE(std::signbit(Real("max", {0.0, -0.0})));
@@ -114,7 +114,7 @@ TEST_F(MathBuiltins, IsUndefinedAndEpsilon) {
     Call("math_set_epsilon", {Value_MakeReal(bad)});
     EXPECT_EQ(Compare_Epsilon, 0.25);
     EXPECT_TRUE(LogHas(log, "math_set_epsilon :: value should be greater than or equal to 0 and less than 1"));
-    EXPECT_FALSE(Code_Error_RunAborted());  // reported, not fatal
+    EXPECT_FALSE(Value_Error_RunAborted());  // reported, not fatal
   }
   ClearErrors();
   ScriptValue s = MakeString("0.5");

@@ -42,7 +42,7 @@ class MatrixBuiltins : public BuiltinTest {
   // Expects exactly one fatal report carrying text.
   void ExpectFatal(const char* text) {
     EXPECT_TRUE(LogHas(log, std::string("FATAL ")) && LogHas(log, text)) << log;
-    EXPECT_TRUE(Code_Error_RunAborted());
+    EXPECT_TRUE(Value_Error_RunAborted());
     ClearErrors();
   }
 };
@@ -148,9 +148,11 @@ TEST_F(MatrixBuiltins, FrustumOfAnOrthographicView) {
   struct Case {
     double x, y, z, r, inside;
   } cases[] = {
-      {0, 0, 500, 1, 1},      {99, 0, 500, 0, 1},    {105, 0, 500, 4, 0},  {105, 0, 500, 6, 1},
-      {0, -60, 500, 5, 0},    {0, -60, 500, 11, 1},  {0, 0, -5, 1, 0},     {0, 0, 1004, 5, 1},
-      {0, 0, 1010, 5, 0},
+      {.x = 0, .y = 0, .z = 500, .r = 1, .inside = 1},      {.x = 99, .y = 0, .z = 500, .r = 0, .inside = 1},    {.x = 105, .y = 0, .z = 500, .r = 4, .inside = 0},  {.x = 105, .y = 0, .z = 500, .r = 6,
+                                                                            .inside = 1},
+      {.x = 0, .y = -60, .z = 500, .r = 5, .inside = 0},    {.x = 0, .y = -60, .z = 500, .r = 11, .inside = 1},  {.x = 0, .y = 0, .z = -5, .r = 1, .inside = 0},     {.x = 0, .y = 0, .z = 1004, .r = 5,
+                                                                            .inside = 1},
+      {.x = 0, .y = 0, .z = 1010, .r = 5, .inside = 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << "," << c.z << " r " << c.r);

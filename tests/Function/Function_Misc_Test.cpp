@@ -137,7 +137,7 @@ TEST_F(MiscBuiltins, GlobalVariablesByName) {
   // Indices past the packed form are reported and nothing happens.
   EXPECT_EQ(Call("variable_global_array_get", {grid, R(32000)}).Kind(), VALUE_UNDEFINED);
   EXPECT_TRUE(LogHas(log, "Array index >= 32000"));
-  EXPECT_FALSE(Code_Error_RunAborted());
+  EXPECT_FALSE(Value_Error_RunAborted());
   ClearErrors();
   Call("variable_global_array2_set", {grid, R(0), R(32000), R(9)});
   EXPECT_TRUE(LogHas(log, "Array index >= 32000"));

@@ -115,7 +115,7 @@ TEST_F(ScriptBuiltins, ExecuteRefusesAndReportsErrorsAfterTheRun) {
   EXPECT_TRUE(LogHas(log, "In script scrFail")) << log;
   EXPECT_TRUE(LogHas(log, "Division by 0.")) << log;
   EXPECT_FALSE(Code_PendingError);
-  EXPECT_FALSE(Code_Error_RunAborted());  // the game goes on
+  EXPECT_FALSE(Value_Error_RunAborted());  // the game goes on
   ReleaseValue(&name);
 }
 

@@ -114,7 +114,7 @@ TEST_F(OtherPlatformBuiltins, ArgumentChecksKeepThePreset) {
     for (ScriptValue& v : args) ptrs.push_back(&v);
     VM_CallBuiltin(nullptr, nullptr, &m_result, static_cast<int>(ptrs.size()), index, ptrs.data());
     EXPECT_TRUE(LogHas(log, c.message)) << log;
-    EXPECT_FALSE(Code_Error_RunAborted());
+    EXPECT_FALSE(Value_Error_RunAborted());
     ClearErrors();
   }
   // The slots that exist pass.

@@ -376,7 +376,7 @@ TEST_F(ServiceBuiltins, GameChangeAndRunFacts) {
   ScriptValue game = MakeString("other.win"), save = MakeString("slot2");
   Call("vxg_player_run", {game, save, Value_MakeReal(0)});  // three arguments: shown, still done
   EXPECT_TRUE(LogHas(log, "Incorrect arguments to player_run()"));
-  EXPECT_FALSE(Code_Error_RunAborted());
+  EXPECT_FALSE(Value_Error_RunAborted());
   ASSERT_TRUE(GameChange_Request.pending);
   EXPECT_EQ(std::string(GameChange_Request.game), (dir / "game" / "other.win").string());
   EXPECT_EQ(std::string(GameChange_Request.saveFolder), (dir / "save" / "slot2").string());

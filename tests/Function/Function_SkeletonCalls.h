@@ -55,7 +55,7 @@ class SkeletonCalls : public GameFixture {
   bool Said(const std::string& text) {
     const bool found = (Code_LastError && std::string(Code_LastError).find(text) != std::string::npos) ||
                        debug.find(text) != std::string::npos;
-    Code_SetLastError(nullptr);
+    Value_Error_SetLast(nullptr);
     debug.clear();
     return found;
   }

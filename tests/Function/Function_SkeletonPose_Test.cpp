@@ -156,7 +156,7 @@ class SkeletonPoses : public SkeletonCalls {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Window_Create(64, 64, "skeleton poses", 0));
-    ASSERT_TRUE(Graphics_Init());
+    ASSERT_TRUE(GraphicsDevice_Init());
     SkeletonCalls::SetUp();
     Start(Game(), s_t);
     Function_Skeleton_Register();
@@ -170,7 +170,7 @@ class SkeletonPoses : public SkeletonCalls {
     SkeletonCalls::TearDown();
     Surface_FreeAll();
     AppSurface_Reset();
-    Graphics_Shutdown();
+    GraphicsDevice_Shutdown();
     Window_Destroy();
   }
   // The puppet shows the sprite with a new pose, the animation set, at the

@@ -176,7 +176,7 @@ TEST_F(StringBuiltins, NonStringArgumentsAreReported) {
   EXPECT_TRUE(LogHas(log, "string_pos argument 2 incorrect type expecting a String"));
   ClearErrors();
   EXPECT_EQ(Text("string_copy", {1.0, 1, 1}), "");
-  EXPECT_FALSE(Code_Error_RunAborted());
+  EXPECT_FALSE(Value_Error_RunAborted());
 }
 
 TEST_F(StringBuiltins, RandomDrawsFromTheRunsGenerator) {

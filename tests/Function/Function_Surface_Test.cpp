@@ -25,13 +25,13 @@ class SurfaceBuiltins : public BuiltinTest {
     BuiltinTest::SetUp();
     Function_Surface_Register();
     ASSERT_TRUE(Window_Create(64, 64, "surface test", 0));
-    ASSERT_TRUE(Graphics_Init());
+    ASSERT_TRUE(GraphicsDevice_Init());
     m_sandbox = std::make_unique<Sandbox>();
   }
   void TearDown() override {
     Surface_FreeAll();
     AppSurface_Reset();
-    Graphics_Shutdown();
+    GraphicsDevice_Shutdown();
     Window_Destroy();
     m_sandbox.reset();
     BuiltinTest::TearDown();

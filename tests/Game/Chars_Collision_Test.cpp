@@ -62,11 +62,11 @@ TEST_F(CharsCollisionTest, DistanceProbe) {
   struct {
     double x, y, dir, max, dist;
   } cases[] = {
-      {110, 210, 270, -1, 0},   // inside a solid
-      {110, 170, 270, 50, 29},  // stops one step short of the top at 200
-      {500, 0, 270, -1, 1000},  // nothing below: the default reach
-      {0, 0, 0, 30, 30},        // nothing to the right
-      {110, 260, 90, -1, 28},   // up, to the block's bottom at 231
+      {.x = 110, .y = 210, .dir = 270, .max = -1, .dist = 0},   // inside a solid
+      {.x = 110, .y = 170, .dir = 270, .max = 50, .dist = 29},  // stops one step short of the top at 200
+      {.x = 500, .y = 0, .dir = 270, .max = -1, .dist = 1000},  // nothing below: the default reach
+      {.x = 0, .y = 0, .dir = 0, .max = 30, .dist = 30},        // nothing to the right
+      {.x = 110, .y = 260, .dir = 90, .max = -1, .dist = 28},   // up, to the block's bottom at 231
   };
   for (auto k : cases) {
     EXPECT_NEAR(Num(Run(cvx_Script_get_distance_to_solid, nullptr, k.x, k.y, k.dir, k.max)), k.dist, 0.01)

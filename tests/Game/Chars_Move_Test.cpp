@@ -44,58 +44,108 @@ struct Row {
 TEST_F(CharsMoveTest, MoveStepTable) {
   auto floor = [](double, double, double) { return std::vector<Box>{{-200, 0, 400, 32, false}}; };
   const Row rows[] = {
-      {"standing still", floor, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0},
-      {"xspeed below 0.5 rounds to no pass", floor, 0, 0.4, 0, 1, 0, 1, 0, 0, 0.4, 0, 0},
-      {"yspeed 0.3 moves one pixel down (ceil)", [](double, double, double) { return std::vector<Box>{}; }, 0, 0,
-       0.3, 0, 0, 1, 0, 1, 0, 0.3, 1},
-      {"wall 5 pixels away at xspeed 12", [](double, double r, double) {
+      {.what = "standing still", .blocks = floor, .dy0 = 0, .xs = 0, .ys = 0, .grav = 1, .isThrough = 0, .scale = 1,
+       .dx = 0, .dy = 0, .xsAfter = 0, .ysAfter = 0, .air = 0},
+      {.what = "xspeed below 0.5 rounds to no pass", .blocks = floor, .dy0 = 0, .xs = 0.4, .ys = 0, .grav = 1,
+       .isThrough = 0, .scale = 1, .dx = 0, .dy = 0, .xsAfter = 0.4, .ysAfter = 0, .air = 0},
+      {.what = "yspeed 0.3 moves one pixel down (ceil)",
+       .blocks = [](double, double, double) { return std::vector<Box>{}; }, .dy0 = 0, .xs = 0, .ys = 0.3, .grav = 0,
+       .isThrough = 0, .scale = 1, .dx = 0, .dy = 1, .xsAfter = 0, .ysAfter = 0.3, .air = 1},
+      {.what = "wall 5 pixels away at xspeed 12",
+       .blocks = [](double, double r, double) {
          return std::vector<Box>{{-200, 0, 400, 32, false}, {r + 6, -64, 32, 64, false}};
-       }, 0, 12, 0, 1, 0, 1, 5, 0, 0, 0, 0},
-      {"rise of 3 climbed", [](double, double r, double) {
+       },
+       .dy0 = 0, .xs = 12, .ys = 0, .grav = 1, .isThrough = 0, .scale = 1, .dx = 5, .dy = 0, .xsAfter = 0, .ysAfter = 0,
+       .air = 0},
+      {.what = "rise of 3 climbed",
+       .blocks = [](double, double r, double) {
          return std::vector<Box>{{-200, 0, 400, 32, false}, {r + 1, -3, 64, 3, false}};
-       }, 0, 1, 0, 1, 0, 1, 1, -3, 1, 0, 0},
-      {"rise of 4 stops", [](double, double r, double) {
+       },
+       .dy0 = 0, .xs = 1, .ys = 0, .grav = 1, .isThrough = 0, .scale = 1, .dx = 1, .dy = -3, .xsAfter = 1, .ysAfter = 0,
+       .air = 0},
+      {.what = "rise of 4 stops",
+       .blocks = [](double, double r, double) {
          return std::vector<Box>{{-200, 0, 400, 32, false}, {r + 1, -4, 64, 4, false}};
-       }, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0},
-      {"drop of 3 followed", [](double l, double, double) {
+       },
+       .dy0 = 0, .xs = 1, .ys = 0, .grav = 1, .isThrough = 0, .scale = 1, .dx = 0, .dy = 0, .xsAfter = 0, .ysAfter = 0,
+       .air = 0},
+      {.what = "drop of 3 followed",
+       .blocks = [](double l, double, double) {
          return std::vector<Box>{{-200, 0, 200 - l + 1, 32, false}, {-l + 1, 3, 200, 32, false}};
-       }, 0, 1, 0, 1, 0, 1, 1, 3, 1, 0, 0},
-      {"drop of 4 walked off", [](double l, double, double) {
+       },
+       .dy0 = 0, .xs = 1, .ys = 0, .grav = 1, .isThrough = 0, .scale = 1, .dx = 1, .dy = 3, .xsAfter = 1, .ysAfter = 0,
+       .air = 0},
+      {.what = "drop of 4 walked off",
+       .blocks = [](double l, double, double) {
          return std::vector<Box>{{-200, 0, 200 - l + 1, 32, false}, {-l + 1, 4, 200, 32, false}};
-       }, 0, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1},
-      {"jumping up through a pass-through floor", [](double, double, double h) {
+       },
+       .dy0 = 0, .xs = 1, .ys = 0, .grav = 0, .isThrough = 0, .scale = 1, .dx = 1, .dy = 0, .xsAfter = 1, .ysAfter = 0,
+       .air = 1},
+      {.what = "jumping up through a pass-through floor",
+       .blocks = [](double, double, double h) {
          return std::vector<Box>{{-100, -h - 21, 200, 16, true}};
-       }, 0, 0, -20, 0, 0, 1, 0, -20, 0, -20, 1},
-      {"falling onto a pass-through floor lands", [](double, double, double) {
+       },
+       .dy0 = 0, .xs = 0, .ys = -20, .grav = 0, .isThrough = 0, .scale = 1, .dx = 0, .dy = -20, .xsAfter = 0,
+       .ysAfter = -20, .air = 1},
+      {.what = "falling onto a pass-through floor lands",
+       .blocks = [](double, double, double) {
          return std::vector<Box>{{-100, 0, 200, 16, true}};
-       }, -5, 0, 10, 0, 0, 1, 0, 5, 0, 0, 0},
-      {"IsThrough 1 falls through", [](double, double, double) {
+       },
+       .dy0 = -5, .xs = 0, .ys = 10, .grav = 0, .isThrough = 0, .scale = 1, .dx = 0, .dy = 5, .xsAfter = 0,
+       .ysAfter = 0, .air = 0},
+      {.what = "IsThrough 1 falls through",
+       .blocks = [](double, double, double) {
          return std::vector<Box>{{-100, 0, 200, 16, true}};
-       }, -5, 0, 10, 0, 1, 1, 0, 10, 0, 10, 1},
-      {"IsThrough 0.7 does not", [](double, double, double) {
+       },
+       .dy0 = -5, .xs = 0, .ys = 10, .grav = 0, .isThrough = 1, .scale = 1, .dx = 0, .dy = 10, .xsAfter = 0,
+       .ysAfter = 10, .air = 1},
+      {.what = "IsThrough 0.7 does not",
+       .blocks = [](double, double, double) {
          return std::vector<Box>{{-100, 0, 200, 16, true}};
-       }, -5, 0, 10, 0, 0.7, 1, 0, 5, 0, 0, 0},
-      {"pass-through side higher than 3: walked through", [](double, double r, double) {
+       },
+       .dy0 = -5, .xs = 0, .ys = 10, .grav = 0, .isThrough = 0.7, .scale = 1, .dx = 0, .dy = 5, .xsAfter = 0,
+       .ysAfter = 0, .air = 0},
+      {.what = "pass-through side higher than 3: walked through",
+       .blocks = [](double, double r, double) {
          return std::vector<Box>{{-200, 0, 400, 32, false}, {r + 1, -10, 32, 10, true}};
-       }, 0, 4, 0, 1, 0, 1, 4, 0, 4, 0, 0},
-      {"pass-through side of 3: climbed", [](double, double r, double) {
+       },
+       .dy0 = 0, .xs = 4, .ys = 0, .grav = 1, .isThrough = 0, .scale = 1, .dx = 4, .dy = 0, .xsAfter = 4, .ysAfter = 0,
+       .air = 0},
+      {.what = "pass-through side of 3: climbed",
+       .blocks = [](double, double r, double) {
          return std::vector<Box>{{-200, 0, 400, 32, false}, {r + 1, -3, 64, 3, true}};
-       }, 0, 1, 0, 1, 0, 1, 1, -3, 1, 0, 0},
-      {"feet inside a pass-through floor: no landing this step", [](double, double, double) {
+       },
+       .dy0 = 0, .xs = 1, .ys = 0, .grav = 1, .isThrough = 0, .scale = 1, .dx = 1, .dy = -3, .xsAfter = 1, .ysAfter = 0,
+       .air = 0},
+      {.what = "feet inside a pass-through floor: no landing this step",
+       .blocks = [](double, double, double) {
          return std::vector<Box>{{-100, -4, 200, 32, true}};
-       }, 0, 0, 2, 0, 0, 1, 0, 2, 0, 2, 1},
-      {"time scale 0.5 halves the walk", floor, 0, 8, 0, 1, 0, 0.5, 4, 0, 8, 0, 0},
-      {"time scale 0.5 halves gravity", [](double, double, double) { return std::vector<Box>{}; }, 0, 0, 0, 1, 0,
-       0.5, 0, 0, 0, 0.5, 1},
-      {"time scale 0: back at the start, blocked speed still zeroed", [](double, double r, double) {
+       },
+       .dy0 = 0, .xs = 0, .ys = 2, .grav = 0, .isThrough = 0, .scale = 1, .dx = 0, .dy = 2, .xsAfter = 0, .ysAfter = 2,
+       .air = 1},
+      {.what = "time scale 0.5 halves the walk", .blocks = floor, .dy0 = 0, .xs = 8, .ys = 0, .grav = 1,
+       .isThrough = 0, .scale = 0.5, .dx = 4, .dy = 0, .xsAfter = 8, .ysAfter = 0, .air = 0},
+      {.what = "time scale 0.5 halves gravity", .blocks = [](double, double, double) { return std::vector<Box>{}; },
+       .dy0 = 0, .xs = 0, .ys = 0, .grav = 1, .isThrough = 0, .scale = 0.5, .dx = 0, .dy = 0, .xsAfter = 0,
+       .ysAfter = 0.5, .air = 1},
+      {.what = "time scale 0: back at the start, blocked speed still zeroed",
+       .blocks = [](double, double r, double) {
          return std::vector<Box>{{r + 1, -64, 32, 64, false}};
-       }, 0, 3, 0, 1, 0, 0, 0, 0, 0, 0, 1},
-      {"inside a solid with yspeed 0: not pushed out", [](double, double, double h) {
+       },
+       .dy0 = 0, .xs = 3, .ys = 0, .grav = 1, .isThrough = 0, .scale = 0, .dx = 0, .dy = 0, .xsAfter = 0, .ysAfter = 0,
+       .air = 1},
+      {.what = "inside a solid with yspeed 0: not pushed out",
+       .blocks = [](double, double, double h) {
          return std::vector<Box>{{-100, -h - 10, 200, h + 40, false}};
-       }, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0},
-      {"the ground probe finds a floor one pixel below", [](double, double, double) {
+       },
+       .dy0 = 0, .xs = 0, .ys = 0, .grav = 1, .isThrough = 0, .scale = 1, .dx = 0, .dy = 0, .xsAfter = 0, .ysAfter = 0,
+       .air = 0},
+      {.what = "the ground probe finds a floor one pixel below",
+       .blocks = [](double, double, double) {
          return std::vector<Box>{{-100, 1, 200, 32, false}};
-       }, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0},
+       },
+       .dy0 = 0, .xs = 0, .ys = 0, .grav = 1, .isThrough = 0, .scale = 1, .dx = 0, .dy = 0, .xsAfter = 0, .ysAfter = 0,
+       .air = 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

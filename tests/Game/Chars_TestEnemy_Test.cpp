@@ -129,10 +129,14 @@ TEST_F(CharsEnemyTest, WaitAndWalkFollowTheDrawOrder) {
     double motion, key, playerX, frip, air;
   };
   const Row rows[] = {
-      {"wait, far, facing away", 0, 0, 2000, 1, 0}, {"wait, near", 0, 0, 500, 1, 0},
-      {"wait, near, facing it", 0, 0, 500, -1, 0}, {"walk, far", 1, 0, 2000, 1, 0},
-      {"walk, near, key 1", 1, 1, 500, 1, 0},      {"walk in the air, key 2", 1, 2, 2000, -1, 1},
-      {"walk, key 3", 1, 3, 2000, 1, 0},           {"walk, key 4: speed kept", 1, 4, 2000, 1, 0},
+      {.what = "wait, far, facing away", .motion = 0, .key = 0, .playerX = 2000, .frip = 1, .air = 0}, {.what = "wait, near", .motion = 0, .key = 0, .playerX = 500,
+                                                     .frip = 1, .air = 0},
+      {.what = "wait, near, facing it", .motion = 0, .key = 0, .playerX = 500, .frip = -1, .air = 0}, {.what = "walk, far", .motion = 1, .key = 0, .playerX = 2000,
+                                                    .frip = 1, .air = 0},
+      {.what = "walk, near, key 1", .motion = 1, .key = 1, .playerX = 500, .frip = 1, .air = 0},      {.what = "walk in the air, key 2", .motion = 1, .key = 2,
+                                                    .playerX = 2000, .frip = -1, .air = 1},
+      {.what = "walk, key 3", .motion = 1, .key = 3, .playerX = 2000, .frip = 1, .air = 0},           {.what = "walk, key 4: speed kept", .motion = 1, .key = 4,
+                                                    .playerX = 2000, .frip = 1, .air = 0},
   };
   int turns = 0, presses = 0, attacks = 0;
   for (const Row& r : rows)

@@ -32,7 +32,7 @@ double EffectsTest::Particle(double group, const char* name, int i) {
 }
 
 void EffectsTest::BeginSnapshot(int width, int height) {
-  ASSERT_TRUE(Graphics_StartFrame());
+  ASSERT_TRUE(GraphicsDevice_StartFrame());
   m_surface = Surface_Create(width, height, -1);
   ASSERT_GE(m_surface, 0);
   ASSERT_TRUE(Surface_SetTarget(0, m_surface));
@@ -47,6 +47,6 @@ std::vector<uint32_t> EffectsTest::EndSnapshot(int width, int height) {
   if (px) out.assign(px, px + size_t(width) * height);
   MemoryManager_Free(px);
   Surface_Free(m_surface, true);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   return out;
 }

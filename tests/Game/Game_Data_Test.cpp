@@ -142,14 +142,36 @@ TEST_F(GameDataTest, SpritesHaveTheirSizesOriginsAndFrames) {
     const char* name;
     int width, height, originX, originY, frames;
   } kSprites[] = {
-      {"sprNULL", 1, 1, 0, 0, 1},          {"sprRotateCenter", 9, 9, 4, 4, 1},     {"sprParticleLight", 96, 96, 48, 48, 1},
-      {"sprFluid", 32, 32, 16, 16, 1},     {"sprBlock", 32, 32, 0, 0, 1},          {"sprSmoke", 78, 76, 41, 46, 10},
-      {"sprGrass", 100, 148, 17, 138, 6},  {"sprVarnuTitleBack", 16, 376, 0, 0, 1}, {"sprVarnuTitle", 873, 376, 436, 188, 1},
-      {"sprVarnuPressStart", 741, 147, 370, 73, 1}, {"sprMeter", 490, 93, 0, 0, 1}, {"sprMeterHP", 325, 24, 0, 0, 1},
-      {"sprMeterMP", 337, 12, 0, 0, 1},    {"sprDollShadow", 34, 11, 17, 5, 1},    {"sprMouse", 17, 17, 8, 8, 1},
-      {"sprMapEditorHelp", 534, 320, 0, 0, 1}, {"sprNemMagicCircle", 173, 175, 86, 87, 30},
-      {"sprNemMagicLine", 89, 53, 19, 28, 4}, {"sprNemLaser", 32, 122, 0, 61, 2}, {"sprGradation", 4, 96, 0, 96, 1},
-      {"sprEnemyCreator", 32, 32, 16, 16, 1},
+      {.name = "sprNULL", .width = 1, .height = 1, .originX = 0, .originY = 0, .frames = 1},          {.name = "sprRotateCenter", .width = 9, .height = 9, .originX = 4,
+                                            .originY = 4, .frames = 1},     {.name = "sprParticleLight",
+                                                                                    .width = 96, .height = 96,
+                                                                                    .originX = 48, .originY = 48,
+                                                                                    .frames = 1},
+      {.name = "sprFluid", .width = 32, .height = 32, .originX = 16, .originY = 16, .frames = 1},     {.name = "sprBlock", .width = 32, .height = 32, .originX = 0, .originY = 0,
+                                            .frames = 1},          {.name = "sprSmoke", .width = 78,
+                                                                                    .height = 76, .originX = 41,
+                                                                                    .originY = 46, .frames = 10},
+      {.name = "sprGrass", .width = 100, .height = 148, .originX = 17, .originY = 138, .frames = 6},  {.name = "sprVarnuTitleBack", .width = 16, .height = 376, .originX = 0,
+                                            .originY = 0, .frames = 1}, {.name = "sprVarnuTitle",
+                                                                                     .width = 873, .height = 376,
+                                                                                     .originX = 436, .originY = 188,
+                                                                                     .frames = 1},
+      {.name = "sprVarnuPressStart", .width = 741, .height = 147, .originX = 370, .originY = 73, .frames = 1}, {.name = "sprMeter", .width = 490, .height = 93, .originX = 0,
+                                                     .originY = 0, .frames = 1}, {.name = "sprMeterHP",
+                                                                                     .width = 325, .height = 24,
+                                                                                     .originX = 0, .originY = 0,
+                                                                                     .frames = 1},
+      {.name = "sprMeterMP", .width = 337, .height = 12, .originX = 0, .originY = 0, .frames = 1},    {.name = "sprDollShadow", .width = 34, .height = 11, .originX = 17,
+                                            .originY = 5, .frames = 1},    {.name = "sprMouse", .width = 17,
+                                                                                    .height = 17, .originX = 8,
+                                                                                    .originY = 8, .frames = 1},
+      {.name = "sprMapEditorHelp", .width = 534, .height = 320, .originX = 0, .originY = 0, .frames = 1}, {.name = "sprNemMagicCircle", .width = 173, .height = 175,
+                                                .originX = 86, .originY = 87, .frames = 30},
+      {.name = "sprNemMagicLine", .width = 89, .height = 53, .originX = 19, .originY = 28, .frames = 4}, {.name = "sprNemLaser", .width = 32, .height = 122, .originX = 0,
+                                               .originY = 61, .frames = 2}, {.name = "sprGradation", .width = 4,
+                                                                                   .height = 96, .originX = 0,
+                                                                                   .originY = 96, .frames = 1},
+      {.name = "sprEnemyCreator", .width = 32, .height = 32, .originX = 16, .originY = 16, .frames = 1},
   };
   std::map<std::string, uint32_t> byName;
   for (int i = 0; i < s_data->Count("SPRT"); i++) byName[s_data->Name("SPRT", i)] = s_data->Entry("SPRT", i);
@@ -180,8 +202,11 @@ TEST_F(GameDataTest, RoomsComeInOrderWithTheirSizesColoursAndInstances) {
     int width, height;
     uint32_t colour, views, instances;
   } kRooms[] = {
-      {1280, 720, 0, 1, 1}, {1024, 720, 0, 0, 1}, {1280, 720, 0x4C4C4C, 1, 6}, {1280, 720, 0x705954, 1, 6},
-      {3000, 1280, 0xE8CDCA, 1, 4},
+      {.width = 1280, .height = 720, .colour = 0, .views = 1, .instances = 1}, {.width = 1024, .height = 720, .colour = 0, .views = 0, .instances = 1}, {.width = 1280, .height = 720, .colour = 0x4C4C4C, .views = 1,
+                                                   .instances = 6}, {.width = 1280, .height = 720,
+                                                                                .colour = 0x705954, .views = 1,
+                                                                                .instances = 6},
+      {.width = 3000, .height = 1280, .colour = 0xE8CDCA, .views = 1, .instances = 4},
   };
   for (int i = 0; i < 5; i++) {
     uint32_t e = s_data->Entry("ROOM", i);

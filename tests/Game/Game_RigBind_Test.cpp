@@ -79,8 +79,10 @@ TEST_F(RigBindTest, TheHeldRigIsCarriedAtItsOffset) {
     double frip, dir, bindFrip, x, y, heldFrip;
   };
   const Case cases[] = {
-      {1, 0, 1, 40, 200, 1}, {-1, 0, 1, 160, 200, -1}, {1, 90, 1, 100, 140, 1}, {1, 0, -1, 40, 200, -1},
-      {-1, 0, 0, 160, 200, 1},
+      {.frip = 1, .dir = 0, .bindFrip = 1, .x = 40, .y = 200, .heldFrip = 1}, {.frip = -1, .dir = 0, .bindFrip = 1, .x = 160, .y = 200, .heldFrip = -1}, {.frip = 1, .dir = 90, .bindFrip = 1, .x = 100, .y = 140,
+                                                        .heldFrip = 1}, {.frip = 1, .dir = 0, .bindFrip = -1,
+                                                                                 .x = 40, .y = 200, .heldFrip = -1},
+      {.frip = -1, .dir = 0, .bindFrip = 0, .x = 160, .y = 200, .heldFrip = 1},
   };
   for (const Case& c : cases) {
     CObjInstance* holder = Rig(CreateRig(100, 200, "one"));

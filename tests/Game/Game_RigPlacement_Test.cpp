@@ -19,8 +19,10 @@ TEST_F(RigPlacementTest, ARootPartHangsOnTheRigWithFacingScaleAndRate) {
     double frip, scale, rate, dx, dy, x, y;
   };
   const Case cases[] = {
-      {1, 1, 1, 10, 0, 110, 200}, {-1, 1, 1, 10, 0, 90, 200},  {1, 2, 1, 10, 0, 120, 200},
-      {-1, 1, 1, 0, 10, 100, 210}, {1, 1, 0, 10, 0, 100, 200}, {1, 1, 0.5, 10, 0, 105, 200},
+      {.frip = 1, .scale = 1, .rate = 1, .dx = 10, .dy = 0, .x = 110, .y = 200}, {.frip = -1, .scale = 1, .rate = 1, .dx = 10, .dy = 0, .x = 90, .y = 200},  {.frip = 1, .scale = 2, .rate = 1, .dx = 10, .dy = 0,
+                                                                .x = 120, .y = 200},
+      {.frip = -1, .scale = 1, .rate = 1, .dx = 0, .dy = 10, .x = 100, .y = 210}, {.frip = 1, .scale = 1, .rate = 0, .dx = 10, .dy = 0, .x = 100, .y = 200}, {.frip = 1, .scale = 1, .rate = 0.5, .dx = 10, .dy = 0,
+                                                                .x = 105, .y = 200},
   };
   for (const Case& c : cases) {
     Slot(a, instance::Frip) = c.frip;

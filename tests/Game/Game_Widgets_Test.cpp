@@ -251,13 +251,15 @@ TEST_F(WidgetTest, PressClickAndFocusFollowTheLeftButton) {
     int x, y;
     double clicked, pressed, focus, otherFocus;
   } frames[] = {
-      {"press", 1, 110, 105, 1, 1, 1, 0},
-      {"held", 0, 110, 105, 0, 1, 1, 0},
-      {"dragged off", 0, 200, 105, 0, 0, 1, 0},
-      {"released", -1, 200, 105, 0, 0, 1, 0},
-      {"press on the other", 1, 310, 105, 0, 0, 0, 1},
-      {"released", -1, 310, 105, 0, 0, 0, 1},
-      {"press on empty space", 1, 700, 500, 0, 0, 0, 0},
+      {.what = "press", .press = 1, .x = 110, .y = 105, .clicked = 1, .pressed = 1, .focus = 1, .otherFocus = 0},
+      {.what = "held", .press = 0, .x = 110, .y = 105, .clicked = 0, .pressed = 1, .focus = 1, .otherFocus = 0},
+      {.what = "dragged off", .press = 0, .x = 200, .y = 105, .clicked = 0, .pressed = 0, .focus = 1, .otherFocus = 0},
+      {.what = "released", .press = -1, .x = 200, .y = 105, .clicked = 0, .pressed = 0, .focus = 1, .otherFocus = 0},
+      {.what = "press on the other", .press = 1, .x = 310, .y = 105, .clicked = 0, .pressed = 0, .focus = 0,
+       .otherFocus = 1},
+      {.what = "released", .press = -1, .x = 310, .y = 105, .clicked = 0, .pressed = 0, .focus = 0, .otherFocus = 1},
+      {.what = "press on empty space", .press = 1, .x = 700, .y = 500, .clicked = 0, .pressed = 0, .focus = 0,
+       .otherFocus = 0},
   };
   for (const Frame& f : frames) {
     if (f.press > 0) MouseDown(1, f.x, f.y);

@@ -45,7 +45,7 @@ class Draw3DTest : public GraphicsDeviceTest {
   std::vector<uint32_t> Finish() {
     GraphicsFlush();
     std::vector<uint32_t> screen = ReadScreen();
-    Graphics_EndFrame(false);
+    GraphicsDevice_EndFrame(false);
     return screen;
   }
   static int Brightness(uint32_t argb) { return ((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF); }

@@ -77,14 +77,14 @@ class DirectFrameTest : public BuiltinTest {
     Function_Surface_Register();
     Function_Display_RegisterScreen();
     ASSERT_TRUE(Window_Create(kW, kH, "direct frame test", 0));
-    ASSERT_TRUE(Graphics_Init());
+    ASSERT_TRUE(GraphicsDevice_Init());
     Window_SetColour(0x303030);
     sandbox = std::make_unique<Sandbox>();
   }
   void TearDown() override {
     Surface_FreeAll();
     AppSurface_Reset();
-    Graphics_Shutdown();
+    GraphicsDevice_Shutdown();
     Window_Destroy();
     sandbox.reset();
     BuiltinTest::TearDown();
@@ -157,12 +157,12 @@ class DirectFrameTest : public BuiltinTest {
     if (namedBefore) AppSurface_Flags.named = true;
     for (int frame = 0; frame < 2; ++frame) {
       shift = static_cast<float>(frame) * 2.5f;
-      EXPECT_TRUE(Graphics_StartFrame());
+      EXPECT_TRUE(GraphicsDevice_StartFrame());
       Draw_Room();
       GraphicsFlush();
       const std::vector<uint32_t> shown = Window();
       run.window.insert(run.window.end(), shown.begin(), shown.end());
-      Graphics_EndFrame(true);
+      GraphicsDevice_EndFrame(true);
       if (frame == 0 && c.when < 0) c.action(*this, run.read);
     }
     const GraphicsTexture* image = Texture_GetDeviceTexture(Surface_GetTexture(AppSurface_Flags.id));

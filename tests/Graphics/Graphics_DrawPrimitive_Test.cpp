@@ -33,7 +33,7 @@ class PrimitiveTest : public CoreTest {
   void TearDown() override {
     GraphicsFlush();
     Graphics_ClearHooks();
-    Graphics_BatchShutdown();
+    VertexBatch_Shutdown();
     CoreTest::TearDown();
   }
   BatchCapture capture;
@@ -118,7 +118,7 @@ TEST_F(PrimitiveTest, IllegalTexturesAreFatal) {
     Draw_PrimitiveBegin(PRIM_TRIANGLELIST, bad);
     EXPECT_TRUE(LogHas(log, "FATAL ")) << bad;
     EXPECT_TRUE(LogHas(log, "Illegal texture supplied.")) << bad;
-    EXPECT_TRUE(Code_Error_RunAborted()) << bad;
+    EXPECT_TRUE(Value_Error_RunAborted()) << bad;
     EXPECT_EQ(Draw_Primitive.count, 0);
     EXPECT_EQ(Draw_Primitive.pageEntry, nullptr);
   }

@@ -33,7 +33,7 @@ uint32_t PageTexel(int x, int y) {
 }  // namespace
 
 TEST_F(DrawSceneTest, ShapesColourShapesAndATexturedPrimitive) {
-  ASSERT_TRUE(Graphics_StartFrame());
+  ASSERT_TRUE(GraphicsDevice_StartFrame());
   Draw_Clear(0xFF302010u);  // a dark blue (script colours: red low)
 
   // Plain shapes in the draw colour.
@@ -82,7 +82,7 @@ TEST_F(DrawSceneTest, ShapesColourShapesAndATexturedPrimitive) {
 
   GraphicsFlush();
   std::vector<uint32_t> s = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   ASSERT_EQ(s.size(), static_cast<size_t>(kWidth * kHeight));
   // Spot checks of what matters most: the far edges of filled rectangles,
   // the lit corners of outlines, and the clear colour.

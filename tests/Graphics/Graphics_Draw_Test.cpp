@@ -27,7 +27,7 @@ class DrawTest : public testing::Test {
   void TearDown() override {
     GraphicsFlush();
     Graphics_ClearHooks();
-    Graphics_BatchShutdown();
+    VertexBatch_Shutdown();
   }
   BatchCapture capture;
 };
@@ -274,8 +274,9 @@ TEST_F(DrawTest, HealthBar) {
   struct {
     int direction;
     float l, t, r, b;
-  } cuts[] = {{0, 0, 0, 26.01f, 41.01f}, {1, 75, 0, 101.01f, 41.01f}, {2, 0, 0, 101.01f, 11.01f},
-              {3, 0, 30, 101.01f, 41.01f}, {7, 0, 0, 26.01f, 41.01f}};
+  } cuts[] = {{.direction = 0, .l = 0, .t = 0, .r = 26.01f, .b = 41.01f}, {.direction = 1, .l = 75, .t = 0, .r = 101.01f, .b = 41.01f}, {.direction = 2, .l = 0, .t = 0, .r = 101.01f,
+                                                                       .b = 11.01f},
+              {.direction = 3, .l = 0, .t = 30, .r = 101.01f, .b = 41.01f}, {.direction = 7, .l = 0, .t = 0, .r = 26.01f, .b = 41.01f}};
   for (const auto& cut : cuts) {
     Draw_Healthbar(0, 0, 100, 40, 25, kBlue, minC, midC, maxC, cut.direction, false, true);
     std::vector<CapturedBatch> b = capture.Take();

@@ -23,19 +23,19 @@ class RoomDrawFixture : public testing::Test {
   static constexpr int kWidth = W, kHeight = H;
   void SetUp() override {
     ASSERT_TRUE(Window_Create(W, H, "room draw", 0));
-    ASSERT_TRUE(Graphics_Init());
+    ASSERT_TRUE(GraphicsDevice_Init());
   }
   void TearDown() override {
     Background_Free();
     AppSurface_Reset();
     GUI_Reset();
-    Graphics_Shutdown();
+    GraphicsDevice_Shutdown();
     Window_Destroy();
   }
   // Starts a frame and draws the room into it; the window's pixels. The
-  // frame stays open (Graphics_EndFrame ends it).
+  // frame stays open (GraphicsDevice_EndFrame ends it).
   std::vector<uint32_t> DrawRoomAndRead() {
-    EXPECT_TRUE(Graphics_StartFrame());
+    EXPECT_TRUE(GraphicsDevice_StartFrame());
     Draw_Room();
     GraphicsFlush();
     int w = W, h = H;

@@ -91,11 +91,11 @@ TEST_F(ViewTest, RoomAndWindowMapThroughPortOffsetAndScale) {
     int view;
     float roomX, roomY;
   } cases[] = {
-      {16, 24, 1, 100, 50},   // view 1's port
-      {32, 32, 1, 116, 58},
-      {2, 20, 0, 4, 8},       // view 0's port, one to one
-      {60, 40, 2, 24, 48},    // view 2's
-      {32, 5, -1, 64, -22},   // the bar above the image: through view 0, the first visible one
+      {.x = 16, .y = 24, .view = 1, .roomX = 100, .roomY = 50},   // view 1's port
+      {.x = 32, .y = 32, .view = 1, .roomX = 116, .roomY = 58},
+      {.x = 2, .y = 20, .view = 0, .roomX = 4, .roomY = 8},       // view 0's port, one to one
+      {.x = 60, .y = 40, .view = 2, .roomX = 24, .roomY = 48},    // view 2's
+      {.x = 32, .y = 5, .view = -1, .roomX = 64, .roomY = -22},   // the bar above the image: through view 0, the first visible one
   };
   for (const Case& c : cases) {
     EXPECT_EQ(View_UnderWindow(c.x, c.y), c.view) << c.x << "," << c.y;
@@ -159,7 +159,7 @@ TEST_F(ViewTest, MappingAgreesWithTheDrawnFrame) {
   Draw_Room();
   GraphicsFlush();
   const std::vector<uint32_t> screen = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   int wx, wy;
   View_RoomToWindow(1, 116, 58, &wx, &wy);
   ASSERT_EQ(wx, 32);
@@ -177,10 +177,14 @@ TEST_F(ViewTest, GUIUnitsAndTheWindowToGUIMatrix) {
     float xscale, yscale, xoffset, yoffset;
     float gx, gy;  // of window (10, 20)
   } cases[] = {
-      {-1, -1, false, 1, 1, GUI_OFFSET_UNSET, GUI_OFFSET_UNSET, 10, 4},  // window pixels from the rectangle's corner
-      {128, 64, false, 1, 1, GUI_OFFSET_UNSET, GUI_OFFSET_UNSET, 20, 8},  // the GUI size spans the rectangle
-      {-1, -1, true, 2, 2, 4, 8, 3, 6},                                    // maximised at a scale, from its offset
-      {-1, -1, true, 2, 0.5f, GUI_OFFSET_UNSET, GUI_OFFSET_UNSET, 5, 8},  // no offset: the rectangle's corner
+      {.width = -1, .height = -1, .maximise = false, .xscale = 1, .yscale = 1, .xoffset = GUI_OFFSET_UNSET,
+       .yoffset = GUI_OFFSET_UNSET, .gx = 10, .gy = 4},  // window pixels from the rectangle's corner
+      {.width = 128, .height = 64, .maximise = false, .xscale = 1, .yscale = 1, .xoffset = GUI_OFFSET_UNSET,
+       .yoffset = GUI_OFFSET_UNSET, .gx = 20, .gy = 8},  // the GUI size spans the rectangle
+      {.width = -1, .height = -1, .maximise = true, .xscale = 2, .yscale = 2, .xoffset = 4, .yoffset = 8, .gx = 3,
+       .gy = 6},                                    // maximised at a scale, from its offset
+      {.width = -1, .height = -1, .maximise = true, .xscale = 2, .yscale = 0.5f, .xoffset = GUI_OFFSET_UNSET,
+       .yoffset = GUI_OFFSET_UNSET, .gx = 5, .gy = 8},  // no offset: the rectangle's corner
   };
   for (const Case& c : cases) {
     GUI_Settings.width = c.width;
@@ -206,7 +210,7 @@ TEST_F(ViewTest, GUIUnitsAndTheWindowToGUIMatrix) {
   Texture_DrawExt(Graphics_WhiteTextureIndex, 0, 0, 0, 0, 2, 2, 0, 0xFFFFFF, 1.0f);
   GraphicsFlush();
   const std::vector<uint32_t> screen = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   EXPECT_EQ(Pixel(screen, 0, 16), 0xFFFFFFFFu);
   EXPECT_EQ(Pixel(screen, 1, 17), 0xFFFFFFFFu);
   EXPECT_EQ(Pixel(screen, 0, 15), 0xFF000000u);

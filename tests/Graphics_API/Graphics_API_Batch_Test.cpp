@@ -32,11 +32,11 @@ TEST_F(BatchTest, OneTextureIsOneDrawCallAndChangesStartNewBatches) {
   GraphicsTexture* b = Texture_GetDeviceTexture(MakeTexture(2, 2, [](int, int) { return 0xFFFFFFFFu; }));
   const int64_t start = Graphics_DrawCalls;
   for (int i = 0; i < 100; ++i) Quad(a, static_cast<float>(i % 8), 0, 4, 0xFFFFFFFFu);
-  EXPECT_EQ(Graphics_BatchVertexCount(), 600);
+  EXPECT_EQ(VertexBatch_VertexCount(), 600);
   EXPECT_EQ(Graphics_DrawCalls, start);  // nothing drawn yet
   GraphicsFlush();
   EXPECT_EQ(Graphics_DrawCalls, start + 1);
-  EXPECT_EQ(Graphics_BatchVertexCount(), 0);
+  EXPECT_EQ(VertexBatch_VertexCount(), 0);
 
   struct Step {
     int kind;
@@ -65,19 +65,19 @@ TEST_F(BatchTest, OneTextureIsOneDrawCallAndChangesStartNewBatches) {
     EXPECT_EQ(Graphics_DrawCalls - before, s.drawsBefore) << "step " << (&s - steps);
   }
   GraphicsFlush();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
 }
 
 TEST_F(BatchTest, AFullBatchIsDrawnAndANewOneOpened) {
   BeginBlackFrame();
   GraphicsFlush();
   const int64_t start = Graphics_DrawCalls;
-  const int perBatch = Graphics_BatchCapacityBytes() / 24;
+  const int perBatch = VertexBatch_CapacityBytes() / 24;
   for (int i = 0; i < perBatch / 6 + 1; ++i) Quad(nullptr, 0, 0, 1, 0xFFFFFFFFu);
   EXPECT_EQ(Graphics_DrawCalls, start + 1);
   GraphicsFlush();
   EXPECT_EQ(Graphics_DrawCalls, start + 2);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
 }
 
 TEST_F(BatchTest, RefusesBadRequests) {
@@ -85,7 +85,7 @@ TEST_F(BatchTest, RefusesBadRequests) {
   EXPECT_EQ(Graphics_AllocVerts(7, nullptr, 24, 3), nullptr);
   EXPECT_EQ(Graphics_AllocVerts(PRIM_TRIANGLELIST, nullptr, 20, 3), nullptr);
   EXPECT_EQ(Graphics_AllocVerts(PRIM_TRIANGLELIST, nullptr, 24, 0), nullptr);
-  EXPECT_EQ(Graphics_AllocVerts(PRIM_TRIANGLELIST, nullptr, 24, Graphics_BatchCapacityBytes() / 24 + 1), nullptr);
+  EXPECT_EQ(Graphics_AllocVerts(PRIM_TRIANGLELIST, nullptr, 24, VertexBatch_CapacityBytes() / 24 + 1), nullptr);
   EXPECT_NE(Graphics_AllocVerts(PRIM_TRIANGLELIST, nullptr, 36, 3), nullptr);
   Graphics_ReturnVerts(3);
 }
@@ -95,13 +95,13 @@ TEST_F(BatchTest, ReturnVertsDropsTheLastVertices) {
   Quad(nullptr, 0, 0, 8, 0xFFFF0000u);
   Quad(nullptr, 16, 0, 8, 0xFF00FF00u);
   Graphics_ReturnVerts(6);  // the green quad goes
-  EXPECT_EQ(Graphics_BatchVertexCount(), 6);
+  EXPECT_EQ(VertexBatch_VertexCount(), 6);
   Graphics_ReturnVerts(1000);  // more than there are: the batch empties
-  EXPECT_EQ(Graphics_BatchVertexCount(), 0);
+  EXPECT_EQ(VertexBatch_VertexCount(), 0);
   Quad(nullptr, 0, 16, 8, 0xFF0000FFu);
   GraphicsFlush();
   std::vector<uint32_t> s = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   EXPECT_EQ(Pixel(s, 4, 4), 0xFF000000u);
   EXPECT_EQ(Pixel(s, 20, 4), 0xFF000000u);
   EXPECT_EQ(Pixel(s, 4, 20), 0xFF0000FFu);
@@ -117,7 +117,7 @@ TEST_F(BatchTest, StateChangesDrawWhatWasBatchedWithTheOldState) {
   GraphicsFlush();
   Graphics_SetColourWriteEnable(true, true, true, true);
   std::vector<uint32_t> s = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   EXPECT_EQ(Pixel(s, 4, 4), 0xFFFFFFFFu);
   EXPECT_EQ(Pixel(s, 20, 4), 0xFFFF0000u);  // only red (and alpha) written
 }
@@ -127,10 +127,10 @@ TEST_F(BatchTest, DestroyingABatchedTextureDrawsItFirst) {
   const int index = MakeTexture(1, 1, [](int, int) { return 0xFF00FF00u; });
   Quad(Texture_GetDeviceTexture(index), 0, 0, 8, 0xFFFFFFFFu);
   Texture_Free(index);
-  EXPECT_EQ(Graphics_BatchVertexCount(), 0);
+  EXPECT_EQ(VertexBatch_VertexCount(), 0);
   EXPECT_FALSE(Texture_Exists(index));
   std::vector<uint32_t> s = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   EXPECT_EQ(Pixel(s, 4, 4), 0xFF00FF00u);
 }
 
@@ -147,10 +147,10 @@ TEST_F(BatchTest, IndexedQuadsDrawAsTheirTrianglesInCappedBatches) {
   };
   // The same shaded rectangle both ways, each in a frame of its own.
   BeginBlackFrame();
-  put(static_cast<Vertex24*>(Graphics_AllocQuads(nullptr, 24, 1)), 0, 0, 13, 11, corner);
+  put(static_cast<Vertex24*>(VertexBatch_AllocQuads(nullptr, 24, 1)), 0, 0, 13, 11, corner);
   GraphicsFlush();
   const std::vector<uint32_t> asQuad = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   BeginBlackFrame();
   auto* t = static_cast<Vertex24*>(Graphics_AllocVerts(PRIM_TRIANGLELIST, nullptr, 24, 6));
   Vertex24 q[4];
@@ -158,7 +158,7 @@ TEST_F(BatchTest, IndexedQuadsDrawAsTheirTrianglesInCappedBatches) {
   t[0] = q[0]; t[1] = q[1]; t[2] = q[2]; t[3] = q[2]; t[4] = q[3]; t[5] = q[0];
   GraphicsFlush();
   const std::vector<uint32_t> asTriangles = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   EXPECT_EQ(asQuad, asTriangles);
   BeginBlackFrame();
   GraphicsFlush();
@@ -167,9 +167,9 @@ TEST_F(BatchTest, IndexedQuadsDrawAsTheirTrianglesInCappedBatches) {
   const uint32_t red[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
   const uint32_t green[4] = {0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u};
   for (int i = 0; i < Graphics_BatchMaxQuads; ++i)
-    put(static_cast<Vertex24*>(Graphics_AllocQuads(nullptr, 24, 1)), 0, 16, 8, 8, i == 0 ? green : red);
+    put(static_cast<Vertex24*>(VertexBatch_AllocQuads(nullptr, 24, 1)), 0, 16, 8, 8, i == 0 ? green : red);
   EXPECT_EQ(Graphics_DrawCalls, start);
-  put(static_cast<Vertex24*>(Graphics_AllocQuads(nullptr, 24, 1)), 0, 16, 4, 8, green);
+  put(static_cast<Vertex24*>(VertexBatch_AllocQuads(nullptr, 24, 1)), 0, 16, 4, 8, green);
   EXPECT_EQ(Graphics_DrawCalls, start + 1);
   GraphicsFlush();
   EXPECT_EQ(Graphics_DrawCalls, start + 2);
@@ -188,20 +188,20 @@ TEST_F(BatchTest, IndexedQuadsDrawAsTheirTrianglesInCappedBatches) {
       std::memcpy(&v, static_cast<const uint8_t*>(data) + i * stride, sizeof v);
       seen.push_back(v);
     }
-  });
-  put(static_cast<Vertex24*>(Graphics_AllocQuads(nullptr, 24, 1)), 0, 0, 13, 11, corner);
+  };
+  put(static_cast<Vertex24*>(VertexBatch_AllocQuads(nullptr, 24, 1)), 0, 0, 13, 11, corner);
   GraphicsFlush();
   Graphics_SetHook(&GraphicsHooks::batchDrawn, nullptr);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   EXPECT_EQ(seenKind, PRIM_TRIANGLELIST);
   ASSERT_EQ(seen.size(), 6u);
   const int order[6] = {0, 1, 2, 2, 3, 0};
   for (int k = 0; k < 6; ++k) EXPECT_EQ(std::memcmp(&seen[k], &q[order[k]], 12), 0) << k;  // x, y, z...
   for (int k = 0; k < 6; ++k) EXPECT_EQ(seen[k].colour, corner[order[k]]) << k;
 
-  EXPECT_EQ(Graphics_AllocQuads(nullptr, 36, 1), nullptr);
-  EXPECT_EQ(Graphics_AllocQuads(nullptr, 24, 0), nullptr);
-  EXPECT_EQ(Graphics_AllocQuads(nullptr, 24, Graphics_BatchMaxQuads + 1), nullptr);
+  EXPECT_EQ(VertexBatch_AllocQuads(nullptr, 36, 1), nullptr);
+  EXPECT_EQ(VertexBatch_AllocQuads(nullptr, 24, 0), nullptr);
+  EXPECT_EQ(VertexBatch_AllocQuads(nullptr, 24, Graphics_BatchMaxQuads + 1), nullptr);
 }
 
 TEST_F(BatchTest, CornerIdsMarkTheQuadCorners) {
@@ -212,7 +212,7 @@ TEST_F(BatchTest, CornerIdsMarkTheQuadCorners) {
   GraphicsFlush();
   Graphics_EnableCornerId(false);
   std::vector<uint32_t> s = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   // Pixels at the corners carry (nearly) the corner's own low bits.
   EXPECT_EQ(Pixel(s, 0, 0) & 0x00010001u, 0x00000000u);
   EXPECT_EQ(Pixel(s, 63, 63) & 0x00FF00FFu, 0x00810080u);  // red 1 at bottom-right
@@ -225,7 +225,7 @@ TEST_F(BatchTest, CornerIdsMarkTheQuadCorners) {
 TEST_F(BatchTest, FullBatchesGoRoundTheStreamingRingAndEachDrawsItsOwnVertices) {
   BeginBlackFrame();
   GraphicsFlush();
-  const int quadsPerBatch = Graphics_BatchCapacityBytes() / (24 * 6);
+  const int quadsPerBatch = VertexBatch_CapacityBytes() / (24 * 6);
   constexpr int kBatches = 50;  // 50 MB of vertices
   auto colourOf = [](int i) { return 0xFF000000u | static_cast<uint32_t>(i * 5 + 1) << 8; };
   for (int i = 0; i < kBatches; ++i) {
@@ -233,7 +233,7 @@ TEST_F(BatchTest, FullBatchesGoRoundTheStreamingRingAndEachDrawsItsOwnVertices) 
     GraphicsFlush();
   }
   std::vector<uint32_t> s = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   for (int i = 0; i < kBatches; ++i) EXPECT_EQ(Pixel(s, i, 0), colourOf(i)) << "batch " << i;
 }
 
@@ -246,19 +246,19 @@ TEST_F(BatchTest, FullBatchesGoRoundTheStreamingRingAndEachDrawsItsOwnVertices) 
 TEST_F(BatchTest, BatchesOfManyPresentedFramesEachDrawTheirOwnVertices) {
   GraphicsTexture* target = GraphicsTexture_Create(kWidth, kHeight, nullptr);
   ASSERT_NE(target, nullptr);
-  const int quadsPerBatch = Graphics_BatchCapacityBytes() / (24 * 6);
+  const int quadsPerBatch = VertexBatch_CapacityBytes() / (24 * 6);
   constexpr int kFrames = 12, kBatchesPerFrame = 3;  // 36 MB of vertices
   auto colourOf = [](int i) { return 0xFF000000u | static_cast<uint32_t>(i * 7 + 1) << 8 | 0x40u; };
   for (int f = 0; f < kFrames; ++f) {
-    ASSERT_TRUE(Graphics_StartFrame());
-    ASSERT_TRUE(Graphics_SetRenderTarget(0, target));
+    ASSERT_TRUE(GraphicsDevice_StartFrame());
+    ASSERT_TRUE(RenderTarget_Set(0, target));
     for (int b = 0; b < kBatchesPerFrame; ++b) {
       const int i = f * kBatchesPerFrame + b;
       for (int q = 0; q < quadsPerBatch; ++q) Quad(nullptr, static_cast<float>(i % kWidth), 0, 1, colourOf(i));
       GraphicsFlush();
     }
-    ASSERT_TRUE(Graphics_SetRenderTarget(0, nullptr));
-    Graphics_EndFrame(true);
+    ASSERT_TRUE(RenderTarget_Set(0, nullptr));
+    GraphicsDevice_EndFrame(true);
   }
   uint32_t* px = Graphics_ReadTexturePixels(target, 0, 0, kWidth, 1);
   ASSERT_NE(px, nullptr);
@@ -283,7 +283,7 @@ TEST_F(BatchTest, OpaqueWhiteAndTintedTexturedBatchesDrawTheTexelsTimesTheColour
     BeginBlackFrame();
     Graphics_States.SetState(RS_ALPHABLEND, 0);
     for (int i = 0; i < 3; ++i) {
-      auto* v = static_cast<Vertex24*>(Graphics_AllocQuads(tex, 24, 1));
+      auto* v = static_cast<Vertex24*>(VertexBatch_AllocQuads(tex, 24, 1));
       ASSERT_NE(v, nullptr);
       const float y = static_cast<float>(i * 2);
       const uint32_t colour = i == 2 ? c.last : 0xFFFFFFFFu;
@@ -295,7 +295,7 @@ TEST_F(BatchTest, OpaqueWhiteAndTintedTexturedBatchesDrawTheTexelsTimesTheColour
     GraphicsFlush();
     std::vector<uint32_t> s = ReadScreen();
     Graphics_States.SetState(RS_ALPHABLEND, 1);
-    Graphics_EndFrame(false);
+    GraphicsDevice_EndFrame(false);
     EXPECT_EQ(Pixel(s, 0, 0), c.left);
     EXPECT_EQ(Pixel(s, 1, 0), c.right);
     if (c.last == 0xFFFFFFFFu) {

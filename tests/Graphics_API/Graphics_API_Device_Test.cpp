@@ -25,7 +25,7 @@ TEST_F(DeviceTest, StartsWithBackBufferAdapterAndWhiteTexture) {
 }
 
 TEST_F(DeviceTest, ClearSwapsRedAndBlueAndScreenPixelIsABGR) {
-  ASSERT_TRUE(Graphics_StartFrame());
+  ASSERT_TRUE(GraphicsDevice_StartFrame());
   // A script colour: red 0x11, green 0x22, blue 0x33, alpha 0x80.
   Graphics_Clear(0x80332211u, 1.0f, 0, 1);
   std::vector<uint32_t> screen = ReadScreen();
@@ -34,29 +34,29 @@ TEST_F(DeviceTest, ClearSwapsRedAndBlueAndScreenPixelIsABGR) {
   EXPECT_EQ(Graphics_GetScreenPixel(5, 5), 0x80332211u);  // alpha, blue, green, red
   EXPECT_EQ(Graphics_GetScreenPixel(-1, 5), 0u);
   EXPECT_EQ(Graphics_GetScreenPixel(5, kHeight), 0u);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
 }
 
 TEST_F(DeviceTest, FrameNumberCountsOutermostScenesAndClearedFrameWorks) {
   const uint32_t before = Graphics_FrameNumber;
-  ASSERT_TRUE(Graphics_StartFrame());
+  ASSERT_TRUE(GraphicsDevice_StartFrame());
   Graphics_BeginScene();
   Graphics_EndScene();  // nested: no frame yet
   EXPECT_EQ(Graphics_FrameNumber, before);
-  Graphics_EndFrame(true);
+  GraphicsDevice_EndFrame(true);
   EXPECT_EQ(Graphics_FrameNumber, before + 1);
   EXPECT_GE(Graphics_LastPresentTime, 0);
 
-  EXPECT_TRUE(Graphics_ShowClearedFrame(0x00FF00u));
+  EXPECT_TRUE(GraphicsDevice_ShowClearedFrame(0x00FF00u));
   EXPECT_EQ(Graphics_FrameNumber, before + 2);
 }
 
 TEST(DeviceWithoutWindow, InitFailsThroughTheMessageHook) {
   static std::string shown;
   Graphics_SetHook(&GraphicsHooks::showMessage, [](const char* text) { shown = text; });
-  EXPECT_FALSE(Graphics_Init());
+  EXPECT_FALSE(GraphicsDevice_Init());
   EXPECT_FALSE(shown.empty());
-  EXPECT_FALSE(Graphics_ShowClearedFrame(0));
+  EXPECT_FALSE(GraphicsDevice_ShowClearedFrame(0));
   Graphics_ClearHooks();
 }
 
@@ -64,20 +64,20 @@ TEST_F(DeviceTest, WindowSizeCountdownAppliesTheSizeThenRestoresTheDevice) {
   Window_SetSize(100, 80);
   ASSERT_EQ(Window_DeviceCountdown, 10);
   for (int frame = 0; frame < 9; ++frame) {
-    ASSERT_TRUE(Graphics_StartFrame());
-    Graphics_EndFrame(true);
+    ASSERT_TRUE(GraphicsDevice_StartFrame());
+    GraphicsDevice_EndFrame(true);
   }
   EXPECT_EQ(Window_DeviceCountdown, 1);
   EXPECT_EQ(Window_GetWidth(), 100);
-  ASSERT_TRUE(Graphics_StartFrame());  // the restore
+  ASSERT_TRUE(GraphicsDevice_StartFrame());  // the restore
   EXPECT_EQ(Window_DeviceCountdown, 0);
   EXPECT_EQ(Graphics_BackBufferWidth, 100);
   EXPECT_EQ(Graphics_BackBufferHeight, 80);
-  EXPECT_EQ(Graphics_FrameScreenWidth(), 100);
+  EXPECT_EQ(GraphicsDevice_FrameScreenWidth(), 100);
   EXPECT_EQ(Graphics_ViewportSize.height, 80);
   // (The offscreen driver keeps its first surface size, so no pixels are
   // read beyond it here.)
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
 }
 
 TEST_F(DeviceTest, FullScreenRequestsAResetAndModalUiLeavesIt) {
@@ -89,9 +89,9 @@ TEST_F(DeviceTest, FullScreenRequestsAResetAndModalUiLeavesIt) {
   int w, h;
   Window_GetRequestedSize(&w, &h);
   EXPECT_EQ(w, 300);
-  ASSERT_TRUE(Graphics_StartFrame());
+  ASSERT_TRUE(GraphicsDevice_StartFrame());
   EXPECT_EQ(Window_DeviceCountdown, 0);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   Window_LeaveFullscreen();
   EXPECT_FALSE(Window_GetFullscreen());
   Window_LeaveFullscreen();  // already windowed: nothing
@@ -105,9 +105,9 @@ TEST_F(DeviceTest, FrameCallsTheProfilerAndOverlayHooksInOrder) {
   Graphics_SetHook(&GraphicsHooks::profilerEnd, [](int s) { calls += std::to_string(s) + ">"; });
   Graphics_SetHook(&GraphicsHooks::sceneBegun, [] { calls += "B"; });
   Graphics_SetHook(&GraphicsHooks::sceneEnding, [] { calls += "E"; });
-  ASSERT_TRUE(Graphics_StartFrame());
+  ASSERT_TRUE(GraphicsDevice_StartFrame());
   ASSERT_TRUE(Texture_Draw(Graphics_WhiteTextureIndex, 0, 0));
-  Graphics_EndFrame(true);
+  GraphicsDevice_EndFrame(true);
   Graphics_ClearHooks();
   // Frame start, the scene begins; frame end: overlay, then the flush.
   EXPECT_EQ(calls, "<25B25><26E<1414>26>");
@@ -132,9 +132,9 @@ void DrawWhite() {
   GraphicsFlush();
 }
 void IntoTexture(void (*use)()) {
-  ASSERT_TRUE(Graphics_SetRenderTarget(0, g_texture));
+  ASSERT_TRUE(RenderTarget_Set(0, g_texture));
   use();
-  ASSERT_TRUE(Graphics_SetRenderTarget(0, nullptr));
+  ASSERT_TRUE(RenderTarget_Set(0, nullptr));
 }
 void ClearGreen() { Graphics_Clear(0xFF00FF00u, 1.0f, 0, 1); }
 }  // namespace
@@ -160,17 +160,17 @@ TEST_F(DeviceTest, APresentsSwapWaitsUntilTheWindowsBuffersAreUsed) {
       {"a clear of the window", ClearGreen, true},
       {"a draw into the window", DrawWhite, true},
       {"a read-back of the window", [] { Graphics_GetScreenPixel(1, 1); }, true},
-      {"a copy of what the window shows", [] { EXPECT_TRUE(Graphics_CopyWindowToTexture(g_texture, true)); }, true},
-      {"a copy onto the window", [] { EXPECT_TRUE(Graphics_CopyToBackBuffer(g_texture, 0, 0)); }, true},
+      {"a copy of what the window shows", [] { EXPECT_TRUE(BackBuffer_CopyToTexture(g_texture, true)); }, true},
+      {"a copy onto the window", [] { EXPECT_TRUE(BackBuffer_CopyFromTexture(g_texture, 0, 0)); }, true},
   };
   for (const Case& c : cases) {
     BeginBlackFrame();
-    Graphics_EndFrame(true);
+    GraphicsDevice_EndFrame(true);
     ASSERT_TRUE(GLDevice_SwapPending()) << c.use;
-    ASSERT_TRUE(Graphics_StartFrame());
+    ASSERT_TRUE(GraphicsDevice_StartFrame());
     c.run();
     EXPECT_EQ(GLDevice_SwapPending(), !c.swaps) << c.use;
-    Graphics_EndFrame(false);
+    GraphicsDevice_EndFrame(false);
   }
   Texture_Destroy(g_texture);
   g_texture = nullptr;

@@ -59,10 +59,10 @@ TEST_P(EdgeTest, ShapesAcrossThePortsEdgesKeepToThePort) {
     ASSERT_TRUE(Surface_SetTarget(0, surface));
     Graphics_Clear(kOutside, 1.0f, 0, 1);
   }
-  Graphics_SetViewport(c.x, c.y, c.width, c.height);
+  Viewport_Set(c.x, c.y, c.width, c.height);
   const float w = c.viewWidth > 0 ? c.viewWidth : static_cast<float>(c.width);
   const float h = c.viewHeight > 0 ? c.viewHeight : static_cast<float>(c.height);
-  Graphics_SetView2D(0, 0, w, h, c.angle);
+  Viewport_SetView2D(0, 0, w, h, c.angle);
   Graphics_Clear(0xFF000000u | kPortColour, 1.0f, 0, 1);
 
   // Sprites half off each edge and off the corners.
@@ -109,7 +109,7 @@ TEST_P(EdgeTest, ShapesAcrossThePortsEdgesKeepToThePort) {
   EXPECT_GT(lit, c.width * 2);
   ExpectMatchesGolden(std::string("edges_") + c.name, pixels, kWidth, kHeight, 0);
   if (surface >= 0) Surface_Free(surface, false);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
 }
 
 // With a port set after drawing, a new blank texture is blank all over and a
@@ -118,11 +118,11 @@ TEST_F(EdgeTest, ClearsAndCopiesIgnoreThePort) {
   BeginBlackFrame();
   GraphicsTexture* red = GraphicsTexture_Create(kWidth, kHeight, nullptr);
   ASSERT_NE(red, nullptr);
-  ASSERT_TRUE(Graphics_SetRenderTarget(0, red));
+  ASSERT_TRUE(RenderTarget_Set(0, red));
   Graphics_Clear(0xFF0000FFu, 1.0f, 0, 1);  // script colour: red low
-  ASSERT_TRUE(Graphics_SetRenderTarget(0, nullptr));
-  Graphics_SetViewport(8, 8, 20, 20);
-  Graphics_SetView2D(0, 0, 20, 20, 0);
+  ASSERT_TRUE(RenderTarget_Set(0, nullptr));
+  Viewport_Set(8, 8, 20, 20);
+  Viewport_SetView2D(0, 0, 20, 20, 0);
   ASSERT_TRUE(Texture_DrawExt(Graphics_WhiteTextureIndex, 0, 0, -4, -4, 30, 30, 0, 0xFFFFFF, 1.0f));
   GraphicsFlush();
 
@@ -130,12 +130,12 @@ TEST_F(EdgeTest, ClearsAndCopiesIgnoreThePort) {
   ASSERT_NE(blank, nullptr);
   const std::vector<uint32_t> none = TexturePixels(blank, kWidth, kHeight);
   EXPECT_EQ(none, std::vector<uint32_t>(kWidth * kHeight, 0u));
-  ASSERT_TRUE(Graphics_CopyToBackBuffer(red, 0, 0));
+  ASSERT_TRUE(BackBuffer_CopyFromTexture(red, 0, 0));
   const std::vector<uint32_t> screen = ReadScreen();
   EXPECT_EQ(screen, std::vector<uint32_t>(kWidth * kHeight, 0xFFFF0000u));
   Texture_Destroy(blank);
   Texture_Destroy(red);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -65,14 +65,14 @@ TEST_F(MatrixDeviceTest, SettingFlushesAndTheProjectionAndClearRewriteTheOffsets
   Graphics_SetHook(&GraphicsHooks::setPositionOffsets, [](float x, float y) {
     ++g_offsetCalls;
     g_offset = x + y;
-  });
-  ASSERT_TRUE(Graphics_StartFrame());
+  };
+  ASSERT_TRUE(GraphicsDevice_StartFrame());
   g_offsetCalls = 0;
   Matrix m;
   Matrix_BuildTranslation(&m, 3, 4, 5);
   ASSERT_NE(Graphics_AllocVerts(PRIM_POINTLIST, nullptr, 16, 1), nullptr);
   Graphics_SetMatrix(MATRIX_WORLD, &m);
-  EXPECT_EQ(Graphics_BatchVertexCount(), 0);  // flushed
+  EXPECT_EQ(VertexBatch_VertexCount(), 0);  // flushed
   EXPECT_EQ(g_offsetCalls, 0);
   Matrix got;
   Graphics_GetMatrix(MATRIX_WORLD, &got);
@@ -84,7 +84,7 @@ TEST_F(MatrixDeviceTest, SettingFlushesAndTheProjectionAndClearRewriteTheOffsets
   EXPECT_EQ(g_offsetCalls, 2);
   Graphics_SetMatrix(7, &m);  // no such slot: nothing
   EXPECT_EQ(g_offsetCalls, 2);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   Graphics_ClearHooks();
 }
 

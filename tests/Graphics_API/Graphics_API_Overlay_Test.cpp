@@ -31,13 +31,13 @@ using OverlayTest = GraphicsDeviceTest;
 TEST_F(OverlayTest, TheFrameBeingDrawnCarriesOnAfterTheOverlay) {
   BeginBlackFrame();
   Quad(0, 0, 8, 0xFFFF0000u);  // waiting in the batch while the overlay shows
-  ASSERT_TRUE(Graphics_OverlayAvailable());
+  ASSERT_TRUE(WindowOverlay_Available());
   const std::vector<uint32_t> image(size_t(kWidth) * kHeight, 0xFF0000FFu);
-  EXPECT_TRUE(Graphics_PresentOverlay(image.data(), kWidth, kHeight));
+  EXPECT_TRUE(WindowOverlay_Present(image.data(), kWidth, kHeight));
   Quad(16, 0, 8, 0xFF00FF00u);
   GraphicsFlush();
   const std::vector<uint32_t> s = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   EXPECT_EQ(Pixel(s, 4, 4), 0xFFFF0000u);
   EXPECT_EQ(Pixel(s, 20, 4), 0xFF00FF00u);
 }

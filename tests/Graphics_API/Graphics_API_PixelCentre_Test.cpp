@@ -26,8 +26,8 @@ TEST_P(PixelCentreTest, LinesRectanglesPointsAndSpritesLandOnTheirPixels) {
   if (intoTexture) {
     target = GraphicsTexture_Create(kWidth, kHeight, nullptr);
     ASSERT_NE(target, nullptr);
-    ASSERT_TRUE(Graphics_SetRenderTarget(0, target));
-    Graphics_SetView2D(0, 0, kWidth, kHeight, 0);
+    ASSERT_TRUE(RenderTarget_Set(0, target));
+    Viewport_SetView2D(0, 0, kWidth, kHeight, 0);
     Graphics_Clear(0xFF000000u, 1.0f, 0, 1);
   }
   // Filled rectangle (2, 2)-(5, 5): far edges + 1.
@@ -56,7 +56,7 @@ TEST_P(PixelCentreTest, LinesRectanglesPointsAndSpritesLandOnTheirPixels) {
     MemoryManager_Free(tex);
     Texture_Destroy(target);
   }
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
 
   auto lit = [&](int x, int y) { return Pixel(screen, x, y) != 0xFF000000u; };
   for (int y = 0; y < 8; ++y)

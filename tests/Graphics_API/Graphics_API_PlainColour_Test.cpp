@@ -69,7 +69,7 @@ TEST_F(PlainColourTest, SpritesWithoutColourDrawAsMultipliedByWhite) {
         } else {
           drawn[run] = ReadScreen();
         }
-        Graphics_EndFrame(false);
+        GraphicsDevice_EndFrame(false);
       }
       Graphics_SetInterpolation(false);
       int covered = 0;  // the sprites are there

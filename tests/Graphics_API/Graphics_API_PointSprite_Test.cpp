@@ -70,7 +70,7 @@ void SetLook(int look, bool on, int width, int height) {
       s.SetState(RS_DESTBLEND, on ? 2 : 6);
       break;
     case VIEW_OFFSET:
-      if (on) Graphics_SetView2D(-3.3f, 2.6f, static_cast<float>(width), static_cast<float>(height), 0.0f);
+      if (on) Viewport_SetView2D(-3.3f, 2.6f, static_cast<float>(width), static_cast<float>(height), 0.0f);
       break;
     default: break;
   }
@@ -115,7 +115,7 @@ TEST_F(PointSpriteTest, PointsDrawTheQuadsPixels) {
           const int64_t before = Graphics_PointSpritesWritten;
           BeginBlackFrame();
           if (target == WINDOW_AS_TEXTURE) {
-            ASSERT_TRUE(Graphics_SetWindowAsTexture(true));
+            ASSERT_TRUE(RenderTarget_SetWindowAsTexture(true));
           }
           if (toSurface) {
             ASSERT_TRUE(Surface_SetTarget(0, id));
@@ -134,8 +134,8 @@ TEST_F(PointSpriteTest, PointsDrawTheQuadsPixels) {
           } else {
             drawn[way] = ReadScreen();
           }
-          if (target == WINDOW_AS_TEXTURE) Graphics_SetWindowAsTexture(false);
-          Graphics_EndFrame(false);
+          if (target == WINDOW_AS_TEXTURE) RenderTarget_SetWindowAsTexture(false);
+          GraphicsDevice_EndFrame(false);
           if (way == 0) {
             EXPECT_EQ(Graphics_PointSpritesWritten, before);
           }
@@ -175,7 +175,7 @@ TEST_F(PointSpriteTest, ObserversSeeTheQuadsTriangles) {
     BeginBlackFrame();
     DrawSprites(texture, 4, PLAIN);
     DrawSprites(texture, 33, TINTED);
-    Graphics_EndFrame(false);
+    GraphicsDevice_EndFrame(false);
     drawn[way] = seen;
   }
   Graphics_SetHook(&GraphicsHooks::batchDrawn, nullptr);
@@ -196,7 +196,7 @@ TEST_F(PointSpriteTest, PointsAfterSpritesStayOnePixel) {
   Draw_PointColour(40, 40, 0xFFFFFF);
   GraphicsFlush();
   const std::vector<uint32_t> screen = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   int lit = 0;
   for (int y = 24; y < kHeight; ++y)
     for (int x = 24; x < kWidth; ++x) lit += (Pixel(screen, x, y) & 0xFFFFFFu) != 0;

@@ -22,7 +22,7 @@ class ReadbackTest : public GraphicsDeviceTest {
     ASSERT_TRUE(Texture_Draw(MakeTexture(kWidth, kHeight, Pattern), 0, 0));
   }
   void TearDown() override {
-    Graphics_EndFrame(false);
+    GraphicsDevice_EndFrame(false);
     GraphicsDeviceTest::TearDown();
   }
 };
@@ -32,11 +32,11 @@ TEST_F(ReadbackTest, ScreenReadsAreTopDownAndClipped) {
     int x, y, w, h;
     int gotX, gotY, gotW, gotH;  // gotW 0: nothing to read
   } cases[] = {
-      {3, 5, 4, 2, 3, 5, 4, 2},
-      {-2, -3, 6, 5, 0, 0, 4, 2},
-      {60, 62, 10, 10, 60, 62, 4, 2},
-      {64, 0, 2, 2, 0, 0, 0, 0},
-      {0, -5, 3, 5, 0, 0, 0, 0},
+      {.x = 3, .y = 5, .w = 4, .h = 2, .gotX = 3, .gotY = 5, .gotW = 4, .gotH = 2},
+      {.x = -2, .y = -3, .w = 6, .h = 5, .gotX = 0, .gotY = 0, .gotW = 4, .gotH = 2},
+      {.x = 60, .y = 62, .w = 10, .h = 10, .gotX = 60, .gotY = 62, .gotW = 4, .gotH = 2},
+      {.x = 64, .y = 0, .w = 2, .h = 2, .gotX = 0, .gotY = 0, .gotW = 0, .gotH = 0},
+      {.x = 0, .y = -5, .w = 3, .h = 5, .gotX = 0, .gotY = 0, .gotW = 0, .gotH = 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(&c - cases);
@@ -78,9 +78,9 @@ TEST_F(ReadbackTest, RenderTargetReadsAndCopies) {
   const int target = Texture_CreateBlank(16, 8, 1, &rec);
   ASSERT_GE(target, 0);
   GraphicsTexture* dev = Texture_GetDeviceTexture(target);
-  ASSERT_TRUE(Graphics_SetRenderTarget(0, dev));
+  ASSERT_TRUE(RenderTarget_Set(0, dev));
   EXPECT_EQ(Graphics_ViewportSize.width, 16);
-  Graphics_SetView2D(0, 0, 16, 8, 0);
+  Viewport_SetView2D(0, 0, 16, 8, 0);
   Graphics_Clear(0xFF0000FFu, 1.0f, 0, 1);  // red
   const int white = MakeTexture(1, 1, [](int, int) { return 0xFFFFFFFFu; });
   ASSERT_TRUE(Texture_DrawExt(white, 0, 0, 2, 1, 3, 2, 0, 0xFFFFFF, 1.0f));
@@ -89,7 +89,7 @@ TEST_F(ReadbackTest, RenderTargetReadsAndCopies) {
   EXPECT_EQ(Graphics_GetScreenPixel(0, 0), 0xFF0000FFu);
   EXPECT_EQ(Graphics_GetScreenPixel(2, 1), 0xFFFFFFFFu);
   EXPECT_EQ(Graphics_GetScreenPixel(5, 1), 0xFF0000FFu);
-  ASSERT_TRUE(Graphics_SetRenderTarget(0, nullptr));
+  ASSERT_TRUE(RenderTarget_Set(0, nullptr));
   EXPECT_EQ(Graphics_ViewportSize.width, kWidth);
   uint32_t* tex = Graphics_ReadTexturePixels(dev, 0, 0, 16, 8);
   ASSERT_NE(tex, nullptr);
@@ -118,7 +118,7 @@ TEST_F(ReadbackTest, RenderTargetReadsAndCopies) {
   EXPECT_FALSE(Graphics_CopyTextureRect(nullptr, 0, 0, dev, 0, 0, 4, 4));
 
   // Destroying the bound target returns drawing to the back buffer.
-  ASSERT_TRUE(Graphics_SetRenderTarget(0, dev));
+  ASSERT_TRUE(RenderTarget_Set(0, dev));
   Texture_Free(target);
-  EXPECT_EQ(Graphics_GetRenderTarget(0), nullptr);
+  EXPECT_EQ(RenderTarget_Get(0), nullptr);
 }

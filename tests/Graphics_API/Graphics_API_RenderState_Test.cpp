@@ -74,12 +74,12 @@ TEST_F(RenderStateTest, AppliedStatesKeepTheirLastValue) {
   Graphics_ApplyRenderState(RS_FOG, 1);
   Graphics_ApplyRenderState(RS_LIGHTING, 1);
   Graphics_ApplyRenderState(RS_DEPTHTEST, 1);
-  EXPECT_EQ(Graphics_LastAppliedState(RS_CULLMODE), 2u);
-  EXPECT_EQ(Graphics_LastAppliedState(RS_FOG), 1u);
-  EXPECT_EQ(Graphics_LastAppliedState(RS_LIGHTING), 1u);
-  EXPECT_EQ(Graphics_LastAppliedState(RS_DEPTHTEST), 1u);
+  EXPECT_EQ(RenderState_LastApplied(RS_CULLMODE), 2u);
+  EXPECT_EQ(RenderState_LastApplied(RS_FOG), 1u);
+  EXPECT_EQ(RenderState_LastApplied(RS_LIGHTING), 1u);
+  EXPECT_EQ(RenderState_LastApplied(RS_DEPTHTEST), 1u);
   Graphics_ApplyRenderState(RS_FOG, 0);
-  EXPECT_EQ(Graphics_LastAppliedState(RS_FOG), 0u);
+  EXPECT_EQ(RenderState_LastApplied(RS_FOG), 0u);
   Graphics_States.ForceApply();
 }
 
@@ -98,7 +98,7 @@ TEST_F(RenderStateTest, StencilMarksThenMasks) {
   GraphicsFlush();
   Graphics_States.SetState(RS_STENCIL, 0);
   std::vector<uint32_t> s = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   EXPECT_EQ(Pixel(s, 10, 10), 0xFF00FF00u);
   EXPECT_EQ(Pixel(s, 30, 10), 0xFF000000u);
 }
@@ -139,7 +139,7 @@ TEST_F(RenderStateTest, AlphaTestTextureBlendingFilteringAndRepeat) {
   GraphicsFlush();
   Graphics_SetRepeat(true);
   std::vector<uint32_t> s = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   EXPECT_EQ(Pixel(s, 2, 2), 0xFF000000u);  // alpha 100 failed the test
   EXPECT_EQ(Pixel(s, 12, 2) & 0xFFFFFFu, 0xC8C8C8u);  // alpha 200 passed (blended on black)
   EXPECT_EQ(Pixel(s, 22, 2), 0xFF808080u);
@@ -175,7 +175,7 @@ TEST_F(RenderStateTest, FogMixesByDepthAloneAndWithTheAlphaTest) {
   D3D_SetFog(false, 0, 0.0f, 1.0f);
   ASSERT_TRUE(Texture_DrawExt(white, 0, 0, 8, 8, 8, 8, 0, 0x00FF00, 1.0f));
   std::vector<uint32_t> s = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   EXPECT_EQ(Pixel(s, 4, 4), 0xFFFF0000u);
   EXPECT_EQ(Pixel(s, 12, 4), 0xFFFF0000u);
   EXPECT_EQ(Pixel(s, 20, 4), 0xFFFF0000u);
@@ -201,16 +201,16 @@ TEST_F(RenderStateTest, CullModesDropClockwiseOrCounterClockwiseTriangles) {
     EXPECT_EQ(Pixel(s, 34, 2) != 0xFF000000u, c.ccwDrawn) << c.mode;
   }
   Graphics_States.SetState(RS_CULLMODE, 0);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
 }
 
 TEST_F(RenderStateTest, ClearFillsOnlyTheViewport) {
   BeginBlackFrame();
-  Graphics_SetViewport(16, 8, 8, 8);
+  Viewport_Set(16, 8, 8, 8);
   Graphics_Clear(0xFFFFFFFFu, 1.0f, 0, 1);
-  Graphics_SetViewport(0, 0, kWidth, kHeight);
+  Viewport_Set(0, 0, kWidth, kHeight);
   std::vector<uint32_t> s = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   EXPECT_EQ(Pixel(s, 16, 8), 0xFFFFFFFFu);
   EXPECT_EQ(Pixel(s, 23, 15), 0xFFFFFFFFu);
   EXPECT_EQ(Pixel(s, 24, 15), 0xFF000000u);

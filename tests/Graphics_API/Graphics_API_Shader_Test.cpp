@@ -57,7 +57,7 @@ class ShaderTest : public GraphicsDeviceTest {
     GraphicsDeviceTest::SetUp();
     rel_csol.SetEchoToStdout(false);
     rel_csol.SetCapture(&log);
-    Code_Error_Reset();
+    Value_Error_Reset();
     Function_Shader_Register();
     Function_Graphics_Register();  // shader_enable_corner_id is a drawing-state built-in
     passThrough = AddGameShader("shPassThrough");
@@ -128,9 +128,9 @@ TEST_F(ShaderTest, GameShadersCompileAndNameTheirSamplerStages) {
   EXPECT_FALSE(Shader_Set(99));
 
   // The shaders outlive the device: made again they compile again.
-  Graphics_Shutdown();
+  GraphicsDevice_Shutdown();
   EXPECT_FALSE(Shader_IsCompiled(passThrough));
-  ASSERT_TRUE(Graphics_Init());
+  ASSERT_TRUE(GraphicsDevice_Init());
   EXPECT_TRUE(Shader_IsCompiled(passThrough));
   EXPECT_TRUE(Shader_IsCompiled(multiTexture));
 }
@@ -173,7 +173,7 @@ TEST_P(PassThroughTest, MatchesTheDefaultShader) {
   if (GetParam()) {
     ASSERT_TRUE(Surface_ResetTarget());
   }
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   EXPECT_NE(byDefault[40 * kWidth + 10], 0xFF000000u);  // the line is there (coordinates carry +1)
   EXPECT_NE(byDefault[50 * kWidth + 50], 0xFF000000u);  // and the point
   int differing = 0;
@@ -211,7 +211,7 @@ TEST_F(ShaderTest, MultiTextureMultipliesFourLayers) {
   GraphicsFlush();
   const std::vector<uint32_t> screen = ReadScreen();
   for (int stage = 1; stage <= 4; ++stage) Texture_SetStage(stage, nullptr);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   // Texel (2, 2): white base, red 255, green 255, blue 0; vertex (255, 255, 128).
   EXPECT_EQ(Pixel(screen, 16 + 4, 16 + 4), 0xFFFFFF00u);
   // Texel (3, 2): blue layer 255: blue = 128.
@@ -309,7 +309,7 @@ TEST_F(ShaderTest, BuiltinsSetResetUniformsAndStages) {
   EXPECT_EQ(Pixel(screen, 25, 25), 0xFFFFFFFEu);
   CallReal("shader_enable_corner_id", {R(0.4)});
   EXPECT_FALSE(Graphics_CornerIdEnabled);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
 }
 
 // The shader chunk of a builder-made data file: entry i is shader i.
@@ -369,7 +369,7 @@ void main() { o_First = vec4(1.0, 0.0, 0.0, 1.0); o_Second = vec4(0.0, 0.0, 1.0,
   Texture_DrawExt(Graphics_WhiteTextureIndex, 0, 0, 2, 2, 4, 4, 0, 0xFFFFFF, 1.0f);
   Shader_Reset();
   ASSERT_TRUE(Surface_ResetTarget());
-  EXPECT_EQ(Graphics_GetRenderTarget(1), nullptr);
+  EXPECT_EQ(RenderTarget_Get(1), nullptr);
   uint32_t* a = Graphics_GetTexturePixels(Surface_GetTexture(first), 0, 0, 8, 8);
   uint32_t* b = Graphics_GetTexturePixels(Surface_GetTexture(second), 0, 0, 8, 8);
   EXPECT_EQ(a[3 * 8 + 3], 0xFFFF0000u);
@@ -377,5 +377,5 @@ void main() { o_First = vec4(1.0, 0.0, 0.0, 1.0); o_Second = vec4(0.0, 0.0, 1.0,
   EXPECT_EQ(b[0], 0u);
   MemoryManager_Free(a);
   MemoryManager_Free(b);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
 }

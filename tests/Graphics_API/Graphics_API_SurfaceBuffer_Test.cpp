@@ -33,7 +33,7 @@ TEST_F(SurfaceBufferTest, BuffersReadSurfacePixelsTopRowFirst) {
   Graphics_Clear(0xFF000000u, 1, 0, 1);
   Texture_DrawExt(Graphics_WhiteTextureIndex, 0, 0, 0, 0, 4, 1, 0, 0x0000FF, 1.0f);  // top row red
   ASSERT_TRUE(Surface_ResetTarget());
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
 
   int w = 0, h = 0;
   ASSERT_TRUE(access->surfaceSize(s, &w, &h));

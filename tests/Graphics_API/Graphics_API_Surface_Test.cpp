@@ -103,8 +103,8 @@ TEST_F(SurfaceTest, CreateFreeResizeAndTheApplicationSurface) {
 TEST_F(SurfaceTest, TargetSlotsAndTheStack) {
   const int a = Surface_Create(16, 16, -1), b = Surface_Create(8, 4, -1);
   BeginBlackFrame();
-  Graphics_SetViewport(4, 6, 20, 10);
-  Graphics_SetView2D(3, 5, 20, 10, 30);
+  Viewport_Set(4, 6, 20, 10);
+  Viewport_SetView2D(3, 5, 20, 10, 30);
   Matrix view;
   Graphics_GetMatrix(MATRIX_VIEW, &view);
   Graphics_SetCullingOff(true);
@@ -120,7 +120,7 @@ TEST_F(SurfaceTest, TargetSlotsAndTheStack) {
   EXPECT_EQ(Surface_StackDepth(), 1);
   EXPECT_EQ(Surface_CurrentTarget(), a);
   int x, y, w, h;
-  Graphics_GetViewport(&x, &y, &w, &h);
+  Viewport_Get(&x, &y, &w, &h);
   EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{0, 0, 16, 16}));
   // Already bound: true and nothing pushed.
   EXPECT_TRUE(Surface_SetTarget(0, a));
@@ -130,24 +130,24 @@ TEST_F(SurfaceTest, TargetSlotsAndTheStack) {
   ASSERT_TRUE(Surface_SetTarget(0, b));
   EXPECT_EQ(Surface_StackDepth(), 2);
   EXPECT_EQ(Surface_CurrentTarget(), b);
-  Graphics_GetViewport(&x, &y, &w, &h);
+  Viewport_Get(&x, &y, &w, &h);
   EXPECT_EQ(w, 8);
   EXPECT_EQ(h, 4);
   ASSERT_TRUE(Surface_SetTarget(1, a));  // a second colour target
-  EXPECT_EQ(Graphics_GetRenderTarget(1), Texture_GetDeviceTexture(Surface_GetTexture(a)));
+  EXPECT_EQ(RenderTarget_Get(1), Texture_GetDeviceTexture(Surface_GetTexture(a)));
 
   ASSERT_TRUE(Surface_ResetTarget());  // back to a, and slot 1 is cleared
   EXPECT_EQ(Surface_CurrentTarget(), a);
-  EXPECT_EQ(Graphics_GetRenderTarget(1), nullptr);
+  EXPECT_EQ(RenderTarget_Get(1), nullptr);
   EXPECT_FALSE(Graphics_CullingOff);
-  Graphics_GetViewport(&x, &y, &w, &h);
+  Viewport_Get(&x, &y, &w, &h);
   EXPECT_EQ(w, 16);
 
   // Popping the last entry gives the back buffer with its viewport, view and culling flag.
   ASSERT_TRUE(Surface_ResetTarget());
   EXPECT_EQ(Surface_CurrentTarget(), -1);
-  EXPECT_EQ(Graphics_GetRenderTarget(0), nullptr);
-  Graphics_GetViewport(&x, &y, &w, &h);
+  EXPECT_EQ(RenderTarget_Get(0), nullptr);
+  Viewport_Get(&x, &y, &w, &h);
   EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{4, 6, 20, 10}));
   Matrix restored;
   Graphics_GetMatrix(MATRIX_VIEW, &restored);
@@ -161,14 +161,14 @@ TEST_F(SurfaceTest, TargetSlotsAndTheStack) {
   Surface_Free(a, false);
   ASSERT_TRUE(Surface_ResetTarget());
   EXPECT_EQ(Surface_CurrentTarget(), -1);
-  EXPECT_EQ(Graphics_GetRenderTarget(0), nullptr);
+  EXPECT_EQ(RenderTarget_Get(0), nullptr);
   ASSERT_TRUE(Surface_ResetTarget());
   // Unwinding pops whatever is left.
   ASSERT_TRUE(Surface_SetTarget(0, b));
   Surface_UnwindTo(0);
   EXPECT_EQ(Surface_StackDepth(), 0);
-  EXPECT_EQ(Graphics_GetRenderTarget(0), nullptr);
-  Graphics_EndFrame(false);
+  EXPECT_EQ(RenderTarget_Get(0), nullptr);
+  GraphicsDevice_EndFrame(false);
 }
 
 TEST_F(SurfaceTest, ResizingABoundSurfaceKeepsItBound) {
@@ -177,11 +177,11 @@ TEST_F(SurfaceTest, ResizingABoundSurfaceKeepsItBound) {
   ASSERT_TRUE(Surface_SetTarget(0, a));
   ASSERT_TRUE(Surface_Resize(a, 12, 6));
   EXPECT_EQ(Surface_CurrentTarget(), a);
-  EXPECT_EQ(Graphics_GetRenderTarget(0), Texture_GetDeviceTexture(Surface_GetTexture(a)));
+  EXPECT_EQ(RenderTarget_Get(0), Texture_GetDeviceTexture(Surface_GetTexture(a)));
   Graphics_Clear(0xFF0000FFu, 1, 0, 1);
   EXPECT_EQ(SurfacePixels(a), std::vector<uint32_t>(12 * 6, 0xFFFF0000u));
   ASSERT_TRUE(Surface_ResetTarget());
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
 }
 
 TEST_F(SurfaceTest, ReadBackAndBitmap) {
@@ -219,7 +219,7 @@ TEST_F(SurfaceTest, ReadBackAndBitmap) {
   ASSERT_TRUE(Surface_SetTarget(0, s));
   EXPECT_EQ(Graphics_GetScreenPixel(2, 1), 0xFF0000FFu);
   ASSERT_TRUE(Surface_ResetTarget());
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
 }
 
 TEST_F(SurfaceTest, DrawnIntoAndComposited) {
@@ -258,7 +258,7 @@ TEST_F(SurfaceTest, DrawnIntoAndComposited) {
   EXPECT_NE(log.find("Trying to use non-existing surface."), std::string::npos);
   rel_csol.SetCapture(nullptr);
   rel_csol.SetEchoToStdout(true);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   ExpectMatchesGolden("surface_composite", screen, kWidth, kHeight);
 }
 
@@ -285,9 +285,9 @@ TEST_F(SurfaceTest, DepthAndStencilOfASurfaceKeepWhatWasClearedAndDrawn) {
        }, false, false},
       {"cleared near, left half far", [](int) {
          Graphics_Clear(0, 0.0f, 0, 6);
-         Graphics_SetViewport(0, 0, 8, 16);
+         Viewport_Set(0, 0, 8, 16);
          Graphics_Clear(0, 1.0f, 0, 2);
-         Graphics_SetViewport(0, 0, 16, 16);
+         Viewport_Set(0, 0, 16, 16);
          Graphics_States.SetState(RS_DEPTHTEST, 1);
        }, true, false},
       {"stencil cleared to the reference", [](int) {
@@ -333,6 +333,6 @@ TEST_F(SurfaceTest, DepthAndStencilOfASurfaceKeepWhatWasClearedAndDrawn) {
     const std::vector<uint32_t> px = SurfacePixels(a);
     EXPECT_EQ(px[8 * 16 + 2] == 0xFF00FF00u, c.leftDrawn) << c.what;
     EXPECT_EQ(px[8 * 16 + 12] == 0xFF00FF00u, c.rightDrawn) << c.what;
-    Graphics_EndFrame(false);
+    GraphicsDevice_EndFrame(false);
   }
 }

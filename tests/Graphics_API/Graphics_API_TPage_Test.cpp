@@ -43,7 +43,7 @@ class PageTest : public GraphicsDeviceTest {
   std::vector<uint32_t> Finish() {
     GraphicsFlush();
     std::vector<uint32_t> s = ReadScreen();
-    Graphics_EndFrame(false);
+    GraphicsDevice_EndFrame(false);
     return s;
   }
   // The page texel as it lands on an opaque black screen.

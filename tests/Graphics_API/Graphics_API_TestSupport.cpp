@@ -17,17 +17,17 @@
 
 void GraphicsDeviceTest::SetUp() {
   ASSERT_TRUE(Window_Create(kWidth, kHeight, "graphics test", 0));
-  ASSERT_TRUE(Graphics_Init());
+  ASSERT_TRUE(GraphicsDevice_Init());
 }
 
 void GraphicsDeviceTest::TearDown() {
-  Graphics_Shutdown();
+  GraphicsDevice_Shutdown();
   Graphics_ResetState();
   Window_Destroy();
 }
 
 void GraphicsDeviceTest::BeginBlackFrame() {
-  ASSERT_TRUE(Graphics_StartFrame());
+  ASSERT_TRUE(GraphicsDevice_StartFrame());
   Graphics_Clear(0xFF000000u, 1.0f, 0, 7);
 }
 

@@ -184,7 +184,7 @@ TEST_F(TexturePageTest, APageThatDoesNotDecodeIsReportedAndStaysClear) {
   for (uint32_t at = png + 41; at < png + size - 16; ++at) bytes[at] ^= 0x5A;  // the image data
   LoadedGame game(bytes);
   ASSERT_TRUE(game.ok) << game.error;
-  Code_Error_Reset();
+  Value_Error_Reset();
   ASSERT_TRUE(Pending(0));
   SpriteDrawSimple(Sprite_Data(0), 0, 0, 0);
   GraphicsFlush();
@@ -197,7 +197,7 @@ TEST_F(TexturePageTest, APageThatDoesNotDecodeIsReportedAndStaysClear) {
   const std::vector<uint32_t> px = PagePixels(0);
   ASSERT_FALSE(px.empty());
   EXPECT_EQ(std::count(px.begin(), px.end(), 0u), std::ptrdiff_t(px.size()));
-  Code_Error_Reset();
+  Value_Error_Reset();
 }
 
 // Pages decoded ahead on the workers make the same textures as pages decoded
@@ -236,12 +236,12 @@ TEST(TexturePages, PagesMadeBeforeTheDeviceWaitForIt) {
   EXPECT_EQ(TexturePage_CreateTextures(), 1);
 
   ASSERT_TRUE(Window_Create(64, 64, "pages", 0));
-  ASSERT_TRUE(Graphics_Init());
+  ASSERT_TRUE(GraphicsDevice_Init());
   EXPECT_EQ(TexturePage_CreateTextures(), 0);
   EXPECT_EQ(e->tp, TexturePage_GetTexture(0));
   EXPECT_TRUE(Texture_Exists(e->tp));
   TexturePage_Free();
-  Graphics_Shutdown();
+  GraphicsDevice_Shutdown();
   Window_Destroy();
 }
 

@@ -79,7 +79,7 @@ TEST_F(VertexBufferDraw, SubmittedBuffersDraw) {
   N("vertex_submit", {fan, 6, -1});  // gone: nothing
   GraphicsFlush();
   const std::vector<uint32_t> screen = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   EXPECT_EQ(Pixel(screen, 2, 2), 0xFF000000u);
   EXPECT_NE(Pixel(screen, 16, 16), 0xFF000000u);
   ExpectMatchesGolden("vertex_buffers", screen, kWidth, kHeight);

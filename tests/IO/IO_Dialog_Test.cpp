@@ -51,7 +51,7 @@ class DialogTest : public BuiltinTest {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);  // headless whatever the caller's display
     Function_Dialog_Register();
     Async_SetDispatcher(Record);
-    Code_Error_SetDialog(ErrorDialog_Show);
+    Value_Error_SetDialog(ErrorDialog_Show);
     Code_ShowErrors = true;  // a run of an earlier test may have had "-noerrors"
     g_deliveries.clear();
     dbg_csol.SetEchoToStdout(false);
@@ -60,7 +60,7 @@ class DialogTest : public BuiltinTest {
   void TearDown() override {
     dbg_csol.SetCapture(nullptr);
     dbg_csol.SetEchoToStdout(true);
-    Code_Error_SetDialog(nullptr);
+    Value_Error_SetDialog(nullptr);
     DialogAnswers_Reset();
     Async_FreeAll();
     Async_SetDispatcher(nullptr);
@@ -137,7 +137,7 @@ TEST_F(DialogTest, ModalDialogsTakeTheirAnswersInOrder) {
   EXPECT_EQ(Text("get_string", {"Name?", Arg::Missing()}), "");
   EXPECT_EQ(Number("show_message", {Arg::Missing()}), 1);
   EXPECT_STREQ(DialogAnswers_Peek(), "left");
-  EXPECT_FALSE(Code_Error_RunAborted());
+  EXPECT_FALSE(Value_Error_RunAborted());
 }
 
 // A modal dialog cannot wait for steps: it takes a line asking for some at
@@ -261,7 +261,7 @@ TEST_F(DialogTest, AnUnansweredDialogInAHeadlessRunFailsTheRunNamingItsPrompt) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(Number("show_question", {"Play as Kanna?"}), 0);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(Code_Error_RunAborted());
+  EXPECT_TRUE(Value_Error_RunAborted());
   EXPECT_NE(err.find("No answer for the question \"Play as Kanna?\" in a headless run"), std::string::npos) << err;
   EXPECT_TRUE(LogHas(log, "FATAL ERROR"));
 }
@@ -286,7 +286,7 @@ TEST_F(DialogTest, TheErrorFormAbortsHeadlessUnlessAnswerIgnore) {
     testing::internal::CaptureStderr();
     Run("show_error", {"Something broke", c.fatal ? 1.0 : 0.0});
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Code_Error_RunAborted(), c.aborted) << c.answers;
+    EXPECT_EQ(Value_Error_RunAborted(), c.aborted) << c.answers;
     EXPECT_NE(err.find("Something broke"), std::string::npos) << "the text goes to standard error";
     EXPECT_EQ(DialogAnswers_Available(), c.answerLeft) << c.answers;
   }

@@ -59,7 +59,7 @@ class GameFixture : public ::testing::Test {
     rel_csol.SetCapture(&errors);
     dbg_csol.SetEchoToStdout(false);
     dbg_csol.SetCapture(&debug);
-    Code_Error_Reset();
+    Value_Error_Reset();
     Run_State_Reset();
     Code_ExitTargetMode = true;  // a fatal runtime error reports and returns
     Event_Reset();
@@ -90,15 +90,15 @@ class GameFixture : public ::testing::Test {
     Variable_Arguments_Clear();
     Variable_Names_Free();
     Object_RemoveTargetServices();
-    Code_Error_SetContextProvider(nullptr);
+    Value_Error_SetContextProvider(nullptr);
     // What the run's services installed stays for the process: later tests
     // with no game must not get the error dialog (which aborts headless) or
     // this game's save area.
-    Code_Error_SetDialog(nullptr);
-    Code_Error_SetInputClear(nullptr);
+    Value_Error_SetDialog(nullptr);
+    Value_Error_SetInputClear(nullptr);
     LoadSave_Reset();
-    Code_Error_FreeForm();
-    Code_SetLastError(nullptr);
+    Value_Error_FreeForm();
+    Value_Error_SetLast(nullptr);
     Code_ExitTargetMode = false;
     Session_Reset();
     Loop_ResetClock();

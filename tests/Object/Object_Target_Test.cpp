@@ -184,14 +184,14 @@ TEST_F(TargetTest, BuiltInReadsAndWritesByTarget) {
                         {c1->id, "Unable to find any instance for object index '100002'"}};
   for (const Case& c : cases) {
     errors.clear();
-    Code_Error_Reset();
+    Value_Error_Reset();
     EXPECT_FALSE(Variable_SetValue_ForTarget(c.target, depthId, ARRAY_INDEX_NONE, &v));
     EXPECT_TRUE(LogHas(errors, "FATAL ERROR")) << errors;
     EXPECT_TRUE(LogHas(errors, c.text)) << errors;
   }
   // A built-in without a setter is left alone, without a message.
   errors.clear();
-  Code_Error_Reset();
+  Value_Error_Reset();
   EXPECT_FALSE(Variable_SetValue_ForTarget(A, Variable_BuiltIn_Find("id"), ARRAY_INDEX_NONE, &v));
   EXPECT_EQ(errors, "");
 }

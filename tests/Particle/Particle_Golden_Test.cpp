@@ -76,7 +76,7 @@ TEST_F(ParticleGolden, EachEffectKindDrawsItsPicture) {
     ParticleSystem_Draw(Effect_BelowSystem());
     GraphicsFlush();
     const std::vector<uint32_t> s = ReadScreen();
-    Graphics_EndFrame(false);
+    GraphicsDevice_EndFrame(false);
     ExpectMatchesGolden(std::string("effect_") + c.name, s, kWidth, kHeight, 3, "Particle/golden");
   }
 }
@@ -114,7 +114,7 @@ TEST_F(ParticleGolden, SystemsDrawAmongInstancesByDepth) {
   Draw_TheRoom(-1);
   GraphicsFlush();
   const std::vector<uint32_t> s = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   EXPECT_EQ(Pixel(s, 2, 2), 0xFFFF0000u);    // A alone
   EXPECT_EQ(Pixel(s, 10, 10), 0xFF00FF00u);  // the depth-5 system over A
   EXPECT_EQ(Pixel(s, 22, 22), 0xFF0000FFu);  // B over it

@@ -208,11 +208,15 @@ TEST_F(PathTest, InstancesFollowAndApplyTheEndAction) {
   // pathL at speed 40: 200 long, the speed falls from 100 to 0 along it, so
   // use the square (40 long, speed 100 everywhere) for exact positions.
   const FollowCase cases[] = {
-      {"stop", PATH_END_STOP, 10, 5, 0, 0, -1, 1},         // stops on its end (the start of a closed path)
-      {"stop early", PATH_END_STOP, 10, 3, 0, 10, PATH_SQUARE, 0},
-      {"restart", PATH_END_RESTART, 15, 3, 5, 0, PATH_SQUARE, 1},  // 45: 5 past the end
-      {"reverse", PATH_END_REVERSE, 15, 3, 0, 5, PATH_SQUARE, 1},  // back 5 from the end
-      {"backward", PATH_END_STOP, -10, 1, 0, 10, PATH_SQUARE, 0},  // starts at the end
+      {.name = "stop", .endAction = PATH_END_STOP, .speed = 10, .steps = 5, .x = 0, .y = 0, .pathIndex = -1, .ends = 1},         // stops on its end (the start of a closed path)
+      {.name = "stop early", .endAction = PATH_END_STOP, .speed = 10, .steps = 3, .x = 0, .y = 10,
+       .pathIndex = PATH_SQUARE, .ends = 0},
+      {.name = "restart", .endAction = PATH_END_RESTART, .speed = 15, .steps = 3, .x = 5, .y = 0,
+       .pathIndex = PATH_SQUARE, .ends = 1},  // 45: 5 past the end
+      {.name = "reverse", .endAction = PATH_END_REVERSE, .speed = 15, .steps = 3, .x = 0, .y = 5,
+       .pathIndex = PATH_SQUARE, .ends = 1},  // back 5 from the end
+      {.name = "backward", .endAction = PATH_END_STOP, .speed = -10, .steps = 1, .x = 0, .y = 10,
+       .pathIndex = PATH_SQUARE, .ends = 0},  // starts at the end
   };
   for (const FollowCase& c : cases) {
     EventLog().clear();

@@ -130,7 +130,7 @@ TEST_F(PhysicsFixtureTest, BindingAnObjectIndexBindsItsLiveInstances) {
   const int32_t none = NewFixture();
   EXPECT_EQ(Call("physics_fixture_bind", {double(none), PHY_OBJ_GHOST}), -1);
   EXPECT_TRUE(Reported("No fixture shape data present for objGhost"));
-  Code_Error_Reset();  // that report was fatal
+  Value_Error_Reset();  // that report was fatal
 }
 
 // A shape the library cannot take is refused where it is set, with a
@@ -157,7 +157,7 @@ TEST_F(PhysicsFixtureTest, ADegenerateShapeIsReportedWhereItIsSet) {
       char report[128];
       std::snprintf(report, sizeof report, c.report, id);
       EXPECT_TRUE(Reported(std::string(report) + ": the shape is not valid and is not set")) << errors;
-      EXPECT_FALSE(Code_Error_RunAborted()) << "the report is not fatal";
+      EXPECT_FALSE(Value_Error_RunAborted()) << "the report is not fatal";
       CPhysicsFixture* f = PhysicsFixture_Find(id);
       if (!shaped) {
         EXPECT_EQ(f->def->shape, nullptr);
@@ -168,7 +168,7 @@ TEST_F(PhysicsFixtureTest, ADegenerateShapeIsReportedWhereItIsSet) {
       CObjInstance* i = Make(PHY_OBJ_GHOST, 50, 50);
       World()->DestroyBody(i);
       EXPECT_EQ(Call("physics_fixture_bind", {double(id), -1}, i), 0);
-      EXPECT_FALSE(Code_Error_RunAborted());
+      EXPECT_FALSE(Value_Error_RunAborted());
       Call("physics_fixture_set_box_shape", {double(id), 8, 4});
       EXPECT_EQ(f->def->shape->GetType(), b2Shape::e_polygon) << "an accepted shape replaces it";
     }

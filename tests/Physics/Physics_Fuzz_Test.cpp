@@ -64,7 +64,7 @@ TEST_F(PhysicsFuzzTest, RandomArgumentsNeverReachALibraryAssertion) {
       ps->SetMaxCount(3000);
     }
     if (round % 50 == 0) {
-      Code_Error_Reset();
+      Value_Error_Reset();
       if (World()) {
         World()->Update(Run_Room->m_speed, false);
         World()->updateSpeed = 30;  // keep the step short

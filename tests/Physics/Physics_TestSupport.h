@@ -55,7 +55,7 @@ class PhysicsFixture : public MotionFixture {
     AddRoom(g, "rmPhysics", {}, nullptr, speed);
     g.rooms.back()->physics = true;
     StartAll(g, table);
-    Code_Error_SetDialog(nullptr);  // a report does not end the run here
+    Value_Error_SetDialog(nullptr);  // a report does not end the run here
     PhysicsDrawn().clear();
     Physics_DrawSink = {[](uint32_t c) { PhysicsDrawn().push_back("colour " + std::to_string(c)); },
                         [](float x1, float y1, float x2, float y2) {

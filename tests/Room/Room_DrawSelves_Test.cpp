@@ -117,7 +117,7 @@ class RoomDrawSelvesTest : public GameFixture, public testing::WithParamInterfac
  protected:
   void SetUp() override {
     ASSERT_TRUE(Window_Create(kSide, kSide, "draw runs test", 0));
-    ASSERT_TRUE(Graphics_Init());
+    ASSERT_TRUE(GraphicsDevice_Init());
     GameFixture::SetUp();
     vxbuilder::GameDef g;
     vxbuilder::SpriteDef rgb;
@@ -187,7 +187,7 @@ class RoomDrawSelvesTest : public GameFixture, public testing::WithParamInterfac
     GameFixture::TearDown();
     AppSurface_Reset();
     GUI_Reset();
-    Graphics_Shutdown();
+    GraphicsDevice_Shutdown();
     Window_Destroy();
   }
   // Every instance as the table has it.
@@ -217,14 +217,14 @@ class RoomDrawSelvesTest : public GameFixture, public testing::WithParamInterfac
     EventLog().clear();
     RoomDraw_Hooks.drawSelves = runs ? saved : nullptr;
     const int64_t points = Graphics_PointSpritesWritten, calls = Graphics_DrawCalls;
-    EXPECT_TRUE(Graphics_StartFrame());
+    EXPECT_TRUE(GraphicsDevice_StartFrame());
     Draw_Room();
     GraphicsFlush();
     int w = kSide, h = kSide;
     uint32_t* px = Graphics_ReadScreenPixels(kSide, kSide, 0, 0, &w, &h);
     if (px) d.pixels.assign(px, px + static_cast<size_t>(w) * h);
     MemoryManager_Free(px);
-    Graphics_EndFrame(false);
+    GraphicsDevice_EndFrame(false);
     d.events = EventLog();
     d.points = Graphics_PointSpritesWritten - points;
     d.drawCalls = Graphics_DrawCalls - calls;

@@ -50,17 +50,31 @@ TEST(LayerRowsBandsTest, EveryRowAShownTexelReachesIsInABand) {
   const BandCase cases[] = {
       // Hills along the bottom of a window-sized image: the hills, and the
       // top rows, which read the image's bottom row through the wrap.
-      {"hills", {720, 500, 719, 0, 1, false, 1, 0, 0, 720}, 2},
-      {"hills moved and scaled", {720, 260, 719, -13.37f, 1.25f, false, 1, 0.5f, 0, 720}, -2},
-      {"hills in a zoomed port", {100, 60, 99, 10.3f, 1, false, 2.5f, -30.7f, 16, 200}, -2},
-      {"a stripe tiled down", {40, 5, 12, 7.7f, 0.75f, true, 1.5f, 3.25f, 0, 300}, -2},
-      {"a stripe at the top tiled down", {10, 0, 1, 3, 2, true, 1, 0, 0, 100}, -2},
-      {"a thin stripe tiled finely", {40, 5, 12, 0, 0.1f, true, 1, 0, 0, 2000}, -1},
-      {"nothing shown", {64, 10, 9, 0, 1, false, 1, 0, 0, 64}, 0},
-      {"below the view", {64, 0, 63, 1000, 1, false, 1, 0, 0, 64}, 0},
-      {"all shown", {64, 0, 63, 0, 1, true, 1, 0, 0, 200}, -1},
-      {"shown but for a sliver", {720, 40, 719, 0, 1, false, 1, 0, 0, 720}, -1},
-      {"turned upside down", {64, 0, 10, 0, 1, false, -1, 64, 0, 64}, -1},
+      {.name = "hills", .in = {.imageHeight = 720, .shownFirst = 500, .shownLast = 719, .top = 0, .yscale = 1,
+       .vtiled = false, .rowScale = 1, .rowOffset = 0, .viewTop = 0, .viewBottom = 720}, .expected = 2},
+      {.name = "hills moved and scaled", .in = {.imageHeight = 720, .shownFirst = 260, .shownLast = 719, .top = -13.37f,
+       .yscale = 1.25f, .vtiled = false, .rowScale = 1, .rowOffset = 0.5f, .viewTop = 0, .viewBottom = 720},
+       .expected = -2},
+      {.name = "hills in a zoomed port", .in = {.imageHeight = 100, .shownFirst = 60, .shownLast = 99, .top = 10.3f,
+       .yscale = 1, .vtiled = false, .rowScale = 2.5f, .rowOffset = -30.7f, .viewTop = 16, .viewBottom = 200},
+       .expected = -2},
+      {.name = "a stripe tiled down", .in = {.imageHeight = 40, .shownFirst = 5, .shownLast = 12, .top = 7.7f,
+       .yscale = 0.75f, .vtiled = true, .rowScale = 1.5f, .rowOffset = 3.25f, .viewTop = 0, .viewBottom = 300},
+       .expected = -2},
+      {.name = "a stripe at the top tiled down", .in = {.imageHeight = 10, .shownFirst = 0, .shownLast = 1, .top = 3,
+       .yscale = 2, .vtiled = true, .rowScale = 1, .rowOffset = 0, .viewTop = 0, .viewBottom = 100}, .expected = -2},
+      {.name = "a thin stripe tiled finely", .in = {.imageHeight = 40, .shownFirst = 5, .shownLast = 12, .top = 0,
+       .yscale = 0.1f, .vtiled = true, .rowScale = 1, .rowOffset = 0, .viewTop = 0, .viewBottom = 2000}, .expected = -1},
+      {.name = "nothing shown", .in = {.imageHeight = 64, .shownFirst = 10, .shownLast = 9, .top = 0, .yscale = 1,
+       .vtiled = false, .rowScale = 1, .rowOffset = 0, .viewTop = 0, .viewBottom = 64}, .expected = 0},
+      {.name = "below the view", .in = {.imageHeight = 64, .shownFirst = 0, .shownLast = 63, .top = 1000, .yscale = 1,
+       .vtiled = false, .rowScale = 1, .rowOffset = 0, .viewTop = 0, .viewBottom = 64}, .expected = 0},
+      {.name = "all shown", .in = {.imageHeight = 64, .shownFirst = 0, .shownLast = 63, .top = 0, .yscale = 1,
+       .vtiled = true, .rowScale = 1, .rowOffset = 0, .viewTop = 0, .viewBottom = 200}, .expected = -1},
+      {.name = "shown but for a sliver", .in = {.imageHeight = 720, .shownFirst = 40, .shownLast = 719, .top = 0,
+       .yscale = 1, .vtiled = false, .rowScale = 1, .rowOffset = 0, .viewTop = 0, .viewBottom = 720}, .expected = -1},
+      {.name = "turned upside down", .in = {.imageHeight = 64, .shownFirst = 0, .shownLast = 10, .top = 0, .yscale = 1,
+       .vtiled = false, .rowScale = -1, .rowOffset = 64, .viewTop = 0, .viewBottom = 64}, .expected = -1},
   };
   for (const BandCase& c : cases) {
     LayerRowsBand bands[8];
@@ -118,7 +132,7 @@ class LayerRowsDrawTest : public RoomDrawFixture<kW, kH> {
         out.insert(out.end(), image->pixels, image->pixels + static_cast<size_t>(kW) * kH);
         TBitmap_Free(image);
       }
-    Graphics_EndFrame(false);
+    GraphicsDevice_EndFrame(false);
     return out;
   }
   // The same frame with the shortcuts and without; says which were taken.

@@ -57,7 +57,7 @@ class DrawRoomTest : public RoomDrawFixture<kWindowW, kWindowH> {
   }
   std::vector<uint32_t> DrawFrame() {
     std::vector<uint32_t> out = DrawRoomAndRead();
-    Graphics_EndFrame(false);
+    GraphicsDevice_EndFrame(false);
     return out;
   }
   // Builds the room of the golden image.
@@ -189,7 +189,7 @@ TEST_F(DrawRoomTest, TheFrameRecoversFromATargetLeftSet) {
     if (e.first == DRAW_EVENT_DRAW) e.second = [] { Surface_SetTarget(0, left); };
   const std::vector<uint32_t> screen = DrawFrame();
   EXPECT_EQ(Surface_StackDepth(), 0);
-  EXPECT_EQ(Graphics_GetRenderTarget(0), nullptr);
+  EXPECT_EQ(RenderTarget_Get(0), nullptr);
   // The room still reached the window.
   EXPECT_EQ(screen[static_cast<size_t>(16 + 2 * 5) * kWindowW + 2 * 5], 0xFFFF0000u);
 }

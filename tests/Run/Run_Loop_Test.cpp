@@ -231,7 +231,7 @@ TEST_F(StepTest, PendingRoomCodesAtTheEndOfTheFrame) {
       {2, false, RUN_END_GAME}, {3, false, RUN_END_RESTART}, {4, true, RUN_END_NONE}, {5, false, RUN_END_ABORT}};
   for (const Case& c : cases) {
     Run_State_Reset();
-    Code_Error_Reset();
+    Value_Error_Reset();
     Run_EndReason = RUN_END_NONE;
     Run_SetRunning(true);
     s_goWhat = c.what;

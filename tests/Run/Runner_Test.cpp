@@ -99,7 +99,7 @@ TEST_F(RunnerTest, GameStartsRunsItsRoomAndShutsDownInOrderWhenTheWindowCloses) 
                                "Shutdown: Script_Free",
                                "Shutdown: Sound_FreeAll",
                                "Shutdown: Profiler_Shutdown",
-                               "Shutdown: Graphics_Shutdown",
+                               "Shutdown: GraphicsDevice_Shutdown",
                                "Shutdown: Window_Destroy"};
   size_t last = 0;
   for (const char* step : steps) {

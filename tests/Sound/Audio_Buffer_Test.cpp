@@ -38,12 +38,18 @@ TEST_F(AudioBufferTest, LayoutsRatesAndSlices) {
     float seconds;
     ALint bytes, frequency, channels;
   } rows[] = {
-      {AUDIO_TYPE_S16, 8000, 0, 32000, AUDIO_STEREO, 1.0f, 32000, 8000, 2},
-      {AUDIO_TYPE_U8, 8000, 0, 32000, AUDIO_MONO, 4.0f, 32000, 8000, 1},
-      {AUDIO_TYPE_S16, 8000, 0, 0, AUDIO_3D, 2.0f, 32000, 8000, 1},  // 3D plays as mono; 0: the rest
-      {AUDIO_TYPE_U8, 8000, 100, 0, AUDIO_MONO, 3.9875f, 31900, 8000, 1},
-      {AUDIO_TYPE_U8, 500, 0, 1000, AUDIO_MONO, 1.0f, 1000, 1000, 1},
-      {AUDIO_TYPE_U8, 96000, 0, 4800, AUDIO_MONO, 0.1f, 4800, 48000, 1},
+      {.type = AUDIO_TYPE_S16, .rate = 8000, .offset = 0, .length = 32000, .layout = AUDIO_STEREO, .seconds = 1.0f,
+       .bytes = 32000, .frequency = 8000, .channels = 2},
+      {.type = AUDIO_TYPE_U8, .rate = 8000, .offset = 0, .length = 32000, .layout = AUDIO_MONO, .seconds = 4.0f,
+       .bytes = 32000, .frequency = 8000, .channels = 1},
+      {.type = AUDIO_TYPE_S16, .rate = 8000, .offset = 0, .length = 0, .layout = AUDIO_3D, .seconds = 2.0f,
+       .bytes = 32000, .frequency = 8000, .channels = 1},  // 3D plays as mono; 0: the rest
+      {.type = AUDIO_TYPE_U8, .rate = 8000, .offset = 100, .length = 0, .layout = AUDIO_MONO, .seconds = 3.9875f,
+       .bytes = 31900, .frequency = 8000, .channels = 1},
+      {.type = AUDIO_TYPE_U8, .rate = 500, .offset = 0, .length = 1000, .layout = AUDIO_MONO, .seconds = 1.0f,
+       .bytes = 1000, .frequency = 1000, .channels = 1},
+      {.type = AUDIO_TYPE_U8, .rate = 96000, .offset = 0, .length = 4800, .layout = AUDIO_MONO, .seconds = 0.1f,
+       .bytes = 4800, .frequency = 48000, .channels = 1},
   };
   for (const auto& r : rows) {
     const int32_t h = Audio_CreateBufferSound(b, r.type, r.rate, r.offset, r.length, r.layout);
@@ -65,19 +71,28 @@ TEST_F(AudioBufferTest, BadArgumentsAreRefused) {
     int32_t buffer, type, offset, length, layout;
     const char* message;
   } rows[] = {
-      {b, 2, 0, 0, 0, "audio_create_buffer_sound: unsupported format (use buffer_u8,buffer_s16)"},
-      {77, 1, 0, 0, 0, "audio_create_buffer_sound: Invalid buffer id: 77\n"},
-      {empty, 1, 0, 0, 0, "audio_create_buffer_sound: not queueing data, buffer 1 is empty\n"},
-      {b, 1, 0, 0, 3, "audio_create_buffer_sound: channels should be audio_mono, audio_stereo, or audio_3d"},
-      {b, 1, 900, 200, 0, "not enough data in buffer to create sound with offset 900 length 200"},
-      {b, 1, -1, 10, 0, "not enough data in buffer to create sound with offset -1 length 10"},
-      {b, 1, 10, -5, 0, "not enough data in buffer to create sound with offset 10 length -5"},
-      {b, 1, 1000, 0, 0, "not enough data in buffer to create sound with offset 1000 length 0"},
-      {b, 1, 2147483000, 2147483000, 0, "offset 2147483000 length 2147483000"},
+      {.buffer = b, .type = 2, .offset = 0, .length = 0, .layout = 0,
+       .message = "audio_create_buffer_sound: unsupported format (use buffer_u8,buffer_s16)"},
+      {.buffer = 77, .type = 1, .offset = 0, .length = 0, .layout = 0,
+       .message = "audio_create_buffer_sound: Invalid buffer id: 77\n"},
+      {.buffer = empty, .type = 1, .offset = 0, .length = 0, .layout = 0,
+       .message = "audio_create_buffer_sound: not queueing data, buffer 1 is empty\n"},
+      {.buffer = b, .type = 1, .offset = 0, .length = 0, .layout = 3,
+       .message = "audio_create_buffer_sound: channels should be audio_mono, audio_stereo, or audio_3d"},
+      {.buffer = b, .type = 1, .offset = 900, .length = 200, .layout = 0,
+       .message = "not enough data in buffer to create sound with offset 900 length 200"},
+      {.buffer = b, .type = 1, .offset = -1, .length = 10, .layout = 0,
+       .message = "not enough data in buffer to create sound with offset -1 length 10"},
+      {.buffer = b, .type = 1, .offset = 10, .length = -5, .layout = 0,
+       .message = "not enough data in buffer to create sound with offset 10 length -5"},
+      {.buffer = b, .type = 1, .offset = 1000, .length = 0, .layout = 0,
+       .message = "not enough data in buffer to create sound with offset 1000 length 0"},
+      {.buffer = b, .type = 1, .offset = 2147483000, .length = 2147483000, .layout = 0,
+       .message = "offset 2147483000 length 2147483000"},
   };
   for (const auto& r : rows) {
     ConsoleCapture::Text().clear();
-    Code_Error_Reset();
+    Value_Error_Reset();
     EXPECT_EQ(Audio_CreateBufferSound(r.buffer, r.type, 8000, r.offset, r.length, r.layout), -1) << r.message;
     EXPECT_TRUE(log.Has(r.message)) << r.message << "\n" << log.Text();
   }

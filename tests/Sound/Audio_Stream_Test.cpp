@@ -117,9 +117,15 @@ TEST(AudioOggMemory, SeekAndReadRules) {
     int result;
     uint32_t pos;
   } seeks[] = {
-      {0, 4, SEEK_SET, 0, 4},   {4, 3, SEEK_CUR, 0, 7},    {7, -2, SEEK_END, 0, 8}, {8, 0, SEEK_END, 0, 10},
-      {3, 11, SEEK_SET, -1, 10}, {3, -4, SEEK_CUR, -1, 10}, {3, 1, SEEK_END, -1, 10}, {3, 0, 7, -1, 3},
-      {3, 10, SEEK_SET, 0, 10},
+      {.from = 0, .offset = 4, .origin = SEEK_SET, .result = 0, .pos = 4},   {.from = 4, .offset = 3, .origin = SEEK_CUR, .result = 0, .pos = 7},    {.from = 7, .offset = -2, .origin = SEEK_END, .result = 0,
+                                                            .pos = 8}, {.from = 8, .offset = 0,
+                                                                                     .origin = SEEK_END, .result = 0,
+                                                                                     .pos = 10},
+      {.from = 3, .offset = 11, .origin = SEEK_SET, .result = -1, .pos = 10}, {.from = 3, .offset = -4, .origin = SEEK_CUR, .result = -1, .pos = 10}, {.from = 3, .offset = 1, .origin = SEEK_END, .result = -1,
+                                                             .pos = 10}, {.from = 3, .offset = 0,
+                                                                                       .origin = 7, .result = -1,
+                                                                                       .pos = 3},
+      {.from = 3, .offset = 10, .origin = SEEK_SET, .result = 0, .pos = 10},
   };
   for (const auto& s : seeks) {
     m.pos = s.from;

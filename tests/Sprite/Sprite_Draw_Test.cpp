@@ -88,7 +88,7 @@ class SpriteDrawTest : public GraphicsDeviceTest {
   std::vector<uint32_t> Finish() {
     GraphicsFlush();
     std::vector<uint32_t> s = ReadScreen();
-    Graphics_EndFrame(false);
+    GraphicsDevice_EndFrame(false);
     return s;
   }
   // Whether the call put vertices into the batch.
@@ -96,7 +96,7 @@ class SpriteDrawTest : public GraphicsDeviceTest {
   bool Draws(Fn fn) {
     GraphicsFlush();
     fn();
-    return Graphics_BatchVertexCount() > 0;
+    return VertexBatch_VertexCount() > 0;
   }
   static uint32_t Screen(uint32_t rgba) {  // a builder colour as the screen reads it
     return 0xFF000000u | (rgba & 0xFF) << 16 | (rgba & 0xFF00) | (rgba >> 16 & 0xFF);
@@ -141,7 +141,7 @@ TEST_F(SpriteDrawTest, CullingAgainstTheVisibleRectangle) {
   Graphics_SetCullingOff(false);
   // Drawing into a surface: the plain draw is not culled, the general one is.
   GraphicsTexture* target = GraphicsTexture_Create(64, 64, nullptr);
-  ASSERT_TRUE(Graphics_SetRenderTarget(0, target));
+  ASSERT_TRUE(RenderTarget_Set(0, target));
   EXPECT_TRUE(simple(-50));
   EXPECT_FALSE(ext(-50));
   // The general part draw: culled by the radius times each axis's own scale.
@@ -149,7 +149,7 @@ TEST_F(SpriteDrawTest, CullingAgainstTheVisibleRectangle) {
     return Draws([&] { big->DrawGeneral(0, 0, 0, 8, 8, x, 100, xscale, 1, 0, 0, 0, 0, 0, 1); });
   };
   EXPECT_TRUE(general(-50, 1));  // into a surface
-  Graphics_SetRenderTarget(0, nullptr);
+  RenderTarget_Set(0, nullptr);
   Texture_Destroy(target);
   EXPECT_FALSE(general(-50, 2));
   EXPECT_TRUE(general(-46, 2));

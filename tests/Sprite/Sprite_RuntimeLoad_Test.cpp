@@ -55,7 +55,7 @@ class RuntimeLoad : public BuiltinTest {
     Function_Resource_RegisterSprite();
     Function_Resource_RegisterBackground();
     ASSERT_TRUE(Window_Create(64, 64, "loading test", 0));
-    ASSERT_TRUE(Graphics_Init());
+    ASSERT_TRUE(GraphicsDevice_Init());
     m_sandbox = std::make_unique<Sandbox>();
     Sprite_Init();
     Background_Init();
@@ -64,7 +64,7 @@ class RuntimeLoad : public BuiltinTest {
     Sprite_Free();
     Background_Free();
     Surface_FreeAll();
-    Graphics_Shutdown();
+    GraphicsDevice_Shutdown();
     Window_Destroy();
     m_sandbox.reset();
     BuiltinTest::TearDown();
@@ -95,11 +95,11 @@ class RuntimeLoad : public BuiltinTest {
   }
   // Draws the sprite's frame at (0, 0) on black and reads the screen.
   uint32_t Drawn(const CSprite* s, int frame, int x, int y) {
-    EXPECT_TRUE(Graphics_StartFrame());
+    EXPECT_TRUE(GraphicsDevice_StartFrame());
     Graphics_Clear(0xFF000000u, 1.0f, 0, 7);
     SpriteDraw(s, frame, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
     const uint32_t pixel = Graphics_GetScreenPixel(x, y);
-    Graphics_EndFrame();
+    GraphicsDevice_EndFrame();
     return pixel;
   }
   std::unique_ptr<Sandbox> m_sandbox;
@@ -316,7 +316,7 @@ TEST_F(RuntimeLoad, AlphaFromAnotherSprite) {
 // Captures see everything drawn before them, also what still waits in the
 // vertex batch; they become one-frame sprites or added frames.
 TEST_F(RuntimeLoad, CapturesFromTheScreenAndASurface) {
-  ASSERT_TRUE(Graphics_StartFrame());
+  ASSERT_TRUE(GraphicsDevice_StartFrame());
   Graphics_Clear(0xFF000000u, 1.0f, 0, 7);
   Draw_SetColour(0x0000FF);  // script colour: red
   Draw_Rectangle(10, 10, 19, 19, false);
@@ -358,7 +358,7 @@ TEST_F(RuntimeLoad, CapturesFromTheScreenAndASurface) {
   EXPECT_EQ(Real("background_create_colour", {100000, 100000, 255}), -1);
   EXPECT_EQ(Real("background_create_gradient", {9000, 4, 255, 0, 0}), -1);
   EXPECT_GE(Real("background_create_colour", {8, 8, 255}), 0);
-  Graphics_EndFrame();
+  GraphicsDevice_EndFrame();
 }
 
 // A frame added to a sprite of the data file: its frames are read back
@@ -373,10 +373,10 @@ TEST_F(RuntimeLoad, AddingAFrameToASpriteOfTheDataFile) {
   ASSERT_TRUE(game.ok) << game.error;
   CSprite* s = Sprite_Data(0);
   ASSERT_TRUE(s->FramesFromDataFile());
-  ASSERT_TRUE(Graphics_StartFrame());
+  ASSERT_TRUE(GraphicsDevice_StartFrame());
   Graphics_Clear(0xFF00FF00u, 1.0f, 0, 7);
   Call("sprite_add_from_screen", {R(0), R(0), R(0), R(8), R(8), R(0), R(0)});
-  Graphics_EndFrame();
+  GraphicsDevice_EndFrame();
   EXPECT_FALSE(s->FramesFromDataFile());
   ASSERT_EQ(Real("sprite_get_number", {0}), 2);
   EXPECT_EQ(At(s, 0, 3, 3), kRed);

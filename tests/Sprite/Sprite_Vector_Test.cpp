@@ -372,7 +372,7 @@ TEST_F(VectorDrawTest, FillsAndAClipMask) {
   s.DrawVector(-1, 0, 0, 2, 2, 1, 1, 0, 0xFFFFFF, 1);
   GraphicsFlush();
   const std::vector<uint32_t> screen = ReadScreen();
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   const uint32_t green = Pixel(screen, 10, 10);  // solid green
   EXPECT_EQ(green & 0x00FF00FFu, 0u);
   EXPECT_GT((green >> 8) & 0xFF, 190u);
@@ -400,7 +400,7 @@ TEST_F(VectorDrawTest, ClipMaskOnASurface) {
   const std::vector<uint32_t> pixels(bitmap->pixels, bitmap->pixels + kWidth * kHeight);
   TBitmap_Free(bitmap);
   Surface_Free(surface, true);
-  Graphics_EndFrame(false);
+  GraphicsDevice_EndFrame(false);
   ExpectMatchesGolden("vector_fills_mask", pixels, kWidth, kHeight, 2, "Sprite/golden");
 }
 

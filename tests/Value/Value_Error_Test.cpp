@@ -45,18 +45,18 @@ class ErrorReports : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    Code_Error_CreateForm();
+    Value_Error_CreateForm();
     g_dialogShown = g_inputCleared = 0;
     g_dialogAnswer = 0;
   }
   void TearDown() override {
-    Code_Error_SetContextProvider(nullptr);
-    Code_Error_SetStackProvider(nullptr);
-    Code_Error_SetDialog(nullptr);
-    Code_Error_SetInputClear(nullptr);
+    Value_Error_SetContextProvider(nullptr);
+    Value_Error_SetStackProvider(nullptr);
+    Value_Error_SetDialog(nullptr);
+    Value_Error_SetInputClear(nullptr);
     Code_ShowErrors = true;
     Code_ErrorsSuppressed = false;
-    Code_Error_FreeForm();
+    Value_Error_FreeForm();
     CoreTest::TearDown();
   }
 };
@@ -78,8 +78,8 @@ TEST_F(ErrorReports, ReportLayoutWithEventTimelineAndStack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     ClearErrors();
-    Code_Error_SetContextProvider(c.context);
-    Code_Error_SetStackProvider(c.stack);
+    Value_Error_SetContextProvider(c.context);
+    Value_Error_SetStackProvider(c.stack);
     Code_Error_Report("boom", c.fatal);
     ASSERT_NE(Code_LastError, nullptr);
     EXPECT_STREQ(Code_LastError, c.expected);
@@ -87,7 +87,7 @@ TEST_F(ErrorReports, ReportLayoutWithEventTimelineAndStack) {
     if (line.back() != '\n') line += '\n';
     EXPECT_EQ(log, line);
     EXPECT_TRUE(Code_ErrorOccurred);
-    EXPECT_EQ(Code_Error_RunAborted(), c.fatal);
+    EXPECT_EQ(Value_Error_RunAborted(), c.fatal);
   }
 }
 
@@ -101,8 +101,8 @@ TEST_F(ErrorReports, ReportKeepsALongCauseWhole) {
 }
 
 TEST_F(ErrorReports, NonFatalGoesOnFatalEndsTheRunAndLaterErrorsAreIgnored) {
-  Code_Error_SetDialog(Dialog);
-  Code_Error_SetInputClear(ClearInput);
+  Value_Error_SetDialog(Dialog);
+  Value_Error_SetInputClear(ClearInput);
   Code_Error_Report("first", false);
   EXPECT_EQ(New_Room, ROOM_NONE);
   EXPECT_FALSE(Run_QuitPosted);
@@ -124,15 +124,15 @@ TEST_F(ErrorReports, NonFatalGoesOnFatalEndsTheRunAndLaterErrorsAreIgnored) {
 }
 
 TEST_F(ErrorReports, AbortInTheFormEndsTheRun) {
-  Code_Error_SetDialog(Dialog);
+  Value_Error_SetDialog(Dialog);
   g_dialogAnswer = 1;
   Code_Error_Report("please stop", false);
   EXPECT_EQ(New_Room, ROOM_ABORT);
-  EXPECT_TRUE(Code_Error_RunAborted());
+  EXPECT_TRUE(Value_Error_RunAborted());
 }
 
 TEST_F(ErrorReports, NoErrorsShowsNoFormButStillLogs) {
-  Code_Error_SetDialog(Dialog);
+  Value_Error_SetDialog(Dialog);
   Code_ShowErrors = false;
   Code_Error_Report("quiet", false);
   EXPECT_EQ(g_dialogShown, 0);
@@ -140,7 +140,7 @@ TEST_F(ErrorReports, NoErrorsShowsNoFormButStillLogs) {
 }
 
 TEST_F(ErrorReports, TheFormUnderlinesTheHeaderAndExpandsTabsAndLineBreaks) {
-  Code_Error_SetDialog(Dialog);
+  Value_Error_SetDialog(Dialog);
   EXPECT_FALSE(Code_Error_ShowForm("Header\r\nline\tone\rtwo\n", true));
   EXPECT_EQ(g_formText, "Header\n______\nline    one\ntwo\n");
   Code_Error_ShowForm("single", false);
@@ -154,9 +154,9 @@ TEST_F(ErrorReports, RuntimeErrorInExitTargetModeReturnsAndKeepsThePendingAbort)
   Runtime_Error("value %d of %s", 3, "x");
   EXPECT_STREQ(Code_LastError, "FATAL ERROR\n\nvalue 3 of x");
   EXPECT_EQ(New_Room, ROOM_ABORT);
-  EXPECT_TRUE(Code_Error_RunAborted());
+  EXPECT_TRUE(Value_Error_RunAborted());
 
-  Code_Error_Reset();
+  Value_Error_Reset();
   Run_State_Reset();
   Code_Error_Report("first", true);
   Runtime_Error("later");
