@@ -188,7 +188,7 @@ TEST_F(BatchTest, IndexedQuadsDrawAsTheirTrianglesInCappedBatches) {
       std::memcpy(&v, static_cast<const uint8_t*>(data) + i * stride, sizeof v);
       seen.push_back(v);
     }
-  };
+  });
   put(static_cast<Vertex24*>(VertexBatch_AllocQuads(nullptr, 24, 1)), 0, 0, 13, 11, corner);
   GraphicsFlush();
   Graphics_SetHook(&GraphicsHooks::batchDrawn, nullptr);

@@ -65,7 +65,7 @@ TEST_F(MatrixDeviceTest, SettingFlushesAndTheProjectionAndClearRewriteTheOffsets
   Graphics_SetHook(&GraphicsHooks::setPositionOffsets, [](float x, float y) {
     ++g_offsetCalls;
     g_offset = x + y;
-  };
+  });
   ASSERT_TRUE(GraphicsDevice_StartFrame());
   g_offsetCalls = 0;
   Matrix m;
