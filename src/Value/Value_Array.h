@@ -51,14 +51,18 @@ inline const ScriptValue* ScriptArray_Element(const ScriptValue* v, int32_t row,
 // Value_GetArrayElementForWrite answers then when nothing is to be copied
 // or allocated: a column past the row's end but within its block lengthens
 // the row, the elements up to it reading real 0 as growth leaves them);
-// null when that has more to do. row and col are not negative.
+// null when that has more to do. A negative row or column, or a column of
+// 32000 or more (which spills into a later row), is null too: code that came
+// from outside may store at any index without the compiler's checks.
 inline ScriptValue* ScriptArray_ElementInPlace(ScriptValue* v, int32_t row, int32_t col) {
   if (v->Kind() != VALUE_ARRAY || !v->arr || v->arr->owner != v) return nullptr;
   ScriptArray* a = v->arr;
   if (static_cast<uint32_t>(row) >= static_cast<uint32_t>(a->rowCount)) return nullptr;
   ScriptArrayRow& r = a->rows[row];
-  if (col >= r.count) {
-    if (static_cast<size_t>(col) >= MemoryManager_SizeInline(r.values) / sizeof(ScriptValue)) return nullptr;
+  if (static_cast<uint32_t>(col) >= static_cast<uint32_t>(r.count)) {
+    if (static_cast<uint32_t>(col) >= static_cast<uint32_t>(ARRAY_ROW_STRIDE) ||
+        static_cast<size_t>(col) >= MemoryManager_SizeInline(r.values) / sizeof(ScriptValue))
+      return nullptr;
     r.count = col + 1;
   }
   return &r.values[col];
