@@ -545,20 +545,9 @@ class Translator {
     const int32_t id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
     if (ref & VM_REF_INSTANCE_ID) return false;
     Item index{};
-    const bool indexed = !(ref & VM_REF_NOINDEX);
-    if (indexed) {
-      if (m_stack.empty() || m_stack.back().type != VT_I) return false;
-      index = m_stack.back();
-      m_stack.pop_back();
-    }
+    bool indexed;
     int32_t target;
-    if (ref & VM_REF_TARGET_WORD) {
-      target = VM_Imm(w);
-    } else {
-      if (m_stack.empty() || m_stack.back().type != VT_I || !m_stack.back().constant) return false;
-      target = m_stack.back().k;
-      m_stack.pop_back();
-    }
+    if (!TakeReference(w, ref, &indexed, &index, &target)) return false;
     if (m_stack.size() >= VM_BLOCK_DEPTH) return false;
     const uint8_t d = Depth();
     if (!indexed && (target == TARGET_SELF || target == TARGET_UNSPECIFIED || target == TARGET_OTHER)) {
@@ -609,6 +598,26 @@ class Translator {
     return true;
   }
 
+  // What a variable reference takes from the stack: its index (unless the
+  // reference has none) and its target (unless the word carries it); false
+  // when they are not of the kinds blocks translate.
+  bool TakeReference(uint32_t w, uint32_t ref, bool* indexed, Item* index, int32_t* target) {
+    *indexed = !(ref & VM_REF_NOINDEX);
+    if (*indexed) {
+      if (m_stack.empty() || m_stack.back().type != VT_I) return false;
+      *index = m_stack.back();
+      m_stack.pop_back();
+    }
+    if (ref & VM_REF_TARGET_WORD) {
+      *target = VM_Imm(w);
+    } else {
+      if (m_stack.empty() || m_stack.back().type != VT_I || !m_stack.back().constant) return false;
+      *target = m_stack.back().k;
+      m_stack.pop_back();
+    }
+    return true;
+  }
+
   bool Pop(uint32_t w, uint32_t t1, uint32_t t2, const uint8_t* operand) {
     if (t1 != VT_V || (t2 != VT_V && t2 != VT_D && t2 != VT_I && t2 != VT_B)) return false;
     const uint32_t ref = VM_Load<uint32_t>(operand);
@@ -616,20 +625,9 @@ class Translator {
     if (ref & VM_REF_INSTANCE_ID) return false;
     const bool add = (ref & VM_REF_ADD) != 0;
     Item index{};
-    const bool indexed = !(ref & VM_REF_NOINDEX);
-    if (indexed) {
-      if (m_stack.empty() || m_stack.back().type != VT_I) return false;
-      index = m_stack.back();
-      m_stack.pop_back();
-    }
+    bool indexed;
     int32_t target;
-    if (ref & VM_REF_TARGET_WORD) {
-      target = VM_Imm(w);
-    } else {
-      if (m_stack.empty() || m_stack.back().type != VT_I || !m_stack.back().constant) return false;
-      target = m_stack.back().k;
-      m_stack.pop_back();
-    }
+    if (!TakeReference(w, ref, &indexed, &index, &target)) return false;
     if (m_stack.empty() || m_stack.back().type != t2) return false;
     bool local;
     const int place = Place(target, id, &local);
