@@ -34,22 +34,10 @@ int32_t ArgCount(int32_t index) { return index == 100000 ? -1 : Code_RunnerServi
 // the call and restored afterwards.
 bool CallScript(int32_t, CObjInstance* self, CObjInstance* other, int32_t argc, ScriptValue* result,
                 ScriptValue* args) {
-  ScriptValue saved[SCRIPT_ARGUMENT_SLOTS];
-  int savedCount = Script_ArgumentCount;
-  for (int i = 0; i < argc; ++i) {
-    saved[i] = Script_Arguments[i];
-    Script_Arguments[i] = Value_MakeReal(0);
-    Value_Copy(&Script_Arguments[i], &args[i]);
-  }
-  Script_ArgumentCount = argc;
+  ScriptArgumentsScope slots(args, argc);
+  ScriptArgumentCountScope count(argc);
   g_error = false;
-  bool ok = Code_Interp_Run(self, other, g_fib.Code(), &g_fib.root, true, result);
-  for (int i = 0; i < argc; ++i) {
-    ReleaseValue(&Script_Arguments[i]);
-    Script_Arguments[i] = saved[i];
-  }
-  Script_ArgumentCount = savedCount;
-  return ok;
+  return Code_Interp_Run(self, other, g_fib.Code(), &g_fib.root, true, result);
 }
 
 CodeServices MakeServices() {

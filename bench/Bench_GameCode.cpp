@@ -24,6 +24,7 @@
 #include "Run/Run_Register.h"
 #include "Run/Run_Step.h"
 #include "Variable/Variable_Names.h"
+#include "Variable/Variable_State.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ struct World {
     Room_FreeLive();
     Instance_FreeAll();
     Object_Free();
-    Variable_Instance_Free();
+    Variable_Reset();
     Code_Function_Free();
     delete code;
   }

@@ -98,9 +98,9 @@ void Counters(benchmark::State& state) {
 // Every script and the runner's passes of a step, drawing switched off.
 void BM_GameStep_NoDraw(benchmark::State& state) {
   if (!Play(int(state.range(0)))) return state.SkipWithError("the game does not reach its stage");
-  DrawFlag = false;
+  Room_SetDrawFlag(false);
   for (auto _ : state) DoAStep();
-  DrawFlag = true;
+  Room_SetDrawFlag(true);
   Counters(state);
   state.counters["per_enemy"] = benchmark::Counter(double(state.iterations()) * double(state.range(0)),
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -23,6 +23,8 @@
 #include "Run/Run_Step.h"
 #include "Script/Script_Main.h"
 #include "Sprite/Sprite_Main.h"
+#include "TimeLine/TimeLine_Main.h"
+#include "Variable/Variable_State.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   dbg_csol.SetEchoToStdout(false);
@@ -41,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (LoadGameData(&why) && Link_Bind(nullptr) == 0 && StartGame())
       for (int i = 0; i < 3 && New_Room == ROOM_NONE; ++i) DoAStep();
     EndGame();
-    Room_Free();
+    Room_Reset();
+    TimeLine_Reset();
     Object_Free();
+    Variable_Reset();
     Session_Reset();
     // The options' game constants were queued: define them, then drop them.
     Code_Constant_Prepare();

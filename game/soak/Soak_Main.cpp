@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
   for (; running && step < minutes * kStepsPerMinute; ++step) {
     // Every tenth frame is drawn: the draw path runs, the soak runs faster
     // than real time under a software renderer.
-    DrawFlag = step % 10 == 0;
+    Room_SetDrawFlag(step % 10 == 0);
     running = Run_TurnFrame();
     bool overNow = false;
     Instance_ForEach([&](CObjInstance* i) { overNow |= i->objectIndex == game::object::objGameOver; });
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
-  DrawFlag = true;
+  Room_SetDrawFlag(true);
   const int code = Run_TurnEnd();
   std::system((std::string("rm -rf ") + dir).c_str());
   if (!running) {

@@ -70,16 +70,6 @@ class ArgumentCopies {
   ScriptValue* m_inlinePointers[INLINE_ARGS];
 };
 
-// Script_ArgumentCount holds the callee's count for the length of a call.
-class ArgumentCountScope {
- public:
-  explicit ArgumentCountScope(int argc) : m_saved(Script_ArgumentCount) { Script_ArgumentCount = argc; }
-  ~ArgumentCountScope() { Script_ArgumentCount = m_saved; }
-
- private:
-  int m_saved;
-};
-
 }  // namespace
 
 void VM_SetScriptRunner(ScriptRunner runner) { g_scriptRunner = runner; }
@@ -111,7 +101,7 @@ ScriptValue* VM_CallScript(int script, CObjInstance* self, CObjInstance* other, 
   ReleaseValue(result);
   bool ran;
   {
-    ArgumentCountScope count(copies.Count());
+    ScriptArgumentCountScope count(copies.Count());
     ran = g_scriptRunner && g_scriptRunner(script, self, other, result, copies.Count(), copies.Pointers());
   }
   if (!ran) Runtime_Error("call to non-existent script");
@@ -126,7 +116,7 @@ ScriptValue* VM_CallExtensionFunction(CObjInstance* self, CObjInstance* other, S
   }
   ArgumentCopies copies(argc, args);
   ReleaseValue(result);
-  ArgumentCountScope count(copies.Count());
+  ScriptArgumentCountScope count(copies.Count());
   g_extensionCaller(index - FUNCTION_EXTENSION_BASE, self, other, result, copies.Count(), copies.Values());
   return result;
 }

@@ -91,21 +91,9 @@ ScriptPerformer g_performScript = NoScriptPerform;
 // of the call, and what they held before afterwards.
 bool RunnerCallScript(int32_t script, CObjInstance* self, CObjInstance* other, int32_t argc, ScriptValue* result,
                       ScriptValue* args) {
-  ScriptValue saved[SCRIPT_ARGUMENT_SLOTS];
-  int savedCount = Script_ArgumentCount;
-  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
-    saved[i] = Script_Arguments[i];
-    Script_Arguments[i] = Value_MakeReal(0);
-    if (i < argc) Value_Copy(&Script_Arguments[i], &args[i]);
-  }
-  Script_ArgumentCount = argc;
-  bool ok = g_performScript(script, self, other, argc, result, args);
-  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
-    ReleaseValue(&Script_Arguments[i]);
-    Script_Arguments[i] = saved[i];
-  }
-  Script_ArgumentCount = savedCount;
-  return ok;
+  ScriptArgumentsScope slots(args, argc);
+  ScriptArgumentCountScope count(argc);
+  return g_performScript(script, self, other, argc, result, args);
 }
 bool RunnerCallExtension(int32_t index, CObjInstance* self, CObjInstance* other, int32_t argc, ScriptValue* args,
                          ScriptValue* result) {

@@ -131,7 +131,7 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
   }
   record->callerArgs = Script_Arguments;
   record->slotHigh = VM_ArgumentSlotHigh;
-  Script_Arguments = slots;
+  Script_SetArgumentSlots(slots);
   VM_ArgumentSlotHigh = n;
   record->pc = resume;
   record->argCount = Script_ArgumentCount;
@@ -148,7 +148,7 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
   f->codeLength = t->codeLength;
   std::memcpy(&f->code, &t->code, VM_CODE_STATE);
   f->frameBase = reinterpret_cast<uint8_t*>(record);
-  Script_ArgumentCount = n;
+  Script_SetArgumentCount(n);
   ++f->callDepth;
   return reinterpret_cast<uint8_t*>(record);
 }
@@ -166,7 +166,7 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
   f->pc = record->pc;
   f->codeLength = record->codeLength;
   f->frameBase = record->frameBase;
-  Script_ArgumentCount = record->argCount;
+  Script_SetArgumentCount(record->argCount);
   // The callee's slots real 0 again, for the next call this deep.
   ScriptValue* slots = Script_Arguments;
   const int32_t used = VM_ArgumentSlotHigh;
@@ -175,7 +175,7 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
     slots[i] = Value_MakeReal(0);
   }
   --VM_SlotFrames.depth;
-  Script_Arguments = record->callerArgs;
+  Script_SetArgumentSlots(record->callerArgs);
   VM_ArgumentSlotHigh = record->slotHigh;
   return reinterpret_cast<uint8_t*>(record + 1) - 16;
 }

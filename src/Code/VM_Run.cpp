@@ -169,8 +169,8 @@ bool Run(const char* name, CObjInstance* self, CObjInstance* other, const VMBuff
   const bool ok = VM_ExecLoop(&frame, result);
   --g_nesting;
   VM_ArgumentSlotHigh = outerSlotHigh;
-  Script_Arguments = outerArgs;
-  Script_ArgumentCount = frame.argCountAtEntry;
+  Script_SetArgumentSlots(outerArgs);
+  Script_SetArgumentCount(frame.argCountAtEntry);
   if (borrowedLocals)
     *borrowedLocals = frame.locals;
   else

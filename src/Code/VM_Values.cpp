@@ -19,6 +19,7 @@
 #include "Value/Value_Operators.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Arguments.h"
+#include "Variable/Variable_Names.h"
 
 char* VM_CopyText(const char* text) { return text ? String_Duplicate(text) : nullptr; }
 void VM_FreeText(char* text) { MemoryManager_Free(text); }
@@ -139,6 +140,7 @@ void VM_NoteStore(int32_t id) {
 
 namespace {
 const CodeServices* g_argumentIdsFor = nullptr;
+uint32_t g_argumentIdsGeneration = 0;
 }  // namespace
 
 int32_t VM_ArgumentFirstId = -1, VM_ArgumentCountId = -1, VM_ArgumentArrayId = -1;
@@ -146,8 +148,10 @@ int32_t VM_ArgumentSlotHigh = SCRIPT_ARGUMENT_SLOTS;
 
 void VM_RefreshArgumentIds() {
   const CodeServices* s = Code_Services();
-  if (s == g_argumentIdsFor) return;
+  // Looked up again for another service table or once the names were freed.
+  if (s == g_argumentIdsFor && Variable_NamesGeneration == g_argumentIdsGeneration) return;
   g_argumentIdsFor = s;
+  g_argumentIdsGeneration = Variable_NamesGeneration;
   VM_ArgumentFirstId = s->findOrAddVariable ? s->findOrAddVariable("argument0") : -1;
   VM_ArgumentCountId = s->findOrAddVariable ? s->findOrAddVariable("argument_count") : -1;
   VM_ArgumentArrayId = s->findOrAddVariable ? s->findOrAddVariable("argument") : -1;

@@ -134,7 +134,7 @@ void DebugOverlay_Draw() {
   DebugOverlay_HandleTaps();
 
   PixelState_Save();
-  DebugOverlay_Fps = rate;
+  DebugOverlay_SetFps(rate);
   if (DebugOverlay_Flags & OVERLAY_READOUT) {
     DrawMarkerBars();
     DebugOverlay_PrintOutlined(0, 0, 0xFF000000u, 0xFFFFFFFFu, "%dfps\t\t(%d)(%d)", r, DebugOverlay_TextureSwitches,

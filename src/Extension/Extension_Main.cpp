@@ -312,28 +312,13 @@ bool Extension_CallFromCode(int32_t id, CObjInstance* self, CObjInstance* other,
   CCode* code = g_codes[size_t(id)].get();
   if (!code) return false;
   // The callee sees its arguments in the global slots; the caller's come back.
-  ScriptValue saved[SCRIPT_ARGUMENT_SLOTS];
-  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
-    saved[i] = Value_MakeUndefined();
-    Value_Copy(&saved[i], &Script_Arguments[i]);
-  }
-  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
-    ReleaseValue(&Script_Arguments[i]);
-    if (i < argc)
-      Value_Copy(&Script_Arguments[i], &args[i]);
-    else
-      Script_Arguments[i] = Value_MakeReal(0);
-  }
+  ScriptArgumentsScope slots(args, argc);
   const bool ok = Code_Execute_Result(self, other, code, result);
   if (!ok) {
     const char* name = Extension_GetFunctionName(id);
     const std::string text = std::string("In extension function ") + (name ? name : "") + ": \n" +
                              (Code_LastError ? Code_LastError : "");
     Value_Error_SetLast(text.c_str());
-  }
-  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
-    ReleaseValue(&Script_Arguments[i]);
-    Script_Arguments[i] = saved[i];
   }
   return ok;
 }

@@ -167,7 +167,7 @@ BUILTIN(F_ShaderEnableCornerId) {
 BUILTIN(F_DrawEnableDrawevent) {
   Value_SetReal(result, 0);
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
-  DrawFlag = Flag_IsTrue(args[0].real);
+  Room_SetDrawFlag(Flag_IsTrue(args[0].real));
 }
 
 BUILTIN(F_DrawEnableSwfAa) {

@@ -43,24 +43,17 @@ BUILTIN(F_ScriptExecute) {
   const int n = argc < SCRIPT_ARGUMENT_SLOTS ? argc : SCRIPT_ARGUMENT_SLOTS;
   const int count = n - 1;
   ScriptValue passed[SCRIPT_ARGUMENT_SLOTS];
-  ScriptValue saved[SCRIPT_ARGUMENT_SLOTS];
   for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
     passed[i] = Value_MakeUndefined();
     if (i < count) Value_Copy(&passed[i], &args[i + 1]);
-    saved[i] = Script_Arguments[i];
-    Script_Arguments[i] = Value_MakeReal(0);
-    if (i < count) Value_Copy(&Script_Arguments[i], &passed[i]);
   }
-  const int savedCount = Script_ArgumentCount;
-  Script_ArgumentCount = count;
   ScriptValue value = Value_MakeUndefined();
-  Script_Perform(index, self, other, count, &value, passed);
-  Script_ArgumentCount = savedCount;
-  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
-    ReleaseValue(&Script_Arguments[i]);
-    Script_Arguments[i] = saved[i];
-    ReleaseValue(&passed[i]);
+  {
+    ScriptArgumentsScope slots(passed, count);
+    ScriptArgumentCountScope counted(count);
+    Script_Perform(index, self, other, count, &value, passed);
   }
+  for (ScriptValue& v : passed) ReleaseValue(&v);
   if (Code_PendingError) {
     Code_PendingError = false;  // handled here: the caller's code goes on
     // The report replaces the last error text: pass it a copy.

@@ -133,7 +133,7 @@ void IAP_ProcessEvents() {
     DsMap_AddReal(map, "type", event.type);
     if (event.type == 0) DsMap_AddReal(map, "status", event.status);
     HandleEvent(event, map);
-    IAP_DataIndex = map;
+    IAP_SetDataIndex(map);
     if (g_dispatch) g_dispatch(kPurchaseEvent);
     DsMap_Destroy(map);
   }
@@ -147,5 +147,5 @@ void IAP_ResetForTests() {
   g_events.clear();
   if (g_eventLock) g_eventLock->Unlock();
   IAP_ResetTables();
-  IAP_DataIndex = -1;
+  IAP_SetDataIndex(-1);
 }

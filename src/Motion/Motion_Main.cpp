@@ -15,7 +15,6 @@
 #include "Physics/Physics_Main.h"
 #include "Room/Room_Main.h"
 #include "TimeLine/TimeLine_Main.h"
-#include "Variable/Variable_Builtin.h"
 
 float Motion_Snap(float value) {
   const float whole = std::nearbyint(value);
@@ -156,6 +155,5 @@ void Motion_Install() {
   Instance_SetHook(&InstanceHooks::followPath, Path_FollowStep);
   Code_Constant_SetResourceFinder(RESOURCE_PATH, Path_Find);
   Code_Constant_SetResourceFinder(RESOURCE_TIMELINE, TimeLine_Find);
-  Variable_Builtin_Reset();
   IO_ResetInputState();
 }

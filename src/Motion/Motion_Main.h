@@ -46,6 +46,7 @@ void Motion_ComputeSpeed(CObjInstance* inst);
 void Motion_Step(CObjInstance* inst);
 
 // Connects the instance code to path following, gives the constants the path and
-// timeline names, and puts the run state of this area (score, input values)
-// back to a new run's; the start-up then resets the saved-game state.
+// timeline names, and puts the input values back to a new run's (the score
+// and the other numbers of the built-in variables go back with
+// Variable_Reset); the start-up then resets the saved-game state.
 void Motion_Install();

@@ -64,7 +64,7 @@ bool SetTimelineIndex(CObjInstance* inst, int32_t, const ScriptValue* v) {
 bool GetTimelineRunning(CObjInstance* inst, int32_t, ScriptValue* out) { return Real(out, inst->timelineRunning); }
 bool SetTimelineRunning(CObjInstance* inst, int32_t, const ScriptValue* v) {
   inst->timelineRunning = Real_IsTrue(Number(v));
-  if (inst->timelineRunning) TimeLine_AnyStarted = true;
+  if (inst->timelineRunning) TimeLine_NoteStarted();
   return true;
 }
 bool GetTimelineLoop(CObjInstance* inst, int32_t, ScriptValue* out) { return Real(out, inst->timelineLoop); }

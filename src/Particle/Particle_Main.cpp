@@ -11,14 +11,15 @@ void Particle_Free() {
 }
 
 void Particle_InstallDrawHooks() {
-  RoomDraw_Hooks.particleMaxDepth = [] { return static_cast<double>(ParticleSystem_MaxDepth()); };
-  RoomDraw_Hooks.particleDrawAtDepth = [](double depth) { ParticleSystem_DrawAtDepth(static_cast<float>(depth)); };
-  RoomDraw_Hooks.particleNextDepthBelow = [](double depth) {
+  RoomDraw_SetHook(&RoomDrawHooks::particleMaxDepth, [] { return static_cast<double>(ParticleSystem_MaxDepth()); });
+  RoomDraw_SetHook(&RoomDrawHooks::particleDrawAtDepth,
+                   [](double depth) { ParticleSystem_DrawAtDepth(static_cast<float>(depth)); });
+  RoomDraw_SetHook(&RoomDrawHooks::particleNextDepthBelow, [](double depth) {
     return static_cast<double>(ParticleSystem_NextDepthBelow(static_cast<float>(depth)));
-  };
+  });
 }
 
-void Particle_InstallRoomHooks() { Room_StartHooks.clearEffects = Effect_Clear; }
+void Particle_InstallRoomHooks() { Room_SetStartHook(&RoomStartHooks::clearEffects, Effect_Clear); }
 
 void Particle_Init() {
   Particle_CreateShapeTextures();

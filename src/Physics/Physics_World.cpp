@@ -343,9 +343,9 @@ void DestroyBodyHook(CObjInstance* inst) {
 }  // namespace
 
 void Physics_Install() {
-  Room_PhysicsHooks.createWorld = CreateRoomWorld;
-  Room_PhysicsHooks.copyWorld = [](CPhysicsWorld* from) { return new CPhysicsWorld(*from); };
-  Room_PhysicsHooks.destroyWorld = [](CPhysicsWorld* w) { delete w; };
+  Room_SetPhysicsHook(&RoomPhysicsHooks::createWorld, CreateRoomWorld);
+  Room_SetPhysicsHook(&RoomPhysicsHooks::copyWorld, [](CPhysicsWorld* from) { return new CPhysicsWorld(*from); });
+  Room_SetPhysicsHook(&RoomPhysicsHooks::destroyWorld, [](CPhysicsWorld* w) { delete w; });
   Instance_SetHook(&InstanceHooks::createBody, CreateBody);
   Instance_SetHook(&InstanceHooks::destroyBody, DestroyBodyHook);
 }

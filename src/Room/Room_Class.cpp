@@ -11,6 +11,8 @@
 
 int32_t Room_LastTileId = TILE_ID_FIRST - 1;
 
+void Room_ResetTileIds(int32_t next) { Room_LastTileId = (next > TILE_ID_FIRST ? next : TILE_ID_FIRST) - 1; }
+
 void* CGameRoom::operator new(size_t size) { return MEM_ALLOC(size); }
 void CGameRoom::operator delete(void* block) { MemoryManager_Free(block); }
 

@@ -134,3 +134,6 @@ class CGameRoom : public RoomInstances {
 
 // The tile-id counter of all rooms: the last id handed out.
 extern int32_t Room_LastTileId;
+// As a game starts: the next tile added takes id next (the data file's next
+// tile id), or the first tile id when next is below it.
+void Room_ResetTileIds(int32_t next);

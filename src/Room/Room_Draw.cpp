@@ -23,6 +23,8 @@ bool DrawFlag = true;
 
 namespace {
 
+std::set<int32_t> g_toldMissing;  // sprite indices the debug console named
+
 bool RoomInfo(RoomDrawInfo* out) {
   CGameRoom* r = Run_Room;
   if (!r) return false;
@@ -96,8 +98,7 @@ bool PerformDraw(CObjInstance* inst, int number) {
 void DrawSelf(CObjInstance* inst) {
   const CSprite* sprite = Sprite_Data(inst->spriteIndex);
   if (!sprite) {
-    static std::set<int32_t> s_told;
-    if (inst->spriteIndex >= 0 && s_told.insert(inst->spriteIndex).second)
+    if (inst->spriteIndex >= 0 && g_toldMissing.insert(inst->spriteIndex).second)
       dbg_csol.Output("instance %d draws with sprite %d, which does not exist: nothing is drawn\n", inst->id,
                       inst->spriteIndex);
     return;
@@ -170,6 +171,8 @@ float Follow(float view, float size, float at, int32_t border, int32_t speed, in
 }
 
 }  // namespace
+
+void RoomDraw_ForgetMissingSprites() { g_toldMissing.clear(); }
 
 void Room_InstallDrawHooks() {
   View_Hooks.room = RoomInfo;

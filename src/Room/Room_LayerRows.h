@@ -57,5 +57,6 @@ void LayerRows_Draw(const CBackground* bg, float top, float yscale, bool vtiled,
 
 // Off: layers are always drawn whole (tests compare the two).
 extern bool LayerRows_Enabled;
+inline void LayerRows_SetEnabled(bool on) { LayerRows_Enabled = on; }
 // Layer draws split into bands, and drawn without blending, for tests.
 extern int64_t LayerRows_BandedDraws, LayerRows_UnblendedDraws;

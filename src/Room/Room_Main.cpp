@@ -14,6 +14,9 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Window.h"
+#include "Room/Room_Draw.h"
+#include "Room/Room_LayerRows.h"
+#include "Room/Room_ViewDraw.h"
 #include "Data/Data_ChunkFormat.h"
 #include "Data/Data_Image.h"
 #include "Data/Data_Header.h"
@@ -188,6 +191,28 @@ void Room_Free() {
   MemoryManager_Free(g_live);
   g_rooms = g_live = nullptr;
   g_count = 0;
+}
+
+void Room_Reset() {
+  Room_Free();
+  Room_LastTileId = TILE_ID_FIRST - 1;
+  Room_SetDrawFlag(true);
+  LayerRows_SetEnabled(true);
+  LayerRows_BandedDraws = LayerRows_UnblendedDraws = 0;
+  RoomDraw_FreeTiles();
+  RoomDraw_ForgetMissingSprites();
+}
+
+void Room_ClearHooks() {
+  Room_PhysicsHooks = RoomPhysicsHooks{};
+  Room_StartHooks = RoomStartHooks{};
+  RoomDraw_ClearHooks();
+}
+
+void Room_RestoreRunning(CGameRoom* room, int32_t index, int32_t lastTileId) {
+  Run_SetRoom(room);
+  Run_RoomIndex = index;
+  Room_LastTileId = lastTileId;
 }
 
 int32_t Room_Count() { return g_count; }

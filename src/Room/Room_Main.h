@@ -2,6 +2,7 @@
 // The room table (the ROOM chunk's definitions by index), the running room,
 // room start and end, and the pending-work pass of the room's lists.
 #include <cstdint>
+#include <type_traits>
 
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
@@ -12,6 +13,14 @@
 bool Room_Load(const uint8_t* body, uint32_t size);
 // Frees every definition and every live room.
 void Room_Free();
+// The whole area back to a new process's state: the definitions and live
+// rooms freed (Room_Free), no running room, the tile-id counter at its
+// start, the draw flag set, layer bands on and their counts 0, the draw
+// pass's tile list freed and the missing sprites forgotten. The hooks the
+// areas above fill at start-up are kept (Room_ClearHooks empties them).
+// Tests' fixtures and the data-file fuzz target use it; a game's restart
+// frees the rooms only (the draw flag carries over to the next run).
+void Room_Reset();
 
 int32_t Room_Count();
 bool Room_Exists(int32_t index);
@@ -35,6 +44,9 @@ bool Room_Prepare();
 // The running room's index (-1 before the first room); the running room
 // itself, Run_Room, is kept with the instances (Object/Object_RoomInstances.h).
 extern int32_t Run_RoomIndex;
+// A saved game's room as the running one (the live rooms freed before): the
+// room, its index and the tile-id counter as they were saved; no event runs.
+void Room_RestoreRunning(CGameRoom* room, int32_t index, int32_t lastTileId);
 
 // Starts room index: clears the pending room and the input, takes the live
 // copy of a persistent room visited before (or builds a fresh one), brings
@@ -67,6 +79,11 @@ struct RoomPhysicsHooks {
   void (*destroyWorld)(CPhysicsWorld* world) = nullptr;
 };
 extern RoomPhysicsHooks Room_PhysicsHooks;
+// Fills one slot, null empties it: Room_SetPhysicsHook(&RoomPhysicsHooks::copyWorld, f).
+template <class F>
+void Room_SetPhysicsHook(F RoomPhysicsHooks::*slot, std::type_identity_t<F> call) {
+  Room_PhysicsHooks.*slot = call;
+}
 
 // What the world's areas above the rooms do as a room starts; an empty hook
 // does nothing.
@@ -74,6 +91,12 @@ struct RoomStartHooks {
   void (*clearEffects)() = nullptr;  // the particles of the ready-made effects
 };
 extern RoomStartHooks Room_StartHooks;
+template <class F>
+void Room_SetStartHook(F RoomStartHooks::*slot, std::type_identity_t<F> call) {
+  Room_StartHooks.*slot = call;
+}
+// The physics, start and draw hooks all empty.
+void Room_ClearHooks();
 
 // Fills what the skeleton sprites ask of the running room (its speed, at
 // which their animations advance).

@@ -183,6 +183,11 @@ void DrawByDepth(const Area& area) {
 }
 }  // namespace
 
+void RoomDraw_FreeTiles() {
+  MemoryManager_Free(g_tiles.items);
+  g_tiles = TileList{};
+}
+
 void Draw_RaiseEvent(int number) {
   const RoomDrawHooks& h = RoomDraw_Hooks;
   if (!h.instanceFirst || !h.instanceNext || !h.performDrawEvent) return;

@@ -17,6 +17,7 @@
 // areas answer through RoomDraw_Hooks.
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 struct CObjInstance;
 
@@ -96,6 +97,14 @@ struct RoomDrawHooks {
   double (*particleNextDepthBelow)(double depth) = nullptr;
 };
 extern RoomDrawHooks RoomDraw_Hooks;
+// Fills one slot, null empties it: RoomDraw_SetHook(&RoomDrawHooks::drawSelf, f).
+template <class F>
+void RoomDraw_SetHook(F RoomDrawHooks::*slot, std::type_identity_t<F> call) {
+  RoomDraw_Hooks.*slot = call;
+}
+inline void RoomDraw_ClearHooks() { RoomDraw_Hooks = RoomDrawHooks{}; }
+// Part of Room_Reset: the tile list kept between frames freed.
+void RoomDraw_FreeTiles();
 
 
 // The draw pass ("DrawRoom"). Nothing without a device.

@@ -105,7 +105,7 @@ bool StartGame() {
   Object_BuildEventLists();
   Event_Reset();
   Instance_ResetIds(Run_NextInstanceId);
-  Room_LastTileId = (Run_NextTileId > TILE_ID_FIRST ? Run_NextTileId : TILE_ID_FIRST) - 1;
+  Room_ResetTileIds(Run_NextTileId);
   if (!Extension_Initialise()) return false;
   int32_t first = Room_First();
   if (!Room_Exists(first)) {

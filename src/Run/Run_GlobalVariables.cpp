@@ -70,7 +70,7 @@ bool SetKeyboardString(CObjInstance*, int32_t, const ScriptValue* v) {
 
 bool GetScore(CObjInstance*, int32_t, ScriptValue* out) { return Real(out, Run_Score); }
 bool SetScore(CObjInstance*, int32_t, const ScriptValue* v) {
-  Run_Score = Variable_NumberOf(v);
+  Run_SetScore(Variable_NumberOf(v));
   return true;
 }
 bool GetFpsReal(CObjInstance*, int32_t, ScriptValue* out) { return Real(out, DebugOverlay_Fps); }

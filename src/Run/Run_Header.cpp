@@ -5,12 +5,12 @@
 
 void Header_Reset() {
   Data_Header_Reset();
-  Variable_ReadOption = false;
+  Variable_SetReadOption(false);
 }
 
 bool Options_Load(const uint8_t* body, uint32_t size) {
   if (!Options_Read(body, size)) return false;
-  Variable_ReadOption = Run_VariableReadOption;  // the variable lists read by it
+  Variable_SetReadOption(Run_VariableReadOption);  // the variable lists read by it
   // The game's constants are defined by the step "Code_Constant_Prepare()".
   for (int32_t i = 0; i < Options_ConstantCount(); i++) {
     const char *name, *value;

@@ -64,10 +64,7 @@
 #include "Sprite/Sprite_Main.h"
 #include "Steam/Steam_Main.h"
 #include "Support/Support_Data_Structures.h"
-#include "Variable/Variable_Arguments.h"
-#include "Variable/Variable_Global.h"
-#include "Variable/Variable_Instance.h"
-#include "Variable/Variable_Names.h"
+#include "Variable/Variable_State.h"
 
 bool Run_FirstTurn = true;
 bool Run_Restart = false;
@@ -88,6 +85,7 @@ void PreInitialise() {
   Variable_ClearTargetFlags();
   Code_Constant_Init();
   Vexa_Functions_RegisterConstants();
+  Variable_Reset();  // a fresh table for the built-in variables
   Run_RegisterVariables();
   Draw_Init();
   Highscore_Clear();
@@ -130,7 +128,7 @@ void Shutdown() {
          Font_Free();
          Text_Reset();
        }},
-      {"TimeLine_Free", TimeLine_Free},
+      {"TimeLine_Reset", TimeLine_Reset},
       {"Path_Free", Path_Free},
       {"Background_Free", Background_Free},
       {"Function_File_Shutdown", Function_File_Shutdown},
@@ -141,10 +139,7 @@ void Shutdown() {
          Code_Phase1_Shutdown();
          Code_Phase4_Shutdown();
          Code_Constant_Free();
-         Variable_Global_Free();
-         Variable_Instance_Free();
-         Variable_Arguments_Clear();
-         Variable_Names_Free();
+         Variable_Reset();
          RunnerUnloadGame();
          Header_Reset();
        }},

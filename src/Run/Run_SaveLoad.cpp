@@ -386,7 +386,7 @@ void ReadInstance(SaveReader& r, SavedInstance* i) {
   for (bool* b : {&i->timelineRunning, &i->timelineLoop, &i->visible, &i->solid, &i->persistent, &i->deactivated,
                   &i->mouseOver})
     *b = r.Bool();
-  if (i->timelineRunning) TimeLine_AnyStarted = true;
+  if (i->timelineRunning) TimeLine_NoteStarted();
   if (Variable_Instance_SlotCount > 0 && size_t(Variable_Instance_SlotCount) > r.Left()) r.Fail();
   i->slots.assign(r.Ok() ? size_t(std::max(Variable_Instance_SlotCount, 0)) : 0, Value_MakeUndefined());
   for (ScriptValue& v : i->slots) r.Value(&v);
@@ -537,7 +537,7 @@ void ApplyInstance(SavedInstance& s, CObjInstance* i) {
   i->timelinePosition = s.timelinePosition;
   i->timelineSpeed = s.timelineSpeed;
   i->timelineRunning = s.timelineRunning;
-  if (i->timelineRunning) TimeLine_AnyStarted = true;
+  if (i->timelineRunning) TimeLine_NoteStarted();
   i->timelineLoop = s.timelineLoop;
   i->visible = s.visible;
   i->solid = s.solid;
@@ -570,9 +570,7 @@ void Apply(SavedGame& g) {
   for (const TileRecord& t : g.tiles) room->AddTile(t);
   // AddTile numbers the tiles anew: they keep their saved ids.
   for (int32_t k = 0; k < room->m_tileCount; ++k) room->m_tiles[k].id = g.tiles[size_t(k)].id;
-  Run_SetRoom(room);
-  Run_RoomIndex = g.roomIndex;
-  Room_LastTileId = g.lastTileId;
+  Room_RestoreRunning(room, g.roomIndex, g.lastTileId);
 
   // Instances, then their places in the lists as they were.
   std::vector<CObjInstance*> made;
@@ -635,7 +633,7 @@ void Apply(SavedGame& g) {
 
   Instance_RestoreLastId(g.lastInstanceId);
   Random_SetState(g.random);
-  Run_Score = g.score;
+  Run_SetScore(g.score);
   IBuffer* buttons = new Buffer_Standard(0, BUFFER_GROW, 1);
   if (!g.virtualButtons.empty())
     buttons->CopyFromMemory(g.virtualButtons.data(), int64_t(g.virtualButtons.size()), 0,

@@ -68,6 +68,10 @@ bool TimeLine_Load(const uint8_t* body, uint32_t /*size*/) {
 }
 
 void TimeLine_Free() { g_timelines.Clear(); }
+void TimeLine_Reset() {
+  TimeLine_Free();
+  TimeLine_AnyStarted = false;
+}
 int32_t TimeLine_Count() { return g_timelines.Count(); }
 CTimeLine* TimeLine_Get(int32_t index) { return g_timelines.Get(index); }
 bool TimeLine_Exists(int32_t index) { return g_timelines.Exists(index); }

@@ -11,6 +11,10 @@ struct CObjInstance;
 bool TimeLine_Load(const uint8_t* body, uint32_t size);
 // Deletes every timeline.
 void TimeLine_Free();
+// The whole area back to a new process's state: every timeline deleted and
+// no timeline started (the end of a run, tests' fixtures, the data-file
+// fuzz target). The instances must be gone.
+void TimeLine_Reset();
 
 int32_t TimeLine_Count();
 bool TimeLine_Exists(int32_t index);
@@ -36,3 +40,4 @@ void TimeLine_Step(CObjInstance* inst);
 // started (or instances are loaded), so that the timeline pass skips its
 // walk over every instance in games that never start one.
 extern bool TimeLine_AnyStarted;
+inline void TimeLine_NoteStarted() { TimeLine_AnyStarted = true; }

@@ -3,9 +3,3 @@
 double Run_Score = 0;
 int32_t IAP_DataIndex = -1;
 double DebugOverlay_Fps = 0;
-
-void Variable_Builtin_Reset() {
-  Run_Score = 0;
-  IAP_DataIndex = -1;
-  DebugOverlay_Fps = 0;
-}

@@ -18,5 +18,10 @@ extern double Run_Score;
 extern int32_t IAP_DataIndex;
 // fps_real: the frame rate the debug overlay measures.
 extern double DebugOverlay_Fps;
-// Back to a new run's values (the input state is reset by IO_ResetInputState).
-void Variable_Builtin_Reset();
+
+// The writers of the areas that own these numbers' meaning (inline: the
+// overlay stores its rate every frame). Variable_Reset puts back a new
+// run's values (0, -1, 0).
+inline void Run_SetScore(double score) { Run_Score = score; }
+inline void IAP_SetDataIndex(int32_t map) { IAP_DataIndex = map; }
+inline void DebugOverlay_SetFps(double fps) { DebugOverlay_Fps = fps; }

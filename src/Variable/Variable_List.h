@@ -19,6 +19,8 @@
 // The variable-read option of the game's options: with it on, a variable a
 // list does not hold reads as a failure (12345678.9) instead of real 0.
 extern bool Variable_ReadOption;
+// Set from the options as a game loads; Variable_Reset turns it off.
+inline void Variable_SetReadOption(bool on) { Variable_ReadOption = on; }
 constexpr double VARIABLE_MISSING_VALUE = 12345678.9;
 
 class CVariableList {

@@ -65,7 +65,10 @@ const char* Code_Variable_GetName(int32_t id) {
 
 int32_t Code_Variable_UserCount() { return g_userCount; }
 
+uint32_t Variable_NamesGeneration = 0;
+
 void Variable_Names_Free() {
+  ++Variable_NamesGeneration;
   for (int32_t i = 0; i < g_builtinCount; ++i) MemoryManager_Free(const_cast<char*>(g_builtins[i].name));
   g_builtinCount = 0;
   for (int32_t i = 0; i < g_userCount; ++i) MemoryManager_Free(g_userNames[i]);

@@ -42,5 +42,9 @@ int32_t Code_Variable_FindOrAdd(const char* name);
 const char* Code_Variable_GetName(int32_t id);
 int32_t Code_Variable_UserCount();
 
-// Frees both tables (shutdown).
+// Frees both tables (part of Variable_Reset).
 void Variable_Names_Free();
+// Counts the frees: an id taken before the last free may name another
+// variable now, so whoever keeps ids by name (the bytecode machine's
+// argument variables) looks them up again when it changed.
+extern uint32_t Variable_NamesGeneration;

@@ -19,6 +19,7 @@
 #include "Room/Room_Variables.h"
 #include "Sprite/Sprite_TestSupport.h"
 #include "Variable/Variable_Names.h"
+#include "Variable/Variable_State.h"
 
 using vxbuilder::BackgroundDef;
 using vxbuilder::GameDef;
@@ -306,7 +307,7 @@ TEST(BackgroundVariables, SizeByBackgroundIndex) {
   g.backgrounds.push_back(Background("bgTall", 5, 40));
   LoadedGame game(g);
   ASSERT_TRUE(game.ok) << game.error;
-  Variable_Names_Free();
+  Variable_Reset();
   Room_Variables_Register();
   auto read = [](const char* name, int32_t index) {
     const BuiltinVariable* v = Variable_BuiltIn_Get(Variable_BuiltIn_Find(name));
@@ -325,5 +326,5 @@ TEST(BackgroundVariables, SizeByBackgroundIndex) {
     EXPECT_EQ(read("background_width", c.index), c.width) << c.index;
     EXPECT_EQ(read("background_height", c.index), c.height) << c.index;
   }
-  Variable_Names_Free();
+  Variable_Reset();
 }

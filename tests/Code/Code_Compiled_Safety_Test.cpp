@@ -13,6 +13,7 @@
 #include "Support/Support_Data_Structures_List.h"
 #include "Variable/Variable_Instance.h"
 #include "Variable/Variable_Names.h"
+#include "Variable/Variable_State.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ class CompiledSafety : public CoreTest {
   }
   void TearDown() override {
     Variable_Instance_FreeHead(&g_inst.head);
-    Variable_Instance_Free();
+    Variable_Reset();
     CoreTest::TearDown();
   }
   CObjInstance** self = &g_self;

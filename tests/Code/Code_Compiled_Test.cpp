@@ -10,6 +10,7 @@
 #include "Function/Function_Array.h"
 #include "Function/Function_Math.h"
 #include "Variable/Variable_Instance.h"
+#include "Variable/Variable_State.h"
 
 namespace {
 
@@ -102,8 +103,7 @@ class CompiledCode : public CoreTest {
   }
   void TearDown() override {
     for (int i = 0; i < 3; ++i) Variable_Instance_FreeHead(&g_instances[i].head);
-    Variable_Global_Free();
-    Variable_Instance_Free();
+    Variable_Reset();
     WithIterator_SetCollector(nullptr);
     Code_Function_Free();
     CoreTest::TearDown();

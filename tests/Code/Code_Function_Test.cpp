@@ -153,7 +153,7 @@ bool RunScript(int script, CObjInstance*, CObjInstance*, ScriptValue* result, in
 
 TEST_F(FunctionTable, CallScriptReleasesTheResultAndRestoresTheArgumentCount) {
   VM_SetScriptRunner(RunScript);
-  Script_ArgumentCount = 9;
+  ScriptArgumentCountScope outer(9);
   ScriptValue a = Value_MakeReal(1);
   ScriptValue b = MakeString("back");
   ScriptValue* args[] = {&a, &b};

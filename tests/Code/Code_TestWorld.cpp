@@ -14,6 +14,7 @@
 #include "Code/VM_Gen.h"
 #include "Platform/MemoryManager.h"
 #include "Variable/Variable_Arguments.h"
+#include "Variable/Variable_State.h"
 
 TestWorld* g_testWorld = nullptr;
 
@@ -306,20 +307,12 @@ bool CallScript(int32_t script, CObjInstance* self, CObjInstance* other, int32_t
   if (!s.unit->compiled && !w.Compile(s.unit.get())) return false;
   // The argument slots hold copies of the arguments for the call, as the
   // runner's script service does.
-  ScriptValue saved[SCRIPT_ARGUMENT_SLOTS];
-  int savedCount = Script_ArgumentCount;
-  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
-    saved[i] = Script_Arguments[i];
-    Script_Arguments[i] = Value_MakeReal(0);
-    if (i < argc) Value_Copy(&Script_Arguments[i], &args[i]);
+  bool ok;
+  {
+    ScriptArgumentsScope slots(args, argc);
+    ScriptArgumentCountScope count(argc);
+    ok = w.Execute(s.unit.get(), AsTest(self), AsTest(other), result);
   }
-  Script_ArgumentCount = argc;
-  bool ok = w.Execute(s.unit.get(), AsTest(self), AsTest(other), result);
-  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) {
-    ReleaseValue(&Script_Arguments[i]);
-    Script_Arguments[i] = saved[i];
-  }
-  Script_ArgumentCount = savedCount;
   if (!ok) w.errorText = "In script " + s.name + ":\n" + w.errorText;
   return ok;
 }
@@ -383,7 +376,7 @@ TestWorld::TestWorld() {
   };
   Code_SetServices(&services);
   VM_SetErrorHandler(MachineError);
-  Variable_Arguments_Clear();
+  Variable_Reset();
   for (const char* name : {"x", "y", "id", "object_index", "argument", "argument_count"})
     builtinVariables.push_back(name);
   for (int i = 0; i < 16; ++i) builtinVariables.push_back("argument" + std::to_string(i));
@@ -410,7 +403,7 @@ TestWorld::TestWorld() {
 TestWorld::~TestWorld() {
   Code_SetServices(nullptr);
   VM_SetErrorHandler(nullptr);
-  Variable_Arguments_Clear();
+  Variable_Reset();
   for (auto& kv : constants) ReleaseValue(&kv.second);
   for (auto& kv : globals) ReleaseValue(&kv.second);
   scripts.clear();

@@ -89,9 +89,10 @@ TEST_F(VMCallTest, CallersLookTheSameThroughEitherCall) {
   Asm a;
   a.E(2).Op(OP_CONV, VT_I, VT_V).E(3).Op(OP_CONV, VT_I, VT_V).Call(100001, 2);
   a.Op(OP_RET, VT_V);
-  for (int k = 0; k < SCRIPT_ARGUMENT_SLOTS; ++k) Script_Arguments[k] = Value_MakeReal(0);
-  Script_Arguments[0] = Value_MakeReal(9);
-  Script_ArgumentCount = 1;
+  // The test's own code runs as a script called with 9.
+  const ScriptValue outer[] = {Value_MakeReal(9)};
+  ScriptArgumentsScope slots(outer, 1);
+  ScriptArgumentCountScope count(1);
   VMRun r;
   RunCode(world, a.Done(), &r);
   EXPECT_EQ(r.error, "");
@@ -125,9 +126,9 @@ TEST_F(VMCallTest, ArgumentsThroughTheCallStep) {
 // caller's slots and argument count back.
 TEST_F(VMCallTest, AnErrorInsideAStepCallUnwindsIt) {
   world.AddScript("scr_maybe", "if argument0 > 1 return argument1 - 1; return argument0");
-  for (int k = 0; k < SCRIPT_ARGUMENT_SLOTS; ++k) Script_Arguments[k] = Value_MakeReal(0);
-  Script_ArgumentCount = 2;
-  Script_Arguments[0] = Value_MakeReal(7);
+  const ScriptValue outer[] = {Value_MakeReal(7)};
+  ScriptArgumentsScope slots(outer, 1);
+  ScriptArgumentCountScope count(2);
   ASSERT_FALSE(world.Run("var i; for (i = 0; i < 3; i += 1) scr_maybe(i, \"text\"); show_debug_message(\"never\")"));
   EXPECT_EQ(world.errorText, "DoSub :: Execution Engine - Cannot operate on string type");
   EXPECT_EQ(world.output, "");

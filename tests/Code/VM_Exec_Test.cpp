@@ -90,9 +90,10 @@ TEST_F(VMExecTest, ScriptCallsReturnsAndRunningOffTheEnd) {
        13},
   };
   for (auto& c : cases) {
-    Script_Arguments[0] = Value_MakeReal(10);
-    Script_Arguments[3] = Value_MakeReal(7);
-    Script_ArgumentCount = 3;
+    // The outer run: argument0 10, argument3 7 (past its count of 3).
+    const ScriptValue outer[] = {Value_MakeReal(10), Value_MakeReal(0), Value_MakeReal(0), Value_MakeReal(7)};
+    ScriptArgumentsScope slots(outer, 4);
+    ScriptArgumentCountScope count(3);
     VMRun r;
     Asm a;
     c.build(a);
@@ -252,8 +253,9 @@ TEST_F(VMExecTest, DupPopzAndTheIndexCheck) {
 // slots and locals go back as they were.
 TEST_F(VMExecTest, ErrorsStopTheRunAndUnwindCalls) {
   world.AddScript("scr_bad", "var t; t = argument0; x = argument0 - 1");
-  Script_ArgumentCount = 2;
-  Script_Arguments[0] = Value_MakeReal(7);
+  const ScriptValue outer[] = {Value_MakeReal(7)};
+  ScriptArgumentsScope slots(outer, 1);
+  ScriptArgumentCountScope count(2);
   Asm a;
   a.S("arg").Op(OP_CONV, VT_S, VT_V).Call(100000, 1).S("never").Op(OP_CONV, VT_S, VT_V).Call(kShow, 1);
   VMRun r;

@@ -33,6 +33,7 @@
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Instance.h"
 #include "Variable/Variable_Names.h"
+#include "Variable/Variable_State.h"
 
 namespace {
 
@@ -471,7 +472,7 @@ class WatchTest : public RequestTest {
   void TearDown() override {
     VM_FreeInstanceList();  // the watches' own instance, which a run's shutdown would free otherwise
     Code_Function_Free();
-    Variable_Global_Free();
+    Variable_Reset();
     RequestTest::TearDown();
   }
   struct Fixup {
@@ -733,7 +734,7 @@ class StateTest : public RequestTest {
   void TearDown() override {
     delete m_self;
     Code_Function_Free();
-    Variable_Global_Free();
+    Variable_Reset();
     g_state = nullptr;
     RequestTest::TearDown();
   }

@@ -366,12 +366,13 @@ TEST_F(ExtensionTest, ScriptFileFunctionsRunTheirCodeOnEitherEngine) {
 
     auto* self = new CObjInstance(0, 0, 100001, 0, false);
     ScriptValue result = Value_MakeUndefined();
-    ReleaseValue(&Script_Arguments[0]);
-    Script_Arguments[0] = Value_MakeReal(7);  // the script's own argument
+    // The script's own arguments: argument0 7, and argument2 5, which a
+    // call of two below leaves alone.
+    const ScriptValue own[] = {Value_MakeReal(7), Value_MakeReal(0), Value_MakeReal(5)};
+    ScriptArgumentsScope slots(own, 3);
     ASSERT_TRUE(Script_Perform(Script_Find("scr_use"), self, self, 1, &result, nullptr)) << log;
     EXPECT_EQ(result.real, 1 + 20 + 7) << "argument0 of the script came back after the call";
     ReleaseValue(&result);
-    Script_Arguments[2] = Value_MakeReal(5);
     // The compiled scripts' call service.
     auto call = [&](int id, std::vector<ScriptValue> args) {
       std::vector<ScriptValue*> ptrs;

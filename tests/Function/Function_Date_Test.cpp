@@ -10,6 +10,7 @@
 #include "Function/Function_Misc.h"
 #include "Function/Function_TestSupport.h"
 #include "Variable/Variable_Names.h"
+#include "Variable/Variable_State.h"
 
 namespace {
 
@@ -297,5 +298,5 @@ TEST_F(DateBuiltins, CurrentVariablesFollowTheZone) {
   EXPECT_EQ(v.real, utc.tm_year + 1900);
   EXPECT_EQ(year->set, nullptr);
   ReleaseValue(&v);
-  Variable_Names_Free();
+  Variable_Reset();
 }

@@ -25,6 +25,7 @@
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_TestSupport.h"
 #include "Variable/Variable_Names.h"
+#include "Variable/Variable_State.h"
 
 using vxbuilder::BackgroundDef;
 using vxbuilder::GameDef;
@@ -140,7 +141,7 @@ class SpriteBuiltins : public BuiltinTest {
     GraphicsDevice_Shutdown();
     Window_Destroy();
     Graphics_ClearHooks();
-    Variable_Names_Free();
+    Variable_Reset();
     BuiltinTest::TearDown();
   }
   // The built-in called as an instance would call it.

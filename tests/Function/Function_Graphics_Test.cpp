@@ -44,7 +44,7 @@ class GraphicsBuiltins : public BuiltinTest {
     Graphics_ClearHooks();
     VertexBatch_Shutdown();
     Graphics_ResetRenderStates();
-    DrawFlag = true;
+    Room_SetDrawFlag(true);
     Text_Reset();
     BuiltinTest::TearDown();
   }

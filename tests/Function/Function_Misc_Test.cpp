@@ -11,6 +11,7 @@
 #include "Variable/Variable_Instance.h"
 #include "Variable/Variable_List.h"
 #include "Variable/Variable_Names.h"
+#include "Variable/Variable_State.h"
 
 namespace {
 
@@ -65,9 +66,7 @@ class MiscBuiltins : public BuiltinTest {
   void TearDown() override {
     Function_Event_SetHooks(nullptr);
     Variable_Instance_FreeHead(&self.head);
-    Variable_Global_Free();
-    Variable_Instance_Free();
-    Variable_Names_Free();
+    Variable_Reset();
     BuiltinTest::TearDown();
   }
   // Calls a built-in with self as the instance.

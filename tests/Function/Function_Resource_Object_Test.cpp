@@ -45,7 +45,7 @@ class ObjectResources : public BuiltinTest {
     Object_LinkParents();
   }
   void TearDown() override {
-    Room_Free();
+    Room_Reset();
     Object_Free();
     m_game.reset();
     BuiltinTest::TearDown();

@@ -18,6 +18,7 @@
 #include "Script/Script_Main.h"
 #include "Variable/Variable_Arguments.h"
 #include "Variable/Variable_Instance.h"
+#include "Variable/Variable_State.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ class ScriptBuiltins : public BuiltinTest {
     Code_OldExec = false;
     Code_NativeScripts = false;
     Variable_Instance_FreeHead(&m_head);
-    Variable_Arguments_Clear();
+    Variable_Reset();
     Code_Constant_SetResourceFinder(RESOURCE_OBJECT, nullptr);
     Script_Free();
     Code_Free();
@@ -87,14 +88,19 @@ TEST_F(ScriptBuiltins, ExecutePassesAtMostFifteenArguments) {
   EXPECT_EQ(CallAs("script_execute", args).real, 15);  // argument14 is the 15th after the index
 
   // Strings reach the script as copies; the slots are restored afterwards.
-  Value_SetString(&Script_Arguments[0], "outer");
-  Script_ArgumentCount = 1;
   ScriptValue text = MakeString("x");
-  const ScriptValue& joined = CallAs("script_execute", {Value_MakeReal(Script_Find("scrJoin")), Value_MakeReal(7), text});
-  ASSERT_EQ(joined.Kind(), VALUE_STRING);
-  EXPECT_STREQ(joined.str, "7x");
-  EXPECT_STREQ(Script_Arguments[0].str, "outer");
-  EXPECT_EQ(Script_ArgumentCount, 1);
+  {
+    ScriptValue outer = MakeString("outer");
+    ScriptArgumentsScope slots(&outer, 1);
+    ScriptArgumentCountScope count(1);
+    ReleaseValue(&outer);
+    const ScriptValue& joined =
+        CallAs("script_execute", {Value_MakeReal(Script_Find("scrJoin")), Value_MakeReal(7), text});
+    ASSERT_EQ(joined.Kind(), VALUE_STRING);
+    EXPECT_STREQ(joined.str, "7x");
+    EXPECT_STREQ(Script_Arguments[0].str, "outer");
+    EXPECT_EQ(Script_ArgumentCount, 1);
+  }
   ReleaseValue(&text);
   EXPECT_TRUE(log.empty()) << log;
 }

@@ -42,7 +42,7 @@ class TableResources : public BuiltinTest {
   }
   void TearDown() override {
     Font_Free();
-    TimeLine_Free();
+    TimeLine_Reset();
     Path_Free();
     m_game.reset();
     dbg_csol.SetCapture(nullptr);

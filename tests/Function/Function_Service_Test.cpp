@@ -18,6 +18,7 @@
 #include "Session/Session_ReleaseMode.h"
 #include "Support/Support_Data_Structures.h"
 #include "Variable/Variable_Names.h"
+#include "Variable/Variable_State.h"
 
 namespace fs = std::filesystem;
 
@@ -79,7 +80,7 @@ class ServiceBuiltins : public BuiltinTest {
     Platform_SetUrlOpener(nullptr);
     Window_ClientSize = {};
     DS_FreeAll();
-    Variable_Names_Free();
+    Variable_Reset();
     Code_Constant_Free();
     dbg_csol.SetCapture(nullptr);
     dbg_csol.SetEchoToStdout(true);

@@ -18,7 +18,7 @@ using namespace cvx;
 using namespace game;
 
 void CharsStageTest::TearDown() {
-  DrawFlag = true;  // the next run in this process draws
+  Room_SetDrawFlag(true);  // the next run in this process draws
   if (m_live && !m_script.empty() && !HasFailure())
     std::ofstream(m_script) << m_lines << "step " << m_frame << "\n";
   GameRunTest::TearDown();

@@ -111,7 +111,7 @@ TEST_F(GameRoadTest, HoldingRightFromTheStartStopsBelowTheTrapInView) {
     CObjInstance* trap = Instance_Find(int32_t(Real(trapCtrl, "CtrlTarget")));  // switched off or not
     ASSERT_NE(trap, nullptr);
     const double trapX = Real(trap, "x");
-    DrawFlag = false;  // the game's state does not depend on its drawing
+    Room_SetDrawFlag(false);  // the game's state does not depend on its drawing
     KeyDown(39);
     double lastX = -1, nearestEnemy = 1e9;
     int still = 0, seized = -1, step = 0;
@@ -127,7 +127,7 @@ TEST_F(GameRoadTest, HoldingRightFromTheStartStopsBelowTheTrapInView) {
       lastX = x;
     }
     KeyUp(39);
-    DrawFlag = true;
+    Room_SetDrawFlag(true);
     EXPECT_EQ(seized, -1) << "the trap seized the player at step " << seized;
     EXPECT_GE(still, 90) << "still walking after " << step << " steps, at " << lastX;
     // Stopped on the lower ground below the plateau, out of the trap's

@@ -26,7 +26,7 @@ void PlaythroughTest::SetUp() {
 
 void PlaythroughTest::TearDown() {
   unsetenv("LOCALAPPDATA");
-  DrawFlag = true;  // the next run in this process draws
+  Room_SetDrawFlag(true);  // the next run in this process draws
   GameRunTest::TearDown();
 }
 
@@ -40,7 +40,7 @@ bool PlaythroughTest::Play(const std::string& script, const char* name, bool dev
     ADD_FAILURE() << error;
     return false;
   }
-  DrawFlag = true;
+  Room_SetDrawFlag(true);
   if (!StartFile(VX_GAME_DESCRIPTION, Game_LinkTable(), {"-playback", rec})) return false;
   cvx::Global(global::rootDir) = folder.c_str();
   cvx::Global(global::tempDir) = (folder + "/tmp").c_str();
@@ -55,7 +55,7 @@ bool PlaythroughTest::Play(const std::string& script, const char* name, bool dev
 }
 
 void PlaythroughTest::Drawing(bool on) {
-  DrawFlag = on;
+  Room_SetDrawFlag(on);
   // The frame-time meter shows this machine's timing.
   for (CObjInstance* m : Instances(object::objProcessMeter)) m->visible = false;
 }

@@ -20,7 +20,7 @@ using namespace cvx;
 using namespace game;
 
 void RoadRunTest::TearDown() {
-  DrawFlag = true;  // the next run in this process draws
+  Room_SetDrawFlag(true);  // the next run in this process draws
   if (recording && !m_script.empty() && finished)
     std::ofstream(m_script) << m_lines << "step " << frame << "\n";
   GameRunTest::TearDown();
@@ -89,7 +89,7 @@ road::View RoadRunTest::Look() {
 }
 
 void RoadRunTest::Drawing(bool on) {
-  DrawFlag = on;
+  Room_SetDrawFlag(on);
   for (CObjInstance* m : Instances(object::objProcessMeter)) m->visible = false;
 }
 

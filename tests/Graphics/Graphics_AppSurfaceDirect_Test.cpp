@@ -147,13 +147,13 @@ class DirectFrameTest : public BuiltinTest {
     room.instances = {scene, probe, last};
     if (change) change(room);
     room.Install();
-    RoomDraw_Hooks.mayHaveDrawEvent = [](int number) {
+    RoomDraw_SetHook(&RoomDrawHooks::mayHaveDrawEvent, [](int number) {
       for (const FakeInstance& i : FakeRoom::Current()->instances)
         for (const auto& e : i.events)
           if (e.first == number) return true;
       return false;
-    };
-    RoomDraw_Hooks.mayRunDrawEvent = mayRun;
+    });
+    RoomDraw_SetHook(&RoomDrawHooks::mayRunDrawEvent, mayRun);
     if (namedBefore) AppSurface_Flags.named = true;
     for (int frame = 0; frame < 2; ++frame) {
       shift = static_cast<float>(frame) * 2.5f;

@@ -44,29 +44,28 @@ struct FakeRoom {
   // the input's and stays.
   void Install() {
     Current() = this;
-    RoomDraw_Hooks = RoomDrawHooks{};
+    RoomDraw_ClearHooks();
     View_Hooks.room = [](RoomDrawInfo* out) {
       *out = Current()->info;
       return true;
     };
-    RoomDrawHooks& h = RoomDraw_Hooks;
-    h.tileCount = [] { return static_cast<int>(Current()->tiles.size()); };
-    h.tile = [](int index, DrawTileRecord* out) {
+    RoomDraw_SetHook(&RoomDrawHooks::tileCount, [] { return static_cast<int>(Current()->tiles.size()); });
+    RoomDraw_SetHook(&RoomDrawHooks::tile, [](int index, DrawTileRecord* out) {
       *out = Current()->tiles[index];
       return true;
-    };
-    h.instanceFirst = []() -> CObjInstance* {
+    });
+    RoomDraw_SetHook(&RoomDrawHooks::instanceFirst, []() -> CObjInstance* {
       auto& v = Current()->instances;
       return v.empty() ? nullptr : Handle(&v[0]);
-    };
-    h.instanceNext = [](CObjInstance* i) -> CObjInstance* {
+    });
+    RoomDraw_SetHook(&RoomDrawHooks::instanceNext, [](CObjInstance* i) -> CObjInstance* {
       auto& v = Current()->instances;
       FakeInstance* next = At(i) + 1;
       return next < v.data() + v.size() ? Handle(next) : nullptr;
-    };
-    h.instanceVisible = [](CObjInstance* i) { return At(i)->visible; };
-    h.instanceDepth = [](CObjInstance* i) { return At(i)->depth; };
-    h.performDrawEvent = [](CObjInstance* i, int number) {
+    });
+    RoomDraw_SetHook(&RoomDrawHooks::instanceVisible, [](CObjInstance* i) { return At(i)->visible; });
+    RoomDraw_SetHook(&RoomDrawHooks::instanceDepth, [](CObjInstance* i) { return At(i)->depth; });
+    RoomDraw_SetHook(&RoomDrawHooks::performDrawEvent, [](CObjInstance* i, int number) {
       for (auto& e : At(i)->events)
         if (e.first == number) {
           Current()->log.push_back(At(i)->name + std::to_string(number));
@@ -74,33 +73,33 @@ struct FakeRoom {
           return true;
         }
       return false;
-    };
-    h.drawSelf = [](CObjInstance* i) {
+    });
+    RoomDraw_SetHook(&RoomDrawHooks::drawSelf, [](CObjInstance* i) {
       if (!At(i)->sprite) return;
       // The default draw runs with the instance marked as the one drawn.
       Current()->log.push_back(At(i)->name + (DrawnInstance == i ? "-self" : "-self(unmarked)"));
       At(i)->sprite();
-    };
-    h.particleMaxDepth = [] {
+    });
+    RoomDraw_SetHook(&RoomDrawHooks::particleMaxDepth, [] {
       auto& d = Current()->particleDepths;
       return d.empty() ? PARTICLE_DEPTH_NONE : d[0];
-    };
-    h.particleDrawAtDepth = [](double depth) {
+    });
+    RoomDraw_SetHook(&RoomDrawHooks::particleDrawAtDepth, [](double depth) {
       Current()->log.push_back("P" + std::to_string(static_cast<int>(depth)));
       if (Current()->drawParticles) Current()->drawParticles(depth);
-    };
-    h.particleNextDepthBelow = [](double depth) {
+    });
+    RoomDraw_SetHook(&RoomDrawHooks::particleNextDepthBelow, [](double depth) {
       for (double d : Current()->particleDepths)
         if (d < depth) return d;
       return PARTICLE_DEPTH_NONE;
-    };
+    });
   }
 
   ~FakeRoom() {
     if (Current() == this) {
       Current() = nullptr;
       View_Hooks = ViewHooks{};
-      RoomDraw_Hooks = RoomDrawHooks{};
+      RoomDraw_ClearHooks();
     }
   }
 

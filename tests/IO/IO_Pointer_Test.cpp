@@ -13,6 +13,7 @@
 #include "IO/IO_InputState.h"
 #include "Platform/Platform_Window.h"
 #include "Variable/Variable_Names.h"
+#include "Variable/Variable_State.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ class PointerTest : public GraphicsDeviceTest {
     Window_InputHooks = WindowInputHooks{};
     View_Hooks.pointer = nullptr;
     Services_InstallInput(nullptr);
-    Variable_Names_Free();
+    Variable_Reset();
     AppSurface_Reset();
     GUI_Reset();
     GraphicsDeviceTest::TearDown();

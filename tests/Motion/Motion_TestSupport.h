@@ -20,9 +20,9 @@ class MotionFixture : public GameFixture {
  protected:
   void TearDown() override {
     Code_Function_Free();
-    Room_Free();
+    Room_Reset();
     Instance_FreeAll();
-    TimeLine_Free();
+    TimeLine_Reset();
     Path_Free();
     Background_Free();
     Sprite_Free();

@@ -36,10 +36,12 @@
 #include "Session/Session_State.h"
 #include "Run/Run_Step.h"
 #include "Script/Script_Main.h"
+#include "TimeLine/TimeLine_Main.h"
 #include "Variable/Variable_Arguments.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Instance.h"
 #include "Variable/Variable_Names.h"
+#include "Variable/Variable_State.h"
 
 // The event log of the running test.
 inline std::vector<std::string>& EventLog() {
@@ -73,8 +75,9 @@ class GameFixture : public ::testing::Test {
     EventLog().clear();
   }
   void TearDown() override {
-    Room_Free();
+    Room_Reset();
     Instance_FreeAll();
+    TimeLine_Reset();
     Object_Free();
     Sprite_Free();
     Background_Free();
@@ -85,10 +88,7 @@ class GameFixture : public ::testing::Test {
     Header_Reset();
     Async_FreeAll();
     Async_SetDispatcher(nullptr);
-    Variable_Instance_Free();
-    Variable_Instance_SetSlotCount(0);
-    Variable_Arguments_Clear();
-    Variable_Names_Free();
+    Variable_Reset();
     Object_RemoveTargetServices();
     Value_Error_SetContextProvider(nullptr);
     // What the run's services installed stays for the process: later tests

@@ -215,7 +215,7 @@ class RoomDrawSelvesTest : public GameFixture, public testing::WithParamInterfac
     s_drawn = &d;
     Reset();
     EventLog().clear();
-    RoomDraw_Hooks.drawSelves = runs ? saved : nullptr;
+    RoomDraw_SetHook(&RoomDrawHooks::drawSelves, runs ? saved : nullptr);
     const int64_t points = Graphics_PointSpritesWritten, calls = Graphics_DrawCalls;
     EXPECT_TRUE(GraphicsDevice_StartFrame());
     Draw_Room();
@@ -228,7 +228,7 @@ class RoomDrawSelvesTest : public GameFixture, public testing::WithParamInterfac
     d.events = EventLog();
     d.points = Graphics_PointSpritesWritten - points;
     d.drawCalls = Graphics_DrawCalls - calls;
-    RoomDraw_Hooks.drawSelves = saved;
+    RoomDraw_SetHook(&RoomDrawHooks::drawSelves, saved);
     s_drawn = nullptr;
     return d;
   }

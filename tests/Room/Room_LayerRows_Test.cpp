@@ -21,6 +21,7 @@
 #include "Graphics_API/Graphics_API_Surface.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Window.h"
+#include "Room/Room_Main.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ int MakeBackground(int width, int height, uint32_t (*fill)(int, int, int)) {
 class LayerRowsDrawTest : public RoomDrawFixture<kW, kH> {
  protected:
   void TearDown() override {
-    LayerRows_Enabled = true;
+    Room_Reset();
     RoomDrawFixture::TearDown();
   }
   std::vector<uint32_t> DrawFrame() {
@@ -141,9 +142,9 @@ class LayerRowsDrawTest : public RoomDrawFixture<kW, kH> {
     const std::vector<uint32_t> fast = DrawFrame();
     EXPECT_EQ(LayerRows_BandedDraws > bandedBefore, banded) << what;
     EXPECT_EQ(LayerRows_UnblendedDraws > unblendedBefore, unblended) << what;
-    LayerRows_Enabled = false;
+    LayerRows_SetEnabled(false);
     const std::vector<uint32_t> whole = DrawFrame();
-    LayerRows_Enabled = true;
+    LayerRows_SetEnabled(true);
     ASSERT_EQ(fast.size(), whole.size()) << what;
     int off = 0;
     for (size_t i = 0; i < fast.size(); ++i) off += fast[i] != whole[i];

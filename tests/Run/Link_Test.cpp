@@ -20,6 +20,7 @@
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Names.h"
 #include "Script/Script_Main.h"
+#include "Variable/Variable_State.h"
 
 namespace {
 
@@ -275,7 +276,7 @@ TEST_F(LinkTest, CoreTablesBindFunctionsScriptsVariablesSlotsAndConstants) {
   double grid = 0;
   EXPECT_TRUE(Code_Constant_Find("GRID", &grid));
   EXPECT_EQ(grid, 16);
-  Variable_Global_Free();
+  Variable_Reset();
 }
 
 TEST_F(LinkTest, EventWordsNameEveryEventType) {

@@ -141,11 +141,12 @@ TEST(ConstantTable, EveryListedConstantWithItsValueAndNoOther) {
 #include <cstdlib>
 
 #include "Variable/Variable_Names.h"
+#include "Variable/Variable_State.h"
 
 namespace {
 
 TEST(VariableTable, EveryListedVariableAndNoOther) {
-  Variable_Names_Free();
+  Variable_Reset();
   Run_RegisterVariables();
   std::map<std::string, bool> registered;  // name -> writable
   for (int32_t id = 0; id < Variable_BuiltIn_Count(); ++id) {
@@ -175,7 +176,7 @@ TEST(VariableTable, EveryListedVariableAndNoOther) {
   EXPECT_GT(listed.size(), 150u);
   for (const auto& [name, writable] : registered)
     EXPECT_TRUE(listed.count(name)) << "unexpected built-in variable " << name;
-  Variable_Names_Free();
+  Variable_Reset();
 }
 
 }  // namespace

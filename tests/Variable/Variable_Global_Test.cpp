@@ -5,12 +5,12 @@
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_List.h"
 #include "Variable/Variable_Names.h"
+#include "Variable/Variable_State.h"
 
 class Globals : public CoreTest {
  protected:
   void TearDown() override {
-    Variable_Global_Free();
-    Variable_Names_Free();
+    Variable_Reset();
     CoreTest::TearDown();
   }
 };

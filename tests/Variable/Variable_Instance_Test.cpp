@@ -6,6 +6,7 @@
 #include "Variable/Variable_Instance.h"
 #include "Variable/Variable_List.h"
 #include "Variable/Variable_Names.h"
+#include "Variable/Variable_State.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ bool GetId(CObjInstance*, int32_t, ScriptValue* out) {
 class InstanceVariables : public CoreTest {
  protected:
   void TearDown() override {
-    Variable_Names_Free();
-    Variable_Instance_Free();
-    Variable_Arguments_Clear();
+    Variable_Reset();
     CoreTest::TearDown();
   }
 };
@@ -128,9 +127,11 @@ TEST_F(InstanceVariables, ArgumentSlotsAndCount) {
   EXPECT_TRUE(Variable_GetValue(inst, arg, 3, &out));
   EXPECT_STREQ(out.str, "third");
   EXPECT_FALSE(Variable_GetValue(inst, arg, 16, &out));
-  Script_ArgumentCount = 4;
-  EXPECT_TRUE(Variable_GetValue(inst, count, ARRAY_INDEX_NONE, &out));
-  EXPECT_EQ(out.real, 4);
+  {
+    ScriptArgumentCountScope called(4);
+    EXPECT_TRUE(Variable_GetValue(inst, count, ARRAY_INDEX_NONE, &out));
+    EXPECT_EQ(out.real, 4);
+  }
   EXPECT_FALSE(Variable_SetValue(inst, count, ARRAY_INDEX_NONE, &v));
   ReleaseValue(&v);
 }

@@ -5,11 +5,12 @@
 #include "Value/Value_Array.h"
 #include "Code/Code_TestSupport.h"
 #include "Variable/Variable_List.h"
+#include "Variable/Variable_State.h"
 
 class VariableList : public CoreTest {
  protected:
   void TearDown() override {
-    Variable_ReadOption = false;
+    Variable_Reset();
     CoreTest::TearDown();
   }
 };
@@ -21,7 +22,7 @@ TEST_F(VariableList, MissingVariablesReadAsZeroOrAsAFailedRead) {
   EXPECT_EQ(out.Kind(), VALUE_REAL);
   EXPECT_EQ(out.real, 0);
 
-  Variable_ReadOption = true;
+  Variable_SetReadOption(true);  // as a game whose options have it loads
   EXPECT_FALSE(list->Get(100005, ARRAY_INDEX_NONE, &out));
   EXPECT_EQ(out.real, VARIABLE_MISSING_VALUE);
   EXPECT_FALSE(list->Contains(100005));  // reading adds nothing

@@ -29,6 +29,7 @@
 #include "Script/Script_Main.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Names.h"
+#include "Variable/Variable_State.h"
 
 namespace vxbuilder {
 
@@ -81,7 +82,7 @@ Report CompileInThisProcess(const std::vector<uint8_t>& file) {
   Code_NativeScripts = false;
   Code_Function_Free();
   Code_Constant_Free();
-  Variable_Names_Free();
+  Variable_Reset();
   Code_Constant_Init();
   Vexa_Functions_RegisterConstants();
   Run_RegisterVariables();
