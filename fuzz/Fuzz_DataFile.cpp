@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A fatal runtime error of the game's code ends the game (reported), as
   // when a change of game is pending, instead of leaving the process.
-  Code_ExitTargetMode = true;
+  Value_Error_SetExitTargetMode(true);
   char* error = nullptr;
   if (DataFile_Use(data, size, "fuzz.win", &error)) {
     std::string why;
@@ -44,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Room_Free();
     Object_Free();
     Session_Reset();
-    // The options' game constants were queued: define them, then drop them.
+    // The options' game constants were queued: define them (Code_Reset drops them).
     Code_Constant_Prepare();
-    Code_Constant_Free();
     Background_Free();
     Sprite_Free();
     TexturePage_Free();
     Script_Free();
-    Code_Free();
+    Code_Reset();
+    Value_Reset();
     DataFile_Release();
     Header_Reset();
   }

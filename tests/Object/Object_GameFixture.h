@@ -61,7 +61,7 @@ class GameFixture : public ::testing::Test {
     dbg_csol.SetCapture(&debug);
     Value_Error_Reset();
     Run_State_Reset();
-    Code_ExitTargetMode = true;  // a fatal runtime error reports and returns
+    Value_Error_SetExitTargetMode(true);  // a fatal runtime error reports and returns
     Event_Reset();
     Loop_Reset();
     Step_Reset();
@@ -80,7 +80,7 @@ class GameFixture : public ::testing::Test {
     Background_Free();
     TexturePage_Free();
     Script_Free();
-    Code_Free();
+    Code_Reset();
     DataFile_Release();
     Header_Reset();
     Async_FreeAll();
@@ -90,16 +90,11 @@ class GameFixture : public ::testing::Test {
     Variable_Arguments_Clear();
     Variable_Names_Free();
     Object_RemoveTargetServices();
-    Value_Error_SetContextProvider(nullptr);
     // What the run's services installed stays for the process: later tests
     // with no game must not get the error dialog (which aborts headless) or
     // this game's save area.
-    Value_Error_SetDialog(nullptr);
-    Value_Error_SetInputClear(nullptr);
+    Value_Reset();
     LoadSave_Reset();
-    Value_Error_FreeForm();
-    Value_Error_SetLast(nullptr);
-    Code_ExitTargetMode = false;
     Session_Reset();
     Loop_ResetClock();
     rel_csol.SetCapture(nullptr);
