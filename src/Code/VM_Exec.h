@@ -135,8 +135,8 @@ bool VM_ExecWithLocals(const char* name, CObjInstance* self, CObjInstance* other
 bool VM_ExecWatch(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code,
                   ScriptValue* result, void** locals);
 // Ends the running code at its next branch tick without a report, as a watch
-// that has run too long ends (VM_ErrorOccurred is set): a bound on code that
-// may never end. VM_ClearWatch takes it back after the run.
+// that has run too long ends (VM_ErrorOccurred is set), and every later run
+// at its first tick, until VM_ClearWatch: a bound on code that may never end.
 void VM_CutOff();
 // Watch mode off, its ticks and error flag cleared.
 void VM_ClearWatch();
