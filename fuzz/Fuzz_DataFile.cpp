@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Value/Value_Error.h"
+#include "Code/VM_Exec.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_ChunkDispatch.h"
@@ -16,9 +17,27 @@
 #include "Session/Session_State.h"
 #include "Run/Run_Step.h"
 
+namespace {
+
+// A game's code may loop for ever (a game that hangs is the game's fault, not
+// the runner's). The machine calls the pump every 4096 branches: after a few,
+// its own bound on a watch that runs too long ends every further run at its
+// next tick, so an input takes a bounded time.
+constexpr int kTicks = 4;
+int g_ticks = 0;
+
+void CountTicks() {
+  if (++g_ticks < kTicks) return;
+  VM_WatchMode = true;
+  VM_WatchTicks = 1u << 20;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   dbg_csol.SetEchoToStdout(false);
   rel_csol.SetEchoToStdout(false);
+  VM_SetMessagePump(CountTicks);
   return 0;
 }
 
@@ -26,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A fatal runtime error of the game's code ends the game (reported), as
   // when a change of game is pending, instead of leaving the process.
   Code_ExitTargetMode = true;
+  g_ticks = 0;
   char* error = nullptr;
   if (DataFile_Use(data, size, "fuzz.win", &error)) {
     std::string why;
@@ -38,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run_ResetAreas();
     Session_Reset();
   }
+  VM_WatchMode = false;
+  VM_WatchTicks = 0;
+  VM_ErrorOccurred = false;
   MemoryManager_Free(error);
   return 0;
 }
