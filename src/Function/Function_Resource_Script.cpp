@@ -55,7 +55,7 @@ BUILTIN(F_ScriptExecute) {
   }
   for (ScriptValue& v : passed) ReleaseValue(&v);
   if (Code_PendingError) {
-    Code_PendingError = false;  // handled here: the caller's code goes on
+    Code_ClearPendingError();  // handled here: the caller's code goes on
     // The report replaces the last error text: pass it a copy.
     char* text = String_Duplicate(Code_LastError ? Code_LastError : "");
     Resource_Report(text);

@@ -4,8 +4,8 @@
 // order, and the scrolling of views and backgrounds.
 
 // The draw flag: when set, each step runs the draw pass and the frame is
-// presented (draw_enable_drawevent writes it). A run's end leaves it as the
-// game left it; Room_Reset sets it.
+// presented (draw_enable_drawevent writes it). A game's restart finds it as
+// the game left it (Room_Reset keeps it).
 extern bool DrawFlag;
 inline void Room_SetDrawFlag(bool on) { DrawFlag = on; }
 // Part of Room_Reset: the sprites already named as missing are forgotten.

@@ -196,7 +196,6 @@ void Room_Free() {
 void Room_Reset() {
   Room_Free();
   Room_LastTileId = TILE_ID_FIRST - 1;
-  Room_SetDrawFlag(true);
   LayerRows_SetEnabled(true);
   LayerRows_BandedDraws = LayerRows_UnblendedDraws = 0;
   RoomDraw_FreeTiles();

@@ -13,13 +13,13 @@
 bool Room_Load(const uint8_t* body, uint32_t size);
 // Frees every definition and every live room.
 void Room_Free();
-// The whole area back to a new process's state: the definitions and live
-// rooms freed (Room_Free), no running room, the tile-id counter at its
-// start, the draw flag set, layer bands on and their counts 0, the draw
-// pass's tile list freed and the missing sprites forgotten. The hooks the
-// areas above fill at start-up are kept (Room_ClearHooks empties them).
-// Tests' fixtures and the data-file fuzz target use it; a game's restart
-// frees the rooms only (the draw flag carries over to the next run).
+// The area back to its state before a game was loaded (its row of the
+// areas' resets, Run/Run_Reset.h): the definitions and live rooms freed
+// (Room_Free), no running room, the tile-id counter at its start, layer
+// bands on and their counts 0, the draw pass's tile list freed and the
+// missing sprites forgotten. Kept: the hooks the areas above fill at
+// start-up (Room_ClearHooks empties them) and the draw flag, which a game
+// that restarts finds as it left it (Room_SetDrawFlag sets it).
 void Room_Reset();
 
 int32_t Room_Count();

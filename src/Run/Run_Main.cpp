@@ -55,6 +55,7 @@
 #include "Run/Run_Loop.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Run/Run_Register.h"
+#include "Run/Run_Reset.h"
 #include "Session/Session_State.h"
 #include "Run/Run_Step.h"
 #include "Path/Path_Main.h"
@@ -73,24 +74,17 @@ namespace {
 
 void Step(const char* text) { dbg_csol.Output("%s\n", text); }
 
-// Memory and timer, the built-in constants and variable table, and the
-// services each run starts afresh.
+// Every area back to its state before a game (Run/Run_Reset.h), then the
+// timer, the built-in constants and variable table, and the services each
+// run starts afresh.
 void PreInitialise() {
+  Run_ResetAreas();
   Timing_Init();
-  Run_State_Reset();
-  Value_Error_Reset();
-  Event_Reset();
-  Loop_Reset();
-  Step_Reset();
-  Variable_ClearTargetFlags();
   Code_Constant_Init();
   Vexa_Functions_RegisterConstants();
-  Variable_Reset();  // a fresh table for the built-in variables
   Run_RegisterVariables();
   Draw_Init();
-  Highscore_Clear();
   File_InitTempFolder();
-  Particle_Free();
   Run_InstallServices();
   Services_SetFirstTurn(Run_FirstTurn);
 }
@@ -247,12 +241,12 @@ bool Run_TurnStart(const GameLink* link) {
   if (Run_Args.debugOutputFile) dbg_csol.SetFile(Run_Args.debugOutputFile);
   if (Run_Args.outputFile) rel_csol.SetFile(Run_Args.outputFile);
   Header_Reset();
-  Code_ShowErrors = !Run_Args.noErrors;
-  Code_OldExec = Run_Args.oldExec;
-  VM_Trace = Run_Args.trace;
-  Value_Error_SetStackProvider(VM_DescribeStack);
-  Code_NativeScripts = link != nullptr;
   PreInitialise();
+  Value_Error_SetShowErrors(!Run_Args.noErrors);
+  Code_SetOldExec(Run_Args.oldExec);
+  VM_SetTrace(Run_Args.trace);
+  Value_Error_SetStackProvider(VM_DescribeStack);
+  Code_SetNativeScripts(link != nullptr);
 
   g_turnExitCode = 0;
   Run_SetRunning(false);

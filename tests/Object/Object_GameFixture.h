@@ -33,15 +33,14 @@
 #include "Run/Run_Header.h"
 #include "Run/Run_Loop.h"
 #include "Run/Run_Register.h"
+#include "Run/Run_Reset.h"
 #include "Session/Session_State.h"
 #include "Run/Run_Step.h"
 #include "Script/Script_Main.h"
-#include "TimeLine/TimeLine_Main.h"
 #include "Variable/Variable_Arguments.h"
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Instance.h"
 #include "Variable/Variable_Names.h"
-#include "Variable/Variable_State.h"
 
 // The event log of the running test.
 inline std::vector<std::string>& EventLog() {
@@ -61,45 +60,22 @@ class GameFixture : public ::testing::Test {
     rel_csol.SetCapture(&errors);
     dbg_csol.SetEchoToStdout(false);
     dbg_csol.SetCapture(&debug);
-    Value_Error_Reset();
-    Run_State_Reset();
-    Code_ExitTargetMode = true;  // a fatal runtime error reports and returns
-    Event_Reset();
-    Loop_Reset();
-    Step_Reset();
+    Run_ResetAreas();  // as a run starts
+    Value_Error_SetExitTargetMode(true);  // a fatal runtime error reports and returns
     Step_ResetInput();
-    Variable_ClearTargetFlags();
     Run_RegisterVariables();
     Run_InstallServices();
     Run_ResetDraws();  // as a run starts: the game's draws do not depend on the tests before
     EventLog().clear();
   }
   void TearDown() override {
-    Room_Reset();
-    Instance_FreeAll();
-    TimeLine_Reset();
-    Object_Free();
-    Sprite_Free();
-    Background_Free();
-    TexturePage_Free();
-    Script_Free();
-    Code_Free();
-    DataFile_Release();
-    Header_Reset();
-    Async_FreeAll();
+    // What the run's services installed goes with the areas' resets (the
+    // error reporter's hooks with Value's): later tests with no game must
+    // not get the error dialog (which aborts headless) or this game's save
+    // area.
+    Run_ResetAreas();
     Async_SetDispatcher(nullptr);
-    Variable_Reset();
     Object_RemoveTargetServices();
-    Value_Error_SetContextProvider(nullptr);
-    // What the run's services installed stays for the process: later tests
-    // with no game must not get the error dialog (which aborts headless) or
-    // this game's save area.
-    Value_Error_SetDialog(nullptr);
-    Value_Error_SetInputClear(nullptr);
-    LoadSave_Reset();
-    Value_Error_FreeForm();
-    Value_Error_SetLast(nullptr);
-    Code_ExitTargetMode = false;
     Session_Reset();
     Loop_ResetClock();
     rel_csol.SetCapture(nullptr);
