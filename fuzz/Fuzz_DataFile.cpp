@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Background/Background_Main.h"
+#include "Base/Base_Reset.h"
 #include "Code/Code_Constant.h"
 #include "Value/Value_Error.h"
 #include "Code/Code_Record.h"
@@ -14,6 +15,8 @@
 #include "Platform/MemoryManager.h"
 #include "Run/Run_ChunkDispatch.h"
 #include "Data/Data_Image.h"
+#include "Font/Font_Main.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Run/Run_Header.h"
 #include "Run/Run_Link.h"
 #include "Object/Object_Main.h"
@@ -48,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Code_Constant_Prepare();
     Code_Constant_Free();
     Background_Free();
-    Sprite_Free();
+    Sprite_Reset();
+    Font_Reset();
+    Draw_Reset();
+    Base_Reset();
     TexturePage_Free();
     Script_Free();
     Code_Free();

@@ -21,7 +21,6 @@
 #include "Debug/Debug_VM.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Font/Font_Main.h"
-#include "Font/Font_Text.h"
 #include "Graphics_API/Graphics_API_PageDecode.h"
 #include "Graphics_API/Graphics_API_Shader.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
@@ -89,7 +88,7 @@ void PreInitialise() {
   Code_Constant_Init();
   Vexa_Functions_RegisterConstants();
   Run_RegisterVariables();
-  Draw_Init();
+  Draw_Reset();
   Highscore_Clear();
   File_InitTempFolder();
   Particle_Free();
@@ -120,16 +119,13 @@ void Shutdown() {
       {"Instance_FreeAll", Instance_FreeAll},
       {"Object_Free", Object_Free},
       {"ParticleSystem_ClearAll", ParticleSystem_ClearAll},
-      {"Sprite_Free", Sprite_Free},
+      {"Sprite_Reset", Sprite_Reset},
       {"TexturePage_Free", [] {
          PageDecode_Discard();
          TexturePage_Free();
        }},
       {"Script_Free", Script_Free},
-      {"Font_Free", [] {
-         Font_Free();
-         Text_Reset();
-       }},
+      {"Font_Reset", Font_Reset},
       {"TimeLine_Free", TimeLine_Free},
       {"Path_Free", Path_Free},
       {"Background_Free", Background_Free},

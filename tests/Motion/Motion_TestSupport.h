@@ -25,7 +25,7 @@ class MotionFixture : public GameFixture {
     TimeLine_Free();
     Path_Free();
     Background_Free();
-    Sprite_Free();
+    Sprite_Reset();
     TexturePage_Free();
     Instance_ClearHooks();
     GameFixture::TearDown();

@@ -76,7 +76,7 @@ class GameFixture : public ::testing::Test {
     Room_Free();
     Instance_FreeAll();
     Object_Free();
-    Sprite_Free();
+    Sprite_Reset();
     Background_Free();
     TexturePage_Free();
     Script_Free();
