@@ -5,31 +5,40 @@
 #include <cstdint>
 #include <string>
 
-#include "Background/Background_Main.h"
 #include "Base/Base_Reset.h"
-#include "Code/Code_Constant.h"
 #include "Value/Value_Error.h"
-#include "Code/Code_Record.h"
-#include "Graphics_API/Graphics_API_TexturePages.h"
+#include "Code/VM_Exec.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_ChunkDispatch.h"
 #include "Data/Data_Image.h"
-#include "Font/Font_Main.h"
-#include "Graphics/Graphics_Draw.h"
-#include "Run/Run_Header.h"
 #include "Run/Run_Link.h"
-#include "Object/Object_Main.h"
-#include "Room/Room_Main.h"
 #include "Run/Run_Game.h"
+#include "Run/Run_Reset.h"
 #include "Session/Session_State.h"
 #include "Run/Run_Step.h"
-#include "Script/Script_Main.h"
-#include "Sprite/Sprite_Main.h"
+
+namespace {
+
+// A game's code may loop for ever (a game that hangs is the game's fault, not
+// the runner's). The machine calls the pump every 4096 branches: after a few,
+// its own bound on a watch that runs too long ends every further run at its
+// next tick, so an input takes a bounded time.
+constexpr int kTicks = 4;
+int g_ticks = 0;
+
+void CountTicks() {
+  if (++g_ticks < kTicks) return;
+  VM_WatchMode = true;
+  VM_WatchTicks = 1u << 20;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   dbg_csol.SetEchoToStdout(false);
   rel_csol.SetEchoToStdout(false);
+  VM_SetMessagePump(CountTicks);
   return 0;
 }
 
@@ -37,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A fatal runtime error of the game's code ends the game (reported), as
   // when a change of game is pending, instead of leaving the process.
   Code_ExitTargetMode = true;
+  g_ticks = 0;
   char* error = nullptr;
   if (DataFile_Use(data, size, "fuzz.win", &error)) {
     std::string why;
@@ -44,23 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (LoadGameData(&why) && Link_Bind(nullptr) == 0 && StartGame())
       for (int i = 0; i < 3 && New_Room == ROOM_NONE; ++i) DoAStep();
     EndGame();
-    Room_Free();
-    Object_Free();
+    // Every area back to its state before the game, as a restart does; the
+    // session (release mode) too.
+    Run_ResetAreas();
     Session_Reset();
-    // The options' game constants were queued: define them, then drop them.
-    Code_Constant_Prepare();
-    Code_Constant_Free();
-    Background_Free();
-    Sprite_Reset();
-    Font_Reset();
-    Draw_Reset();
     Base_Reset();
-    TexturePage_Free();
-    Script_Free();
-    Code_Free();
-    DataFile_Release();
-    Header_Reset();
   }
+  VM_WatchMode = false;
+  VM_WatchTicks = 0;
+  VM_ErrorOccurred = false;
   MemoryManager_Free(error);
   return 0;
 }

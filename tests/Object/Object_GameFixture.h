@@ -33,6 +33,7 @@
 #include "Run/Run_Header.h"
 #include "Run/Run_Loop.h"
 #include "Run/Run_Register.h"
+#include "Run/Run_Reset.h"
 #include "Session/Session_State.h"
 #include "Run/Run_Step.h"
 #include "Script/Script_Main.h"
@@ -59,31 +60,16 @@ class GameFixture : public ::testing::Test {
     rel_csol.SetCapture(&errors);
     dbg_csol.SetEchoToStdout(false);
     dbg_csol.SetCapture(&debug);
-    Value_Error_Reset();
-    Run_State_Reset();
+    Run_ResetAreas();  // as a run starts
     Code_ExitTargetMode = true;  // a fatal runtime error reports and returns
-    Event_Reset();
-    Loop_Reset();
-    Step_Reset();
     Step_ResetInput();
-    Variable_ClearTargetFlags();
     Run_RegisterVariables();
     Run_InstallServices();
     Run_ResetDraws();  // as a run starts: the game's draws do not depend on the tests before
     EventLog().clear();
   }
   void TearDown() override {
-    Room_Free();
-    Instance_FreeAll();
-    Object_Free();
-    Sprite_Reset();
-    Background_Free();
-    TexturePage_Free();
-    Script_Free();
-    Code_Free();
-    DataFile_Release();
-    Header_Reset();
-    Async_FreeAll();
+    Run_ResetAreas();
     Async_SetDispatcher(nullptr);
     Variable_Instance_Free();
     Variable_Instance_SetSlotCount(0);
@@ -96,7 +82,6 @@ class GameFixture : public ::testing::Test {
     // this game's save area.
     Value_Error_SetDialog(nullptr);
     Value_Error_SetInputClear(nullptr);
-    LoadSave_Reset();
     Value_Error_FreeForm();
     Value_Error_SetLast(nullptr);
     Code_ExitTargetMode = false;
