@@ -56,6 +56,38 @@ void (*g_pump)() = nullptr;
 }  // namespace
 
 void VM_SetMessagePump(void (*pump)()) { g_pump = pump; }
+void VM_SetTrace(bool on) { VM_Trace = on; }
+void VM_SetListing(bool on) { VM_Listing = on; }
+void VM_SetDebugHook(bool active, void (*hook)(VMFrame* frame)) {
+  VM_DebugHook = hook;
+  VM_DebugActive = active;
+}
+void VM_SetProfiler(const VMProfilerHooks& hooks) { VM_Profiler = hooks; }
+
+bool VM_ExecWatch(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code,
+                  ScriptValue* result, void** locals) {
+  const bool savedWatch = VM_WatchMode, savedShow = Code_ShowErrors;
+  VM_WatchMode = true;
+  Value_Error_SetShowErrors(false);
+  VM_ErrorOccurred = false;
+  VM_WatchTicks = 0;
+  VM_ExecWithLocals(name, self, other, code, result, locals);
+  const bool ok = !VM_ErrorOccurred;
+  VM_WatchMode = savedWatch;
+  Value_Error_SetShowErrors(savedShow);
+  return ok;
+}
+
+void VM_CutOff() {
+  VM_WatchMode = true;
+  VM_WatchTicks = 1u << 20;
+}
+
+void VM_ClearWatch() {
+  VM_WatchMode = false;
+  VM_WatchTicks = 0;
+  VM_ErrorOccurred = false;
+}
 
 namespace {
 

@@ -49,12 +49,12 @@ class VMValuesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     world.bytecode = true;
-    Compare_Epsilon = 1e-10;
+    Compare_SetEpsilon(1e-10);
     world.AddBuiltin("vm_undefined", 0, [](ScriptValue* result, TestInstance*, TestInstance*, int32_t, ScriptValue*) {
       Value_SetUndefined(result);
     });
   }
-  void TearDown() override { Compare_Epsilon = 1e-10; }
+  void TearDown() override { Compare_SetEpsilon(1e-10); }
   TestWorld world;
 };
 
@@ -117,6 +117,19 @@ TEST_F(VMValuesTest, ArithmeticByTypePair) {
   for (const Case& c : cases) Check(world, c);
 }
 
+// A count whose text cannot be held ends the game as out of memory; a count
+// whose size wrapped round to a small block wrote past its end instead.
+TEST_F(VMValuesTest, ARepeatTooLongForMemoryEndsAsOutOfMemory) {
+  EXPECT_EXIT(
+      {
+        Asm a;
+        a.L(int64_t(1) << 62).Op(OP_CONV, VT_L, VT_V).S("abcd").Op(OP_CONV, VT_S, VT_V).Op(OP_MUL, VT_V, VT_V);
+        VMRun r;
+        RunCode(world, a.Done(), &r);
+      },
+      ::testing::ExitedWithCode(255), "Out of Memory");
+}
+
 TEST_F(VMValuesTest, ComparisonsWithTheTolerance) {
   auto sum = [](Asm& a) { a.D(0.1).D(0.2).Op(OP_ADD, VT_D, VT_D); };
   const Case cases[] = {
@@ -135,7 +148,7 @@ TEST_F(VMValuesTest, ComparisonsWithTheTolerance) {
       {"string with real", V(OP_SEQ, S("1"), VT_S, D(1), VT_D), Error("DoSet :: Invalid comparison type")},
   };
   for (const Case& c : cases) Check(world, c);
-  Compare_Epsilon = 0;
+  Compare_SetEpsilon(0);
   Check(world, {"0.1 + 0.2 == 0.3 exactly", V(OP_SEQ, sum, VT_D, D(0.3), VT_D), Real(0)});
 }
 
