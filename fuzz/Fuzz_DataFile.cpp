@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Base/Base_Reset.h"
 #include "Value/Value_Error.h"
 #include "Code/VM_Exec.h"
 #include "Platform/Console.h"
@@ -57,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // session (release mode) and the draw flag, which a restart keeps, too.
     Run_ResetAreas();
     Session_Reset();
+    Base_Reset();
     Room_SetDrawFlag(true);
   }
   VM_ClearWatch();

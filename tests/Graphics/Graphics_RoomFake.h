@@ -45,10 +45,10 @@ struct FakeRoom {
   void Install() {
     Current() = this;
     RoomDraw_ClearHooks();
-    View_Hooks.room = [](RoomDrawInfo* out) {
+    View_SetHook(&ViewHooks::room, [](RoomDrawInfo* out) {
       *out = Current()->info;
       return true;
-    };
+    });
     RoomDraw_SetHook(&RoomDrawHooks::tileCount, [] { return static_cast<int>(Current()->tiles.size()); });
     RoomDraw_SetHook(&RoomDrawHooks::tile, [](int index, DrawTileRecord* out) {
       *out = Current()->tiles[index];
@@ -98,7 +98,7 @@ struct FakeRoom {
   ~FakeRoom() {
     if (Current() == this) {
       Current() = nullptr;
-      View_Hooks = ViewHooks{};
+      View_ClearHooks();
       RoomDraw_ClearHooks();
     }
   }
