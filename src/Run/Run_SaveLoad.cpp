@@ -627,8 +627,7 @@ void Apply(SavedGame& g) {
   Index_ListsRestored();
 
   // The globals: every one back to 0, then the saved ones.
-  for (int32_t s = 0; s < Global_SlotCount; ++s) Value_SetReal(&Global_Slots[s], 0);
-  Variable_Global_List()->Clear();
+  Variable_Global_ClearValues();
   ApplyVariables(g.globals, nullptr);
 
   Instance_RestoreLastId(g.lastInstanceId);

@@ -61,6 +61,11 @@ ScriptValue* Variable_Global_Define(int32_t id) {
   return Variable_Global_List()->FindOrAdd(id);
 }
 
+void Variable_Global_ClearValues() {
+  for (int32_t s = 0; s < Global_SlotCount; ++s) Value_SetReal(&Global_Slots[s], 0);
+  Variable_Global_List()->Clear();
+}
+
 void Variable_Global_Free() {
   Variable_Global_InitSlots(0);
   delete Global_List;

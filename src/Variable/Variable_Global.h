@@ -42,5 +42,8 @@ inline bool Variable_Global_IsDefined(int32_t id) {
 // when missing); null for an id below the user range.
 ScriptValue* Variable_Global_Define(int32_t id);
 
-// Releases every global (shutdown, tests).
+// Every global variable real 0 in its slot, none in the list (a saved
+// game's load, before it puts back the saved ones); the declared marks stay.
+void Variable_Global_ClearValues();
+// Releases every global (part of Variable_Reset).
 void Variable_Global_Free();
