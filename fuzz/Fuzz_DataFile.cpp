@@ -13,6 +13,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_ChunkDispatch.h"
+#include "Data/Data_Folders.h"
 #include "Data/Data_Image.h"
 #include "Run/Run_Header.h"
 #include "Run/Run_Link.h"
@@ -22,6 +23,7 @@
 #include "Session/Session_State.h"
 #include "Run/Run_Step.h"
 #include "Script/Script_Main.h"
+#include "Sound/Sound_Main.h"
 #include "Sprite/Sprite_Main.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -52,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TexturePage_Free();
     Script_Free();
     Code_Free();
-    DataFile_Release();
+    Sound_Reset();
+    Data_Reset();
     Header_Reset();
   }
   MemoryManager_Free(error);

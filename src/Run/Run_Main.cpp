@@ -48,6 +48,7 @@
 #include "Session/Session_CommandLine.h"
 #include "Data/Data_Image.h"
 #include "Run/Run_Game.h"
+#include "Run/Run_GameLink.h"
 #include "Run/Run_Header.h"
 #include "IO/LoadSave.h"
 #include "Run/Run_Load.h"
@@ -72,6 +73,15 @@
 bool Run_FirstTurn = true;
 bool Run_Restart = false;
 
+void Run_Reset() {
+  Loop_Reset();
+  Loop_ResetClock();
+  Step_Reset();
+  Step_ResetInput();
+  Link_ResetResolver();
+  Game_ResetSaveLoad();
+}
+
 namespace {
 
 void Step(const char* text) { dbg_csol.Output("%s\n", text); }
@@ -83,8 +93,7 @@ void PreInitialise() {
   Run_State_Reset();
   Value_Error_Reset();
   Event_Reset();
-  Loop_Reset();
-  Step_Reset();
+  Run_Reset();
   Variable_ClearTargetFlags();
   Code_Constant_Init();
   Vexa_Functions_RegisterConstants();

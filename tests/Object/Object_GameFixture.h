@@ -27,11 +27,13 @@
 #include "Platform/Console.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_ChunkDispatch.h"
+#include "Data/Data_Folders.h"
 #include "Data/Data_Image.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_GameLink.h"
 #include "Run/Run_Header.h"
 #include "Run/Run_Loop.h"
+#include "Run/Run_Main.h"
 #include "Run/Run_Register.h"
 #include "Session/Session_State.h"
 #include "Run/Run_Step.h"
@@ -63,9 +65,7 @@ class GameFixture : public ::testing::Test {
     Run_State_Reset();
     Code_ExitTargetMode = true;  // a fatal runtime error reports and returns
     Event_Reset();
-    Loop_Reset();
-    Step_Reset();
-    Step_ResetInput();
+    Run_Reset();
     Variable_ClearTargetFlags();
     Run_RegisterVariables();
     Run_InstallServices();
@@ -81,7 +81,7 @@ class GameFixture : public ::testing::Test {
     TexturePage_Free();
     Script_Free();
     Code_Free();
-    DataFile_Release();
+    Data_Reset();
     Header_Reset();
     Async_FreeAll();
     Async_SetDispatcher(nullptr);
@@ -101,7 +101,7 @@ class GameFixture : public ::testing::Test {
     Value_Error_SetLast(nullptr);
     Code_ExitTargetMode = false;
     Session_Reset();
-    Loop_ResetClock();
+    Run_Reset();
     rel_csol.SetCapture(nullptr);
     rel_csol.SetEchoToStdout(true);
     dbg_csol.SetCapture(nullptr);
