@@ -9,6 +9,7 @@
 #include "Code/Code_Constant.h"
 #include "Value/Value_Error.h"
 #include "Code/Code_Record.h"
+#include "Code/VM_Exec.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -26,9 +27,27 @@
 #include "Sound/Sound_Main.h"
 #include "Sprite/Sprite_Main.h"
 
+namespace {
+
+// A game's code may loop for ever (a game that hangs is the game's fault, not
+// the runner's). The machine calls the pump every 4096 branches: after a few,
+// its own bound on a watch that runs too long ends every further run at its
+// next tick, so an input takes a bounded time.
+constexpr int kTicks = 4;
+int g_ticks = 0;
+
+void CountTicks() {
+  if (++g_ticks < kTicks) return;
+  VM_WatchMode = true;
+  VM_WatchTicks = 1u << 20;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   dbg_csol.SetEchoToStdout(false);
   rel_csol.SetEchoToStdout(false);
+  VM_SetMessagePump(CountTicks);
   return 0;
 }
 
@@ -36,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A fatal runtime error of the game's code ends the game (reported), as
   // when a change of game is pending, instead of leaving the process.
   Code_ExitTargetMode = true;
+  g_ticks = 0;
   char* error = nullptr;
   if (DataFile_Use(data, size, "fuzz.win", &error)) {
     std::string why;
@@ -58,6 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Data_Reset();
     Header_Reset();
   }
+  VM_WatchMode = false;
+  VM_WatchTicks = 0;
+  VM_ErrorOccurred = false;
   MemoryManager_Free(error);
   return 0;
 }

@@ -34,6 +34,9 @@ int main(int argc, char** argv) {
   source.rooms[0]->code = source.AddCode("Room_r_Create", std::string("with (o) b = s(a) + 1"));
   source.bytecode = true;
   if (vxbuilder::Builder_Write(source, &bytes, &error)) Save(dir + "/seed_bytecode.win", bytes);
+  // A room whose start never ends: the target must bound the time it runs.
+  source.rooms[0]->code = source.AddCode("Room_r_Create_Endless", std::string("while (true) { a += 1; }"));
+  if (vxbuilder::Builder_Write(source, &bytes, &error)) Save(dir + "/seed_endless.win", bytes);
   for (int i = 2; i < argc; i++) {
     std::ifstream in(argv[i], std::ios::binary);
     std::vector<uint8_t> extra((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
