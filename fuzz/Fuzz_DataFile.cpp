@@ -5,27 +5,17 @@
 #include <cstdint>
 #include <string>
 
-#include "Background/Background_Main.h"
-#include "Code/Code_Constant.h"
 #include "Value/Value_Error.h"
-#include "Code/Code_Record.h"
 #include "Code/VM_Exec.h"
-#include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_ChunkDispatch.h"
-#include "Data/Data_Folders.h"
 #include "Data/Data_Image.h"
-#include "Run/Run_Header.h"
 #include "Run/Run_Link.h"
-#include "Object/Object_Main.h"
-#include "Room/Room_Main.h"
 #include "Run/Run_Game.h"
+#include "Run/Run_Reset.h"
 #include "Session/Session_State.h"
 #include "Run/Run_Step.h"
-#include "Script/Script_Main.h"
-#include "Sound/Sound_Main.h"
-#include "Sprite/Sprite_Main.h"
 
 namespace {
 
@@ -63,20 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (LoadGameData(&why) && Link_Bind(nullptr) == 0 && StartGame())
       for (int i = 0; i < 3 && New_Room == ROOM_NONE; ++i) DoAStep();
     EndGame();
-    Room_Free();
-    Object_Free();
+    // Every area back to its state before the game, as a restart does; the
+    // session (release mode) too.
+    Run_ResetAreas();
     Session_Reset();
-    // The options' game constants were queued: define them, then drop them.
-    Code_Constant_Prepare();
-    Code_Constant_Free();
-    Background_Free();
-    Sprite_Free();
-    TexturePage_Free();
-    Script_Free();
-    Code_Free();
-    Sound_Reset();
-    Data_Reset();
-    Header_Reset();
   }
   VM_WatchMode = false;
   VM_WatchTicks = 0;

@@ -10,6 +10,13 @@
 bool Object_Load(const uint8_t* body, uint32_t size);
 // Deletes every object and the event lists.
 void Object_Free();
+// The whole area as before a game was loaded: every instance freed (the
+// rooms, above, are freed first), every object and event list, the event
+// being run, the target flags, the instance ids from the first again. Kept:
+// the hooks the areas above fill at start-up, the counters that only move
+// forward (the event lists' version, the pass counter: nothing taken before
+// can look current after) and Object_MarkerFlag, never cleared.
+void Object_Reset();
 
 int32_t Object_Count();
 bool Object_Exists(int32_t index);

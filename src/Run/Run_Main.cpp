@@ -56,6 +56,7 @@
 #include "Run/Run_Loop.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Run/Run_Register.h"
+#include "Run/Run_Reset.h"
 #include "Session/Session_State.h"
 #include "Run/Run_Step.h"
 #include "Path/Path_Main.h"
@@ -86,22 +87,17 @@ namespace {
 
 void Step(const char* text) { dbg_csol.Output("%s\n", text); }
 
-// Memory and timer, the built-in constants and variable table, and the
-// services each run starts afresh.
+// Every area back to its state before a game (Run/Run_Reset.h), then the
+// timer, the built-in constants and variable table, and the services each
+// run starts afresh.
 void PreInitialise() {
+  Run_ResetAreas();
   Timing_Init();
-  Run_State_Reset();
-  Value_Error_Reset();
-  Event_Reset();
-  Run_Reset();
-  Variable_ClearTargetFlags();
   Code_Constant_Init();
   Vexa_Functions_RegisterConstants();
   Run_RegisterVariables();
   Draw_Init();
-  Highscore_Clear();
   File_InitTempFolder();
-  Particle_Free();
   Run_InstallServices();
   Services_SetFirstTurn(Run_FirstTurn);
 }

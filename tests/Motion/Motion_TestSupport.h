@@ -20,15 +20,8 @@ class MotionFixture : public GameFixture {
  protected:
   void TearDown() override {
     Code_Function_Free();
-    Room_Free();
-    Instance_FreeAll();
-    TimeLine_Free();
-    Path_Free();
-    Background_Free();
-    Sprite_Free();
-    TexturePage_Free();
     Instance_ClearHooks();
-    GameFixture::TearDown();
+    GameFixture::TearDown();  // every area's reset
   }
   // Start with every built-in family registered.
   void StartAll(const vxbuilder::GameDef& game, LinkTable& table, std::initializer_list<const char*> slots = {}) {

@@ -27,14 +27,13 @@
 #include "Platform/Console.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_ChunkDispatch.h"
-#include "Data/Data_Folders.h"
 #include "Data/Data_Image.h"
 #include "Run/Run_Game.h"
 #include "Run/Run_GameLink.h"
 #include "Run/Run_Header.h"
 #include "Run/Run_Loop.h"
-#include "Run/Run_Main.h"
 #include "Run/Run_Register.h"
+#include "Run/Run_Reset.h"
 #include "Session/Session_State.h"
 #include "Run/Run_Step.h"
 #include "Script/Script_Main.h"
@@ -61,29 +60,15 @@ class GameFixture : public ::testing::Test {
     rel_csol.SetCapture(&errors);
     dbg_csol.SetEchoToStdout(false);
     dbg_csol.SetCapture(&debug);
-    Value_Error_Reset();
-    Run_State_Reset();
+    Run_ResetAreas();  // as a run starts
     Code_ExitTargetMode = true;  // a fatal runtime error reports and returns
-    Event_Reset();
-    Run_Reset();
-    Variable_ClearTargetFlags();
     Run_RegisterVariables();
     Run_InstallServices();
     Run_ResetDraws();  // as a run starts: the game's draws do not depend on the tests before
     EventLog().clear();
   }
   void TearDown() override {
-    Room_Free();
-    Instance_FreeAll();
-    Object_Free();
-    Sprite_Free();
-    Background_Free();
-    TexturePage_Free();
-    Script_Free();
-    Code_Free();
-    Data_Reset();
-    Header_Reset();
-    Async_FreeAll();
+    Run_ResetAreas();
     Async_SetDispatcher(nullptr);
     Variable_Instance_Free();
     Variable_Instance_SetSlotCount(0);
@@ -96,12 +81,10 @@ class GameFixture : public ::testing::Test {
     // this game's save area.
     Value_Error_SetDialog(nullptr);
     Value_Error_SetInputClear(nullptr);
-    LoadSave_Reset();
     Value_Error_FreeForm();
     Value_Error_SetLast(nullptr);
     Code_ExitTargetMode = false;
     Session_Reset();
-    Run_Reset();
     rel_csol.SetCapture(nullptr);
     rel_csol.SetEchoToStdout(true);
     dbg_csol.SetCapture(nullptr);

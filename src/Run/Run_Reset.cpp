@@ -1,0 +1,58 @@
+#include "Run/Run_Reset.h"
+
+#include "Background/Background_Main.h"
+#include "Code/Code_Constant.h"
+#include "Code/Code_Record.h"
+#include "Data/Data_Folders.h"
+#include "Graphics_API/Graphics_API_TexturePages.h"
+#include "IO/IO_Reset.h"
+#include "Object/Object_Main.h"
+#include "Particle/Particle_Main.h"
+#include "Path/Path_Main.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Header.h"
+#include "Run/Run_Main.h"
+#include "Script/Script_Main.h"
+#include "Session/Session_State.h"
+#include "Sprite/Sprite_Main.h"
+#include "TimeLine/TimeLine_Main.h"
+#include "Value/Value_Error.h"
+
+namespace {
+
+// One row per area. An area whose reset is not yet one function lists the
+// parts it has in a lambda until it gets one.
+const AreaReset kResets[] = {
+    {"Run", [] {
+       Run_Reset();
+       Header_Reset();
+     }},
+    {"Particle", Particle_Free},
+    {"TimeLine", TimeLine_Free},
+    {"Path", Path_Free},
+    {"Room", Room_Free},
+    {"Object", Object_Reset},
+    {"Sprite", Sprite_Free},
+    {"Background", Background_Free},
+    {"IO", IO_Reset},
+    {"Graphics_API", TexturePage_Free},
+    {"Script", Script_Free},
+    // The options' game constants may still be queued (a load that stopped
+    // before defining them): defined, then dropped with the rest.
+    {"Code", [] {
+       Code_Constant_Prepare();
+       Code_Constant_Free();
+       Code_Free();
+     }},
+    {"Value", Value_Error_Reset},
+    {"Data", Data_Reset},
+    {"Session", Run_State_Reset},
+};
+
+}  // namespace
+
+std::span<const AreaReset> Run_AreaResets() { return kResets; }
+
+void Run_ResetAreas() {
+  for (const AreaReset& r : kResets) r.reset();
+}
