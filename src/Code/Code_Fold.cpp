@@ -1,5 +1,8 @@
 #include "Code/Code_Fold.h"
 
+#include <cstring>
+
+#include "Code/Code_Lex.h"
 #include "Code/Code_Phase_Services.h"
 #include "Code/Code_Tree_Operator.h"
 #include "Platform/MemoryManager.h"
@@ -33,9 +36,26 @@ void Code_Phase4_FoldUnary(CCode* code, CodeNode* node) {
   Code_Operator_Unary(code, position, node->id, &node->value);
 }
 
+// The longest text a repeat makes while compiling; a longer one is made when
+// the code runs (a short text can ask for gigabytes, which a compile that
+// makes nothing else should not hold).
+constexpr size_t kFoldedRepeatLimit = 1u << 20;
+
+// A repeat whose text would pass the limit: its count is rounded here, as the
+// fold would round it, so that the run makes the same text.
+bool KeepRepeatForTheRun(CodeNode* node, CodeNode* left, const CodeNode* right) {
+  if (node->id != TOKEN_TIMES || left->value.kind != VALUE_REAL || right->value.kind != VALUE_STRING) return false;
+  const int32_t count = Code_Operator_Round(left->value.real);
+  const size_t length = right->value.str ? std::strlen(right->value.str) : 0;
+  if (count <= 0 || length == 0 || static_cast<size_t>(count) <= kFoldedRepeatLimit / length) return false;
+  left->value.real = count;
+  return true;
+}
+
 void Code_Phase4_FoldBinary(CCode* code, CodeNode* node) {
   CodeNode* left = &node->children[0];
   CodeNode* right = &node->children[1];
+  if (KeepRepeatForTheRun(node, left, right)) return;
   if (!Code_Operator_Binary(code, right->position, node->id, &left->value, &right->value)) return;
   node->kind = NODE_CONSTANT;
   Value_Copy(&node->value, &left->value);

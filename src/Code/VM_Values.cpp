@@ -286,6 +286,9 @@ const char* OpName(uint32_t op) {
 char* Repeat(int64_t count, const char* text) {
   const size_t n = text ? std::strlen(text) : 0;
   if (count <= 0 || n == 0) return String_Duplicate("");
+  // A count whose text would not fit in memory's sizes fails as any block
+  // that large does (out of memory), rather than wrapping to a small block.
+  if (static_cast<uint64_t>(count) > (SIZE_MAX - 1) / n) return static_cast<char*>(MEM_ALLOC_NOCLEAR(SIZE_MAX));
   char* out = static_cast<char*>(MEM_ALLOC_NOCLEAR(n * static_cast<size_t>(count) + 1));
   for (int64_t k = 0; k < count; ++k) std::memcpy(out + n * static_cast<size_t>(k), text, n);
   out[n * static_cast<size_t>(count)] = '\0';

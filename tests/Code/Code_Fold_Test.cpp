@@ -64,6 +64,9 @@ TEST_F(FoldTest, FoldingThroughTheValueOperators) {
       {"x = 2 + 3 * 4", "(block (= (var8 x -6) (const 14)))"},
       {"x = 'ab' + 'cd'", "(block (= (var8 x -6) (const \"abcd\")))"},
       {"x = 3 * 'ab'", "(block (= (var8 x -6) (const \"ababab\")))"},
+      // A repeat past a megabyte is made when the code runs, with its count
+      // rounded as the fold rounds it (4 GB asked of a compile ended it).
+      {"x = 1000000000.5 * 'abcd'", "(block (= (var8 x -6) (* (const 1e+09) (const \"abcd\"))))"},
       {"x = -(2 - 5)", "(block (= (var8 x -6) (const 3)))"},
       {"x = !0.5 + ~0", "(block (= (var8 x -6) (const -1)))"},
       {"x = 1 < 2 && 'a' = 'a'", "(block (= (var8 x -6) (const 1)))"},

@@ -117,6 +117,19 @@ TEST_F(VMValuesTest, ArithmeticByTypePair) {
   for (const Case& c : cases) Check(world, c);
 }
 
+// A count whose text cannot be held ends the game as out of memory; a count
+// whose size wrapped round to a small block wrote past its end instead.
+TEST_F(VMValuesTest, ARepeatTooLongForMemoryEndsAsOutOfMemory) {
+  EXPECT_EXIT(
+      {
+        Asm a;
+        a.L(int64_t(1) << 62).Op(OP_CONV, VT_L, VT_V).S("abcd").Op(OP_CONV, VT_S, VT_V).Op(OP_MUL, VT_V, VT_V);
+        VMRun r;
+        RunCode(world, a.Done(), &r);
+      },
+      ::testing::ExitedWithCode(255), "Out of Memory");
+}
+
 TEST_F(VMValuesTest, ComparisonsWithTheTolerance) {
   auto sum = [](Asm& a) { a.D(0.1).D(0.2).Op(OP_ADD, VT_D, VT_D); };
   const Case cases[] = {
