@@ -37,7 +37,7 @@ void Setup() {
   if (!big || ftruncate(fileno(big), off_t(BUFFER_MAX_SIZE) + 1) != 0) abort();
   std::fclose(big);
   if (symlink("/dev/zero", (g_folder + "/zero.bin").c_str()) != 0) abort();
-  Code_ShowErrors = false;
+  Value_Error_SetShowErrors(false);
   dbg_csol.SetEchoToStdout(false);  // each refusal is reported
   rel_csol.SetEchoToStdout(false);
   Function_Buffer_Register();

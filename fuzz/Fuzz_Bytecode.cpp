@@ -33,8 +33,7 @@ int g_ticks = 0;
 
 void CountTicks() {
   if (++g_ticks < kTicks) return;
-  VM_WatchMode = true;
-  VM_WatchTicks = 1u << 20;
+  VM_CutOff();
 }
 
 }  // namespace
@@ -46,8 +45,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Errors are reported as in a game: with the call stack's lines, and
   // without leaving the process.
   Value_Error_SetStackProvider(VM_DescribeStack);
-  Code_ShowErrors = false;
-  Code_ExitTargetMode = true;
+  Value_Error_SetShowErrors(false);
+  Value_Error_SetExitTargetMode(true);
   VM_SetMessagePump(CountTicks);
   return 0;
 }
@@ -77,15 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScriptValue result = Value_MakeUndefined();
     Code_Execute(self, self, &unit, &result);
     ReleaseValue(&result);
-    VM_WatchMode = false;
-    VM_WatchTicks = 0;
-    VM_ErrorOccurred = false;
+    VM_ClearWatch();
     delete self;
   }
   delete code;
   // A fatal error asked for the game's end.
   Value_Error_Reset();
-  Code_ErrorOccurred = false;
   Run_ClearRoomRequest();
   return 0;
 }

@@ -28,8 +28,7 @@ int g_ticks = 0;
 
 void CountTicks() {
   if (++g_ticks < kTicks) return;
-  VM_WatchMode = true;
-  VM_WatchTicks = 1u << 20;
+  VM_CutOff();
 }
 
 }  // namespace
@@ -44,7 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A fatal runtime error of the game's code ends the game (reported), as
   // when a change of game is pending, instead of leaving the process.
-  Code_ExitTargetMode = true;
+  Value_Error_SetExitTargetMode(true);
   g_ticks = 0;
   char* error = nullptr;
   if (DataFile_Use(data, size, "fuzz.win", &error)) {
@@ -58,9 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run_ResetAreas();
     Session_Reset();
   }
-  VM_WatchMode = false;
-  VM_WatchTicks = 0;
-  VM_ErrorOccurred = false;
+  VM_ClearWatch();
   MemoryManager_Free(error);
   return 0;
 }

@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Function_RegisterAll();
   Vexa_Functions_RegisterConstants();
   Run_RegisterVariables();
-  Code_ShowErrors = false;
-  Code_ExitTargetMode = true;
+  Value_Error_SetShowErrors(false);
+  Value_Error_SetExitTargetMode(true);
   return 0;
 }
 
@@ -44,7 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     Value_Error_Reset();
-    Code_ErrorOccurred = false;
     Run_State_Reset();
   }
   return 0;

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::create_directories(g_save);
   LoadSave_SetSaveArea(g_save.c_str());
   Unzip_SetTotalLimit(kLimit);
-  Code_ShowErrors = false;  // a bound's runtime message goes to the console only
+  Value_Error_SetShowErrors(false);  // a bound's runtime message goes to the console only
   return 0;
 }
 

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   dbg_csol.SetEchoToStdout(false);
   rel_csol.SetEchoToStdout(false);
-  Code_ShowErrors = false;
+  Value_Error_SetShowErrors(false);
   FuzzBytecode_RegisterBuiltins();
   int written = 0;
   for (const FuzzSeedText& s : FuzzSeed_ScriptUnits(VX_SOURCE_DIR "/tests/Code/Scripts")) {

@@ -168,15 +168,19 @@ void Code_Constant_Queue(const char* name, const char* text) {
 
 bool Code_Constant_Prepare() {
   bool ok = true;
+  for (int32_t i = 0; i < g_queueCount; ++i) ok = Code_Constant_Define(g_queue[i].name, g_queue[i].text) && ok;
+  Code_Constant_DropQueued();
+  return ok;
+}
+
+void Code_Constant_DropQueued() {
   for (int32_t i = 0; i < g_queueCount; ++i) {
-    ok = Code_Constant_Define(g_queue[i].name, g_queue[i].text) && ok;
     MemoryManager_Free(g_queue[i].name);
     MemoryManager_Free(g_queue[i].text);
   }
   MemoryManager_Free(g_queue);
   g_queue = nullptr;
   g_queueCount = 0;
-  return ok;
 }
 
 void Code_Constant_AddCallConventions() {

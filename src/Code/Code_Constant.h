@@ -32,6 +32,9 @@ void Code_Constant_Queue(const char* name, const char* text);
 // The start-up step that defines the queued game constants; false when one
 // was refused.
 bool Code_Constant_Prepare();
+// Drops the queued game constants undefined (a start that ended before
+// its step "Code_Constant_Prepare()").
+void Code_Constant_DropQueued();
 
 // Resource kinds, in the order names are resolved.
 enum ResourceKind {

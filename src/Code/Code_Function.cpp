@@ -106,6 +106,15 @@ const BuiltinFunction* Code_Function_Get(int index) {
   return &Code_Function_Table[index];
 }
 
+bool Code_Function_Rebind(int index, const char* name, BuiltinRoutine routine) {
+  if (index < 0 || index >= Code_Function_Count || std::strcmp(Code_Function_Table[index].name, name) != 0)
+    return false;
+  Code_Function_Table[index].routine = routine;
+  return true;
+}
+
+void Code_SetNativeScripts(bool native) { Code_NativeScripts = native; }
+
 void Code_Function_Free() {
   MemoryManager_Free(Code_Function_Table);
   Code_Function_Table = nullptr;

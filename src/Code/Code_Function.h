@@ -49,6 +49,11 @@ extern int32_t Code_Function_Count;
 extern const BuiltinFunction* Code_CurrentBuiltin;
 // The game's scripts are natively compiled (a link record was given).
 extern bool Code_NativeScripts;
+void Code_SetNativeScripts(bool native);
+// Replaces the routine of the entry at index when that entry still carries
+// name (the table may have been freed and rebuilt since it was looked up);
+// false when it does not.
+bool Code_Function_Rebind(int index, const char* name, BuiltinRoutine routine);
 
 // Appends an entry (the table grows by 500 entries at a time) and returns
 // the new number of entries. A name registered twice makes two entries;

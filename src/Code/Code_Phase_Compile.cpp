@@ -20,6 +20,8 @@
 bool Code_OldExec = false;
 int32_t Code_CompileCount = 0;
 
+void Code_SetOldExec(bool on) { Code_OldExec = on; }
+
 namespace {
 // Characters of the source quoted on each side of an error's place.
 constexpr int32_t kQuoteHalf = 120;

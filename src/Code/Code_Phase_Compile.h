@@ -9,6 +9,7 @@
 
 // "-oldexec": compiled source runs on the tree interpreter (no bytecode).
 extern bool Code_OldExec;
+void Code_SetOldExec(bool on);
 // Units whose source CCode::Compile has run through the phases (units whose
 // bytecode came with the data file are not counted).
 extern int32_t Code_CompileCount;

@@ -6,6 +6,7 @@
 #include "Base/Base_String.h"
 #include "Code/Code_Phase_Compile.h"
 #include "Code/VM_Exec.h"
+#include "Value/Value_Error.h"
 #include "Platform/MemoryManager.h"
 #include "Data/Data_ChunkFormat.h"
 #include "Platform/Console.h"
@@ -19,6 +20,11 @@ int32_t Code_Count = 0;
 static CCode** s_table = nullptr;
 
 bool Code_PendingError = false;
+
+void Code_SetPendingError(const char* text) {
+  Value_Error_SetLast(text);
+  Code_PendingError = true;
+}
 
 CCode::CCode(CodeKind kind, const char* source, const char* name)
     : m_kind(kind),

@@ -62,5 +62,17 @@ bool Code_Execute(CObjInstance* self, CObjInstance* other, CCode* code, ScriptVa
 bool Code_Execute_Result(CObjInstance* self, CObjInstance* other, CCode* code, ScriptValue* res);
 
 // The pending error: set by a failed script run or compile; its text is the
-// last error text.
+// last error text. Read directly; cleared on every event's run (inline).
 extern bool Code_PendingError;
+inline void Code_ClearPendingError() { Code_PendingError = false; }
+// Makes text the last error text and sets the pending error.
+void Code_SetPendingError(const char* text);
+
+// The whole area back to the state of a new process: the code units, the
+// built-in and constant tables (and the queued game constants), the
+// compiler's buffers, the switches ("-oldexec", native scripts, trace,
+// listing), the pending error, the counters, and the machine's debugger,
+// profiler and watch state. The wiring that the areas above install when
+// they start (services, script runner, lookups, resource finders, message
+// pump, error handler) is kept.
+void Code_Reset();

@@ -84,10 +84,16 @@ void VM_SetErrorHandler(VMErrorHandler handler);
 // (null: nothing).
 void VM_SetMessagePump(void (*pump)());
 
+// The machine's switches and flags below are read directly (the loop reads
+// them on every instruction or branch) and written only through the
+// machine's own functions; Code_Reset (Code_Record.h) puts them all back.
+//
 // The trace switch prints every run, built-in call and script call on the
 // debug console; the listing switch lists each code unit before it runs.
 extern bool VM_Trace;
 extern bool VM_Listing;
+void VM_SetTrace(bool on);
+void VM_SetListing(bool on);
 // Branches executed over the whole process.
 extern uint32_t VM_BranchCount;
 // Branch ticks of the watch being evaluated (reset before each).
@@ -100,6 +106,9 @@ extern uint32_t VM_WatchTicks;
 // loop then reads afresh.
 extern bool VM_DebugActive;
 extern void (*VM_DebugHook)(VMFrame* frame);
+// Sets both: active with a null hook runs the code word by word and calls
+// nothing.
+void VM_SetDebugHook(bool active, void (*hook)(VMFrame* frame));
 // The profiler's sections around the built-ins bytecode calls (group 0, by
 // function index) and around script calls and runs (group 1, by code index);
 // opened and closed only while *VM_ProfilerSampling is set. Unset: none.
@@ -109,6 +118,7 @@ struct VMProfilerHooks {
   void (*end)() = nullptr;
 };
 extern VMProfilerHooks VM_Profiler;
+void VM_SetProfiler(const VMProfilerHooks& hooks);
 inline bool VM_Sampling() { return VM_Profiler.sampling && *VM_Profiler.sampling; }
 
 // Watch mode: an error does not reach the error handler; the run stops and
@@ -119,6 +129,17 @@ extern bool VM_ErrorOccurred;
 // left in) *locals: a watch sees and keeps the locals of the code it looks at.
 bool VM_ExecWithLocals(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code,
                        ScriptValue* result, void** locals);
+// Evaluates a debugger's watch: runs code as VM_ExecWithLocals does in watch
+// mode, with a fresh tick count and the error form off, then puts both
+// switches back as they were. False when an error stopped it.
+bool VM_ExecWatch(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code,
+                  ScriptValue* result, void** locals);
+// Ends the running code at its next branch tick without a report, as a watch
+// that has run too long ends (VM_ErrorOccurred is set), and every later run
+// at its first tick, until VM_ClearWatch: a bound on code that may never end.
+void VM_CutOff();
+// Watch mode off, its ticks and error flag cleared.
+void VM_ClearWatch();
 
 // One calling frame of the running code, innermost first.
 struct VMCaller {

@@ -173,7 +173,7 @@ void Profiler_Init(const char* dumpFile, int32_t intervalSeconds) {
   g_p.nodeCapacity = kNodeStart;
   g_p.nodes = static_cast<ProfileNode*>(MEM_ALLOC(sizeof(ProfileNode) * kNodeStart));
   Profiler_Sampling = false;
-  VM_Profiler = VMProfilerHooks{&Profiler_Sampling, Profiler_Begin, Profiler_End};
+  VM_SetProfiler(VMProfilerHooks{&Profiler_Sampling, Profiler_Begin, Profiler_End});
   Profiler_Probe = ProfilerProbe{Profiler_Begin, Profiler_End};
   AddRoot();
   if (g_p.history) {

@@ -199,8 +199,7 @@ bool VM_BreakpointsPlanted() { return g_planted; }
 
 void VM_SetDebugging(bool on) {
   if (!on) VM_ClearBreakpoints();
-  VM_DebugHook = on ? Hook : nullptr;
-  VM_DebugActive = on;
+  VM_SetDebugHook(on, on ? Hook : nullptr);
   VM_InstructionCounter = 0;
 }
 
@@ -213,19 +212,12 @@ void Debug_EvaluateWatch(const VMBuffer* code, ScriptValue* value) {
   if (!g_watchInstance) g_watchInstance = new CObjInstance(0, 0, 0, 0, false);
   ReleaseValue(value);
   *value = Value_MakeReal(0);
-  const bool savedWatch = VM_WatchMode, savedShow = Code_ShowErrors;
-  VM_WatchMode = true;
-  Code_ShowErrors = false;
   VMFrame* frame = VM_CurrentFrame;
   CObjInstance* self = frame ? frame->self : g_watchInstance;
   CObjInstance* other = frame ? frame->other : g_watchInstance;
   void* freshLocals = nullptr;
   void** locals = frame ? &frame->locals : &freshLocals;
-  VM_ErrorOccurred = false;
-  VM_WatchTicks = 0;
-  VM_ExecWithLocals("watch", self, other, code, value, locals);
+  const bool ok = VM_ExecWatch("watch", self, other, code, value, locals);
   VM_LocalsFree(freshLocals);
-  if (VM_ErrorOccurred) Value_SetString(value, "Unable to evaluate");
-  VM_WatchMode = savedWatch;
-  Code_ShowErrors = savedShow;
+  if (!ok) Value_SetString(value, "Unable to evaluate");
 }

@@ -200,12 +200,8 @@ void Function_Data_Structures_BindGridAccess(bool checking) {
   DsGrid_SetChecking(checking);
   // The table may have been freed and rebuilt since registration: only an
   // entry that still carries the name is rebound.
-  auto bind = [](int index, const char* name, BuiltinRoutine routine) {
-    const BuiltinFunction* f = Code_Function_Get(index);
-    if (f && std::string_view(f->name) == name) Code_Function_Table[index].routine = routine;
-  };
-  bind(g_setIndex, "ds_grid_set", checking ? F_DsGridSet : F_DsGridSetUnchecked);
-  bind(g_getIndex, "ds_grid_get", checking ? F_DsGridGet : F_DsGridGetUnchecked);
+  Code_Function_Rebind(g_setIndex, "ds_grid_set", checking ? F_DsGridSet : F_DsGridSetUnchecked);
+  Code_Function_Rebind(g_getIndex, "ds_grid_get", checking ? F_DsGridGet : F_DsGridGetUnchecked);
 }
 
 void Function_Data_Structures_Grid_Register() {

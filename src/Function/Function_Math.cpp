@@ -151,11 +151,7 @@ BUILTIN(F_IsUndefined) {
 // fatal) and leaves it unchanged; another count or kind does nothing.
 BUILTIN(F_MathSetEpsilon) {
   if (argc != 1 || args[0].Kind() != VALUE_REAL) return;
-  double e = args[0].real;
-  if (e >= 0.0 && e < 1.0) {
-    Compare_Epsilon = e;
-    return;
-  }
+  if (Compare_SetEpsilon(args[0].real)) return;
   Code_Error_Report("math_set_epsilon :: value should be greater than or equal to 0 and less than 1", false);
 }
 

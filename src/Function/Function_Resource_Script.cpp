@@ -62,7 +62,7 @@ BUILTIN(F_ScriptExecute) {
     ReleaseValue(&passed[i]);
   }
   if (Code_PendingError) {
-    Code_PendingError = false;  // handled here: the caller's code goes on
+    Code_ClearPendingError();  // handled here: the caller's code goes on
     // The report replaces the last error text: pass it a copy.
     char* text = String_Duplicate(Code_LastError ? Code_LastError : "");
     Resource_Report(text);

@@ -2,7 +2,6 @@
 
 #include "Value/Value_Error.h"
 #include "IO/IO_DialogUI.h"
-#include "Platform/MemoryManager.h"
 #include "Platform/Platform_MessageBox.h"
 #include "Platform/Platform_Window.h"
 
@@ -11,9 +10,6 @@ int ErrorDialog_Show() {
   if (Platform_HasDisplay() && Window_Exists()) Window_ProcessMessages();
   bool cleared = false;
   const int abort = DialogUI_ErrorForm(Code_ErrorForm.text, Code_ErrorForm.ignoreAllowed, &cleared);
-  if (cleared) {
-    MemoryManager_Free(Code_ErrorForm.text);
-    Code_ErrorForm.text = nullptr;
-  }
+  if (cleared) Value_Error_FreeForm();
   return abort;
 }

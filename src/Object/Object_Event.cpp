@@ -54,7 +54,7 @@ void Event_Run(CObjInstance* inst, CObjInstance* other, CGameObject* owner, CEve
   CCode* code = ev->m_code;
   if (code && code->m_nativeEvent) {
     // A compiled event gives no result and reports its own errors.
-    Code_PendingError = false;
+    Code_ClearPendingError();
     if (VM_Sampling()) {
       VM_Profiler.begin(1, code->m_index);
       code->m_nativeEvent(&inst, &other);

@@ -163,7 +163,7 @@ void EventPassRun::Run(uint64_t pass, Pred pred) {
     if (__builtin_expect(native && inst->object == o && version == Object_EventsVersion && New_Room == ROOM_NONE &&
                              !VM_Sampling() && (m_entered || Enter()),
                          1)) {
-      Code_PendingError = false;
+      Code_ClearPendingError();
       CObjInstance* self = inst;  // the event may move its own self and other
       CObjInstance* other = inst;
       native(&self, &other);

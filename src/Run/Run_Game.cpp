@@ -70,7 +70,7 @@ bool Game_Prepare() {
 void Run_ResetDraws() {
   std::srand(C_RANDOM_SEED);
   Random_Seed(RUNTIME_RANDOM_SEED);
-  Compare_Epsilon = COMPARE_EPSILON_DEFAULT;
+  Compare_SetEpsilon(COMPARE_EPSILON_DEFAULT);
 }
 
 bool Run_DoTheWork(const GameLink* link) {

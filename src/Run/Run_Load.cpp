@@ -80,7 +80,7 @@ static void ReadOptionsIni() {
   if (Run_OptionsIni->ReadInt("DEFAULT", "Debug", 0)) DebugOverlay_SetFlags(2);
   if (Run_OptionsIni->ReadInt("DEFAULT", "Trace", 0)) {
     CommandLine_SetTrace(true);
-    VM_Trace = true;
+    VM_SetTrace(true);
   }
   const char* keys[4] = {"OrientationLandscape", "OrientationLandscapeFlipped", "OrientationPortrait",
                          "OrientationPortraitFlipped"};

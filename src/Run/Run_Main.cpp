@@ -257,12 +257,12 @@ bool Run_TurnStart(const GameLink* link) {
   if (Run_Args.debugOutputFile) dbg_csol.SetFile(Run_Args.debugOutputFile);
   if (Run_Args.outputFile) rel_csol.SetFile(Run_Args.outputFile);
   Header_Reset();
-  Code_ShowErrors = !Run_Args.noErrors;
-  Code_OldExec = Run_Args.oldExec;
-  VM_Trace = Run_Args.trace;
-  Value_Error_SetStackProvider(VM_DescribeStack);
-  Code_NativeScripts = link != nullptr;
   PreInitialise();
+  Value_Error_SetShowErrors(!Run_Args.noErrors);
+  Code_SetOldExec(Run_Args.oldExec);
+  VM_SetTrace(Run_Args.trace);
+  Value_Error_SetStackProvider(VM_DescribeStack);
+  Code_SetNativeScripts(link != nullptr);
 
   g_turnExitCode = 0;
   Run_SetRunning(false);

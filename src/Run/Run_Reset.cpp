@@ -1,7 +1,6 @@
 #include "Run/Run_Reset.h"
 
 #include "Background/Background_Main.h"
-#include "Code/Code_Constant.h"
 #include "Code/Code_Record.h"
 #include "Data/Data_Folders.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
@@ -37,14 +36,8 @@ const AreaReset kResets[] = {
     {"IO", IO_Reset},
     {"Graphics_API", TexturePage_Free},
     {"Script", Script_Free},
-    // The options' game constants may still be queued (a load that stopped
-    // before defining them): defined, then dropped with the rest.
-    {"Code", [] {
-       Code_Constant_Prepare();
-       Code_Constant_Free();
-       Code_Free();
-     }},
-    {"Value", Value_Error_Reset},
+    {"Code", Code_Reset},
+    {"Value", Value_Reset},
     {"Data", Data_Reset},
     {"Session", Run_State_Reset},
 };

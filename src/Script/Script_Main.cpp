@@ -110,9 +110,8 @@ static bool Fail(int32_t index, const char* why) {
   size_t n = std::strlen(inner) + std::strlen(Script_GetName(index)) + 16;
   char* text = static_cast<char*>(MEM_ALLOC(n));
   std::snprintf(text, n, "In script %s:\n%s", Script_GetName(index), inner);
-  Value_Error_SetLast(text);
+  Code_SetPendingError(text);
   MemoryManager_Free(text);
-  Code_PendingError = true;
   return false;
 }
 
@@ -125,7 +124,7 @@ bool Script_Perform(int32_t index, CObjInstance* self, CObjInstance* other, int 
     std::vector<ScriptValue*> ptrs(argc > 0 ? size_t(argc) : 0);
     for (int i = 0; i < argc; i++) ptrs[i] = &args[i];
     code->m_nativeScript(&self, &other, res, argc, ptrs.data());
-    Code_PendingError = false;
+    Code_ClearPendingError();
     return true;
   }
   if (!Code_Execute(self, other, code, res) || Code_PendingError) return Fail(index, nullptr);

@@ -11,6 +11,7 @@
 #include "Platform/Platform_Files.h"
 #include "Platform/MemoryManager.h"
 #include "Session/Session_State.h"
+#include "Value/Value_Main.h"
 
 bool Code_ErrorOccurred = false;
 bool Code_ShowErrors = true;
@@ -83,6 +84,25 @@ void Value_Error_Reset() {
   g_runAborted = false;
   Code_ErrorOccurred = false;
   Value_Error_SetLast(nullptr);
+}
+
+void Value_Error_SetShowErrors(bool show) { Code_ShowErrors = show; }
+void Value_Error_SetExitTargetMode(bool on) { Code_ExitTargetMode = on; }
+void Value_Error_SetSuppressed(bool on) { Code_ErrorsSuppressed = on; }
+
+void Value_Reset() {
+  Value_Error_Reset();
+  Value_Error_FreeForm();
+  Code_ErrorForm.ignoreAllowed = false;
+  Code_ShowErrors = true;
+  Code_ExitTargetMode = false;
+  Code_ErrorsSuppressed = false;
+  g_context = nullptr;
+  g_stack = nullptr;
+  g_dialog = nullptr;
+  g_debugger = nullptr;
+  g_inputClear = nullptr;
+  Compare_SetEpsilon(COMPARE_EPSILON_DEFAULT);
 }
 
 void Value_Error_CreateForm() {

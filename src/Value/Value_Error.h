@@ -22,11 +22,16 @@ constexpr size_t CODE_ERROR_TEXT_SIZE = 1024;
 // A fatal runtime error must never look like success to whoever started us.
 constexpr int CODE_FATAL_EXIT_CODE = -1;
 
+// Read anywhere; written only through the functions below.
 extern bool Code_ErrorOccurred;     // set by every error shown (error_occurred)
 extern bool Code_ShowErrors;        // the error form is shown; off with "-noerrors"
 extern bool Code_ExitTargetMode;    // a change of game with an exit target is pending
 extern bool Code_ErrorsSuppressed;  // a debugger is evaluating a watch
 extern char* Code_LastError;        // managed text of the last error, or null
+
+void Value_Error_SetShowErrors(bool show);
+void Value_Error_SetExitTargetMode(bool on);
+void Value_Error_SetSuppressed(bool on);
 
 void Code_Error_Report(const char* text, bool fatal);
 void Code_Error_Show(const char* text, bool fatal);
@@ -41,6 +46,10 @@ void Value_Error_SetLast(const char* text);
 bool Value_Error_RunAborted();
 // Back to the state of a new run: flags cleared, last error dropped.
 void Value_Error_Reset();
+// The whole area back to the state of a new process: the reporter's flags
+// and switches, the last error, the form's text, the hooks, and the
+// comparison epsilon (Value_Main.h).
+void Value_Reset();
 
 // The error form record of the start-up step "Create Error Form".
 struct ErrorFormRecord {
@@ -49,6 +58,7 @@ struct ErrorFormRecord {
 };
 extern ErrorFormRecord Code_ErrorForm;
 void Value_Error_CreateForm();
+// Drops the form's text (the dialog cleared it).
 void Value_Error_FreeForm();
 
 // What the reporter needs from areas built on top of it. Each hook is

@@ -9,6 +9,12 @@
 
 double Compare_Epsilon = COMPARE_EPSILON_DEFAULT;
 
+bool Compare_SetEpsilon(double epsilon) {
+  if (!(epsilon >= 0.0 && epsilon < 1.0)) return false;
+  Compare_Epsilon = epsilon;
+  return true;
+}
+
 bool Value_Equal(const ScriptValue* a, const ScriptValue* b) {
   if (a->Kind() != b->Kind()) return false;
   switch (a->Kind()) {

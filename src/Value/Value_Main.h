@@ -103,10 +103,13 @@ inline ScriptValue Value_MakeUndefined() {
 }
 
 // The comparison epsilon of real comparisons (the default at the start of
-// every run; only the built-in math_set_epsilon changes it). Read afresh at
-// every comparison.
+// every run; the built-in math_set_epsilon changes it). Read afresh at
+// every comparison; written only through Compare_SetEpsilon.
 constexpr double COMPARE_EPSILON_DEFAULT = 1e-10;
 extern double Compare_Epsilon;
+// Takes an epsilon from 0 up to but not including 1; any other value (NaN
+// too) leaves it unchanged and answers false.
+bool Compare_SetEpsilon(double epsilon);
 
 // Equality of stored values (map keys): the kinds (low 24 bits) must match;
 // reals differ by less than epsilon; strings are the same pointer or equal

@@ -54,16 +54,10 @@ class DataFileBytecode : public GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     // The runner's built-ins and constants: the builder compiles with them.
+    Code_Reset();
     Code_Constant_Init();
     Vexa_Functions_RegisterConstants();
-    Code_Function_Free();
     Function_RegisterAll();
-    Code_CompileCount = 0;
-  }
-  void TearDown() override {
-    Code_Function_Free();
-    Code_Constant_Free();
-    GameFixture::TearDown();
   }
   // Opens and loads the file; false with *error when it is refused.
   bool Open(const std::vector<uint8_t>& bytes, std::string* error) {

@@ -37,7 +37,7 @@ class FunctionTable : public CoreTest {
     Code_Function_Free();
     Code_Function_SetScriptLookup(nullptr);
     Code_Function_SetExtensionLookup(nullptr, nullptr);
-    Code_NativeScripts = false;
+    Code_SetNativeScripts(false);
     VM_SetScriptRunner(nullptr);
     CoreTest::TearDown();
   }
@@ -84,7 +84,7 @@ TEST_F(FunctionTable, FindSearchesScriptsExtensionsScriptExecuteThenBuiltins) {
     EXPECT_EQ(index, c.index);
   }
   // Natively compiled games call the built-in script_execute instead.
-  Code_NativeScripts = true;
+  Code_SetNativeScripts(true);
   int index;
   EXPECT_FALSE(Code_Function_Find("script_execute", &index));
   EXPECT_EQ(index, -1);

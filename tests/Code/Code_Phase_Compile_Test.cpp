@@ -16,9 +16,9 @@ namespace {
 
 class CompileTest : public ::testing::Test {
  protected:
-  void SetUp() override { Code_OldExec = true; }
+  void SetUp() override { Code_SetOldExec(true); }
   void TearDown() override {
-    Code_OldExec = false;
+    Code_SetOldExec(false);
     Variable_Instance_FreeHead(&m_head);
     Value_Error_Reset();
   }
@@ -73,7 +73,7 @@ TEST_F(CompileTest, ExecuteRefusesNilInstancesAndUncompiledCode) {
   EXPECT_FALSE(Code_Execute(nullptr, Self(), &program, &result));
   EXPECT_NE(LastError().find("Internal Error: Executing code for nil instance."), std::string::npos);
   // Without "-oldexec" a unit without bytecode does nothing.
-  Code_OldExec = false;
+  Code_SetOldExec(false);
   EXPECT_TRUE(Code_Execute(nullptr, nullptr, &program, &result));
 }
 

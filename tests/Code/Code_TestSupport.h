@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Code/Code_Record.h"
 #include "Value/Value_Error.h"
 #include "Value/Value_Main.h"
 #include "Platform/Console.h"
@@ -20,15 +21,15 @@ class CoreTest : public ::testing::Test {
     Value_Error_Reset();
     Value_Error_FreeForm();
     Run_State_Reset();
-    Code_ExitTargetMode = true;  // Runtime_Error reports and returns
+    Value_Error_SetExitTargetMode(true);  // Runtime_Error reports and returns
     baselineBlocks = MemoryManager_Stats().liveBlocks;
   }
   void TearDown() override {
     // A fatal report ends "the run": the next test in this process starts
     // a fresh one (the interpreter stops at once in an ended run).
-    Value_Error_Reset();
+    Value_Reset();
+    Code_Reset();
     Session_Reset();
-    Code_ExitTargetMode = false;
     rel_csol.SetCapture(nullptr);
     rel_csol.SetEchoToStdout(true);
   }

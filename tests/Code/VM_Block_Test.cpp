@@ -27,9 +27,9 @@ Outcome RunProgram(const std::string& source, bool wordsOnly) {
   TestWorld world;
   world.bytecode = true;
   Outcome out;
-  VM_DebugActive = wordsOnly;  // without a hook: only the words run
+  VM_SetDebugHook(wordsOnly, nullptr);  // without a hook: only the words run
   out.ok = world.Run(source);
-  VM_DebugActive = false;
+  VM_SetDebugHook(false, nullptr);
   out.output = world.output;
   out.error = world.stopped ? world.errorText : "";
   out.compiled = world.errorText.rfind("Error in code", 0) != 0;
@@ -99,9 +99,9 @@ TEST(VMBlockTest, EveryOperationOnEveryPairOfItemTypesAsTheWords) {
     TestWorld world;
     world.bytecode = true;
     VMRun r;
-    VM_DebugActive = wordsOnly;
+    VM_SetDebugHook(wordsOnly, nullptr);
     RunCode(world, code, &r);
-    VM_DebugActive = false;
+    VM_SetDebugHook(false, nullptr);
     return world.output + "|" + r.error + (r.ok ? "|ok" : "|failed");
   };
   auto push = [](Asm& a, uint32_t type, double v, int32_t local) {
@@ -231,10 +231,10 @@ TEST(VMBlockTest, LocalsFirstWrittenInARegionListInTheOrderOfTheirWrites) {
   auto listing = [&](bool wordsOnly) {
     void* locals = nullptr;
     TestInstance* self = world.AddInstance(0);
-    VM_DebugActive = wordsOnly;
+    VM_SetDebugHook(wordsOnly, nullptr);
     ScriptValue result = Value_MakeUndefined();
     EXPECT_TRUE(VM_ExecWithLocals("test", self->Inst(), self->Inst(), unit.bytecode, &result, &locals));
-    VM_DebugActive = false;
+    VM_SetDebugHook(false, nullptr);
     std::string out;
     VM_ForEachLocal(
         locals,

@@ -95,13 +95,11 @@ TEST(VMDecodeTest, ALoopRegionCountsBranchesAndPumpsAsTheInstructions) {
     auto run = [&](bool debugger) {
       pumps = hooks = 0;
       VM_SetMessagePump([] { ++pumps; });
-      VM_DebugHook = [](VMFrame*) { ++hooks; };
-      VM_DebugActive = debugger;
+      VM_SetDebugHook(debugger, [](VMFrame*) { ++hooks; });
       VM_BranchCount = 4093;  // the first pump three branches away
       VMRun r;
       RunCode(world, unit.bytecode, &r);
-      VM_DebugActive = false;
-      VM_DebugHook = nullptr;
+      VM_SetDebugHook(false, nullptr);
       VM_SetMessagePump(nullptr);
       EXPECT_EQ(r.error, "");
       return Outcome{r.result.real, VM_BranchCount - 4093, pumps, hooks};

@@ -25,9 +25,9 @@ Outcome RunProgram(const std::string& source, bool wordsOnly) {
   world.bytecode = true;
   world.AddScript("scr_put", "var a; a[argument0, argument1] = argument2; return a[argument0, argument1] * 2");
   Outcome out;
-  VM_DebugActive = wordsOnly;  // without a hook: only the words run
+  VM_SetDebugHook(wordsOnly, nullptr);  // without a hook: only the words run
   out.ok = world.Run(source);
-  VM_DebugActive = false;
+  VM_SetDebugHook(false, nullptr);
   out.output = world.output;
   out.error = world.stopped ? world.errorText : "";
   const VMBuffer* code = world.runUnits.empty() ? nullptr : world.runUnits.back()->bytecode;

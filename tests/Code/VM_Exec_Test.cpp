@@ -274,12 +274,12 @@ TEST_F(VMExecTest, TraceLinesNameRunsAndCalls) {
   std::string log;
   dbg_csol.SetCapture(&log);
   dbg_csol.SetEchoToStdout(false);
-  VM_Trace = true;
+  VM_SetTrace(true);
   Asm a;
   a.Call(probe, 0).Op(OP_POPZ, VT_V).Call(100000, 0);
   VMRun r;
   RunCode(world, a.Done(), &r);
-  VM_Trace = false;
+  VM_SetTrace(false);
   dbg_csol.SetCapture(nullptr);
   dbg_csol.SetEchoToStdout(true);
   EXPECT_NE(log.find("script = test\n"), std::string::npos) << log;

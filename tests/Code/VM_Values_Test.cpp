@@ -49,12 +49,12 @@ class VMValuesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     world.bytecode = true;
-    Compare_Epsilon = 1e-10;
+    Compare_SetEpsilon(1e-10);
     world.AddBuiltin("vm_undefined", 0, [](ScriptValue* result, TestInstance*, TestInstance*, int32_t, ScriptValue*) {
       Value_SetUndefined(result);
     });
   }
-  void TearDown() override { Compare_Epsilon = 1e-10; }
+  void TearDown() override { Compare_SetEpsilon(1e-10); }
   TestWorld world;
 };
 
@@ -148,7 +148,7 @@ TEST_F(VMValuesTest, ComparisonsWithTheTolerance) {
       {"string with real", V(OP_SEQ, S("1"), VT_S, D(1), VT_D), Error("DoSet :: Invalid comparison type")},
   };
   for (const Case& c : cases) Check(world, c);
-  Compare_Epsilon = 0;
+  Compare_SetEpsilon(0);
   Check(world, {"0.1 + 0.2 == 0.3 exactly", V(OP_SEQ, sum, VT_D, D(0.3), VT_D), Real(0)});
 }
 

@@ -265,10 +265,10 @@ TEST_F(ExtensionTest, CallsByFunctionIndexReachTheLibraryOrNothing) {
 TEST_F(ExtensionTest, InitialisationAndFinalisationRunInFileOrder) {
   Load(Game());
   ASSERT_TRUE(Extension_Prepare());
-  Code_OldExec = true;  // the script runs from its source
+  Code_SetOldExec(true);  // the script runs from its source
   Script_Prepare();
   bool initialised = Extension_Initialise();
-  Code_OldExec = false;
+  Code_SetOldExec(false);
   ASSERT_TRUE(initialised) << log;
   ASSERT_TRUE(Extension_Finalise());
   ScriptValue r = CallIndex(FUNCTION_EXTENSION_BASE + 5, {});
@@ -352,7 +352,7 @@ TEST_F(ExtensionTest, ScriptFileFunctionsRunTheirCodeOnEitherEngine) {
   Variable_Arguments_Register();
   for (const bool oldExec : {false, true}) {
     SCOPED_TRACE(oldExec ? "-oldexec" : "bytecode");
-    Code_OldExec = oldExec;
+    Code_SetOldExec(oldExec);
     Load(ScriptGame());
     ASSERT_TRUE(Extension_SetCode("ext_sum", "return argument0 + argument1 * 10 + argument2 * 100;"));
     ASSERT_TRUE(Extension_SetCode("ext_tag", "return \"<\" + argument0 + \">\";"));
@@ -410,7 +410,7 @@ TEST_F(ExtensionTest, ScriptFileFunctionsRunTheirCodeOnEitherEngine) {
     RunnerUnloadGame();
     ClearErrors();
   }
-  Code_OldExec = false;
+  Code_SetOldExec(false);
 }
 
 TEST_F(ExtensionTest, ACompileErrorInAScriptFileFunctionStopsThePreparation) {

@@ -16,7 +16,7 @@ class MathBuiltins : public BuiltinTest {
     Function_Array_Register();
   }
   void TearDown() override {
-    Compare_Epsilon = 1e-10;
+    Compare_SetEpsilon(1e-10);
     BuiltinTest::TearDown();
   }
 };

@@ -29,8 +29,8 @@ class ScriptBuiltins : public BuiltinTest {
     Function_Resource_RegisterAsset();
     Variable_Arguments_Register();
     Function_String_Register();
-    Code_OldExec = true;
-    Code_NativeScripts = true;  // script_execute names the built-in
+    Code_SetOldExec(true);
+    Code_SetNativeScripts(true);  // script_execute names the built-in
     using namespace vxbuilder;
     GameDef g;
     g.header.name = "ScriptTest";
@@ -55,8 +55,8 @@ class ScriptBuiltins : public BuiltinTest {
     ASSERT_TRUE(log.empty()) << log;
   }
   void TearDown() override {
-    Code_OldExec = false;
-    Code_NativeScripts = false;
+    Code_SetOldExec(false);
+    Code_SetNativeScripts(false);
     Variable_Instance_FreeHead(&m_head);
     Variable_Arguments_Clear();
     Code_Constant_SetResourceFinder(RESOURCE_OBJECT, nullptr);

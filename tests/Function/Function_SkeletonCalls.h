@@ -23,7 +23,7 @@ class SkeletonCalls : public GameFixture {
   static ScriptValue R(double d) { return Value_MakeReal(d); }
   void TearDown() override {
     ReleaseValue(&result);
-    Code_ShowErrors = true;
+    Value_Error_SetShowErrors(true);
     DS_FreeAll();
     Code_Function_Free();
     GameFixture::TearDown();

@@ -43,7 +43,7 @@ class SkeletonBuiltins : public SkeletonCalls {
     SkeletonCalls::SetUp();
     Start(Game(), s_t);
     Function_Skeleton_Register();
-    Code_ShowErrors = false;  // no error form: every report is kept as the last error
+    Value_Error_SetShowErrors(false);  // no error form: every report is kept as the last error
     puppet = Make(0, 50, 100);
     plain = Make(0, 0, 0);
     ASSERT_NE(puppet, nullptr);

@@ -11,12 +11,12 @@ void CharsTest::TearDown() {
   chars::g_trace = nullptr;
   s_log.clear();
   GameRunTest::TearDown();
-  Code_ExitTargetMode = false;
+  Value_Error_SetExitTargetMode(false);
 }
 
 void CharsTest::Begin() {
   ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
-  Code_ExitTargetMode = true;  // a fatal error reports and returns, so the test can read it
+  Value_Error_SetExitTargetMode(true);  // a fatal error reports and returns, so the test can read it
   caller = Make(0, 0, object::objRadar);
   ASSERT_NE(caller, nullptr);
   // The title would start the stage at the first key (the camera wakes

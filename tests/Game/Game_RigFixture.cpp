@@ -8,12 +8,12 @@ using namespace game;
 
 void RigTest::TearDown() {
   GameRunTest::TearDown();
-  Code_ExitTargetMode = false;
+  Value_Error_SetExitTargetMode(false);
 }
 
 void RigTest::Begin() {
   ASSERT_TRUE(StartFile(VX_GAME_DESCRIPTION, Game_LinkTable()));
-  Code_ExitTargetMode = true;
+  Value_Error_SetExitTargetMode(true);
   m_any = Instance_Find(Instance_Create(0, 0, object::objRadar));
   ASSERT_NE(m_any, nullptr);
   RigBuild_Globals();

@@ -7,8 +7,7 @@
 
 #include "Builder/Builder_Json.h"
 #include "Value/Value_Error.h"
-#include "Code/Code_Phase_Compile.h"
-#include "Code/VM_Exec.h"
+#include "Code/Code_Record.h"
 #include "Value/Value_Text.h"
 #include "Game_Builtins.h"
 #include "Object/Object_Class.h"
@@ -29,19 +28,6 @@ namespace {
 
 const char* const kDialogAnswers = "VX_DIALOG_ANSWERS";
 
-// The switches a run's command line sets for the process ("-oldexec",
-// "-noerrors", "-trace"): a real start sets them again from its own command
-// line, so a test puts back what it found for the tests after it.
-struct RunSwitches {
-  bool oldExec = Code_OldExec, showErrors = Code_ShowErrors, trace = VM_Trace;
-  void Restore() const {
-    Code_OldExec = oldExec;
-    Code_ShowErrors = showErrors;
-    VM_Trace = trace;
-  }
-};
-RunSwitches s_switches;
-
 }  // namespace
 
 std::string ValueText(const ScriptValue& v) {
@@ -55,7 +41,6 @@ void GameRunTest::SetUp() {
   char dir[] = "/tmp/vx_gamerun_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   folder = dir;
-  s_switches = RunSwitches{};
   unsetenv(kDialogAnswers);
   DialogAnswers_Reset();  // a new run reads its answers afresh
   rel_csol.SetEchoToStdout(false);
@@ -67,7 +52,10 @@ void GameRunTest::SetUp() {
 void GameRunTest::TearDown() {
   if (m_started && !m_ended) End();
   CommandLine_Free();
-  s_switches.Restore();
+  // The switches a run's command line set for the process ("-oldexec",
+  // "-noerrors", "-trace") go back for the tests after this one.
+  Code_Reset();
+  Value_Reset();
   rel_csol.SetCapture(nullptr);
   rel_csol.SetEchoToStdout(true);
   dbg_csol.SetCapture(nullptr);

@@ -52,7 +52,7 @@ class DialogTest : public BuiltinTest {
     Function_Dialog_Register();
     Async_SetDispatcher(Record);
     Value_Error_SetDialog(ErrorDialog_Show);
-    Code_ShowErrors = true;  // a run of an earlier test may have had "-noerrors"
+    Value_Error_SetShowErrors(true);  // a run of an earlier test may have had "-noerrors"
     g_deliveries.clear();
     dbg_csol.SetEchoToStdout(false);
     dbg_csol.SetCapture(&debug);

@@ -77,7 +77,7 @@ class EventPassTest : public GameFixture {
     Start(g, s_p);
   }
   void TearDown() override {
-    VM_Profiler = savedProfiler;
+    VM_SetProfiler(savedProfiler);
     GameFixture::TearDown();
   }
   // Makes labelled instances of the objects, in order.
@@ -144,7 +144,7 @@ TEST_F(EventPassTest, EachInstanceSeesItsEventAndTheRestOfThePassFollowsWhatEarl
       {"an error left pending by one instance's event does not hold back the next one's",
        [&] {
          MakeAll({{"a", WALKER}, {"b", WALKER}});
-         s_actions["a"] = [](CObjInstance*) { Code_PendingError = true; };
+         s_actions["a"] = [](CObjInstance*) { Code_SetPendingError("left pending"); };
          s_actions["b"] = [](CObjInstance*) { LogEvent(Code_PendingError ? "b pending" : "b clear"); };
        },
        {W("a"), W("b"), "b clear"}},
@@ -168,9 +168,7 @@ TEST_F(EventPassTest, EachInstanceSeesItsEventAndTheRestOfThePassFollowsWhatEarl
        [&] {
          MakeAll({{"a", WALKER}, {"b", WALKER}, {"c", OTHER}});
          s_actions["a"] = [](CObjInstance*) { s_sampling = true; };
-         VM_Profiler.sampling = &s_sampling;
-         VM_Profiler.begin = ProfileBegin;
-         VM_Profiler.end = ProfileEnd;
+         VM_SetProfiler(VMProfilerHooks{&s_sampling, ProfileBegin, ProfileEnd});
        },
        {W("a"), "P+ Object_objWalker_Step_0", W("b"), "P-", "P+ Object_objOther_Step_0", "O c objOther 3.0 d1",
         "P-"}},
@@ -200,9 +198,9 @@ TEST_F(EventPassTest, EachInstanceSeesItsEventAndTheRestOfThePassFollowsWhatEarl
     s_made.clear();
     s_actions.clear();
     s_sampling = false;
-    VM_Profiler = savedProfiler;
+    VM_SetProfiler(savedProfiler);
     Run_ClearRoomRequest();
-    Code_PendingError = false;
+    Code_ClearPendingError();
     c.arrange();
     EventLog().clear();
     HandleStep(STEP_NORMAL);

@@ -61,13 +61,17 @@ class GameFixture : public ::testing::Test {
     dbg_csol.SetEchoToStdout(false);
     dbg_csol.SetCapture(&debug);
     Run_ResetAreas();  // as a run starts
-    Code_ExitTargetMode = true;  // a fatal runtime error reports and returns
+    Value_Error_SetExitTargetMode(true);  // a fatal runtime error reports and returns
     Run_RegisterVariables();
     Run_InstallServices();
     Run_ResetDraws();  // as a run starts: the game's draws do not depend on the tests before
     EventLog().clear();
   }
   void TearDown() override {
+    // What the run's services installed goes with the areas' resets (the
+    // error reporter's hooks with Value's): later tests with no game must
+    // not get the error dialog (which aborts headless) or this game's save
+    // area.
     Run_ResetAreas();
     Async_SetDispatcher(nullptr);
     Variable_Instance_Free();
@@ -75,15 +79,6 @@ class GameFixture : public ::testing::Test {
     Variable_Arguments_Clear();
     Variable_Names_Free();
     Object_RemoveTargetServices();
-    Value_Error_SetContextProvider(nullptr);
-    // What the run's services installed stays for the process: later tests
-    // with no game must not get the error dialog (which aborts headless) or
-    // this game's save area.
-    Value_Error_SetDialog(nullptr);
-    Value_Error_SetInputClear(nullptr);
-    Value_Error_FreeForm();
-    Value_Error_SetLast(nullptr);
-    Code_ExitTargetMode = false;
     Session_Reset();
     rel_csol.SetCapture(nullptr);
     rel_csol.SetEchoToStdout(true);

@@ -53,10 +53,10 @@ class LinkTest : public ::testing::Test {
   void SetUp() override {
     Link_SetResolver({FakeFunctions, FakeVariables});
     dbg_csol.SetCapture(&m_log);
-    Code_OldExec = true;  // the test game's script carries source
+    Code_SetOldExec(true);  // the test game's script carries source
   }
   void TearDown() override {
-    Code_OldExec = false;
+    Code_SetOldExec(false);
     Link_ResetResolver();
     dbg_csol.SetCapture(nullptr);
     Script_Free();
@@ -176,7 +176,7 @@ TEST_F(LinkTest, TheBareRunnerReportsCodeWithoutSource) {
 // Source without a compiled function is bound to nothing and compiled at
 // load: only the entries without source are reported.
 TEST_F(LinkTest, SourceWithoutCompiledFunctionRunsAsBytecode) {
-  Code_OldExec = false;
+  Code_SetOldExec(false);
   vxbuilder::GameDef game = TestGame();
   game.globalSlots.clear();
   game.instanceSlots.clear();

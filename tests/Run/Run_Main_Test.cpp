@@ -54,7 +54,7 @@ CVX_EVENT_IN(s_m, objMain, Step, 0) {
   if (s_mode == 1 && s_turn == 1) Game_RequestRestart();
   if (s_mode == 3 && s_turn == 1) {
     for (int i = 0; i < 5; ++i) Random_NextU32();
-    Compare_Epsilon = 0.25;  // as math_set_epsilon(0.25) sets it
+    Compare_SetEpsilon(0.25);  // as math_set_epsilon(0.25) sets it
     Game_RequestRestart();
   }
   if (s_mode >= 2 && s_mode != 3 && s_steps == 2) {
@@ -162,7 +162,7 @@ TEST_F(RunMainTest, ARestartedRunStartsWithTheFirstRunsRandomSequenceAndToleranc
   ASSERT_EQ(s_turn, 2);
   EXPECT_EQ(s_firstDraws[1], s_firstDraws[0]);
   EXPECT_EQ(s_startEpsilons, (std::vector<double>{COMPARE_EPSILON_DEFAULT, COMPARE_EPSILON_DEFAULT}));
-  Compare_Epsilon = COMPARE_EPSILON_DEFAULT;
+  Compare_SetEpsilon(COMPARE_EPSILON_DEFAULT);
 }
 
 TEST_F(RunMainTest, AFatalErrorEndsTheRunWithAFailureCode) {

@@ -54,8 +54,8 @@ class ErrorReports : public CoreTest {
     Value_Error_SetStackProvider(nullptr);
     Value_Error_SetDialog(nullptr);
     Value_Error_SetInputClear(nullptr);
-    Code_ShowErrors = true;
-    Code_ErrorsSuppressed = false;
+    Value_Error_SetShowErrors(true);
+    Value_Error_SetSuppressed(false);
     Value_Error_FreeForm();
     CoreTest::TearDown();
   }
@@ -133,7 +133,7 @@ TEST_F(ErrorReports, AbortInTheFormEndsTheRun) {
 
 TEST_F(ErrorReports, NoErrorsShowsNoFormButStillLogs) {
   Value_Error_SetDialog(Dialog);
-  Code_ShowErrors = false;
+  Value_Error_SetShowErrors(false);
   Code_Error_Report("quiet", false);
   EXPECT_EQ(g_dialogShown, 0);
   EXPECT_TRUE(LogHas(log, "quiet"));
@@ -165,7 +165,7 @@ TEST_F(ErrorReports, RuntimeErrorInExitTargetModeReturnsAndKeepsThePendingAbort)
 }
 
 TEST_F(ErrorReports, RuntimeErrorWhileSuppressedOnlySetsTheFlag) {
-  Code_ErrorsSuppressed = true;
+  Value_Error_SetSuppressed(true);
   Runtime_Error("hidden");
   EXPECT_TRUE(Code_ErrorOccurred);
   EXPECT_TRUE(log.empty());

@@ -94,11 +94,11 @@ TEST(ValueRules, RealComparisonsAtTheEpsilonEdges) {
 TEST(ValueRules, TheEpsilonIsReadAtEveryComparison) {
   double saved = Compare_Epsilon;
   EXPECT_FALSE(Real_Eq(1.0, 1.01));
-  Compare_Epsilon = 0.1;
+  Compare_SetEpsilon(0.1);
   EXPECT_TRUE(Real_Eq(1.0, 1.01));
   ScriptValue a = Value_MakeReal(1.0), b = Value_MakeReal(1.01);
   EXPECT_TRUE(Value_SwitchMatch(&a, &b));
-  Compare_Epsilon = saved;
+  Compare_SetEpsilon(saved);
 }
 
 TEST(ValueRules, RemainderKeepsTheDividendsSignAndBy0IsNaN) {

@@ -76,9 +76,9 @@ Report CompileInThisProcess(const std::vector<uint8_t>& file) {
   Report r;
   rel_csol.SetEchoToStdout(false);
   dbg_csol.SetEchoToStdout(false);
-  Code_ShowErrors = false;
-  Code_OldExec = false;
-  Code_NativeScripts = false;
+  Value_Error_SetShowErrors(false);
+  Code_SetOldExec(false);
+  Code_SetNativeScripts(false);
   Code_Function_Free();
   Code_Constant_Free();
   Variable_Names_Free();
