@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Base/Base_Reset.h"
 #include "Value/Value_Error.h"
 #include "Code/VM_Exec.h"
 #include "Platform/Console.h"
@@ -56,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // session (release mode) too.
     Run_ResetAreas();
     Session_Reset();
+    Base_Reset();
   }
   VM_ClearWatch();
   MemoryManager_Free(error);

@@ -31,8 +31,7 @@ bool WriteNothing(const char*, const char*, size_t) { return true; }
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   dbg_csol.SetEchoToStdout(false);
   rel_csol.SetEchoToStdout(false);
-  IniFile_Read = ReadInput;
-  IniFile_Write = WriteNothing;
+  IniFile_SetFileAccess(ReadInput, WriteNothing);
   return 0;
 }
 

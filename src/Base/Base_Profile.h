@@ -10,6 +10,7 @@
 // opening a section and again before closing one. It goes to 1 only at a
 // frame start.
 extern bool Profiler_Sampling;
+inline void Profiler_SetSampling(bool on) { Profiler_Sampling = on; }
 
 // The profiler's own begin and end of a section, registered by it.
 struct ProfilerProbe {
@@ -17,6 +18,8 @@ struct ProfilerProbe {
   void (*end)();
 };
 extern ProfilerProbe Profiler_Probe;
+// The profiler registers its own; null (either) puts back the probes that do nothing.
+void Profiler_SetProbe(void (*begin)(int group, int id), void (*end)());
 
 // Groups: built-in functions by index, code units by code index, and the
 // frame's named passes.

@@ -58,10 +58,12 @@ static bool WritePlainFile(const char* name, const char* text, size_t size) {
 IniReadFn IniFile_Read = ReadPlainFile;
 IniWriteFn IniFile_Write = WritePlainFile;
 
-void IniFile_UsePlainFiles() {
-  IniFile_Read = ReadPlainFile;
-  IniFile_Write = WritePlainFile;
+void IniFile_SetFileAccess(IniReadFn read, IniWriteFn write) {
+  IniFile_Read = read ? read : ReadPlainFile;
+  IniFile_Write = write ? write : WritePlainFile;
 }
+
+void IniFile_UsePlainFiles() { IniFile_SetFileAccess(nullptr, nullptr); }
 
 static bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#' || c == ';'; }
 

@@ -30,6 +30,8 @@ using IniReadFn = bool (*)(const char* name, char** text, size_t* size);  // tex
 using IniWriteFn = bool (*)(const char* name, const char* text, size_t size);
 extern IniReadFn IniFile_Read;
 extern IniWriteFn IniFile_Write;
+// The save area's rules put their own in (either null: the default).
+void IniFile_SetFileAccess(IniReadFn read, IniWriteFn write);
 // Back to the defaults (the run's end).
 void IniFile_UsePlainFiles();
 

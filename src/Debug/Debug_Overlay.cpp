@@ -174,10 +174,9 @@ void Debug_InstallGraphicsHooks() {
   if (!h.profilerEnd) h.profilerEnd = [](int) { Profiler_EndSection(); };
   if (!h.sceneBegun) h.sceneBegun = DebugOverlay_ResetMarkers;
   if (!h.sceneEnding) h.sceneEnding = DebugOverlay_Draw;
-  if (!Text_Markers.push) {
-    Text_Markers.push = [](const char* label, uint32_t colour) { DebugOverlay_PushMarker(colour, label); };
-    Text_Markers.pop = DebugOverlay_PopMarker;
-  }
+  if (!Text_Markers.push)
+    Text_SetMarkers({[](const char* label, uint32_t colour) { DebugOverlay_PushMarker(colour, label); },
+                     DebugOverlay_PopMarker});
 }
 
 void DebugOverlay_PrintFpsStats() {

@@ -98,7 +98,7 @@ void DebugOverlay_ForgetFont() {
 
 namespace {
 // Wherever the font is linked in, the text state's reset forgets it.
-const bool g_resetCallSet = (Text_ResetCall = DebugOverlay_ForgetFont, true);
+const bool g_resetCallSet = (Text_SetResetCall(DebugOverlay_ForgetFont), true);
 }  // namespace
 
 int DebugOverlay_DrawText(float x, float y, float sx, float sy, uint32_t colour, const char* text, int32_t limit) {

@@ -172,9 +172,9 @@ void Profiler_Init(const char* dumpFile, int32_t intervalSeconds) {
   g_p.markers = static_cast<ProfileMarker*>(MEM_ALLOC(sizeof(ProfileMarker) * kMarkerStart));
   g_p.nodeCapacity = kNodeStart;
   g_p.nodes = static_cast<ProfileNode*>(MEM_ALLOC(sizeof(ProfileNode) * kNodeStart));
-  Profiler_Sampling = false;
+  Profiler_SetSampling(false);
   VM_SetProfiler(VMProfilerHooks{&Profiler_Sampling, Profiler_Begin, Profiler_End});
-  Profiler_Probe = ProfilerProbe{Profiler_Begin, Profiler_End};
+  Profiler_SetProbe(Profiler_Begin, Profiler_End);
   AddRoot();
   if (g_p.history) {
     g_p.historyCapacity = kHistoryStart;
@@ -193,7 +193,7 @@ void Profiler_Init(const char* dumpFile, int32_t intervalSeconds) {
 }
 
 void Profiler_Shutdown() {
-  Profiler_Sampling = false;
+  Profiler_SetSampling(false);
   if (!g_p.initialised) return;
   MEM_FREE(g_p.markers);
   MEM_FREE(g_p.nodes);
@@ -220,21 +220,21 @@ void Profiler_Reset() {
 void Profiler_SetEnabled(bool on) {
   if (on) EnsureInitialised();
   g_p.enabled = on && g_p.initialised;
-  if (!on) Profiler_Sampling = false;
+  if (!on) Profiler_SetSampling(false);
 }
 
 void Profiler_SetPaused(bool paused) {
   g_p.paused = paused;
-  if (paused) Profiler_Sampling = false;
+  if (paused) Profiler_SetSampling(false);
 }
 
 void Profiler_FrameStart() {
   if (!g_p.initialised || !g_p.enabled || g_p.paused) {
-    Profiler_Sampling = false;
+    Profiler_SetSampling(false);
     g_p.frameStart = 0;
     return;
   }
-  Profiler_Sampling = true;
+  Profiler_SetSampling(true);
   g_p.inFrame = true;
   Profiler_LastOverhead = int64_t(g_p.overhead);
   g_p.overhead = 0;

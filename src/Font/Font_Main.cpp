@@ -9,6 +9,7 @@
 #include "Font/Font_Class.h"
 #include "Platform/Platform_FreeType.h"
 #include "Font/Font_Sprite.h"
+#include "Font/Font_Text.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Data/Data_ChunkFormat.h"
@@ -176,4 +177,10 @@ void Font_FreeTextures() {
 void Font_Free() {
   Font_FreeTextures();
   Empty();
+}
+
+void Font_Reset() {
+  Font_Free();
+  Text_Reset();
+  Font_SetSpriteAccess(nullptr);
 }

@@ -50,3 +50,9 @@ bool Font_Delete(int index);
 void Font_FreeTextures();
 // Shutdown: textures, fonts and names freed; the table is empty.
 void Font_Free();
+// The whole font area back to that of a new process: Font_Free, the text
+// state (Text_Reset: the default font, alignments, current font) and the
+// sprite area's routines for sprite fonts. The text markers and the reset
+// call are wiring the areas above fill and are kept. A run's end, the
+// tests and the data-file fuzz target call it.
+void Font_Reset();

@@ -147,6 +147,10 @@ CFontCV* Text_FontInUse() {
   return Text_GetDefaultFont();
 }
 
+void Text_SetMarkers(const TextMarkerHooks& markers) { Text_Markers = markers; }
+
+void Text_SetResetCall(void (*call)()) { Text_ResetCall = call; }
+
 void Text_Reset() {
   if (g_text.defaultFont) {
     const int texture = DefaultTexture();

@@ -58,11 +58,14 @@ struct TextMarkerHooks {
   void (*pop)() = nullptr;
 };
 extern TextMarkerHooks Text_Markers;
+// Both markers at once; {} takes them away.
+void Text_SetMarkers(const TextMarkerHooks& markers);
 
 // Called at the end of Text_Reset when set: the debug overlay, whose font is
 // made from the same built-in image, forgets its texture there. Set when the
 // program starts by the area that holds it.
 extern void (*Text_ResetCall)();
+void Text_SetResetCall(void (*call)());
 
 // --- Layout and measuring -------------------------------------------------
 // Splits text into lines measured with the font in use (or the given font).

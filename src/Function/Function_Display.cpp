@@ -67,7 +67,7 @@ BUILTIN(F_DisplayReset) {
   NEED(2);
   Graphics_SetMultisample(Trunc(args, 0) & 0xFF);
   Graphics_SetVsync(Trunc(args, 1) > 0);
-  Window_DeviceCountdown = 1;
+  Window_RequestDeviceReset();
   Value_SetReal(result, 0.0);
 }
 
@@ -158,7 +158,7 @@ BUILTIN(F_WindowSetRectangle) {
   NEED(4);
   Window_SetPosition(Int(args, 0), Int(args, 1));
   Window_SetSize(Int(args, 2), Int(args, 3));
-  Window_PlacedByScript = true;
+  Window_MarkPlacedByScript();
 }
 
 // Centres the window on the desktop, keeping its size. The window layer

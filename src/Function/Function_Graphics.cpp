@@ -173,16 +173,13 @@ BUILTIN(F_DrawEnableDrawevent) {
 BUILTIN(F_DrawEnableSwfAa) {
   Value_SetReal(result, 0);
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
-  Draw_VectorAntiAlias = Flag_IsTrue(args[0].real);
+  Draw_SetVectorAntiAlias(Flag_IsTrue(args[0].real));
 }
 
 BUILTIN(F_DrawSetSwfAaLevel) {
   Value_SetReal(result, 0);
   if (!Builtin_CheckArgs(argc, args, {VALUE_REAL})) return;
-  float level = static_cast<float>(args[0].real);
-  if (!(level >= 0.0f)) level = 0.0f;  // NaN too
-  if (level > 1.0f) level = 1.0f;
-  Draw_VectorAntiAliasLevel = level;
+  Draw_SetVectorAntiAliasLevel(static_cast<float>(args[0].real));
 }
 
 // Any argument: reported, and no result.

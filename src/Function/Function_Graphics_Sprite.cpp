@@ -154,7 +154,7 @@ void DrawSelf(CObjInstance* inst) {
   if (!Sprite_Exists(index)) return Report(kNoSprite);
   const int frame = Sprite_SubImage(std::floor(static_cast<float>(InstanceNumber(inst, "image_index", 0.0))), 0.0f);
   CObjInstance* const drawnBefore = DrawnInstance;
-  DrawnInstance = inst;
+  Draw_SetDrawnInstance(inst);
   SpriteDraw(Sprite_Data(index), frame, static_cast<float>(InstanceNumber(inst, "x", 0.0)),
              static_cast<float>(InstanceNumber(inst, "y", 0.0)),
              static_cast<float>(InstanceNumber(inst, "image_xscale", 1.0)),
@@ -162,7 +162,7 @@ void DrawSelf(CObjInstance* inst) {
              static_cast<float>(InstanceNumber(inst, "image_angle", 0.0)),
              static_cast<uint32_t>(Real_RoundToInt32(InstanceNumber(inst, "image_blend", kWhite))),
              static_cast<float>(InstanceNumber(inst, "image_alpha", 1.0)));
-  DrawnInstance = drawnBefore;
+  Draw_SetDrawnInstance(drawnBefore);
 }
 
 BUILTIN(F_DrawSelf) {

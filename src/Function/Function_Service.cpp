@@ -118,26 +118,15 @@ BUILTIN(F_DisplayGetDpiY) {
 BUILTIN(F_DisplaySetGuiSize) {
   Value_SetReal(result, 0.0);
   if (argc < 2) return;
-  GUI_Settings.width = Arg_GetInt(args, 0);
-  GUI_Settings.height = Arg_GetInt(args, 1);
-  GUI_Settings.xOffset = GUI_OFFSET_UNSET;
-  GUI_Settings.yOffset = GUI_OFFSET_UNSET;
-  GUI_Settings.maximise = false;
-  GUI_Settings.xScale = 1.0f;
-  GUI_Settings.yScale = 1.0f;
+  GUI_SetSize(Arg_GetInt(args, 0), Arg_GetInt(args, 1));
   if (g_display->guiDrawing()) g_display->setGuiViewMatrix();
 }
 
 BUILTIN(F_DisplaySetGuiMaximise) {
-  GUI_Settings.width = -1;
-  GUI_Settings.height = -1;
-  GUI_Settings.xOffset = GUI_OFFSET_UNSET;
-  GUI_Settings.yOffset = GUI_OFFSET_UNSET;
-  GUI_Settings.maximise = true;
-  GUI_Settings.xScale = 1.0f;
-  GUI_Settings.yScale = 1.0f;
-  float* fields[4] = {&GUI_Settings.xScale, &GUI_Settings.yScale, &GUI_Settings.xOffset, &GUI_Settings.yOffset};
-  for (int i = 0; i < argc && i < 4; ++i) *fields[i] = static_cast<float>(Arg_GetReal(args, i));
+  // Scale, then offset; those not given keep 1 and no offset.
+  float given[4] = {1.0f, 1.0f, GUI_OFFSET_UNSET, GUI_OFFSET_UNSET};
+  for (int i = 0; i < argc && i < 4; ++i) given[i] = static_cast<float>(Arg_GetReal(args, i));
+  GUI_SetMaximise(given[0], given[1], given[2], given[3]);
   if (g_display->guiDrawing()) g_display->setGuiViewMatrix();
 }
 
@@ -363,7 +352,7 @@ void Vexa_Functions_Register() {
   Achievements_SetAvailable(false);
   g_pauseRequested = false;
   g_paused = false;
-  GUI_Settings = GUISettings{};
+  GUI_Reset();
   // A new run's settings; a surface the device still holds is kept.
   AppSurface_ResetSettings();
 

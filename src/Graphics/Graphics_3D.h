@@ -25,6 +25,8 @@ void D3D_VertexNormalTextureColour(float x, float y, float z, float nx, float ny
                                    uint32_t colour, float alpha);
 // Vertices collected since the last begin.
 int D3D_PrimitiveVertexCount();
+// The builder empty and its vertex block freed (Draw_Reset).
+void D3D_PrimitiveReset();
 
 // Shapes between the corners (x1, y1, z1) and (x2, y2, z2) in the draw
 // colour, the texture repeated hrepeat times across and vrepeat times down;

@@ -77,6 +77,11 @@ void D3D_PrimitiveBegin(int32_t kind, TextureArgument texture) {
 
 int D3D_PrimitiveVertexCount() { return g_builder.count; }
 
+void D3D_PrimitiveReset() {
+  MEM_FREE(g_builder.vertices);
+  g_builder = Builder{};
+}
+
 void D3D_PrimitiveEnd() {
   Builder& b = g_builder;
   const int n = WholeVertices(b.kind, b.count);

@@ -3,7 +3,12 @@
 #include <cmath>
 #include <utility>
 
+#include "Graphics/Graphics_3D.h"
+#include "Graphics/Graphics_3D_Model.h"
 #include "Graphics/Graphics_DrawInternal.h"
+#include "Graphics/Graphics_DrawPrimitive.h"
+#include "Graphics/Graphics_GUI.h"
+#include "Graphics/Graphics_View.h"
 
 using namespace draw_internal;
 
@@ -28,6 +33,17 @@ void Draw_Init() {
   Draw_State.colour = 0xFF000000u;
   Draw_State.alpha = 255;
   Draw_ResetCirclePrecision();
+}
+
+void Draw_Reset() {
+  Draw_State = DrawState{};
+  Draw_Init();
+  DrawnInstance = nullptr;
+  Draw_Primitive = PrimitiveBuilder{};
+  D3D_PrimitiveReset();
+  Model3D_FreeAll();
+  GUI_Reset();
+  View_Reset();
 }
 
 uint32_t Colour_FromRGB(int red, int green, int blue) {

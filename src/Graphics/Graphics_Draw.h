@@ -34,6 +34,8 @@ struct CObjInstance;
 // The instance being drawn (its Draw event or default draw), else null: the
 // room's draw and draw_self set it, a skeleton sprite's draw poses it.
 extern CObjInstance* DrawnInstance;
+// The room's draw and draw_self name the instance they draw, null after it.
+inline void Draw_SetDrawnInstance(CObjInstance* instance) { DrawnInstance = instance; }
 
 // Pre-initialisation of every run: (re)installs the draw state's hooks into
 // the device layer (position offsets, the draw alpha its page drawer uses;
@@ -41,6 +43,13 @@ extern CObjInstance* DrawnInstance;
 // alpha back to opaque black (as the end of the previous run leaves them)
 // and resets the circle precision.
 void Draw_Init();
+// The whole drawing layer back to that of a new process: the draw state
+// (Draw_Init's part and the position offsets), no drawn instance, both
+// primitive builders empty, the GUI settings, the view being drawn and the
+// drawn rectangle, every 3D model freed. The hooks the room and input areas
+// fill (View_Hooks) are wiring and are kept. A game's restart and the tests
+// call it.
+void Draw_Reset();
 
 // red | green << 8 | blue << 16, each taken to its low 8 bits.
 uint32_t Colour_FromRGB(int red, int green, int blue);

@@ -13,6 +13,28 @@ struct GUIView {
 GUIView g_view;
 }  // namespace
 
+void GUI_SetSize(int width, int height) {
+  GUISettings& s = GUI_Settings;
+  s.width = width;
+  s.height = height;
+  s.xOffset = GUI_OFFSET_UNSET;
+  s.yOffset = GUI_OFFSET_UNSET;
+  s.maximise = false;
+  s.xScale = 1.0f;
+  s.yScale = 1.0f;
+}
+
+void GUI_SetMaximise(float xScale, float yScale, float xOffset, float yOffset) {
+  GUISettings& s = GUI_Settings;
+  s.width = -1;
+  s.height = -1;
+  s.maximise = true;
+  s.xScale = xScale;
+  s.yScale = yScale;
+  s.xOffset = xOffset;
+  s.yOffset = yOffset;
+}
+
 void GUI_ComputeMatrices() {
   const GUISettings& s = GUI_Settings;
   int windowW, windowH, left, top, right, bottom;

@@ -20,6 +20,14 @@ struct GUISettings {
   bool drawing = false;  // set while the draw pass runs the GUI events
 };
 extern GUISettings GUI_Settings;
+// display_set_gui_size: a GUI of that size (-1 unset) spanning the
+// application surface's rectangle, neither maximised nor offset.
+void GUI_SetSize(int width, int height);
+// display_set_gui_maximise: the GUI spans the window at the scale from the
+// offset (GUI_OFFSET_UNSET: the rectangle's corner), with no size set.
+void GUI_SetMaximise(float xScale, float yScale, float xOffset, float yOffset);
+// Set while the draw pass runs the GUI events.
+inline void GUI_SetDrawing(bool on) { GUI_Settings.drawing = on; }
 
 // Window pixels to GUI units (row vectors): a window point (x, y) maps to
 // (x M00 + y M10 + M30, x M01 + y M11 + M31). The input reads it every step.

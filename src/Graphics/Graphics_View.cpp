@@ -172,6 +172,13 @@ void Window_GetMouseViewPos(int device, int view, float* x, float* y) {
   View_WindowToRoomThrough(view, static_cast<float>(px), static_cast<float>(py), x, y);
 }
 
+void View_ClearHooks() { View_Hooks = ViewHooks{}; }
+
+void View_Reset() {
+  View_Current = -1;
+  g_drawn = DrawnRect{};
+}
+
 void View_SetDrawnRect(float x, float y, float width, float height, float angle) {
   g_drawn = DrawnRect{x, y, width, height, angle};
   Graphics_MarkVisibleRectDirty();

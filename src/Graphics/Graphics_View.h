@@ -9,6 +9,7 @@
 // rectangle. With views off (or no room) a room position is its game-image
 // position.
 #include <cstdint>
+#include <type_traits>
 
 constexpr int DRAW_VIEW_COUNT = 8;
 constexpr int DRAW_LAYER_COUNT = 8;
@@ -49,9 +50,18 @@ struct ViewHooks {
   bool (*pointer)(int device, int* x, int* y) = nullptr;
 };
 extern ViewHooks View_Hooks;
+// Fills one slot, null empties it: View_SetHook(&ViewHooks::room, f).
+template <class F>
+void View_SetHook(F ViewHooks::*slot, std::type_identity_t<F> call) {
+  View_Hooks.*slot = call;
+}
+void View_ClearHooks();  // every slot empty
 
-// The view being drawn, -1 outside a view's draw.
+// The view being drawn, -1 outside a view's draw (the room's draw sets it).
 extern int View_Current;
+inline void View_SetCurrent(int view) { View_Current = view; }
+// No view being drawn and no drawn rectangle (Draw_Reset); the hooks are kept.
+void View_Reset();
 
 // The current room, false when there is none.
 bool View_GetRoom(RoomDrawInfo* out);

@@ -172,7 +172,7 @@ bool GraphicsDevice_Init() {
     StartFailure("Failed to create the graphics device: OpenGL 3.3 core is not available.");
     return false;
   }
-  Window_Handles.device = SDL_GL_GetCurrentContext();
+  Window_SetDeviceHandle(SDL_GL_GetCurrentContext());
   Graphics_DeviceExists = true;
   Graphics_EnumAdapters();
   ReadBackBufferSize();
@@ -204,7 +204,7 @@ void GraphicsDevice_Shutdown() {
   Graphics_WhiteTexture = nullptr;
   Graphics_WhiteTextureIndex = -1;
   GLDevice_Destroy();
-  Window_Handles.device = nullptr;
+  Window_SetDeviceHandle(nullptr);
   MEM_FREE(AdapterInfo);
   AdapterInfo = nullptr;
   AdapterInfoCount = 0;
@@ -266,10 +266,10 @@ bool GraphicsDevice_StartFrame() {
   if (Window_DeviceCountdown > 1) {
     GLDevice_SwapNow();  // the last frame is shown at the size it was drawn for
     Window_ApplyPendingSize();
-    --Window_DeviceCountdown;
+    Window_CountDownDevice();
   } else if (Window_DeviceCountdown == 1) {
     Graphics_RestoreDevice();
-    Window_DeviceCountdown = 0;
+    Window_CountDownDevice();  // to 0
   }
   ReadBackBufferSize();
   g_device.frameScreenWidth = Window_ClientSize.width;

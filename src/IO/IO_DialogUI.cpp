@@ -425,7 +425,7 @@ void DrawOver() {
 void Close() {
   if (!g_modeless) return;
   if (!g_modeless->textWasOn) SDL_StopTextInput();
-  Window_InputHooks.capture = nullptr;
+  Window_SetInputHook(&WindowInputHooks::capture, nullptr);
   Graphics_SetHook(&GraphicsHooks::beforePresent, nullptr);
   g_modeless.reset();
   g_pixels.clear();
@@ -451,7 +451,7 @@ bool DialogUI_Start(DialogUIRequest* r, bool* ok) {
   g_modeless->stepsLeft = scripted ? delay : -1;
   g_modeless->textWasOn = SDL_IsTextInputActive();
   SDL_StartTextInput();
-  Window_InputHooks.capture = Capture;
+  Window_SetInputHook(&WindowInputHooks::capture, Capture);
   Graphics_SetHook(&GraphicsHooks::beforePresent, DrawOver);
   return false;
 }

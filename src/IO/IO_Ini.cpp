@@ -40,8 +40,7 @@ bool WriteIni(const char* name, const char* text, size_t size) { return LoadSave
 }  // namespace
 
 void IO_Ini_InstallFileAccess() {
-  IniFile_Read = ReadIni;
-  IniFile_Write = WriteIni;
+  IniFile_SetFileAccess(ReadIni, WriteIni);
 }
 
 IniFile* IO_Ini_Current() { return g_ini; }

@@ -39,16 +39,16 @@ bool HookPointer(int device, int* x, int* y) {
 }  // namespace
 
 void IO_InstallHooks() {
-  Window_InputHooks.keyDown = HookKeyDown;
-  Window_InputHooks.keyUp = HookKeyUp;
-  Window_InputHooks.character = HookChar;
-  Window_InputHooks.mouseMove = HookMove;
-  Window_InputHooks.mouseDown = HookMouseDown;
-  Window_InputHooks.mouseUp = HookMouseUp;
-  Window_InputHooks.wheelUp = IO_OnWheelUp;
-  Window_InputHooks.wheelDown = IO_OnWheelDown;
-  Window_InputHooks.deviceChange = HookDeviceChange;
-  View_Hooks.pointer = HookPointer;
+  Window_SetInputHook(&WindowInputHooks::keyDown, HookKeyDown);
+  Window_SetInputHook(&WindowInputHooks::keyUp, HookKeyUp);
+  Window_SetInputHook(&WindowInputHooks::character, HookChar);
+  Window_SetInputHook(&WindowInputHooks::mouseMove, HookMove);
+  Window_SetInputHook(&WindowInputHooks::mouseDown, HookMouseDown);
+  Window_SetInputHook(&WindowInputHooks::mouseUp, HookMouseUp);
+  Window_SetInputHook(&WindowInputHooks::wheelUp, IO_OnWheelUp);
+  Window_SetInputHook(&WindowInputHooks::wheelDown, IO_OnWheelDown);
+  Window_SetInputHook(&WindowInputHooks::deviceChange, HookDeviceChange);
+  View_SetHook(&ViewHooks::pointer, HookPointer);
   Services_InstallInput(&IO_ServiceHooks);
 }
 

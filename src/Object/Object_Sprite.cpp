@@ -103,7 +103,8 @@ void Object_InstallSpriteHooks() {
     copy->CopyFrom(*pose);
     return copy;
   };
-  Skeleton_Hooks.poseEvent = [](CObjInstance* inst) { Event_Perform(inst, inst, EVENT_OTHER, kPoseEvent); };
-  Skeleton_Hooks.drawOwnPose = DrawOwnPose;
-  Sprite_Hooks.changed = MarkUsers;
+  Skeleton_SetHook(&SkeletonHooks::poseEvent,
+                   [](CObjInstance* inst) { Event_Perform(inst, inst, EVENT_OTHER, kPoseEvent); });
+  Skeleton_SetHook(&SkeletonHooks::drawOwnPose, DrawOwnPose);
+  Sprite_SetHook(&SpriteHooks::changed, MarkUsers);
 }

@@ -169,6 +169,18 @@ void Window_Destroy() {
   if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void Window_SetInputHooks(const WindowInputHooks& hooks) { Window_InputHooks = hooks; }
+
+void Window_SetDeviceHandle(void* device) { Window_Handles.device = device; }
+
+void Window_MarkPlacedByScript() { Window_PlacedByScript = true; }
+
+void Window_RequestDeviceReset() { Window_DeviceCountdown = 1; }
+
+void Window_CountDownDevice() {
+  if (Window_DeviceCountdown > 0) --Window_DeviceCountdown;
+}
+
 bool Window_Exists() { return Window_Handles.window != nullptr; }
 
 void Window_SetCaption(const char* text, bool /*force*/) {
@@ -241,7 +253,7 @@ void Window_SetFullscreen(bool on) {
       SDL_SetWindowSize(Window_Handles.window, g_window.windowedWidth, g_window.windowedHeight);
     UpdateClientSize();
   }
-  Window_DeviceCountdown = 1;  // reset the device before the next frame
+  Window_RequestDeviceReset();  // before the next frame
 }
 
 bool Window_GetFullscreen() { return g_window.fullscreen; }

@@ -3,6 +3,7 @@
 // the message pump that turns window events into input calls, the window
 // operations of the scripts and the display (desktop) queries.
 #include <cstdint>
+#include <type_traits>
 
 struct SDL_Window;
 union SDL_Event;
@@ -26,6 +27,13 @@ struct WindowInputHooks {
   bool (*capture)(const union SDL_Event& event) = nullptr;
 };
 extern WindowInputHooks Window_InputHooks;
+// Fills one slot, null empties it: Window_SetInputHook(&WindowInputHooks::capture, f).
+template <class F>
+void Window_SetInputHook(F WindowInputHooks::*slot, std::type_identity_t<F> call) {
+  Window_InputHooks.*slot = call;
+}
+// Every slot at once (a tool puts back the set it found); {} empties them.
+void Window_SetInputHooks(const WindowInputHooks& hooks);
 
 // The virtual-key codes one SDL scancode gives, in the order they are sent:
 // Shift, Control and Alt give the generic code (16, 17, 18) and then the side
@@ -58,6 +66,9 @@ struct WindowHandlesRecord {
   void* device = nullptr;        // the GL context
 };
 extern WindowHandlesRecord Window_Handles;
+// The graphics device names its GL context when it makes it, null when it
+// destroys it (the window is the window layer's own).
+void Window_SetDeviceHandle(void* device);
 
 struct WindowMonitor {
   int left, top, right, bottom;              // whole display
@@ -121,6 +132,8 @@ uint32_t Window_GetColour();
 void Window_SetMinMax(int minWidth, int maxWidth, int minHeight, int maxHeight);
 void Window_GetMinMax(int* minWidth, int* maxWidth, int* minHeight, int* maxHeight);
 extern bool Window_PlacedByScript;
+// window_set_rectangle placed the window: it is not centred again.
+void Window_MarkPlacedByScript();
 bool Window_HasFocus();
 // The screen cursor position, and moving it (only while the window has focus).
 void Window_GetCursorPosition(int* x, int* y);
@@ -131,6 +144,13 @@ void Window_GetMousePosition(int* x, int* y);
 // The resize/reset countdown of the frame loop: while above 1 each frame
 // applies the pending size and counts down; at 1 the device is restored.
 extern int Window_DeviceCountdown;
+// The device is restored before the next frame (display_reset, a switch of
+// full screen); a size countdown under way gives way to it.
+void Window_RequestDeviceReset();
+// One frame of the countdown, by the device at the start of a frame: above 1
+// (after the pending size is applied) and at 1 (after the restore) it counts
+// down; at 0 nothing.
+void Window_CountDownDevice();
 
 // --- Display ------------------------------------------------------------------------
 // Desktop size, refresh rate and colour depth; -1 when it cannot be read.

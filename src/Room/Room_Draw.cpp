@@ -145,9 +145,9 @@ CObjInstance* DrawSelves(CObjInstance* inst, const DrawRunBounds& bounds, bool a
     }
     if (!run.Draw(sprite, FrameOf(inst->imageIndex), inst->x, inst->y, inst->imageXscale, inst->imageYscale,
                   inst->imageAngle, inst->imageBlend, inst->imageAlpha)) {
-      DrawnInstance = inst;
+      Draw_SetDrawnInstance(inst);
       DrawSelf(inst);
-      DrawnInstance = nullptr;
+      Draw_SetDrawnInstance(nullptr);
       run.Forget();
     }
     inst = FirstVisible(Next(inst));
@@ -172,7 +172,7 @@ float Follow(float view, float size, float at, int32_t border, int32_t speed, in
 }  // namespace
 
 void Room_InstallDrawHooks() {
-  View_Hooks.room = RoomInfo;
+  View_SetHook(&ViewHooks::room, RoomInfo);
   RoomDraw_Hooks.tileCount = TileCount;
   RoomDraw_Hooks.tile = Tile;
   RoomDraw_Hooks.instanceFirst = First;

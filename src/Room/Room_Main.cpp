@@ -345,11 +345,11 @@ void Room_FreeLive() {
 }
 
 void Room_InstallSpriteHooks() {
-  Skeleton_Hooks.roomSpeed = [](int32_t* speed) {
+  Skeleton_SetHook(&SkeletonHooks::roomSpeed, [](int32_t* speed) {
     if (!Run_Room) return false;
     *speed = Run_Room->m_speed;
     return true;
-  };
+  });
 }
 
 // ---- The pending-work pass --------------------------------------------------------

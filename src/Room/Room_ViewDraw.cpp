@@ -125,9 +125,9 @@ bool ImageClearedFirst(const RoomDrawInfo& room, int width, int height) {
 void DrawInstance(CObjInstance* inst, float depth, bool anyDraw) {
   const RoomDrawHooks& h = RoomDraw_Hooks;
   D3D_SetDepth(depth);
-  DrawnInstance = inst;
+  Draw_SetDrawnInstance(inst);
   if (!(anyDraw && h.performDrawEvent(inst, DRAW_EVENT_DRAW)) && h.drawSelf) h.drawSelf(inst);
-  DrawnInstance = nullptr;
+  Draw_SetDrawnInstance(nullptr);
 }
 
 // The next instance to draw from inst on (itself included): invisible ones
@@ -215,7 +215,7 @@ void Draw_TheRoom(int view) {
     area = Area{0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
     view = -1;
   }
-  View_Current = view;
+  View_SetCurrent(view);
   // Depth and stencil always start afresh; the colour only when the room shows one.
   Graphics_Clear(room.colour | 0xFF000000u, 1.0f, 0, room.showColour ? 7u : 6u);
   Draw_RaiseEvent(DRAW_EVENT_BEGIN);
@@ -263,7 +263,7 @@ void Draw_Room() {
   } else {
     Draw_TheRoom(-1);
   }
-  View_Current = -1;
+  View_SetCurrent(-1);
   WholeTargetView(imageW, imageH);
   Draw_RaiseEvent(DRAW_EVENT_POST);
   // Whatever the game left bound, the frame goes on from its own target.
@@ -288,7 +288,7 @@ void Draw_Room() {
     ProfilerScope copy(PROFILER_GRAPHICS_FLUSH);  // the window's image copied into the surface
     AppSurface_KeepImage();
   }
-  GUI_Settings.drawing = true;
+  GUI_SetDrawing(true);
   GUI_SetViewMatrix();
   float gx, gy, gw, gh;
   GUI_GetView(&gx, &gy, &gw, &gh);
@@ -296,6 +296,6 @@ void Draw_Room() {
   Draw_RaiseEvent(DRAW_EVENT_GUI_BEGIN);
   Draw_RaiseEvent(DRAW_EVENT_GUI);
   Draw_RaiseEvent(DRAW_EVENT_GUI_END);
-  GUI_Settings.drawing = false;
+  GUI_SetDrawing(false);
   Profiler_EndSection();
 }

@@ -21,7 +21,6 @@
 #include "Debug/Debug_VM.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Font/Font_Main.h"
-#include "Font/Font_Text.h"
 #include "Graphics_API/Graphics_API_PageDecode.h"
 #include "Graphics_API/Graphics_API_Shader.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
@@ -96,7 +95,6 @@ void PreInitialise() {
   Code_Constant_Init();
   Vexa_Functions_RegisterConstants();
   Run_RegisterVariables();
-  Draw_Init();
   File_InitTempFolder();
   Run_InstallServices();
   Services_SetFirstTurn(Run_FirstTurn);
@@ -125,16 +123,13 @@ void Shutdown() {
       {"Instance_FreeAll", Instance_FreeAll},
       {"Object_Free", Object_Free},
       {"ParticleSystem_ClearAll", ParticleSystem_ClearAll},
-      {"Sprite_Free", Sprite_Free},
+      {"Sprite_Reset", Sprite_Reset},
       {"TexturePage_Free", [] {
          PageDecode_Discard();
          TexturePage_Free();
        }},
       {"Script_Free", Script_Free},
-      {"Font_Free", [] {
-         Font_Free();
-         Text_Reset();
-       }},
+      {"Font_Reset", Font_Reset},
       {"TimeLine_Free", TimeLine_Free},
       {"Path_Free", Path_Free},
       {"Background_Free", Background_Free},

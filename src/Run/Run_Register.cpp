@@ -162,7 +162,7 @@ void Run_InstallServices() {
       [](int object) { return Object_Get(object) ? Object_Get(object)->m_parent : -1; }, Event_GetCurrent};
   Function_Event_SetHooks(&kEventHooks);
   IO_InstallHooks();
-  Window_InputHooks.deactivate = Services_RequestPauseEvent;
+  Window_SetInputHook(&WindowInputHooks::deactivate, Services_RequestPauseEvent);
   File_SetMessagePump([] { Window_ProcessMessages(); });
   // A long script loop keeps the window answering: the pump only records
   // input and the quit request (no step, draw or event runs inside it).

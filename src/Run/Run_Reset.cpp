@@ -3,6 +3,8 @@
 #include "Background/Background_Main.h"
 #include "Code/Code_Record.h"
 #include "Data/Data_Folders.h"
+#include "Font/Font_Main.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
 #include "IO/IO_Reset.h"
 #include "Object/Object_Main.h"
@@ -31,7 +33,9 @@ const AreaReset kResets[] = {
     {"Path", Path_Free},
     {"Room", Room_Free},
     {"Object", Object_Reset},
-    {"Sprite", Sprite_Free},
+    {"Graphics", Draw_Reset},
+    {"Font", Font_Reset},
+    {"Sprite", Sprite_Reset},
     {"Background", Background_Free},
     {"IO", IO_Reset},
     {"Graphics_API", TexturePage_Free},

@@ -15,6 +15,7 @@
 #include "Data/Data_Image.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Skeleton.h"
+#include "Sprite/Sprite_Vector.h"
 
 using namespace datafile;
 
@@ -144,6 +145,12 @@ void Sprite_Free() {
   for (int32_t i = 0; i < g_sprites.Count(); ++i)
     if (CSprite* s = g_sprites.Get(i)) s->FreeTextures();
   g_sprites.Clear();
+}
+
+void Sprite_Reset() {
+  Sprite_Free();
+  Draw_SetVectorAntiAlias(false);
+  Draw_SetVectorAntiAliasLevel(1.0f);
 }
 
 int32_t Sprite_Add(const char* name, const SpriteLoadOptions& options) {

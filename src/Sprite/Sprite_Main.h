@@ -4,6 +4,7 @@
 // An index is valid when it is 0 or more, below the count and its slot holds
 // a sprite. Main thread only.
 #include <cstdint>
+#include <type_traits>
 
 class CSprite;
 struct SpriteLoadOptions;
@@ -66,7 +67,18 @@ struct SpriteHooks {
   void (*changed)(int32_t sprite) = nullptr;  // marks the boxes of the instances using it
 };
 extern SpriteHooks Sprite_Hooks;
+// Fills one slot, null empties it: Sprite_SetHook(&SpriteHooks::changed, f).
+template <class F>
+void Sprite_SetHook(F SpriteHooks::*slot, std::type_identity_t<F> call) {
+  Sprite_Hooks.*slot = call;
+}
 // Destroys every sprite and frees the record array.
 void Sprite_DeleteAll();
 // Shutdown: names, own textures, records (before the device goes).
 void Sprite_Free();
+// The whole sprite area back to that of a new process: Sprite_Free and the
+// vector sprites' anti-aliasing off at level 1. The hooks are wiring the
+// areas above fill and are kept; so is the skeleton poses' serial counter,
+// which only ever counts up (a pose's serial is never taken twice). A run's
+// end, the tests and the data-file fuzz target call it.
+void Sprite_Reset();

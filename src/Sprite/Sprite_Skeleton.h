@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Skeleton/Skeleton_Atlas.h"
@@ -164,3 +165,8 @@ struct SkeletonHooks {
   bool (*roomSpeed)(int32_t* speed) = nullptr;
 };
 extern SkeletonHooks Skeleton_Hooks;
+// Fills one slot, null empties it: Skeleton_SetHook(&SkeletonHooks::roomSpeed, f).
+template <class F>
+void Skeleton_SetHook(F SkeletonHooks::*slot, std::type_identity_t<F> call) {
+  Skeleton_Hooks.*slot = call;
+}

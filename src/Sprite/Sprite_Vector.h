@@ -16,6 +16,9 @@
 // drawing built-ins).
 extern bool Draw_VectorAntiAlias;
 extern float Draw_VectorAntiAliasLevel;
+void Draw_SetVectorAntiAlias(bool on);
+// Taken into 0..1 (NaN gives 0).
+void Draw_SetVectorAntiAliasLevel(float level);
 
 struct VectorGradient {
   int32_t kind;     // 0 linear, 1 radial

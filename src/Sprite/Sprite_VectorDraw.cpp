@@ -17,6 +17,14 @@
 bool Draw_VectorAntiAlias = false;
 float Draw_VectorAntiAliasLevel = 1.0f;
 
+void Draw_SetVectorAntiAlias(bool on) { Draw_VectorAntiAlias = on; }
+
+void Draw_SetVectorAntiAliasLevel(float level) {
+  if (!(level >= 0.0f)) level = 0.0f;  // NaN too
+  if (level > 1.0f) level = 1.0f;
+  Draw_VectorAntiAliasLevel = level;
+}
+
 namespace {
 
 constexpr int kTable = 65536;

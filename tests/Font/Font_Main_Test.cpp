@@ -39,8 +39,7 @@ class FontTable : public testing::Test {
   void SetUp() override { Font_Init(); }
   void TearDown() override {
     Code_Constant_SetResourceFinder(RESOURCE_FONT, nullptr);
-    Font_Free();
-    Font_SetSpriteAccess(nullptr);
+    Font_Reset();
     DataFile_Release();
   }
 };

@@ -49,9 +49,8 @@ class TextDraw : public GraphicsDeviceTest {
     Font_Init();
   }
   void TearDown() override {
-    Text_Reset();
-    Font_Free();
-    Sprite_Free();
+    Font_Reset();
+    Sprite_Reset();
     TexturePage_Free();
     DataFile_Release();
     GraphicsDeviceTest::TearDown();

@@ -99,9 +99,7 @@ class TextLayout : public testing::Test {
     Sprites() = {Sprite{7, 15, 8}};
   }
   void TearDown() override {
-    Text_Reset();
-    Font_Free();
-    Font_SetSpriteAccess(nullptr);
+    Font_Reset();
   }
 };
 }  // namespace
@@ -227,13 +225,13 @@ TEST_F(TextLayout, SpriteFontDrawsFramesAndOnlyAdvancesOverSpaces) {
 TEST_F(TextLayout, MarkersWrapThePlainAndTransformedDraws) {
   static std::vector<std::string> log;
   log.clear();
-  Text_Markers.push = [](const char* name, uint32_t colour) {
-    log.push_back(std::string("push ") + name + " " + std::to_string(colour));
-  };
-  Text_Markers.pop = [] { log.push_back("pop"); };
+  Text_SetMarkers({[](const char* name, uint32_t colour) {
+                     log.push_back(std::string("push ") + name + " " + std::to_string(colour));
+                   },
+                   [] { log.push_back("pop"); }});
   Text_Draw(0, 0, "x", -1, -1, 0, 1);
   Text_DrawTransformed(0, 0, "x", -1, -1, 1, 1, 0, 0, 1);
   Text_DrawColour(0, 0, "x", -1, -1, 0, 0, 0, 0, 1);
-  Text_Markers = TextMarkerHooks{};
+  Text_SetMarkers({});
   EXPECT_EQ(log, (std::vector<std::string>{"push Text 16776960", "pop", "push Text 16776960", "pop"}));
 }

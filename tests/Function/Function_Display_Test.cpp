@@ -13,6 +13,7 @@
 #include "Function/Function_TestSupport.h"
 #include "Image/Image_File.h"
 #include "Graphics_API/Graphics_API_Device.h"
+#include "Platform/Platform_Reset.h"
 #include "Platform/Platform_Window.h"
 
 namespace fs = std::filesystem;
@@ -24,10 +25,10 @@ class DisplayBuiltins : public BuiltinTest {
   void SetUp() override {
     BuiltinTest::SetUp();
     Function_Display_Register();
-    Window_DeviceCountdown = 0;
+    Platform_Reset();
   }
   void TearDown() override {
-    Window_DeviceCountdown = 0;
+    Platform_Reset();
     BuiltinTest::TearDown();
   }
   // Calls a built-in with real arguments whatever its result.
@@ -202,9 +203,10 @@ TEST_F(DisplayDeviceBuiltins, ScreenSavePartClipsAndMakesPixelsOpaque) {
 TEST_F(DisplayDeviceBuiltins, ScreenSaveClipsNinetyWide) {
   // A 100-wide window, so the x = -10 part keeps 90 columns.
   Window_SetSize(128, kSize);
-  Window_ApplyPendingSize();
-  Window_DeviceCountdown = 0;
-  Graphics_RestoreDevice();
+  while (Window_DeviceCountdown > 0) {  // the size applied, then the device restored
+    ASSERT_TRUE(GraphicsDevice_StartFrame());
+    GraphicsDevice_EndFrame(false);
+  }
   Frame(0xFF00FF00u);
   ScriptValue name = MakeString("ninety.png");
   Call("screen_save_part", {name, Value_MakeReal(-10), Value_MakeReal(0), Value_MakeReal(100), Value_MakeReal(8)});

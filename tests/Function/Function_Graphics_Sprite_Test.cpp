@@ -108,8 +108,7 @@ class SpriteBuiltins : public BuiltinTest {
     game = new LoadedGame(Game());
     ASSERT_TRUE(game->ok) << game->error;
     Function_Graphics_Register();
-    Draw_State = DrawState{};
-    Draw_Init();
+    Draw_Reset();
     Graphics_SetVisibleRect(0, 0, kSize - 1, kSize - 1);
     // Read-only stand-ins for the instance variables the built-ins read,
     // taken out again at the end: a game run later in the process would
@@ -134,8 +133,7 @@ class SpriteBuiltins : public BuiltinTest {
   }
   void TearDown() override {
     GraphicsDevice_EndFrame(false);
-    Text_Reset();
-    Font_Free();
+    Font_Reset();
     delete game;
     GraphicsDevice_Shutdown();
     Window_Destroy();
@@ -290,10 +288,10 @@ TEST_F(SpriteBuiltins, SpritesDrawTheirFrames) {
   inst.y = 24;
   inst.xscale = -1;  // mirrored: green on the left
   FakeInstance drawing;
-  DrawnInstance = reinterpret_cast<CObjInstance*>(&drawing);  // the room's draw of another instance
+  Draw_SetDrawnInstance(reinterpret_cast<CObjInstance*>(&drawing));  // the room's draw of another instance
   CallAs(&inst, "draw_self", {});
   EXPECT_EQ(DrawnInstance, reinterpret_cast<CObjInstance*>(&drawing));
-  DrawnInstance = nullptr;
+  Draw_SetDrawnInstance(nullptr);
   draw_sprite_ext_direct(reinterpret_cast<CObjInstance*>(&inst), 0, -1, 20, 20, 1, 1, 0, 0x0000FF, 1);
   s = Screen();
   EXPECT_EQ(At(s, 2, 20), kGreenPx);

@@ -34,10 +34,7 @@ class GraphicsBuiltins : public BuiltinTest {
     BuiltinTest::SetUp();
     Function_Graphics_Register();
     Function_Graphics_RegisterWith3D();
-    Draw_State = DrawState{};
-    Draw_Init();
-    Draw_Primitive.count = 0;
-    Draw_Primitive.kind = 0;
+    Draw_Reset();
   }
   void TearDown() override {
     GraphicsFlush();
@@ -220,8 +217,8 @@ TEST_F(GraphicsBuiltins, CheckedSwitchesAndTheirMessages) {
   EXPECT_EQ(Real("draw_get_swf_aa_level", {}), 0.25);
   EXPECT_EQ(Call("draw_get_swf_aa_level", {R(1)}).Kind(), VALUE_UNDEFINED);
   EXPECT_TRUE(Reported("Illegal argument count"));
-  Draw_VectorAntiAlias = false;
-  Draw_VectorAntiAliasLevel = 1.0f;
+  Call("draw_enable_swf_aa", {R(0)});
+  Call("draw_set_swf_aa_level", {R(1)});
   // Too few arguments anywhere: reported, nothing read beyond them.
   Call("draw_rectangle", {R(1), R(2)});
   EXPECT_TRUE(Reported("Illegal argument count"));

@@ -25,7 +25,7 @@ class InteractionBuiltins : public BuiltinTest {
   void TearDown() override {
     Joystick_Stop();
     IO_ResetInputState();
-    Window_InputHooks = WindowInputHooks{};
+    Window_SetInputHooks({});
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
     BuiltinTest::TearDown();

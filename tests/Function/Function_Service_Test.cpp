@@ -12,6 +12,7 @@
 #include "Code/Code_Constant.h"
 #include "Function/Function_Service.h"
 #include "Function/Function_TestSupport.h"
+#include "Platform/Platform_Reset.h"
 #include "Platform/Platform_Services.h"
 #include "Platform/Platform_Window.h"
 #include "Session/Session_CommandLine.h"
@@ -67,7 +68,8 @@ class ServiceBuiltins : public BuiltinTest {
     dbg_csol.SetCapture(&debug);
     g_opened.clear();
     Platform_SetUrlOpener(CaptureUrl);
-    Window_ClientSize = {1280, 720};
+    // A real window: the display's size is its client size.
+    ASSERT_TRUE(Window_Create(1280, 720, "services test", 0));
   }
   void TearDown() override {
     Services_Shutdown();
@@ -76,8 +78,7 @@ class ServiceBuiltins : public BuiltinTest {
     Services_InstallInput(nullptr);
     Services_InstallRun(nullptr);
     Services_SetFileRoots(nullptr, nullptr);
-    Platform_SetUrlOpener(nullptr);
-    Window_ClientSize = {};
+    Platform_Reset();
     DS_FreeAll();
     Variable_Names_Free();
     Code_Constant_Free();

@@ -166,7 +166,7 @@ class SkeletonPoses : public SkeletonCalls {
     ASSERT_NE(puppet, nullptr);
   }
   void TearDown() override {
-    DrawnInstance = nullptr;
+    Draw_SetDrawnInstance(nullptr);
     SkeletonCalls::TearDown();
     Surface_FreeAll();
     AppSurface_Reset();
@@ -192,9 +192,9 @@ class SkeletonPoses : public SkeletonCalls {
     if (surface < 0) surface = Real(puppet, "surface_create", {R(64), R(64)});
     Call(puppet, "surface_set_target", {R(surface)});
     Call(puppet, "draw_clear", {R(0)});
-    DrawnInstance = puppet;
+    Draw_SetDrawnInstance(puppet);
     Call(puppet, "draw_self", {});
-    DrawnInstance = nullptr;
+    Draw_SetDrawnInstance(nullptr);
     Call(puppet, "surface_reset_target", {});
   }
   double Pixel(int x, int y) { return Real(puppet, "surface_getpixel", {R(surface), R(x), R(y)}); }

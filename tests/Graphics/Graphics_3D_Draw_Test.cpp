@@ -26,8 +26,7 @@ class Draw3DTest : public GraphicsDeviceTest {
  protected:
   void SetUp() override {
     GraphicsDeviceTest::SetUp();
-    Draw_State = DrawState{};
-    Draw_Init();
+    Draw_Reset();
     Draw_SetColour(0xFFFFFF);
   }
   void TearDown() override {

@@ -19,7 +19,7 @@ class ModelTest : public testing::Test {
   void SetUp() override {
     rel_csol.SetEchoToStdout(false);
     rel_csol.SetCapture(&log);
-    Draw_State = DrawState{};
+    Draw_Reset();
     model = Model3D_Create();
   }
   void TearDown() override {
@@ -172,7 +172,7 @@ TEST_F(ModelTest, RecolourTouchesOnlyVerticesOfTheDrawColour) {
   Add(3, {1, 0, 0, 0x0000FF, 1});  // explicit red
   Add(2, {0, 1, 0});
   Add(1, {});
-  Draw_State.colour = 0xFFFFFFFFu;
+  Draw_SetColour(0xFFFFFF);
   Model3D_Draw(model, 0, 0, 0, -1);
   const GraphicsRecorder* r = Model3D_Get(model)->recordings;
   ASSERT_NE(r, nullptr);
@@ -181,7 +181,7 @@ TEST_F(ModelTest, RecolourTouchesOnlyVerticesOfTheDrawColour) {
   EXPECT_EQ(r->vertices[RECORDER_TRIANGLES][0].colour, 0xFFFFFFFEu);
   EXPECT_EQ(r->vertices[RECORDER_TRIANGLES][1].colour, 0xFFFF0001u);  // lowest bit set: its own colour
 
-  Draw_State.colour = 0xFF00FF00u;
+  Draw_SetColour(0x00FF00);
   Model3D_Draw(model, 0, 0, 0, -1);
   EXPECT_EQ(Model3D_Get(model)->recordingCount, 1);
   EXPECT_EQ(r->colourMark, 0xFF00FF00u);

@@ -154,7 +154,13 @@ class DirectFrameTest : public BuiltinTest {
       return false;
     };
     RoomDraw_Hooks.mayRunDrawEvent = mayRun;
-    if (namedBefore) AppSurface_Flags.named = true;
+    if (namedBefore) {
+      // As a script that named it in an earlier frame: the surface the
+      // frame makes first, then named as the surface built-ins name it.
+      EXPECT_TRUE(AppSurface_Prepare(kW, kH));
+      AppSurface_Named(App());
+      EXPECT_TRUE(AppSurface_Flags.named);
+    }
     for (int frame = 0; frame < 2; ++frame) {
       shift = static_cast<float>(frame) * 2.5f;
       EXPECT_TRUE(GraphicsDevice_StartFrame());

@@ -13,22 +13,13 @@
 
 namespace {
 
-void ResetBuilder() {
-  Draw_Primitive.count = 0;
-  Draw_Primitive.kind = 0;
-  Draw_Primitive.texture = -1;
-  Draw_Primitive.pageEntry = nullptr;
-}
-
 // Without a device: counts, kinds, colours and the texture checks.
 class PrimitiveTest : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    Draw_State = DrawState{};
-    Draw_Init();
+    Draw_Reset();
     Graphics_SetDepth2D(0.0f);
-    ResetBuilder();
   }
   void TearDown() override {
     GraphicsFlush();
@@ -144,9 +135,7 @@ class TexturedPrimitiveTest : public GraphicsDeviceTest {
  protected:
   void SetUp() override {
     GraphicsDeviceTest::SetUp();
-    Draw_State = DrawState{};
-    Draw_Init();
-    ResetBuilder();
+    Draw_Reset();
   }
   void TearDown() override {
     GraphicsFlush();

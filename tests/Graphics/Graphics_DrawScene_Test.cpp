@@ -15,8 +15,7 @@ class DrawSceneTest : public GraphicsDeviceTest {
  protected:
   void SetUp() override {
     GraphicsDeviceTest::SetUp();
-    Draw_State = DrawState{};
-    Draw_Init();
+    Draw_Reset();
   }
   void TearDown() override {
     Graphics_ClearHooks();

@@ -20,8 +20,7 @@ constexpr uint32_t kRedDev = 0xFFFF0000u, kGreenDev = 0xFF00FF00u, kBlueDev = 0x
 class DrawTest : public testing::Test {
  protected:
   void SetUp() override {
-    Draw_State = DrawState{};
-    Draw_Init();
+    Draw_Reset();
     Graphics_SetDepth2D(0.0f);
   }
   void TearDown() override {

@@ -45,10 +45,10 @@ struct FakeRoom {
   void Install() {
     Current() = this;
     RoomDraw_Hooks = RoomDrawHooks{};
-    View_Hooks.room = [](RoomDrawInfo* out) {
+    View_SetHook(&ViewHooks::room, [](RoomDrawInfo* out) {
       *out = Current()->info;
       return true;
-    };
+    });
     RoomDrawHooks& h = RoomDraw_Hooks;
     h.tileCount = [] { return static_cast<int>(Current()->tiles.size()); };
     h.tile = [](int index, DrawTileRecord* out) {
@@ -99,7 +99,7 @@ struct FakeRoom {
   ~FakeRoom() {
     if (Current() == this) {
       Current() = nullptr;
-      View_Hooks = ViewHooks{};
+      View_ClearHooks();
       RoomDraw_Hooks = RoomDrawHooks{};
     }
   }

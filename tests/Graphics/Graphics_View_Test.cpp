@@ -122,11 +122,11 @@ TEST_F(ViewTest, RoomAndWindowMapThroughPortOffsetAndScale) {
   room.info.views[1].angle = 0;
 
   // The mouse of each device through the view under it, or through a given view.
-  View_Hooks.pointer = [](int device, int* x, int* y) {
+  View_SetHook(&ViewHooks::pointer, [](int device, int* x, int* y) {
     *x = device == 0 ? 16 : 2;
     *y = device == 0 ? 24 : 20;
     return true;
-  };
+  });
   EXPECT_FLOAT_EQ(Window_GetMouseRoomX(0), 100);
   EXPECT_FLOAT_EQ(Window_GetMouseRoomY(0), 50);
   EXPECT_FLOAT_EQ(Window_GetMouseRoomX(3), 4);
@@ -187,13 +187,9 @@ TEST_F(ViewTest, GUIUnitsAndTheWindowToGUIMatrix) {
        .yoffset = GUI_OFFSET_UNSET, .gx = 5, .gy = 8},  // no offset: the rectangle's corner
   };
   for (const Case& c : cases) {
-    GUI_Settings.width = c.width;
-    GUI_Settings.height = c.height;
-    GUI_Settings.maximise = c.maximise;
-    GUI_Settings.xScale = c.xscale;
-    GUI_Settings.yScale = c.yscale;
-    GUI_Settings.xOffset = c.xoffset;
-    GUI_Settings.yOffset = c.yoffset;
+    // As display_set_gui_maximise and display_set_gui_size set them.
+    if (c.maximise) GUI_SetMaximise(c.xscale, c.yscale, c.xoffset, c.yoffset);
+    else GUI_SetSize(c.width, c.height);
     GUI_ComputeMatrices();
     float gx, gy;
     GUI_WindowToGUI(10, 20, &gx, &gy);

@@ -96,7 +96,7 @@ class HttpClient : public BuiltinTest {
     Async_FreeAll();
     Function_File_Shutdown();
     Async_SetDispatcher(nullptr);
-    Sprite_Free();
+    Sprite_Reset();
     Background_Free();
     Buffer_FreeAll();
     m_sandbox.reset();

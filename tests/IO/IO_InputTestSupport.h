@@ -23,8 +23,8 @@ class InputTest : public ::testing::Test {
     IO_StopRecording();
     IO_DestroyVirtualButtons();
     IO_ResetInputState();
-    Window_InputHooks = WindowInputHooks{};
-    View_Hooks.pointer = nullptr;
+    Window_SetInputHooks({});
+    View_SetHook(&ViewHooks::pointer, nullptr);
     Services_InstallInput(nullptr);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     SDL_QuitSubSystem(SDL_INIT_EVENTS);

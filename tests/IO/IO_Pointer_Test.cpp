@@ -36,8 +36,8 @@ class PointerTest : public GraphicsDeviceTest {
   void TearDown() override {
     IO_DestroyVirtualButtons();
     IO_ResetInputState();
-    Window_InputHooks = WindowInputHooks{};
-    View_Hooks.pointer = nullptr;
+    Window_SetInputHooks({});
+    View_SetHook(&ViewHooks::pointer, nullptr);
     Services_InstallInput(nullptr);
     Variable_Names_Free();
     AppSurface_Reset();

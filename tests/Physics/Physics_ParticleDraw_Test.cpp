@@ -43,7 +43,7 @@ class PhysicsParticleDraw : public GraphicsDeviceTest {
     Graphics_SetHook(&GraphicsHooks::batchDrawn, nullptr);
     g_drawn = nullptr;
     delete world;
-    Sprite_Free();
+    Sprite_Reset();
     GraphicsDeviceTest::TearDown();
   }
   CPhysicsWorld* world = nullptr;

@@ -76,10 +76,10 @@ class WindowEvents : public testing::Test {
  protected:
   void SetUp() override {
     g_log.clear();
-    Window_InputHooks = {LogKeyDown, LogKeyUp, LogChar, LogMove, LogMouseDown, LogMouseUp,
-                         LogWheelUp, LogWheelDown, LogDevice, LogDeactivate};
+    Window_SetInputHooks({LogKeyDown, LogKeyUp, LogChar, LogMove, LogMouseDown, LogMouseUp, LogWheelUp,
+                          LogWheelDown, LogDevice, LogDeactivate});
   }
-  void TearDown() override { Window_InputHooks = WindowInputHooks{}; }
+  void TearDown() override { Window_SetInputHooks({}); }
 
   static SDL_Event Key(Uint32 type, SDL_Scancode sc, Uint8 repeat = 0, Uint16 mod = KMOD_NUM) {
     SDL_Event e{};
@@ -177,7 +177,7 @@ TEST(Window, CreateSizeCaptionAndQuit) {
   EXPECT_EQ(Window_DeviceCountdown, 0);
   Window_SetSize(200, 100);
   EXPECT_EQ(Window_DeviceCountdown, 10);
-  Window_DeviceCountdown = 1;
+  Window_RequestDeviceReset();
   Window_SetSize(210, 100);
   EXPECT_EQ(Window_DeviceCountdown, 1);
   Window_ApplyPendingSize();

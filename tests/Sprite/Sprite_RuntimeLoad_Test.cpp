@@ -61,7 +61,7 @@ class RuntimeLoad : public BuiltinTest {
     Background_Init();
   }
   void TearDown() override {
-    Sprite_Free();
+    Sprite_Reset();
     Background_Free();
     Surface_FreeAll();
     GraphicsDevice_Shutdown();

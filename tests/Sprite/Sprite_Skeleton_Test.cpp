@@ -54,7 +54,7 @@ class SkeletonSprite : public GameFixture {
     EventLog().clear();
   }
   void TearDown() override {
-    DrawnInstance = nullptr;
+    Draw_SetDrawnInstance(nullptr);
     GameFixture::TearDown();
   }
   CSkeletonInstance* Pose() { return Skeleton_PoseOf(puppet); }
@@ -111,12 +111,12 @@ TEST_F(SkeletonSprite, FramesMapToAnimationTimeAtTheRoomSpeed) {
 
 TEST_F(SkeletonSprite, EachDrawOfTheDrawnInstanceRaisesItsPoseEvent) {
   const CSprite* s = Sprite_Data(SPR_STICKMAN);
-  DrawnInstance = puppet;
+  Draw_SetDrawnInstance(puppet);
   SpriteDraw(s, 0, 50, 100, 1, 1, 0, 0xFFFFFF, 1);
   SpriteDraw(s, 0, 50, 100, 1, 1, 0, 0xFFFFFF, 1);  // nothing changed: raised again
   EXPECT_EQ(EventLog(), (std::vector<std::string>{Tag("Pose58", puppet), Tag("Pose58", puppet)}));
   // Outside an instance's draw a temporary pose is drawn: no event.
-  DrawnInstance = nullptr;
+  Draw_SetDrawnInstance(nullptr);
   SpriteDraw(s, 0, 50, 100, 1, 1, 0, 0xFFFFFF, 1);
   EXPECT_EQ(EventLog().size(), 2u);
 }

@@ -44,7 +44,7 @@ LoadedGame::LoadedGame(const std::vector<uint8_t>& bytes, const char* path) {
 
 LoadedGame::~LoadedGame() {
   Background_Free();
-  Sprite_Free();
+  Sprite_Reset();
   TexturePage_Free();
   Code_Constant_Free();
   Script_Free();

@@ -268,8 +268,7 @@ class VectorDrawTest : public GraphicsDeviceTest {
  protected:
   void SetUp() override {
     GraphicsDeviceTest::SetUp();
-    Draw_State = DrawState{};
-    Draw_Init();
+    Draw_Reset();
   }
 };
 
@@ -469,12 +468,12 @@ TEST(VectorDrawFringes, AntiAliasingAddsFringeTriangles) {
   });
   for (bool aa : {false, true}) {
     colours.clear();
-    Draw_VectorAntiAlias = aa;
+    Draw_SetVectorAntiAlias(aa);
     s.DrawVector(0, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
     GraphicsFlush();
     ASSERT_EQ(colours.size(), aa ? 3u * (2 + 8) : 3u * 2) << aa;
   }
-  Draw_VectorAntiAlias = false;
+  Draw_SetVectorAntiAlias(false);
   Graphics_ClearHooks();
   // Fringe triangles first: inner points opaque blue, outer points clear.
   // Blue times white is (c x d) >> 8 = 254 in blue and alpha.

@@ -307,7 +307,7 @@ bool InputScript_Write(const std::string& script, const std::string& path, std::
   IO_InstallHooks();
   const char* why = nullptr;
   if (!IO_StartRecording(path.c_str(), &why)) {
-    Window_InputHooks = saved;
+    Window_SetInputHooks(saved);
     *error = path + ": " + (why ? why : "cannot be written");
     return false;
   }
@@ -320,7 +320,7 @@ bool InputScript_Write(const std::string& script, const std::string& path, std::
   const bool written = IO_Recording();  // a failed write stops the recording
   IO_StopRecording();
   IO_ResetInputState();
-  Window_InputHooks = saved;
+  Window_SetInputHooks(saved);
   if (!written) *error = path + ": cannot be written";
   return written;
 }

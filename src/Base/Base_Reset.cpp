@@ -1,0 +1,12 @@
+#include "Base/Base_Reset.h"
+
+#include "Base/Base_Profile.h"
+#include "Base/Base_Random.h"
+#include "Base/IniFile.h"
+
+void Base_Reset() {
+  Profiler_SetSampling(false);
+  Profiler_SetProbe(nullptr, nullptr);
+  Random_Seed(0);
+  IniFile_UsePlainFiles();
+}

@@ -1,0 +1,10 @@
+#include "Platform/Platform_Reset.h"
+
+#include "Platform/Platform_Services.h"
+#include "Platform/Platform_Window.h"
+
+void Platform_Reset() {
+  Window_Destroy();
+  Platform_SetUrlOpener(nullptr);
+  Platform_SetMachineIdPath(nullptr);
+}
