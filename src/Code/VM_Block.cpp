@@ -16,6 +16,7 @@
 #include "Variable/Variable_Names.h"
 
 ScriptValue VM_NoCell = {{0}, 0, VM_KIND_ABSENT};
+uint64_t VM_CellGeneration = 1;
 
 namespace {
 
@@ -255,11 +256,34 @@ class Translator {
     b.varCount = static_cast<int32_t>(m_vars.size());
     b.usesLocals = m_usesLocals || cached > 0;
     b.inputs = inputs;
-    b.ops = place(m_ops.data(), sizeof(VMBlockOp) * m_ops.size());
+    // Comparisons of reals by their kind.
+    std::vector<VMBlockOp> ops = m_ops;
+    for (VMBlockOp& o : ops) {
+      uint8_t first = 0;
+      uint32_t mask = o.d;
+      switch (o.code) {
+        case VB_CMP_R: first = VB_CMP_R_LT, mask = static_cast<uint32_t>(o.x); break;
+        case VB_EXIT_CBT_R: first = VB_EXIT_CBT_R_LT; break;
+        case VB_EXIT_CBF_R: first = VB_EXIT_CBF_R_LT; break;
+        case VB_RCBT_R: first = VB_RCBT_R_LT; break;
+        case VB_RCBF_R: first = VB_RCBF_R_LT; break;
+        case VB_RCBT2_R: first = VB_RCBT2_R_LT; break;
+        case VB_RCBF2_R: first = VB_RCBF2_R_LT; break;
+        default: continue;
+      }
+      const int kind = VM_CompareKind(mask);
+      if (kind >= 0) o.code = static_cast<uint8_t>(first + kind);
+    }
+    b.ops = place(ops.data(), sizeof(VMBlockOp) * ops.size());
     b.exits = place(m_exits.data(), sizeof(VMBlockExit) * m_exits.size());
     b.items = place(m_items.data(), sizeof(VMBlockItem) * m_items.size());
     b.regs = place(regs.data(), sizeof(VMReg) * regs.size());
     b.vars = place(m_vars.data(), sizeof(VMBlockVar) * m_vars.size());
+    const std::vector<ScriptValue*> cells(m_vars.size(), nullptr);
+    b.cells = place(cells.data(), sizeof(ScriptValue*) * cells.size());
+    b.cellsKept = 1;
+    for (const VMBlockVar& v : m_vars)
+      if (v.kind != VMBlockVar::kCell) b.cellsKept = 0;
     if (cachedSlots) {
       b.cachedSlots = place(cachedSlots->data(), cachedSlots->size());
       b.cachedCount = static_cast<int32_t>(cachedSlots->size());

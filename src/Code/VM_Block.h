@@ -85,7 +85,13 @@ struct VMFrame;
   /* A region's local kept in register d (x: its place) = a, not marked: the */ \
   /* region's clean form, which runs when every local it writes held a real */ \
   /* as it started (they are all written back). */ \
-  X(RSET_R) X(RSET_I) X(RSET_B)
+  X(RSET_R) X(RSET_I) X(RSET_B) \
+  /* The comparisons of reals above by their kind, made when the block is */ \
+  /* placed (VM_CompareKind): below, at most, equal, not equal, at least, */ \
+  /* above, each its own test against the tolerance. */ \
+  VM_BLOCK_KINDS(X, CMP_R) VM_BLOCK_KINDS(X, EXIT_CBT_R) VM_BLOCK_KINDS(X, EXIT_CBF_R) \
+  VM_BLOCK_KINDS(X, RCBT_R) VM_BLOCK_KINDS(X, RCBF_R) VM_BLOCK_KINDS(X, RCBT2_R) VM_BLOCK_KINDS(X, RCBF2_R)
+#define VM_BLOCK_KINDS(X, BASE) X(BASE##_LT) X(BASE##_LE) X(BASE##_EQ) X(BASE##_NE) X(BASE##_GE) X(BASE##_GT)
 
 enum VMBlockCode : uint8_t {
 #define VM_BLOCK_CODE(name) VB_##name,
@@ -93,6 +99,21 @@ enum VMBlockCode : uint8_t {
 #undef VM_BLOCK_CODE
   VB_COUNT
 };
+
+// The kind of a comparison's mask (VM_CompareMask) as the offset of its
+// operation from the kind-specific operations' first (VB_CMP_R_LT and the
+// like); -1 for another mask.
+inline int VM_CompareKind(uint32_t mask) {
+  switch (mask) {
+    case 1: return 0;
+    case 3: return 1;
+    case 2: return 2;
+    case 5: return 3;
+    case 6: return 4;
+    case 4: return 5;
+    default: return -1;
+  }
+}
 
 // Registers hold reals or 32-bit integers (bools 0 or 1) as the item types
 // they stand for.
@@ -165,6 +186,15 @@ struct VMBlock {
   uint64_t written;  // the kept locals it writes
   int32_t clean;     // its clean form (a VMBlock's offset), 0 for none
   uint32_t misses;
+  // The cells of its variables as it last found them (cells: varCount
+  // pointers) and those a store may change (cellWritable): good again while
+  // VM_CellGeneration is still cellGeneration. A block with an argument
+  // variable or the count among them (their cells change with each call)
+  // finds them at every start (cellsKept 0).
+  uint64_t cellGeneration;
+  uint64_t cellWritable;
+  int32_t cells;
+  int32_t cellsKept;
   VMStep plain;                 // the step the leader would have (run when the block cannot start)
 };
 

@@ -81,17 +81,26 @@ inline void VM_BlockPresent(VMLocals* l, ScriptValue* cell) {
   }
 }
 
-// The cells found for blocks that follow each other with nothing else run
-// between them (no step, no call out: no variable made or freed, self and
-// other as they were): a block entered from a step starts a new generation.
+// Blocks find their variables' cells anew (VM_BlockCells) only in a new
+// generation: the count goes on wherever something may run that could
+// make, move or free a variable, or change self and other (any word, a
+// with-block's step, the message pump, the debugger's hook, a return that
+// gives the caller another self or other, the start and end of a run).
+// The other steps, and script calls and returns inside the frame, only
+// read and store values of variables that exist and locals, so the blocks
+// they lead to keep the cells, across calls too. One count for all runs of
+// the machine, so that a block may keep its cells from one run to the next
+// run of its code within a generation.
+extern uint64_t VM_CellGeneration;
+
+// The cells found in this generation by any block, by their variables.
 struct VMCellCache {
   static constexpr uint32_t kSize = 16;
   struct Entry {
-    uint32_t generation;
+    uint64_t generation;
     int32_t target, id;
     ScriptValue* cell;
   };
-  uint32_t generation = 1;
   Entry entries[kSize] = {};
 };
 
@@ -108,13 +117,40 @@ inline ScriptValue* VM_BlockCell(VMFrame* f, const VMBlockVar& v, ScriptValue* c
   VMCellCache::Entry& e = cache->entries[(static_cast<uint32_t>(v.id) * 7u + static_cast<uint32_t>(v.target)) &
                                          (VMCellCache::kSize - 1)];
   ScriptValue* cell;
-  if (e.generation == cache->generation && e.id == v.id && e.target == v.target) {
+  if (e.generation == VM_CellGeneration && e.id == v.id && e.target == v.target) {
     cell = e.cell;
   } else {
     cell = Code_VariableCell(v.target, v.id, f->self, f->other);
-    e = VMCellCache::Entry{cache->generation, v.target, v.id, cell};
+    e = VMCellCache::Entry{VM_CellGeneration, v.target, v.id, cell};
   }
   if (!cell) return &VM_NoCell;
   *writable = true;
   return cell;
+}
+
+// The cells of the block's variables for this start (the block's own
+// array) and in *writable those a store may change: as it kept them in
+// this generation, else found again (and kept when it has no argument
+// variable).
+[[gnu::always_inline]] inline ScriptValue** VM_BlockCells(VMFrame* f, const VMStep* steps, VMBlock* blk,
+                                                         ScriptValue* count, uint64_t* writable,
+                                                         VMCellCache* cache) {
+  ScriptValue** cells = VM_BlockPart<ScriptValue*>(steps, blk->cells);
+  if (blk->cellGeneration == VM_CellGeneration) {
+    *writable = blk->cellWritable;
+    return cells;
+  }
+  const VMBlockVar* v = VM_BlockPart<VMBlockVar>(steps, blk->vars);
+  uint64_t w = 0;
+  for (int32_t k = 0; k < blk->varCount; ++k) {
+    bool one;
+    cells[k] = VM_BlockCell(f, v[k], count, &one, cache);
+    w |= uint64_t(one) << k;
+  }
+  *writable = w;
+  if (blk->cellsKept) {
+    blk->cellGeneration = VM_CellGeneration;
+    blk->cellWritable = w;
+  }
+  return cells;
 }

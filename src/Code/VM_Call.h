@@ -127,7 +127,7 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
     const ScriptValue* from = reinterpret_cast<const ScriptValue*>(top) + k;
     slots[k].v64 = from->v64;
     slots[k].kind = from->kind;
-    Value_Moved(&slots[k], from);
+    if (from->kind != VALUE_REAL) Value_Moved(&slots[k], from);  // a real owns nothing
   }
   record->callerArgs = Script_Arguments;
   record->slotHigh = VM_ArgumentSlotHigh;
@@ -171,13 +171,21 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
   ScriptValue* slots = Script_Arguments;
   const int32_t used = VM_ArgumentSlotHigh;
   for (int32_t i = 0; i < used; ++i) {
-    FreeValue(&slots[i]);
+    if (slots[i].kind != VALUE_REAL) FreeValue(&slots[i]);  // a real owns nothing
     slots[i] = Value_MakeReal(0);
   }
   --VM_SlotFrames.depth;
   Script_Arguments = record->callerArgs;
   VM_ArgumentSlotHigh = record->slotHigh;
   return reinterpret_cast<uint8_t*>(record + 1) - 16;
+}
+
+// Whether leaving the innermost call gives the caller the self and other
+// the callee's blocks found their cells for (VM_CellGeneration): not after
+// a return from inside a with-block.
+inline bool VM_CallKeepsCells(const VMFrame* f) {
+  const VMCallRecord* record = reinterpret_cast<const VMCallRecord*>(f->frameBase);
+  return record->self == f->self && record->other == f->other;
 }
 
 // After the stack moved by shift bytes (the frame base already moved): the

@@ -319,6 +319,7 @@ leave:
 bool BranchTick(VMFrame* f) {
   if (g_pump) g_pump();
   VM_ForgetCallTargets();
+  ++VM_CellGeneration;  // the pump may run anything
   if (VM_WatchMode && ++VM_WatchTicks > 256) {
     VM_Error(f, "watch runs too long");
     return false;
@@ -370,7 +371,7 @@ bool VM_ExecLoop(VMFrame* f, ScriptValue* result) {
   VMReg* br = nullptr;
   VMLocals* blocals = nullptr;
   ScriptValue* blv = nullptr;
-  ScriptValue* bcells[VM_BLOCK_VARS];
+  ScriptValue** bcells = nullptr;  // the block's (VM_BlockCells)
   uint64_t bwritable = 0;
   ScriptValue bcount = Value_MakeReal(0);
   const VMBlockExit* bexit = nullptr;
@@ -436,6 +437,7 @@ bool VM_ExecLoop(VMFrame* f, ScriptValue* result) {
   } while (0)
 
 next:
+  ++VM_CellGeneration;  // (the debugger's hook, the start of a run)
   if (pc >= length) goto at_end;
   if (top < stackLimit) {
     VM_CHECK(VM_GrowStack(f, top));
@@ -452,6 +454,10 @@ next:
     goto* kSteps[step->kind];
   }
 S_WORD:
+  // A word may make, move or free variables, or change self and other
+  // (VM_CellGeneration); the words after it need no more, as no block runs
+  // before they lead to a step.
+  ++VM_CellGeneration;
   instr = pc;
   word = VM_Load<uint32_t>(code + pc);
   pc += 4;
@@ -807,6 +813,7 @@ S_CALL: {
 // ret.v inside a call: the value moves as it is to where the caller finds it.
 S_RET_V: {
   if (f->callDepth == 0) goto S_WORD;
+  if (!VM_CallKeepsCells(f)) ++VM_CellGeneration;
   ScriptValue v;
   std::memcpy(&v, top, 16);
   const uint8_t* const from = top;  // the leave touches nothing of the callee's stack
@@ -873,6 +880,7 @@ S_ELEMENT_STORE: {
 // The with-block's next instance (the body again, from its start) or its
 // end, as the word does; never an error.
 S_POPENV:
+  ++VM_CellGeneration;  // self and other change
   f->pc = step->next;
   top = VM_DoPopEnv(VM_Load<uint32_t>(code + pc), top, f);
   pc = f->pc;
@@ -882,6 +890,7 @@ S_POPENV:
 // The end of the code: inside a call, real 0 to the caller (as exit there).
 S_END:
   if (f->callDepth == 0) goto next;
+  if (!VM_CallKeepsCells(f)) ++VM_CellGeneration;
   top = VM_LeaveCall(f);
   *VM_ValueAt(top) = Value_MakeReal(0);
   VM_RELOAD();
@@ -1256,6 +1265,9 @@ failed:
   UnwindCalls(f);
 done:
   f->pc = f->codeLength;
+  // The blocks' cells were this run's self and other (a run nested in a
+  // word of another run returns to that run's blocks).
+  ++VM_CellGeneration;
 #undef VM_SYNC
 #undef VM_RELOAD
 #undef VM_NEXT

@@ -2,16 +2,11 @@
 // when closed.
 #include <cstring>
 
-#include "Base/Base_String.h"
 #include "Code/Code_Args.h"
 #include "Value/Value_Error.h"
 #include "Function/Function_File_Internal.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
-#include "Platform/MemoryManager.h"
-
-FileSlot File_BinTable[FILE_SLOT_COUNT];
-uint8_t File_BinOpen[FILE_SLOT_COUNT];
 
 namespace {
 
@@ -19,12 +14,9 @@ enum BinMode : int32_t { BIN_READ = 0, BIN_WRITE = 1, BIN_READ_WRITE = 2 };
 
 // The open slot a "file" argument names, or null after reporting message.
 FileSlot* OpenSlot(const ScriptValue* args, const char* message) {
-  int32_t file = Arg_GetIntRounded(args, 0);
-  if (file < 1 || file >= FILE_SLOT_COUNT || !File_BinOpen[file] || !File_BinTable[file].stream) {
-    Code_Error_Report(message, false);
-    return nullptr;
-  }
-  return &File_BinTable[file];
+  FileSlot* slot = IO_FileBin_Slot(Arg_GetIntRounded(args, 0));
+  if (!slot) Code_Error_Report(message, false);
+  return slot;
 }
 
 BUILTIN(F_FileBinOpen) {
@@ -33,9 +25,8 @@ BUILTIN(F_FileBinOpen) {
   const char* name = Arg_GetString(args, 0);
   int32_t mode = Arg_GetIntRounded(args, 1);
   if (!name) return;
-  int slot = 1;
-  while (slot < FILE_SLOT_COUNT && File_BinOpen[slot]) ++slot;
-  if (slot == FILE_SLOT_COUNT) {
+  const int slot = IO_FileBin_FindFree();
+  if (slot < 0) {
     Code_Error_Report(FILE_ERROR_MAXIMUM, false);
     return;
   }
@@ -54,12 +45,7 @@ BUILTIN(F_FileBinOpen) {
     if (mode == BIN_READ) dbg_csol.Output("Error opening binary file %s\n", name);
     return;
   }
-  FileSlot& s = File_BinTable[slot];
-  MemoryManager_Free(s.name);
-  s.name = String_Duplicate(path.c_str());
-  s.mode = mode;
-  s.stream = stream;
-  File_BinOpen[slot] = 1;
+  IO_FileBin_Occupy(slot, path.c_str(), mode, stream);
   Value_SetReal(result, slot);
 }
 
@@ -67,19 +53,14 @@ BUILTIN(F_FileBinRewrite) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   FileSlot* s = OpenSlot(args, "Trying to rewrite unopened file.");
   if (!s) return;
-  LoadSave_fclose(s->stream);
-  s->stream = LoadSave_fopen(s->name, "wb+");
-  s->mode = BIN_WRITE;
-  if (!s->stream) File_BinOpen[s - File_BinTable] = 0;
+  IO_FileBin_Reopen(s, BIN_WRITE);
 }
 
 BUILTIN(F_FileBinClose) {
   if (!Builtin_CheckArgCount(argc, 1)) return;
   FileSlot* s = OpenSlot(args, "Trying to close unopened file.");
   if (!s) return;
-  LoadSave_fclose(s->stream);
-  s->stream = nullptr;
-  File_BinOpen[s - File_BinTable] = 0;
+  IO_FileBin_Close(s);
 }
 
 BUILTIN(F_FileBinPosition) {
@@ -143,11 +124,4 @@ void FileBin_Register() {
   Code_Function_AddAll(entries);
 }
 
-void FileBin_Shutdown() {
-  for (int i = 0; i < FILE_SLOT_COUNT; ++i) {
-    if (File_BinOpen[i]) LoadSave_fclose(File_BinTable[i].stream);
-    MemoryManager_Free(File_BinTable[i].name);
-    File_BinTable[i] = FileSlot{};
-    File_BinOpen[i] = 0;
-  }
-}
+void FileBin_Shutdown() { IO_FileBin_CloseAll(); }

@@ -13,46 +13,23 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
-FileSlot File_TextTable[FILE_SLOT_COUNT];
-int32_t File_TextState[FILE_SLOT_COUNT];
-
 namespace {
 
 constexpr const char* FILE_FROM_STRING = "FileFromString";
 
 int FreeSlot() {
-  for (int i = 1; i < FILE_SLOT_COUNT; ++i) {
-    if (File_TextState[i] == TEXT_FREE) return i;
-  }
-  Code_Error_Report(FILE_ERROR_MAXIMUM, false);
-  return -1;
-}
-
-void Occupy(int slot, const char* name, LoadSaveStream* stream, int32_t state) {
-  FileSlot& s = File_TextTable[slot];
-  MemoryManager_Free(s.name);
-  s.name = String_Duplicate(name);
-  s.mode = 0;
-  s.stream = stream;
-  File_TextState[slot] = state;
-}
-
-void Release(int slot) {
-  FileSlot& s = File_TextTable[slot];
-  LoadSave_fclose(s.stream);
-  s.stream = nullptr;
-  File_TextState[slot] = TEXT_FREE;
+  const int slot = IO_FileText_FindFree();
+  if (slot < 0) Code_Error_Report(FILE_ERROR_MAXIMUM, false);
+  return slot;
 }
 
 // The stream of a slot in the given state, or null after reporting.
-LoadSaveStream* SlotStream(const ScriptValue* args, int32_t state) {
-  int32_t file = Arg_GetIntRounded(args, 0);
-  if (file < 1 || file >= FILE_SLOT_COUNT || File_TextState[file] != state || !File_TextTable[file].stream) {
+LoadSaveStream* SlotStream(const ScriptValue* args, FileTextState state) {
+  LoadSaveStream* stream = IO_FileText_Stream(Arg_GetIntRounded(args, 0), state);
+  if (!stream)
     Code_Error_Report(state == TEXT_READ ? "File is not opened for reading." : "File not opened for writing.",
                       false);
-    return nullptr;
-  }
-  return File_TextTable[file].stream;
+  return stream;
 }
 
 // The bytes [from, to) of a stream as a string result.
@@ -72,7 +49,7 @@ BUILTIN(F_FileTextOpenFromString) {
   int slot = FreeSlot();
   if (slot < 0) return;
   const char* text = args[0].str ? args[0].str : "";
-  Occupy(slot, FILE_FROM_STRING, LoadSave_OpenMemory(text, std::strlen(text), true), TEXT_READ);
+  IO_FileText_Occupy(slot, FILE_FROM_STRING, LoadSave_OpenMemory(text, std::strlen(text), true), TEXT_READ);
   Value_SetReal(result, slot);
 }
 
@@ -96,7 +73,7 @@ BUILTIN(F_FileTextOpenRead) {
     dbg_csol.Output("ERROR!!! :: Failed to open file: %s\n", path.c_str());
     return;
   }
-  Occupy(slot, path.c_str(), stream, TEXT_READ);
+  IO_FileText_Occupy(slot, path.c_str(), stream, TEXT_READ);
   Value_SetReal(result, slot);
 }
 
@@ -124,7 +101,7 @@ void OpenForWriting(ScriptValue* result, int argc, ScriptValue* args, bool appen
     if (bytes) LoadSave_fwrite(bytes, 1, size, stream);
     MemoryManager_Free(bytes);
   }
-  Occupy(slot, path.c_str(), stream, TEXT_WRITE);
+  IO_FileText_Occupy(slot, path.c_str(), stream, TEXT_WRITE);
   Value_SetReal(result, slot);
 }
 
@@ -138,7 +115,7 @@ BUILTIN(F_FileTextClose) {
     Code_Error_Report("Trying to close text file that has not been opened.", false);
     return;
   }
-  if (File_TextState[file] != TEXT_FREE) Release(file);
+  if (IO_FileText_State(file) != TEXT_FREE) IO_FileText_Release(file);
 }
 
 BUILTIN(F_FileTextEof) {
@@ -235,18 +212,4 @@ void FileText_Register() {
   Code_Function_AddAll(entries);
 }
 
-// Text files still open are not written: only a close writes them.
-void FileText_Shutdown() {
-  for (int i = 1; i < FILE_SLOT_COUNT; ++i) {
-    FileSlot& s = File_TextTable[i];
-    if (s.stream) {
-      MemoryManager_Free(s.stream->name);
-      s.stream->name = nullptr;
-      s.stream->writable = 0;
-      LoadSave_fclose(s.stream);
-    }
-    MemoryManager_Free(s.name);
-    s = FileSlot{};
-    File_TextState[i] = TEXT_FREE;
-  }
-}
+void FileText_Shutdown() { IO_FileText_FreeAll(); }

@@ -8,14 +8,18 @@
 //
 // The state other areas own (the input state, the save area, the run's
 // header and command line, the graphics layer's application surface) is
-// reached through the narrow hook sets below; each starts as a stand-in
-// that keeps a state of its own, so the built-ins work before those areas
-// install theirs.
+// reached through narrow hook sets, each starting as a stand-in that keeps
+// a state of its own, so the built-ins work before those areas install
+// theirs. The input's and the save area's sets are the files area's
+// (IO/IO_ServiceInput.h, IO/IO_ServiceFiles.h), as is the achievement queue
+// the built-ins fill (IO/IO_Achievements.h).
 #include <cstddef>
 #include <cstdint>
 
 #include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics/Graphics_GUI.h"
+#include "IO/IO_Achievements.h"
+#include "IO/IO_ServiceFiles.h"
 #include "IO/IO_ServiceInput.h"
 
 // ---- Registration and the game loop ---------------------------------------------
@@ -51,63 +55,6 @@ void Services_LocalNotificationsStep();
 void Services_RequestPauseEvent();
 void Services_PauseEventStep();
 bool Services_IsPaused();
-
-// ---- Achievement queue ----------------------------------------------------------------
-constexpr int ACHIEVEMENT_QUEUE_LIMIT = 2048;  // an addition is refused once the count exceeds it
-constexpr int ACHIEVEMENT_RETRY_STEPS = 600;
-
-enum AchievementSendState { ACH_IDLE = 0, ACH_SENDING = 1, ACH_SENT = 2, ACH_FAILED = 3, ACH_WAITING = 4 };
-
-struct AchievementEntry {
-  AchievementEntry* prev;
-  AchievementEntry* next;
-  int32_t type;   // 1 an achievement (integer value), 2 and 3 scores (float value)
-  char* name;     // inside the same block, right behind the fields
-  uint32_t value; // the 4 value bytes as the file holds them
-};
-
-// The cache file's name: the user prefix and "achievementcache.dat".
-// Reads the cache file (bounded: a record cut short ends the load) unless
-// the queue already holds entries.
-void AchievementCache_Load();
-// Queues an entry at the tail and rewrites the file; false when the queue
-// is full.
-bool AchievementCache_Add(int32_t type, const char* name, uint32_t value);
-void AchievementCache_Remove(AchievementEntry* entry);
-void AchievementCache_Write();
-// Frees every entry (no write) and resets the sender.
-void AchievementCache_Clear();
-int AchievementCache_Count();
-const AchievementEntry* AchievementCache_Head();
-bool AchievementCache_Dirty();
-void Achievements_SetAvailable(bool available);
-bool Achievements_Available();
-void Achievements_Pump();
-// The platform's answer to the entry being sent.
-void Achievements_SendResult(bool sent);
-AchievementSendState Achievements_State();
-
-// ---- Save area -------------------------------------------------------------------------
-// The operations of the save-area rules the services need. The path
-// resolvers write a full path into out (always terminated) and return true,
-// or write "" and return false when the name is refused.
-struct ServiceFileSystem {
-  bool (*saveFileExists)(const char* name);
-  bool (*bundleFileExists)(const char* name);
-  bool (*savePath)(char* out, size_t size, const char* name);
-  bool (*bundlePath)(char* out, size_t size, const char* name);
-  // A new managed block holding the whole file, its size in *size; null
-  // when it cannot be read.
-  uint8_t* (*readSaveFile)(const char* name, size_t* size);
-  bool (*writeSaveFile)(const char* name, const void* data, size_t size);
-};
-// Installs the save-area rules (null restores the stand-in).
-void Services_InstallFiles(const ServiceFileSystem* fs);
-const ServiceFileSystem* Services_Files();
-// The stand-in's save area and game folder (null: the current directory).
-// Its names stay inside these folders.
-void Services_SetFileRoots(const char* saveFolder, const char* gameFolder);
-constexpr size_t SERVICE_PATH_SIZE = 4096;
 
 // ---- Input -------------------------------------------------------------------------------
 // The virtual-key and device built-ins read the input state through the

@@ -3,6 +3,7 @@
 #include "IO/IO_Async.h"
 #include "IO/IO_BufferAsync.h"
 #include "IO/IO_Dialog.h"
+#include "IO/IO_FileTable.h"
 #include "IO/IO_Highscore.h"
 #include "IO/IO_Http.h"
 #include "IO/IO_Ini.h"
@@ -26,5 +27,6 @@ void IO_Reset() {
   Highscore_Reset();
   Highscore_Clear();
   IO_Ini_Free();
+  IO_FileTable_Free();
   LoadSave_Reset();
 }

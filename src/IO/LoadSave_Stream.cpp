@@ -110,6 +110,14 @@ bool LoadSave_fclose(LoadSaveStream* s) {
   return ok;
 }
 
+void LoadSave_Discard(LoadSaveStream* s) {
+  if (!s) return;
+  delete s->writer;
+  MemoryManager_Free(s->name);
+  MemoryManager_Free(s->data);
+  MemoryManager_Free(s);
+}
+
 int64_t LoadSave_ftell(const LoadSaveStream* s) { return s ? s->position : 0; }
 
 int64_t LoadSave_fseek(LoadSaveStream* s, int64_t offset, int whence) {

@@ -33,6 +33,9 @@ LoadSaveStream* LoadSave_OpenMemory(const void* data, size_t size, bool text);
 // it. False when the write-back failed (said once; the file on disk then
 // keeps its old bytes).
 bool LoadSave_fclose(LoadSaveStream* stream);
+// Frees a stream without writing anything (its writer's temporary file is
+// abandoned); the file on disk keeps its bytes.
+void LoadSave_Discard(LoadSaveStream* stream);
 int64_t LoadSave_ftell(const LoadSaveStream* stream);
 // whence 0 from the start (a negative result counts as 0), 1 from the
 // position (a negative result counts as 0), 2 back from the end (limited to

@@ -5,12 +5,15 @@
 #include <cstring>
 
 #include "IO/IO_Async.h"
+#include "IO/IO_FileTable.h"
 #include "IO/IO_Highscore.h"
 #include "IO/IO_Ini.h"
 #include "IO/IO_Input.h"
 #include "IO/IO_InputState.h"
 #include "IO/IO_Reset.h"
+#include "IO/IO_Sandbox.h"
 #include "IO/LoadSave.h"
+#include "IO/LoadSave_Stream.h"
 
 namespace {
 
@@ -47,6 +50,36 @@ TEST(IOReset, WhatAGameLeftIsGoneAndTheRequestIdsKeepCounting) {
   EXPECT_EQ(Async_RequestList, nullptr);
   EXPECT_EQ(g_freed, 1);  // the entry's own free ran
   EXPECT_GT(Async_TakeId(), idBefore);
+}
+
+}  // namespace
+
+namespace {
+
+// The scripts' files a game left open go without being written: the files
+// on disk keep what they had.
+TEST(IOReset, OpenFilesAreFreedUnwritten) {
+  Sandbox box;
+  Sandbox::Write(box.save + "/kept.bin", "old");
+  const std::string bin = box.save + "/kept.bin", text = box.save + "/new.txt";
+  LoadSaveStream* b = LoadSave_fopen(bin.c_str(), "wb");
+  LoadSaveStream* t = LoadSave_fopen(text.c_str(), "wt");
+  ASSERT_TRUE(b && t);
+  LoadSave_fwrite("new", 1, 3, b);
+  LoadSave_fwrite("line", 1, 4, t);
+  const int binSlot = IO_FileBin_FindFree();
+  IO_FileBin_Occupy(binSlot, bin.c_str(), 1, b);
+  const int textSlot = IO_FileText_FindFree();
+  IO_FileText_Occupy(textSlot, text.c_str(), t, TEXT_WRITE);
+
+  IO_Reset();
+
+  EXPECT_EQ(IO_FileBin_Slot(binSlot), nullptr);
+  EXPECT_EQ(IO_FileText_State(textSlot), TEXT_FREE);
+  EXPECT_EQ(Sandbox::Read(box.save + "/kept.bin"), "old");
+  EXPECT_FALSE(Sandbox::Exists(box.save + "/new.txt"));
+  EXPECT_EQ(IO_FileBin_FindFree(), 1);
+  EXPECT_EQ(IO_FileText_FindFree(), 1);
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
-// The achievement queue and its cache file in the save area.
-//
-// File: records one after another, no header: type (signed 32-bit, little
-// endian), the name and its NUL, the 4 value bytes (little endian).
+#include "IO/IO_Achievements.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "Function/Function_Service.h"
+#include "IO/IO_ServiceFiles.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Mutex.h"
 #include "Platform/Platform_Services.h"

@@ -1,7 +1,5 @@
-// The save-area operations of the services, and the stand-in used until the
-// save-area rules are installed: two root folders (the save area and the
-// game folder, both the current directory unless set) whose names may not
-// leave them.
+#include "IO/IO_ServiceFiles.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +9,6 @@
 #include <string>
 #include <system_error>
 
-#include "Function/Function_Service.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_FileRoad.h"
 #include "Platform/Platform_Files.h"
