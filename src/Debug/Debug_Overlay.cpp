@@ -169,11 +169,12 @@ const bool g_openCallAdded = (GraphicsDevice_AddOpenCall(DeviceOpened), true);
 }  // namespace
 
 void Debug_InstallGraphicsHooks() {
-  GraphicsHooks& h = Graphics_Hooks;
-  if (!h.profilerBegin) h.profilerBegin = [](int section) { Profiler_BeginSection(section); };
-  if (!h.profilerEnd) h.profilerEnd = [](int) { Profiler_EndSection(); };
-  if (!h.sceneBegun) h.sceneBegun = DebugOverlay_ResetMarkers;
-  if (!h.sceneEnding) h.sceneEnding = DebugOverlay_Draw;
+  const GraphicsHooks& h = Graphics_Hooks;
+  if (!h.profilerBegin)
+    Graphics_SetHook(&GraphicsHooks::profilerBegin, [](int section) { Profiler_BeginSection(section); });
+  if (!h.profilerEnd) Graphics_SetHook(&GraphicsHooks::profilerEnd, [](int) { Profiler_EndSection(); });
+  if (!h.sceneBegun) Graphics_SetHook(&GraphicsHooks::sceneBegun, DebugOverlay_ResetMarkers);
+  if (!h.sceneEnding) Graphics_SetHook(&GraphicsHooks::sceneEnding, DebugOverlay_Draw);
   if (!Text_Markers.push)
     Text_SetMarkers({[](const char* label, uint32_t colour) { DebugOverlay_PushMarker(colour, label); },
                      DebugOverlay_PopMarker});
