@@ -8,6 +8,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Session/Session_CommandLine.h"
+#include "Data/Data_TestHeader.h"
 #include "Run/Run_Header.h"
 #include "Sound/Audio_Voice.h"
 #include "Sound/Sound_Main.h"
@@ -42,7 +43,7 @@ std::vector<uint8_t> ToneImage() {
 static void BM_AudioTick128FadingVoices(benchmark::State& state) {
   setenv("ALSOFT_DRIVERS", "null", 1);
   CommandLine_Reset();  // no "-noaudio"
-  Run_NewAudio = true;
+  UseAudioSystemOfOptions(true);
   SoundSystem_Create();
   CGameRoom room;
   room.m_speed = 60;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Session/Session_CommandLine.h"
+#include "Data/Data_TestHeader.h"
 #include "Run/Run_Header.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/Audio_Ogg.h"
@@ -103,7 +104,7 @@ static void BM_OggStreams16(benchmark::State& state) {
   }
   setenv("ALSOFT_DRIVERS", "null", 1);
   CommandLine_Reset();  // no "-noaudio"
-  Run_NewAudio = true;
+  UseAudioSystemOfOptions(true);
   SoundSystem_Create();
   std::vector<uint8_t> image(4 + music.size());
   const uint32_t n = uint32_t(music.size());

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "Data/Data_Header.h"
 #include "Data/Data_Image.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_String.h"
@@ -38,4 +39,21 @@ void Data_Folders_Free() {
   WorkingDirectory = nullptr;
   MemoryManager_Free(s_gameFolder);
   s_gameFolder = nullptr;
+}
+
+void Data_SetWorkingDirectory(const char* folder) {
+  char* copy = folder ? String_Duplicate(folder) : nullptr;
+  MemoryManager_Free(WorkingDirectory);
+  WorkingDirectory = copy;
+}
+
+void Options_SetOrientations(const bool allowed[4]) {
+  for (int i = 0; i < 4; ++i) Options_Orientations[i] = allowed[i];
+}
+
+void Data_Reset() {
+  DataFile_Release();
+  Data_Folders_Free();
+  Data_Header_Reset();
+  for (bool& allowed : Options_Orientations) allowed = true;
 }

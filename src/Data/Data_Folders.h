@@ -5,11 +5,17 @@
 #include <string>
 
 // The folder (with its trailing "/") of the data-file path as loading
-// recorded it; the built-in variable working_directory reads it.
+// recorded it; the built-in variable working_directory reads it. Any area
+// reads these two; only the functions below write them.
 extern char* WorkingDirectory;
 // The four orientations options.ini allows (landscape, landscape flipped,
 // portrait, portrait flipped).
 extern bool Options_Orientations[4];
+
+// Loading records the working directory (a copy; null forgets it).
+void Data_SetWorkingDirectory(const char* folder);
+// The orientations options.ini allows, in the order above.
+void Options_SetOrientations(const bool allowed[4]);
 
 // The executable's full path (made once, kept).
 const char* GetExecutablePath();
@@ -20,3 +26,8 @@ const char* GetGameFileFolder();
 std::string Data_FolderOf(const std::string& path);
 // Frees the working directory and the data file's folder (unloading).
 void Data_Folders_Free();
+// The whole area back to the state of a new process: no image, nothing read
+// of its header and options, no folders, every orientation allowed. The
+// image counter (DataFileSerial) counts on, so that an image taken later is
+// never taken for one before the reset (tests, the data-file fuzz target).
+void Data_Reset();

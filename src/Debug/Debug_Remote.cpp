@@ -309,8 +309,31 @@ void Debug_Poll() {
     Debug_PickInstance();
     return;
   }
+  Debug_CountFrame(DebugOverlay_Fps);
+}
+
+void Debug_CountFrame(double fps) {
   Debug_FpsCount += 1;
-  Debug_FpsSum += float(DebugOverlay_Fps);
+  Debug_FpsSum += float(fps);
+}
+
+void Debug_RequestBreak() { Debug_Step.breakRequest = true; }
+
+void Debug_Reset() {
+  Debug_StopServer();
+  Debug_StopServiceThread();
+  Debug_ForgetArrays();
+  Debug_Step = DebugStepState{};
+  Debug_Paused = false;
+  Debug_FpsSum = 0;
+  Debug_FpsCount = 0;
+  g_picked = -1;
+  g_leftButton = false;
+  MEM_FREE(g_capture);
+  g_capture = nullptr;
+  g_captureLength = g_captureSize = 0;
+  Debug_SetPendingError(nullptr);
+  g_raisePending = false;
 }
 
 bool Debug_WaitWhilePaused() {

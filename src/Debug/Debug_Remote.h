@@ -44,7 +44,11 @@ struct DebugStepState {
   int32_t depth = 0;
   bool breakRequest = false;  // the machine breaks before its next instruction
 };
+// Any area reads the step state, the pause and the frame-rate sums; only the
+// debugger's functions write them.
 extern DebugStepState Debug_Step;
+// The machine breaks before its next instruction, as at a breakpoint.
+void Debug_RequestBreak();
 
 // Whether a debugger is connected (logged in).
 bool Debug_IsConnected();
@@ -91,9 +95,17 @@ void Debug_WriteOutput(IBuffer* reply);
 void Debug_SetPendingError(const char* text);
 void Debug_WriteLastError(IBuffer* reply);
 
-// The frame-rate sum and count the status request averages and resets.
+// The frame-rate sum and count the status request averages and resets;
+// each poll of a running game counts the frame's rate.
 extern float Debug_FpsSum;
 extern int32_t Debug_FpsCount;
+void Debug_CountFrame(double fps);
+
+// The whole area back to the state of a new process: the server closed
+// (the game let go), no step, not paused, no frame rates counted, no pick,
+// no captured output or pending error, the arrays the debugger sent
+// forgotten (tests).
+void Debug_Reset();
 // The server's receive buffer and the connection's reply buffer (the
 // memory figure leaves the debugger's own buffers out).
 int64_t Debug_OwnBufferBytes(IBuffer* reply);

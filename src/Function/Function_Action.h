@@ -6,5 +6,7 @@
 void Function_Action_Register();
 
 // Set while the action that runs is relative: positions it is given are
-// then taken from the calling instance's position.
+// then taken from the calling instance's position. Written only through
+// Action_SetRelative.
 extern bool Action_Relative;
+inline void Action_SetRelative(bool relative) { Action_Relative = relative; }

@@ -14,7 +14,7 @@
 #include <ctime>
 
 // 1 (local time, the start value) or 0 (UTC): the zone the date built-ins
-// break dates down in and build them from.
+// break dates down in and build them from; date_set_timezone sets it.
 extern bool Date_TimeZoneLocal;
 
 constexpr double DATE_UNIX_EPOCH = 25569.0;

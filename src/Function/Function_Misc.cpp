@@ -1,6 +1,7 @@
 #include "Function/Function_Misc.h"
 
 #include "Code/Code_Function.h"
+#include "Function/Function_Action.h"
 #include "Function/Function_Date.h"
 #include "Session/Session_CommandLine.h"
 
@@ -19,6 +20,11 @@ BUILTIN(F_ShowDebugOverlay) {
 
 }  // namespace
 
+
+void Function_Reset() {
+  Date_TimeZoneLocal = true;
+  Action_SetRelative(false);
+}
 
 void Function_Misc_Register() {
   Function_Event_Register();

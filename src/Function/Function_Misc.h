@@ -10,6 +10,12 @@ struct CObjInstance;
 // debug output of the compiled code and is registered there).
 void Function_Misc_Register();
 
+// The built-ins' own game state back to that of a new process: the date
+// built-ins in local time, no relative action (tests; a game's restart
+// keeps them, as it keeps the other settings of the built-ins).
+// The open file tables are the files area's (Function_File_Shutdown).
+void Function_Reset();
+
 // ---- Events ------------------------------------------------------------------
 // What the event built-ins need of objects and event dispatch. The game
 // loop installs these; without them the event built-ins check their

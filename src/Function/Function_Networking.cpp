@@ -185,10 +185,10 @@ BUILTIN(F_SetConfig) {
   if (!Builtin_CheckArgs(argc, args, {R, R})) return;
   switch (Int(args[0])) {
     case 0:
-      Net_ConnectTimeoutMs = Int(args[1]);
+      Net_SetConnectTimeout(Int(args[1]));
       break;
     case 1:
-      Net_NonBlockingConnect = args[1].real > 0.5;
+      Net_SetNonBlockingConnect(args[1].real > 0.5);
       break;
     default:
       Code_Error_Report("network_set_config : unknown parameter", false);
@@ -201,7 +201,7 @@ BUILTIN(F_SetConfig) {
 
 void Function_Networking_Register() {
   Network_FreeAll();
-  Net_DebugDump = Run_Args.networkDebug;
+  Net_SetDebugDump(Run_Args.networkDebug);
   static const BuiltinEntry entries[] = {
       {"network_create_socket", F_CreateSocket, 1},
       {"network_create_server", F_CreateServer, 3},

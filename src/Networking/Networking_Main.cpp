@@ -118,6 +118,14 @@ void Network_FreeAll() {
   Console_ReportDroppedLines();
 }
 
+void Network_Reset() {
+  Network_FreeAll();
+  Net_SetConnectTimeout(NET_CONNECT_TIMEOUT_MS);
+  Net_SetNonBlockingConnect(false);
+  Net_SetDebugDump(false);
+  Net_LastResult = 0;
+}
+
 void Network_Poll() {
   for (int32_t id = 0; id < NETWORK_SLOTS; ++id) {
     NetworkSlot& slot = g_slots[id];

@@ -42,6 +42,10 @@ void Network_FreeSlot(int32_t id);
 // Frees the slot holding the socket; returns it, or -1.
 int32_t Network_FreeSlotBySocket(vxSocket* socket);
 void Network_FreeAll();
+// The whole area back to the state of a new process: every socket and
+// server freed, the settings of network_set_config and the dumps at their
+// start values, no last result (tests).
+void Network_Reset();
 
 // Once a step: pending connects, servers, and the table's own sockets (what
 // waits in their send queues goes first).

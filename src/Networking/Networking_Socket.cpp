@@ -21,10 +21,14 @@
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
 
-int32_t Net_ConnectTimeoutMs = 5000;
+int32_t Net_ConnectTimeoutMs = NET_CONNECT_TIMEOUT_MS;
 bool Net_NonBlockingConnect = false;
 int32_t Net_LastResult = 0;
 bool Net_DebugDump = false;
+
+void Net_SetConnectTimeout(int32_t ms) { Net_ConnectTimeoutMs = ms; }
+void Net_SetNonBlockingConnect(bool nonBlocking) { Net_NonBlockingConnect = nonBlocking; }
+void Net_SetDebugDump(bool dump) { Net_DebugDump = dump; }
 
 void Net_Release(NetObject* object) {
   if (!object) return;

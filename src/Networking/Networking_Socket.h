@@ -49,12 +49,17 @@ constexpr int32_t NET_READ_PER_POLL = 4 << 20;     // bytes one poll reads of a 
 constexpr int32_t NET_UDP_GROWTH = 32768;
 
 // Process-wide settings (network_set_config) and the last connect or
-// resolution result (cleared whenever a socket is made).
+// resolution result (cleared whenever a socket is made). Any area reads
+// them; only the functions below write them.
 extern int32_t Net_ConnectTimeoutMs;  // 5,000 at start
 extern bool Net_NonBlockingConnect;   // off at start
 extern int32_t Net_LastResult;
 // Hex dumps of everything sent and received ("-networkdebug").
 extern bool Net_DebugDump;
+constexpr int32_t NET_CONNECT_TIMEOUT_MS = 5000;  // the start value
+void Net_SetConnectTimeout(int32_t ms);
+void Net_SetNonBlockingConnect(bool nonBlocking);
+void Net_SetDebugDump(bool dump);
 
 // Deferred deletion shared by sockets and servers.
 class NetObject {

@@ -9,6 +9,8 @@
 
 PhysicsDrawSink Physics_DrawSink;
 
+void Physics_SetDrawSink(const PhysicsDrawSink& sink) { Physics_DrawSink = sink; }
+
 void Physics_ResetDrawSink() {
   Physics_DrawSink = {Draw_SetColour, Draw_Line, Draw_Triangle, Draw_Ellipse};
 }

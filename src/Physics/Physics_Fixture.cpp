@@ -185,3 +185,4 @@ bool PhysicsFixture_Delete(int32_t id) {
 }
 
 void PhysicsFixture_FreeAll() { Table().Clear(HASH_DELETE); }
+void PhysicsFixture_ResetIds() { g_lastId = 0; }

@@ -54,3 +54,4 @@ CPhysicsFixture* PhysicsFixture_Find(int32_t id);
 bool PhysicsFixture_Delete(int32_t id);
 // Frees every definition (process end; tests).
 void PhysicsFixture_FreeAll();
+void PhysicsFixture_ResetIds();  // with no fixture left: the next id is 1

@@ -99,6 +99,7 @@ void PhysicsJoint_DeleteWorld(CPhysicsWorld* world) {
 }
 
 void PhysicsJoint_FreeAll() { Table().Clear(HASH_DELETE); }
+void PhysicsJoint_ResetIds() { g_lastId = 0; }
 
 // ---- creation ---------------------------------------------------------------
 

@@ -45,6 +45,7 @@ bool PhysicsJoint_Delete(int32_t id);
 // Drops every record of a world (its teardown).
 void PhysicsJoint_DeleteWorld(CPhysicsWorld* world);
 void PhysicsJoint_FreeAll();
+void PhysicsJoint_ResetIds();  // with no joint left: the next id is 1
 
 // The creation methods: ids, or -1 when the library's rules refuse.
 int32_t PhysicsJoint_CreateDistance(CPhysicsWorld* w, CPhysicsObject* a, CPhysicsObject* b, float x1, float y1,

@@ -349,3 +349,12 @@ void Physics_Install() {
   Instance_SetHook(&InstanceHooks::createBody, CreateBody);
   Instance_SetHook(&InstanceHooks::destroyBody, DestroyBodyHook);
 }
+
+void Physics_Reset() {
+  Physics_ResetDrawSink();
+  Physics_RemoveAssertHook();
+  PhysicsFixture_FreeAll();
+  PhysicsFixture_ResetIds();
+  PhysicsJoint_FreeAll();
+  PhysicsJoint_ResetIds();
+}

@@ -86,7 +86,13 @@ struct PhysicsDrawSink {
   void (*ellipse)(float x1, float y1, float x2, float y2, bool outline);
 };
 extern PhysicsDrawSink Physics_DrawSink;
+void Physics_SetDrawSink(const PhysicsDrawSink& sink);
 void Physics_ResetDrawSink();
+
+// The area's own state back to that of a new process, once no room holds a
+// world: the drawing primitives as the debug sink, broken rules not
+// reported, no fixture or joint records, their ids from 1 again (tests).
+void Physics_Reset();
 
 class CPhysicsDebugRender : public b2Draw {
  public:

@@ -38,6 +38,8 @@ static const char* FunctionKind(int index) {
 
 static int FindVariable(const char* name) { return Code_Variable_FindOrAdd(name); }
 LinkResolver Link_Resolver = {Code_Function_Find, FindVariable};
+void Link_SetResolver(LinkResolver resolver) { Link_Resolver = resolver; }
+void Link_ResetResolver() { Link_Resolver = {Code_Function_Find, FindVariable}; }
 
 // Compares the data file's slot names (VARI) with the code's.
 static int BindSlots(const GameLink* link) {

@@ -92,6 +92,8 @@ struct LinkResolver {
   int (*findVariable)(const char* name);
 };
 extern LinkResolver Link_Resolver;
+void Link_SetResolver(LinkResolver resolver);
+void Link_ResetResolver();  // back to the core's
 
 #define VX_LINK_CAT2(a, b) a##b
 #define VX_LINK_CAT(a, b) VX_LINK_CAT2(a, b)

@@ -84,7 +84,9 @@ static void ReadOptionsIni() {
   }
   const char* keys[4] = {"OrientationLandscape", "OrientationLandscapeFlipped", "OrientationPortrait",
                          "OrientationPortraitFlipped"};
-  for (int i = 0; i < 4; i++) Options_Orientations[i] = Run_OptionsIni->ReadInt("DEFAULT", keys[i], 1) != 0;
+  bool allowed[4];
+  for (int i = 0; i < 4; i++) allowed[i] = Run_OptionsIni->ReadInt("DEFAULT", keys[i], 1) != 0;
+  Options_SetOrientations(allowed);
 }
 
 bool RunnerLoadGame(const GameLink* link, int* exitCode) {
@@ -125,7 +127,7 @@ bool RunnerLoadGame(const GameLink* link, int* exitCode) {
     MemoryManager_Free(error);
     return false;
   }
-  WorkingDirectory = String_Duplicate(GetGameFileFolder());
+  Data_SetWorkingDirectory(GetGameFileFolder());
   dbg_csol.Output("Loaded game data %s (%u bytes)\n", DataFilePath, DataFileSize);
   ReadOptionsIni();
   // Broken physics rules are reported in debug mode.

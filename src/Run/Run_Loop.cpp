@@ -30,6 +30,7 @@ bool g_fpsWhole = false;   // that second began before the loop did: partial
 int32_t g_framesThisSecond = 0;
 }  // namespace
 
+void Loop_SetClock(LoopClock clock) { Loop_Clock = clock; }
 void Loop_ResetClock() { Loop_Clock = {Timing_Time, Timing_Sleep}; }
 
 void Loop_Reset() {

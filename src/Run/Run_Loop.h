@@ -13,6 +13,7 @@ struct LoopClock {
   void (*sleep)(int64_t micros);
 };
 extern LoopClock Loop_Clock;
+void Loop_SetClock(LoopClock clock);
 void Loop_ResetClock();
 
 // Loop_FrameWait, Run_Running, Run_Fps: the frame loop's state words

@@ -47,6 +47,7 @@
 #include "Session/Session_CommandLine.h"
 #include "Data/Data_Image.h"
 #include "Run/Run_Game.h"
+#include "Run/Run_GameLink.h"
 #include "Run/Run_Header.h"
 #include "IO/LoadSave.h"
 #include "Run/Run_Load.h"
@@ -71,6 +72,15 @@
 
 bool Run_FirstTurn = true;
 bool Run_Restart = false;
+
+void Run_Reset() {
+  Loop_Reset();
+  Loop_ResetClock();
+  Step_Reset();
+  Step_ResetInput();
+  Link_ResetResolver();
+  Game_ResetSaveLoad();
+}
 
 namespace {
 

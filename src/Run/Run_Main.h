@@ -21,5 +21,12 @@ extern bool Run_Restart;
 // the run has ended. End: the end of the game and the shutdown (also after a
 // failed start); the exit code of the turn.
 bool Run_TurnStart(const GameLink* link);
+
+// The program's own state back to that of a new run: the frame loop's
+// pacing and end reason, the step's clock, the clock, input and name
+// lookups of the core (which tests replace), no saved game waiting to be
+// loaded. A game's restart calls it; the turn flags above are the restart
+// loop's and stay.
+void Run_Reset();
 bool Run_TurnFrame();
 int Run_TurnEnd();

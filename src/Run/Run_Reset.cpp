@@ -2,7 +2,7 @@
 
 #include "Background/Background_Main.h"
 #include "Code/Code_Record.h"
-#include "Data/Data_Image.h"
+#include "Data/Data_Folders.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/Graphics_API_TexturePages.h"
@@ -12,8 +12,7 @@
 #include "Path/Path_Main.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Header.h"
-#include "Run/Run_Loop.h"
-#include "Run/Run_Step.h"
+#include "Run/Run_Main.h"
 #include "Script/Script_Main.h"
 #include "Session/Session_State.h"
 #include "Sprite/Sprite_Main.h"
@@ -26,8 +25,7 @@ namespace {
 // parts it has in a lambda until it gets one.
 const AreaReset kResets[] = {
     {"Run", [] {
-       Loop_Reset();
-       Step_Reset();
+       Run_Reset();
        Header_Reset();
      }},
     {"Particle", Particle_Free},
@@ -44,7 +42,7 @@ const AreaReset kResets[] = {
     {"Script", Script_Free},
     {"Code", Code_Reset},
     {"Value", Value_Reset},
-    {"Data", DataFile_Release},
+    {"Data", Data_Reset},
     {"Session", Run_State_Reset},
 };
 

@@ -33,6 +33,7 @@ int64_t g_lastStep = 0;
 }  // namespace
 
 StepInputHooks Step_Input = kInputArea;
+void Step_SetInput(const StepInputHooks& hooks) { Step_Input = hooks; }
 void Step_ResetInput() { Step_Input = kInputArea; }
 
 bool Step_AdvanceInstances() {

@@ -43,6 +43,7 @@ struct StepInputHooks {
   bool (*joystickButton)(int32_t joystick, int32_t button);
 };
 extern StepInputHooks Step_Input;
+void Step_SetInput(const StepInputHooks& hooks);
 void Step_ResetInput();  // back to the input area's state
 
 // The step's clock: the time between this step and the last, microseconds.

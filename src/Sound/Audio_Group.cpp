@@ -21,6 +21,8 @@
 
 void (*AudioGroup_SoundLoadedHook)(int32_t group) = nullptr;
 
+void AudioGroup_SetSoundLoadedHook(void (*hook)(int32_t group)) { AudioGroup_SoundLoadedHook = hook; }
+
 namespace {
 
 const char* const kStateNames[] = {"Unloaded", "Loading...", "Loaded", "Unloading..."};

@@ -34,8 +34,10 @@ void AudioGroup_Tick();
 // Waits for loader threads, then frees every group.
 void AudioGroup_Free();
 
-// Called on the loader thread after each prepared sound (tests).
+// Called on the loader thread after each prepared sound (tests); set it
+// while no group loads.
 extern void (*AudioGroup_SoundLoadedHook)(int32_t group);
+void AudioGroup_SetSoundLoadedHook(void (*hook)(int32_t group));
 
 // Fades out every voice of the group's sounds.
 void Audio_StopGroup(int32_t group);

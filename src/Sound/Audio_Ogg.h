@@ -278,5 +278,7 @@ class COggAudio {
 extern COggAudio& OggAudio;
 
 // Test and benchmark hook: while set, the worker threads skip their turns
-// (no command is taken, no buffer refilled).
+// (no command is taken, no buffer refilled). Written only through
+// Ogg_SetHoldWorkers.
 extern std::atomic<bool> Ogg_HoldWorkers;
+inline void Ogg_SetHoldWorkers(bool hold) { Ogg_HoldWorkers.store(hold, std::memory_order_release); }

@@ -17,6 +17,8 @@
 #include "Session/Session_CommandLine.h"
 #include "Data/Data_Header.h"
 #include "Sound/Audio_Emitter.h"
+#include "Sound/Audio_Group.h"
+#include "Sound/Audio_Ogg.h"
 #include "Sound/Audio_Voice.h"
 #include "Sound/Sound_CD.h"
 #include "Sound/Sound_FileCheck.h"
@@ -256,6 +258,21 @@ bool SoundSystem_Create() {
 bool SoundSystem_Quit() {
   if (g_hardware) g_hardware->Quit();
   return true;
+}
+
+void Sound_Reset() {
+  // The channel count a game set stays for the next start of the device, as
+  // for a restarted game; a new process starts from the default.
+  Audio_SetChannelCount(128);
+  Ogg_SetHoldWorkers(false);
+  AudioGroup_Free();
+  AudioGroup_SetSoundLoadedHook(nullptr);
+  SoundSystem_Quit();
+  SoundSystem_DiscardAhead();
+  Sound_FreeAll();
+  SoundSystem_MusicVolume = 1.0f;
+  g_musicFadeSteps = 0;
+  g_musicFadeStep = 0;
 }
 
 void SoundTick() {

@@ -66,3 +66,9 @@ int32_t Sound_Add(const char* file, int32_t kind, bool preload);
 bool Sound_Replace(int32_t index, const char* file, int32_t kind, bool preload);
 bool Sound_Delete(int32_t index);
 void Sound_FreeAll();
+
+// The whole area back to the state of a new process: the channel count at
+// its default, the device closed (and one opened ahead), every sound, voice,
+// stream and emitter of both systems freed, the music at full volume, the
+// stream workers let go and no loader hook (tests).
+void Sound_Reset();

@@ -212,7 +212,7 @@ TEST(StepRule, BreaksClearTheStepAndPlantedWordsSurviveEdits) {
   p.Run();
   EXPECT_EQ(Debug_Step.mode, -1);
   // A break request stops before the next instruction.
-  Debug_Step.breakRequest = true;
+  Debug_RequestBreak();
   p.Run();
   EXPECT_FALSE(Debug_Step.breakRequest);
 
@@ -247,8 +247,7 @@ TEST(StepRule, BreaksClearTheStepAndPlantedWordsSurviveEdits) {
   EXPECT_FALSE(VM_AddBreakpoint(reinterpret_cast<uintptr_t>(&elsewhere)));
   VM_SetDebugging(false);
   EXPECT_EQ(VM_BreakpointCount(), 0);
-  Debug_Step = DebugStepState{};
-  Debug_Paused = false;
+  Debug_Reset();
 }
 
 TEST(StepRule, TheTableHolds255Breakpoints) {

@@ -51,10 +51,7 @@ class RequestTest : public testing::Test {
     Buffer_FreeAll();
     Profiler_Shutdown();
     Loop_SetFrameWait(true);
-    Debug_FpsSum = 0;
-    Debug_FpsCount = 0;
-    Debug_Step = DebugStepState{};
-    Debug_Paused = false;
+    Debug_Reset();
   }
   // A list of reals 0 .. n-1.
   static int32_t ListOf(int n) {
@@ -187,8 +184,8 @@ TEST_F(RequestTest, UnknownCommandsWriteABoundedNumberOfLines) {
 }
 
 TEST_F(RequestTest, StatusReportsTheAverageFrameRateAndSwitchesProfilerAndPacing) {
-  Debug_FpsSum = 61.0f + 60.0f;
-  Debug_FpsCount = 2;
+  Debug_CountFrame(61);  // two polls of the running game
+  Debug_CountFrame(60);
   Reply r = Exchange(Packet(1).U32(0xABCD1234u).S32(3));
   EXPECT_EQ(r.U32(), 0u);  // running
   EXPECT_EQ(r.U32(), 0xABCD1234u);

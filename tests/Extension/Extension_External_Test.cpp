@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Code/Code_Constant.h"
+#include "Data/Data_Folders.h"
+#include "Data/Data_TestHeader.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_TestSupport.h"
 #include "Platform/Platform_Library.h"
@@ -228,11 +230,11 @@ class ExternalBuiltinTest : public ExternalTest {
  protected:
   void SetUp() override {
     ExternalTest::SetUp();
-    Run_SteamSwitch = false;
+    Data_Reset();  // no header: the Steam switch is off without "-steam"
     Function_External_Register();
   }
   void TearDown() override {
-    Run_SteamSwitch = false;
+    Data_Reset();
     ExternalTest::TearDown();
   }
 };
@@ -292,12 +294,28 @@ TEST_F(ExternalBuiltinTest, DefineAndCallThroughTheBuiltins) {
   ReleaseValue(&five);
 }
 
+// The switch of the header (0x1000) and the one of the command line.
 TEST(ExternalSteamSwitch, TheBuiltinsAreNotRegisteredWhileTheSwitchIsOn) {
-  Run_SteamSwitch = true;
+  vxbuilder::GameDef noExternals;
+  noExternals.header.optionFlags = datafile::OPTION_NO_EXTERNALS;
+  ASSERT_TRUE(UseGameHeader(noExternals));
   Function_External_Register();
   int index;
   EXPECT_FALSE(Code_Function_Find("external_define", &index));
-  Run_SteamSwitch = false;
+  Code_Function_Free();
+
+  const char* tokens[] = {"vx_tests", "-steam"};
+  CommandLine_SetTokens(2, tokens);
+  CommandLine_Parse();
+  ASSERT_TRUE(UseGameHeader(vxbuilder::GameDef{}));
+  Function_External_Register();
+  EXPECT_FALSE(Code_Function_Find("external_define", &index));
+  Code_Function_Free();
+
+  CommandLine_Reset();
+  Data_Reset();
+  Function_External_Register();
+  EXPECT_TRUE(Code_Function_Find("external_define", &index));
   Code_Function_Free();
 }
 

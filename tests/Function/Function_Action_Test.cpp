@@ -74,9 +74,9 @@ TEST_F(ActionTest, MoveToSetsThePositionOrAddsToIt) {
   Call("action_move_to", {100, 200}, a);
   EXPECT_EQ(a->x, 100.0f);
   EXPECT_EQ(a->y, 200.0f);
-  Action_Relative = true;
+  Action_SetRelative(true);
   Call("action_move_to", {1, -2}, a);
-  Action_Relative = false;
+  Action_SetRelative(false);
   EXPECT_EQ(a->x, 101.0f);
   EXPECT_EQ(a->y, 198.0f);
 }

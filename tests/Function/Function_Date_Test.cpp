@@ -40,10 +40,10 @@ class DateBuiltins : public BuiltinTest {
     setenv("LC_ALL", "C", 1);
     std::setlocale(LC_ALL, "C");
     Function_Misc_Register();
-    Date_TimeZoneLocal = false;
+    Real("date_set_timezone", {1});  // UTC
   }
   void TearDown() override {
-    Date_TimeZoneLocal = true;
+    Function_Reset();
     BuiltinTest::TearDown();
   }
   static void UseZone(const char* tz) {
@@ -117,7 +117,7 @@ TEST_F(DateBuiltins, CreateTimeGivesTheTimeOfDayInEitherZone) {
   for (bool local : {false, true}) {
     SCOPED_TRACE(local ? "local" : "utc");
     UseZone(kCET);
-    Date_TimeZoneLocal = local;
+    Real("date_set_timezone", {local ? 0.0 : 1.0});
     const double t = Real("date_create_time", {10, 30, 15.5});  // 15.5 rounds to 16
     EXPECT_TRUE(log.empty()) << log;
     EXPECT_EQ(Real("date_get_hour", {t}), 10);
@@ -125,7 +125,7 @@ TEST_F(DateBuiltins, CreateTimeGivesTheTimeOfDayInEitherZone) {
     EXPECT_EQ(Real("date_get_second", {t}), 16);
     EXPECT_EQ(Real("date_compare_time", {t, Real("date_create_time", {9, 0, 0})}), 1);
   }
-  Date_TimeZoneLocal = false;
+  Real("date_set_timezone", {1});
   EXPECT_EQ(Real("date_create_time", {10, 0, 0}), DateOf(36000));
 }
 
@@ -182,7 +182,7 @@ TEST_F(DateBuiltins, IncrementsNormaliseInUtc) {
   // In local time too the increments count whole UTC days, across the
   // change to summer time.
   UseZone(kCET);
-  Date_TimeZoneLocal = true;
+  Real("date_set_timezone", {0});
   const double before = DateOf(Utc(2000, 3, 25, 12));
   EXPECT_EQ(Real("date_inc_day", {before, 1}), DateOf(Utc(2000, 3, 26, 12)));
   EXPECT_TRUE(log.empty()) << log;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "Data/Data_TestHeader.h"
+#include "Data/Data_Folders.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_TestSupport.h"
 #include "Platform/Console.h"
@@ -17,20 +19,18 @@ class SoundBuiltins : public BuiltinTest {
     BuiltinTest::SetUp();
     Function_Resource_SetSoundHooks(nullptr);  // whatever an earlier test's audio area installed
     Function_Resource_RegisterSound();
-    m_newAudio = Run_NewAudio;
   }
   void TearDown() override {
-    Run_NewAudio = m_newAudio;
+    Data_Reset();
     Function_Resource_SetSoundHooks(nullptr);
     BuiltinTest::TearDown();
   }
-  bool m_newAudio = false;
 };
 
 TEST_F(SoundBuiltins, WithoutAnAudioSystemNothingExists) {
   for (bool newSystem : {true, false}) {
     SCOPED_TRACE(newSystem);
-    Run_NewAudio = newSystem;
+    ASSERT_TRUE(UseAudioSystemOfOptions(newSystem));
     EXPECT_EQ(Real("sound_exists", {0}), 0);
     EXPECT_STREQ(Call("sound_get_name", {Value_MakeReal(0)}).str, "<undefined>");
     EXPECT_STREQ(Call("sound_name", {Value_MakeReal(3)}).str, "<undefined>");
@@ -41,7 +41,7 @@ TEST_F(SoundBuiltins, WithoutAnAudioSystemNothingExists) {
 
   // The audio system of the options chunk: the older table's built-ins do
   // nothing and give no result.
-  Run_NewAudio = true;
+  ASSERT_TRUE(UseAudioSystemOfOptions(true));
   ScriptValue file = MakeString("snd.wav");
   EXPECT_EQ(Call("sound_add", {file, Value_MakeReal(0), Value_MakeReal(1)}).Kind(), VALUE_UNDEFINED);
   EXPECT_EQ(Call("sound_delete", {Value_MakeReal(0)}).Kind(), VALUE_UNDEFINED);
@@ -50,7 +50,7 @@ TEST_F(SoundBuiltins, WithoutAnAudioSystemNothingExists) {
   EXPECT_TRUE(log.empty()) << log;
 
   // The older system without a sound device: adding fails, the rest report.
-  Run_NewAudio = false;
+  ASSERT_TRUE(UseAudioSystemOfOptions(false));
   EXPECT_EQ(Call("sound_add", {file, Value_MakeReal(0), Value_MakeReal(1)}).real, -1);
   EXPECT_EQ(Real("sound_delete", {0}), 0);
   EXPECT_TRUE(LogHas(log, "Trying to delete non-existing sound.")) << log;
@@ -85,7 +85,7 @@ TEST_F(SoundBuiltins, InstalledAudioAnswers) {
   Function_Resource_SetSoundHooks(&hooks);  // the rest keep the answers of no audio system
   g_calls.clear();
 
-  Run_NewAudio = true;
+  ASSERT_TRUE(UseAudioSystemOfOptions(true));
   EXPECT_EQ(Real("sound_exists", {1}), 1);
   EXPECT_EQ(Real("sound_exists", {2}), 0);
   EXPECT_STREQ(Call("sound_get_name", {Value_MakeReal(1)}).str, "sndJump");
@@ -93,7 +93,7 @@ TEST_F(SoundBuiltins, InstalledAudioAnswers) {
   Call("sound_discard", {Value_MakeReal(2)});
   EXPECT_EQ(g_calls, "");
 
-  Run_NewAudio = false;
+  ASSERT_TRUE(UseAudioSystemOfOptions(false));
   EXPECT_EQ(Real("sound_exists", {1}), 0);
   EXPECT_EQ(Real("sound_exists", {1.5}), 1);  // rounded, halves to even: 2
   EXPECT_STREQ(Call("sound_name", {Value_MakeReal(2)}).str, "sndOld");

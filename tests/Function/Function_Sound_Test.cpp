@@ -13,7 +13,7 @@ class AudioBuiltins : public BuiltinTest {
     BuiltinTest::SetUp();
     Function_Sound_Register();
     CommandLine_Reset();  // no "-noaudio"
-    Run_NewAudio = true;
+    ASSERT_TRUE(UseAudioSystemOfOptions(true));
     SoundSystem_Create();
   }
   // A call whose result is none.
@@ -28,8 +28,8 @@ class AudioBuiltins : public BuiltinTest {
     EXPECT_EQ(m_result.Kind(), VALUE_UNDEFINED) << name;
   }
   void TearDown() override {
-    SoundSystem_Quit();
-    Sound_FreeAll();
+    Sound_Reset();
+    Data_Reset();
     BuiltinTest::TearDown();
   }
 };

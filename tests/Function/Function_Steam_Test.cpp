@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "Data/Data_Folders.h"
+#include "Data/Data_TestHeader.h"
 #include "Function/Function_TestSupport.h"
 #include "Function/Function_Steam.h"
 #include "Run/Run_Header.h"
@@ -29,7 +31,7 @@ class SteamBuiltins : public BuiltinTest {
     Steam_ResetForTests();
   }
   void TearDown() override {
-    Run_SteamAppId = 0;
+    Data_Reset();  // the Steam id the game's header gave
     Steam_ResetForTests();
     Steam_SetAppIdFolder(nullptr);
     fs::remove_all(folder);
@@ -44,7 +46,7 @@ class SteamBuiltins : public BuiltinTest {
 };
 
 TEST_F(SteamBuiltins, ApplicationIdZeroLoadsNothingAndWritesNothing) {
-  Run_SteamAppId = 0;
+  ASSERT_TRUE(UseSteamAppId(0));
   Function_Steam_Register();
   EXPECT_FALSE(Steam_IsInitialised());
   EXPECT_FALSE(fs::exists(IdFile()));
@@ -54,7 +56,7 @@ TEST_F(SteamBuiltins, ApplicationIdZeroLoadsNothingAndWritesNothing) {
 }
 
 TEST_F(SteamBuiltins, PositiveIdWritesTheIdFileAndRunsOnWithoutTheBackEnd) {
-  Run_SteamAppId = 480;
+  ASSERT_TRUE(UseSteamAppId(480));
   { std::ofstream(IdFile()) << "old contents\n"; }
   Function_Steam_Register();
   std::ifstream in(IdFile(), std::ios::binary);

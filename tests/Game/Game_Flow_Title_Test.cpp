@@ -242,7 +242,8 @@ TEST_F(GameTitleTest, RootFolderAndDevelopModeForEachSetting) {
     std::filesystem::create_directories(d);
   const SavedEnvironment saved({"XDG_DATA_HOME", "APPDATA"});
   setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-  char* const startWork = WorkingDirectory;
+  const bool hadWork = WorkingDirectory != nullptr;
+  const std::string startWork = hadWork ? WorkingDirectory : "";
   struct Row {
     const char* localAppData;  // null: unset
     const char* appData;
@@ -270,14 +271,13 @@ TEST_F(GameTitleTest, RootFolderAndDevelopModeForEachSetting) {
     // folder outside develop mode).
     const std::string work = r.developWork ? devWork : folder + "/work";
     std::filesystem::create_directories(work + "/data");
-    WorkingDirectory = String_Duplicate(work.c_str());
+    Data_SetWorkingDirectory(work.c_str());
     debug.clear();
     errors.clear();
     CObjInstance* s = init;
     CObjInstance* o = init;
     cvx::Call(cvx_Script_setRootDir, &s, &o);
-    MemoryManager_Free(WorkingDirectory);
-    WorkingDirectory = startWork;
+    Data_SetWorkingDirectory(hadWork ? startWork.c_str() : nullptr);
     std::remove(marker.c_str());
 
     EXPECT_EQ(GlobalReal("DevelopMode"), r.develop ? 1 : 0);

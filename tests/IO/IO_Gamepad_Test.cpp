@@ -10,6 +10,8 @@
 
 #include "Function/Function_Gamepad.h"
 #include "Function/Function_TestSupport.h"
+#include "Data/Data_Folders.h"
+#include "Data/Data_TestHeader.h"
 #include "IO/IO_Async.h"
 #include "Run/Run_Header.h"
 #include "Support/Support_Data_Structures_Map.h"
@@ -97,7 +99,9 @@ class GamepadBuiltins : public BuiltinTest {
     BuiltinTest::SetUp();
     g_events.clear();
     Async_SetDispatcher(Record);
-    Run_OptionFlags = 4;
+    vxbuilder::GameDef game;
+    game.header.optionFlags = datafile::OPTION_XINPUT;  // the game asks for pads
+    ASSERT_TRUE(UseGameHeader(game));
     Function_Gamepad_Register();
   }
   void TearDown() override {
@@ -107,6 +111,7 @@ class GamepadBuiltins : public BuiltinTest {
     Async_SetDispatcher(nullptr);
     DsMap_FreeAll();
     Header_Reset();
+    Data_Reset();
     BuiltinTest::TearDown();
   }
   // A standard pad: SDL maps a virtual game controller itself.
@@ -199,7 +204,7 @@ TEST_F(GamepadBuiltins, PadsComeGoAndReadTheirControls) {
 }
 
 TEST_F(GamepadBuiltins, WithoutTheOptionFlagNoPadIsDetected) {
-  Run_OptionFlags = 0;
+  ASSERT_TRUE(UseGameHeader(vxbuilder::GameDef{}));  // no option flags
   Attach();
   Gamepad_DetectPads();
   Gamepad_Update();

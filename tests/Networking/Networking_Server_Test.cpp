@@ -60,7 +60,7 @@ TEST_F(NetServer, AConnectFailsAtOnceOnARefusalOrAWrongGreeting) {
   ASSERT_EQ(ConnectTo(first, port), 0);
   // The connects' time-out is far away: a connect that waited for it
   // instead of failing on what the peer said would show.
-  Net_ConnectTimeoutMs = kTestWatchdogMs;
+  Real("network_set_config", {0, double(kTestWatchdogMs)});
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ConnectTo(second, port), -1);  // the full server's refusal
   // A peer that greets with the wrong text.

@@ -159,21 +159,18 @@ class NetworkTest : public BuiltinTest {
     dbg_csol.SetEchoToStdout(false);
     dbg_csol.SetCapture(&debug);
     Console_ForgetBoundedLines();  // each test a process of its own to the line counts
+    Network_Reset();  // network_set_config's settings at their start values
     Function_Networking_Register();
     Network_SetDispatcher(NetRecord);
     NetEvents().clear();
     NetOnEvent() = nullptr;
-    Net_ConnectTimeoutMs = 5000;
-    Net_NonBlockingConnect = false;
   }
   void TearDown() override {
-    Network_FreeAll();
+    Network_Reset();
     Network_SetDispatcher(nullptr);
     NetOnEvent() = nullptr;
     Buffer_FreeAll();
     DsMap_FreeAll();
-    Net_ConnectTimeoutMs = 5000;
-    Net_NonBlockingConnect = false;
     dbg_csol.SetCapture(nullptr);
     dbg_csol.SetEchoToStdout(true);
     BuiltinTest::TearDown();

@@ -62,7 +62,6 @@ class GameFixture : public ::testing::Test {
     dbg_csol.SetCapture(&debug);
     Run_ResetAreas();  // as a run starts
     Value_Error_SetExitTargetMode(true);  // a fatal runtime error reports and returns
-    Step_ResetInput();
     Run_RegisterVariables();
     Run_InstallServices();
     Run_ResetDraws();  // as a run starts: the game's draws do not depend on the tests before
@@ -81,7 +80,6 @@ class GameFixture : public ::testing::Test {
     Variable_Names_Free();
     Object_RemoveTargetServices();
     Session_Reset();
-    Loop_ResetClock();
     rel_csol.SetCapture(nullptr);
     rel_csol.SetEchoToStdout(true);
     dbg_csol.SetCapture(nullptr);

@@ -57,7 +57,7 @@ class PhysicsFixture : public MotionFixture {
     StartAll(g, table);
     Value_Error_SetDialog(nullptr);  // a report does not end the run here
     PhysicsDrawn().clear();
-    Physics_DrawSink = {[](uint32_t c) { PhysicsDrawn().push_back("colour " + std::to_string(c)); },
+    Physics_SetDrawSink({[](uint32_t c) { PhysicsDrawn().push_back("colour " + std::to_string(c)); },
                         [](float x1, float y1, float x2, float y2) {
                           PhysicsDrawn().push_back("line " + Num(x1) + " " + Num(y1) + " " + Num(x2) + " " + Num(y2));
                         },
@@ -69,12 +69,11 @@ class PhysicsFixture : public MotionFixture {
                         [](float x1, float y1, float x2, float y2, bool outline) {
                           PhysicsDrawn().push_back(std::string(outline ? "ellipse " : "disc ") + Num(x1) + " " +
                                                    Num(y1) + " " + Num(x2) + " " + Num(y2));
-                        }};
+                        }});
   }
   void TearDown() override {
-    Physics_ResetDrawSink();
-    Physics_RemoveAssertHook();
     MotionFixture::TearDown();
+    Physics_Reset();
   }
   static std::string Num(float v) {
     char b[32];

@@ -51,14 +51,13 @@ int FakeVariables(const char* name) { return std::strcmp(name, "x") == 0 ? 3 : 1
 class LinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_saved = Link_Resolver;
-    Link_Resolver = {FakeFunctions, FakeVariables};
+    Link_SetResolver({FakeFunctions, FakeVariables});
     dbg_csol.SetCapture(&m_log);
     Code_SetOldExec(true);  // the test game's script carries source
   }
   void TearDown() override {
     Code_SetOldExec(false);
-    Link_Resolver = m_saved;
+    Link_ResetResolver();
     dbg_csol.SetCapture(nullptr);
     Script_Free();
     Code_Free();
@@ -77,7 +76,6 @@ class LinkTest : public ::testing::Test {
   }
   GameLink Link() { return GameLink{nullptr, 0, 2, 1, kGlobals, kInstances, &s_table}; }
   std::string m_log;
-  LinkResolver m_saved;
 };
 
 TEST_F(LinkTest, EveryNameOfTheTestGameBinds) {
@@ -208,7 +206,7 @@ bool KindFunctions(const char* name, int* index) {
 }
 
 TEST_F(LinkTest, EachNameBindsOnlyToItsKind) {
-  Link_Resolver = {KindFunctions, FakeVariables};
+  Link_SetResolver({KindFunctions, FakeVariables});
   GameLink link{nullptr, 0, 2, 1, kGlobals, kInstances, &s_kindTable};
   EXPECT_EQ(Load(TestGame(), &link), 2) << m_log;
   EXPECT_NE(m_log.find("scrAdd is used as a built-in function but names a script"), std::string::npos) << m_log;
@@ -259,7 +257,7 @@ CVX_ROOMCC_CREATE_IN(s_coreTable, rmStart, 0) {}
 }  // namespace second
 
 TEST_F(LinkTest, CoreTablesBindFunctionsScriptsVariablesSlotsAndConstants) {
-  Link_Resolver = m_saved;  // the core's function finder and variable table
+  Link_ResetResolver();  // the core's function finder and variable table
   Code_Function_Add("link_test_builtin", [](ScriptValue*, CObjInstance*, CObjInstance*, int, ScriptValue*) {}, 0);
   int builtin = -1;
   ASSERT_TRUE(Code_Function_Find("link_test_builtin", &builtin));

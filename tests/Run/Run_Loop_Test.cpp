@@ -25,7 +25,7 @@ class PacingTest : public GameFixture {
     GameFixture::SetUp();
     s_now = 5000000;
     s_sleeps.clear();
-    Loop_Clock = {FakeNow, FakeSleep};
+    Loop_SetClock({FakeNow, FakeSleep});
     Run_SetRunning(true);
   }
   void TearDown() override {
@@ -171,12 +171,14 @@ class StepTest : public GameFixture {
     g.objects[LOG]->sprite = 0;
     Start(g, s_l);
     log = Instance_Find(Object_Get(LOG)->m_instances.At(0)->id);
-    Step_Input.keyDown = KeyDown;
-    Step_Input.keyPressed = KeyPressed;
-    Step_Input.mouseDown = MouseDown;
-    Step_Input.wheelUp = WheelUp;
-    Step_Input.joystickDirection = JoystickDirection;
-    Step_Input.joystickButton = JoystickButton;
+    StepInputHooks input = Step_Input;
+    input.keyDown = KeyDown;
+    input.keyPressed = KeyPressed;
+    input.mouseDown = MouseDown;
+    input.wheelUp = WheelUp;
+    input.joystickDirection = JoystickDirection;
+    input.joystickButton = JoystickButton;
+    Step_SetInput(input);
     Loop_SetFrameWait(false);
     Run_SetRunning(true);
   }
@@ -232,7 +234,8 @@ TEST_F(StepTest, PendingRoomCodesAtTheEndOfTheFrame) {
   for (const Case& c : cases) {
     Run_State_Reset();
     Value_Error_Reset();
-    Run_EndReason = RUN_END_NONE;
+    Loop_Reset();  // no end reason yet
+    Loop_SetFrameWait(false);
     Run_SetRunning(true);
     s_goWhat = c.what;
     Mainloop_Process();

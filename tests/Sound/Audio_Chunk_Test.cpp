@@ -6,9 +6,11 @@
 
 #include "Builder/Builder_Game.h"
 #include "Builder/Builder_Json.h"
+#include "Data/Data_TestHeader.h"
 #include "Function/Function_File.h"
 #include "IO/IO_Sandbox.h"
 #include "Run/Run_ChunkDispatch.h"
+#include "Data/Data_Folders.h"
 #include "Data/Data_Image.h"
 #include "Sound/Audio_Group.h"
 #include "Sound/Sound_Hardware.h"
@@ -22,9 +24,8 @@ using vxbuilder::SoundDef;
 class AudioChunkTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    SoundSystem_Quit();
-    Sound_FreeAll();
-    DataFile_Release();
+    Sound_Reset();
+    Data_Reset();
   }
   void Load(const vxbuilder::GameDef& g) {
     std::vector<uint8_t> bytes;
@@ -233,7 +234,7 @@ TEST_F(AudioChunkTest, DamagedWavsAreRefusedBeforeTheDecoderSeesThem) {
 
   Sandbox box;
   Function_File_Register();  // the file reader sound_add's files come through
-  Run_NewAudio = false;
+  ASSERT_TRUE(UseAudioSystemOfOptions(false));
   CommandLine_Reset();  // no "-noaudio"
   SoundSystem_Create();
   ConsoleCapture log;

@@ -68,9 +68,7 @@ class AudioGroupTest : public ::testing::Test {
     ASSERT_TRUE(Audio_On());
   }
   void TearDown() override {
-    AudioGroup_SoundLoadedHook = nullptr;
-    SoundSystem_Quit();
-    Sound_FreeAll();
+    Sound_Reset();
     DS_FreeAll();  // the load events' maps, as the run's end frees them
     DataFile_Release();
     LoadSave_Reset();
@@ -100,10 +98,10 @@ TEST_F(AudioGroupTest, LoadsOnTheLoaderThreadWithProgressAndEvent72) {
   EXPECT_STREQ(AudioGroup_GetName(2), "<undefined>");
   EXPECT_EQ(AudioGroup_SoundCount(1), 4);
   g_progress.clear();
-  AudioGroup_SoundLoadedHook = [](int32_t group) {
+  AudioGroup_SetSoundLoadedHook([](int32_t group) {
     std::lock_guard<std::mutex> l(g_progressLock);
     g_progress.push_back(AudioGroup_LoadProgress(group));
-  };
+  });
   AsyncCapture events;
   ConsoleCapture log;
   ASSERT_TRUE(AudioGroup_StartLoad(1));

@@ -90,7 +90,7 @@ std::vector<uint8_t> HeadersOnly(const std::vector<uint8_t>& ogg) {
 class AudioStreamTest : public AudioFixture {
  protected:
   void TearDown() override {
-    Ogg_HoldWorkers = false;
+    Ogg_SetHoldWorkers(false);
     AudioFixture::TearDown();
   }
   // Plays the sound and returns its voice.
@@ -144,14 +144,14 @@ TEST(AudioOggMemory, SeekAndReadRules) {
 
 TEST_F(AudioStreamTest, PlayAndStopInOneTickLeaveTheChannelIdle) {
   const int32_t music = AddStreamedSound(ReadTestFile("tone_stereo.ogg"));
-  Ogg_HoldWorkers = true;
+  Ogg_SetHoldWorkers(true);
   AudioVoice* v = Play(music, true);
   ASSERT_NE(v, nullptr);
   const int channel = v->source;
   EXPECT_TRUE(OggAudio.ChannelInUse(channel));
   AudioVoice_Stop(v, true);
   EXPECT_TRUE(v->active) << "a streamed voice waits for its channel";
-  Ogg_HoldWorkers = false;
+  Ogg_SetHoldWorkers(false);
   ASSERT_TRUE(WaitTurns(channel));
   EXPECT_FALSE(OggAudio.ChannelInUse(channel));
   EXPECT_NE(SourceInt(channel, AL_SOURCE_STATE), AL_PLAYING);
@@ -160,13 +160,13 @@ TEST_F(AudioStreamTest, PlayAndStopInOneTickLeaveTheChannelIdle) {
   EXPECT_FALSE(v->active) << "released at the next tick";
 
   // A play after the stop in the same tick wins.
-  Ogg_HoldWorkers = true;
+  Ogg_SetHoldWorkers(true);
   v = Play(music, true);
   ASSERT_NE(v, nullptr);
   AudioVoice_Stop(v, true);
   AudioVoice* again = Play(music, true);
   ASSERT_EQ(again, v) << "the stop-requested streamed voice is taken again";
-  Ogg_HoldWorkers = false;
+  Ogg_SetHoldWorkers(false);
   ASSERT_TRUE(WaitTurns(v->source));
   EXPECT_TRUE(OggAudio.ChannelInUse(v->source));
   EXPECT_EQ(SourceInt(v->source, AL_SOURCE_STATE), AL_PLAYING);
@@ -174,12 +174,12 @@ TEST_F(AudioStreamTest, PlayAndStopInOneTickLeaveTheChannelIdle) {
 
 TEST_F(AudioStreamTest, SeekAndPauseBeforeTheStartAreHonoured) {
   const int32_t music = AddStreamedSound(ReadTestFile("tone_stereo.ogg"));  // 0.5 s, 22050 Hz
-  Ogg_HoldWorkers = true;
+  Ogg_SetHoldWorkers(true);
   AudioVoice* v = Play(music, false);
   ASSERT_NE(v, nullptr);
   Audio_SetTrackPos(v->id, 0.3);
   Audio_PauseSound(v->id);
-  Ogg_HoldWorkers = false;
+  Ogg_SetHoldWorkers(false);
   ASSERT_TRUE(WaitTurns(v->source));
   EXPECT_EQ(SourceInt(v->source, AL_SOURCE_STATE), AL_PAUSED);
   // What is left after 0.3 s: 0.2 s of 16-bit stereo in one buffer.
@@ -202,21 +202,21 @@ TEST_F(AudioStreamTest, SeekAndPauseBeforeTheStartAreHonoured) {
 
 TEST_F(AudioStreamTest, AResumeBeforeTheStartClearsThePause) {
   const int32_t music = AddStreamedSound(ReadTestFile("tone_mono.ogg"));
-  Ogg_HoldWorkers = true;
+  Ogg_SetHoldWorkers(true);
   AudioVoice* v = Play(music, true);
   Audio_PauseSound(v->id);
   Audio_ResumeSound(v->id);
-  Ogg_HoldWorkers = false;
+  Ogg_SetHoldWorkers(false);
   ASSERT_TRUE(WaitTurns(v->source));
   EXPECT_EQ(SourceInt(v->source, AL_SOURCE_STATE), AL_PLAYING);
 }
 
 TEST_F(AudioStreamTest, ALoopingStreamFillsWholeBuffersAcrossItsEnd) {
   const int32_t music = AddStreamedSound(ReadTestFile("tone_stereo.ogg"));  // 44,100 bytes decoded
-  Ogg_HoldWorkers = true;
+  Ogg_SetHoldWorkers(true);
   AudioVoice* v = Play(music, true);
   Audio_PauseSound(v->id);
-  Ogg_HoldWorkers = false;
+  Ogg_SetHoldWorkers(false);
   ASSERT_TRUE(WaitTurns(v->source));
   const std::vector<ALint> sizes = QueuedSizes(v->source);
   ASSERT_EQ(sizes.size(), 2u);
@@ -248,14 +248,14 @@ TEST_F(AudioStreamTest, StreamsFromFilesAndTheirPosition) {
   LoadSave_SetGameFolder(dir);
   const int32_t stream = Audio_CreateStream("tone.ogg");
   ASSERT_GE(stream, AUDIO_STREAM_BASE);
-  Ogg_HoldWorkers = true;
+  Ogg_SetHoldWorkers(true);
   AudioVoice* v = Play(stream, true);
   ASSERT_NE(v, nullptr);
   Audio_PauseSound(v->id);
   // Destroying the stream while its channel still has to open it: the
   // channel has its own copy of the path.
   EXPECT_EQ(Audio_DestroyStream(stream), 1);
-  Ogg_HoldWorkers = false;
+  Ogg_SetHoldWorkers(false);
   EXPECT_TRUE(WaitReleased(v));
   const int32_t again = Audio_CreateStream("tone.ogg");
   v = Play(again, false);
@@ -413,10 +413,10 @@ TEST_F(AudioSyncTest, AStartAfterAStopBeginsAgainAtFrameZero) {
   for (int round = 0; round < 2; ++round) {
     // Started and paused in one turn: the two first chunks are handed over
     // and nothing more.
-    Ogg_HoldWorkers = true;
+    Ogg_SetHoldWorkers(true);
     Audio_StartSyncGroup(g);
     Audio_PauseSyncGroup(g);
-    Ogg_HoldWorkers = false;
+    Ogg_SetHoldWorkers(false);
     ASSERT_TRUE(WaitSyncTurns(g, 3));
     EXPECT_EQ(Group(g)->published.load(), twoChunks) << round;
     EXPECT_EQ(Group(g)->DebugQueued(&marker), 2) << round;

@@ -299,15 +299,15 @@ TEST(AudioNoAudio, EverythingIsOff) {
   const char* tokens[] = {"vx_tests", "-noaudio"};
   CommandLine_SetTokens(2, tokens);
   CommandLine_Parse();
-  Run_NewAudio = true;
+  ASSERT_TRUE(UseAudioSystemOfOptions(true));
   SoundSystem_Create();
   EXPECT_EQ(Audio_GetSystem(), 0);
   EXPECT_EQ(Audio_PlaySound(0, 1, false), -1);
   EXPECT_EQ(Audio_CreateEmitter(), -1);
   Audio_Tick();
   SoundTick();
-  SoundSystem_Quit();
-  Sound_FreeAll();
+  Sound_Reset();
+  Data_Reset();
   CommandLine_Reset();
 }
 

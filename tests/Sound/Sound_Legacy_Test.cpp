@@ -13,15 +13,15 @@ class SoundLegacyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CommandLine_Reset();  // no "-noaudio"
-    Run_NewAudio = false;
+    ASSERT_TRUE(UseAudioSystemOfOptions(false));
     SoundSystem_Create();
     m_image = MakeWav(300);
     const uint32_t n = uint32_t(m_image.size());
     m_image.insert(m_image.begin(), reinterpret_cast<const uint8_t*>(&n), reinterpret_cast<const uint8_t*>(&n) + 4);
   }
   void TearDown() override {
-    SoundSystem_Quit();
-    Sound_FreeAll();
+    Sound_Reset();
+    Data_Reset();
   }
   std::vector<uint8_t> m_image;  // u32 count, then the WAV
 };
@@ -64,7 +64,6 @@ TEST_F(SoundLegacyTest, VolumeFadesCountFramesAndStopAtOne) {
   SoundSystem_SetVolume(music, 3.0, 0);
   SoundTick();
   EXPECT_FLOAT_EQ(SoundSystem_MusicVolume, 3.0f);
-  SoundSystem_MusicVolume = 1.0f;
 }
 
 TEST_F(SoundLegacyTest, MusicFilesGoToTheMusicPlayer) {

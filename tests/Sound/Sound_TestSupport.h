@@ -13,6 +13,8 @@
 #include <map>
 
 #include "Base/Base_String.h"
+#include "Data/Data_Folders.h"
+#include "Data/Data_TestHeader.h"
 #include "Buffer/Buffer_Table.h"
 #include "IO/IO_Async.h"
 #include "Support/Support_Data_Structures_Map.h"
@@ -92,16 +94,15 @@ class AudioFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     CommandLine_Reset();  // no "-noaudio"
-    Run_NewAudio = true;
+    ASSERT_TRUE(UseAudioSystemOfOptions(true));
     SoundSystem_Create();
     ASSERT_TRUE(Audio_On()) << "no OpenAL device";
   }
   void TearDown() override {
-    // The channel count a test set stays for the next start of the sound
-    // system, as for a restarted game: the next test starts from the default.
-    Audio_SetChannelCount(128);
-    SoundSystem_Quit();
-    Sound_FreeAll();
+    // The next test starts from a new process's sound state (the channel
+    // count a test set would otherwise stay, as for a restarted game).
+    Sound_Reset();
+    Data_Reset();
   }
   // Adds an asset made from the image; its handle.
   int32_t AddSound(const std::vector<uint8_t>& image, const char* name = "snd", float gain = 1.0f) {

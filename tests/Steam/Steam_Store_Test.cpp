@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "Data/Data_Folders.h"
+#include "Data/Data_TestHeader.h"
 #include "Function/Function_TestSupport.h"
 #include "Function/Function_Steam.h"
 #include "Buffer/Buffer_Class.h"
@@ -83,7 +85,7 @@ class SteamStore : public BuiltinTest {
     Steam_ResetForTests();
     g_events = &events;
     Async_SetDispatcher(Capture);
-    Run_SteamAppId = 480;
+    ASSERT_TRUE(UseSteamAppId(480));
   }
   void TearDown() override {
     Steam_ResetForTests();
@@ -92,7 +94,7 @@ class SteamStore : public BuiltinTest {
     DS_FreeAll();
     Async_SetDispatcher(nullptr);
     g_events = nullptr;
-    Run_SteamAppId = 0;
+    Data_Reset();  // the Steam id the game's header gave
     Steam_SetLibraryPath(nullptr);
     Steam_SetAppIdFolder(nullptr);
     if (store) {
