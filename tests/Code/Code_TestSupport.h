@@ -18,6 +18,11 @@ class CoreTest : public ::testing::Test {
   void SetUp() override {
     rel_csol.SetEchoToStdout(false);
     rel_csol.SetCapture(&log);
+    // Whatever an earlier test in this process left (a run that ended, a
+    // game's switches) is not this test's start.
+    Value_Reset();
+    Code_Reset();
+    Session_Reset();
     Value_Error_Reset();
     Value_Error_FreeForm();
     Run_State_Reset();
