@@ -489,6 +489,10 @@ class Translator {
 
   // ---- instructions ----
   bool Instruction(int32_t pc, uint32_t w) {
+    // The lowest place read counts only for an instruction the block takes:
+    // one it leaves to the words (reading below its inputs, say) reads
+    // nothing of the block's.
+    const int lowest = m_lowest;
     int pops, pushes;
     if (StackEffect(m_code, m_length, pc, &pops, &pushes) && static_cast<int>(m_stack.size()) - pops < m_lowest)
       m_lowest = static_cast<int>(m_stack.size()) - pops;
@@ -500,6 +504,7 @@ class Translator {
     if (Take(pc, w)) return true;
     // Not taken: whatever it made goes.
     m_stack = m_before;
+    m_lowest = lowest;
     m_ops.resize(ops), m_consts.resize(consts), m_constReal.resize(consts), m_vars.resize(vars);
     m_exits.resize(exits), m_items.resize(items);
     return false;
@@ -1092,7 +1097,9 @@ void VM_BuildBlocks(const uint8_t* code, int32_t length, const std::vector<int32
     t.Reset(nullptr);
     Translator::End e = t.Block(at, inputs);
     if (e.inputsTaken != inputs) {
-      inputs = e.inputsTaken;
+      // Fewer, never more: below the values counted lie items of other
+      // kinds (a comparison's flag), which a block cannot take as inputs.
+      inputs = e.inputsTaken < inputs ? e.inputsTaken : inputs;
       t.Reset(nullptr);
       e = t.Block(at, inputs);
     }
