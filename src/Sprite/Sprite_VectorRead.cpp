@@ -403,8 +403,11 @@ bool ReadAll(Reader& r, VectorShapes* s) {
       !r.Count(&s->maskWidth, 0, "the mask width") || !r.Count(&s->maskHeight, 0, "the mask height"))
     return false;
   for (float& v : s->bounds) v *= 0.05f;
+  // The masks unpack to one byte a pixel, from run lengths that a few bytes
+  // can make gigabytes of: together at most 256 MiB (16384 x 16384).
+  constexpr uint64_t kMaskBytesMax = uint64_t(1) << 28;
   const uint64_t maskPixels = static_cast<uint64_t>(s->maskWidth) * static_cast<uint64_t>(s->maskHeight);
-  if (s->maskCount > 0 && (maskPixels == 0 || maskPixels * static_cast<uint64_t>(s->maskCount) > 0x7FFFFFFFu))
+  if (s->maskCount > 0 && (maskPixels == 0 || maskPixels * static_cast<uint64_t>(s->maskCount) > kMaskBytesMax))
     return r.Fail("%d masks of %d x %d pixels are not possible", s->maskCount, s->maskWidth, s->maskHeight);
   s->frames = r.Array<VectorFrame>(s->frameCount);
   for (int f = 0; f < s->frameCount; ++f) {

@@ -91,6 +91,18 @@ TEST(VectorRead, CountsAndIndicesAreChecked) {
     EXPECT_EQ(Read(b, &error), nullptr) << c.reason;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.reason << ": " << error;
   }
+  // One mask of 20000 x 20000 pixels would unpack to 400 MB from a few
+  // bytes of run lengths.
+  {
+    std::vector<uint8_t> b = VectorSquare(4);
+    const uint32_t one = 1, side = 20000;
+    std::memcpy(&b[4 * 42], &one, 4);
+    std::memcpy(&b[4 * 43], &side, 4);
+    std::memcpy(&b[4 * 44], &side, 4);
+    std::string error;
+    EXPECT_EQ(Read(b, &error), nullptr);
+    EXPECT_NE(error.find("1 masks of 20000 x 20000 pixels are not possible"), std::string::npos) << error;
+  }
   // An instance naming no shape and unknown item and fill kinds are kept.
   std::vector<uint8_t> b = VectorSquare(4);
   const uint32_t fillKind = 9, item = 5;
