@@ -19,9 +19,15 @@
 #include "Code/Code_Function.h"
 #include "Code/VM_Gen.h"
 #include "Function/Function_Array.h"
+#include "Function/Function_Instance.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_String.h"
+#include "Object/Object_Main.h"
+#include "Object/Object_RoomInstances.h"
+#include "Object/Object_Target.h"
 #include "Platform/MemoryManager.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 #include "Variable/Variable_Arguments.h"
 #include "Variable/Variable_Instance.h"
 #include "Variable/Variable_Names.h"
@@ -81,11 +87,62 @@ Script g_scripts[] = {
     {"scr_worker", "work = (work + global.hold) mod 977; count += 1; global.packets += 1; return 1;", {}},
     {"scr_handler", "if (global.packets > 0) { global.packets -= 1; done += 1; } count += 1; return 2;", {}},
     {"scr_device", "state = 1 - state; count += 1; return 3;", {}},
+    // The instance programs' scripts: each object an instance of the room,
+    // reached through its id.
+    {"scr_body",
+     "var b; b = instance_create(0, 0, obj_body);"
+     "b.px = argument0; b.py = argument1; b.pz = argument2; b.vx = argument3; b.vy = argument4; b.vz = argument5;"
+     "b.mass = argument6; return b;",
+     {}},
+    {"scr_rt_task",
+     "var t; t = instance_create(0, 0, obj_task); t.kind = argument0; t.queue = noone; t.count = 0; t.sum = 0;"
+     "t.toggle = 0; t.seed = 1; t.next = noone; return t;",
+     {}},
+    {"scr_rt_send",
+     "var p, t, q; p = argument0; t = argument1; p.link = noone;"
+     "if (t.queue == noone) { t.queue = p; } else { q = t.queue; while (q.link != noone) q = q.link; q.link = p; }",
+     {}},
+    {"scr_rt_take", "var t, p; t = argument0; p = t.queue; t.queue = p.link; return p;", {}},
+    {"scr_rt_idle", "var t; t = argument0; t.count += 1; t.seed = (t.seed * 5 + 1) mod 1024; return 0;", {}},
+    {"scr_rt_work",
+     "var t, p, h; t = argument0; p = scr_rt_take(t); t.count += 1; p.datum = (p.datum + t.count) mod 26;"
+     "if (t.toggle == 0) h = t.h1; else h = t.h2; t.toggle = 1 - t.toggle; scr_rt_send(p, h); return 1;",
+     {}},
+    {"scr_rt_handle",
+     "var t, p; t = argument0; p = scr_rt_take(t); t.count += 1; t.sum += p.datum; scr_rt_send(p, t.device);"
+     "return 2;",
+     {}},
+    {"scr_rt_device",
+     "var t, p; t = argument0; p = scr_rt_take(t); t.count += 1; t.sum = (t.sum + p.datum * 3) mod 10007;"
+     "scr_rt_send(p, t.worker); return 3;",
+     {}},
+    {"scr_tree_make",
+     "var t; t = instance_create(0, 0, obj_tree); t.val = argument0;"
+     "if (argument0 > 0) { t.left = scr_tree_make(argument0 - 1); t.right = scr_tree_make(argument0 - 1); }"
+     "else { t.left = noone; t.right = noone; }"
+     "return t;",
+     {}},
+    {"scr_tree_sum",
+     "var t; t = argument0; if (t.left == noone) return t.val;"
+     "return t.val + scr_tree_sum(t.left) + scr_tree_sum(t.right);",
+     {}},
 };
 constexpr int32_t kScriptCount = static_cast<int32_t>(sizeof g_scripts / sizeof g_scripts[0]);
 std::vector<InstanceHead> g_instances;  // object 0
 std::vector<InstanceHead> g_tasks;      // object 1
 InstanceHead g_self = {nullptr, nullptr};
+// The objects of the instance programs: real objects of the runner (after
+// two that stand for objects 0 and 1), whose instances live in a room.
+const char* const kRoomObjects[] = {"obj_body", "obj_node", "obj_task", "obj_packet", "obj_ball", "obj_tree", "obj_unit"};
+constexpr int32_t kFirstRoomObject = 2;
+
+bool IsBenchHead(CObjInstance* inst) {
+  auto in = [inst](std::vector<InstanceHead>& v) {
+    auto* p = reinterpret_cast<InstanceHead*>(inst);
+    return !v.empty() && p >= v.data() && p < v.data() + v.size();
+  };
+  return reinterpret_cast<InstanceHead*>(inst) == &g_self || in(g_instances) || in(g_tasks);
+}
 
 void ReportError(CCode*, int32_t position, const char* message) {
   if (!g_error) std::fprintf(stderr, "at %d: %s\n", position, message);
@@ -104,14 +161,22 @@ int32_t ScriptBytecode(int32_t script, VMCode* out) {
   *out = VMCode{g_scripts[script].unit.code, nullptr, nullptr, g_scripts[script].name};
   return 1;
 }
-bool InstanceIsLive(CObjInstance*) { return true; }
+bool InstanceIsLive(CObjInstance* inst) {
+  return IsBenchHead(inst) || Code_RunnerServices()->instanceIsLive(inst);
+}
 int32_t InstanceList(int32_t target, CObjInstance*** out) {
   *out = nullptr;
-  std::vector<InstanceHead>* list = target == 0 ? &g_instances : target == 1 ? &g_tasks : nullptr;
-  if (!list || list->empty()) return 0;
+  if (target != 0 && target != 1) return Code_RunnerServices()->instanceList(target, out);
+  std::vector<InstanceHead>* list = target == 0 ? &g_instances : &g_tasks;
+  if (list->empty()) return 0;
   *out = static_cast<CObjInstance**>(MEM_ALLOC(sizeof(CObjInstance*) * list->size()));
   for (size_t i = 0; i < list->size(); ++i) (*out)[i] = reinterpret_cast<CObjInstance*>(&(*list)[i]);
   return static_cast<int32_t>(list->size());
+}
+bool ResolveConstant(const char* name, ScriptValue* out) {
+  for (int32_t k = 0; k < static_cast<int32_t>(sizeof kRoomObjects / sizeof kRoomObjects[0]); ++k)
+    if (std::strcmp(name, kRoomObjects[k]) == 0) return *out = Value_MakeReal(kFirstRoomObject + k), true;
+  return Code_RunnerServices()->resolveConstant(name, out);
 }
 void MachineError(const char* text) {
   if (!g_error) std::fprintf(stderr, "%s\n", text);
@@ -139,7 +204,15 @@ void SetUp() {
   if (!Code_Function_Find("string", &found)) Function_String_Register();
   if (!Code_Function_Find("sqrt", &found)) Function_MathMore_Register();
   if (!Code_Function_Find("is_array", &found)) Function_Array_Register();
+  if (!Code_Function_Find("instance_create", &found)) Function_Instance_Register();
+  // The room of the instance programs.
+  while (Object_Count() < kFirstRoomObject + static_cast<int32_t>(sizeof kRoomObjects / sizeof kRoomObjects[0]))
+    Object_Add();
+  Object_BuildEventLists();
+  Run_SetRoom(new CGameRoom);
+  Object_InstallTargetServices();
   g_services = *Code_RunnerServices();
+  g_services.resolveConstant = ResolveConstant;
   g_services.unitText = SourceUnit::Text;
   g_services.reportError = ReportError;
   g_services.errorPending = ErrorPending;
@@ -180,6 +253,8 @@ void VMBench_Run(benchmark::State& state, const char* text, double expected, siz
     g_error = false;
     CObjInstance* self = reinterpret_cast<CObjInstance*>(&g_self);
     VM_Exec("bench", self, self, unit.code, &result, nullptr, nullptr);
+    // The instances a program destroyed are freed as a frame's end frees them.
+    Room_FreeRemovedInstances();
     if (g_error) state.SkipWithError("run failed");
   }
   if (expectedLength ? !(result.Kind() == VALUE_STRING && result.str && std::strlen(result.str) == expectedLength)

@@ -1,8 +1,10 @@
 #pragma once
 // The bytecode machine's benchmark world (Bench_VM.cpp): the scripts every
 // program may call, the instances of objects 0 (10,000) and 1 (the 40 tasks
-// of Dispatch, `kind` = their number mod 4), and a run of a program as self
-// that checks its result.
+// of Dispatch, `kind` = their number mod 4), the objects from 2 on (obj_body,
+// obj_node, ...) of the instance programs, whose instances live in a room of
+// the runner, and a run of a program as self that checks its result (the
+// instances it destroyed are freed after it).
 #include <benchmark/benchmark.h>
 
 #include <cstddef>

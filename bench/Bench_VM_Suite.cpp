@@ -1,7 +1,9 @@
 // The wider suite of the bytecode machine against Lua 5.4 (bench/vm_vs_lua.sh
 // runs both; bench/vm_vs_lua.lua holds the same programs in Lua): programs of
 // the kinds classic interpreter suites use, written here from their published
-// descriptions, each checking its own result. Their scripts are in the world
+// descriptions, each checking its own result; and programs written the way
+// game code is, each object an instance of a room and its data the
+// instance's fields, reached through its id. Their scripts are in the world
 // of Bench_VM.cpp.
 #include "Bench_VM.h"
 
@@ -205,6 +207,181 @@ VM_SUITE(BitsAndDivs, 16889856644.0,
          "  s = s + (b ^ (i & 255)) + x div 65536;"
          "}"
          "return s;");
+
+// ---- programs written as game code is: each object an instance of the
+// room, its data its fields, reached through the instance's id ----
+
+// The five bodies of NBody as instances with fields px, py, pz, vx, vy, vz
+// and mass, held in an array of their ids: the same arithmetic in the same
+// order, so the same energy.
+VM_SUITE(BodiesFields, -169089263,
+         "var PI, SOLAR, DPY, bodies, n, i, j, step, bi, bj, dx, dy, dz, d2, mag, px, py, pz, e, dt;"
+         "PI = 3.141592653589793; SOLAR = 4 * PI * PI; DPY = 365.24;"
+         "bodies[0] = scr_body(0, 0, 0, 0, 0, 0, SOLAR);"
+         "bodies[1] = scr_body(4.84143144246472090, -1.16032004402742839, -0.103622044471123109,"
+         "  0.00166007664274403694 * DPY, 0.00769901118419740425 * DPY, -0.0000690460016972063023 * DPY,"
+         "  0.000954791938424326609 * SOLAR);"
+         "bodies[2] = scr_body(8.34336671824457987, 4.12479856412430479, -0.403523417114321381,"
+         "  -0.00276742510726862411 * DPY, 0.00499852801234917238 * DPY, 0.0000230417297573763929 * DPY,"
+         "  0.000285885980666130812 * SOLAR);"
+         "bodies[3] = scr_body(12.8943695621391310, -15.1111514016986312, -0.223307578892655734,"
+         "  0.00296460137564761618 * DPY, 0.00237847173959480950 * DPY, -0.0000296589568540237556 * DPY,"
+         "  0.0000436624404335156298 * SOLAR);"
+         "bodies[4] = scr_body(15.3796971148509165, -25.9193146099879641, 0.179258772950371181,"
+         "  0.00268067772490389322 * DPY, 0.00162824170038242295 * DPY, -0.0000951592254519715870 * DPY,"
+         "  0.0000515138902046611451 * SOLAR);"
+         "n = 5; px = 0; py = 0; pz = 0;"
+         "for (i = 0; i < n; i += 1) { bi = bodies[i]; px = px + bi.vx * bi.mass; py = py + bi.vy * bi.mass;"
+         "  pz = pz + bi.vz * bi.mass; }"
+         "bi = bodies[0]; bi.vx = -px / SOLAR; bi.vy = -py / SOLAR; bi.vz = -pz / SOLAR;"
+         "dt = 0.01;"
+         "for (step = 0; step < 20000; step += 1) {"
+         "  for (i = 0; i < n; i += 1) {"
+         "    bi = bodies[i];"
+         "    for (j = i + 1; j < n; j += 1) {"
+         "      bj = bodies[j];"
+         "      dx = bi.px - bj.px; dy = bi.py - bj.py; dz = bi.pz - bj.pz;"
+         "      d2 = dx * dx + dy * dy + dz * dz;"
+         "      mag = dt / (d2 * sqrt(d2));"
+         "      bi.vx -= dx * bj.mass * mag; bi.vy -= dy * bj.mass * mag; bi.vz -= dz * bj.mass * mag;"
+         "      bj.vx += dx * bi.mass * mag; bj.vy += dy * bi.mass * mag; bj.vz += dz * bi.mass * mag;"
+         "    }"
+         "  }"
+         "  for (i = 0; i < n; i += 1) { bi = bodies[i]; bi.px += dt * bi.vx; bi.py += dt * bi.vy; bi.pz += dt * bi.vz; }"
+         "}"
+         "e = 0;"
+         "for (i = 0; i < n; i += 1) {"
+         "  bi = bodies[i];"
+         "  e = e + 0.5 * bi.mass * (bi.vx * bi.vx + bi.vy * bi.vy + bi.vz * bi.vz);"
+         "  for (j = i + 1; j < n; j += 1) {"
+         "    bj = bodies[j];"
+         "    dx = bi.px - bj.px; dy = bi.py - bj.py; dz = bi.pz - bj.pz;"
+         "    e = e - bi.mass * bj.mass / sqrt(dx * dx + dy * dy + dz * dz);"
+         "  }"
+         "}"
+         "with (obj_body) instance_destroy();"
+         "return floor(e * 1000000000);");
+
+// A list of 1,000 instances joined by their `next` fields, built once and
+// walked 200 times: each walk sums the values and raises each by one, then
+// the list is turned round in place.
+VM_SUITE(InstanceList, 119800000,
+         "var head, node, prev, nxt, i, k, sum, total;"
+         "head = noone;"
+         "for (i = 0; i < 1000; i += 1) { node = instance_create(0, 0, obj_node); node.value = i; node.next = head;"
+         "  head = node; }"
+         "total = 0;"
+         "for (k = 0; k < 200; k += 1) {"
+         "  sum = 0; node = head;"
+         "  while (node != noone) { sum += node.value; node.value += 1; node = node.next; }"
+         "  total += sum;"
+         "  prev = noone; node = head;"
+         "  while (node != noone) { nxt = node.next; node.next = prev; prev = node; node = nxt; }"
+         "  head = prev;"
+         "}"
+         "with (obj_node) instance_destroy();"
+         "return total;");
+
+// A scheduler of task instances in a list (a `next` field), each with a
+// queue of packet instances (linked by `link`), run when it has work and
+// dispatched on its `kind` to a script that takes a packet, works on it and
+// sends it on to another task's queue: a worker to two handlers, each
+// handler to its device, the devices back to the worker; an idle task runs
+// every round.
+VM_SUITE(InstanceScheduler, 334285,
+         "var idle, work, h1, h2, d1, d2, t, i, p, r, total;"
+         "idle = scr_rt_task(0); work = scr_rt_task(1); h1 = scr_rt_task(2); h2 = scr_rt_task(2);"
+         "d1 = scr_rt_task(3); d2 = scr_rt_task(3);"
+         "idle.next = work; work.next = h1; h1.next = h2; h2.next = d1; d1.next = d2;"
+         "work.h1 = h1; work.h2 = h2; h1.device = d1; h2.device = d2; d1.worker = work; d2.worker = work;"
+         "for (i = 0; i < 10; i += 1) { p = instance_create(0, 0, obj_packet); p.datum = i; scr_rt_send(p, work); }"
+         "for (r = 0; r < 20000; r += 1) {"
+         "  t = idle;"
+         "  while (t != noone) {"
+         "    if (t.queue != noone || t.kind == 0) {"
+         "      switch (t.kind) {"
+         "        case 0: scr_rt_idle(t); break;"
+         "        case 1: scr_rt_work(t); break;"
+         "        case 2: scr_rt_handle(t); break;"
+         "        default: scr_rt_device(t); break;"
+         "      }"
+         "    }"
+         "    t = t.next;"
+         "  }"
+         "}"
+         "total = 0; t = idle;"
+         "while (t != noone) { total += t.count + t.sum + t.seed; t = t.next; }"
+         "with (obj_packet) instance_destroy(); with (obj_task) instance_destroy();"
+         "return total;");
+
+// 300 ball instances bouncing in a 640 x 480 box under gravity for 1,000
+// steps, their fields updated in place through their ids.
+VM_SUITE(BouncingInstances, 233127522,
+         "var balls, b, i, n, step, sum;"
+         "n = 300;"
+         "for (i = 0; i < n; i += 1) {"
+         "  b = instance_create(0, 0, obj_ball);"
+         "  b.px = (i * 37) mod 640; b.py = (i * 91) mod 480; b.vx = (i mod 7) - 3 + 0.5; b.vy = (i mod 5) - 2 + 0.25;"
+         "  balls[i] = b;"
+         "}"
+         "for (step = 0; step < 1000; step += 1) {"
+         "  for (i = 0; i < n; i += 1) {"
+         "    b = balls[i];"
+         "    b.vy += 0.125;"
+         "    b.px += b.vx; b.py += b.vy;"
+         "    if (b.px < 0) { b.px = -b.px; b.vx = -b.vx; } else if (b.px > 640) { b.px = 1280 - b.px; b.vx = -b.vx; }"
+         "    if (b.py < 0) { b.py = -b.py; b.vy = -b.vy; }"
+         "    else if (b.py > 480) { b.py = 960 - b.py; b.vy = -b.vy * 0.75; }"
+         "  }"
+         "}"
+         "sum = 0;"
+         "for (i = 0; i < n; i += 1) { b = balls[i]; sum += b.px + b.py; }"
+         "with (obj_ball) instance_destroy();"
+         "return floor(sum * 1000);");
+
+// A binary tree of 2,047 instances made by recursion (each node's `left`
+// and `right` fields the ids its calls return) and summed by recursion over
+// it 20 times.
+VM_SUITE(InstanceTree, 40720,
+         "var root, k, total;"
+         "root = scr_tree_make(10);"
+         "total = 0;"
+         "for (k = 0; k < 20; k += 1) total += scr_tree_sum(root);"
+         "with (obj_tree) instance_destroy();"
+         "return total;");
+
+// A game's step over 256 unit instances for 200 steps: a with-block over
+// them in which each unit reads its target unit's position, moves towards
+// it, and when close wears it down (the target's fields written).
+VM_SUITE(UnitsStep, 22176708,
+         "var units, u, i, n, step, hits, sum;"
+         "n = 256;"
+         "for (i = 0; i < n; i += 1) {"
+         "  u = instance_create(0, 0, obj_unit);"
+         "  u.px = (i * 53) mod 800; u.py = (i * 29) mod 600; u.vx = 0; u.vy = 0; u.hp = 50; u.team = i mod 2;"
+         "  units[i] = u;"
+         "}"
+         "for (i = 0; i < n; i += 1) { u = units[i]; u.target = units[(i * 7 + 3) mod n]; }"
+         "hits = 0;"
+         "for (step = 0; step < 200; step += 1) {"
+         "  with (obj_unit) {"
+         "    var t, dx, dy, d2;"
+         "    t = target;"
+         "    dx = t.px - px; dy = t.py - py;"
+         "    d2 = dx * dx + dy * dy;"
+         "    if (d2 < 900) {"
+         "      t.hp -= 1;"
+         "      if (t.hp <= 0) { t.hp = 50; hits += 1; t.px = (t.px + 400) mod 800; }"
+         "      vx = vx * 0.5; vy = vy * 0.5;"
+         "    } else {"
+         "      vx = vx * 0.9 + dx * 0.002; vy = vy * 0.9 + dy * 0.002;"
+         "    }"
+         "    px += vx; py += vy;"
+         "  }"
+         "}"
+         "sum = 0; with (obj_unit) sum += px + py;"
+         "with (obj_unit) instance_destroy();"
+         "return hits * 1000000 + floor(sum);");
 
 #undef VM_SUITE
 

@@ -13,7 +13,8 @@ shift || true
 command -v valgrind >/dev/null || { echo "valgrind is missing" >&2; exit 1; }
 programs=("$@")
 [ ${#programs[@]} -gt 0 ] || programs=(Fib30 ArithmeticLoop10M StringBuilding ArrayFillAndSum WithLoopCallingAScript
-  ModLoop10M Sieve Queens Hanoi Permutations Mandelbrot NBody BinaryTrees Dispatch StringJoin JsonTokenize BitsAndDivs)
+  ModLoop10M Sieve Queens Hanoi Permutations Mandelbrot NBody BinaryTrees Dispatch StringJoin JsonTokenize BitsAndDivs
+  BodiesFields InstanceList InstanceScheduler BouncingInstances InstanceTree UnitsStep)
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 count() { awk '/^summary:/ { print $2 }' "$1"; }

@@ -84,6 +84,77 @@ local function device(t)
   return 3
 end
 
+-- ---- the instance programs' scripts: an instance is a table, its fields
+-- the instance's variables, noone nil ----
+
+local function body(px, py, pz, vx, vy, vz, mass)
+  return {px = px, py = py, pz = pz, vx = vx, vy = vy, vz = vz, mass = mass}
+end
+
+local function rt_task(kind)
+  return {kind = kind, queue = nil, count = 0, sum = 0, toggle = 0, seed = 1, next = nil}
+end
+local function rt_send(p, t)
+  p.link = nil
+  if t.queue == nil then
+    t.queue = p
+  else
+    local q = t.queue
+    while q.link ~= nil do q = q.link end
+    q.link = p
+  end
+end
+local function rt_take(t)
+  local p = t.queue
+  t.queue = p.link
+  return p
+end
+local function rt_idle(t)
+  t.count = t.count + 1
+  t.seed = (t.seed * 5 + 1) % 1024
+  return 0
+end
+local function rt_work(t)
+  local p = rt_take(t)
+  t.count = t.count + 1
+  p.datum = (p.datum + t.count) % 26
+  local h
+  if t.toggle == 0 then h = t.h1 else h = t.h2 end
+  t.toggle = 1 - t.toggle
+  rt_send(p, h)
+  return 1
+end
+local function rt_handle(t)
+  local p = rt_take(t)
+  t.count = t.count + 1
+  t.sum = t.sum + p.datum
+  rt_send(p, t.device)
+  return 2
+end
+local function rt_device(t)
+  local p = rt_take(t)
+  t.count = t.count + 1
+  t.sum = (t.sum + p.datum * 3) % 10007
+  rt_send(p, t.worker)
+  return 3
+end
+
+local function tree_make(d)
+  local t = {val = d}
+  if d > 0 then
+    t.left = tree_make(d - 1)
+    t.right = tree_make(d - 1)
+  else
+    t.left = nil
+    t.right = nil
+  end
+  return t
+end
+local function tree_sum(t)
+  if t.left == nil then return t.val end
+  return t.val + tree_sum(t.left) + tree_sum(t.right)
+end
+
 local tasks = {}
 for i = 0, 39 do tasks[i + 1] = {kind = i % 4, count = 0, work = 0, done = 0, state = 0} end
 
@@ -332,6 +403,189 @@ local programs = {
     end
     return s
   end, 16889856644},
+  -- ---- the instance programs: each object an instance, its data its fields ----
+  {"BodiesFields", function()
+    local PI = 3.141592653589793
+    local SOLAR = 4 * PI * PI
+    local DPY = 365.24
+    local bodies = {
+      body(0, 0, 0, 0, 0, 0, SOLAR),
+      body(4.84143144246472090, -1.16032004402742839, -0.103622044471123109, 0.00166007664274403694 * DPY,
+           0.00769901118419740425 * DPY, -0.0000690460016972063023 * DPY, 0.000954791938424326609 * SOLAR),
+      body(8.34336671824457987, 4.12479856412430479, -0.403523417114321381, -0.00276742510726862411 * DPY,
+           0.00499852801234917238 * DPY, 0.0000230417297573763929 * DPY, 0.000285885980666130812 * SOLAR),
+      body(12.8943695621391310, -15.1111514016986312, -0.223307578892655734, 0.00296460137564761618 * DPY,
+           0.00237847173959480950 * DPY, -0.0000296589568540237556 * DPY, 0.0000436624404335156298 * SOLAR),
+      body(15.3796971148509165, -25.9193146099879641, 0.179258772950371181, 0.00268067772490389322 * DPY,
+           0.00162824170038242295 * DPY, -0.0000951592254519715870 * DPY, 0.0000515138902046611451 * SOLAR),
+    }
+    local n = 5
+    local px, py, pz = 0, 0, 0
+    for i = 1, n do
+      local bi = bodies[i]
+      px = px + bi.vx * bi.mass; py = py + bi.vy * bi.mass; pz = pz + bi.vz * bi.mass
+    end
+    local b0 = bodies[1]
+    b0.vx = -px / SOLAR; b0.vy = -py / SOLAR; b0.vz = -pz / SOLAR
+    local dt = 0.01
+    local sqrt = math.sqrt
+    for step = 1, 20000 do
+      for i = 1, n do
+        local bi = bodies[i]
+        for j = i + 1, n do
+          local bj = bodies[j]
+          local dx = bi.px - bj.px
+          local dy = bi.py - bj.py
+          local dz = bi.pz - bj.pz
+          local d2 = dx * dx + dy * dy + dz * dz
+          local mag = dt / (d2 * sqrt(d2))
+          bi.vx = bi.vx - dx * bj.mass * mag
+          bi.vy = bi.vy - dy * bj.mass * mag
+          bi.vz = bi.vz - dz * bj.mass * mag
+          bj.vx = bj.vx + dx * bi.mass * mag
+          bj.vy = bj.vy + dy * bi.mass * mag
+          bj.vz = bj.vz + dz * bi.mass * mag
+        end
+      end
+      for i = 1, n do
+        local bi = bodies[i]
+        bi.px = bi.px + dt * bi.vx
+        bi.py = bi.py + dt * bi.vy
+        bi.pz = bi.pz + dt * bi.vz
+      end
+    end
+    local e = 0
+    for i = 1, n do
+      local bi = bodies[i]
+      e = e + 0.5 * bi.mass * (bi.vx * bi.vx + bi.vy * bi.vy + bi.vz * bi.vz)
+      for j = i + 1, n do
+        local bj = bodies[j]
+        local dx = bi.px - bj.px
+        local dy = bi.py - bj.py
+        local dz = bi.pz - bj.pz
+        e = e - bi.mass * bj.mass / sqrt(dx * dx + dy * dy + dz * dz)
+      end
+    end
+    return math.floor(e * 1000000000)
+  end, -169089263},
+  {"InstanceList", function()
+    local head = nil
+    for i = 0, 999 do head = {value = i, next = head} end
+    local total = 0
+    for k = 1, 200 do
+      local sum, node = 0, head
+      while node ~= nil do
+        sum = sum + node.value
+        node.value = node.value + 1
+        node = node.next
+      end
+      total = total + sum
+      local prev = nil
+      node = head
+      while node ~= nil do
+        local nxt = node.next
+        node.next = prev
+        prev = node
+        node = nxt
+      end
+      head = prev
+    end
+    return total
+  end, 119800000},
+  {"InstanceScheduler", function()
+    local idle, work, h1, h2, d1, d2 = rt_task(0), rt_task(1), rt_task(2), rt_task(2), rt_task(3), rt_task(3)
+    idle.next = work; work.next = h1; h1.next = h2; h2.next = d1; d1.next = d2
+    work.h1 = h1; work.h2 = h2; h1.device = d1; h2.device = d2; d1.worker = work; d2.worker = work
+    for i = 0, 9 do rt_send({datum = i, link = nil}, work) end
+    for r = 1, 20000 do
+      local t = idle
+      while t ~= nil do
+        if t.queue ~= nil or t.kind == 0 then
+          local k = t.kind
+          if k == 0 then rt_idle(t) elseif k == 1 then rt_work(t) elseif k == 2 then rt_handle(t) else rt_device(t) end
+        end
+        t = t.next
+      end
+    end
+    local total, t = 0, idle
+    while t ~= nil do
+      total = total + t.count + t.sum + t.seed
+      t = t.next
+    end
+    return total
+  end, 334285},
+  {"BouncingInstances", function()
+    local n, balls = 300, {}
+    for i = 0, n - 1 do
+      balls[i + 1] = {px = (i * 37) % 640, py = (i * 91) % 480, vx = (i % 7) - 3 + 0.5, vy = (i % 5) - 2 + 0.25}
+    end
+    for step = 1, 1000 do
+      for i = 1, n do
+        local b = balls[i]
+        b.vy = b.vy + 0.125
+        b.px = b.px + b.vx
+        b.py = b.py + b.vy
+        if b.px < 0 then
+          b.px = -b.px; b.vx = -b.vx
+        elseif b.px > 640 then
+          b.px = 1280 - b.px; b.vx = -b.vx
+        end
+        if b.py < 0 then
+          b.py = -b.py; b.vy = -b.vy
+        elseif b.py > 480 then
+          b.py = 960 - b.py; b.vy = -b.vy * 0.75
+        end
+      end
+    end
+    local sum = 0
+    for i = 1, n do
+      local b = balls[i]
+      sum = sum + b.px + b.py
+    end
+    return math.floor(sum * 1000)
+  end, 233127522},
+  {"InstanceTree", function()
+    local root = tree_make(10)
+    local total = 0
+    for k = 1, 20 do total = total + tree_sum(root) end
+    return total
+  end, 40720},
+  {"UnitsStep", function()
+    local n, units = 256, {}
+    for i = 0, n - 1 do
+      units[i + 1] = {px = (i * 53) % 800, py = (i * 29) % 600, vx = 0, vy = 0, hp = 50, team = i % 2}
+    end
+    for i = 0, n - 1 do units[i + 1].target = units[(i * 7 + 3) % n + 1] end
+    local hits = 0
+    local fmod = math.fmod
+    for step = 1, 200 do
+      for k = n, 1, -1 do  -- a with-block over three or more runs them last first
+        local self = units[k]
+        local t = self.target
+        local dx = t.px - self.px
+        local dy = t.py - self.py
+        local d2 = dx * dx + dy * dy
+        if d2 < 900 then
+          t.hp = t.hp - 1
+          if t.hp <= 0 then
+            t.hp = 50
+            hits = hits + 1
+            t.px = fmod(t.px + 400, 800)
+          end
+          self.vx = self.vx * 0.5
+          self.vy = self.vy * 0.5
+        else
+          self.vx = self.vx * 0.9 + dx * 0.002
+          self.vy = self.vy * 0.9 + dy * 0.002
+        end
+        self.px = self.px + self.vx
+        self.py = self.py + self.vy
+      end
+    end
+    local sum = 0
+    for k = n, 1, -1 do sum = sum + units[k].px + units[k].py end
+    return hits * 1000000 + math.floor(sum)
+  end, 22176708},
 }
 
 local only, once = arg[1], arg[2] == "once"

@@ -16,7 +16,8 @@ command -v lua5.4 >/dev/null || { echo "lua5.4 is missing: scripts/install-deps"
 
 programs=(Fib30 ArithmeticLoop10M StringBuilding ArrayFillAndSum WithLoopCallingAScript
           ModLoop10M Sieve Queens Hanoi Permutations Mandelbrot NBody BinaryTrees Dispatch
-          StringJoin JsonTokenize BitsAndDivs)
+          StringJoin JsonTokenize BitsAndDivs
+          BodiesFields InstanceList InstanceScheduler BouncingInstances InstanceTree UnitsStep)
 filter="^BM_VM_($(IFS='|'; echo "${programs[*]}"))\$"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
