@@ -247,6 +247,7 @@ void VMBench_Run(benchmark::State& state, const char* text, double expected, siz
     state.SkipWithError("compile failed");
     return;
   }
+  if (std::getenv("VX_LIST")) { std::string l; VM_Disassemble(unit.code, &l); std::fputs(l.c_str(), stderr); }
   ScriptValue result = Value_MakeUndefined();
   for (auto _ : state) {
     ReleaseValue(&result);

@@ -117,6 +117,11 @@ bool RunnerCallExtension(int32_t index, CObjInstance* self, CObjInstance* other,
   return Variable_Global_List()->Find(id);
 }
 ScriptValue* RunnerVariableCell(CObjInstance* inst, int32_t id) { return InstanceCell(inst, id); }
+ScriptValue* RunnerTargetCell(int32_t target, int32_t id) {
+  if (target < TARGET_INSTANCE_FIRST || id < VARIABLE_USER_BASE) return nullptr;
+  InstanceHead* head = Variable_InstanceOfId(target);
+  return head ? Code_InstanceHeadCell(head, id) : nullptr;
+}
 ScriptValue* RunnerGlobalCell(int32_t id) { return GlobalCell(id); }
 ScriptValue* RunnerLocalsCell(void* locals, int32_t id) {
   return static_cast<CVariableList*>(locals)->Find(id);
@@ -131,7 +136,7 @@ CodeServices g_runnerServices = {
     RunnerLocalsSet,       RunnerLocalsDelete,    RunnerInstanceFind,     RunnerInstanceIsLive,
     RunnerInstanceList,    RunnerCallBuiltin,     RunnerCallScript,       RunnerCallExtension,
     RunnerFunctionArgMin,  RunnerFunctionArgMax,  NoScriptBytecode,       nullptr,
-    RunnerVariableCell,    RunnerGlobalCell,      RunnerLocalsCell,
+    RunnerVariableCell,    RunnerGlobalCell,      RunnerLocalsCell,      nullptr,
 };
 
 const CodeServices* g_services = &g_runnerServices;
@@ -139,6 +144,11 @@ const CodeServices* g_services = &g_runnerServices;
 }  // namespace
 
 const CodeServices* Code_Services() { return g_services; }
+
+bool Code_TargetCellsInline = false;
+namespace {
+void NoteTargetCells() { Code_TargetCellsInline = g_services->targetCell == RunnerTargetCell; }
+}  // namespace
 
 ScriptValue* Code_VariableCell(int32_t target, int32_t id, CObjInstance* self, CObjInstance* other) {
   const CodeServices* s = g_services;
@@ -164,7 +174,10 @@ ScriptValue* Code_VariableCell(int32_t target, int32_t id, CObjInstance* self, C
     default: return nullptr;
   }
 }
-void Code_SetServices(const CodeServices* services) { g_services = services ? services : &g_runnerServices; }
+void Code_SetServices(const CodeServices* services) {
+  g_services = services ? services : &g_runnerServices;
+  NoteTargetCells();
+}
 
 void Code_SetInstanceServices(const CodeInstanceServices& services) {
   g_runnerServices.instanceFind = services.instanceFind ? services.instanceFind : RunnerInstanceFind;
@@ -172,6 +185,8 @@ void Code_SetInstanceServices(const CodeInstanceServices& services) {
   g_runnerServices.instanceList = services.instanceList ? services.instanceList : RunnerInstanceList;
   g_runnerServices.getForTarget = services.getForTarget ? services.getForTarget : RunnerGetForTarget;
   g_runnerServices.setForTarget = services.setForTarget ? services.setForTarget : RunnerSetForTarget;
+  g_runnerServices.targetCell = services.idsInTable ? RunnerTargetCell : nullptr;
+  NoteTargetCells();
 }
 const CodeServices* Code_RunnerServices() { return &g_runnerServices; }
 

@@ -6,7 +6,11 @@
 // run code against a small world they control.
 #include <cstdint>
 
+#include "Code/Code_Target.h"
 #include "Value/Value_Main.h"
+#include "Variable/Variable_Instance.h"
+#include "Variable/Variable_List.h"
+#include "Variable/Variable_Names.h"
 
 struct CCode;
 struct CObjInstance;
@@ -89,6 +93,11 @@ struct CodeServices {
   ScriptValue* (*variableCell)(CObjInstance* inst, int32_t id);
   ScriptValue* (*globalCell)(int32_t id);
   ScriptValue* (*localsCell)(void* locals, int32_t id);
+  // The existing cell of user variable id in the one instance a read or
+  // write through the target (an instance id) reaches; null for any other
+  // target, where the variable is not made yet, or where the table cannot
+  // say (the full road through getForTarget and setForTarget answers).
+  ScriptValue* (*targetCell)(int32_t target, int32_t id);
 };
 
 // The table in use. Never null.
@@ -97,6 +106,24 @@ const CodeServices* Code_Services();
 // the targets that name self, other or the globals (as the writes resolve
 // them); null for any other target or where the table has no cell.
 ScriptValue* Code_VariableCell(int32_t target, int32_t id, CObjInstance* self, CObjInstance* other);
+// The cell targetCell gives for variable id through an instance id target,
+// read inline where the table's routine is the runner's (the instances of
+// Variable_InstanceIds), on every field access of the bytecode machine.
+extern bool Code_TargetCellsInline;
+inline ScriptValue* Code_InstanceHeadCell(InstanceHead* head, int32_t id) {
+  const int32_t slot = Variable_Instance_SlotOf(id);
+  if (slot >= 0 && head->slots) return &head->slots[slot];
+  return head->variables ? head->variables->Find(id) : nullptr;
+}
+inline ScriptValue* Code_TargetCell(int32_t target, int32_t id) {
+  if (Code_TargetCellsInline) {
+    if (target < TARGET_INSTANCE_FIRST || id < VARIABLE_USER_BASE) return nullptr;
+    InstanceHead* head = Variable_InstanceOfId(target);
+    return head ? Code_InstanceHeadCell(head, id) : nullptr;
+  }
+  ScriptValue* (*cell)(int32_t, int32_t) = Code_Services()->targetCell;
+  return cell ? cell(target, id) : nullptr;
+}
 // Installs a table (tests); null puts the runner's table back.
 void Code_SetServices(const CodeServices* services);
 // The runner's own table.
@@ -112,6 +139,9 @@ struct CodeInstanceServices {
   int32_t (*instanceList)(int32_t target, CObjInstance*** out);
   bool (*getForTarget)(int32_t target, int32_t id, int32_t index, ScriptValue* out);
   bool (*setForTarget)(int32_t target, int32_t id, int32_t index, const ScriptValue* value);
+  // The reads and writes through an instance id reach the instances
+  // Variable_InstanceIds holds (the table's targetCell then reads them).
+  bool idsInTable;
 };
 void Code_SetInstanceServices(const CodeInstanceServices& services);
 

@@ -14,3 +14,6 @@ enum CodeTarget : int32_t {
   TARGET_UNSPECIFIED = -6,  // no instance written: globalvar'd global, else self
   TARGET_LOCAL = -7,
 };
+// Targets from this one up are instance ids (below it, from 0, object
+// indices).
+constexpr int32_t TARGET_INSTANCE_FIRST = 100000;

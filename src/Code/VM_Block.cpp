@@ -112,7 +112,7 @@ bool MakesReal(uint8_t code) {
     case VB_LOADL: case VB_LOADC: case VB_LOADA: case VB_LOADN: case VB_ELOADL: case VB_ELOADC: case VB_ELOADL1: case VB_ELOADC1: case VB_ADD_R:
     case VB_SUB_R: case VB_MUL_R: case VB_DIV_R: case VB_REM_R: case VB_MOD_R: case VB_AND_R: case VB_OR_R:
     case VB_XOR_R: case VB_SHL_RR: case VB_SHL_RI: case VB_SHL_IR: case VB_SHR_RR: case VB_SHR_RI: case VB_SHR_IR:
-    case VB_I2R: case VB_B2R: case VB_NEG_R: case VB_NOT_R: case VB_CALLB:
+    case VB_I2R: case VB_B2R: case VB_NEG_R: case VB_NOT_R: case VB_CALLB: case VB_LOADF:
       return true;
     default: return false;
   }
@@ -576,9 +576,17 @@ class Translator {
     Item index{};
     bool indexed;
     int32_t target;
-    if (!TakeReference(w, ref, &indexed, &index, &target)) return false;
+    Item instance{};
+    if (!TakeReference(w, ref, &indexed, &index, &target, &instance)) return false;
     if (m_stack.size() >= VM_BLOCK_DEPTH) return false;
     const uint8_t d = Depth();
+    if (target == kComputedTarget) {
+      // A field of the instance whose id the item holds (`b.px`).
+      if (indexed || id < VARIABLE_USER_BASE) return false;
+      Op(VB_LOADF, d, instance.reg, 0, id, true);
+      m_stack.push_back(Item{d, VT_V, false, 0});
+      return true;
+    }
     if (!indexed && (target == TARGET_SELF || target == TARGET_UNSPECIFIED || target == TARGET_OTHER)) {
       // The argument variables read their slots (whatever the instance).
       const int32_t argument = VM_ArgumentSlotOf(id);
@@ -628,9 +636,12 @@ class Translator {
   }
 
   // What a variable reference takes from the stack: its index (unless the
-  // reference has none) and its target (unless the word carries it); false
-  // when they are not of the kinds blocks translate.
-  bool TakeReference(uint32_t w, uint32_t ref, bool* indexed, Item* index, int32_t* target) {
+  // reference has none) and its target (unless the word carries it): a
+  // constant, or an integer computed in the block (*target
+  // kComputedTarget, the item in *instance); false when they are not of the
+  // kinds blocks translate.
+  static constexpr int32_t kComputedTarget = INT32_MIN;
+  bool TakeReference(uint32_t w, uint32_t ref, bool* indexed, Item* index, int32_t* target, Item* instance) {
     *indexed = !(ref & VM_REF_NOINDEX);
     if (*indexed) {
       if (m_stack.empty() || m_stack.back().type != VT_I) return false;
@@ -640,8 +651,13 @@ class Translator {
     if (ref & VM_REF_TARGET_WORD) {
       *target = VM_Imm(w);
     } else {
-      if (m_stack.empty() || m_stack.back().type != VT_I || !m_stack.back().constant) return false;
-      *target = m_stack.back().k;
+      if (m_stack.empty() || m_stack.back().type != VT_I || m_stack.back().lazy) return false;
+      if (m_stack.back().constant) {
+        *target = m_stack.back().k;
+      } else {
+        *target = kComputedTarget;
+        *instance = m_stack.back();
+      }
       m_stack.pop_back();
     }
     return true;
@@ -656,8 +672,25 @@ class Translator {
     Item index{};
     bool indexed;
     int32_t target;
-    if (!TakeReference(w, ref, &indexed, &index, &target)) return false;
+    Item instance{};
+    if (!TakeReference(w, ref, &indexed, &index, &target, &instance)) return false;
     if (m_stack.empty() || m_stack.back().type != t2) return false;
+    if (target == kComputedTarget) {
+      // A field of the instance whose id the item holds; not while a
+      // built-in waits to read a cell in place (the field may be that cell).
+      if (indexed || id < VARIABLE_USER_BASE || ReadInPlace(false, -1)) return false;
+      Force(m_stack.size() - 1);
+      const Item value = m_stack.back();
+      m_stack.pop_back();
+      if (add) {
+        if (value.type != VT_V) return false;
+        Op(VB_ADDF, 0, instance.reg, value.reg, id, true);
+      } else {
+        const int kind = IsReal(value.type) ? 0 : value.type == VT_I ? 1 : 2;  // _R, _I, _B
+        Op(static_cast<uint8_t>(VB_STOREF_R + kind), 0, instance.reg, value.reg, id, true);
+      }
+      return true;
+    }
     bool local;
     const int place = Place(target, id, &local);
     if (place < 0 || ReadInPlace(local, place)) return false;

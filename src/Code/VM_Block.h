@@ -32,6 +32,10 @@ struct VMFrame;
   X(STOREL_R) X(STOREL_I) X(STOREL_B) X(STOREC_R) X(STOREC_I) X(STOREC_B) \
   /* the variable += a (pop with the add bit): the variable must hold a real. */ \
   X(ADDL) X(ADDC) \
+  /* fields: variable x of the instance whose id register a holds (an existing */ \
+  /* cell, Code_TargetCell): d = it (a real, else stop); it = b as pop */ \
+  /* stores it; it += b (it must hold a real). */ \
+  X(LOADF) X(STOREF_R) X(STOREF_I) X(STOREF_B) X(ADDF) \
   /* d = element a of the array in the variable; a real, else stop. */ \
   X(ELOADL) X(ELOADC) \
   /* element a of the array in the variable = b (as pop stores it); += b (the */ \

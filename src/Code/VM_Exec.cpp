@@ -52,6 +52,8 @@ bool VM_ErrorOccurred = false;
 namespace {
 
 void (*g_pump)() = nullptr;
+bool g_debugOn = false;  // the debugger's own switch (VM_DebugActive is it or the plain way)
+bool g_plain = false;
 
 }  // namespace
 
@@ -60,8 +62,14 @@ void VM_SetTrace(bool on) { VM_Trace = on; }
 void VM_SetListing(bool on) { VM_Listing = on; }
 void VM_SetDebugHook(bool active, void (*hook)(VMFrame* frame)) {
   VM_DebugHook = hook;
-  VM_DebugActive = active;
+  g_debugOn = active;
+  VM_DebugActive = g_debugOn || g_plain;
 }
+void VM_SetPlain(bool on) {
+  g_plain = on;
+  VM_DebugActive = g_debugOn || g_plain;
+}
+bool VM_Plain() { return g_plain; }
 void VM_SetProfiler(const VMProfilerHooks& hooks) { VM_Profiler = hooks; }
 
 bool VM_ExecWatch(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code,

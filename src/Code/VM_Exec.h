@@ -109,6 +109,13 @@ extern void (*VM_DebugHook)(VMFrame* frame);
 // Sets both: active with a null hook runs the code word by word and calls
 // nothing.
 void VM_SetDebugHook(bool active, void (*hook)(VMFrame* frame));
+// The machine's plain way: every instruction as its word, as while the
+// debugger is active (no fused steps, blocks or regions), for the tests that
+// check that those give what the words give. A game's start and the code
+// area's reset keep it (the runner takes it from VX_VM_PLAIN at each start);
+// VM_DebugActive is set while it is on.
+void VM_SetPlain(bool on);
+bool VM_Plain();
 // The profiler's sections around the built-ins bytecode calls (group 0, by
 // function index) and around script calls and runs (group 1, by code index);
 // opened and closed only while *VM_ProfilerSampling is set. Unset: none.

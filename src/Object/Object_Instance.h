@@ -62,7 +62,7 @@ struct IndexPlace {
 // searched by walking).
 constexpr int INSTANCE_LIST_CHAIN = 6;
 
-constexpr int32_t INSTANCE_ID_FIRST = 100000;
+constexpr int32_t INSTANCE_ID_FIRST = TARGET_INSTANCE_FIRST;
 constexpr int32_t TILE_ID_FIRST = 10000000;
 
 // Instance targets: the core's (-1 self to -7 local), and these.

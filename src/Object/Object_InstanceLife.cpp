@@ -26,13 +26,20 @@ void Instance_ResetIds(int32_t nextFreeId) {
 }
 
 CObjInstance* Instance_Find(int32_t id) { return id < 0 ? nullptr : Instance_Table().Find(id); }
+
+void Instance_TableInsert(CObjInstance* inst) {
+  // The fields' table holds an id only while one instance has it.
+  if (Instance_Table().Find(inst->id)) Variable_InstanceIds_Forget(inst->id);
+  else if (!inst->removed) Variable_InstanceIds_Enter(inst->id, &inst->head);
+  Instance_Table().Insert(inst->id, inst);
+}
 int32_t Instance_Count() { return Instance_Table().Count(); }
 
 namespace {
 
 // Enters a new instance in the id table and the running room.
 void Register(CObjInstance* inst) {
-  Instance_Table().Insert(inst->id, inst);
+  Instance_TableInsert(inst);
   Index_Add(inst);
   if (RoomInstances* room = Run_Room.Instances()) room->AddInstance(inst);
 }
@@ -65,6 +72,7 @@ void Instance_Destroy(CObjInstance* inst) {
   inst->destroyBegun = true;
   Event_Perform(inst, inst, EVENT_DESTROY, 0);
   inst->removed = true;
+  Variable_InstanceIds_Leave(inst->id, &inst->head);
   Instance_AnyRemoved = true;
 }
 
@@ -212,6 +220,7 @@ int32_t Instance_Copy(CObjInstance* src, bool performEvent) {
 }
 
 void Instance_Unregister(CObjInstance* inst) {
+  Variable_InstanceIds_Leave(inst->id, &inst->head);
   // The node of this very instance (an id may have been given twice by a
   // damaged data file).
   Hash<CObjInstance>& t = Instance_Table();
@@ -247,6 +256,7 @@ void Instance_FreeAll() {
   }
   Object_CompactInstanceLists();
   for (int32_t k = 0; k < all.Count(); ++k) delete all.At(k);
+  Variable_InstanceIds_Clear();
   Index_Clear();
   Instance_FreeDummy();
 }

@@ -42,6 +42,9 @@ void Instance_ResetIds(int32_t nextFreeId);
 // for a negative or unknown id.
 CObjInstance* Instance_Find(int32_t id);
 int32_t Instance_Count();  // instances in the id table
+// Enters an instance in the id table (and the fields' table of its id,
+// Variable_InstanceIds, while no other instance has the id).
+void Instance_TableInsert(CObjInstance* inst);
 
 // Creates an instance of the object at (x, y) with the next id in the
 // current room, runs its create event (while a room change is pending only

@@ -176,7 +176,7 @@ bool Variable_SetValue_ForTarget(int32_t target, int32_t id, int32_t index, cons
 void Object_InstallTargetServices() {
   WithIterator_SetCollector(Collect);
   Code_SetInstanceServices(CodeInstanceServices{Instance_Find, IsLive, ListForInterpreter,
-                                                Variable_GetValue_ForTarget, Variable_SetValue_ForTarget});
+                                                Variable_GetValue_ForTarget, Variable_SetValue_ForTarget, true});
 }
 
 void Object_RemoveTargetServices() {

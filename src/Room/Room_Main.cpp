@@ -138,13 +138,13 @@ void Park(CGameRoom* room) {
 }
 void Unpark(CGameRoom* room) {
   for (CObjInstance* i = room->FirstActive(); i; i = i->next) {
-    Instance_Table().Insert(i->id, i);
+    Instance_TableInsert(i);
     Index_Add(i);
     if (i->object) i->object->AddInstance(i);
   }
   for (int32_t k = 0; k < room->m_deactivated.Count(); ++k) {
     CObjInstance* i = room->m_deactivated.At(k);
-    Instance_Table().Insert(i->id, i);
+    Instance_TableInsert(i);
     Index_Add(i);
     Object_ParkInstance(i);
   }

@@ -1,5 +1,7 @@
 #include "Run/Run_Main.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -250,6 +252,9 @@ bool Run_TurnStart(const GameLink* link) {
   Value_Error_SetShowErrors(!Run_Args.noErrors);
   Code_SetOldExec(Run_Args.oldExec);
   VM_SetTrace(Run_Args.trace);
+  // The tests' switch to run bytecode word by word (VM_SetPlain).
+  const char* plain = std::getenv("VX_VM_PLAIN");
+  VM_SetPlain(plain && *plain && std::strcmp(plain, "0") != 0);
   Value_Error_SetStackProvider(VM_DescribeStack);
   Code_SetNativeScripts(link != nullptr);
 

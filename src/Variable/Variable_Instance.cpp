@@ -72,3 +72,30 @@ bool Variable_SetValue(CObjInstance* inst, int32_t id, int32_t index, const Scri
 void Variable_Instance_Free() {
   Variable_Instance_Slots.Clear();
 }
+
+VariableInstanceId Variable_InstanceIds[VARIABLE_INSTANCE_IDS] = {};
+
+namespace {
+VariableInstanceId& PlaceOf(int32_t id) {
+  return Variable_InstanceIds[static_cast<uint32_t>(id) & (VARIABLE_INSTANCE_IDS - 1)];
+}
+}  // namespace
+
+void Variable_InstanceIds_Enter(int32_t id, InstanceHead* head) {
+  VariableInstanceId& e = PlaceOf(id);
+  if (id > 0 && e.id == 0) e = VariableInstanceId{id, head};
+}
+
+void Variable_InstanceIds_Leave(int32_t id, const InstanceHead* head) {
+  VariableInstanceId& e = PlaceOf(id);
+  if (e.id == id && e.head == head) e = VariableInstanceId{0, nullptr};
+}
+
+void Variable_InstanceIds_Forget(int32_t id) {
+  VariableInstanceId& e = PlaceOf(id);
+  if (e.id == id) e = VariableInstanceId{0, nullptr};
+}
+
+void Variable_InstanceIds_Clear() {
+  for (VariableInstanceId& e : Variable_InstanceIds) e = VariableInstanceId{0, nullptr};
+}

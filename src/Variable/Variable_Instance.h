@@ -52,3 +52,30 @@ bool Variable_SetValue(CObjInstance* inst, int32_t id, int32_t index, const Scri
 
 // Drops the slot bindings (shutdown, tests).
 void Variable_Instance_Free();
+
+// The instances a variable access through an instance id reaches, by id,
+// for the bytecode machine's fields (`b.px`): a table of one place per id
+// modulo its size, each holding an instance that exists and is not removed
+// (a deactivated one is read and written through its id too). The instance
+// area keeps it: an instance enters when it joins the id table (unless
+// another holds its place, or the id is given twice) and leaves when it is
+// removed or leaves the id table. An id the table does not hold may still
+// name an instance: the caller then takes the services' full road.
+struct VariableInstanceId {
+  int32_t id;          // 0: none (instance ids start far above)
+  InstanceHead* head;
+};
+constexpr uint32_t VARIABLE_INSTANCE_IDS = 1u << 16;
+extern VariableInstanceId Variable_InstanceIds[VARIABLE_INSTANCE_IDS];
+inline InstanceHead* Variable_InstanceOfId(int32_t id) {
+  const VariableInstanceId& e = Variable_InstanceIds[static_cast<uint32_t>(id) & (VARIABLE_INSTANCE_IDS - 1)];
+  return e.id == id ? e.head : nullptr;
+}
+// Enters the instance of a new id (a positive one); its place is kept by
+// an instance already there.
+void Variable_InstanceIds_Enter(int32_t id, InstanceHead* head);
+// Takes the instance out, when it is the one there.
+void Variable_InstanceIds_Leave(int32_t id, const InstanceHead* head);
+// Takes out whatever instance holds the id (an id given twice).
+void Variable_InstanceIds_Forget(int32_t id);
+void Variable_InstanceIds_Clear();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Builder/Builder_Game.h"
+#include "Code/VM_Exec.h"
 #include "Code_ScriptCase.h"
 #include "Code_TestWorld.h"
 #include "Test_Wait.h"
@@ -126,7 +127,7 @@ struct RunnerResult {
 // complete, or the tests' watchdog runs out (a game with a frame loop does
 // not end by itself).
 RunnerResult RunRunner(const std::string& dir, const std::vector<uint8_t>& game,
-                       const std::vector<std::string>& expected, bool oldExec = true) {
+                       const std::vector<std::string>& expected, bool oldExec = true, bool plain = false) {
   std::string gamePath = dir + "/game.win", outPath = dir + "/output.txt", logPath = dir + "/console.txt";
   std::remove(outPath.c_str());  // "-output" appends: start each run afresh
   std::ofstream(gamePath, std::ios::binary)
@@ -136,6 +137,7 @@ RunnerResult RunRunner(const std::string& dir, const std::vector<uint8_t>& game,
     int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 1);
     dup2(fd, 2);
+    if (plain) setenv("VX_VM_PLAIN", "1", 1);
     if (oldExec)
       execl(VX_RUNNER_PATH, VX_RUNNER_PATH, "-game", gamePath.c_str(), "-oldexec", "-noerrors", "-output",
             outPath.c_str(), static_cast<char*>(nullptr));
@@ -387,6 +389,54 @@ TEST_F(ScriptInRunner, EverydayMathAndTextBuiltins) {
   EXPECT_EQ(ScriptCase_Match(c.expected, r.output), "") << "output:\n" << r.output;
 }
 
+// Fields of instances read and written through their ids keep every rule
+// on each path (the tree interpreter, the machine, the machine plain):
+// deactivated instances are read and written through their ids, arrays
+// stored in fields are shared and copied on write, a read through an object
+// index takes its first instance, instances made and destroyed in a loop,
+// and a field through noone is an error.
+TEST_F(ScriptInRunner, FieldsThroughIdsKeepTheirRulesOnEveryPath) {
+  ScriptCase c;
+  c.objects.push_back({"obj_thing", ""});
+  c.runs.push_back(
+      "var ids, i, b, s, a, step;\n"
+      "for (i = 0; i < 4; i += 1) { b = instance_create(0, 0, obj_thing); b.px = i; b.v = 0; ids[i] = b; }\n"
+      "instance_deactivate_object(obj_thing)\n"
+      "s = 0\n"
+      "for (step = 0; step < 3; step += 1) for (i = 0; i < 4; i += 1) { b = ids[i]; b.px += 1; s += b.px }\n"
+      "show_debug_message(string(s) + \" \" + string(instance_exists(ids[0])))\n"
+      "instance_activate_object(obj_thing)\n"
+      "a[0] = 5\n"
+      "for (i = 0; i < 4; i += 1) { b = ids[i]; b.v = a }\n"
+      "a[0] = 6\n"
+      "b = ids[2]\n"
+      "show_debug_message(string(b.v[0]) + \" \" + string(a[0]))\n"
+      "b.v[1] = 9\n"
+      "show_debug_message(string(array_length_1d(b.v)) + \" \" + string(array_length_1d(a)) + \" \" + "
+      "string(ids[1].v[0]))\n"
+      "s = 0\n"
+      "for (i = 0; i < 4; i += 1) { b = ids[i]; s += obj_thing.px; b.px = i * 100 }\n"
+      "show_debug_message(s)\n"
+      "s = 0\n"
+      "for (i = 0; i < 20; i += 1) { b = instance_create(0, 0, obj_thing); b.q = i; s += b.q * 2; "
+      "with (b) instance_destroy() }\n"
+      "show_debug_message(s)\n"
+      "b = noone\n"
+      "show_debug_message(b.px)\n"
+      "show_debug_message(\"never\")\n");
+  const std::vector<std::string> lines = {"42 0", "6 6", "2 1 6", "3", "380"};
+  std::vector<std::string> tree = lines, machine = lines;
+  tree.push_back("~ Unknown variable px");
+  machine.push_back("~ Unable to find any instance for object index '-4'");
+  const std::vector<uint8_t> game = BuildGame(c);
+  RunnerResult t = RunRunner(m_dir, game, tree);
+  EXPECT_EQ(ScriptCase_Match(tree, t.output), "") << t.output;
+  RunnerResult m = RunRunner(m_dir, game, machine, false);
+  EXPECT_EQ(ScriptCase_Match(machine, m.output), "") << m.output;
+  RunnerResult p = RunRunner(m_dir, game, machine, false, true);
+  EXPECT_EQ(p.output, m.output);
+}
+
 std::string CaseName(const ::testing::TestParamInfo<ScriptPath>& info) {
   return info.param.name + (info.param.bytecode ? "_bytecode" : "_tree");
 }
@@ -400,6 +450,40 @@ std::vector<ScriptPath> BytecodePaths() {
   return paths;
 }
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptFromDataFile, ::testing::ValuesIn(BytecodePaths()), CaseName);
+
+// The bytecode cases run plain as well (every instruction as its word: no
+// fused steps, blocks, regions or kept cells): the same output, line for
+// line, as the machine's normal way, in this process and in the runner, so
+// that a fault of the fast paths shows as a difference.
+class ScriptPlainInWorld : public ::testing::TestWithParam<ScriptPath> {};
+
+TEST_P(ScriptPlainInWorld, OutputIsTheNormalWays) {
+  ScriptCase c;
+  std::string error;
+  ASSERT_TRUE(ScriptCase_Load(GetParam().name, &c, &error, true)) << error;
+  const std::string normal = RunInWorld(c, true);
+  VM_SetPlain(true);
+  const std::string plain = RunInWorld(c, true);
+  VM_SetPlain(false);
+  EXPECT_EQ(plain, normal);
+  EXPECT_EQ(ScriptCase_Match(c.expected, plain), "") << "output:\n" << plain;
+}
+
+class ScriptPlainInRunner : public ScriptInRunner {};
+
+TEST_P(ScriptPlainInRunner, OutputIsTheNormalWays) {
+  ScriptCase c;
+  std::string error;
+  ASSERT_TRUE(ScriptCase_Load(GetParam().name, &c, &error, true)) << error;
+  const std::vector<uint8_t> game = BuildGame(c, true);
+  RunnerResult normal = RunRunner(m_dir, game, c.expected, false);
+  RunnerResult plain = RunRunner(m_dir, game, c.expected, false, true);
+  EXPECT_EQ(plain.output, normal.output) << "console:\n" << plain.console;
+  EXPECT_EQ(ScriptCase_Match(c.expected, plain.output), "") << "output:\n" << plain.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptPlainInWorld, ::testing::ValuesIn(BytecodePaths()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptPlainInRunner, ::testing::ValuesIn(BytecodePaths()), CaseName);
 
 TEST(ScriptCaseMatch, PlainLinesContainsLinesAndErrorReports) {
   std::vector<std::string> expected = {"a", "~ boom", "b"};

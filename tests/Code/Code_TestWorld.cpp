@@ -372,7 +372,7 @@ TestWorld::TestWorld() {
       SetGlobal,      GlobalIsDefined, GlobalDefine,  GetForTarget,   SetForTarget,       VariableReadOption,
       LocalsCreate,   LocalsGet,       LocalsSet,     LocalsDelete,   InstanceFind,       IsLive,
       InstanceList,   CallBuiltin,     CallScript,    CallExtension,  nullptr,            nullptr,
-      ScriptBytecode, nullptr,        nullptr,       nullptr,        nullptr,
+      ScriptBytecode, nullptr,        nullptr,       nullptr,        nullptr,        nullptr,
   };
   Code_SetServices(&services);
   VM_SetErrorHandler(MachineError);
