@@ -5,11 +5,12 @@
 # goes first, and prints per program the median over the rounds of each
 # side's time and of the ratio machine / Lua (the target is 2.0 or less).
 # Both sides report the mean time of one run over at least 0.5 s.
-# Usage: bench/vm_vs_lua.sh [build directory, default build] [rounds, default 5]
+# Usage: bench/vm_vs_lua.sh [build directory, default build] [rounds, default 5] [program...]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../build}"
 rounds="${2:-5}"
+shift 2 2>/dev/null || shift $#
 bench="$build/bench/vx_bench"
 [ -x "$bench" ] || { echo "no $bench: build with -DVX_BENCH=ON" >&2; exit 1; }
 command -v lua5.4 >/dev/null || { echo "lua5.4 is missing: scripts/install-deps" >&2; exit 1; }
@@ -18,6 +19,8 @@ programs=(Fib30 ArithmeticLoop10M StringBuilding ArrayFillAndSum WithLoopCalling
           ModLoop10M Sieve Queens Hanoi Permutations Mandelbrot NBody BinaryTrees Dispatch
           StringJoin JsonTokenize BitsAndDivs
           BodiesFields InstanceList InstanceScheduler BouncingInstances InstanceTree UnitsStep)
+some=0
+if [ $# -gt 0 ]; then programs=("$@"); some=1; fi
 filter="^BM_VM_($(IFS='|'; echo "${programs[*]}"))\$"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
@@ -26,7 +29,13 @@ machine() {
   "$bench" --benchmark_filter="$filter" --benchmark_min_time=0.5 --benchmark_format=csv 2>/dev/null |
     awk -F, '/^"?BM_VM_/ { gsub(/"/, "", $1); sub(/^BM_VM_/, "", $1); printf "%s %s\n", $1, $3 }' >"$out/vm.$1"
 }
-lua() { lua5.4 "$here/vm_vs_lua.lua" >"$out/lua.$1"; }
+lua() {
+  if ((some)); then
+    for name in "${programs[@]}"; do lua5.4 "$here/vm_vs_lua.lua" "$name"; done >"$out/lua.$1"
+  else
+    lua5.4 "$here/vm_vs_lua.lua" >"$out/lua.$1"
+  fi
+}
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for ((r = 1; r <= rounds; r++)); do

@@ -118,9 +118,10 @@ bool RunnerCallExtension(int32_t index, CObjInstance* self, CObjInstance* other,
 }
 ScriptValue* RunnerVariableCell(CObjInstance* inst, int32_t id) { return InstanceCell(inst, id); }
 ScriptValue* RunnerTargetCell(int32_t target, int32_t id) {
-  if (target < TARGET_INSTANCE_FIRST || id < VARIABLE_USER_BASE) return nullptr;
+  if (id < VARIABLE_USER_BASE) return nullptr;
   InstanceHead* head = Variable_InstanceOfId(target);
-  return head ? Code_InstanceHeadCell(head, id) : nullptr;
+  int32_t hint = 0;
+  return head ? Code_InstanceHeadCell(head, id, &hint) : nullptr;
 }
 ScriptValue* RunnerGlobalCell(int32_t id) { return GlobalCell(id); }
 ScriptValue* RunnerLocalsCell(void* locals, int32_t id) {

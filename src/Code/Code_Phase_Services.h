@@ -110,19 +110,30 @@ ScriptValue* Code_VariableCell(int32_t target, int32_t id, CObjInstance* self, C
 // read inline where the table's routine is the runner's (the instances of
 // Variable_InstanceIds), on every field access of the bytecode machine.
 extern bool Code_TargetCellsInline;
-inline ScriptValue* Code_InstanceHeadCell(InstanceHead* head, int32_t id) {
-  const int32_t slot = Variable_Instance_SlotOf(id);
-  if (slot >= 0 && head->slots) return &head->slots[slot];
-  return head->variables ? head->variables->Find(id) : nullptr;
+static_assert(TARGET_INSTANCE_FIRST == VARIABLE_INSTANCE_ID_FIRST);
+// The cell of user variable id in an instance's head; in its own list the
+// place *hint is tried first (and set).
+[[gnu::always_inline]] inline ScriptValue* Code_InstanceHeadCell(InstanceHead* head, int32_t id, int32_t* hint) {
+  if (head->slots) {
+    const int32_t slot = Variable_Instance_SlotOf(id);
+    if (slot >= 0) return &head->slots[slot];
+  }
+  return head->variables ? head->variables->FindHinted(id, hint) : nullptr;
 }
-inline ScriptValue* Code_TargetCell(int32_t target, int32_t id) {
+// For a user variable id (the machine's field operations take no other).
+[[gnu::always_inline]] inline ScriptValue* Code_TargetCellHinted(int32_t target, int32_t id, int32_t* hint) {
   if (Code_TargetCellsInline) {
-    if (target < TARGET_INSTANCE_FIRST || id < VARIABLE_USER_BASE) return nullptr;
+    // The table holds instance ids only: an object index or a negative
+    // target matches no entry.
     InstanceHead* head = Variable_InstanceOfId(target);
-    return head ? Code_InstanceHeadCell(head, id) : nullptr;
+    return head ? Code_InstanceHeadCell(head, id, hint) : nullptr;
   }
   ScriptValue* (*cell)(int32_t, int32_t) = Code_Services()->targetCell;
   return cell ? cell(target, id) : nullptr;
+}
+inline ScriptValue* Code_TargetCell(int32_t target, int32_t id) {
+  int32_t hint = 0;
+  return id >= VARIABLE_USER_BASE ? Code_TargetCellHinted(target, id, &hint) : nullptr;
 }
 // Installs a table (tests); null puts the runner's table back.
 void Code_SetServices(const CodeServices* services);

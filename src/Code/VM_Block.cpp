@@ -112,7 +112,7 @@ bool MakesReal(uint8_t code) {
     case VB_LOADL: case VB_LOADC: case VB_LOADA: case VB_LOADN: case VB_ELOADL: case VB_ELOADC: case VB_ELOADL1: case VB_ELOADC1: case VB_ADD_R:
     case VB_SUB_R: case VB_MUL_R: case VB_DIV_R: case VB_REM_R: case VB_MOD_R: case VB_AND_R: case VB_OR_R:
     case VB_XOR_R: case VB_SHL_RR: case VB_SHL_RI: case VB_SHL_IR: case VB_SHR_RR: case VB_SHR_RI: case VB_SHR_IR:
-    case VB_I2R: case VB_B2R: case VB_NEG_R: case VB_NOT_R: case VB_CALLB: case VB_LOADF:
+    case VB_I2R: case VB_B2R: case VB_NEG_R: case VB_NOT_R: case VB_CALLB: case VB_LOADF: case VB_LOADFR:
       return true;
     default: return false;
   }
@@ -583,7 +583,9 @@ class Translator {
     if (target == kComputedTarget) {
       // A field of the instance whose id the item holds (`b.px`).
       if (indexed || id < VARIABLE_USER_BASE) return false;
-      Op(VB_LOADF, d, instance.reg, 0, id, true);
+      int real;
+      if (FusedConversion(instance, &real)) Op(VB_LOADFR, d, static_cast<uint8_t>(real), instance.reg, id, true);
+      else Op(VB_LOADF, d, instance.reg, 0, id, true);
       m_stack.push_back(Item{d, VT_V, false, 0});
       return true;
     }
@@ -635,6 +637,17 @@ class Translator {
     return true;
   }
 
+  // An instance's id converted from a real by the operation just before
+  // (conv.v.i), which no other item holds: the conversion goes, and the
+  // field's operation converts (*real: the real's register) and writes the
+  // item's register only when it stops.
+  bool FusedConversion(const Item& item, int* real) {
+    if (m_ops.empty() || m_ops.back().code != VB_R2I || m_ops.back().d != item.reg || Holds(item.reg)) return false;
+    *real = m_ops.back().a;
+    m_ops.pop_back();
+    return true;
+  }
+
   // What a variable reference takes from the stack: its index (unless the
   // reference has none) and its target (unless the word carries it): a
   // constant, or an integer computed in the block (*target
@@ -682,13 +695,14 @@ class Translator {
       Force(m_stack.size() - 1);
       const Item value = m_stack.back();
       m_stack.pop_back();
-      if (add) {
-        if (value.type != VT_V) return false;
-        Op(VB_ADDF, 0, instance.reg, value.reg, id, true);
-      } else {
-        const int kind = IsReal(value.type) ? 0 : value.type == VT_I ? 1 : 2;  // _R, _I, _B
-        Op(static_cast<uint8_t>(VB_STOREF_R + kind), 0, instance.reg, value.reg, id, true);
-      }
+      if (add && value.type != VT_V) return false;
+      const int kind = IsReal(value.type) ? 0 : value.type == VT_I ? 1 : 2;  // _R, _I, _B
+      int real;
+      if (FusedConversion(instance, &real))
+        Op(static_cast<uint8_t>(add ? VB_ADDFR : VB_STOREFR_R + kind), instance.reg, static_cast<uint8_t>(real),
+           value.reg, id, true);
+      else
+        Op(static_cast<uint8_t>(add ? VB_ADDF : VB_STOREF_R + kind), 0, instance.reg, value.reg, id, true);
       return true;
     }
     bool local;

@@ -33,9 +33,13 @@ struct VMFrame;
   /* the variable += a (pop with the add bit): the variable must hold a real. */ \
   X(ADDL) X(ADDC) \
   /* fields: variable x of the instance whose id register a holds (an existing */ \
-  /* cell, Code_TargetCell): d = it (a real, else stop); it = b as pop */ \
-  /* stores it; it += b (it must hold a real). */ \
+  /* cell, Code_TargetCellHinted, z its place last found): d = it (a real, */ \
+  /* else stop); it = b as pop stores it; it += b (it must hold a real). */ \
   X(LOADF) X(STOREF_R) X(STOREF_I) X(STOREF_B) X(ADDF) \
+  /* the same with the id a real in register a, converted as conv.v.i */ \
+  /* converts it (the conversion's own register, the stop's item, is written */ \
+  /* only when it stops: for LOADFR b, for the others d). */ \
+  X(LOADFR) X(STOREFR_R) X(STOREFR_I) X(STOREFR_B) X(ADDFR) \
   /* d = element a of the array in the variable; a real, else stop. */ \
   X(ELOADL) X(ELOADC) \
   /* element a of the array in the variable = b (as pop stores it); += b (the */ \

@@ -83,7 +83,7 @@ VariableInstanceId& PlaceOf(int32_t id) {
 
 void Variable_InstanceIds_Enter(int32_t id, InstanceHead* head) {
   VariableInstanceId& e = PlaceOf(id);
-  if (id > 0 && e.id == 0) e = VariableInstanceId{id, head};
+  if (id >= VARIABLE_INSTANCE_ID_FIRST && e.id == 0) e = VariableInstanceId{id, head};
 }
 
 void Variable_InstanceIds_Leave(int32_t id, const InstanceHead* head) {

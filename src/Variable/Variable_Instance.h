@@ -62,17 +62,20 @@ void Variable_Instance_Free();
 // removed or leaves the id table. An id the table does not hold may still
 // name an instance: the caller then takes the services' full road.
 struct VariableInstanceId {
-  int32_t id;          // 0: none (instance ids start far above)
+  int32_t id;          // 0: none
   InstanceHead* head;
 };
+// The ids the table holds: instance ids from here up (below, a target is an
+// object index, so no entry may answer for it).
+constexpr int32_t VARIABLE_INSTANCE_ID_FIRST = 100000;
 constexpr uint32_t VARIABLE_INSTANCE_IDS = 1u << 16;
 extern VariableInstanceId Variable_InstanceIds[VARIABLE_INSTANCE_IDS];
-inline InstanceHead* Variable_InstanceOfId(int32_t id) {
+[[gnu::always_inline]] inline InstanceHead* Variable_InstanceOfId(int32_t id) {
   const VariableInstanceId& e = Variable_InstanceIds[static_cast<uint32_t>(id) & (VARIABLE_INSTANCE_IDS - 1)];
   return e.id == id ? e.head : nullptr;
 }
-// Enters the instance of a new id (a positive one); its place is kept by
-// an instance already there.
+// Enters the instance of a new id (VARIABLE_INSTANCE_ID_FIRST and up); its
+// place is kept by an instance already there.
 void Variable_InstanceIds_Enter(int32_t id, InstanceHead* head);
 // Takes the instance out, when it is the one there.
 void Variable_InstanceIds_Leave(int32_t id, const InstanceHead* head);

@@ -10,8 +10,6 @@ bool Variable_ReadOption = false;
 namespace {
 
 constexpr uint32_t kFirstIndexSize = 16;
-constexpr int32_t kFirstChunkShift = 3;  // log2(2 * INLINE): chunk 0 holds 8 values
-static_assert(CVariableList::INLINE * 2 == 1 << kFirstChunkShift);
 
 uint32_t Hash(int32_t id) { return static_cast<uint32_t>(id) * 2654435761u; }
 uint64_t Entry(int32_t id, int32_t position) {
@@ -19,14 +17,6 @@ uint64_t Entry(int32_t id, int32_t position) {
 }
 int32_t EntryId(uint64_t e) { return static_cast<int32_t>(static_cast<uint32_t>(e)); }
 int32_t EntryPosition(uint64_t e) { return static_cast<int32_t>(e >> 32) - 1; }
-
-// The chunk of a position past the inline ones, and its place in it.
-int32_t ChunkOf(int32_t position, int32_t* offset) {
-  const uint32_t q = static_cast<uint32_t>(position + CVariableList::INLINE);
-  const int32_t c = (31 - __builtin_clz(q)) - kFirstChunkShift;
-  *offset = static_cast<int32_t>(q - (1u << (c + kFirstChunkShift)));
-  return c;
-}
 
 }  // namespace
 
@@ -40,6 +30,17 @@ ScriptValue* CVariableList::ValueAt(int32_t position) const {
   int32_t offset;
   const int32_t c = ChunkOf(position, &offset);
   return &m_chunks[c][offset];
+}
+
+ScriptValue* CVariableList::FindPlace(int32_t id, int32_t* place) const {
+  for (int32_t i = 0; i < INLINE; ++i)
+    if (m_ids[i] == id) return *place = i, const_cast<ScriptValue*>(&m_inline[i]);
+  if (!m_index) return nullptr;
+  for (uint32_t h = Hash(id) & m_indexMask;; h = (h + 1) & m_indexMask) {
+    const uint64_t e = m_index[h];
+    if (!e) return nullptr;
+    if (EntryId(e) == id) return *place = EntryPosition(e), ValueAt(EntryPosition(e));
+  }
 }
 
 ScriptValue* CVariableList::FindIndexed(int32_t id) const {
@@ -80,9 +81,11 @@ ScriptValue* CVariableList::FindOrAdd(int32_t id) {
   const int32_t c = ChunkOf(position, &offset);
   if (c >= m_chunkCount) {
     MEM_SETLENGTH(&m_chunks, sizeof(ScriptValue*) * static_cast<size_t>(c + 1));
-    m_chunks[c] = static_cast<ScriptValue*>(MEM_ALLOC(sizeof(ScriptValue) << (c + kFirstChunkShift)));  // real 0
+    // Real 0 values, then their ids.
+    m_chunks[c] = static_cast<ScriptValue*>(MEM_ALLOC((sizeof(ScriptValue) + sizeof(int32_t)) << (c + kFirstChunkShift)));
     m_chunkCount = c + 1;
   }
+  ChunkIds(c)[offset] = id;
   Index(id, position);
   m_count = position + 1;
   return &m_chunks[c][offset];

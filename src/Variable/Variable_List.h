@@ -53,6 +53,20 @@ class CVariableList {
       if (m_ids[i] == id) return id != NO_ID ? const_cast<ScriptValue*>(&m_inline[i]) : nullptr;
     return m_index ? FindIndexed(id) : nullptr;
   }
+  // Find, first trying the place *hint (a variable keeps its place until
+  // the list is cleared, and lists made by the same code hold their
+  // variables in the same places); *hint becomes the variable's place.
+  [[gnu::always_inline]] ScriptValue* FindHinted(int32_t id, int32_t* hint) const {
+    const int32_t h = *hint;
+    if (h < INLINE) {
+      if (m_ids[h] == id) return const_cast<ScriptValue*>(&m_inline[h]);
+    } else if (h < m_count) {
+      int32_t offset;
+      const int32_t c = ChunkOf(h, &offset);
+      if (ChunkIds(c)[offset] == id) return &m_chunks[c][offset];
+    }
+    return FindPlace(id, hint);
+  }
   int32_t Count() const { return m_count; }
   // Releases every variable.
   void Clear();
@@ -76,6 +90,17 @@ class CVariableList {
     int32_t id, position;
   };
   ScriptValue* FindIndexed(int32_t id) const;
+  ScriptValue* FindPlace(int32_t id, int32_t* place) const;
+  // The chunk of a place past the inline ones, and the place in it.
+  static int32_t ChunkOf(int32_t position, int32_t* offset) {
+    const uint32_t q = static_cast<uint32_t>(position + INLINE);
+    const int32_t c = (31 - __builtin_clz(q)) - kFirstChunkShift;
+    *offset = static_cast<int32_t>(q - (1u << (c + kFirstChunkShift)));
+    return c;
+  }
+  // A chunk's ids, after its values.
+  int32_t* ChunkIds(int32_t c) const { return reinterpret_cast<int32_t*>(m_chunks[c] + (INLINE * 2 << c)); }
+  static constexpr int32_t kFirstChunkShift = 3;  // log2(2 * INLINE): chunk 0 holds 8 values
   ScriptValue* ValueAt(int32_t position) const;
   // Every variable in ForEach order (a managed block, or null when empty).
   Item* OrderForEach() const;
@@ -89,7 +114,8 @@ class CVariableList {
   ScriptValue m_inline[INLINE] = {};  // zero bits: real 0
   int32_t m_count = 0;
   // The variables past INLINE: their (id, position + 1) by id, and the
-  // chunks of their values (chunk c holds INLINE * 2 << c of them).
+  // chunks of their values (chunk c holds INLINE * 2 << c of them, then
+  // their ids).
   uint64_t* m_index = nullptr;
   uint32_t m_indexMask = 0;
   int32_t m_chunkCount = 0;
