@@ -131,6 +131,19 @@ static_assert(TARGET_INSTANCE_FIRST == VARIABLE_INSTANCE_ID_FIRST);
   ScriptValue* (*cell)(int32_t, int32_t) = Code_Services()->targetCell;
   return cell ? cell(target, id) : nullptr;
 }
+// The cell a store of user variable id through the target changes: as
+// Code_TargetCellHinted, and where the instance is known but has no such
+// variable yet, the one the store makes (as Variable_SetValue makes it).
+[[gnu::always_inline]] inline ScriptValue* Code_TargetCellForStore(int32_t target, int32_t id, int32_t* hint) {
+  if (Code_TargetCellsInline) {
+    InstanceHead* head = Variable_InstanceOfId(target);
+    if (!head) return nullptr;
+    ScriptValue* cell = Code_InstanceHeadCell(head, id, hint);
+    return cell ? cell : Variable_Instance_MakeCell(head, id);
+  }
+  ScriptValue* (*cell)(int32_t, int32_t) = Code_Services()->targetCell;
+  return cell ? cell(target, id) : nullptr;
+}
 inline ScriptValue* Code_TargetCell(int32_t target, int32_t id) {
   int32_t hint = 0;
   return id >= VARIABLE_USER_BASE ? Code_TargetCellHinted(target, id, &hint) : nullptr;

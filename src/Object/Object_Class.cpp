@@ -83,5 +83,5 @@ void CGameObject::AddInstance(CObjInstance* inst) {
     Index_JoinedList(inst, o);
   }
   inst->listedObject = this;
-  inst->joinSerial = Index_NextJoinSerial();
+  inst->indexData->joinSerial = Index_NextJoinSerial();
 }

@@ -45,18 +45,18 @@ void DropFrom(std::vector<CObjInstance*>& v, CObjInstance* inst) {
 
 // A list that keeps each member's place in the member (for removal at once).
 void Hold(std::vector<CObjInstance*>& list, int32_t IndexPlace::*place, CObjInstance* inst) {
-  if (inst->index.*place >= 0) return;
-  inst->index.*place = int32_t(list.size());
+  if (inst->indexData->place.*place >= 0) return;
+  inst->indexData->place.*place = int32_t(list.size());
   list.push_back(inst);
 }
 void Release(std::vector<CObjInstance*>& list, int32_t IndexPlace::*place, CObjInstance* inst) {
-  const int32_t at = inst->index.*place;
+  const int32_t at = inst->indexData->place.*place;
   if (at < 0) return;
   CObjInstance* last = list.back();
   list[size_t(at)] = last;
-  last->index.*place = at;
+  last->indexData->place.*place = at;
   list.pop_back();
-  inst->index.*place = -1;
+  inst->indexData->place.*place = -1;
 }
 
 struct CellRange {
@@ -71,7 +71,7 @@ CellRange CellsOf(int32_t l, int32_t t, int32_t r, int32_t b) {
 }
 
 void LeaveCells(CObjInstance* inst) {
-  IndexPlace& p = inst->index;
+  IndexPlace& p = inst->indexData->place;
   if (!p.inCells) return;
   for (int64_t cy = p.top; cy <= p.bottom; ++cy)
     for (int64_t cx = p.left; cx <= p.right; ++cx)
@@ -83,7 +83,7 @@ void LeaveCells(CObjInstance* inst) {
 }
 
 void EnterCells(CObjInstance* inst, const CellRange& c) {
-  IndexPlace& p = inst->index;
+  IndexPlace& p = inst->indexData->place;
   for (int64_t cy = c.top; cy <= c.bottom; ++cy)
     for (int64_t cx = c.left; cx <= c.right; ++cx) g_cells.Get(cx, cy).push_back(inst);
   p.left = int32_t(c.left), p.top = int32_t(c.top), p.right = int32_t(c.right), p.bottom = int32_t(c.bottom);
@@ -91,7 +91,7 @@ void EnterCells(CObjInstance* inst, const CellRange& c) {
 }
 
 void LeavePoint(CObjInstance* inst) {
-  IndexPlace& p = inst->index;
+  IndexPlace& p = inst->indexData->place;
   Release(g_loosePoints, &IndexPlace::loosePoint, inst);
   if (!p.pointInCells) return;
   if (std::vector<CObjInstance*>* cell = g_points.Find(p.pointX, p.pointY)) {
@@ -106,7 +106,7 @@ void LeavePoint(CObjInstance* inst) {
 }
 
 void PlacePoint(CObjInstance* inst) {
-  IndexPlace& p = inst->index;
+  IndexPlace& p = inst->indexData->place;
   const double x = inst->x, y = inst->y;
   if (!(std::fabs(x) < kFarPosition && std::fabs(y) < kFarPosition)) {  // NaN too
     LeavePoint(inst);
@@ -137,7 +137,7 @@ void Place(CObjInstance* inst) {
     c = CellsOf(inst->bboxLeft, inst->bboxTop, inst->bboxRight, inst->bboxBottom);
     aside = c.Count() > kMaxBoxCells;
   }
-  IndexPlace& p = inst->index;
+  IndexPlace& p = inst->indexData->place;
   if (aside) {
     LeaveCells(inst);
     Hold(g_loose, &IndexPlace::loose, inst);
@@ -155,7 +155,8 @@ void Flush() {
     CObjInstance* inst = g_queue[k];
     if (!inst) continue;
     Place(inst);
-    inst->index.queued = -1;
+    inst->indexData->place.queued = -1;
+    inst->bboxDirty.SetTold(false);
   }
   g_queue.clear();
   g_queuedCount = 0;
@@ -182,7 +183,7 @@ struct Membership {
     return room ? i->inActiveList && i->room == room : Index_InFamilyList(i, object);
   }
   // The place along the walked list.
-  int64_t Key(const CObjInstance* i) const { return room ? i->activeKey : int64_t(i->joinSerial); }
+  int64_t Key(const CObjInstance* i) const { return room ? i->activeKey : int64_t(i->indexData->joinSerial); }
 };
 
 template <class Take>
@@ -198,18 +199,18 @@ void Gather(const CellRange& c, Take take) {
 
 void BoxMark::Moved() {
   auto* inst = reinterpret_cast<CObjInstance*>(reinterpret_cast<char*>(this) - offsetof(CObjInstance, bboxDirty));
-  if (inst->index.indexed && inst->index.queued < 0) Index_Queue(inst);
+  Index_Queue(inst);
 }
 
 void Index_Add(CObjInstance* inst) {
-  if (inst->index.indexed) return;
-  inst->index.indexed = true;
+  if (inst->indexData->place.indexed) return;
+  inst->indexData->place.indexed = true;
   ++g_indexedCount;
   Index_Queue(inst);
 }
 
 void Index_Remove(CObjInstance* inst) {
-  IndexPlace& p = inst->index;
+  IndexPlace& p = inst->indexData->place;
   if (!p.indexed) return;
   if (p.queued >= 0) {
     g_queue[size_t(p.queued)] = nullptr;
@@ -220,34 +221,36 @@ void Index_Remove(CObjInstance* inst) {
   Release(g_loose, &IndexPlace::loose, inst);
   LeavePoint(inst);
   p.indexed = false;
-  if (inst->listChainOverflow) {
-    inst->listChainOverflow = false;
+  inst->bboxDirty.SetTold(true);
+  if (inst->indexData->listChainOverflow) {
+    inst->indexData->listChainOverflow = false;
     --g_overflowing;
   }
   if (--g_indexedCount == 0) g_orderLost = false;
 }
 
 void Index_Queue(CObjInstance* inst) {
-  if (!inst->index.indexed || inst->index.queued >= 0) return;
-  inst->index.queued = int32_t(g_queue.size());
+  if (!inst->indexData->place.indexed || inst->indexData->place.queued >= 0) return;
+  inst->indexData->place.queued = int32_t(g_queue.size());
+  inst->bboxDirty.SetTold(true);
   g_queue.push_back(inst);
   ++g_queuedCount;
 }
 
 void Index_JoinedList(CObjInstance* inst, CGameObject* object) {
-  if (inst->listChainCount < INSTANCE_LIST_CHAIN) {
-    inst->listChain[inst->listChainCount++] = object;
-  } else if (!inst->listChainOverflow) {
-    inst->listChainOverflow = true;
+  if (inst->indexData->listChainCount < INSTANCE_LIST_CHAIN) {
+    inst->indexData->listChain[inst->indexData->listChainCount++] = object;
+  } else if (!inst->indexData->listChainOverflow) {
+    inst->indexData->listChainOverflow = true;
     ++g_overflowing;
   }
 }
 
 void Index_LeftList(CObjInstance* inst, CGameObject* object) {
-  for (int k = 0; k < inst->listChainCount; ++k)
-    if (inst->listChain[k] == object) {
-      inst->listChain[k] = inst->listChain[--inst->listChainCount];
-      inst->listChain[inst->listChainCount] = nullptr;
+  for (int k = 0; k < inst->indexData->listChainCount; ++k)
+    if (inst->indexData->listChain[k] == object) {
+      inst->indexData->listChain[k] = inst->indexData->listChain[--inst->indexData->listChainCount];
+      inst->indexData->listChain[inst->indexData->listChainCount] = nullptr;
       return;
     }
 }
@@ -255,21 +258,21 @@ void Index_LeftList(CObjInstance* inst, CGameObject* object) {
 uint64_t Index_NextJoinSerial() { return ++g_joinSerial; }
 
 bool Index_InFamilyList(const CObjInstance* inst, const CGameObject* object) {
-  for (int k = 0; k < inst->listChainCount; ++k)
-    if (inst->listChain[k] == object) return true;
+  for (int k = 0; k < inst->indexData->listChainCount; ++k)
+    if (inst->indexData->listChain[k] == object) return true;
   return false;
 }
 
 void Index_ListsRestored() {
   // Which lists hold each instance, from the lists.
   Instance_ForEach([](CObjInstance* i) {
-    i->listChainCount = 0;
-    std::fill(std::begin(i->listChain), std::end(i->listChain), nullptr);
-    if (i->listChainOverflow) {
-      i->listChainOverflow = false;
+    i->indexData->listChainCount = 0;
+    std::fill(std::begin(i->indexData->listChain), std::end(i->indexData->listChain), nullptr);
+    if (i->indexData->listChainOverflow) {
+      i->indexData->listChainOverflow = false;
       --g_overflowing;
     }
-    i->joinSerial = 0;
+    i->indexData->joinSerial = 0;
   });
   const int32_t objects = Object_Count();
   for (int32_t o = 0; o < objects; ++o)
@@ -318,7 +321,7 @@ void Index_ListsRestored() {
   while (!ready.empty()) {
     const size_t n = ready.back();
     ready.pop_back();
-    nodes[n]->joinSerial = Index_NextJoinSerial();
+    nodes[n]->indexData->joinSerial = Index_NextJoinSerial();
     ++placed;
     for (size_t m : later[n])
       if (--earlier[m] == 0) ready.push_back(m);
@@ -362,16 +365,16 @@ bool Index_OwnCandidates(const CGameObject* object, const SpriteRect& area, cons
   const CellRange c = CellsOf(area.left, area.top, area.right, area.bottom);
   if (c.Count() > std::max<int64_t>(kMinQueryCells, count / 4)) return false;
   Flush();
-  const uint64_t from = after ? after->joinSerial : 0;
+  const uint64_t from = after ? after->indexData->joinSerial : 0;
   const uint32_t mark = Activation_NextMark();
   Gather(c, [&](CObjInstance* i) {
     if (i->gatherMark == mark) return;
     i->gatherMark = mark;
-    if (i->Live() && i->listedObject == object && i->joinSerial > from) out->push_back(i);
+    if (i->Live() && i->listedObject == object && i->indexData->joinSerial > from) out->push_back(i);
   });
   if (out->size() > 1)
     std::sort(out->begin(), out->end(),
-              [](const CObjInstance* a, const CObjInstance* b) { return a->joinSerial < b->joinSerial; });
+              [](const CObjInstance* a, const CObjInstance* b) { return a->indexData->joinSerial < b->indexData->joinSerial; });
   return true;
 }
 
@@ -482,14 +485,17 @@ IndexCounts Index_Counts() {
   Flush();
   IndexCounts c{0, int32_t(g_loose.size()), 0, int32_t(g_loosePoints.size()), g_queuedCount};
   Instance_ForEach([&c](CObjInstance* i) {
-    c.inCells += i->index.inCells;
-    c.pointsInCells += i->index.pointInCells;
+    c.inCells += i->indexData->place.inCells;
+    c.pointsInCells += i->indexData->place.pointInCells;
   });
   return c;
 }
 
 void Index_Clear() {
-  Instance_ForEach([](CObjInstance* i) { i->index = IndexPlace{}; });
+  Instance_ForEach([](CObjInstance* i) {
+    i->indexData->place = IndexPlace{};
+    i->bboxDirty.SetTold(true);
+  });
   g_cells.Clear();
   g_loose.clear();
   g_queue.clear();

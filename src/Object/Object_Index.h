@@ -37,7 +37,7 @@ void Index_Remove(CObjInstance* inst);
 void Index_Queue(CObjInstance* inst);
 // Compute_BoundingBox placed the box anew; before: the box it had.
 inline void Index_BoxPlaced(CObjInstance* inst, const SpriteRect& before) {
-  if (inst->index.queued < 0 && inst->index.indexed &&
+  if (!inst->bboxDirty.Told() &&
       (inst->bboxLeft != before.left || inst->bboxTop != before.top || inst->bboxRight != before.right ||
        inst->bboxBottom != before.bottom))
     Index_Queue(inst);

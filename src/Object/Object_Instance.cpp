@@ -27,9 +27,12 @@ static_assert(offsetof(CObjInstance, bboxLeft) == 128 && offsetof(CObjInstance, 
 
 void* CObjInstance::operator new(size_t size) { return InstancePool_Alloc(size); }
 void CObjInstance::operator delete(void* block) { InstancePool_Free(block); }
+void* InstanceIndexData::operator new(size_t size) { return MEM_ALLOC(size); }
+void InstanceIndexData::operator delete(void* block) { MemoryManager_Free(block); }
 
 CObjInstance::CObjInstance(float px, float py, int32_t newId, int32_t objIndex, bool add)
-    : id(newId), objectIndex(objIndex), x(px), y(py), xprevious(px), yprevious(py), xstart(px), ystart(py) {
+    : id(newId), objectIndex(objIndex), x(px), y(py), xprevious(px), yprevious(py), xstart(px), ystart(py),
+      indexData(new InstanceIndexData) {
   head.slots = Variable_Instance_NewSlots();
   head.variables = nullptr;
   for (int32_t& a : alarms) a = -1;
@@ -46,7 +49,10 @@ CObjInstance::CObjInstance(float px, float py, int32_t newId, int32_t objIndex, 
   if (add && object) object->AddInstance(this);
 }
 
-CObjInstance::~CObjInstance() { Free(); }
+CObjInstance::~CObjInstance() {
+  Free();
+  delete indexData;
+}
 
 void CObjInstance::Free() {
   if (physics && Instance_Hooks.destroyBody) Instance_Hooks.destroyBody(this);

@@ -30,20 +30,28 @@ struct SpriteRect;
 // angle, sprite or mask changed since the box was placed). It reads and is
 // written as a bool; marking a box that was up to date also tells the
 // spatial index (Object/Object_Index.h), whichever code marks it, so that
-// the index never misses a box that may have moved.
+// the index never misses a box that may have moved. Beside it, in the same
+// byte, whether the index needs no word of a move (the instance waits in
+// its queue, or it holds no place in the index): a move in a frame that
+// asks nothing of the index then touches nothing but this byte, in the
+// record's first line.
 class BoxMark {
  public:
   BoxMark& operator=(bool dirty) {
-    if (dirty && !m_dirty) Moved();
-    m_dirty = dirty;
+    if (dirty && !(m_bits & (kDirty | kTold))) Moved();
+    m_bits = static_cast<uint8_t>((m_bits & ~kDirty) | (dirty ? kDirty : 0));
     return *this;
   }
   BoxMark& operator=(const BoxMark& other) { return *this = bool(other); }
-  operator bool() const { return m_dirty; }
+  operator bool() const { return (m_bits & kDirty) != 0; }
+  // Kept by the index (Object_Index.cpp): queued or not indexed.
+  bool Told() const { return (m_bits & kTold) != 0; }
+  void SetTold(bool told) { m_bits = static_cast<uint8_t>((m_bits & ~kTold) | (told ? kTold : 0)); }
 
  private:
+  static constexpr uint8_t kDirty = 1, kTold = 2;
   void Moved();  // Object_Index.cpp: the instance holding this mark
-  bool m_dirty = true;
+  uint8_t m_bits = kDirty | kTold;
 };
 
 // Where the spatial index holds an instance (Object_Index.cpp keeps it).
@@ -61,6 +69,26 @@ struct IndexPlace {
 // each ancestor, kept with the instance (a deeper family is counted and
 // searched by walking).
 constexpr int INSTANCE_LIST_CHAIN = 6;
+
+// What the spatial index and the object lists keep of an instance, in a
+// block of its own beside the record: the passes over every instance of a
+// step read the record's first lines, and a record kept to the size it had
+// before the index keeps those passes' memory traffic as it was.
+struct InstanceIndexData {
+  // The objects whose lists of their own and their descendants' instances
+  // hold it (m_instancesRecursive: the object it joined and its ancestors
+  // then, less those whose lists dropped it since), and the count it joined
+  // them at (ascending along every one of those lists, which only grow at
+  // the end).
+  CGameObject* listChain[INSTANCE_LIST_CHAIN] = {};
+  uint8_t listChainCount = 0;
+  bool listChainOverflow = false;
+  uint64_t joinSerial = 0;
+  IndexPlace place;
+  // In managed memory like the runner's other blocks.
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
+};
 
 constexpr int32_t INSTANCE_ID_FIRST = TARGET_INSTANCE_FIRST;
 constexpr int32_t TILE_ID_FIRST = 10000000;
@@ -175,16 +203,8 @@ struct CObjInstance final {
   // Marks an instance already taken by the search that gathers them (each
   // search takes a new mark).
   uint32_t gatherMark = 0;
-  // The objects whose lists of their own and their descendants' instances
-  // hold it (m_instancesRecursive: the object it joined and its ancestors
-  // then, less those whose lists dropped it since), and the count it joined
-  // them at (ascending along every one of those lists, which only grow at
-  // the end).
-  CGameObject* listChain[INSTANCE_LIST_CHAIN] = {};
-  uint8_t listChainCount = 0;
-  bool listChainOverflow = false;
-  uint64_t joinSerial = 0;
-  IndexPlace index;
+  // Its places in the object lists and the spatial index (never null).
+  InstanceIndexData* indexData;
 };
 
 static_assert(offsetof(CObjInstance, deactivated) == offsetof(CObjInstance, removed) + 1,

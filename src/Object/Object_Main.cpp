@@ -292,9 +292,9 @@ void Object_BuildCollisionPairs() {
 
 void Object_MarkListsDirty(CObjInstance* inst) {
   MarkDirty(inst->listedObject);
-  for (int k = 0; k < inst->listChainCount; ++k) MarkDirty(inst->listChain[k]);
+  for (int k = 0; k < inst->indexData->listChainCount; ++k) MarkDirty(inst->indexData->listChain[k]);
   // Lists the chain could not keep: every object's.
-  if (inst->listChainOverflow)
+  if (inst->indexData->listChainOverflow)
     for (int32_t i = 0; i < g_count; ++i)
       if (g_objects[i]) g_objects[i]->m_listsDirty = true;
 }

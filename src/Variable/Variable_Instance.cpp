@@ -69,6 +69,11 @@ bool Variable_SetValue(CObjInstance* inst, int32_t id, int32_t index, const Scri
   return true;
 }
 
+ScriptValue* Variable_Instance_MakeCell(InstanceHead* head, int32_t id) {
+  if (!head->variables) head->variables = new CVariableList;
+  return head->variables->FindOrAdd(id);
+}
+
 void Variable_Instance_Free() {
   Variable_Instance_Slots.Clear();
 }

@@ -52,6 +52,10 @@ bool Variable_SetValue(CObjInstance* inst, int32_t id, int32_t index, const Scri
 
 // Drops the slot bindings (shutdown, tests).
 void Variable_Instance_Free();
+// The cell a write of user variable id makes in an instance's own list
+// (the list made when the instance has none), as Variable_SetValue makes
+// it: real 0 when new.
+ScriptValue* Variable_Instance_MakeCell(InstanceHead* head, int32_t id);
 
 // The instances a variable access through an instance id reaches, by id,
 // for the bytecode machine's fields (`b.px`): a table of one place per id
