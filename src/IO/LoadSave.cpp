@@ -314,7 +314,7 @@ bool LoadSave_SavePath(char* out, size_t size, const char* name) {
   // being written) are the runner's: a game that could write them could
   // steer the repair at the next start.
   if (FileRoad_OwnPath(result, placed ? g_savePlace : std::string())) {
-    dbg_csol.Output("Error! not allowing save with filename '%s'\n", full.c_str());
+    dbg_csol.Output("Error! not allowing save with filename '%s'\n", result.c_str());
     return false;
   }
   if (!Deliver(out, size, result)) {
