@@ -208,6 +208,7 @@ std::vector<SetRepairNote> LoadSave_TakeRepairNotes() {
 }
 
 void LoadSave_RepairSaveArea() {
+  g_repairNotes.clear();  // a new start: what an earlier run did not tell is old
   const char* area = GetSavePrePend();
   if (!area) return;
   // Sets first: a set that was moving needs its new files, which the sweep

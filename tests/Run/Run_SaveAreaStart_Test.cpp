@@ -161,11 +161,11 @@ class SaveAreaStartTest : public ::testing::Test {
   std::string m_dir, m_debug, home, save;
 };
 
-// The game plants a record of each shape the start once acted on: one
-// still being written whose scratch folder is the player's folder beside
-// the save area (by buffer_save), one moving whose file moves onto the
-// shell start-up file (by a text file), one whose kept old file is the
-// player's document (by buffer_save), and one in a level pack it unpacks.
+// The game plants a record of each shape the start once acted on (by
+// buffer_save, and by a text file): one still being written whose scratch
+// folder is the player's folder beside the save area, one moving whose file
+// moves onto the shell start-up file, one whose kept old file is the
+// player's document, and one in a level pack it unpacks.
 // None is written; the next start touches nothing beside the save area.
 TEST_F(SaveAreaStartTest, RecordsAGamePlantsReachNothingBesideTheSaveArea) {
   const std::string pack = save + "/levels.zip";
@@ -187,10 +187,11 @@ TEST_F(SaveAreaStartTest, RecordsAGamePlantsReachNothingBesideTheSaveArea) {
     Call("file_text_write_string", {f, "the game's bytes"});
     Call("file_text_close", {f});
     bufferSave(".vxsets/999999999.1.vxset", OldRecord(false, home + "/Documents"));
-    const double r = Call("file_text_open_write", {".vxsets/999999999.2.vxset"});
-    Call("file_text_write_string", {r, OldRecord(true, "", {{save + "/slot.txt", home + "/profile.sh", ""}})});
-    Call("file_text_close", {r});
+    bufferSave(".vxsets/999999999.2.vxset", OldRecord(true, "", {{save + "/slot.txt", home + "/profile.sh", ""}}));
     bufferSave(".vxsets/999999999.3.vxset", OldRecord(true, "", {{save + "/none", home + "/none", home + "/notes.txt"}}));
+    const double r = Call("file_text_open_write", {".vxsets/999999999.5.vxset"});
+    Call("file_text_write_string", {r, OldRecord(false, home + "/Documents")});
+    Call("file_text_close", {r});
     Call("zip_unzip", {"levels.zip", save});
   };
   const auto before = Beside();
@@ -198,7 +199,7 @@ TEST_F(SaveAreaStartTest, RecordsAGamePlantsReachNothingBesideTheSaveArea) {
   EXPECT_EQ(Get(save + "/slot.txt"), "the game's bytes");
   EXPECT_EQ(Get(save + "/level1.txt"), "level");
   EXPECT_FALSE(fs::exists(save + "/.vxsets"));
-  EXPECT_EQ(Count("Error! not allowing save with filename '" + save + "/.vxsets/999999999."), 3u) << m_debug;
+  EXPECT_EQ(Count("Error! not allowing save with filename '" + save + "/.vxsets/999999999."), 4u) << m_debug;
   EXPECT_EQ(Count("UNZIP: skipping entry with a name of the runner's own: .vxsets/999999999.4.vxset\n"), 1u) << m_debug;
   // The second start on the same save area.
   EXPECT_EQ(Run(), 0);
