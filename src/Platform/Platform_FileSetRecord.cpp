@@ -104,8 +104,9 @@ bool ParseRecord(const std::string& text, SetRecord* r) {
   if (c.Word("moving")) r->moving = true;
   else if (!c.Word("writing")) return false;
   std::string key;
+  // An inode number fits 19 digits; more would not convert.
   if (!c.Word("\nscratch") || !c.Take(&r->scratch) || !c.Word("\nkey") || !c.Take(&key) || !Digits(key) ||
-      !c.Word("\n"))
+      key.size() > 19 || !c.Word("\n"))
     return false;
   r->key = std::stoull(key);
   while (c.Word("entry")) {

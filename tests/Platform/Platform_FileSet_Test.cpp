@@ -296,6 +296,7 @@ TEST_F(FileSetTest, RecordsThatNoSetOfThisProgramWroteAreRefused) {
       {"a copied record (another scratch folder)",
        record("moving", own, wrongKey, {{own + "/one.dat", area + "/one.dat", area + "/one.dat.vxsave-old." + kGonePid}})},
       {"a moving set without files", record("moving", own, key, {})},
+      {"a key too large to be a number", record("moving", own, "99999999999999999999", {{own + "/one.dat", area + "/one.dat", ""}})},
       {"an older record with an empty area",
        "vxset 1\nstate writing\nscratch" + field(outside + "/folder") + field("") + "\nend\n"},
       {"not a record", "rm -rf /\n"},
