@@ -2,7 +2,8 @@
 // into a fresh folder beside the chosen file, then the runner's file road
 // moves them all in together (FileSet): all new or all old, also when the
 // process is killed between the renames (the next start finishes the move
-// from the set's journal in the save area). A failure names the file.
+// from the set's record in the project folder, RepairProjectSaves). A
+// failure names the file.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
