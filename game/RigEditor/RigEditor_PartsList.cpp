@@ -63,6 +63,11 @@ CVX_EVENT(objPartsList, Other, 25) { ListPanelRelease(self, other, instance::Par
 
 namespace {
 
+// A tick box's click, seen in the step after the press, before the box
+// toggles itself; the state it toggles to.
+bool TickClicked(Tgt box) { return Num(SlotOf(box, instance::isClicked)) >= 1; }
+double TickedByClick(Tgt box) { return Gt(SlotOf(box, instance::Value), 0.5) ? 0 : 1; }
+
 // Row i kept in step with part i; edits go to the holder and the part.
 // Gives the group visibility a Shift-click on the visibility box asks for.
 void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, CObjInstance* editor, double* groupVisible,
@@ -122,9 +127,13 @@ void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, COb
       const double k = Num(Builtin(self, other, vxf_ds_list_find_index, sprites, Local(Slot(holder, instance::Sprite))));
       SlotOf(box, instance::Value) = k < 0 ? Local("--") : Str(k);
     }
-    // Base body, relative rate, apply-parent-scale, visibility.
+    // Base body, relative rate, apply-parent-scale, visibility. A tick box
+    // writes its part only in the step its own click is seen, with the state
+    // the click gives it (the box toggles later in this step); otherwise it
+    // shows its part's flag. A box that kept the focus would write into
+    // whatever part a reorder brings into its row.
     box = SlotOf(row, instance::IsBaseDollBox);
-    if (Gt(SlotOf(box, instance::isFocus), 0.5)) Slot(holder, instance::IsBaseDoll) = Num(SlotOf(box, instance::Value));
+    if (TickClicked(box)) Slot(holder, instance::IsBaseDoll) = TickedByClick(box);
     else SlotOf(box, instance::Value) = Slot(holder, instance::IsBaseDoll);
     double rate;
     if (widgets::BindNumberBox(self, other, Num(SlotOf(row, instance::OffsetRateBox)), Num(Slot(holder, instance::ParentOffsetRate)), 4,
@@ -133,17 +142,17 @@ void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, COb
       Slot(holder, instance::ParentOffsetRate) = rate;
     }
     box = SlotOf(row, instance::IsApplyParentScaleBox);
-    if (Gt(SlotOf(box, instance::isFocus), 0.5)) {
-      Slot(part, instance::IsApplyParentScale) = Num(SlotOf(box, instance::Value));
-      Slot(holder, instance::IsApplyParentScale) = Num(SlotOf(box, instance::Value));
+    if (TickClicked(box)) {
+      Slot(part, instance::IsApplyParentScale) = TickedByClick(box);
+      Slot(holder, instance::IsApplyParentScale) = TickedByClick(box);
     } else {
       SlotOf(box, instance::Value) = Slot(holder, instance::IsApplyParentScale);
     }
     box = SlotOf(row, instance::IsVisibleBox);
-    if (Gt(SlotOf(box, instance::isFocus), 0.5)) Var(part, vxv_visible) = Num(SlotOf(box, instance::Value));
+    if (TickClicked(box)) Var(part, vxv_visible) = TickedByClick(box);
     else SlotOf(box, instance::Value) = Var(part, vxv_visible);
     if (Num(SlotOf(box, instance::isClicked)) >= 1 && Held(self, other, vxc_vk_shift)) {
-      *groupVisible = Gt(SlotOf(box, instance::Value), 0.5) ? 0 : 1;
+      *groupVisible = TickedByClick(box);
       *groupBody = SlotOf(Tgt(SlotOf(row, instance::IsBaseDollBox)), instance::Value);
     }
     // The delete mark: a click turns it red, another white again.

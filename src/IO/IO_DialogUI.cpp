@@ -226,11 +226,23 @@ bool PathPrompt(const DialogFileRequest& r, std::string* answer) {
   return true;
 }
 
+// A scripted answer that waits ("after N steps: "): a modal box is shown in
+// the game window for N frames before the answer takes it, as a person
+// would see it before answering.
+void ShowBeforeAnswer(const DialogUIRequest* r) {
+  const int frames = DialogAnswers_Available() ? DialogAnswers_NextDelay() : 0;
+  if (frames <= 0 || !Window_Handles.window || !WindowOverlay_Available()) return;
+  DialogBox box = MakeBox(r);
+  box.scriptedFrames = frames;
+  DialogBox_Run(&box);
+}
+
 }  // namespace
 
 bool DialogUI_Run(DialogUIRequest* r) {
   r->message = Lines(r->message);
   bool ok = false;
+  ShowBeforeAnswer(r);
   if (FromAnswers(r, &ok)) return ok;
   if (!Platform_HasDisplay()) {
     Unanswered(KindName(r->kind), r->message);
