@@ -104,4 +104,58 @@ TEST_F(GameOverlaysTest, TheCharacterQuestionSitsOverTheTitle) {
   EXPECT_EQ(Run_RoomIndex, game::room::rmStageMain);
 }
 
+// Pixels of a frame that read as text: light, with a dark pixel within two
+// pixels, in x0 <= x < x1, y0 <= y < y1.
+int Legible(const Shot& s, int x0, int y0, int x1, int y1) {
+  auto channel = [&](int x, int y, int c) { return int(s.rgba[(size_t(y) * kW + size_t(x)) * 4 + size_t(c)]); };
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      if (std::min({channel(x, y, 0), channel(x, y, 1), channel(x, y, 2)}) <= 200) continue;
+      bool dark = false;
+      for (int dy = -2; dy <= 2 && !dark; ++dy)
+        for (int dx = -2; dx <= 2 && !dark; ++dx) {
+          const int u = std::clamp(x + dx, 0, kW - 1), v = std::clamp(y + dy, 0, kH - 1);
+          dark = std::max({channel(u, v, 0), channel(u, v, 1), channel(u, v, 2)}) < 90;
+        }
+      n += dark;
+    }
+  return n;
+}
+
+// Pixels that differ between two frames in a rectangle.
+int Changed(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += !a.Near(b, x, y);
+  return n;
+}
+
+// Delete held on the stage: the counters and the caches' names are drawn
+// below the hit-point panel, light on dark, and leave the panel's bars as
+// they were; once the key is let go the frame-time meter's room speed in the
+// top-left corner is drawn in the font it had before.
+TEST_F(GameOverlaysTest, TheDebugCountersReadBesideThePanel) {
+  StartTitle("yes");
+  for (int i = 0; i < 60 && Run_RoomIndex != game::room::rmStageMain; ++i) ASSERT_TRUE(Step(1));
+  ASSERT_EQ(Run_RoomIndex, game::room::rmStageMain);
+  ASSERT_TRUE(Step(30)) << errors;
+  const Shot plain = Screen();
+  KeyDown(46);
+  ASSERT_TRUE(Step(3)) << errors;
+  const Shot held = Screen();
+  KeyUp(46);
+  ASSERT_TRUE(Step(3)) << errors;
+  const Shot after = Screen();
+  // The hit-point and magic bars of the panel (opaque, full) are not drawn over.
+  EXPECT_EQ(Changed(plain, held, 126, 35, 450, 58), 0) << "the hit-point bar";
+  EXPECT_EQ(Changed(plain, held, 84, 63, 420, 76), 0) << "the magic bar";
+  // Nine counters, three headers and the caches' names: text that reads,
+  // below the panel (93 high).
+  const int text = Legible(held, 0, 93, 640, 400) - Legible(plain, 0, 93, 640, 400);
+  EXPECT_GT(text, 400) << "legible pixels of the counters";
+  // The meter's room speed, the line above its frame rate, as before.
+  EXPECT_EQ(Changed(plain, after, 0, 0, 40, 28), 0) << "the meter's font";
+}
+
 }  // namespace
