@@ -43,6 +43,7 @@ CVX_SCRIPT(createPartsInfoButton) {
 }
 
 CVX_EVENT(objPartsList, Create, 0) {
+  Slot(*self, instance::PreSelectedPart) = -1;
   ListPanelCreate(self, other, instance::PartsAddButton, instance::PartInfoButton);
 }
 
@@ -162,6 +163,21 @@ void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, COb
   }
 }
 
+// Moves the list's window so that row i lies on the screen (the GUI
+// layer), 4 pixels from its edge; the rows are laid out from the window's
+// position in the end step.
+void ShowRow(CObjInstance** self, CObjInstance** other, CObjInstance* panel, double i) {
+  Tgt window = Slot(panel, instance::Parent);
+  Tgt row = ListAt(self, other, Slot(panel, instance::PartInfoButton), i);
+  const double top = Num(SlotOf(window, instance::PosY)) + Num(Slot(panel, instance::PosY)) + Num(SlotOf(row, instance::PosY));
+  const double bottom = top + Num(SlotOf(row, instance::Height));
+  const double screen = Num(Builtin(self, other, vxf_display_get_gui_height));
+  double shift = 0;
+  if (bottom > screen - 4) shift = screen - 4 - bottom;
+  if (top + shift < 4) shift = 4 - top;
+  if (shift != 0) SlotOf(window, instance::PosY) = Num(SlotOf(window, instance::PosY)) + shift;
+}
+
 }  // namespace
 
 CVX_EVENT(objPartsList, Step, 0) {
@@ -171,6 +187,7 @@ CVX_EVENT(objPartsList, Step, 0) {
   // The add button: a part, its row and its root; the process order again.
   // A part more than the rig files hold is refused (a save could not keep it).
   CObjInstance* edited = EditedData(editor);
+  const double rowsBefore = ListSize(self, other, Slot(me, instance::PartInfoButton));
   const bool full = edited && ListSize(self, other, Slot(edited, instance::PartsList)) >= files::kMostParts;
   if (Gt(SlotOf(Tgt(Slot(me, instance::PartsAddButton)), instance::isClicked), 0.5) && editor && full) {
     files::ShowMessage(self, other, "パーツは255個までのため、追加しませんでした。");
@@ -200,6 +217,15 @@ CVX_EVENT(objPartsList, Step, 0) {
   const double n = ListSize(self, other, rows);
   for (double i = 0; i < n; ++i) SlotOf(Tgt(ListAt(self, other, rows, i)), instance::Width) = Num(Slot(me, instance::Width)) - 10;
   SlotOf(Tgt(Slot(me, instance::Parent)), instance::Height) = n * 56 + 20 + 48;
+  // A rig of more than eleven parts lists rows below the screen, and a
+  // pointer drags the window by its title only as far as the screen's top:
+  // the row of a part just selected (Z, X, Up, Down, a click) or just added
+  // is brought onto the screen by moving the window the least it takes.
+  const double selected =
+      editor ? Num(ElemOr(Slot(editor, instance::EditPartNum), Num(Slot(editor, instance::EditTargetIndex)), -1)) : -1;
+  const double shown = n > rowsBefore ? n - 1 : selected != Num(Slot(me, instance::PreSelectedPart)) ? selected : -1;
+  if (shown >= 0 && shown < n) ShowRow(self, other, me, shown);
+  Slot(me, instance::PreSelectedPart) = selected;
 }
 
 namespace {

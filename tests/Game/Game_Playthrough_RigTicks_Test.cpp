@@ -137,4 +137,62 @@ TEST_F(RigTicksTest, ATickStaysWithItsPartThroughAReorderAndTheSave) {
   }
 }
 
+// Every row of the parts list within reach of a pointer in the game's
+// 1280 x 720 window: Dov's twelve rows and one added with the list's add
+// button. Each part, selected with X from the first (the added one as it
+// is added), has its row on the screen, and a click on the row's スケール
+// box there ticks that part.
+TEST_F(RigTicksTest, EveryRowIsReachedOnTheScreen) {
+  ASSERT_TRUE(Play("step 2\n  key down 34\nstep 3\n  key up 34\nstep 12\n", "editor", true));
+  Drawing(false);
+  AnswerDialogs({"Dov", ""});
+  for (int i = 0; i < 10 && Run_RoomIndex != room::rmDollEditor; ++i) ASSERT_TRUE(Step()) << errors;
+  ASSERT_EQ(Run_RoomIndex, room::rmDollEditor) << errors;
+  ASSERT_TRUE(Step(12)) << errors;
+  CObjInstance* editor = First(object::objDollEditor);
+  ASSERT_NE(editor, nullptr);
+  CObjInstance* rig = Live(cvx::Slot(editor, instance::EditTarget));
+  ASSERT_NE(rig, nullptr);
+  CObjInstance* data = Live(cvx::Slot(rig, instance::Data));
+  ASSERT_NE(data, nullptr);
+  CObjInstance* panel = First(object::objPartsList);
+  ASSERT_NE(panel, nullptr);
+  // A click on a widget where it stands, seen by its owner in the next step.
+  auto click = [&](CObjInstance* w) {
+    const int x = int(w->x) + 6, y = int(w->y) + 6;
+    MouseDown(1, x, y);
+    ASSERT_TRUE(Step()) << errors;
+    MouseUp(1, x, y);
+    ASSERT_TRUE(Step(2)) << errors;
+  };
+  auto tick = [&](int part) {
+    SCOPED_TRACE("part " + std::to_string(part));
+    CObjInstance* row = Item(panel, cvx::Slot(panel, instance::PartInfoButton), part);
+    ASSERT_NE(row, nullptr);
+    CObjInstance* box = Live(cvx::Slot(row, instance::IsApplyParentScaleBox));
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(row->y, 0);
+    ASSERT_LE(row->y + N(row, instance::Height), 720) << "the row lies below the screen";
+    const double was = Flag(rig, data, part, instance::IsApplyParentScaleBox);
+    click(box);
+    EXPECT_EQ(Flag(rig, data, part, instance::IsApplyParentScaleBox), 1 - was);
+  };
+  const int parts = 12;
+  ASSERT_EQ(cvx::ToInt(cvx::Builtin(&editor, &editor, vxf_ds_list_size, cvx::Slot(panel, instance::PartInfoButton))), parts);
+  for (int part = 0; part < parts; ++part) {
+    if (part > 0) {
+      KeyDown(88);  // X
+      ASSERT_TRUE(Step()) << errors;
+      KeyUp(88);
+      ASSERT_TRUE(Step()) << errors;
+    }
+    ASSERT_EQ(cvx::Num(cvx::Read(cvx::Slot(editor, instance::EditPartNum), 0)), part);
+    tick(part);
+  }
+  // One part more, from the add button (found where it stands now).
+  click(Live(cvx::Slot(panel, instance::PartsAddButton)));
+  ASSERT_EQ(cvx::ToInt(cvx::Builtin(&editor, &editor, vxf_ds_list_size, cvx::Slot(panel, instance::PartInfoButton))), parts + 1);
+  tick(parts);
+}
+
 }  // namespace
