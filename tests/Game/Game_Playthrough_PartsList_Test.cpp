@@ -1,11 +1,12 @@
-// The tick boxes of the rig editor's parts list through a reorder, as a
-// level designer works with the keys: in develop mode Page Down opens the
-// editor on Dov, a click ticks one box of the torso's row (素体, スケール or
-// 表示), X selects the torso, Down moves it below the head (the head now in
-// the torso's old row, the clicked box still holding the focus), a few
-// steps pass and Control+Shift+S saves the rig over Dov's own files. Only
-// the torso's flag changes: the saved part file, read back by the game,
-// has the head's as it was.
+// The rig editor's parts list as a level designer works with it, in develop
+// mode on a copy of the game's data root (Page Down on the title opens the
+// editor on Dov):
+// - a tick box (素体, スケール, 表示) clicked on the torso's row, the torso
+//   selected with X and moved below the head with Down (the head now in the
+//   torso's old row, the clicked box still holding the focus), a few steps,
+//   then Control+Shift+S over Dov's own files: only the torso's flag
+//   changes, in the editor and in the part file the game reads back;
+// - every row within reach of a pointer in the game's 1280 x 720 window.
 #include <cstdlib>
 #include <string>
 
@@ -42,7 +43,7 @@ std::string EditorScript(int x, int y) {
          "step 40\n";
 }
 
-class RigTicksTest : public PlaythroughTest {
+class PartsListTest : public PlaythroughTest {
  protected:
   std::string Dov(const char* file) { return folder + "/data/Doll/Dov/" + file; }
   static double N(CObjInstance* i, int32_t slot) { return cvx::Num(cvx::Slot(i, slot)); }
@@ -68,7 +69,7 @@ class RigTicksTest : public PlaythroughTest {
   }
 };
 
-TEST_F(RigTicksTest, ATickStaysWithItsPartThroughAReorderAndTheSave) {
+TEST_F(PartsListTest, ATickStaysWithItsPartThroughAReorderAndTheSave) {
   const TickBox boxes[] = {{"素体", instance::IsBaseDollBox, 160, 34},
                            {"スケール", instance::IsApplyParentScaleBox, 220, 18},
                            {"表示", instance::IsVisibleBox, 160, 18}};
@@ -142,7 +143,7 @@ TEST_F(RigTicksTest, ATickStaysWithItsPartThroughAReorderAndTheSave) {
 // button. Each part, selected with X from the first (the added one as it
 // is added), has its row on the screen, and a click on the row's スケール
 // box there ticks that part.
-TEST_F(RigTicksTest, EveryRowIsReachedOnTheScreen) {
+TEST_F(PartsListTest, EveryRowIsReachedOnTheScreen) {
   ASSERT_TRUE(Play("step 2\n  key down 34\nstep 3\n  key up 34\nstep 12\n", "editor", true));
   Drawing(false);
   AnswerDialogs({"Dov", ""});
