@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -227,10 +228,10 @@ bool PathPrompt(const DialogFileRequest& r, std::string* answer) {
 }
 
 // A scripted answer that waits ("after N steps: "): a modal box is shown in
-// the game window for N frames before the answer takes it, as a person
-// would see it before answering.
+// the game window for N frames (at most 60: each is the same picture)
+// before the answer takes it, as a person would see it before answering.
 void ShowBeforeAnswer(const DialogUIRequest* r) {
-  const int frames = DialogAnswers_Available() ? DialogAnswers_NextDelay() : 0;
+  const int frames = DialogAnswers_Available() ? std::min(DialogAnswers_NextDelay(), 60) : 0;
   if (frames <= 0 || !Window_Handles.window || !WindowOverlay_Available()) return;
   DialogBox box = MakeBox(r);
   box.scriptedFrames = frames;
