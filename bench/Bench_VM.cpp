@@ -226,9 +226,6 @@ void SetUp() {
   VM_SetErrorHandler(MachineError);
   for (Script& s : g_scripts)
     if (!Compile(&s.unit, s.source)) std::fprintf(stderr, "%s does not compile\n", s.name);
-  if (const char* l = std::getenv("VX_LIST_SCRIPT"))
-    for (Script& s : g_scripts)
-      if (!std::strcmp(l, s.name)) { std::string t; VM_Disassemble(s.unit.code, &t); std::fputs(t.c_str(), stderr); }
   g_instances.assign(10000, InstanceHead{nullptr, nullptr});
   const int32_t hits = Code_Variable_FindOrAdd("hits");
   ScriptValue zero = Value_MakeReal(0);
@@ -250,7 +247,6 @@ void VMBench_Run(benchmark::State& state, const char* text, double expected, siz
     state.SkipWithError("compile failed");
     return;
   }
-  if (std::getenv("VX_LIST")) { std::string l; VM_Disassemble(unit.code, &l); std::fputs(l.c_str(), stderr); }
   ScriptValue result = Value_MakeUndefined();
   for (auto _ : state) {
     ReleaseValue(&result);

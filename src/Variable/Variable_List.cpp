@@ -10,6 +10,7 @@ bool Variable_ReadOption = false;
 namespace {
 
 constexpr uint32_t kFirstIndexSize = 16;
+static_assert(CVariableList::INLINE * 2 == CVariableList::FirstChunkSize(), "chunk 0 holds twice the inline values");
 
 uint32_t Hash(int32_t id) { return static_cast<uint32_t>(id) * 2654435761u; }
 uint64_t Entry(int32_t id, int32_t position) {

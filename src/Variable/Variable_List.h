@@ -25,7 +25,7 @@ constexpr double VARIABLE_MISSING_VALUE = 12345678.9;
 
 class CVariableList {
  public:
-  static constexpr int32_t INLINE = 4;
+  static constexpr int32_t INLINE = 8;
   static constexpr int32_t NO_ID = INT32_MIN;  // an inline place not in use
 
   CVariableList() = default;
@@ -68,6 +68,7 @@ class CVariableList {
     return FindPlace(id, hint);
   }
   int32_t Count() const { return m_count; }
+  static constexpr int32_t FirstChunkSize() { return 1 << kFirstChunkShift; }
   // Releases every variable.
   void Clear();
   // Calls fn(id, const ScriptValue*) for every variable: by id & 63, and
@@ -100,7 +101,7 @@ class CVariableList {
   }
   // A chunk's ids, after its values.
   int32_t* ChunkIds(int32_t c) const { return reinterpret_cast<int32_t*>(m_chunks[c] + (INLINE * 2 << c)); }
-  static constexpr int32_t kFirstChunkShift = 3;  // log2(2 * INLINE): chunk 0 holds 8 values
+  static constexpr int32_t kFirstChunkShift = 4;  // log2(2 * INLINE): chunk 0 holds 16 values
   ScriptValue* ValueAt(int32_t position) const;
   // Every variable in ForEach order (a managed block, or null when empty).
   Item* OrderForEach() const;
@@ -110,7 +111,7 @@ class CVariableList {
 
   // The first variables' ids and values first: a read of one of them finds
   // id and value in the same cache line in most cases.
-  int32_t m_ids[INLINE] = {NO_ID, NO_ID, NO_ID, NO_ID};
+  int32_t m_ids[INLINE] = {NO_ID, NO_ID, NO_ID, NO_ID, NO_ID, NO_ID, NO_ID, NO_ID};
   ScriptValue m_inline[INLINE] = {};  // zero bits: real 0
   int32_t m_count = 0;
   // The variables past INLINE: their (id, position + 1) by id, and the
