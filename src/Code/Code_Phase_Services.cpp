@@ -147,8 +147,13 @@ const CodeServices* g_services = &g_runnerServices;
 const CodeServices* Code_Services() { return g_services; }
 
 bool Code_TargetCellsInline = false;
+bool Code_CellsInline = true;
 namespace {
-void NoteTargetCells() { Code_TargetCellsInline = g_services->targetCell == RunnerTargetCell; }
+void NoteTargetCells() {
+  Code_TargetCellsInline = g_services->targetCell == RunnerTargetCell;
+  Code_CellsInline = g_services->variableCell == RunnerVariableCell && g_services->globalCell == RunnerGlobalCell &&
+                     g_services->globalIsDefined == RunnerGlobalIsDefined;
+}
 }  // namespace
 
 ScriptValue* Code_VariableCell(int32_t target, int32_t id, CObjInstance* self, CObjInstance* other) {

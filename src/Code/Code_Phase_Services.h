@@ -8,6 +8,7 @@
 
 #include "Code/Code_Target.h"
 #include "Value/Value_Main.h"
+#include "Variable/Variable_Global.h"
 #include "Variable/Variable_Instance.h"
 #include "Variable/Variable_List.h"
 #include "Variable/Variable_Names.h"
@@ -143,6 +144,31 @@ static_assert(TARGET_INSTANCE_FIRST == VARIABLE_INSTANCE_ID_FIRST);
   }
   ScriptValue* (*cell)(int32_t, int32_t) = Code_Services()->targetCell;
   return cell ? cell(target, id) : nullptr;
+}
+// Code_VariableCell for self, other and the globals, a variable of an
+// instance's own list tried first at *hint (and *hint set), inline where the
+// table's cells are the runner's (Code_CellsInline).
+extern bool Code_CellsInline;
+[[gnu::always_inline]] inline ScriptValue* Code_InstanceCellHinted(CObjInstance* inst, int32_t id, int32_t* hint) {
+  if (!inst || id < VARIABLE_USER_BASE) return nullptr;
+  return Code_InstanceHeadCell(Instance_Head(inst), id, hint);
+}
+[[gnu::always_inline]] inline ScriptValue* Code_VariableCellHinted(int32_t target, int32_t id, CObjInstance* self,
+                                                                 CObjInstance* other, int32_t* hint) {
+  if (!Code_CellsInline) return Code_VariableCell(target, id, self, other);
+  switch (target) {
+    case TARGET_SELF: return Code_InstanceCellHinted(self, id, hint);
+    case TARGET_OTHER: return Code_InstanceCellHinted(other, id, hint);
+    case TARGET_UNSPECIFIED:
+      if (!Variable_Global_IsDefined(id)) return Code_InstanceCellHinted(self, id, hint);
+      [[fallthrough]];
+    case TARGET_GLOBAL: {
+      const int32_t slot = Variable_Global_SlotOf(id);
+      if (slot >= 0) return &Global_Slots[slot];
+      return Variable_Global_List()->FindHinted(id, hint);
+    }
+    default: return nullptr;
+  }
 }
 inline ScriptValue* Code_TargetCell(int32_t target, int32_t id) {
   int32_t hint = 0;

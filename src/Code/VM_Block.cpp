@@ -282,8 +282,10 @@ class Translator {
     const std::vector<ScriptValue*> cells(m_vars.size(), nullptr);
     b.cells = place(cells.data(), sizeof(ScriptValue*) * cells.size());
     b.cellsKept = 1;
-    for (const VMBlockVar& v : m_vars)
+    for (const VMBlockVar& v : m_vars) {
       if (v.kind != VMBlockVar::kCell) b.cellsKept = 0;
+      if (v.target != TARGET_GLOBAL) b.cellsOfInstances = 1;
+    }
     if (cachedSlots) {
       b.cachedSlots = place(cachedSlots->data(), cachedSlots->size());
       b.cachedCount = static_cast<int32_t>(cachedSlots->size());
@@ -460,7 +462,7 @@ class Translator {
     for (size_t k = 0; k < m_vars.size(); ++k)
       if (m_vars[k].target == target && m_vars[k].id == id) return static_cast<int>(k);
     if (m_vars.size() >= VM_BLOCK_VARS) return -1;
-    VMBlockVar v{target, id, VMBlockVar::kCell, 0};
+    VMBlockVar v{target, id, VMBlockVar::kCell, 0, 0};
     const int32_t argument = target == TARGET_GLOBAL ? -1 : VM_ArgumentSlotOf(id);
     if (argument >= 0) v.kind = VMBlockVar::kArgument, v.argument = argument;
     else if (argument == -2) v.kind = VMBlockVar::kArgumentCount;

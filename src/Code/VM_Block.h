@@ -21,6 +21,7 @@
 #include "Code/VM_Decode.h"
 
 struct VMFrame;
+struct CObjInstance;
 
 // The operations (VB_name; the loop's labels are B_name, in this order).
 #define VM_BLOCK_CODES(X) \
@@ -175,6 +176,7 @@ struct VMBlockVar {
   int32_t target, id;
   int32_t kind;
   int32_t argument;  // the slot of kArgument
+  int32_t hint;      // where in its list the variable was found last (CVariableList::FindHinted)
 };
 
 struct VMBlock {
@@ -196,13 +198,18 @@ struct VMBlock {
   uint32_t misses;
   // The cells of its variables as it last found them (cells: varCount
   // pointers) and those a store may change (cellWritable): good again while
-  // VM_CellGeneration is still cellGeneration. A block with an argument
-  // variable or the count among them (their cells change with each call)
-  // finds them at every start (cellsKept 0).
+  // VM_CellGeneration is still cellGeneration and, for a block with a
+  // variable of self or other (cellsOfInstances), self and other are the
+  // instances it found them for. A block with an argument variable or the
+  // count among them (their cells change with each call) finds them at
+  // every start (cellsKept 0).
   uint64_t cellGeneration;
   uint64_t cellWritable;
+  CObjInstance* cellSelf;
+  CObjInstance* cellOther;
   int32_t cells;
   int32_t cellsKept;
+  int32_t cellsOfInstances;
   VMStep plain;                 // the step the leader would have (run when the block cannot start)
 };
 

@@ -82,18 +82,21 @@ inline void VM_BlockPresent(VMLocals* l, ScriptValue* cell) {
 }
 
 // Blocks find their variables' cells anew (VM_BlockCells) only in a new
-// generation: the count goes on wherever something may run that could
-// make, move or free a variable, or change self and other (any word, a
-// with-block's step, the message pump, the debugger's hook, a return that
-// gives the caller another self or other, the start and end of a run).
-// The other steps, and script calls and returns inside the frame, only
-// read and store values of variables that exist and locals, so the blocks
-// they lead to keep the cells, across calls too. One count for all runs of
-// the machine, so that a block may keep its cells from one run to the next
-// run of its code within a generation.
+// generation, or where self or other are not the instances they found the
+// cells of self's and other's variables for: the count goes on wherever
+// something may run that could make, move or free a variable (any word,
+// the message pump, the debugger's hook, the start and end of a run). The
+// other steps (a with-block's step to its next instance too), and script
+// calls and returns inside the frame, only read and store values of
+// variables that exist and locals, so the blocks they lead to keep the
+// cells, across calls too, and a with-block's body keeps the cells of the
+// globals from one instance to the next. Within a generation no instance
+// record is freed, so an instance met again is the same instance. One
+// count for all runs of the machine, so that a block may keep its cells
+// from one run to the next run of its code within a generation.
 extern uint64_t VM_CellGeneration;
 
-// The cells found in this generation by any block, by their variables.
+// The cells of globals found in this generation by any block.
 struct VMCellCache {
   static constexpr uint32_t kSize = 16;
   struct Entry {
@@ -106,7 +109,7 @@ struct VMCellCache {
 
 // The cell of variable v for this start of the block; *writable when a
 // store may change it (not an argument slot or the count).
-inline ScriptValue* VM_BlockCell(VMFrame* f, const VMBlockVar& v, ScriptValue* count, bool* writable,
+inline ScriptValue* VM_BlockCell(VMFrame* f, VMBlockVar& v, ScriptValue* count, bool* writable,
                                  VMCellCache* cache) {
   *writable = false;
   switch (v.kind) {
@@ -114,13 +117,21 @@ inline ScriptValue* VM_BlockCell(VMFrame* f, const VMBlockVar& v, ScriptValue* c
     case VMBlockVar::kArgumentCount: *count = Value_MakeReal(Script_ArgumentCount); return count;
     default: break;
   }
+  if (v.target != TARGET_GLOBAL) {
+    // Self's and other's variables change with every instance a with-block
+    // visits: found straight (where they were last), not through the cache.
+    ScriptValue* cell = Code_VariableCellHinted(v.target, v.id, f->self, f->other, &v.hint);
+    if (!cell) return &VM_NoCell;
+    *writable = true;
+    return cell;
+  }
   VMCellCache::Entry& e = cache->entries[(static_cast<uint32_t>(v.id) * 7u + static_cast<uint32_t>(v.target)) &
                                          (VMCellCache::kSize - 1)];
   ScriptValue* cell;
   if (e.generation == VM_CellGeneration && e.id == v.id && e.target == v.target) {
     cell = e.cell;
   } else {
-    cell = Code_VariableCell(v.target, v.id, f->self, f->other);
+    cell = Code_VariableCellHinted(v.target, v.id, f->self, f->other, &v.hint);
     e = VMCellCache::Entry{VM_CellGeneration, v.target, v.id, cell};
   }
   if (!cell) return &VM_NoCell;
@@ -136,11 +147,12 @@ inline ScriptValue* VM_BlockCell(VMFrame* f, const VMBlockVar& v, ScriptValue* c
                                                          ScriptValue* count, uint64_t* writable,
                                                          VMCellCache* cache) {
   ScriptValue** cells = VM_BlockPart<ScriptValue*>(steps, blk->cells);
-  if (blk->cellGeneration == VM_CellGeneration) {
+  if (blk->cellGeneration == VM_CellGeneration &&
+      (!blk->cellsOfInstances || (blk->cellSelf == f->self && blk->cellOther == f->other))) {
     *writable = blk->cellWritable;
     return cells;
   }
-  const VMBlockVar* v = VM_BlockPart<VMBlockVar>(steps, blk->vars);
+  VMBlockVar* v = VM_BlockPart<VMBlockVar>(steps, blk->vars);
   uint64_t w = 0;
   for (int32_t k = 0; k < blk->varCount; ++k) {
     bool one;
@@ -151,6 +163,8 @@ inline ScriptValue* VM_BlockCell(VMFrame* f, const VMBlockVar& v, ScriptValue* c
   if (blk->cellsKept) {
     blk->cellGeneration = VM_CellGeneration;
     blk->cellWritable = w;
+    blk->cellSelf = f->self;
+    blk->cellOther = f->other;
   }
   return cells;
 }

@@ -180,14 +180,6 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
   return reinterpret_cast<uint8_t*>(record + 1) - 16;
 }
 
-// Whether leaving the innermost call gives the caller the self and other
-// the callee's blocks found their cells for (VM_CellGeneration): not after
-// a return from inside a with-block.
-inline bool VM_CallKeepsCells(const VMFrame* f) {
-  const VMCallRecord* record = reinterpret_cast<const VMCallRecord*>(f->frameBase);
-  return record->self == f->self && record->other == f->other;
-}
-
 // After the stack moved by shift bytes (the frame base already moved): the
 // frame bases the call records keep move with it.
 inline void VM_MoveCallRecords(VMFrame* f, ptrdiff_t shift) {

@@ -821,7 +821,6 @@ S_CALL: {
 // ret.v inside a call: the value moves as it is to where the caller finds it.
 S_RET_V: {
   if (f->callDepth == 0) goto S_WORD;
-  if (!VM_CallKeepsCells(f)) ++VM_CellGeneration;
   ScriptValue v;
   std::memcpy(&v, top, 16);
   const uint8_t* const from = top;  // the leave touches nothing of the callee's stack
@@ -888,7 +887,6 @@ S_ELEMENT_STORE: {
 // The with-block's next instance (the body again, from its start) or its
 // end, as the word does; never an error.
 S_POPENV:
-  ++VM_CellGeneration;  // self and other change
   f->pc = step->next;
   top = VM_DoPopEnv(VM_Load<uint32_t>(code + pc), top, f);
   pc = f->pc;
@@ -898,7 +896,6 @@ S_POPENV:
 // The end of the code: inside a call, real 0 to the caller (as exit there).
 S_END:
   if (f->callDepth == 0) goto next;
-  if (!VM_CallKeepsCells(f)) ++VM_CellGeneration;
   top = VM_LeaveCall(f);
   *VM_ValueAt(top) = Value_MakeReal(0);
   VM_RELOAD();
