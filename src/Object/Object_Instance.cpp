@@ -27,8 +27,44 @@ static_assert(offsetof(CObjInstance, bboxLeft) == 128 && offsetof(CObjInstance, 
 
 void* CObjInstance::operator new(size_t size) { return InstancePool_Alloc(size); }
 void CObjInstance::operator delete(void* block) { InstancePool_Free(block); }
+#if defined(__SANITIZE_ADDRESS__)
+#define VX_INDEX_DATA_POOL_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_INDEX_DATA_POOL_OFF 1
+#endif
+#endif
+#ifdef VX_INDEX_DATA_POOL_OFF
+// A block of its own each, as the instance pool gives the sanitizer builds.
 void* InstanceIndexData::operator new(size_t size) { return MEM_ALLOC(size); }
 void InstanceIndexData::operator delete(void* block) { MemoryManager_Free(block); }
+#else
+namespace {
+// The blocks come from chunks kept for the process (as many as instances
+// ever lived at once) and go back to a free list: an instance's making and
+// freeing pay no allocation for them.
+void* g_indexDataFree = nullptr;
+constexpr size_t kIndexDataChunk = 256;
+}  // namespace
+void* InstanceIndexData::operator new(size_t size) {
+  if (!g_indexDataFree) {
+    char* chunk = static_cast<char*>(MEM_ALLOC(size * kIndexDataChunk));
+    for (size_t k = 0; k < kIndexDataChunk; ++k) {
+      void* block = chunk + k * size;
+      *static_cast<void**>(block) = g_indexDataFree;
+      g_indexDataFree = block;
+    }
+  }
+  void* block = g_indexDataFree;
+  g_indexDataFree = *static_cast<void**>(block);
+  return block;
+}
+void InstanceIndexData::operator delete(void* block) {
+  if (!block) return;
+  *static_cast<void**>(block) = g_indexDataFree;
+  g_indexDataFree = block;
+}
+#endif
 
 CObjInstance::CObjInstance(float px, float py, int32_t newId, int32_t objIndex, bool add)
     : id(newId), objectIndex(objIndex), x(px), y(py), xprevious(px), yprevious(py), xstart(px), ystart(py),
