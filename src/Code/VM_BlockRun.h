@@ -109,8 +109,8 @@ struct VMCellCache {
 
 // The cell of variable v for this start of the block; *writable when a
 // store may change it (not an argument slot or the count).
-inline ScriptValue* VM_BlockCell(VMFrame* f, VMBlockVar& v, ScriptValue* count, bool* writable,
-                                 VMCellCache* cache) {
+[[gnu::always_inline]] inline ScriptValue* VM_BlockCell(VMFrame* f, VMBlockVar& v, ScriptValue* count,
+                                                       bool* writable, VMCellCache* cache) {
   *writable = false;
   switch (v.kind) {
     case VMBlockVar::kArgument: return &Script_Arguments[v.argument];

@@ -252,6 +252,10 @@ void DecodeAt(const uint8_t* code, int32_t length, int32_t at, VMStep* s) {
     s->kind = VMS_POPENV, s->next = at + 4;
     return;
   }
+  if (op == OP_PUSHENV) {
+    s->kind = VMS_PUSHENV, s->next = at + 4;
+    return;
+  }
   if (op == OP_B || op == OP_BT || op == OP_BF) {
     s->kind = op == OP_B ? VMS_B : op == OP_BT ? VMS_BT : VMS_BF;
     s->jump = at + 4 * VM_BranchOffset(w);
@@ -555,7 +559,7 @@ void GiveSlots(const std::vector<int32_t>& ids, std::vector<VMStep>* steps, std:
         s.slot = SlotOf(ids, TARGET_LOCAL, s.id);  // the array is a local's
         break;
       case VMS_INT: case VMS_INT_MUL: case VMS_B: case VMS_BT: case VMS_BF: case VMS_POPZ_V: case VMS_CALL:
-      case VMS_RET_V: case VMS_POPENV: case VMS_END: case VMS_WORD: case VMS_ADD: case VMS_SUB: case VMS_MUL:
+      case VMS_RET_V: case VMS_POPENV: case VMS_PUSHENV: case VMS_END: case VMS_WORD: case VMS_ADD: case VMS_SUB: case VMS_MUL:
       case VMS_ADD_VV: case VMS_SUB_VV: case VMS_MUL_VV: case VMS_ADD_II: case VMS_SUB_II: case VMS_MUL_II:
       case VMS_CONV_INDEX:
         s.slot = kNoSlot;

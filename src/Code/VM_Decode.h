@@ -76,6 +76,7 @@ enum VMStepKind : uint8_t {
   VMS_ELEMENT_READ_ADD,  // the same, then a plain pop.v.v with the add bit (`target2`, `id2`; at `jump`)
   VMS_ELEMENT_STORE,     // pop.v.v, pop.v.d or pop.v.i (`op`) into the element
   VMS_POPENV,         // popenv (not the early leave): the with-block's next instance
+  VMS_PUSHENV,        // pushenv: the with-block's start
   VMS_BLOCK,          // a block program from here (VM_Block.h; `k`: the block)
   VMS_REGION,         // a region (a loop translated whole) from here (`k`: the region)
   VMS_END,            // the end of the code (the entry after the last word)

@@ -354,7 +354,7 @@ bool VM_ExecLoop(VMFrame* f, ScriptValue* result) {
       &&S_BF,
       &&S_POPZ_V, &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&S_LOOP_ADD, &&S_LOOP_SUB, &&S_EXPR,
       &&S_EXPR_STORE, &&S_EXPR_BRANCH, &&S_CALL, &&S_RET_V, &&S_ELEMENT_READ, &&S_ELEMENT_READ_ADD,
-      &&S_ELEMENT_STORE, &&S_POPENV, &&S_BLOCK, &&S_REGION, &&S_END,
+      &&S_ELEMENT_STORE, &&S_POPENV, &&S_PUSHENV, &&S_BLOCK, &&S_REGION, &&S_END,
   };
   const int64_t limitDistance = VM_StackEnd(f) - f->frameBase;  // the result limit, kept across growth
   uint8_t* top = f->frameBase;
@@ -891,6 +891,15 @@ S_POPENV:
   top = VM_DoPopEnv(VM_Load<uint32_t>(code + pc), top, f);
   pc = f->pc;
   VM_STEP();
+// The with-block's start, as the word does it: it only changes self and
+// other (which the blocks' kept cells are checked against) and makes no
+// variable, so it takes no new cell generation.
+S_PUSHENV:
+  f->instrOffset = pc;
+  f->pc = step->next;
+  VM_CHECK(VM_DoPushEnv(VM_Load<uint32_t>(code + pc), top, f));
+  pc = f->pc;
+  VM_STEP_PUSHED();
 #include "Code/VM_Exec_Blocks.inc"
 
 // The end of the code: inside a call, real 0 to the caller (as exit there).
