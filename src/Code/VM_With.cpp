@@ -60,8 +60,11 @@ uint8_t* VM_DoPushEnv(uint32_t word, uint8_t* top, VMFrame* f) {
   }
   if (target == TARGET_GLOBAL) return VM_Error(f, "Cannot use global in with statement");
   if (target == TARGET_LOCAL) return VM_Error(f, "Cannot use local in with statement");
-  if (target >= 100000) {
-    CObjInstance* inst = s->instanceFind(target);
+  if (target >= TARGET_INSTANCE_FIRST) {
+    // The fields' table answers for the instances it holds (their records
+    // begin with their heads); for any other id the services look.
+    InstanceHead* head = Code_TargetCellsInline ? Variable_InstanceOfId(target) : nullptr;
+    CObjInstance* inst = head ? reinterpret_cast<CObjInstance*>(head) : s->instanceFind(target);
     if (!inst || !s->instanceIsLive(inst)) return skip();
     f->other = savedSelf;
     f->self = inst;
