@@ -4,7 +4,9 @@
 # (vm_vs_lua.lua) on this machine, in paired rounds that alternate which side
 # goes first, and prints per program the median over the rounds of each
 # side's time and of the ratio machine / Lua (the target is 2.0 or less).
-# Both sides report the mean time of one run over at least 0.5 s.
+# Both sides report the mean processor time of one run over at least 0.5 s
+# (Lua's os.clock, the benchmark's cpu_time): on a machine shared with other
+# work, time spent waiting for a core counts on neither side.
 # Usage: bench/vm_vs_lua.sh [build directory, default build] [rounds, default 5] [program...]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -27,7 +29,7 @@ trap 'rm -rf "$out"' EXIT
 
 machine() {
   "$bench" --benchmark_filter="$filter" --benchmark_min_time=0.5 --benchmark_format=csv 2>/dev/null |
-    awk -F, '/^"?BM_VM_/ { gsub(/"/, "", $1); sub(/^BM_VM_/, "", $1); printf "%s %s\n", $1, $3 }' >"$out/vm.$1"
+    awk -F, '/^"?BM_VM_/ { gsub(/"/, "", $1); sub(/^BM_VM_/, "", $1); printf "%s %s\n", $1, $4 }' >"$out/vm.$1"
 }
 lua() {
   if ((some)); then
