@@ -181,21 +181,6 @@ void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, COb
   }
 }
 
-// Moves the list's window so that row i lies on the screen (the GUI
-// layer), 4 pixels from its edge; the rows are laid out from the window's
-// position in the end step.
-void ShowRow(CObjInstance** self, CObjInstance** other, CObjInstance* panel, double i) {
-  Tgt window = Slot(panel, instance::Parent);
-  Tgt row = ListAt(self, other, Slot(panel, instance::PartInfoButton), i);
-  const double top = Num(SlotOf(window, instance::PosY)) + Num(Slot(panel, instance::PosY)) + Num(SlotOf(row, instance::PosY));
-  const double bottom = top + Num(SlotOf(row, instance::Height));
-  const double screen = Num(Builtin(self, other, vxf_display_get_gui_height));
-  double shift = 0;
-  if (bottom > screen - 4) shift = screen - 4 - bottom;
-  if (top + shift < 4) shift = 4 - top;
-  if (shift != 0) SlotOf(window, instance::PosY) = Num(SlotOf(window, instance::PosY)) + shift;
-}
-
 }  // namespace
 
 CVX_EVENT(objPartsList, Step, 0) {
@@ -235,15 +220,11 @@ CVX_EVENT(objPartsList, Step, 0) {
   const double n = ListSize(self, other, rows);
   for (double i = 0; i < n; ++i) SlotOf(Tgt(ListAt(self, other, rows, i)), instance::Width) = Num(Slot(me, instance::Width)) - 10;
   SlotOf(Tgt(Slot(me, instance::Parent)), instance::Height) = n * 56 + 20 + 48;
-  // A rig of more than eleven parts lists rows below the screen, and a
-  // pointer drags the window by its title only as far as the screen's top:
-  // the row of a part just selected (Z, X, Up, Down, a click) or just added
-  // is brought onto the screen by moving the window the least it takes.
+  // The row of a part just selected (Z, X, Up, Down, a click) or just added
+  // is brought onto the screen.
   const double selected =
       editor ? Num(ElemOr(Slot(editor, instance::EditPartNum), Num(Slot(editor, instance::EditTargetIndex)), -1)) : -1;
-  const double shown = n > rowsBefore ? n - 1 : selected != Num(Slot(me, instance::PreSelectedPart)) ? selected : -1;
-  if (shown >= 0 && shown < n) ShowRow(self, other, me, shown);
-  Slot(me, instance::PreSelectedPart) = selected;
+  ListPanelFollow(self, other, instance::PartInfoButton, rowsBefore, selected, instance::PreSelectedPart);
 }
 
 namespace {

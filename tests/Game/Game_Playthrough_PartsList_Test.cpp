@@ -8,7 +8,8 @@
 //   changes, in the editor and in the part file the game reads back;
 // - a value typed into a text box (相対レート, 親No., 画像No.) before the
 //   same move and an Enter after it goes to the part it was typed for;
-// - every row within reach of a pointer in the game's 1280 x 720 window.
+// - every row of the parts list and of the image list within reach of a
+//   pointer in the game's 1280 x 720 window.
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -28,6 +29,11 @@ struct TickBox {
   int32_t field;  // the row's box
   int dx, dy;     // its offset in the row
 };
+
+// Dov's parts, each drawn with the picture of its name ("/hip.spr"), in the
+// order of its part and image lists.
+const char* const kDovParts[] = {"hip",    "torso",  "head",   "armB",  "foreB",  "armF",
+                                 "foreF",  "sword",  "thighB", "shinB", "thighF", "shinF"};
 
 // The torso's row is row 1: the window at (707, 50), the list at (10, 20)
 // in it, rows from 20 every 56 pixels.
@@ -293,6 +299,76 @@ TEST_F(PartsListTest, EveryRowIsReachedOnTheScreen) {
   click(Live(cvx::Slot(panel, instance::PartsAddButton)));
   ASSERT_EQ(cvx::ToInt(cvx::Builtin(&editor, &editor, vxf_ds_list_size, cvx::Slot(panel, instance::PartInfoButton))), parts + 1);
   tick(parts);
+}
+
+// Every row of the image list within reach of a pointer in the game's
+// 1280 x 720 window: Dov's twelve images and one added with the list's add
+// button. Each part, selected with X from the first, has the row of its
+// image on the screen (the added image as it is added), and a number typed
+// into the row's x origin box there, with Enter, moves that image's origin.
+TEST_F(PartsListTest, EveryImageRowIsReachedOnTheScreen) {
+  const std::string added = Dov("added.png");
+  std::system(("cp '" VX_GAME_CONTENT_DIR "/pictures/sprRotateCenter.png' '" + added + "'").c_str());
+  ASSERT_TRUE(Play("step 2\n  key down 34\nstep 3\n  key up 34\nstep 12\n", "editor", true));
+  Drawing(false);
+  AnswerDialogs({"Dov", ""});
+  for (int i = 0; i < 10 && Run_RoomIndex != room::rmDollEditor; ++i) ASSERT_TRUE(Step()) << errors;
+  ASSERT_EQ(Run_RoomIndex, room::rmDollEditor) << errors;
+  ASSERT_TRUE(Step(12)) << errors;
+  CObjInstance* editor = First(object::objDollEditor);
+  ASSERT_NE(editor, nullptr);
+  CObjInstance* rig = Live(cvx::Slot(editor, instance::EditTarget));
+  ASSERT_NE(rig, nullptr);
+  CObjInstance* data = Live(cvx::Slot(rig, instance::Data));
+  ASSERT_NE(data, nullptr);
+  CObjInstance* list = First(object::objDollSpriteList);
+  ASSERT_NE(list, nullptr);
+  auto press = [&](int key, const char* text) {
+    KeyDown(key);
+    if (text) Type(text);
+    ASSERT_TRUE(Step()) << errors;
+    KeyUp(key);
+    ASSERT_TRUE(Step()) << errors;
+  };
+  auto click = [&](CObjInstance* w) {
+    const int x = int(w->x) + 6, y = int(w->y) + 6;
+    MouseDown(1, x, y);
+    ASSERT_TRUE(Step()) << errors;
+    MouseUp(1, x, y);
+    ASSERT_TRUE(Step(2)) << errors;
+  };
+  auto reach = [&](int image) {
+    SCOPED_TRACE("image " + std::to_string(image));
+    CObjInstance* row = Item(list, cvx::Slot(list, instance::SpriteInfoButton), image);
+    ASSERT_NE(row, nullptr);
+    CObjInstance* box = Live(cvx::Slot(row, instance::RotateOrigXBox));
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(row->y, 0);
+    ASSERT_LE(row->y + N(row, instance::Height), 720) << "the row lies below the screen";
+    const double sprite = cvx::Num(cvx::Builtin(&list, &list, vxf_ds_list_find_value, cvx::Slot(data, instance::SpriteData), image));
+    const int origin = cvx::ToInt(cvx::Builtin(&list, &list, vxf_sprite_get_xoffset, sprite)) + 1;
+    click(box);
+    const std::string typed = std::to_string(origin);
+    for (char c : typed) {
+      const char text[2] = {c, 0};
+      press(c, text);
+    }
+    press(13, nullptr);  // Enter
+    EXPECT_EQ(cvx::Num(cvx::Builtin(&list, &list, vxf_sprite_get_xoffset, sprite)), origin);
+  };
+  const int images = 12;
+  ASSERT_EQ(cvx::ToInt(cvx::Builtin(&editor, &editor, vxf_ds_list_size, cvx::Slot(list, instance::SpriteInfoButton))), images);
+  for (int part = 0; part < images; ++part) {
+    if (part > 0) press(88, nullptr);  // X
+    ASSERT_EQ(cvx::Num(cvx::Read(cvx::Slot(editor, instance::EditPartNum), 0)), part);
+    ASSERT_EQ(PartWith(data, ("/" + std::string(kDovParts[part]) + ".spr").c_str()), part);
+    reach(part);
+  }
+  // One image more, from the add button (found where it stands now).
+  AnswerDialogs({added});
+  click(Live(cvx::Slot(list, instance::SpriteAddButton)));
+  ASSERT_EQ(cvx::ToInt(cvx::Builtin(&editor, &editor, vxf_ds_list_size, cvx::Slot(list, instance::SpriteInfoButton))), images + 1);
+  reach(images);
 }
 
 }  // namespace
