@@ -20,14 +20,30 @@
 #include "Builder/Builder_Game.h"
 #include "Code_ScriptCase.h"
 #include "Code_TestWorld.h"
+#include "Platform/Console.h"
 #include "Test_Wait.h"
+#include "Value/Value_Error.h"
 
 namespace {
 
 // ---- in this process -------------------------------------------------------
 
+// Reports that do not stop the code (the built-ins' own) go to the user
+// console, which joins the output as the runner's does.
+struct UserConsoleInOutput {
+  explicit UserConsoleInOutput(std::string* output) {
+    Value_Error_SetShowErrors(false);
+    rel_csol.SetCapture(output);
+  }
+  ~UserConsoleInOutput() {
+    rel_csol.SetCapture(nullptr);
+    Value_Error_SetShowErrors(true);
+  }
+};
+
 std::string RunInWorld(const ScriptCase& c, bool bytecode) {
   TestWorld world;
+  UserConsoleInOutput console(&world.output);
   world.bytecode = bytecode;
   world.ClearObjects();
   for (size_t i = 0; i < c.objects.size(); ++i)
