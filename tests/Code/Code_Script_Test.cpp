@@ -304,14 +304,18 @@ TEST_F(ScriptInRunner, DeepRecursionKeepsItsCause) {
 }
 
 // On the bytecode machine runaway recursion stops at the stack's limit with
-// a clear error, not a crash.
+// a clear error, not a crash, naming the line of the call.
 TEST_F(ScriptInRunner, DeepRecursionOnTheMachineStopsAtTheStackLimit) {
   ScriptCase c;
-  c.scripts.push_back({"scr_down", "return scr_down(argument0 + 1)"});
+  c.scripts.push_back({"scr_down", "var a, b;\na = argument0 + 1;\nb = a * 2;\nreturn scr_down(a) + b;\n"});
   c.runs.push_back("scr_down(0)\nshow_debug_message(\"never\")\n");
   RunnerResult r = RunRunner(m_dir, BuildGame(c), {"~ Stack overflow..."}, false);
   EXPECT_NE(r.output.find("Stack overflow..."), std::string::npos) << r.output << r.console;
   EXPECT_EQ(r.output.find("never"), std::string::npos) << r.output;
+  const size_t frame = r.output.find("stack frame is\n");
+  ASSERT_NE(frame, std::string::npos) << r.output;
+  const std::string deepest = r.output.substr(frame + 15, r.output.find('\n', frame + 15) - frame - 15);
+  EXPECT_NE(deepest.find("scr_down (line 4)"), std::string::npos) << deepest;
 }
 
 // An error on a very long line keeps its cause and position: the quoted
