@@ -282,17 +282,18 @@ namespace {
 // here. False, out untouched, when the text holds none.
 bool WidenLongWholeNumbers(const char* text, size_t length, std::string* out) {
   constexpr size_t kMostExactDigits = 18;
-  bool inString = false, any = false;
+  char quote = 0;  // the quote of the text being passed over (json-c takes ' too)
+  bool any = false;
   size_t copied = 0;
   for (size_t i = 0; i < length; ++i) {
     const char c = text[i];
-    if (inString) {
+    if (quote) {
       if (c == '\\') ++i;
-      else if (c == '"') inString = false;
+      else if (c == quote) quote = 0;
       continue;
     }
-    if (c == '"') {
-      inString = true;
+    if (c == '"' || c == '\'') {
+      quote = c;
       continue;
     }
     const bool digit = c >= '0' && c <= '9';

@@ -126,6 +126,11 @@ TEST_F(Json, WholeNumbersBeyond64BitsAreTheNearestReal) {
     EXPECT_STREQ(Member(m, "s")->str, row.digits);
     DS_FreeAll();
   }
+  // json-c also takes texts in single quotes.
+  const int32_t q = Decode("{'q': '123456789012345678901234', 'n': 123456789012345678901234}");
+  ASSERT_GE(q, 0);
+  EXPECT_STREQ(Member(q, "q")->str, "123456789012345678901234");
+  EXPECT_EQ(Member(q, "n")->real, 1.2345678901234568e23);
 }
 
 // A text that begins with a UTF-8 byte-order mark decodes as the text after
