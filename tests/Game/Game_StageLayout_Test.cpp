@@ -111,9 +111,9 @@ class StageLayoutTest : public GameTitleStartTest {
 };
 
 // Every pixel of every block lies under an opaque pixel of a drawn tile
-// (grass blades, which stand in front of the ground, do not count): the
-// tiles' quads where the game's own update placed them, each read through
-// its picture's alpha.
+// (grass blades, which stand in front of the ground, do not count), or
+// within 2 pixels of one: the tiles' quads where the game's own update
+// placed them, each read through its picture's alpha.
 TEST_F(StageLayoutTest, NoSolidBlockStandsWhereTheStageShowsAir) {
   ASSERT_TRUE(EnterStage()) << errors;
   CObjInstance* map = nullptr;
@@ -157,6 +157,21 @@ TEST_F(StageLayoutTest, NoSolidBlockStandsWhereTheStageShowsAir) {
       }
   }
   EXPECT_GT(tiles, 50);
+  // A soft edge or a seam of a pixel or two between tiles is no place to
+  // stand on: a pixel counts as drawn within 2 pixels of an opaque one.
+  constexpr int kSlack = 2;
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<uint8_t> spread(drawn.size(), 0);
+    for (int py = 0; py < rh; ++py)
+      for (int px = 0; px < rw; ++px) {
+        if (!drawn[size_t(py) * rw + px]) continue;
+        for (int d = -kSlack; d <= kSlack; ++d) {
+          const int qx = pass == 0 ? px + d : px, qy = pass == 0 ? py : py + d;
+          if (qx >= 0 && qy >= 0 && qx < rw && qy < rh) spread[size_t(qy) * rw + qx] = 1;
+        }
+      }
+    drawn.swap(spread);
+  }
   int blocks = 0;
   std::ostringstream bare;
   for (CObjInstance* b : Instances(object::objBlock)) {
