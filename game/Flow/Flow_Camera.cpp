@@ -2,8 +2,11 @@
 // its target with a lead and easing, shakes, keeps inside the room and the
 // stage's scroll limits, places the background layers for parallax and
 // fades the view. Quake, Slow and ChangeZoom are its scripts.
+#include <algorithm>
 #include <utility>
+#include <vector>
 
+#include "Font/Font_Text.h"
 #include "Game_Names.h"
 #include "Run/Run_GameCode.h"
 
@@ -215,13 +218,24 @@ CVX_SCRIPT(ChangeZoom) {
 }
 
 // Draw GUI: while Delete is held, the counters and the caches' contents in
-// the top-left corner.
+// the top-left corner, below the hit-point panel (which would cover them),
+// white on a dark backing so that they read over any stage. The font,
+// colour and alpha in force are put back afterwards: the frame-time meter
+// draws in whatever font it finds.
 CVX_EVENT(objCamera, Draw, 64) {
   if (!Eq(Builtin(self, other, vxf_keyboard_check, vxc_vk_delete), 1)) return;
   CObjInstance* me = *self;
+  const int font = Text_GetFont();
+  Local colour = Builtin(self, other, vxf_draw_get_colour), alpha = Builtin(self, other, vxf_draw_get_alpha);
   Builtin(self, other, vxf_draw_set_font, font::EditorUI);
   Local air = 0;
   for (With w(self, other, Global(global::PlayerDoll)); w; w.Next()) air = Slot(*self, instance::isAir);
+  // The lines: (x, y) from the overlay's corner, and the text.
+  struct Line {
+    double x, y;
+    Local text;
+  };
+  std::vector<Line> lines;
   // Column one.
   Tgt mouse = object::objMouse;
   Local column[] = {Var(me, vxv_fps), VarOf(mouse, vxv_x), VarOf(mouse, vxv_y),
@@ -230,20 +244,36 @@ CVX_EVENT(objCamera, Draw, 64) {
                     Builtin(self, other, vxf_instance_number, object::objParts),
                     Builtin(self, other, vxf_instance_number, object::objBlock),
                     Builtin(self, other, vxf_instance_number, object::objTile), air};
-  for (int i = 0; i < 9; ++i) Builtin(self, other, vxf_draw_text, 0, 20 * i, column[i]);
+  for (int i = 0; i < 9; ++i) lines.push_back({0, 20.0 * i, column[i]});
   // Column two: the rig cache's keys.
-  Builtin(self, other, vxf_draw_text, 50, 0, "[DollCache]");
+  lines.push_back({50, 0, "[DollCache]"});
   Local keys = SlotOf(Tgt(Global(global::DollCache)), instance::DollKey);
   for (int i = 0; i < ToInt(Builtin(self, other, vxf_ds_list_size, keys)); ++i)
-    Builtin(self, other, vxf_draw_text, 50, 20 + 20 * i, Builtin(self, other, vxf_ds_list_find_value, keys, i));
+    lines.push_back({50, 20.0 + 20 * i, Builtin(self, other, vxf_ds_list_find_value, keys, i)});
   // Column three: the stage sprite caches' keys.
   Tgt cache = Global(global::MapCacheObject);
   double y = 0;
   for (auto [title, slot] : {std::pair{"[MapMaskCache]", instance::MaskSpriteKey}, std::pair{"[MapTileCache]", instance::TileSpriteKey}}) {
-    Builtin(self, other, vxf_draw_text, 128, y, title);
+    lines.push_back({128, y, title});
     y += 20;
     Local list = SlotOf(cache, slot);
     for (int i = 0; i < ToInt(Builtin(self, other, vxf_ds_list_size, list)); ++i, y += 20)
-      Builtin(self, other, vxf_draw_text, 128, y, Builtin(self, other, vxf_ds_list_find_value, list, i));
+      lines.push_back({128, y, Builtin(self, other, vxf_ds_list_find_value, list, i)});
   }
+  const double left = 8, top = Num(Builtin(self, other, vxf_sprite_get_height, sprite::sprMeter)) + 8;
+  double right = 0, bottom = 0;
+  for (Line& l : lines) {
+    if (l.text.Value().Kind() != VALUE_STRING) l.text = Builtin(self, other, vxf_string, l.text);
+    right = std::max(right, l.x + Num(Builtin(self, other, vxf_string_width, l.text)));
+    bottom = std::max(bottom, l.y + Num(Builtin(self, other, vxf_string_height, l.text)));
+  }
+  Builtin(self, other, vxf_draw_set_alpha, 0.6);
+  Builtin(self, other, vxf_draw_rectangle_colour, left - 4, top - 4, left + right + 4, top + bottom + 4, vxc_c_black,
+          vxc_c_black, vxc_c_black, vxc_c_black, 0);
+  Builtin(self, other, vxf_draw_set_alpha, 1);
+  Builtin(self, other, vxf_draw_set_colour, vxc_c_white);
+  for (const Line& l : lines) Builtin(self, other, vxf_draw_text, left + l.x, top + l.y, l.text);
+  Builtin(self, other, vxf_draw_set_colour, colour);
+  Builtin(self, other, vxf_draw_set_alpha, alpha);
+  Builtin(self, other, vxf_draw_set_font, font);
 }

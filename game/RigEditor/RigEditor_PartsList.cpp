@@ -43,6 +43,7 @@ CVX_SCRIPT(createPartsInfoButton) {
 }
 
 CVX_EVENT(objPartsList, Create, 0) {
+  Slot(*self, instance::PreSelectedPart) = -1;
   ListPanelCreate(self, other, instance::PartsAddButton, instance::PartInfoButton);
 }
 
@@ -62,6 +63,11 @@ CVX_EVENT(objPartsList, Other, 24) {
 CVX_EVENT(objPartsList, Other, 25) { ListPanelRelease(self, other, instance::PartInfoButton); }
 
 namespace {
+
+// A tick box's click, seen in the step after the press, before the box
+// toggles itself; the state it toggles to.
+bool TickClicked(Tgt box) { return Num(SlotOf(box, instance::isClicked)) >= 1; }
+double TickedByClick(Tgt box) { return Gt(SlotOf(box, instance::Value), 0.5) ? 0 : 1; }
 
 // Row i kept in step with part i; edits go to the holder and the part.
 // Gives the group visibility a Shift-click on the visibility box asks for.
@@ -122,9 +128,13 @@ void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, COb
       const double k = Num(Builtin(self, other, vxf_ds_list_find_index, sprites, Local(Slot(holder, instance::Sprite))));
       SlotOf(box, instance::Value) = k < 0 ? Local("--") : Str(k);
     }
-    // Base body, relative rate, apply-parent-scale, visibility.
+    // Base body, relative rate, apply-parent-scale, visibility. A tick box
+    // writes its part only in the step its own click is seen, with the state
+    // the click gives it (the box toggles later in this step); otherwise it
+    // shows its part's flag. A box that kept the focus would write into
+    // whatever part a reorder brings into its row.
     box = SlotOf(row, instance::IsBaseDollBox);
-    if (Gt(SlotOf(box, instance::isFocus), 0.5)) Slot(holder, instance::IsBaseDoll) = Num(SlotOf(box, instance::Value));
+    if (TickClicked(box)) Slot(holder, instance::IsBaseDoll) = TickedByClick(box);
     else SlotOf(box, instance::Value) = Slot(holder, instance::IsBaseDoll);
     double rate;
     if (widgets::BindNumberBox(self, other, Num(SlotOf(row, instance::OffsetRateBox)), Num(Slot(holder, instance::ParentOffsetRate)), 4,
@@ -133,17 +143,17 @@ void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, COb
       Slot(holder, instance::ParentOffsetRate) = rate;
     }
     box = SlotOf(row, instance::IsApplyParentScaleBox);
-    if (Gt(SlotOf(box, instance::isFocus), 0.5)) {
-      Slot(part, instance::IsApplyParentScale) = Num(SlotOf(box, instance::Value));
-      Slot(holder, instance::IsApplyParentScale) = Num(SlotOf(box, instance::Value));
+    if (TickClicked(box)) {
+      Slot(part, instance::IsApplyParentScale) = TickedByClick(box);
+      Slot(holder, instance::IsApplyParentScale) = TickedByClick(box);
     } else {
       SlotOf(box, instance::Value) = Slot(holder, instance::IsApplyParentScale);
     }
     box = SlotOf(row, instance::IsVisibleBox);
-    if (Gt(SlotOf(box, instance::isFocus), 0.5)) Var(part, vxv_visible) = Num(SlotOf(box, instance::Value));
+    if (TickClicked(box)) Var(part, vxv_visible) = TickedByClick(box);
     else SlotOf(box, instance::Value) = Var(part, vxv_visible);
     if (Num(SlotOf(box, instance::isClicked)) >= 1 && Held(self, other, vxc_vk_shift)) {
-      *groupVisible = Gt(SlotOf(box, instance::Value), 0.5) ? 0 : 1;
+      *groupVisible = TickedByClick(box);
       *groupBody = SlotOf(Tgt(SlotOf(row, instance::IsBaseDollBox)), instance::Value);
     }
     // The delete mark: a click turns it red, another white again.
@@ -151,6 +161,21 @@ void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, COb
     if (Gt(SlotOf(del, instance::isClicked), 0.5))
       SlotOf(del, instance::BorderColor) = Eq(SlotOf(del, instance::BorderColor), vxc_c_white) ? vxc_c_red : vxc_c_white;
   }
+}
+
+// Moves the list's window so that row i lies on the screen (the GUI
+// layer), 4 pixels from its edge; the rows are laid out from the window's
+// position in the end step.
+void ShowRow(CObjInstance** self, CObjInstance** other, CObjInstance* panel, double i) {
+  Tgt window = Slot(panel, instance::Parent);
+  Tgt row = ListAt(self, other, Slot(panel, instance::PartInfoButton), i);
+  const double top = Num(SlotOf(window, instance::PosY)) + Num(Slot(panel, instance::PosY)) + Num(SlotOf(row, instance::PosY));
+  const double bottom = top + Num(SlotOf(row, instance::Height));
+  const double screen = Num(Builtin(self, other, vxf_display_get_gui_height));
+  double shift = 0;
+  if (bottom > screen - 4) shift = screen - 4 - bottom;
+  if (top + shift < 4) shift = 4 - top;
+  if (shift != 0) SlotOf(window, instance::PosY) = Num(SlotOf(window, instance::PosY)) + shift;
 }
 
 }  // namespace
@@ -162,6 +187,7 @@ CVX_EVENT(objPartsList, Step, 0) {
   // The add button: a part, its row and its root; the process order again.
   // A part more than the rig files hold is refused (a save could not keep it).
   CObjInstance* edited = EditedData(editor);
+  const double rowsBefore = ListSize(self, other, Slot(me, instance::PartInfoButton));
   const bool full = edited && ListSize(self, other, Slot(edited, instance::PartsList)) >= files::kMostParts;
   if (Gt(SlotOf(Tgt(Slot(me, instance::PartsAddButton)), instance::isClicked), 0.5) && editor && full) {
     files::ShowMessage(self, other, "パーツは255個までのため、追加しませんでした。");
@@ -191,6 +217,15 @@ CVX_EVENT(objPartsList, Step, 0) {
   const double n = ListSize(self, other, rows);
   for (double i = 0; i < n; ++i) SlotOf(Tgt(ListAt(self, other, rows, i)), instance::Width) = Num(Slot(me, instance::Width)) - 10;
   SlotOf(Tgt(Slot(me, instance::Parent)), instance::Height) = n * 56 + 20 + 48;
+  // A rig of more than eleven parts lists rows below the screen, and a
+  // pointer drags the window by its title only as far as the screen's top:
+  // the row of a part just selected (Z, X, Up, Down, a click) or just added
+  // is brought onto the screen by moving the window the least it takes.
+  const double selected =
+      editor ? Num(ElemOr(Slot(editor, instance::EditPartNum), Num(Slot(editor, instance::EditTargetIndex)), -1)) : -1;
+  const double shown = n > rowsBefore ? n - 1 : selected != Num(Slot(me, instance::PreSelectedPart)) ? selected : -1;
+  if (shown >= 0 && shown < n) ShowRow(self, other, me, shown);
+  Slot(me, instance::PreSelectedPart) = selected;
 }
 
 namespace {

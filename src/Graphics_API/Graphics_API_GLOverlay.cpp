@@ -159,3 +159,47 @@ bool WindowOverlay_Present(const uint32_t* argb, int width, int height) {
 bool WindowOverlay_Draw(const uint32_t* argb, int width, int height) {
   return DrawImage(argb, width, height, true);
 }
+
+bool WindowOverlay_Show() {
+  if (!WindowOverlay_Available()) return false;
+  SDL_GL_SwapWindow(g_gl.window);
+  return true;
+}
+
+bool WindowOverlay_GrabShown(std::vector<uint32_t>* argb, int* width, int* height) {
+  if (!WindowOverlay_Available() || !argb) return false;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(g_gl.window, &w, &h);
+  if (w <= 0 || h <= 0) return false;
+  GLint readFb = 0, packRow = 0, packAlign = 4, readBuffer = GL_BACK, doubled = GL_TRUE;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFb);
+  glGetIntegerv(GL_PACK_ROW_LENGTH, &packRow);
+  glGetIntegerv(GL_PACK_ALIGNMENT, &packAlign);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+  glGetIntegerv(GL_DOUBLEBUFFER, &doubled);
+  // A frame whose swap waits is still in the back buffer; once swapped it is
+  // the front one (a single-buffered window has only the one).
+  glReadBuffer(g_gl.swapPending || !doubled ? GL_BACK : GL_FRONT);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  while (glGetError() != GL_NO_ERROR) {}
+  std::vector<uint32_t> rows(size_t(w) * size_t(h));
+  glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+  const bool ok = glGetError() == GL_NO_ERROR;
+  glReadBuffer(GLenum(readBuffer));
+  glPixelStorei(GL_PACK_ROW_LENGTH, packRow);
+  glPixelStorei(GL_PACK_ALIGNMENT, packAlign);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFb));
+  if (!ok) return false;
+  // The window's rows run bottom-up; the frame is opaque.
+  argb->resize(rows.size());
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* from = rows.data() + size_t(h - 1 - y) * size_t(w);
+    uint32_t* to = argb->data() + size_t(y) * size_t(w);
+    for (int x = 0; x < w; ++x) to[x] = from[x] | 0xFF000000u;
+  }
+  *width = w;
+  *height = h;
+  return true;
+}

@@ -15,7 +15,9 @@
 //                  one of them (otherwise the form answers Abort)
 // Any answer may start with "after N steps: ": an asynchronous dialog then
 // stays open, beside the running game, for N steps before it takes the
-// answer that follows; a modal dialog takes it at once.
+// answer that follows; a modal dialog of the runner's own kinds (message,
+// question, text prompt, login form) is shown in the game window for N of
+// its frames first (at most 60; at once where there is no game window).
 // Every answer taken is logged on the debug console.
 //
 // Main thread only.

@@ -148,12 +148,34 @@ struct Surface {
   SDL_Window* own = nullptr;
   Uint32 windowId = 0;
   int width = 0, height = 0;
+  // The game window's frame when the box opened, and it at the box's size.
+  std::vector<uint32_t> frame, under;
+  int frameWidth = 0, frameHeight = 0, underWidth = 0, underHeight = 0;
 };
+
+// The kept frame at the surface's size (nearest pixel: the window's
+// drawable may be larger than its size, or the window was resized since);
+// false when there is none.
+bool FitFrame(Surface* s) {
+  if (s->frame.empty() || s->width <= 0 || s->height <= 0) return false;
+  if (s->underWidth == s->width && s->underHeight == s->height) return true;
+  s->under.resize(size_t(s->width) * size_t(s->height));
+  s->underWidth = s->width;
+  s->underHeight = s->height;
+  for (int y = 0; y < s->height; ++y) {
+    const int fy = int(int64_t(y) * s->frameHeight / s->height);
+    const uint32_t* row = s->frame.data() + size_t(fy) * size_t(s->frameWidth);
+    for (int x = 0; x < s->width; ++x)
+      s->under[size_t(y) * size_t(s->width) + size_t(x)] = row[int64_t(x) * s->frameWidth / s->width];
+  }
+  return true;
+}
 
 bool OpenSurface(const DialogBox& box, Surface* s) {
   if (Window_Handles.window && WindowOverlay_Available()) {
     SDL_GetWindowSize(Window_Handles.window, &s->width, &s->height);
     s->windowId = SDL_GetWindowID(Window_Handles.window);
+    if (!WindowOverlay_GrabShown(&s->frame, &s->frameWidth, &s->frameHeight)) s->frame.clear();
     return true;
   }
   s->width = 600;
@@ -167,7 +189,11 @@ bool OpenSurface(const DialogBox& box, Surface* s) {
 
 void Present(const Surface& s, const std::vector<uint32_t>& pixels) {
   if (!s.own) {
-    WindowOverlay_Present(pixels.data(), s.width, s.height);
+    // Opaque: the image replaces the window's pixels, so it can be read back
+    // before it is shown.
+    if (!WindowOverlay_Draw(pixels.data(), s.width, s.height)) return;
+    if (DialogBox_Drawn) DialogBox_Drawn();
+    WindowOverlay_Show();
     return;
   }
   SDL_Surface* target = SDL_GetWindowSurface(s.own);
@@ -190,9 +216,13 @@ void DialogText_Cut(std::string* text, size_t max) {
   text->erase(i);
 }
 
+void (*DialogBox_Drawn)() = nullptr;
+
 void DialogBox_Render(const DialogBox& box, int width, int height, std::vector<uint32_t>* pixels,
-                      uint32_t backdrop) {
-  pixels->assign(size_t(std::max(width, 0)) * size_t(std::max(height, 0)), backdrop);
+                      uint32_t backdrop, const std::vector<uint32_t>* under) {
+  const size_t n = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
+  if (under && under->size() == n) *pixels = *under;
+  else pixels->assign(n, backdrop);
   if (width <= 0 || height <= 0) return;
   DialogCanvas c{pixels->data(), width, height, 0, 0, width, height};
   const Layout l = LayOut(box, width, height);
@@ -322,10 +352,16 @@ int DialogBox_Run(DialogBox* box) {
   bool dirty = true;
   int pressed = -1;
   SDL_Event resize{};  // the game window's last size change, handed on afterwards
-  while (pressed < 0) {
+  auto show = [&] {
+    DialogBox_Render(*box, s.width, s.height, &pixels, DIALOG_BOX_BACKDROP, FitFrame(&s) ? &s.under : nullptr);
+    Present(s, pixels);
+  };
+  // A scripted box: shown its frames, then the answer takes its place.
+  for (int frame = 0; frame < box->scriptedFrames; ++frame) show();
+  if (box->scriptedFrames > 0) pressed = -2;
+  while (pressed == -1) {
     if (dirty) {
-      DialogBox_Render(*box, s.width, s.height, &pixels);
-      Present(s, pixels);
+      show();
       dirty = false;
     }
     SDL_Event e;
@@ -358,5 +394,5 @@ int DialogBox_Run(DialogBox* box) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
   }
-  return pressed;
+  return std::max(pressed, -1);
 }

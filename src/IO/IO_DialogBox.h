@@ -40,6 +40,11 @@ struct DialogBox {
   // false here; null closes on every button.
   std::function<bool(int button, DialogBox* box)> onButton;
 
+  // Shown for this many frames and then closed without an answer (a
+  // scripted answer, which takes the box's place, follows); 0: until a
+  // person answers.
+  int scriptedFrames = 0;
+
   // The state while it runs.
   int focus = 0;   // fields first, then buttons
   int scroll = 0;  // message lines scrolled away
@@ -47,16 +52,24 @@ struct DialogBox {
   bool quitRequested = false;
 };
 
-// Shows the box until a button closes it; the button's index.
+// Shows the box until a button closes it; the button's index (-1 for a
+// box of scriptedFrames). In the game window the box sits over the frame
+// the window showed when it opened, as a system box sits over the window;
+// without a game window it has a small window of its own.
 int DialogBox_Run(DialogBox* box);
+// Called each time a box has been drawn into the game window, just before
+// it is shown (the window's back buffer then holds what is shown): tests
+// read the picture there. Null: nothing.
+extern void (*DialogBox_Drawn)();
 
 // The backdrop around the box: the modal box's own, and the half-dark veil
 // an asynchronous dialog lays over the running game.
 constexpr uint32_t DIALOG_BOX_BACKDROP = 0xFF2A2D33;
 constexpr uint32_t DIALOG_BOX_VEIL = 0x80000000;
-// Draws the box centred in a width x height ARGB image (what is shown).
+// Draws the box centred in a width x height ARGB image (what is shown),
+// over the backdrop colour, or over under (width x height pixels) when given.
 void DialogBox_Render(const DialogBox& box, int width, int height, std::vector<uint32_t>* pixels,
-                      uint32_t backdrop = DIALOG_BOX_BACKDROP);
+                      uint32_t backdrop = DIALOG_BOX_BACKDROP, const std::vector<uint32_t>* under = nullptr);
 // Feeds one event to the box laid out in a width x height image; true when
 // a button closed it, its index then in *pressed.
 bool DialogBox_HandleEvent(DialogBox* box, const SDL_Event& event, int width, int height, int* pressed);

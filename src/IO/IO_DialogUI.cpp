@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -226,11 +227,23 @@ bool PathPrompt(const DialogFileRequest& r, std::string* answer) {
   return true;
 }
 
+// A scripted answer that waits ("after N steps: "): a modal box is shown in
+// the game window for N frames (at most 60: each is the same picture)
+// before the answer takes it, as a person would see it before answering.
+void ShowBeforeAnswer(const DialogUIRequest* r) {
+  const int frames = DialogAnswers_Available() ? std::min(DialogAnswers_NextDelay(), 60) : 0;
+  if (frames <= 0 || !Window_Handles.window || !WindowOverlay_Available()) return;
+  DialogBox box = MakeBox(r);
+  box.scriptedFrames = frames;
+  DialogBox_Run(&box);
+}
+
 }  // namespace
 
 bool DialogUI_Run(DialogUIRequest* r) {
   r->message = Lines(r->message);
   bool ok = false;
+  ShowBeforeAnswer(r);
   if (FromAnswers(r, &ok)) return ok;
   if (!Platform_HasDisplay()) {
     Unanswered(KindName(r->kind), r->message);

@@ -68,12 +68,14 @@ TEST_F(GameCameraTest, TheDebugOverlayDrawsWhileDeleteIsHeld) {
   Instance_Destroy(First(object::objVarnuTitle));  // any key would start the game
   // White text on the black room: the overlay's lines show as bands of
   // light pixels, nine counters in the first column and the two cache
-  // titles (their caches empty) in the third.
+  // titles (their caches empty) in the third, from 8 pixels below the
+  // hit-point panel's height and 8 from the left edge.
   CObjInstance* self = camera;
-  Builtin(&self, &self, vxf_draw_set_colour, 16777215);
+  const int top = cvx::ToInt(Builtin(&self, &self, vxf_sprite_get_height, sprite::sprMeter)) + 8;
+  ASSERT_GT(top, 90);
   auto bands = [&](int x0, int w) {
     const int h = 200;
-    const std::vector<uint8_t> rgba = ScreenRgba(x0, 0, w, h);
+    const std::vector<uint8_t> rgba = ScreenRgba(x0, top, w, h);
     int n = 0;
     bool lit = false;
     for (int y = 0; y < h && rgba.size() == size_t(w * h * 4); ++y) {
@@ -86,11 +88,11 @@ TEST_F(GameCameraTest, TheDebugOverlayDrawsWhileDeleteIsHeld) {
   };
   KeyDown(46);
   EXPECT_TRUE(Step(3)) << errors;
-  EXPECT_EQ(bands(0, 40), 9);
-  EXPECT_EQ(bands(128, 100), 2);
+  EXPECT_EQ(bands(8, 40), 9);
+  EXPECT_EQ(bands(136, 100), 2);
   KeyUp(46);
   EXPECT_TRUE(Step(1));
-  EXPECT_EQ(bands(0, 40), 0);
+  EXPECT_EQ(bands(8, 40), 0);
   EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
 }
 
