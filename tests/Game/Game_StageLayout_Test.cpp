@@ -227,8 +227,9 @@ TEST_P(StageJumpTest, AJumpFromAnywhereStaysInViewAndClearOfThePanel) {
     ASSERT_TRUE(Step(45));  // landed, and the view eased onto the rig
     if (Truth(Slot(player, instance::isAir)) || std::fabs(player->y - y) > 4) continue;  // it fell elsewhere
     for (int presses = 1; presses <= 2; ++presses) {
-      Travel(x, player->y);
-      ASSERT_TRUE(Step(45));
+      if (presses == 2) {
+        ASSERT_TRUE(Step(30));  // the view back on the rig after the first
+      }
       ++jumps;
       Box worst;
       bool clear = true;
