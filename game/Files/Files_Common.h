@@ -21,6 +21,10 @@ void ShowMessage(CObjInstance** self, CObjInstance** other, const ScriptValue& t
 inline void ShowMessage(CObjInstance** self, CObjInstance** other, const char* text) {
   ShowMessage(self, other, Literal(text));
 }
+// The editors' saves that a process now gone left unfinished in the project
+// folder (rootDir) finished or removed, and what the repairs at this start
+// did (the save area's too) told in one message (Files_SaveTemp.cpp).
+void RepairProjectSaves(CObjInstance** self, CObjInstance** other);
 // get_save_filename(filter, name).
 Local SaveFileName(CObjInstance** self, CObjInstance** other, const char* filter, const char* name);
 

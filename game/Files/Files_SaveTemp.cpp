@@ -2,7 +2,8 @@
 // into a fresh folder beside the chosen file, then the runner's file road
 // moves them all in together (FileSet): all new or all old, also when the
 // process is killed between the renames (the next start finishes the move
-// from the set's journal in the save area). A failure names the file.
+// from the set's record in the project folder, RepairProjectSaves). A
+// failure names the file.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +26,12 @@ namespace files {
 namespace {
 
 std::string g_failedFile;  // noted by a writer of the set being written
+
+// A set whose renames stopped and could not be undone: the next start
+// finishes it (its record is in the project folder), or, for a set saved
+// outside the project folder, it stays part new and part old.
+constexpr const char* kFinishedAtNextStart = "保存は途中で止まりました。次回の起動時に残りのファイルを置き換えて、保存を完了します。";
+constexpr const char* kLeftMixed = "保存は途中で止まりました。一部のファイルだけが新しくなっています。";
 
 std::string Slashes(std::string s) {
   for (char& c : s) c = c == '\\' ? '/' : c;
@@ -93,26 +100,11 @@ bool SaveSet(CObjInstance** self, CObjInstance** other, const ScriptValue& chose
   if (target.empty() || leaf.empty() || dir.empty()) return fail(Text(chosen), "");
   // The set's scratch folder: in the chosen file's folder (one file system
   // with the targets), named so that a leftover is recognised. The set's
-  // journal names it before it is made, so a process killed from here on
-  // leaves nothing that the next start does not clear.
-  const std::string folder = dir == "/" ? "" : dir;
-  FileRoadError err;
-  std::string real, scratch;
-  if (!FileRoad_RealPath(dir, area, &real, &err)) return fail(dir, err.Reason());
-  if (real == "/") real.clear();
-  for (int n = 0; n < 100 && scratch.empty(); ++n) {
-    const std::string candidate =
-        real + "/.set" + FILEROAD_TEMP_MARK + std::to_string(getpid()) + "." + std::to_string(n);
-    struct stat st;
-    if (lstat(candidate.c_str(), &st) != 0) scratch = candidate;
-  }
+  // record (in the project folder) names it before it is made, so a process
+  // killed from here on leaves nothing that the next start does not clear.
   FileSet set;
-  if (!set.Begin(LoadSave_SetJournalFolder(), scratch, area)) return fail(set.Error().path, set.Error().Reason());
-  if (scratch.empty() || mkdir(scratch.c_str(), 0700) != 0) {
-    err.Set(dir, scratch.empty() ? EEXIST : errno);
-    set.Abort();
-    return fail(dir, err.Reason());
-  }
+  if (!set.Begin(area, dir)) return fail(set.Error().path, set.Error().Reason());
+  const std::string scratch = set.Scratch();
   // A writer that refuses what it was given, or a file it could not write,
   // makes nothing count.
   g_failedFile.clear();
@@ -146,9 +138,28 @@ bool SaveSet(CObjInstance** self, CObjInstance** other, const ScriptValue& chose
     };
     return rank(x) != rank(y) ? rank(x) < rank(y) : x < y;
   });
-  for (const std::string& rel : written) set.Add(scratch + "/" + rel, folder + "/" + rel, area);
-  if (!set.Commit()) return fail(set.Error().path, set.Error().Reason());
-  return true;
+  for (const std::string& rel : written) set.Add(rel);
+  if (set.Commit()) return true;
+  // Stopped between the renames and not put back: the user is told what
+  // the disk will hold.
+  std::string why = set.Error().Reason();
+  if (set.Unfinished()) why += "\n" + std::string(kFinishedAtNextStart);
+  else if (set.Stopped()) why += "\n" + std::string(kLeftMixed);
+  return fail(set.Error().path, why);
+}
+
+void RepairProjectSaves(CObjInstance** self, CObjInstance** other) {
+  const std::string root = FileRoad_Lexical(Slashes(Text(Global(game::global::rootDir))));
+  if (!root.empty() && root != "/") LoadSave_RepairSets(root);
+  std::string text;
+  for (const SetRepairNote& note : LoadSave_TakeRepairNotes()) {
+    if (!text.empty()) text += "\n";
+    if (note.kind == SetRepairNote::kFinished) text += "前回途中で止まった保存を、起動時に完了しました。";
+    else if (note.kind == SetRepairNote::kRemoved) text += "前回途中で止まった保存を取り消しました。ファイルは保存前のままです。";
+    else text += "前回途中で止まった保存を完了できませんでした。次回の起動時にもう一度行います。";
+    for (const std::string& file : note.files) text += "\n" + file;
+  }
+  if (!text.empty()) ShowMessage(self, other, Local(text.c_str()));
 }
 
 bool SaveThroughTemporary(CObjInstance** self, CObjInstance** other, const ScriptValue& chosen,

@@ -78,6 +78,9 @@ CVX_SCRIPT(setRootDir) {
   // 9-10.
   Debug(self, other, Add("一時ディレクトリ ： ", Global(global::tempDir)));
   Debug(self, other, Add("ルートディレクトリ ： ", Global(global::rootDir)));
+  // An editor's save that a crash stopped is finished (or dropped) now,
+  // before anything reads the project's files, and the user is told.
+  files::RepairProjectSaves(self, other);
   return res;
 }
 

@@ -136,6 +136,8 @@ void Collect(const std::string& mask, int32_t wanted, std::vector<std::string>* 
   while (dirent* e = readdir(dir)) {
     std::string name = e->d_name;
     if (name == "." || name == ".." || !WildMatch(pattern, name)) continue;
+    // The file road's records and temporaries are the runner's, not the game's.
+    if (FileRoad_OwnName(name)) continue;
     // A link that leads out of the save area (or nowhere) is not listed.
     struct stat st;
     if (!StatPath(folder + "/" + name, &st)) continue;

@@ -19,14 +19,10 @@ void Take(FileSlot& s, const char* name, int32_t mode, LoadSaveStream* stream) {
   s.stream = stream;
 }
 
-// Text streams are closed at the end unnamed and not writable.
-void CloseUnnamed(LoadSaveStream* stream) {
-  if (!stream) return;
-  MemoryManager_Free(stream->name);
-  stream->name = nullptr;
-  stream->writable = 0;
-  LoadSave_fclose(stream);
-}
+// Text streams are closed at the end unnamed and not writable: a text
+// stream never closed writes nothing (its writer's temporary goes, the file
+// keeps its bytes).
+void CloseUnnamed(LoadSaveStream* stream) { LoadSave_Discard(stream); }
 
 }  // namespace
 

@@ -47,7 +47,7 @@ LoadSaveStream* IO_FileText_Stream(int32_t file, FileTextState state);
 // free again.
 void IO_FileText_Release(int32_t file);
 // Frees every slot and forgets every name (the end of the run); a stream
-// still open is closed unnamed and not writable.
+// still open is closed unnamed and not writable: its file is not written.
 void IO_FileText_FreeAll();
 
 // Both tables emptied without writing anything (the game has gone: the

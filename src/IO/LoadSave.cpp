@@ -268,7 +268,9 @@ bool LoadSave_BundlePath(char* out, size_t size, const char* name) {
   } else if (NameList_Matches(LoadSave_OpenList, full.c_str())) {
     result = full;
   }
-  if (result.empty()) return false;
+  // The file road's own names (its records and temporaries) are not the
+  // game's to read.
+  if (result.empty() || FileRoad_OwnPath(result, FilePath_IsInside(result, game) ? game : std::string())) return false;
   return Deliver(out, size, result);
 }
 
@@ -306,6 +308,13 @@ bool LoadSave_SavePath(char* out, size_t size, const char* name) {
     result = full;
   } else {
     dbg_csol.Output("Error! not allowing save with filename '%s'\n", full.c_str());
+    return false;
+  }
+  // The file road's own names (the records of sets moving in, temporaries
+  // being written) are the runner's: a game that could write them could
+  // steer the repair at the next start.
+  if (FileRoad_OwnPath(result, placed ? g_savePlace : std::string())) {
+    dbg_csol.Output("Error! not allowing save with filename '%s'\n", result.c_str());
     return false;
   }
   if (!Deliver(out, size, result)) {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Platform/Platform_FileRoad.h"
 
@@ -168,6 +169,12 @@ int LoadSave_OpenPath(const char* path, struct stat* st = nullptr);
 // start: sets of files left half-moved are finished, and temporary files of
 // processes that are gone are removed; each said on the debug console.
 void LoadSave_RepairSaveArea();
-// The folder below the save area where sets of files keep their journals
-// while they move in ("" without a save area).
-std::string LoadSave_SetJournalFolder();
+// The sets of files that processes now gone left half-moved in area (the
+// save area, or a project folder whose records the game keeps there)
+// finished or removed (FileRoad_RecoverSets), each said on the debug
+// console; what the user is to be told is kept for LoadSave_TakeRepairNotes.
+void LoadSave_RepairSets(const std::string& area);
+// What the repairs since the last call did that the user is to be told (a
+// set finished, one removed, one that could not be finished yet): one note
+// a set, taken once.
+std::vector<SetRepairNote> LoadSave_TakeRepairNotes();

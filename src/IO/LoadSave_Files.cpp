@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "IO/LoadSave.h"
 #include "IO/LoadSave_Path.h"
@@ -187,17 +188,32 @@ bool File_CreateDirectory(const char* path) {
 
 // ---- Repair at start ---------------------------------------------------------------------
 
-std::string LoadSave_SetJournalFolder() {
-  const char* area = GetSavePrePend();
-  return area ? FilePath_Place(area) + "/.vxsets" : "";
+namespace {
+std::vector<SetRepairNote> g_repairNotes;  // what the user is still to be told
+}  // namespace
+
+void LoadSave_RepairSets(const std::string& area) {
+  FileRoad_RecoverSets(area, [](const SetRepairNote& note) {
+    dbg_csol.Output("%s\n", note.line.c_str());
+    const bool tell = note.kind == SetRepairNote::kFinished || note.kind == SetRepairNote::kRemoved ||
+                      note.kind == SetRepairNote::kFailed;
+    if (tell && g_repairNotes.size() < 100) g_repairNotes.push_back(note);
+  });
+}
+
+std::vector<SetRepairNote> LoadSave_TakeRepairNotes() {
+  std::vector<SetRepairNote> notes;
+  notes.swap(g_repairNotes);
+  return notes;
 }
 
 void LoadSave_RepairSaveArea() {
+  g_repairNotes.clear();  // a new start: what an earlier run did not tell is old
   const char* area = GetSavePrePend();
   if (!area) return;
   // Sets first: a set that was moving needs its new files, which the sweep
   // would take for leftovers.
-  FileRoad_RecoverSets(LoadSave_SetJournalFolder(), [](const std::string& text) { dbg_csol.Output("%s\n", text.c_str()); });
+  LoadSave_RepairSets(FilePath_Place(area));
   FileRoad_SweepStale(FilePath_Place(area), 4,
                       [](const std::string& path) { dbg_csol.Output("Removed an unfinished save: %s\n", path.c_str()); });
 }

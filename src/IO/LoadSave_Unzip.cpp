@@ -145,6 +145,11 @@ int Command_Unzip(const char* archive, const char* folder) {
       dbg_csol.Output("UNZIP: skipping entry outside the folder: %s\n", st.name);
       continue;
     }
+    // The records and temporaries of the file road are the runner's own.
+    if (FileRoad_OwnPath(name, "")) {
+      dbg_csol.Output("UNZIP: skipping entry with a name of the runner's own: %s\n", st.name);
+      continue;
+    }
     zip_file_t* f = zip->fopen_index(z, static_cast<zip_uint64_t>(i), 0);
     if (!f) continue;
     const uint64_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;

@@ -17,7 +17,7 @@
 // fails the open instead of leading elsewhere.
 //
 // Several files can be moved in as one set (FileSet): all new or all old,
-// also when the process is killed between the renames (the set's journal
+// also when the process is killed between the renames (the set's record
 // lets the next start finish it, FileRoad_RecoverSets).
 //
 // This file depends on nothing of the runner (the game's file libraries
@@ -35,6 +35,20 @@
 // process id (and ".n" when that name is taken). A file or folder with it
 // whose process is gone is a leftover (FileRoad_SweepStale).
 constexpr const char* FILEROAD_TEMP_MARK = ".vxsave-partial.";
+// The mark of an old file kept aside while its set moves in: target name,
+// the mark, the process id.
+constexpr const char* FILEROAD_KEPT_MARK = ".vxsave-old.";
+// The folder of an area that holds the records of its sets (FileSet).
+constexpr const char* FILEROAD_SET_RECORDS = ".vxsets";
+
+// Whether one step of a path is a name of the road's own: the records'
+// folder, or a name carrying the mark of a temporary or of a kept old
+// file. Such names are the road's alone (the save area's rules refuse
+// them to the game), so what the repair at start finds there is its own.
+bool FileRoad_OwnName(const std::string& name);
+// Whether a step of path below place (every step, for a path not below
+// place) is one of the road's own.
+bool FileRoad_OwnPath(const std::string& path, const std::string& place);
 
 // Why a call failed: the file concerned and the system's error number, or a
 // reason of the road's own (a link out of the area).
@@ -138,13 +152,15 @@ bool FileRoad_Remove(const std::string& path, const std::string& area, FileRoadE
 
 // ---- Sets ------------------------------------------------------------------------
 
-// Several files moved in as one. Each file is written first (its finished
-// temporary, anywhere on the target's file system); Commit then records
-// the move in a journal in journalFolder, keeps the old files aside, renames
-// every new file over its target, and drops the journal and the old files.
-// A failure before the last rename puts every old file back; a process
-// killed during the renames leaves the journal, from which the next start
-// finishes the move (FileRoad_RecoverSets): all new or all old, never a mix.
+// Several files moved in as one, every one below one area (the save area or
+// a project folder). Begin makes a scratch folder in the folder of the
+// targets, where the new files are written; Commit then records the move in
+// the set's record (in the area's FILEROAD_SET_RECORDS folder), keeps the
+// old files aside, renames every new file over its target, and drops the
+// record and the old files. A failure before the last rename puts every old
+// file back; a process killed during the renames leaves the record, from
+// which the next start finishes the move (FileRoad_RecoverSets): all new or
+// all old, never a mix.
 class FileSet {
  public:
   FileSet() = default;
@@ -152,46 +168,77 @@ class FileSet {
   FileSet& operator=(const FileSet&) = delete;
   ~FileSet();  // an uncommitted set's written files are removed
 
-  // Starts the set: a journal "being written" naming scratch (a file or a
-  // folder below area holding the set's new files, or ""), so that a
-  // process killed before Commit leaves nothing behind. False with Error()
-  // when the journal cannot be written. An empty journalFolder keeps no
-  // journal.
-  bool Begin(const std::string& journalFolder, const std::string& scratch, const std::string& area);
-  // One file of the set: written (a finished file) is to replace target;
-  // both below area.
-  void Add(const std::string& written, const std::string& target, const std::string& area);
+  // Starts the set: its record "being written" first (so that a process
+  // killed before Commit leaves nothing the next start does not clear),
+  // then its scratch folder in folder (below area; made in the real folder,
+  // links resolved). An empty area keeps no record: a set killed between
+  // its renames then stays mixed. Sets of this process left unfinished in
+  // the area are finished first. False with Error() when the record or the
+  // scratch cannot be made.
+  bool Begin(const std::string& area, const std::string& folder);
+  // The scratch folder (a full path), "" before Begin.
+  const std::string& Scratch() const { return m_scratch; }
+  // One file of the set: the finished file at relative below the scratch
+  // folder replaces the file at relative below the scratch folder's own.
+  void Add(const std::string& relative);
   // Moves every file in; false with Error() naming the file that failed,
-  // every target then as it was.
+  // every target then as it was, unless Unfinished().
   bool Commit();
+  // After a failed Commit: the renames were stopped and could not be
+  // undone (a file system gone read-only, say). With a record the set's
+  // record stays and the next start moves the rest in, so that the set is
+  // the new one (Unfinished); without one the set stays mixed.
+  bool Stopped() const { return m_stopped; }
+  bool Unfinished() const { return m_stopped && !m_record.empty(); }
   // Removes the written files and the scratch; no target changes.
   void Abort();
   const FileRoadError& Error() const { return m_error; }
 
   struct Entry {
-    std::string written, target, area, kept;
+    std::string written, target, kept;
   };
 
  private:
-  bool WriteJournal(bool moving);
-  void DropJournal();
-  std::string m_journal, m_scratch, m_scratchArea;
+  bool WriteRecord(bool moving, unsigned long long key);
+  bool DropRecord();  // false when the record stays
+  std::string m_record, m_area, m_scratch;
   std::vector<Entry> m_entries;
-  bool m_done = false;
+  bool m_done = true, m_stopped = false;
   FileRoadError m_error;
 };
 
-// Finishes the sets that a process left half-moved (their journals in
-// journalFolder, their processes gone): a set that was moving is moved in
-// whole, one that was still being written is removed. Each set is told to
+// What the repair of one set did, for the debug console and the user.
+struct SetRepairNote {
+  enum Kind {
+    kFinished,  // it was moving: the rest was moved in, the set is the new one
+    kRemoved,   // it was being written: its scratch went, the old set stands
+    kFailed,    // it could not be finished now (tried again at the next start)
+    kRefused,   // not a record this road can have written: nothing was touched
+    kUnread,    // the records' folder is not a plain folder: not read
+  } kind;
+  std::string line;                // the whole line for the debug console
+  std::vector<std::string> files;  // finished: the targets; removed: the folder
+                                   // saved into; failed: the target that failed
+};
+
+// Finishes the sets of area that processes now gone left half-moved (their
+// records in area's FILEROAD_SET_RECORDS folder, read only when that is a
+// plain folder): a set that was moving is moved in whole, one that was still
+// being written is removed. Only what a set of this road can have written is
+// acted on (its scratch folder of the road's form, its files inside it, their
+// targets beside it, the kept old files of the road's form, every path inside
+// area, the scratch folder the very one the set made); any other record is
+// refused whole and left, nothing it names touched. Each set is told to
 // say() once. The number of sets repaired.
-int FileRoad_RecoverSets(const std::string& journalFolder, const std::function<void(const std::string&)>& say);
+int FileRoad_RecoverSets(const std::string& area, const std::function<void(const SetRepairNote&)>& say);
 // Removes the temporary files and folders (FILEROAD_TEMP_MARK names) of
 // processes that are gone, in folder and its folders down to depth; links
 // are not followed. Each removal is told to say(). Their number.
 int FileRoad_SweepStale(const std::string& folder, int depth, const std::function<void(const std::string&)>& say);
 
-// Test hook: with VX_FILESET_KILL_AFTER=n in the environment the process
+// Test hooks: with VX_FILESET_KILL_AFTER=n in the environment the process
 // kills itself (SIGKILL) after n renames of a set's Commit, as a crash
-// between the renames would.
+// between the renames would; with VX_FILESET_STOP_AFTER=n it stops itself
+// (SIGSTOP) there, so that a test can change the file system under it.
 constexpr const char* FILESET_KILL_AFTER = "VX_FILESET_KILL_AFTER";
+constexpr const char* FILESET_STOP_AFTER = "VX_FILESET_STOP_AFTER";

@@ -1,8 +1,6 @@
-// Sets of files moved in as one, their journals and the repair at the next
-// start, and the sweep of temporary files whose writers are gone.
-#include <dirent.h>
+// Sets of files moved in as one: the scratch folder, the record, the renames
+// and their undo.
 #include <fcntl.h>
-#include <limits.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,119 +11,29 @@
 
 #include "Platform/Platform_FileRoad.h"
 #include "Platform/Platform_FileRoadWalk.h"
+#include "Platform/Platform_FileSetRecord.h"
 
-using fileroad::CloseFd;
 using fileroad::Place;
 using fileroad::Walk;
 
 namespace {
 
-// The mark of an old file kept aside while its set moves in.
-constexpr const char* kKeptMark = ".vxsave-old.";
-constexpr const char* kJournalEnding = ".vxset";
-
-// A name beside leaf: leaf, mark and the process id, cut at the front of
-// leaf to fit a name's limit.
-std::string Beside(const std::string& leaf, const char* mark) {
-  const std::string tail = std::string(mark) + std::to_string(getpid());
-  const size_t room = NAME_MAX > tail.size() ? NAME_MAX - tail.size() : 0;
-  return (leaf.size() > room ? leaf.substr(0, room) : leaf) + tail;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool Gone(long pid) {
-  if (pid <= 0 || pid == long(getpid())) return false;
-  return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-}
-
-// ---- The journal's text: lines of fields, each field "length:bytes" ----------------
-
-void Field(std::string* out, const std::string& s) { *out += " " + std::to_string(s.size()) + ":" + s; }
-
-struct Journal {
-  bool moving = false;
-  std::string scratch, scratchArea;
-  std::vector<FileSet::Entry> entries;
+// The records of sets of this process whose renames were stopped and could
+// not be undone. They are finished before this process begins another set
+// in their area, so that an older set never lands over a newer one at the
+// next start.
+struct Left {
+  std::string record, area;
 };
+std::vector<Left> g_left;
 
-std::string JournalText(const Journal& j) {
-  std::string t = "vxset 1\nstate ";
-  t += j.moving ? "moving" : "writing";
-  t += "\nscratch";
-  Field(&t, j.scratch);
-  Field(&t, j.scratchArea);
-  t += "\n";
-  for (const FileSet::Entry& e : j.entries) {
-    t += "entry";
-    Field(&t, e.written);
-    Field(&t, e.target);
-    Field(&t, e.area);
-    Field(&t, e.kept);
-    t += "\n";
-  }
-  return t + "end\n";
+std::string Join(const std::string& folder, const std::string& rest) {
+  return (folder == "/" ? "" : folder) + "/" + rest;
 }
 
-struct Cursor {
-  const std::string& t;
-  size_t at = 0;
-  bool Word(const char* w) {
-    const size_t n = std::strlen(w);
-    if (t.compare(at, n, w) != 0) return false;
-    at += n;
-    return true;
-  }
-  bool Take(std::string* out) {
-    if (!Word(" ")) return false;
-    size_t colon = t.find(':', at);
-    if (colon == std::string::npos || colon == at || colon - at > 9) return false;
-    const std::string digits = t.substr(at, colon - at);
-    if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
-    const size_t n = std::stoul(digits);
-    if (colon + 1 + n > t.size()) return false;
-    *out = t.substr(colon + 1, n);
-    at = colon + 1 + n;
-    return true;
-  }
-};
-
-bool ParseJournal(const std::string& text, Journal* j) {
-  Cursor c{text};
-  if (!c.Word("vxset 1\nstate ")) return false;
-  if (c.Word("moving")) j->moving = true;
-  else if (!c.Word("writing")) return false;
-  if (!c.Word("\nscratch") || !c.Take(&j->scratch) || !c.Take(&j->scratchArea) || !c.Word("\n")) return false;
-  while (c.Word("entry")) {
-    FileSet::Entry e;
-    if (!c.Take(&e.written) || !c.Take(&e.target) || !c.Take(&e.area) || !c.Take(&e.kept) || !c.Word("\n")) return false;
-    j->entries.push_back(std::move(e));
-  }
-  return c.Word("end\n") && c.at == text.size();
-}
-
-bool ReadText(const std::string& path, std::string* text) {
-  const int fd = FileRoad_OpenRead(path, "", nullptr);
-  if (fd < 0) return false;
-  char piece[4096];
-  ssize_t n;
-  while ((n = read(fd, piece, sizeof piece)) > 0) {
-    if (text->size() > (64u << 20)) break;  // no journal is that large
-    text->append(piece, size_t(n));
-  }
-  close(fd);
-  return n == 0;
-}
-
-// Removes what path names (a file, or a folder and all in it), below area.
-void RemovePath(const std::string& path, const std::string& area) {
-  if (path.empty()) return;
-  FileRoadError err;
-  Place p;
-  if (Walk(path, area, false, false, &p, &err) && !p.leaf.empty()) fileroad::RemoveTree(p.dir, p.leaf);
+long Hook(const char* name) {
+  const char* text = std::getenv(name);
+  return text && *text ? std::strtol(text, nullptr, 10) : -1;
 }
 
 bool CopyInto(int dir, const std::string& from, const std::string& to, int* code) {
@@ -169,63 +77,143 @@ bool CopyInto(int dir, const std::string& from, const std::string& to, int* code
 
 }  // namespace
 
-// ---- FileSet ---------------------------------------------------------------------------
-
 FileSet::~FileSet() {
   if (!m_done) Abort();
 }
 
-bool FileSet::WriteJournal(bool moving) {
-  if (m_journal.empty()) return true;
-  Journal j;
-  j.moving = moving;
-  j.scratch = m_scratch;
-  j.scratchArea = m_scratchArea;
-  j.entries = m_entries;
-  const std::string text = JournalText(j);
+bool FileSet::WriteRecord(bool moving, unsigned long long key) {
+  if (m_record.empty()) return true;
+  fileroad::SetRecord r;
+  r.moving = moving;
+  r.scratch = m_scratch;
+  r.key = key;
+  if (moving) r.entries = m_entries;
+  const std::string text = fileroad::RecordText(r);
   FileRoadError err;
-  if (FileRoad_Write(m_journal, "", text.data(), text.size(), 0, &err)) return true;
+  if (FileRoad_Write(m_record, m_area, text.data(), text.size(), 0, &err)) return true;
   m_error = err;
   return false;
 }
 
-void FileSet::DropJournal() {
-  if (m_journal.empty()) return;
-  FileRoad_Remove(m_journal, "", nullptr);
-  rmdir(FolderOf(m_journal).c_str());  // the folder goes when no other set needs it
-  m_journal.clear();
+bool FileSet::DropRecord() {
+  if (m_record.empty()) return true;
+  FileRoadError err;
+  if (!FileRoad_Remove(m_record, m_area, &err) && err.code != ENOENT) return false;
+  // The folder goes when no other set needs it.
+  const int area = open(m_area.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (area >= 0) {
+    unlinkat(area, FILEROAD_SET_RECORDS, AT_REMOVEDIR);
+    close(area);
+  }
+  m_record.clear();
+  return true;
 }
 
-bool FileSet::Begin(const std::string& journalFolder, const std::string& scratch, const std::string& area) {
-  m_scratch = scratch;
-  m_scratchArea = area;
+bool FileSet::Begin(const std::string& area, const std::string& folder) {
   m_error = FileRoadError();
-  if (journalFolder.empty()) return true;
-  if (!FileRoad_MakeFolders(journalFolder, "", &m_error)) return false;
-  static unsigned counter = 0;
-  for (int tries = 0; tries < 1000; ++tries) {
-    const std::string name = journalFolder + "/" + std::to_string(getpid()) + "." + std::to_string(++counter) + kJournalEnding;
-    struct stat st;
-    if (!FileRoad_Stat(name, "", &st, nullptr)) {
-      m_journal = name;
-      break;
-    }
-  }
-  if (m_journal.empty()) {
-    m_error.Set(journalFolder, EEXIST);
+  m_area = area.empty() ? std::string() : FileRoad_Lexical(area);
+  m_scratch.clear();
+  m_record.clear();
+  m_entries.clear();
+  m_done = true;  // nothing to undo until the record is written
+  m_stopped = false;
+  if (!area.empty() && (m_area.empty() || m_area == "/")) {
+    m_error.Set(area, 0, "it is not a folder a set can be kept in");
     return false;
   }
-  return WriteJournal(false);
+  // What this process left unfinished here is finished first (forward, as
+  // its user was told).
+  for (auto it = g_left.begin(); it != g_left.end();) {
+    std::string text;
+    if (it->area != m_area) {
+      ++it;
+      continue;
+    }
+    if (!fileroad::ReadRecord(it->record, m_area, &text)) {
+      it = g_left.erase(it);
+      continue;
+    }
+    std::string failed;
+    if (fileroad::RepairSet(it->record, text, m_area, long(getpid()), [&](const SetRepairNote& n) {
+          if (n.kind != SetRepairNote::kFinished) failed = n.line;
+        })) {
+      it = g_left.erase(it);
+      continue;
+    }
+    m_error.Set(it->record, 0, ("an earlier save is not finished: " + failed).c_str());
+    return false;
+  }
+  // The scratch folder in the real folder of the targets (one file system
+  // with them), named as the repair at start recognises it.
+  const int dir = FileRoad_OpenFolder(folder, m_area, &m_error);
+  if (dir < 0) return false;
+  std::string real;
+  if (!FileRoad_RealPath(folder, m_area, &real, &m_error)) {
+    close(dir);
+    return false;
+  }
+  std::string leaf;
+  for (int n = 0; n < 100 && leaf.empty(); ++n) {
+    const std::string name = fileroad::ScratchName(long(getpid()), n);
+    struct stat st;
+    if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) leaf = name;
+  }
+  if (leaf.empty()) {
+    close(dir);
+    m_error.Set(folder, EEXIST);
+    return false;
+  }
+  m_scratch = Join(real, leaf);
+  // The record names the scratch folder before it is made: a process killed
+  // from here on leaves nothing that the next start does not clear.
+  if (!m_area.empty()) {
+    const std::string records = m_area + "/" + FILEROAD_SET_RECORDS;
+    struct stat st;
+    if (!FileRoad_MakeFolders(records, m_area, &m_error)) {
+      close(dir);
+      return false;
+    }
+    if (lstat(records.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      close(dir);
+      m_error.Set(records, 0, "it is not a plain folder");
+      return false;
+    }
+    static unsigned counter = 0;
+    for (int tries = 0; tries < 1000 && m_record.empty(); ++tries) {
+      const std::string name =
+          records + "/" + std::to_string(getpid()) + "." + std::to_string(++counter) + fileroad::kRecordEnding;
+      if (!FileRoad_Stat(name, m_area, &st, nullptr)) m_record = name;
+    }
+    if (m_record.empty()) {
+      close(dir);
+      m_error.Set(records, EEXIST);
+      return false;
+    }
+    if (!WriteRecord(false, 0)) {
+      m_record.clear();
+      close(dir);
+      return false;
+    }
+  }
+  m_done = false;
+  if (mkdirat(dir, leaf.c_str(), 0700) != 0) {
+    m_error.Set(folder, errno);
+    close(dir);
+    Abort();
+    return false;
+  }
+  close(dir);
+  return true;
 }
 
-void FileSet::Add(const std::string& written, const std::string& target, const std::string& area) {
-  m_entries.push_back(Entry{written, target, area, ""});
+void FileSet::Add(const std::string& relative) {
+  m_entries.push_back(Entry{m_scratch + "/" + relative, Join(fileroad::FolderOf(m_scratch), relative), ""});
 }
 
 void FileSet::Abort() {
-  for (const Entry& e : m_entries) RemovePath(e.written, e.area);
-  RemovePath(m_scratch, m_scratchArea);
-  DropJournal();
+  for (const Entry& e : m_entries) fileroad::RemovePath(e.written, m_area);
+  fileroad::RemovePath(m_scratch, m_area);
+  DropRecord();
   m_done = true;
 }
 
@@ -240,14 +228,16 @@ bool FileSet::Commit() {
     m_error.Set(path, code, own);
     return false;
   };
-  // Every new file whole and synced, every target replaceable; the folders
-  // the targets need are made.
-  bool ready = true;
+  const long pid = long(getpid());
+  // Every new file whole and synced, every target replaceable and reached
+  // without a link (so that the record names what the renames change); the
+  // folders the targets need are made.
+  bool ready = !m_scratch.empty() || fail("", EINVAL);
   for (size_t i = 0; i < m_entries.size() && ready; ++i) {
     Entry& e = m_entries[i];
     Step& s = steps[i];
     FileRoadError err;
-    if (!Walk(e.written, e.area, false, false, &s.written, &err) || s.written.leaf.empty()) {
+    if (!Walk(e.written, m_area, false, false, &s.written, &err) || s.written.leaf.empty()) {
       ready = fail(e.target, err.code ? err.code : ENOENT, err.why.empty() ? nullptr : err.why.c_str());
       break;
     }
@@ -260,8 +250,12 @@ bool FileSet::Commit() {
       break;
     }
     close(fd);
-    if (!Walk(e.target, e.area, true, true, &s.target, &err) || s.target.leaf.empty()) {
+    if (!Walk(e.target, m_area, true, true, &s.target, &err) || s.target.leaf.empty()) {
       ready = fail(e.target, err.code ? err.code : EISDIR, err.why.empty() ? nullptr : err.why.c_str());
+      break;
+    }
+    if (s.written.walked != e.written || s.target.walked != e.target) {
+      ready = fail(e.target, 0, "a link lies on its way");
       break;
     }
     if (fstatat(s.target.dir, s.target.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -270,15 +264,17 @@ bool FileSet::Commit() {
       else if ((st.st_mode & S_IWUSR) == 0) ready = fail(e.target, 0, "the file is read-only");
       else if (faccessat(s.target.dir, s.target.leaf.c_str(), W_OK, AT_EACCESS) != 0) ready = fail(e.target, errno);
       s.had = true;
-      s.keptLeaf = Beside(s.target.leaf, kKeptMark);
+      s.keptLeaf = fileroad::Beside(s.target.leaf, FILEROAD_KEPT_MARK, pid);
     } else if (errno != ENOENT) {
       ready = fail(e.target, errno);
     }
-    e.written = s.written.walked;
-    e.target = s.target.walked;
-    e.kept = s.had ? FolderOf(e.target) + "/" + s.keptLeaf : "";
+    e.kept = s.had ? Join(fileroad::FolderOf(e.target), s.keptLeaf) : "";
   }
-  if (!ready || !WriteJournal(true)) {
+  // The record binds itself to the scratch folder by its inode number: a
+  // record copied in from elsewhere names another folder.
+  struct stat scratch;
+  if (ready && fileroad::Look(m_scratch, m_area, &scratch) != 1) ready = fail(m_scratch, ENOENT);
+  if (!ready || !WriteRecord(true, static_cast<unsigned long long>(scratch.st_ino))) {
     Abort();
     return false;
   }
@@ -295,170 +291,53 @@ bool FileSet::Commit() {
     fail(m_entries[kept].target, code);
     break;
   }
-  const char* killText = std::getenv(FILESET_KILL_AFTER);
-  const long killAfter = killText && *killText ? std::strtol(killText, nullptr, 10) : -1;
-  size_t moved = kept < steps.size() ? 0 : steps.size() + 1;  // no move when keeping failed
+  const long killAfter = Hook(FILESET_KILL_AFTER), stopAfter = Hook(FILESET_STOP_AFTER);
+  size_t moved = 0;
+  bool allMoved = false;
   if (kept == steps.size()) {
-    for (moved = 0; moved < steps.size(); ++moved) {
+    for (; moved < steps.size(); ++moved) {
       if (long(moved) == killAfter) raise(SIGKILL);
+      if (long(moved) == stopAfter) raise(SIGSTOP);
       Step& s = steps[moved];
       if (renameat(s.written.dir, s.written.leaf.c_str(), s.target.dir, s.target.leaf.c_str()) != 0) {
         fail(m_entries[moved].target, errno);
         break;
       }
     }
+    allMoved = moved == steps.size();
   }
-  if (moved != steps.size()) {
-    // Every old file back, every new one that came in where none was gone.
-    const size_t undo = moved > steps.size() ? 0 : moved;
-    for (size_t i = 0; i < undo; ++i) {
-      Step& s = steps[i];
-      if (s.had) renameat(s.target.dir, s.keptLeaf.c_str(), s.target.dir, s.target.leaf.c_str());
-      else unlinkat(s.target.dir, s.target.leaf.c_str(), 0);
+  if (allMoved) {
+    std::set<std::string> synced;
+    for (Step& s : steps) {
+      if (synced.insert(fileroad::FolderOf(s.target.walked)).second) fileroad::SyncFolder(s.target.dir);
+      if (s.had) unlinkat(s.target.dir, s.keptLeaf.c_str(), 0);
     }
-    for (size_t i = undo; i < steps.size() && i < kept + 1; ++i)
-      if (steps[i].had) unlinkat(steps[i].target.dir, steps[i].keptLeaf.c_str(), 0);
-    Abort();
+    fileroad::RemovePath(m_scratch, m_area);
+    DropRecord();  // when it stays, the next start finds nothing left to move
+    m_done = true;
+    return true;
+  }
+  // Every target back to its old file, last moved first: the new file goes
+  // back into the scratch folder, then the old one back in place. Each step
+  // leaves the set as the record's repair finishes it (all new), so a
+  // failure here (a file system gone read-only) stops the undo and leaves
+  // the rest to the next start.
+  for (size_t i = moved; i-- > 0 && !m_stopped;) {
+    Step& s = steps[i];
+    if (renameat(s.target.dir, s.target.leaf.c_str(), s.written.dir, s.written.leaf.c_str()) != 0 ||
+        (s.had && renameat(s.target.dir, s.keptLeaf.c_str(), s.target.dir, s.target.leaf.c_str()) != 0))
+      m_stopped = true;
+  }
+  // All old again: the record goes first, so that nothing moves forward
+  // at the next start; one that cannot go is left to finish the set there.
+  if (!m_stopped && !DropRecord()) m_stopped = true;
+  if (m_stopped) {
+    if (!m_record.empty()) g_left.push_back(Left{m_record, m_area});
+    m_done = true;
     return false;
   }
-  std::set<std::string> synced;
-  for (Step& s : steps) {
-    if (synced.insert(FolderOf(s.target.walked)).second) fileroad::SyncFolder(s.target.dir);
-    if (s.had) unlinkat(s.target.dir, s.keptLeaf.c_str(), 0);
-  }
-  RemovePath(m_scratch, m_scratchArea);
-  DropJournal();
-  m_done = true;
-  return true;
-}
-
-// ---- Repair at the next start ----------------------------------------------------------
-
-int FileRoad_RecoverSets(const std::string& journalFolder, const std::function<void(const std::string&)>& say) {
-  if (journalFolder.empty()) return 0;
-  const int fd = FileRoad_OpenFolder(journalFolder, "", nullptr);
-  if (fd < 0) return 0;
-  DIR* d = fdopendir(fd);
-  if (!d) {
-    close(fd);
-    return 0;
-  }
-  std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
-    const std::string n = e->d_name;
-    const size_t end = std::strlen(kJournalEnding);
-    if (n.size() > end && n.compare(n.size() - end, end, kJournalEnding) == 0) names.push_back(n);
-  }
-  closedir(d);
-  int repaired = 0;
-  for (const std::string& name : names) {
-    const size_t dot = name.find('.');
-    const std::string digits = name.substr(0, dot);
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (!Gone(std::stol(digits))) continue;  // a running process's set
-    const std::string path = journalFolder + "/" + name;
-    std::string text;
-    Journal j;
-    if (!ReadText(path, &text) || !ParseJournal(text, &j)) {
-      if (say) say("A record of an unfinished save cannot be read and is removed: " + path);
-      FileRoad_Remove(path, "", nullptr);
-      continue;
-    }
-    if (!j.moving) {
-      // Stopped while writing: nothing was moved in, the old files stand.
-      RemovePath(j.scratch, j.scratchArea);
-      for (const FileSet::Entry& e : j.entries) RemovePath(e.written, e.area);
-      if (say) say("Removed an unfinished save that was stopped before its files were moved in: " +
-                   (j.scratch.empty() ? path : j.scratch));
-      FileRoad_Remove(path, "", nullptr);
-      ++repaired;
-      continue;
-    }
-    // Stopped between the renames: every new file that is still waiting
-    // moves in, so the whole set is the new one.
-    std::string failed, list;
-    for (const FileSet::Entry& e : j.entries) {
-      struct stat st;
-      FileRoadError err;
-      if (FileRoad_Stat(e.written, e.area, &st, nullptr) && !FileRoad_Rename(e.written, e.target, e.area, &err) &&
-          failed.empty())
-        failed = e.target + ": " + err.Reason();
-      list += (list.empty() ? "" : ", ") + e.target;
-    }
-    if (!failed.empty()) {
-      if (say) say("An unfinished save could not be finished (tried again at the next start): " + failed);
-      continue;
-    }
-    for (const FileSet::Entry& e : j.entries) RemovePath(e.kept, e.area);
-    RemovePath(j.scratch, j.scratchArea);
-    FileRoad_Remove(path, "", nullptr);
-    if (say) say("Finished a save that was stopped between its renames; the new files are in place: " + list);
-    ++repaired;
-  }
-  return repaired;
-}
-
-// ---- Leftover temporaries --------------------------------------------------------------
-
-namespace {
-
-// Whether a name is a temporary (or a kept old file) of a process that is gone.
-bool StaleName(const std::string& name) {
-  for (const char* mark : {FILEROAD_TEMP_MARK, kKeptMark}) {
-    const size_t at = name.rfind(mark);
-    if (at == std::string::npos) continue;
-    std::string tail = name.substr(at + std::strlen(mark));
-    const size_t dot = tail.find('.');
-    const std::string pid = tail.substr(0, dot);
-    const std::string number = dot == std::string::npos ? "0" : tail.substr(dot + 1);
-    auto digits = [](const std::string& s) {
-      return !s.empty() && s.size() <= 9 && s.find_first_not_of("0123456789") == std::string::npos;
-    };
-    if (digits(pid) && digits(number) && Gone(std::stol(pid))) return true;
-  }
+  for (size_t i = moved; i < steps.size() && i < kept + 1; ++i)
+    if (steps[i].had) unlinkat(steps[i].target.dir, steps[i].keptLeaf.c_str(), 0);
+  Abort();
   return false;
-}
-
-int Sweep(int dir, const std::string& path, int depth, const std::function<void(const std::string&)>& say) {
-  const int fd = dup(dir);
-  DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
-  if (!d) {
-    if (fd >= 0) close(fd);
-    return 0;
-  }
-  std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
-    const std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);
-  }
-  closedir(d);
-  int removed = 0;
-  for (const std::string& n : names) {
-    if (StaleName(n)) {
-      if (fileroad::RemoveTree(dir, n)) {
-        ++removed;
-        if (say) say(path + "/" + n);
-      }
-      continue;
-    }
-    struct stat st;
-    if (depth <= 0 || fstatat(dir, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
-    const int sub = openat(dir, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (sub < 0) continue;
-    removed += Sweep(sub, path + "/" + n, depth - 1, say);
-    close(sub);
-  }
-  return removed;
-}
-
-}  // namespace
-
-int FileRoad_SweepStale(const std::string& folder, int depth, const std::function<void(const std::string&)>& say) {
-  const std::string top = FileRoad_Lexical(folder);
-  if (top.empty()) return 0;
-  const int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  const int removed = Sweep(fd, top == "/" ? "" : top, depth, say);
-  close(fd);
-  return removed;
 }

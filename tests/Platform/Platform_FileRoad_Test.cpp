@@ -1,6 +1,5 @@
-// The file road itself: links below an area, the temporary file of a write
-// on a file system that fills, and sets of files moved in as one, also when
-// the process writing them is killed between the renames.
+// The file road itself: links below an area and the temporary file of a
+// write on a file system that fills (sets of files: Platform_FileSet_Test).
 #include "Platform/Platform_FileRoad.h"
 
 #include <gtest/gtest.h>
@@ -147,119 +146,6 @@ TEST_F(FileRoadTest, AFullFileSystemKeepsTheOldFile) {
   ASSERT_TRUE(w.Write(" and more", 9));
   ASSERT_TRUE(w.Commit());
   EXPECT_EQ(Get(file), "old bytes and more");
-}
-
-class FileSetTest : public FileRoadTest {
- protected:
-  void SetUp() override {
-    FileRoadTest::SetUp();
-    journals = root + "/journals";
-    for (const char* n : {"one", "two", "three"}) Put(area + "/" + std::string(n) + ".dat", std::string("old ") + n);
-  }
-  // The new files written into a scratch folder and added to set.
-  void Prepare(FileSet* set, const std::string& scratch) {
-    ASSERT_TRUE(set->Begin(journals, scratch, area)) << set->Error().Reason();
-    fs::create_directories(scratch);
-    for (const char* n : {"one", "two", "three"}) {
-      Put(scratch + "/" + n + ".dat", std::string("new ") + n);
-      set->Add(scratch + "/" + n + ".dat", area + "/" + n + ".dat", area);
-    }
-  }
-  // No journal left (the folder goes with its last one).
-  bool NoJournal() { return !fs::exists(journals) || fs::is_empty(journals); }
-  std::string Set() { return Get(area + "/one.dat") + "|" + Get(area + "/two.dat") + "|" + Get(area + "/three.dat"); }
-  std::string journals;
-};
-
-TEST_F(FileSetTest, ASetMovesInWholeOrNotAtAll) {
-  {
-    FileSet set;
-    Prepare(&set, area + "/.scratch");
-    ASSERT_TRUE(set.Commit()) << set.Error().Reason();
-  }
-  EXPECT_EQ(Set(), "new one|new two|new three");
-  EXPECT_EQ(Names(area), (std::vector<std::string>{"a.txt", "one.dat", "sub", "three.dat", "two.dat"}));
-  EXPECT_TRUE(NoJournal());
-  // The second file's new copy lies on another file system: its rename
-  // fails after the first is in, and the first goes back.
-  for (const char* n : {"one", "two", "three"}) Put(area + "/" + std::string(n) + ".dat", std::string("old ") + n);
-  mount = std::make_unique<TinyMount>();
-  VX_MOUNT_OR_SKIP(*mount, root + "/elsewhere", 1u << 20);
-  fs::create_directories(area + "/.scratch");
-  Put(area + "/.scratch/one.dat", "new one");
-  Put(root + "/elsewhere/two.dat", "new two");
-  {
-    FileSet failing;
-    ASSERT_TRUE(failing.Begin(journals, area + "/.scratch", area));
-    failing.Add(area + "/.scratch/one.dat", area + "/one.dat", "");
-    failing.Add(root + "/elsewhere/two.dat", area + "/two.dat", "");
-    EXPECT_FALSE(failing.Commit());
-    EXPECT_EQ(failing.Error().path, area + "/two.dat");
-    EXPECT_EQ(failing.Error().code, EXDEV);
-  }
-  EXPECT_EQ(Set(), "old one|old two|old three");
-  EXPECT_EQ(Names(area), (std::vector<std::string>{"a.txt", "one.dat", "sub", "three.dat", "two.dat"}));
-  EXPECT_TRUE(NoJournal());
-  // A read-only target refuses the whole set before anything moves.
-  fs::permissions(area + "/three.dat", fs::perms::owner_read);
-  FileSet set;
-  Prepare(&set, area + "/.scratch");
-  EXPECT_FALSE(set.Commit());
-  EXPECT_EQ(set.Error().path, area + "/three.dat");
-  EXPECT_EQ(set.Error().Reason(), "the file is read-only");
-  EXPECT_EQ(Set(), "old one|old two|old three");
-  EXPECT_FALSE(fs::exists(area + "/.scratch"));
-  EXPECT_TRUE(NoJournal());
-}
-
-// A process killed after the first rename of three leaves a mixed set; the
-// next start finds its journal and moves the rest in, saying so once.
-TEST_F(FileSetTest, AKillBetweenTheRenamesIsRepairedAtTheNextStart) {
-  const pid_t child = fork();
-  if (child == 0) {
-    setenv(FILESET_KILL_AFTER, "1", 1);
-    FileSet set;
-    Prepare(&set, area + "/.scratch");
-    set.Commit();
-    _exit(0);  // not reached: the hook kills the process
-  }
-  ASSERT_GT(child, 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-  EXPECT_EQ(Set(), "new one|old two|old three");
-  ASSERT_FALSE(NoJournal());
-  std::vector<std::string> said;
-  EXPECT_EQ(FileRoad_RecoverSets(journals, [&](const std::string& s) { said.push_back(s); }), 1);
-  EXPECT_EQ(Set(), "new one|new two|new three");
-  ASSERT_EQ(said.size(), 1u);
-  EXPECT_NE(said[0].find("Finished a save that was stopped between its renames"), std::string::npos) << said[0];
-  EXPECT_NE(said[0].find(area + "/three.dat"), std::string::npos) << said[0];
-  EXPECT_TRUE(NoJournal());
-  EXPECT_EQ(Names(area), (std::vector<std::string>{"a.txt", "one.dat", "sub", "three.dat", "two.dat"}));
-  EXPECT_EQ(FileRoad_RecoverSets(journals, [&](const std::string& s) { said.push_back(s); }), 0);
-  EXPECT_EQ(said.size(), 1u);
-}
-
-// Killed while the new files were still being written: the old set stands
-// and the scratch goes at the next start.
-TEST_F(FileSetTest, AKillBeforeTheMoveLeavesTheOldSet) {
-  const pid_t child = fork();
-  if (child == 0) {
-    FileSet* set = new FileSet;  // never destroyed: as a killed process leaves it
-    Prepare(set, area + "/.scratch");
-    raise(SIGKILL);
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(fs::exists(area + "/.scratch/two.dat"));
-  std::vector<std::string> said;
-  EXPECT_EQ(FileRoad_RecoverSets(journals, [&](const std::string& s) { said.push_back(s); }), 1);
-  EXPECT_EQ(Set(), "old one|old two|old three");
-  EXPECT_FALSE(fs::exists(area + "/.scratch"));
-  ASSERT_EQ(said.size(), 1u);
-  EXPECT_NE(said[0].find("stopped before its files were moved in"), std::string::npos) << said[0];
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ constexpr int kProcessWatchdogMs = 240000;
 
 namespace run_process_detail {
 
-inline ProcessResult Run(const std::vector<std::string>& argv, const std::string* marker, int watchdogMs) {
+inline ProcessResult Run(const std::vector<std::string>& argv, const std::string* marker, int watchdogMs,
+                         const std::function<void()>& onStop = nullptr) {
   ProcessResult r;
   int fds[2];
   if (pipe(fds) != 0) return r;
@@ -81,7 +83,14 @@ inline ProcessResult Run(const std::vector<std::string>& argv, const std::string
       kill(pid, SIGKILL);
       r.watchdog = true;
     }
-    if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
+    if (!ended && waitpid(pid, &status, WNOHANG | (onStop ? WUNTRACED : 0)) == pid) {
+      if (!WIFSTOPPED(status)) {
+        ended = true;
+      } else {
+        onStop();
+        kill(pid, SIGCONT);
+      }
+    }
     if (!reading) {
       if (!ended) usleep(10000);
       continue;
@@ -131,4 +140,11 @@ inline ProcessResult RunToEnd(const std::vector<std::string>& argv, int watchdog
 inline ProcessResult RunUntil(const std::vector<std::string>& argv, const std::string& marker,
                               int watchdogMs = kProcessWatchdogMs) {
   return run_process_detail::Run(argv, &marker, watchdogMs);
+}
+
+// RunUntil for a program that stops itself (SIGSTOP) on the way: each time,
+// onStop runs (the test changes the world under it) and the program goes on.
+inline ProcessResult RunUntilWithStops(const std::vector<std::string>& argv, const std::string& marker,
+                                       const std::function<void()>& onStop, int watchdogMs = kProcessWatchdogMs) {
+  return run_process_detail::Run(argv, &marker, watchdogMs, onStop);
 }
