@@ -76,8 +76,8 @@ const DamagedRun kRuns[] = {
     // unread as damaged files, and the game goes on.
     {"RigBaseIsALinkToDevZero", "Doll/Dov/chrbase.dat", Damage::LinkToDevZero, {}, "yes\nignore\n", 0,
      "file \"/data/Doll/Dov/chrbase.dat\": not a regular file"},
-    {"RigPictureOfGigabytes", "Doll/Dov/hip.spr", Damage::Huge, {}, "yes\nignore\n", 0,
-     "file \"/data/Doll/Dov/hip.spr\": 3221225472 bytes, larger than the 4194304 such a file may be"},
+    {"RigPictureOfGigabytes", "Doll/Dov/hip[a].spr", Damage::Huge, {}, "yes\nignore\n", 0,
+     "file \"/data/Doll/Dov/hip[a].spr\": 3221225472 bytes, larger than the 4194304 such a file may be"},
     // A picture a byte past what a picture of the game may be (its own are
     // at most 64 KB) is not unscrambled: the stage is refused with a word,
     // and the game goes on.

@@ -122,8 +122,8 @@ TEST_F(PartsListTest, ATickStaysWithItsPartThroughAReorderAndTheSave) {
     ASSERT_NE(rig, nullptr);
     CObjInstance* data = Live(cvx::Slot(rig, instance::Data));
     ASSERT_NE(data, nullptr);
-    ASSERT_EQ(PartWith(data, "/torso.spr"), 1);
-    ASSERT_EQ(PartWith(data, "/head.spr"), 2);
+    ASSERT_EQ(PartWith(data, "/torso[a].spr"), 1);
+    ASSERT_EQ(PartWith(data, "/head[a].spr"), 2);
     const double torso0 = Flag(rig, data, 1, b.field), head0 = Flag(rig, data, 2, b.field);
     ASSERT_TRUE(Step(20 - 3)) << errors;
     // The click reached the torso's box, which keeps the focus.
@@ -140,8 +140,8 @@ TEST_F(PartsListTest, ATickStaysWithItsPartThroughAReorderAndTheSave) {
     ASSERT_TRUE(Step(30 - 20)) << errors;
     // Selected with X and moved below the head with Down.
     EXPECT_EQ(cvx::Num(cvx::Read(cvx::Slot(editor, instance::EditPartNum), 0)), 2);
-    ASSERT_EQ(PartWith(data, "/torso.spr"), 2);
-    ASSERT_EQ(PartWith(data, "/head.spr"), 1);
+    ASSERT_EQ(PartWith(data, "/torso[a].spr"), 2);
+    ASSERT_EQ(PartWith(data, "/head[a].spr"), 1);
     EXPECT_EQ(N(box, instance::isFocus), 1);
     EXPECT_EQ(Flag(rig, data, 2, b.field), 1 - torso0) << "the torso";
     EXPECT_EQ(Flag(rig, data, 1, b.field), head0) << "the head";
@@ -163,7 +163,7 @@ TEST_F(PartsListTest, ATickStaysWithItsPartThroughAReorderAndTheSave) {
     ASSERT_NE(player, nullptr);
     CObjInstance* saved = Live(cvx::Slot(player, instance::Data));
     ASSERT_NE(saved, nullptr);
-    const int torso = PartWith(saved, "/torso.spr"), head = PartWith(saved, "/head.spr");
+    const int torso = PartWith(saved, "/torso[a].spr"), head = PartWith(saved, "/head[a].spr");
     ASSERT_EQ(torso, 2);
     ASSERT_EQ(head, 1);
     EXPECT_EQ(Flag(player, saved, torso, b.field), 1 - torso0) << "the torso";
