@@ -30,7 +30,7 @@ struct TickBox {
   int dx, dy;     // its offset in the row
 };
 
-// Dov's parts, each drawn with the picture of its name ("/hip.spr"), in the
+// Dov's parts, each drawn with the picture of its name ("/hip[a].spr"), in the
 // order of its part and image lists.
 const char* const kDovParts[] = {"hip",    "torso",  "head",   "armB",  "foreB",  "armF",
                                  "foreF",  "sword",  "thighB", "shinB", "thighF", "shinF"};
@@ -192,7 +192,7 @@ TEST_F(PartsListTest, ATypedValueStaysWithItsPartThroughAReorderAndTheSave) {
   };
   const TextBox boxes[] = {{"相対レート", kTorso, 160, 2, "0.5", [](Settings* s) { s->rate = 0.5; }},
                            {"親No.", kTorso, 100, 18, "8", [](Settings* s) { s->parent = 8; }},  // thighB
-                           {"画像No.", kTorso, 100, 34, "7", [](Settings* s) { s->picture = "/sword.spr"; }},
+                           {"画像No.", kTorso, 100, 34, "7", [](Settings* s) { s->picture = "/sword[a].spr"; }},
                            // Part 2 when typed: the head, part 1 once moved.
                            {"親No. of armB", kArmB, 100, 18, "2", [](Settings* s) { s->parent = 1; }}};
   for (const TextBox& b : boxes) {
@@ -210,7 +210,7 @@ TEST_F(PartsListTest, ATypedValueStaysWithItsPartThroughAReorderAndTheSave) {
     ASSERT_NE(rig, nullptr);
     CObjInstance* data = Live(cvx::Slot(rig, instance::Data));
     ASSERT_NE(data, nullptr);
-    for (int p : {kTorso, kHead, kArmB}) ASSERT_EQ(PartWith(data, (std::string("/") + names[p] + ".spr").c_str()), before[p]);
+    for (int p : {kTorso, kHead, kArmB}) ASSERT_EQ(PartWith(data, (std::string("/") + names[p] + "[a].spr").c_str()), before[p]);
     // What each part holds after the move: the parent links renumbered (the
     // head's and armB's parent is the torso), the typed value in its part.
     Settings expected[3];
@@ -361,7 +361,7 @@ TEST_F(PartsListTest, EveryImageRowIsReachedOnTheScreen) {
   for (int part = 0; part < images; ++part) {
     if (part > 0) press(88, nullptr);  // X
     ASSERT_EQ(cvx::Num(cvx::Read(cvx::Slot(editor, instance::EditPartNum), 0)), part);
-    ASSERT_EQ(PartWith(data, ("/" + std::string(kDovParts[part]) + ".spr").c_str()), part);
+    ASSERT_EQ(PartWith(data, ("/" + std::string(kDovParts[part]) + "[a].spr").c_str()), part);
     reach(part);
   }
   // One image more, from the add button (found where it stands now).
