@@ -2,8 +2,9 @@
 // with injected keys: no solid block stands where the stage's drawn tiles
 // show air, over the whole stage; and a jump or a double jump from
 // anywhere a character can stand keeps the character in view and clear of
-// the hit-point panel; and a beast killed at the edge of the camera's active
-// region takes all its parts with it.
+// the hit-point panel; a beast knocked against a wall's side does not stay
+// in the air beside it; and a beast killed at the edge of the camera's
+// active region takes all its parts with it.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -261,6 +262,56 @@ TEST_F(StageLayoutTest, ABeastKilledAtTheActiveRegionsEdgeLeavesNoPartBehind) {
   int left = 0;
   for (int32_t id : parts) left += Instance_Find(id) != nullptr;
   EXPECT_EQ(left, 0) << asleep << " parts were asleep when it was hit";
+}
+
+// The pit right of the trap's plateau (its side from 2928 down to the pit's
+// floor at 3120, its far side the stair up from 5608): a beast knocked
+// left against the plateau's side by a hit of the player's, high up, lands
+// where the hit's own test (the box at the nearest pixel) finds room and
+// the walk's (the box at the pixel below) a pixel of the plateau. It must
+// fall to the pit's floor, not stand in the air beside the side at the
+// height of the stair's fourth step, walking on the spot toward the player
+// above, as it was seen to for more than 6 seconds.
+TEST_F(StageLayoutTest, ABeastKnockedAgainstAWallsSideFallsFromIt) {
+  ASSERT_TRUE(EnterStage()) << errors;
+  CObjInstance** me = &player;
+  Builtin(me, me, vxf_draw_enable_drawevent, 0);
+  Travel(5300, 2895);  // on the plateau, left of the pit
+  ASSERT_TRUE(Step(30));
+  CObjInstance* beast = nullptr;
+  for (CObjInstance* e : Instances(object::objTestEnemy))
+    if (CObjInstance* r = Instance_Find(ToInt(Slot(e, instance::MyDoll)))) beast = r;
+  ASSERT_NE(beast, nullptr);
+  // Where the hit leaves the rig: its box (x - 16 to x + 15) a pixel into
+  // the side (x 5504) by the walk's test and clear of it by the hit's.
+  for (double to : {5519.5, 5519.75, 5519.99}) {
+    SCOPED_TRACE(to);
+    const double dx = 5540 - beast->x, dy = 3088 - beast->y;  // standing on the pit's floor
+    for (CObjInstance* part : Parts(beast)) {
+      Var(part, vxv_x) = part->x + dx;
+      Var(part, vxv_y) = part->y + dy;
+    }
+    Var(beast, vxv_x) = beast->x + dx;
+    Var(beast, vxv_y) = beast->y + dy;
+    Slot(beast, instance::xspeed) = 0;
+    Slot(beast, instance::yspeed) = 0;
+    Slot(beast, instance::HP) = 60;
+    ASSERT_TRUE(Step());  // awake where it now stands
+    ASSERT_FALSE(beast->deactivated);
+    CObjInstance *s = player, *o = player;  // apart: the with-block inside moves self into other
+    ASSERT_GT(Num(Call(cvx_Script_collision_attack_rect, &s, &o, double(beast->x), double(beast->y), 64.0, 64.0, 1.0,
+                       to - beast->x, -60.0)),
+              0);
+    ASSERT_NEAR(beast->x, to, 1e-3);  // the hit moved it there
+    ASSERT_NEAR(beast->y, 3028, 1e-3);
+    double lowest = beast->y;
+    for (int i = 0; i < 200; ++i) {
+      ASSERT_TRUE(Step());
+      lowest = std::max(lowest, double(beast->y));
+    }
+    EXPECT_GT(lowest, 3080) << "the beast stood at " << beast->x << ", " << beast->y;
+    EXPECT_FALSE(Truth(Slot(beast, instance::isAir)));
+  }
 }
 
 class StageJumpTest : public StageLayoutTest, public ::testing::WithParamInterface<const char*> {};
