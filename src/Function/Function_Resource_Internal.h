@@ -8,10 +8,6 @@
 #include "Code/Code_Function.h"
 #include "Value/Value_Rules.h"
 
-// The routine reads n arguments: fewer is reported and does nothing more.
-#define RESOURCE_NEED(n) \
-  if (!Builtin_CheckArgCount(argc, (n))) return
-
 namespace resource_args {
 
 // Indices and integers: rounded to the nearest integer, halves to even.

@@ -14,25 +14,22 @@ CPath* PathOf(const ScriptValue* args) {
 }
 
 BUILTIN(F_PathExists) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, Path_Exists(Int(args, 0)) ? 1.0 : 0.0);
 }
 
 BUILTIN(F_PathGetName) {
-  RESOURCE_NEED(1);
   Resource_SetName(result, Path_Name(Int(args, 0)));
 }
 
 // A getter of args arguments: -1 for a missing path.
 template <int Args, typename Read>
-void Get(ScriptValue* result, int argc, const ScriptValue* args, Read read) {
-  if (!Builtin_CheckArgCount(argc, Args)) return;
+void Get(ScriptValue* result, const ScriptValue* args, Read read) {
   const CPath* path = PathOf(args);
   Value_SetReal(result, path ? read(*path, args) : -1.0);
 }
 #define GETTER(name, n, expr)                                                                            \
   BUILTIN(name) {                                                                               \
-    Get<n>(result, argc, args, [](const CPath& p, [[maybe_unused]] const ScriptValue* a) {              \
+    Get<n>(result, args, [](const CPath& p, [[maybe_unused]] const ScriptValue* a) {              \
       return static_cast<double>(expr);                                                                 \
     });                                                                                                  \
   }
@@ -52,7 +49,6 @@ GETTER(F_PathGetSpeed, 2, p.GetSpeed(Real(a, 1)))
 // A change of one path: nothing for a missing path; no result.
 #define CHANGE(name, n, body)                     \
   BUILTIN(name) {                        \
-    RESOURCE_NEED(n);                             \
     CPath* p = PathOf(args);                      \
     if (!p) return;                               \
     body;                                         \
@@ -77,7 +73,6 @@ BUILTIN(F_PathAdd) { Value_SetReal(result, Path_Add()); }
 
 // A failed duplicate gives -1, never an index another path may hold.
 BUILTIN(F_PathDuplicate) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, -1.0);
   const int index = Int(args, 0);
   if (!Path_Exists(index)) return Resource_Report("Trying to duplicate non-existing path.");
@@ -85,12 +80,10 @@ BUILTIN(F_PathDuplicate) {
 }
 
 BUILTIN(F_PathAssign) {
-  RESOURCE_NEED(2);
   if (!Path_Assign(Int(args, 0), Int(args, 1))) Resource_Report("Error assigning a path.");
 }
 
 BUILTIN(F_PathAppend) {
-  RESOURCE_NEED(2);
   CPath* path = PathOf(args);
   if (!path) return Resource_Report("Appending to non-existing path.");
   const int appended = Int(args, 1);
@@ -99,7 +92,6 @@ BUILTIN(F_PathAppend) {
 }
 
 BUILTIN(F_PathDelete) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);
   if (!Path_Exists(index)) return Resource_Report("Trying to delete non-existing path.");
@@ -144,5 +136,5 @@ void Function_Resource_RegisterPath() {
       {"path_rescale", F_PathRescale, 3},
       {"path_shift", F_PathShift, 3},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }
