@@ -3,10 +3,14 @@
 //   vx_build DESCRIPTION.json [-o DATA.win] [--header NAMES.h] [--namespace NS]
 //            [--depfile DEPS.d] [--assets DIR]
 // DIR holds generated content (pictures, sounds) that the description names.
-//   vx_build --builtins FOLDER/BASENAME     (writes BASENAME.h and BASENAME.cpp)
+//   vx_build --builtins FOLDER/BASENAME [--uses FOLDER]...
+// writes BASENAME.h and BASENAME.cpp; with --uses, the header declares only
+// the records that the sources under those folders name.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,13 +38,37 @@ bool WriteIfChanged(const std::string& path, const std::string& text) {
 
 std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
-int WriteBuiltins(const std::string& base) {
+// The vxf_ and vxv_ names that the sources under the folders mention.
+bool ScanUses(const std::vector<std::string>& folders, std::set<std::string>* used) {
+  for (const std::string& folder : folders) {
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+      const std::string ext = it->path().extension().string();
+      if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".inc")) continue;
+      std::ifstream in(it->path(), std::ios::binary);
+      vxbuilder::Builder_UsedNames(
+          std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), used);
+    }
+    if (error) {
+      std::fprintf(stderr, "vx_build: cannot read %s\n", folder.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+int WriteBuiltins(const std::string& base, const std::vector<std::string>& uses) {
   dbg_csol.SetEchoToStdout(false);
   std::vector<std::string> functions, variables;
   vxbuilder::RuntimeConstants constants;
-  vxbuilder::Builder_RuntimeNames(&functions, &variables, &constants);
+  vxbuilder::ArgRanges ranges;
+  vxbuilder::Builder_RuntimeNames(&functions, &variables, &constants, &ranges);
+  std::set<std::string> used;
+  if (!ScanUses(uses, &used)) return 1;
   std::string header, source;
-  vxbuilder::Builder_BuiltinNames(functions, variables, BaseName(base) + ".h", &header, &source, constants);
+  vxbuilder::Builder_BuiltinNames(functions, variables, BaseName(base) + ".h", &header, &source, constants, ranges,
+                                  uses.empty() ? nullptr : &used);
   return WriteIfChanged(base + ".h", header) && WriteIfChanged(base + ".cpp", source) ? 0 : 1;
 }
 
@@ -48,9 +76,12 @@ int WriteBuiltins(const std::string& base) {
 
 int main(int argc, char** argv) {
   std::string input, output, header, depfile, builtins, assets, ns = "game";
+  std::vector<std::string> uses;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
-    if ((a == "-o" || a == "--header" || a == "--depfile" || a == "--namespace" || a == "--builtins" ||
+    if (a == "--uses" && i + 1 < argc) {
+      uses.push_back(argv[++i]);
+    } else if ((a == "-o" || a == "--header" || a == "--depfile" || a == "--namespace" || a == "--builtins" ||
          a == "--assets") &&
         i + 1 < argc) {
       (a == "-o"            ? output
@@ -66,11 +97,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!builtins.empty() && input.empty()) return WriteBuiltins(builtins);
+  if (!builtins.empty() && input.empty()) return WriteBuiltins(builtins, uses);
   if (input.empty() || (output.empty() && header.empty())) {
     std::fprintf(stderr,
                  "usage: vx_build DESCRIPTION.json [-o DATA.win] [--header NAMES.h] [--namespace NS] "
-                 "[--depfile DEPS.d] [--assets DIR]\n       vx_build --builtins FOLDER/BASENAME\n");
+                 "[--depfile DEPS.d] [--assets DIR]\n       vx_build --builtins FOLDER/BASENAME [--uses FOLDER]...\n");
     return 2;
   }
   vxbuilder::GameDef game;
