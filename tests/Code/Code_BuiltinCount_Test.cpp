@@ -67,6 +67,8 @@ class BuiltinCountAtCall : public CoreTest {
   // arguments than the code passes, and runs it on the tree interpreter
   // (oldExec) or the bytecode machine.
   bool RunMismatched(const char* source, const char* name, int more, bool oldExec) {
+    Code_Function_Free();  // the table as registered, whatever the last case changed
+    Register();
     Code_SetOldExec(oldExec);
     m_code = std::make_unique<CCode>(CODE_PROGRAM, source, "count_test");
     if (!CCode::Compile(m_code.get(), "count_test")) return false;
@@ -146,8 +148,6 @@ TEST_F(BuiltinCountAtCall, InterpretedAndBytecodeCallsAreCheckedFromTheRow) {
     ASSERT_TRUE(RunMismatched("count_two(1, 2)", "count_two", 0, oldExec));
     EXPECT_EQ(g_runs, 1);
     EXPECT_EQ(log, "");
-    Code_Function_Free();
-    Register();
   }
 }
 
