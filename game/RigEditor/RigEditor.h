@@ -92,6 +92,14 @@ double Make(CObjInstance** self, CObjInstance** other, int32_t object, double pa
 // and their user event 15 (every row destroyed, the list emptied).
 void ListPanelCreate(CObjInstance** self, CObjInstance** other, int32_t addField, int32_t rowsField);
 void ListPanelRelease(CObjInstance** self, CObjInstance** other, int32_t rowsField);
+// A list of more rows than the 720-pixel screen holds lists some below it,
+// and a pointer drags a window by its title only as far as the screen's
+// top. The panel's step brings onto the screen the row just added (the
+// rows grew from rowsBefore) or else the row `selected` when it differs
+// from the one kept in seenField (which then keeps it), by moving the
+// panel's window the least it takes; -1 selects no row.
+void ListPanelFollow(CObjInstance** self, CObjInstance** other, int32_t rowsField, double rowsBefore, double selected,
+                     int32_t seenField);
 
 // The parts panel rebuilds the edited rig's process order.
 void RebuildProcessOrder(CObjInstance** self, CObjInstance** other, CObjInstance* rig);

@@ -1,7 +1,8 @@
 // The parts list panel (objPartsList): one row per part of the edited rig,
 // built by createPartsInfoButton, kept in step with the part every step and
 // writing edits back to the part holder and the part instance; its add
-// button and the Up and Down keys that move the selected part.
+// button and the Up and Down keys that move the selected part (its rows'
+// text boxes settled into their parts first).
 #include "Files/Files_Rig.h"
 #include "RigEditor/RigEditor.h"
 
@@ -69,6 +70,51 @@ namespace {
 bool TickClicked(Tgt box) { return Num(SlotOf(box, instance::isClicked)) >= 1; }
 double TickedByClick(Tgt box) { return Gt(SlotOf(box, instance::Value), 0.5) ? 0 : 1; }
 
+// The text of a row's parent box taken as part i's parent: as the part
+// list's look-up takes it (0.6 is part 1), and stored so; a part number that
+// names no part (a negative one stands for none) or one that closes a cycle
+// is refused. "--" changes nothing.
+void CommitParent(CObjInstance** self, CObjInstance** other, CObjInstance* doll, CObjInstance* data, double i,
+                  CObjInstance* holder, CObjInstance* part, Tgt box) {
+  if (Eq(SlotOf(box, instance::Value), "--")) return;
+  const double v = ParentIndex(Num(Builtin(self, other, vxf_real, Local(SlotOf(box, instance::Value)))));
+  if (v >= ListSize(self, other, Slot(data, instance::PartsList))) {
+    files::ShowMessage(self, other, "親No.の指定に該当するパーツがないため、変更しませんでした。");
+  } else if (ParentKeepsTree(self, other, data, i, v)) {
+    Slot(holder, instance::Parent) = v;
+    Slot(part, instance::Parent) = v;
+    RebuildProcessOrder(self, other, doll);
+  } else {
+    files::ShowMessage(self, other, "親No.の指定が親子関係を循環させるため、変更しませんでした。");
+  }
+}
+
+// The text of a row's image box taken as the part's image: only a position
+// of the image list. "--" changes nothing.
+void CommitImage(CObjInstance** self, CObjInstance** other, CObjInstance* data, CObjInstance* holder, CObjInstance* part,
+                 Tgt box) {
+  if (Eq(SlotOf(box, instance::Value), "--")) return;
+  Local sprites = Slot(data, instance::SpriteData);
+  const double k = Num(Builtin(self, other, vxf_real, Local(SlotOf(box, instance::Value))));
+  if (k >= 0 && k < ListSize(self, other, sprites)) {
+    Local sprite = ListAt(self, other, sprites, k);
+    Slot(holder, instance::Sprite) = sprite;
+    Slot(part, instance::Sprite) = sprite;
+  } else {
+    files::ShowMessage(self, other, "画像No.の指定に該当する画像がないため、変更しませんでした。");
+  }
+}
+
+// The relative rate typed in a focused box, written into the part and its
+// holder; the box shows the holder's rate while it has no focus.
+void BindRate(CObjInstance** self, CObjInstance** other, CObjInstance* holder, CObjInstance* part, Tgt box) {
+  double rate;
+  if (widgets::BindNumberBox(self, other, box.id, Num(Slot(holder, instance::ParentOffsetRate)), 4, &rate)) {
+    Slot(part, instance::ParentOffsetRate) = rate;
+    Slot(holder, instance::ParentOffsetRate) = rate;
+  }
+}
+
 // Row i kept in step with part i; edits go to the holder and the part.
 // Gives the group visibility a Shift-click on the visibility box asks for.
 void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, CObjInstance* editor, double* groupVisible,
@@ -92,38 +138,15 @@ void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, COb
       for (With d(self, other, static_cast<double>(data->id)); d; d.Next()) Call(cvx_Script_outputDebugMessage, self, other, i);
     }
     SlotOf(Tgt(SlotOf(row, instance::NumberLabel)), instance::Text) = Add(Literal("No. "), Str(i));
-    // Parent number: a committed number, unless it would close a cycle.
+    // Parent number: a committed number.
     Tgt box = SlotOf(row, instance::ParentNumBox);
-    if (Gt(SlotOf(box, instance::Decide), 0.5) && !Eq(SlotOf(box, instance::Value), "--")) {
-      // Taken as the part list's look-up takes it (0.6 is part 1), and
-      // stored so; a part number that names no part (a negative one stands
-      // for none) or one that closes a cycle is refused.
-      const double v = ParentIndex(Num(Builtin(self, other, vxf_real, Local(SlotOf(box, instance::Value)))));
-      if (v >= ListSize(self, other, Slot(data, instance::PartsList))) {
-        files::ShowMessage(self, other, "親No.の指定に該当するパーツがないため、変更しませんでした。");
-      } else if (ParentKeepsTree(self, other, data, i, v)) {
-        Slot(holder, instance::Parent) = v;
-        Slot(part, instance::Parent) = v;
-        RebuildProcessOrder(self, other, doll);
-      } else {
-        files::ShowMessage(self, other, "親No.の指定が親子関係を循環させるため、変更しませんでした。");
-      }
-    }
+    if (Gt(SlotOf(box, instance::Decide), 0.5)) CommitParent(self, other, doll, data, i, holder, part, box);
     if (!Gt(SlotOf(box, instance::isFocus), 0.5))
       SlotOf(box, instance::Value) = Lt(Slot(holder, instance::Parent), 0) ? Local("--") : Str(Slot(holder, instance::Parent));
-    // Image number: only a position of the image list.
+    // Image number: a committed position of the image list.
     Local sprites = Slot(data, instance::SpriteData);
     box = SlotOf(row, instance::SpriteNumBox);
-    if (Gt(SlotOf(box, instance::Decide), 0.5) && !Eq(SlotOf(box, instance::Value), "--")) {
-      const double k = Num(Builtin(self, other, vxf_real, Local(SlotOf(box, instance::Value))));
-      if (k >= 0 && k < ListSize(self, other, sprites)) {
-        Local sprite = ListAt(self, other, sprites, k);
-        Slot(holder, instance::Sprite) = sprite;
-        Slot(part, instance::Sprite) = sprite;
-      } else {
-        files::ShowMessage(self, other, "画像No.の指定に該当する画像がないため、変更しませんでした。");
-      }
-    }
+    if (Gt(SlotOf(box, instance::Decide), 0.5)) CommitImage(self, other, data, holder, part, box);
     if (!Gt(SlotOf(box, instance::isFocus), 0.5)) {
       const double k = Num(Builtin(self, other, vxf_ds_list_find_index, sprites, Local(Slot(holder, instance::Sprite))));
       SlotOf(box, instance::Value) = k < 0 ? Local("--") : Str(k);
@@ -136,12 +159,7 @@ void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, COb
     box = SlotOf(row, instance::IsBaseDollBox);
     if (TickClicked(box)) Slot(holder, instance::IsBaseDoll) = TickedByClick(box);
     else SlotOf(box, instance::Value) = Slot(holder, instance::IsBaseDoll);
-    double rate;
-    if (widgets::BindNumberBox(self, other, Num(SlotOf(row, instance::OffsetRateBox)), Num(Slot(holder, instance::ParentOffsetRate)), 4,
-                               &rate)) {
-      Slot(part, instance::ParentOffsetRate) = rate;
-      Slot(holder, instance::ParentOffsetRate) = rate;
-    }
+    BindRate(self, other, holder, part, Tgt(SlotOf(row, instance::OffsetRateBox)));
     box = SlotOf(row, instance::IsApplyParentScaleBox);
     if (TickClicked(box)) {
       Slot(part, instance::IsApplyParentScale) = TickedByClick(box);
@@ -161,21 +179,6 @@ void RowPass(CObjInstance** self, CObjInstance** other, CObjInstance* panel, COb
     if (Gt(SlotOf(del, instance::isClicked), 0.5))
       SlotOf(del, instance::BorderColor) = Eq(SlotOf(del, instance::BorderColor), vxc_c_white) ? vxc_c_red : vxc_c_white;
   }
-}
-
-// Moves the list's window so that row i lies on the screen (the GUI
-// layer), 4 pixels from its edge; the rows are laid out from the window's
-// position in the end step.
-void ShowRow(CObjInstance** self, CObjInstance** other, CObjInstance* panel, double i) {
-  Tgt window = Slot(panel, instance::Parent);
-  Tgt row = ListAt(self, other, Slot(panel, instance::PartInfoButton), i);
-  const double top = Num(SlotOf(window, instance::PosY)) + Num(Slot(panel, instance::PosY)) + Num(SlotOf(row, instance::PosY));
-  const double bottom = top + Num(SlotOf(row, instance::Height));
-  const double screen = Num(Builtin(self, other, vxf_display_get_gui_height));
-  double shift = 0;
-  if (bottom > screen - 4) shift = screen - 4 - bottom;
-  if (top + shift < 4) shift = 4 - top;
-  if (shift != 0) SlotOf(window, instance::PosY) = Num(SlotOf(window, instance::PosY)) + shift;
 }
 
 }  // namespace
@@ -217,18 +220,53 @@ CVX_EVENT(objPartsList, Step, 0) {
   const double n = ListSize(self, other, rows);
   for (double i = 0; i < n; ++i) SlotOf(Tgt(ListAt(self, other, rows, i)), instance::Width) = Num(Slot(me, instance::Width)) - 10;
   SlotOf(Tgt(Slot(me, instance::Parent)), instance::Height) = n * 56 + 20 + 48;
-  // A rig of more than eleven parts lists rows below the screen, and a
-  // pointer drags the window by its title only as far as the screen's top:
-  // the row of a part just selected (Z, X, Up, Down, a click) or just added
-  // is brought onto the screen by moving the window the least it takes.
+  // The row of a part just selected (Z, X, Up, Down, a click) or just added
+  // is brought onto the screen.
   const double selected =
       editor ? Num(ElemOr(Slot(editor, instance::EditPartNum), Num(Slot(editor, instance::EditTargetIndex)), -1)) : -1;
-  const double shown = n > rowsBefore ? n - 1 : selected != Num(Slot(me, instance::PreSelectedPart)) ? selected : -1;
-  if (shown >= 0 && shown < n) ShowRow(self, other, me, shown);
-  Slot(me, instance::PreSelectedPart) = selected;
+  ListPanelFollow(self, other, instance::PartInfoButton, rowsBefore, selected, instance::PreSelectedPart);
 }
 
 namespace {
+
+// Before a reorder: what the rows' text boxes hold goes into the parts they
+// show now, and the boxes lose the focus without a commit of their own. A
+// box that kept the focus through the move would show the part moved into
+// its row, and its typed text (written while typed, or committed by Enter
+// or by the focus leaving) would land there; a parent number is taken in
+// the numbering it was typed in, which the move then renumbers.
+void SettleRows(CObjInstance** self, CObjInstance** other, CObjInstance* panel, CObjInstance* editor) {
+  CObjInstance* doll = EditedRig(editor);
+  CObjInstance* data = EditedData(editor);
+  if (!doll || !data) return;
+  Local rows = Slot(panel, instance::PartInfoButton);
+  Local parts = Slot(doll, instance::PartsList);
+  for (double i = 0; i < ListSize(self, other, parts) && i < ListSize(self, other, rows); ++i) {
+    CObjInstance* part = Live(ListAt(self, other, parts, i));
+    CObjInstance* holder = PartHolder(self, other, data, i);
+    CObjInstance* row = Live(ListAt(self, other, rows, i));
+    if (!part || !holder || !row) continue;
+    for (int32_t field : {instance::ParentNumBox, instance::SpriteNumBox, instance::OffsetRateBox}) {
+      CObjInstance* box = Live(Slot(row, field));
+      if (!box) continue;
+      const bool focus = Gt(Slot(box, instance::isFocus), 0.5);
+      // A commit not yet taken, or an edit not yet committed (Enter's text
+      // is not committed again, as the box itself does not).
+      const bool commit = Gt(Slot(box, instance::Decide), 0.5) ||
+                          (focus && Truth(Slot(box, instance::Edited)) && !Truth(Slot(box, instance::Committed)));
+      if (!focus && !commit) continue;
+      if (field == instance::OffsetRateBox) {
+        if (focus) BindRate(self, other, holder, part, Tgt(box->id));
+      } else if (commit) {
+        if (field == instance::ParentNumBox) CommitParent(self, other, doll, data, i, holder, part, Tgt(box->id));
+        else CommitImage(self, other, data, holder, part, Tgt(box->id));
+      }
+      Slot(box, instance::isFocus) = 0;
+      Slot(box, instance::preFocus) = 0;  // its end step would commit the focus leaving
+      Slot(box, instance::Decide) = 0;
+    }
+  }
+}
 
 void MoveSelectedPart(CObjInstance** self, CObjInstance** other, double down) {
   CObjInstance* editor = Editor(self, other);
@@ -236,8 +274,12 @@ void MoveSelectedPart(CObjInstance** self, CObjInstance** other, double down) {
   const double i = Num(Slot(editor, instance::EditTargetIndex));
   const double k = Num(ElemOr(Slot(editor, instance::EditPartNum), i, -1));
   if (k < 0) return;
-  if (Gt(Call(cvx_Script_replacePartsList, self, other, k, down), 0.5))
-    Elem(Slot(editor, instance::EditPartNum), i) = k + (down > 0.5 ? 1 : -1);
+  const double target = k + (down > 0.5 ? 1 : -1);
+  // Only a move that happens settles the boxes (replacePartsList's bounds).
+  CObjInstance* data = EditedData(editor);
+  const double count = data ? Num(Slot(data, instance::PartsNum)) : 0;
+  if (k <= count - 1 && target >= 0 && target <= count - 1) SettleRows(self, other, *self, editor);
+  if (Gt(Call(cvx_Script_replacePartsList, self, other, k, down), 0.5)) Elem(Slot(editor, instance::EditPartNum), i) = target;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The image list panel (objDollSpriteList): one row per image of the edited
 // rig, built by createSpriteInfoButton; the add button loads a picture from
-// under the rig's folder, and the origin boxes move an image's origin.
+// under the rig's folder, and the origin boxes move an image's origin. The
+// row of the selected part's image is kept within reach on the screen.
 #include "Files/Files_Common.h"
 #include "RigEditor/RigEditor.h"
 
@@ -53,6 +54,7 @@ CVX_SCRIPT(createSpriteInfoButton) {
 }
 
 CVX_EVENT(objDollSpriteList, Create, 0) {
+  Slot(*self, instance::PreSelectedImage) = -1;
   ListPanelCreate(self, other, instance::SpriteAddButton, instance::SpriteInfoButton);
   Var(*self, vxv_x) = 0;  // until the first layout
   Var(*self, vxv_y) = 0;
@@ -120,7 +122,9 @@ void OriginBox(CObjInstance** self, CObjInstance** other, Tgt box, const Local& 
 CVX_EVENT(objDollSpriteList, Step, 0) {
   Inherited(self, other);
   CObjInstance* me = *self;
-  CObjInstance* data = EditedData(Editor(self, other));
+  CObjInstance* editor = Editor(self, other);
+  CObjInstance* data = EditedData(editor);
+  const double rowsBefore = ListSize(self, other, Slot(me, instance::SpriteInfoButton));
   if (data && Gt(SlotOf(Tgt(Slot(me, instance::SpriteAddButton)), instance::isClicked), 0.5)) AddImage(self, other, me, data);
   Local rows = Slot(me, instance::SpriteInfoButton);
   if (data) {
@@ -140,4 +144,15 @@ CVX_EVENT(objDollSpriteList, Step, 0) {
   const double n = ListSize(self, other, rows);
   for (double i = 0; i < n; ++i) SlotOf(Tgt(ListAt(self, other, rows, i)), instance::Width) = Num(Slot(me, instance::Width)) - 10;
   SlotOf(Tgt(Slot(me, instance::Parent)), instance::Height) = n * 56 + 68;
+  // The row of an image just added, or of the image the selected part draws
+  // when that changes (another part selected, another image given to it),
+  // is brought onto the screen.
+  double selected = -1;
+  if (data) {
+    const double part = Num(ElemOr(Slot(editor, instance::EditPartNum), Num(Slot(editor, instance::EditTargetIndex)), -1));
+    if (CObjInstance* holder = part >= 0 ? PartHolder(self, other, data, part) : nullptr)
+      selected = Num(Builtin(self, other, vxf_ds_list_find_index, Local(Slot(data, instance::SpriteData)),
+                             Local(Slot(holder, instance::Sprite))));
+  }
+  ListPanelFollow(self, other, instance::SpriteInfoButton, rowsBefore, selected, instance::PreSelectedImage);
 }
