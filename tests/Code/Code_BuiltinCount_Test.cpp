@@ -121,7 +121,9 @@ TEST_F(BuiltinCountAtCall, CompiledCodeCallsAreCheckedFromTheRow) {
     EXPECT_EQ(g_runs, c.runs ? 1 : 0) << c.name << " with " << c.argc;
     EXPECT_EQ(text, c.result) << c.name << " with " << c.argc;
     EXPECT_EQ(log, c.runs ? "" : kReport) << c.name << " with " << c.argc;
-    if (c.runs) EXPECT_EQ(g_lastArgc, c.argc);
+    if (c.runs) {
+      EXPECT_EQ(g_lastArgc, c.argc);
+    }
   }
 }
 
