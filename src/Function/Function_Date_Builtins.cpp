@@ -420,11 +420,14 @@ void Function_Date_Register() {
 }
 
 void Function_Date_RegisterVariables() {
-  Variable_BuiltIn_Add("current_year", GetNow<Now::Year>, nullptr);
-  Variable_BuiltIn_Add("current_month", GetNow<Now::Month>, nullptr);
-  Variable_BuiltIn_Add("current_day", GetNow<Now::Day>, nullptr);
-  Variable_BuiltIn_Add("current_weekday", GetNow<Now::Weekday>, nullptr);
-  Variable_BuiltIn_Add("current_hour", GetNow<Now::Hour>, nullptr);
-  Variable_BuiltIn_Add("current_minute", GetNow<Now::Minute>, nullptr);
-  Variable_BuiltIn_Add("current_second", GetNow<Now::Second>, nullptr);
+  static constexpr BuiltinVariableEntry rows[] = {
+      {"current_year", GetNow<Now::Year>},
+      {"current_month", GetNow<Now::Month>},
+      {"current_day", GetNow<Now::Day>},
+      {"current_weekday", GetNow<Now::Weekday>},
+      {"current_hour", GetNow<Now::Hour>},
+      {"current_minute", GetNow<Now::Minute>},
+      {"current_second", GetNow<Now::Second>},
+  };
+  Variable_BuiltIn_AddAll(rows);
 }

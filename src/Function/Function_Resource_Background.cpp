@@ -25,21 +25,15 @@ BUILTIN(F_BackgroundGetName) {
 }
 
 // A getter: -1 for a missing background.
-template <typename Read>
-void Get(ScriptValue* result, const ScriptValue* args, Read read) {
-  const CBackground* background = BackgroundOf(Int(args, 0));
-  Value_SetReal(result, background ? read(*background) : -1.0);
-}
-#define GETTER(name, expr)                                                                        \
-  BUILTIN(name) {                                                                        \
-    Get(result, args, [](const CBackground& b) { return static_cast<double>(expr); });     \
-  }
-GETTER(F_BackgroundGetWidth, b.GetWidth())
-GETTER(F_BackgroundGetHeight, b.GetHeight())
-GETTER(F_BackgroundGetTransparent, b.GetTransparent() ? 1 : 0)
-GETTER(F_BackgroundGetSmooth, b.GetSmooth() ? 1 : 0)
-GETTER(F_BackgroundGetPreload, b.GetPreload() ? 1 : 0)
-#undef GETTER
+const CBackground* BackgroundAt(const ScriptValue* args) { return BackgroundOf(Int(args, 0)); }
+template <auto Read>
+constexpr BuiltinRoutine Getter = FieldGetter<BackgroundAt, Read>;
+constexpr BuiltinRoutine F_BackgroundGetWidth = Getter<[](const CBackground& b) { return b.GetWidth(); }>;
+constexpr BuiltinRoutine F_BackgroundGetHeight = Getter<[](const CBackground& b) { return b.GetHeight(); }>;
+constexpr BuiltinRoutine F_BackgroundGetTransparent =
+    Getter<[](const CBackground& b) { return b.GetTransparent() ? 1 : 0; }>;
+constexpr BuiltinRoutine F_BackgroundGetSmooth = Getter<[](const CBackground& b) { return b.GetSmooth() ? 1 : 0; }>;
+constexpr BuiltinRoutine F_BackgroundGetPreload = Getter<[](const CBackground& b) { return b.GetPreload() ? 1 : 0; }>;
 
 BUILTIN(F_BackgroundSetAlphaFromBackground) {
   CBackground* background = BackgroundOf(Int(args, 0));

@@ -30,19 +30,13 @@ BUILTIN(F_FontGetFontName) {
 }
 
 // A getter: -1 for a missing font.
-template <typename Read>
-void Get(ScriptValue* result, const ScriptValue* args, Read read) {
-  const CFontCV* font = FontOf(args);
-  Value_SetReal(result, font ? read(*font) : -1.0);
-}
-#define GETTER(name, expr) \
-  BUILTIN(name) { Get(result, args, [](const CFontCV& f) { return static_cast<double>(expr); }); }
-GETTER(F_FontGetSize, f.GetSize())
-GETTER(F_FontGetBold, f.GetBold() ? 1 : 0)
-GETTER(F_FontGetItalic, f.GetItalic() ? 1 : 0)
-GETTER(F_FontGetFirst, f.GetFirst())
-GETTER(F_FontGetLast, f.GetLast())
-#undef GETTER
+template <auto Read>
+constexpr BuiltinRoutine Getter = FieldGetter<FontOf, Read>;
+constexpr BuiltinRoutine F_FontGetSize = Getter<[](const CFontCV& f) { return f.GetSize(); }>;
+constexpr BuiltinRoutine F_FontGetBold = Getter<[](const CFontCV& f) { return f.GetBold() ? 1 : 0; }>;
+constexpr BuiltinRoutine F_FontGetItalic = Getter<[](const CFontCV& f) { return f.GetItalic() ? 1 : 0; }>;
+constexpr BuiltinRoutine F_FontGetFirst = Getter<[](const CFontCV& f) { return f.GetFirst(); }>;
+constexpr BuiltinRoutine F_FontGetLast = Getter<[](const CFontCV& f) { return f.GetLast(); }>;
 
 BUILTIN(F_FontAdd) {
   const char* file = Text(args, 0);

@@ -19,24 +19,17 @@ BUILTIN(F_ObjectGetName) {
 }
 
 // A getter: -1 for a missing object.
-template <typename Read>
-void Get(ScriptValue* result, const ScriptValue* args, Read read) {
-  const CGameObject* object = ObjectOf(Int(args, 0));
-  Value_SetReal(result, object ? read(*object) : -1.0);
-}
-#define GETTER(name, expr)                                                                            \
-  BUILTIN(name) {                                                                            \
-    Get(result, args, [](const CGameObject& o) { return static_cast<double>(expr); });         \
-  }
-GETTER(F_ObjectGetSprite, o.m_sprite)
-GETTER(F_ObjectGetDepth, o.m_depth)
-GETTER(F_ObjectGetParent, o.m_parent)
-GETTER(F_ObjectGetMask, o.m_mask)
-GETTER(F_ObjectGetSolid, o.Solid() ? 1 : 0)
-GETTER(F_ObjectGetVisible, o.Visible() ? 1 : 0)
-GETTER(F_ObjectGetPersistent, o.Persistent() ? 1 : 0)
-GETTER(F_ObjectGetPhysics, o.m_usesPhysics ? 1 : 0)
-#undef GETTER
+const CGameObject* ObjectAt(const ScriptValue* args) { return ObjectOf(Int(args, 0)); }
+template <auto Read>
+constexpr BuiltinRoutine Getter = FieldGetter<ObjectAt, Read>;
+constexpr BuiltinRoutine F_ObjectGetSprite = Getter<[](const CGameObject& o) { return o.m_sprite; }>;
+constexpr BuiltinRoutine F_ObjectGetDepth = Getter<[](const CGameObject& o) { return o.m_depth; }>;
+constexpr BuiltinRoutine F_ObjectGetParent = Getter<[](const CGameObject& o) { return o.m_parent; }>;
+constexpr BuiltinRoutine F_ObjectGetMask = Getter<[](const CGameObject& o) { return o.m_mask; }>;
+constexpr BuiltinRoutine F_ObjectGetSolid = Getter<[](const CGameObject& o) { return o.Solid() ? 1 : 0; }>;
+constexpr BuiltinRoutine F_ObjectGetVisible = Getter<[](const CGameObject& o) { return o.Visible() ? 1 : 0; }>;
+constexpr BuiltinRoutine F_ObjectGetPersistent = Getter<[](const CGameObject& o) { return o.Persistent() ? 1 : 0; }>;
+constexpr BuiltinRoutine F_ObjectGetPhysics = Getter<[](const CGameObject& o) { return o.m_usesPhysics ? 1 : 0; }>;
 
 // 1 when obj is met walking up from ind's parent; an object is not its own
 // ancestor. The walk is bounded by the object count, so a parent cycle

@@ -28,28 +28,23 @@ BUILTIN(F_SpriteGetName) {
 }
 
 // A getter: -1 for a missing sprite.
-template <typename Read>
-void Get(ScriptValue* result, const ScriptValue* args, Read read) {
-  const CSprite* sprite = SpriteOf(Int(args, 0));
-  Value_SetReal(result, sprite ? read(*sprite) : -1.0);
-}
-#define GETTER(name, expr) \
-  BUILTIN(name) { Get(result, args, [](const CSprite& s) { return static_cast<double>(expr); }); }
-GETTER(F_SpriteGetNumber, s.m_frameCount)
-GETTER(F_SpriteGetWidth, s.m_width)
-GETTER(F_SpriteGetHeight, s.m_height)
-GETTER(F_SpriteGetTransparent, s.m_transparent ? 1 : 0)
-GETTER(F_SpriteGetSmooth, s.m_smooth ? 1 : 0)
-GETTER(F_SpriteGetPreload, s.m_preload ? 1 : 0)
-GETTER(F_SpriteGetXOffset, s.m_originX)
-GETTER(F_SpriteGetYOffset, s.m_originY)
-GETTER(F_SpriteGetBBoxMode, s.m_bboxMode)
-GETTER(F_SpriteGetBBoxLeft, s.m_bboxLeft)
-GETTER(F_SpriteGetBBoxRight, s.m_bboxRight)
-GETTER(F_SpriteGetBBoxTop, s.m_bboxTop)
-GETTER(F_SpriteGetBBoxBottom, s.m_bboxBottom)
-GETTER(F_SpriteGetPrecise, s.m_precise ? 1 : 0)
-#undef GETTER
+const CSprite* SpriteAt(const ScriptValue* args) { return SpriteOf(Int(args, 0)); }
+template <auto Read>
+constexpr BuiltinRoutine Getter = FieldGetter<SpriteAt, Read>;
+constexpr BuiltinRoutine F_SpriteGetNumber = Getter<[](const CSprite& s) { return s.m_frameCount; }>;
+constexpr BuiltinRoutine F_SpriteGetWidth = Getter<[](const CSprite& s) { return s.m_width; }>;
+constexpr BuiltinRoutine F_SpriteGetHeight = Getter<[](const CSprite& s) { return s.m_height; }>;
+constexpr BuiltinRoutine F_SpriteGetTransparent = Getter<[](const CSprite& s) { return s.m_transparent ? 1 : 0; }>;
+constexpr BuiltinRoutine F_SpriteGetSmooth = Getter<[](const CSprite& s) { return s.m_smooth ? 1 : 0; }>;
+constexpr BuiltinRoutine F_SpriteGetPreload = Getter<[](const CSprite& s) { return s.m_preload ? 1 : 0; }>;
+constexpr BuiltinRoutine F_SpriteGetXOffset = Getter<[](const CSprite& s) { return s.m_originX; }>;
+constexpr BuiltinRoutine F_SpriteGetYOffset = Getter<[](const CSprite& s) { return s.m_originY; }>;
+constexpr BuiltinRoutine F_SpriteGetBBoxMode = Getter<[](const CSprite& s) { return s.m_bboxMode; }>;
+constexpr BuiltinRoutine F_SpriteGetBBoxLeft = Getter<[](const CSprite& s) { return s.m_bboxLeft; }>;
+constexpr BuiltinRoutine F_SpriteGetBBoxRight = Getter<[](const CSprite& s) { return s.m_bboxRight; }>;
+constexpr BuiltinRoutine F_SpriteGetBBoxTop = Getter<[](const CSprite& s) { return s.m_bboxTop; }>;
+constexpr BuiltinRoutine F_SpriteGetBBoxBottom = Getter<[](const CSprite& s) { return s.m_bboxBottom; }>;
+constexpr BuiltinRoutine F_SpriteGetPrecise = Getter<[](const CSprite& s) { return s.m_precise ? 1 : 0; }>;
 
 // The culling radius follows the origin, or a sprite moved off its old
 // origin would be culled while it is still on screen.

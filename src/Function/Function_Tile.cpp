@@ -4,6 +4,7 @@
 
 #include "Background/Background_Main.h"
 #include "Code/Code_Args.h"
+#include "Function/Function_Resource_Internal.h"
 #include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Value/Value_Rules.h"
@@ -29,29 +30,23 @@ BUILTIN(F_TileExists) {
   Value_SetReal(result, TileOf(args, false) ? 1.0 : 0.0);
 }
 
-// A getter: 0 for a missing tile.
-template <typename Read>
-void Get(ScriptValue* result, const ScriptValue* args, Read read) {
-  Value_SetReal(result, 0.0);
-  if (const TileRecord* t = TileOf(args)) Value_SetReal(result, read(*t));
-}
-
-#define GETTER(name, expr) \
-  BUILTIN(name) { Get(result, args, [](const TileRecord& t) { return static_cast<double>(expr); }); }
-GETTER(F_TileGetX, t.x)
-GETTER(F_TileGetY, t.y)
-GETTER(F_TileGetLeft, t.left)
-GETTER(F_TileGetTop, t.top)
-GETTER(F_TileGetWidth, t.width)
-GETTER(F_TileGetHeight, t.height)
-GETTER(F_TileGetDepth, t.depth)
-GETTER(F_TileGetVisible, t.visible ? 1 : 0)
-GETTER(F_TileGetXScale, t.xscale)
-GETTER(F_TileGetYScale, t.yscale)
-GETTER(F_TileGetBlend, t.blend)
-GETTER(F_TileGetAlpha, t.alpha)
-GETTER(F_TileGetBackground, t.background)
-#undef GETTER
+// A getter: 0 for a missing tile ("Tile does not exist.").
+const TileRecord* TileAt(const ScriptValue* args) { return TileOf(args); }
+template <auto Read>
+constexpr BuiltinRoutine Getter = FieldGetter<TileAt, Read, 0.0>;
+constexpr BuiltinRoutine F_TileGetX = Getter<[](const TileRecord& t) { return t.x; }>;
+constexpr BuiltinRoutine F_TileGetY = Getter<[](const TileRecord& t) { return t.y; }>;
+constexpr BuiltinRoutine F_TileGetLeft = Getter<[](const TileRecord& t) { return t.left; }>;
+constexpr BuiltinRoutine F_TileGetTop = Getter<[](const TileRecord& t) { return t.top; }>;
+constexpr BuiltinRoutine F_TileGetWidth = Getter<[](const TileRecord& t) { return t.width; }>;
+constexpr BuiltinRoutine F_TileGetHeight = Getter<[](const TileRecord& t) { return t.height; }>;
+constexpr BuiltinRoutine F_TileGetDepth = Getter<[](const TileRecord& t) { return t.depth; }>;
+constexpr BuiltinRoutine F_TileGetVisible = Getter<[](const TileRecord& t) { return t.visible ? 1 : 0; }>;
+constexpr BuiltinRoutine F_TileGetXScale = Getter<[](const TileRecord& t) { return t.xscale; }>;
+constexpr BuiltinRoutine F_TileGetYScale = Getter<[](const TileRecord& t) { return t.yscale; }>;
+constexpr BuiltinRoutine F_TileGetBlend = Getter<[](const TileRecord& t) { return t.blend; }>;
+constexpr BuiltinRoutine F_TileGetAlpha = Getter<[](const TileRecord& t) { return t.alpha; }>;
+constexpr BuiltinRoutine F_TileGetBackground = Getter<[](const TileRecord& t) { return t.background; }>;
 
 BUILTIN(F_TileSetPosition) {
   if (TileRecord* t = TileOf(args)) {
