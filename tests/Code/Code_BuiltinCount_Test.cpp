@@ -17,6 +17,7 @@
 #include "Code/Code_Record.h"
 #include "Code/Code_TestSupport.h"
 #include "Variable/Variable_Instance.h"
+#include "Variable/Variable_State.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ class BuiltinCountAtCall : public CoreTest {
   void TearDown() override {
     Code_SetOldExec(false);
     Variable_Instance_FreeHead(&m_head);
+    m_code.reset();
+    Variable_Reset();  // the names the compiled code made
     Code_Function_Free();
     CoreTest::TearDown();
   }
