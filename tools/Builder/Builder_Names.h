@@ -39,13 +39,17 @@ void Builder_RuntimeNames(std::vector<std::string>* functions, std::vector<std::
 // carries its range, when ranges are given) and vxv_<variable>, defined once
 // in the source, which also defines Game_BuiltinNames(), the table that holds
 // them all; each constant becomes vxc_<constant>, a constexpr double in the
-// header. The header declares only the records that used names (the vxf_ and
-// vxv_ names the compiled code mentions), when given: a new built-in then
-// leaves the header, which every game file includes, as it was.
+// header. The header declares every record, or, perFile, none: it includes
+// the header of the records its includer names (VX_FILE_USES,
+// Builder/Builder_Uses.h), so that it stays as it is when a built-in comes.
 void Builder_BuiltinNames(const std::vector<std::string>& functions, const std::vector<std::string>& variables,
                           const std::string& headerName, std::string* header, std::string* source,
                           const RuntimeConstants& constants = {}, const ArgRanges& ranges = {},
-                          const std::set<std::string>* used = nullptr);
+                          bool perFile = false);
+
+// The type of function i's record: BuiltinLinkName<min, max>, or LinkName
+// without a range.
+std::string Builder_RecordType(const ArgRanges& ranges, size_t i);
 
 // The vxf_ and vxv_ names mentioned in the text (code or comments alike).
 void Builder_UsedNames(const std::string& text, std::set<std::string>* used);

@@ -2,11 +2,13 @@
 # A call of a built-in with a count its row does not take fails to compile,
 # with the static check's message; the same file with the right counts
 # compiles (so the failure is the count's, not a broken include).
-#   Count_Compile.sh COMPILER SOURCE INCLUDE_DIR...
+# USES is the header of the records the source names, as the build gives
+# each source file (VX_FILE_USES).
+#   Count_Compile.sh COMPILER SOURCE USES INCLUDE_DIR...
 set -u
-compiler=$1 source=$2
-shift 2
-includes=()
+compiler=$1 source=$2 uses=$3
+shift 3
+includes=(-DVX_FILE_USES="\"$uses\"")
 for d in "$@"; do includes+=(-I "$d"); done
 if ! "$compiler" -x c++ -std=c++20 -fsyntax-only "${includes[@]}" "$source" 2>/tmp/vx_count_ok.$$; then
   cat /tmp/vx_count_ok.$$; rm -f /tmp/vx_count_ok.$$
