@@ -142,3 +142,5 @@ void Code_Function_Free() {
   Code_CurrentBuiltin = nullptr;
   Names().Clear();
 }
+
+void Code_ReportScriptExecuteRefused() { Code_Error_Report("Trying to execute non-existing script.", false); }
