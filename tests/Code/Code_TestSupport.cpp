@@ -6,14 +6,17 @@
 #include "Platform/MemoryManager.h"
 #include "Session/Session_State.h"
 #include "Value/Value_Error.h"
+#include "Variable/Variable_State.h"
 
 void CoreTest::SetUp() {
   rel_csol.SetEchoToStdout(false);
   rel_csol.SetCapture(&log);
   // Whatever an earlier test in this process left (a run that ended, a
-  // game's switches) is not this test's start.
+  // game's switches, the variable names a compiled program or a loaded
+  // game registered) is not this test's start.
   Value_Reset();
   Code_Reset();
+  Variable_Reset();
   Session_Reset();
   Value_Error_Reset();
   Value_Error_FreeForm();
