@@ -3,6 +3,8 @@
 // taken out of play by switching them off for the call, slow motion as a
 // time scale; the older form without pass-through floors and the lowest
 // block overlap test.
+#include <utility>
+
 #include "Characters/Chars_Collision.h"
 
 using namespace cvx;
@@ -13,6 +15,8 @@ namespace {
 
 // How far below the room's bottom a character is out of the stage.
 constexpr double kBelowStage = 128;
+// How far a character caught inside a block is moved out: half a rig's mask.
+constexpr double kShoveReach = 16;
 
 struct Mover {
   CObjInstance** self;
@@ -57,6 +61,26 @@ struct Mover {
         if (!moved) Move(X() + s, Y());
       }
     }
+  }
+
+  // Still inside a block by the walk's own test after step 13: without a
+  // vertical hit nothing moves a character out, and move_outside_solid and
+  // place_free place the box at the nearest pixel where the walk places it
+  // at the pixel below. A knock-back (moved where place_free finds room)
+  // that ends half a pixel or more past a wall's side leaves the character
+  // a pixel inside it by the walk's test: it hung in the air beside the
+  // wall, found standing by the ground probe, walking on the spot toward
+  // a player beyond it. It goes to the nearest place the walk finds free
+  // at most kShoveReach pixels away, sideways first, then up, then down,
+  // and falls from there; one buried deeper stays where it is.
+  void ShoveOut() {
+    if (!Blocked(X(), Y())) return;
+    for (double d = 1; d <= kShoveReach; ++d)
+      for (auto [dx, dy] : {std::pair{-d, 0.0}, {d, 0.0}, {0.0, -d}, {0.0, d}})
+        if (!Blocked(X() + dx, Y() + dy)) {
+          Move(X() + dx, Y() + dy);
+          return;
+        }
   }
 
   // A character below the stage's bottom has fallen out: it stops there and
@@ -136,6 +160,7 @@ CVX_SCRIPT(move_step) {
   if (m.BlockAt(m.X(), m.Y())) {
     if (hitDir != -1) Builtin(self, other, vxf_move_outside_solid, hitDir, -1);
     Slot(m.me, instance::yspeed) = 0;
+    m.ShoveOut();
   }
   // 14.
   const double probe = std::max(2.0, std::fabs(scale * m.Get(instance::yspeed)));

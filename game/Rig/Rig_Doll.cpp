@@ -44,7 +44,11 @@ CVX_EVENT(objDoll, Create, 0) {
 }
 
 // The parts, the two lists, the rig id and the controller go with the rig; a
-// rig that never got its parts (no rig data) has no lists to free.
+// rig that never got its parts (no rig data) has no lists to free. A part
+// the camera has switched off (its box beyond the active region while the
+// rig's is inside) is switched on first: a with-block skips it, and it
+// would stay in the room for good, its last pose drawn wherever the view
+// next found it.
 CVX_EVENT(objDoll, Destroy, 0) {
   rig::Trace(self, other, "destroy Doll");
   CObjInstance* me = *self;
@@ -52,8 +56,10 @@ CVX_EVENT(objDoll, Destroy, 0) {
   if (Ge(parts, 0)) {
     std::vector<double> ids;
     rig::ListNumbers(self, other, parts, &ids);
-    for (double id : ids)
+    for (double id : ids) {
+      Builtin(self, other, vxf_instance_activate_object, id);
       for (With w(self, other, id); w; w.Next()) Destroy(self);
+    }
     if (Ge(Slot(me, instance::ProcessOrderList), 0))
       Builtin(self, other, vxf_ds_list_destroy, Slot(me, instance::ProcessOrderList));
     Builtin(self, other, vxf_ds_list_destroy, parts);
