@@ -12,6 +12,7 @@
 #include "Run/Run_GameCode.h"
 #include "Run/Run_Loop.h"
 #include "Run/Run_Main.h"
+#include "Session/Session_State.h"
 
 struct BenchGame {
   std::vector<uint8_t> data;

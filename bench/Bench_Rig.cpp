@@ -18,6 +18,7 @@
 #include "Run/Run_GameCode.h"
 #include "Run/Run_Loop.h"
 #include "Run/Run_Main.h"
+#include "Session/Session_State.h"
 
 namespace {
 

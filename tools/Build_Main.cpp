@@ -3,23 +3,35 @@
 //   vx_build DESCRIPTION.json [-o DATA.win] [--header NAMES.h] [--namespace NS]
 //            [--depfile DEPS.d] [--assets DIR]
 // DIR holds generated content (pictures, sounds) that the description names.
-//   vx_build --builtins FOLDER/BASENAME     (writes BASENAME.h and BASENAME.cpp)
+//   vx_build --builtins FOLDER/BASENAME [--uses ROOT]...
+// writes BASENAME.h and BASENAME.cpp; with --uses (roots relative to the
+// working folder: game, tests, bench), the header declares no record and
+// FOLDER/uses/ROOT/PATH.h the records each .cpp and .inc file names, which
+// the header includes as VX_FILE_USES (Builder/Builder_Uses.h).
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Builder/Builder_Json.h"
 #include "Builder/Builder_Names.h"
+#include "Builder/Builder_Uses.h"
 #include "Platform/Console.h"
+#include "Platform/Platform_FileRoad.h"
 
 namespace {
 
+// Through the file road (a temporary, checked writes, sync, rename), the
+// folders it needs made: a build stopped midway leaves no half file.
 bool WriteFile(const std::string& path, const void* data, size_t size) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(static_cast<const char*>(data), std::streamsize(size));
-  return bool(f);
+  const std::string full = std::filesystem::absolute(path).lexically_normal().string();
+  FileRoadError error;
+  if (FileRoad_Write(full, "", data, size, FileWriter::kMakeFolders, &error)) return true;
+  std::fprintf(stderr, "vx_build: %s: %s\n", full.c_str(), error.Reason().c_str());
+  return false;
 }
 
 // Rewritten only when it changes, so that the game is not recompiled for nothing.
@@ -34,23 +46,60 @@ bool WriteIfChanged(const std::string& path, const std::string& text) {
 
 std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
-int WriteBuiltins(const std::string& base) {
+// Every .cpp, .h and .inc file under the roots (paths relative to the
+// working folder, where the build runs this).
+bool ReadSources(const std::vector<std::string>& roots, std::vector<vxbuilder::SourceText>* files) {
+  for (const std::string& root : roots) {
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+      const std::string ext = it->path().extension().string();
+      if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".inc")) continue;
+      std::ifstream in(it->path(), std::ios::binary);
+      files->push_back({it->path().generic_string(),
+                        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())});
+    }
+    if (error) {
+      std::fprintf(stderr, "vx_build: cannot read %s\n", root.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+// BASENAME.h and BASENAME.cpp; with roots, the header declares no record and
+// FOLDER/uses/<file>.h holds the records each .cpp and .inc file under the
+// roots names.
+int WriteBuiltins(const std::string& base, const std::vector<std::string>& roots) {
   dbg_csol.SetEchoToStdout(false);
   std::vector<std::string> functions, variables;
   vxbuilder::RuntimeConstants constants;
-  vxbuilder::Builder_RuntimeNames(&functions, &variables, &constants);
+  vxbuilder::ArgRanges ranges;
+  vxbuilder::Builder_RuntimeNames(&functions, &variables, &constants, &ranges);
   std::string header, source;
-  vxbuilder::Builder_BuiltinNames(functions, variables, BaseName(base) + ".h", &header, &source, constants);
-  return WriteIfChanged(base + ".h", header) && WriteIfChanged(base + ".cpp", source) ? 0 : 1;
+  vxbuilder::Builder_BuiltinNames(functions, variables, BaseName(base) + ".h", &header, &source, constants, ranges,
+                                  !roots.empty());
+  if (!WriteIfChanged(base + ".h", header) || !WriteIfChanged(base + ".cpp", source)) return 1;
+  std::vector<vxbuilder::SourceText> files;
+  if (!ReadSources(roots, &files)) return 1;
+  const std::string folder = base.substr(0, base.find_last_of('/') + 1) + "uses/";
+  for (const auto& [file, names] : vxbuilder::Builder_FileUses(files, roots))
+    if (!WriteIfChanged(folder + file + ".h",
+                        vxbuilder::Builder_UsesHeader(file, names, functions, ranges, variables)))
+      return 1;
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string input, output, header, depfile, builtins, assets, ns = "game";
+  std::vector<std::string> uses;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
-    if ((a == "-o" || a == "--header" || a == "--depfile" || a == "--namespace" || a == "--builtins" ||
+    if (a == "--uses" && i + 1 < argc) {
+      uses.push_back(argv[++i]);
+    } else if ((a == "-o" || a == "--header" || a == "--depfile" || a == "--namespace" || a == "--builtins" ||
          a == "--assets") &&
         i + 1 < argc) {
       (a == "-o"            ? output
@@ -66,11 +115,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!builtins.empty() && input.empty()) return WriteBuiltins(builtins);
+  if (!builtins.empty() && input.empty()) return WriteBuiltins(builtins, uses);
   if (input.empty() || (output.empty() && header.empty())) {
     std::fprintf(stderr,
                  "usage: vx_build DESCRIPTION.json [-o DATA.win] [--header NAMES.h] [--namespace NS] "
-                 "[--depfile DEPS.d] [--assets DIR]\n       vx_build --builtins FOLDER/BASENAME\n");
+                 "[--depfile DEPS.d] [--assets DIR]\n       vx_build --builtins FOLDER/BASENAME [--uses ROOT]...\n");
     return 2;
   }
   vxbuilder::GameDef game;

@@ -31,6 +31,7 @@
 #include "Run/Run_Loop.h"
 #include "Room/Room_Draw.h"
 #include "Run/Run_Main.h"
+#include "Session/Session_State.h"
 #include "Sound/Audio_Main.h"
 #include "Support/Support_Data_Structures.h"
 

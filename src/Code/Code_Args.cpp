@@ -78,12 +78,6 @@ int32_t Arg_GetIntRounded(const ScriptValue* args, int n) {
 
 bool Arg_GetBool(const ScriptValue* args, int n) { return Flag_IsTrue(Arg_GetReal(args, n)); }
 
-bool Builtin_CheckArgCount(int argc, int need) {
-  if (argc >= need) return true;
-  Code_Error_Report("Illegal argument count", false);
-  return false;
-}
-
 bool Builtin_CheckArgs(int argc, const ScriptValue* args, std::initializer_list<uint32_t> kinds) {
   if (argc != static_cast<int>(kinds.size())) {
     Code_Error_Report("Illegal argument count", false);

@@ -31,5 +31,3 @@ bool Arg_GetBool(const ScriptValue* args, int n);
 // argument count" otherwise) whose whole kind words equal the expected
 // kinds ("Illegal argument type" otherwise). Both reports are not fatal.
 bool Builtin_CheckArgs(int argc, const ScriptValue* args, std::initializer_list<uint32_t> kinds);
-// True when argc is at least need; "Illegal argument count" otherwise.
-bool Builtin_CheckArgCount(int argc, int need);

@@ -86,6 +86,12 @@ ScriptValue* VM_CallBuiltin(CObjInstance* self, CObjInstance* other, ScriptValue
     Runtime_Error("call to unknown built-in function %d", index);
     return result;
   }
+  if ((argc < entry->argcMin || argc > entry->argcMax) && entry->count != BUILTIN_COUNT_ROUTINE) [[unlikely]] {
+    // No argument is read: the result may be released first.
+    ReleaseValue(result);
+    Code_Function_ReportWrongCount(entry, result);
+    return result;
+  }
   ArgumentCopies copies(argc, args);
   ReleaseValue(result);
   const BuiltinFunction* saved = Code_CurrentBuiltin;

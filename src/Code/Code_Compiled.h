@@ -589,6 +589,18 @@ Local Builtin(CObjInstance** self, CObjInstance** other, int index, A&&... args)
   return r;
 }
 
+// The same through a built-in's generated record (vxf_NAME), whose type
+// carries the argument range the runner registered: a call with another
+// number of arguments does not compile.
+template <class Record, class... A>
+  requires requires { Record::kArgcMin, Record::kArgcMax; }
+Local Builtin(CObjInstance** self, CObjInstance** other, const Record& fn, A&&... args) {
+  constexpr int n = static_cast<int>(sizeof...(A));
+  static_assert(Record::kArgcMax < 0 || (n >= Record::kArgcMin && n <= Record::kArgcMax),
+                "wrong number of arguments to a built-in: not the count its row registers");
+  return Builtin(self, other, static_cast<int>(fn), std::forward<A>(args)...);
+}
+
 // Calls a compiled script directly, with copies of the arguments (strings
 // duplicated, arrays shared), so the callee may change its arguments
 // without touching the caller's values and may grow any array an argument

@@ -45,20 +45,38 @@ int Code_Function_Add(const char* name, BuiltinRoutine routine, int argc) {
   f.routine = routine;
   f.argc = argc;
   f.argcMin = f.argcMax = argc;
+  f.count = BUILTIN_COUNT_ROUTINE;
   f.calls = -1;
   Names().Insert(name, Code_Function_Count, false);
   return ++Code_Function_Count;
 }
 
-int Code_Function_AddAll(std::span<const BuiltinEntry> rows) {
+int Code_Function_AddAll(std::span<const BuiltinEntry> rows, BuiltinCount family) {
   const int first = Code_Function_Count;
   for (const BuiltinEntry& e : rows) {
     const int count = Code_Function_Add(e.name, e.routine, e.argc);
     BuiltinFunction& f = Code_Function_Table[count - 1];
     if (e.argcMin != BUILTIN_ARGC_REGISTERED) f.argcMin = e.argcMin;
     if (e.argcMax != BUILTIN_ARGC_REGISTERED) f.argcMax = e.argcMax;
+    f.count = e.count != BUILTIN_COUNT_FAMILY ? e.count : family;
+    // Any number of arguments leaves nothing for the call to check.
+    if (e.argc == BUILTIN_ANY_ARGC || f.count == BUILTIN_COUNT_FAMILY) f.count = BUILTIN_COUNT_ROUTINE;
   }
   return first;
+}
+
+void Code_Function_ReportWrongCount(const BuiltinFunction* entry, ScriptValue* result) {
+  const BuiltinFunction* saved = Code_CurrentBuiltin;
+  Code_CurrentBuiltin = entry;
+  Code_Error_Report("Illegal argument count", false);
+  Code_CurrentBuiltin = saved;
+  switch (entry->count) {
+    case BUILTIN_COUNT_CALL_ZERO: Value_SetReal(result, 0); break;
+    case BUILTIN_COUNT_CALL_ONE: Value_SetReal(result, 1); break;
+    case BUILTIN_COUNT_CALL_MINUS_ONE: Value_SetReal(result, -1); break;
+    case BUILTIN_COUNT_CALL_EMPTY_TEXT: Value_SetString(result, ""); break;
+    default: break;
+  }
 }
 
 bool Code_Function_Find(const char* name, int* index) {

@@ -38,6 +38,23 @@ void Code_ReportScriptExecuteRefused();
 constexpr int FUNCTION_EXTENSION_BASE = 500000;
 constexpr int FUNCTION_NO_ARGC = -100;
 
+// Who answers a call whose argument count is outside the row's range, and
+// with what result. The call answers for most built-ins: it reports the
+// non-fatal "Illegal argument count" and does not run the routine, whose
+// result is then undefined or the preset the row names (the result such a
+// routine sets first, before anything can fail). A routine with its own
+// answer (another message, a count that picks a variant, a tolerated short
+// call) is marked BUILTIN_COUNT_ROUTINE and gets every call.
+enum BuiltinCount : int8_t {
+  BUILTIN_COUNT_FAMILY,      // a row's default: what its family registers with
+  BUILTIN_COUNT_ROUTINE,     // the routine checks the count itself
+  BUILTIN_COUNT_CALL,        // the call checks; the result stays undefined
+  BUILTIN_COUNT_CALL_ZERO,   // ... and is the real 0
+  BUILTIN_COUNT_CALL_ONE,    // ... the real 1
+  BUILTIN_COUNT_CALL_MINUS_ONE,  // ... the real -1
+  BUILTIN_COUNT_CALL_EMPTY_TEXT,  // ... the empty string
+};
+
 struct BuiltinFunction {
   char name[BUILTIN_NAME_SIZE];
   BuiltinRoutine routine;
@@ -45,7 +62,22 @@ struct BuiltinFunction {
   int32_t calls;    // call counter, -1 from registration
   int32_t argcMin;  // the fewest and the most arguments a call may pass: argc, unless
   int32_t argcMax;  // the built-in was registered with optional arguments
+  BuiltinCount count;  // who answers a wrong count (never BUILTIN_COUNT_FAMILY here)
 };
+
+// The call's side of the count check: true when the call may run the
+// routine; otherwise "Illegal argument count" has been reported and the
+// result holds what the entry names for a wrong count. Every road that runs
+// a routine asks this first (compiled code, the bytecode machine and its
+// blocks, the tree interpreter).
+void Code_Function_ReportWrongCount(const BuiltinFunction* entry, ScriptValue* result);
+[[gnu::always_inline]] inline bool Code_Function_CountFits(const BuiltinFunction* entry, int argc,
+                                                           ScriptValue* result) {
+  if ((argc >= entry->argcMin && argc <= entry->argcMax) || entry->count == BUILTIN_COUNT_ROUTINE) [[likely]]
+    return true;
+  Code_Function_ReportWrongCount(entry, result);
+  return false;
+}
 
 extern BuiltinFunction* Code_Function_Table;
 extern int32_t Code_Function_Count;
@@ -78,11 +110,21 @@ struct BuiltinEntry {
   int argc;
   int argcMin = BUILTIN_ARGC_REGISTERED;
   int argcMax = BUILTIN_ARGC_REGISTERED;
+  BuiltinCount count = BUILTIN_COUNT_FAMILY;
 };
 
+// A row whose wrong count is answered otherwise than its family's rows:
+//   BuiltinCountBy({"tile_get_id", F_TileGetId, 1}, BUILTIN_COUNT_ROUTINE),
+constexpr BuiltinEntry BuiltinCountBy(BuiltinEntry row, BuiltinCount count) {
+  row.count = count;
+  return row;
+}
+
 // The one way a family registers its built-ins: its table, row by row, in
-// order. Returns the function index of the first row.
-int Code_Function_AddAll(std::span<const BuiltinEntry> rows);
+// order, with who answers a wrong count for the rows that do not say
+// (BUILTIN_COUNT_ROUTINE for a family whose routines check for themselves).
+// Returns the function index of the first row.
+int Code_Function_AddAll(std::span<const BuiltinEntry> rows, BuiltinCount family = BUILTIN_COUNT_ROUTINE);
 
 // A family whose own rows describe each built-in (its name and count beside
 // what the routine needs) makes its table from them at compile time, one

@@ -71,6 +71,7 @@ void RunnerCallBuiltin(int32_t index, ScriptValue* result, CObjInstance* self, C
   BuiltinFunction* entry = const_cast<BuiltinFunction*>(Code_Function_Get(index));
   if (!entry || !entry->routine) return;
   ++entry->calls;
+  if (!Code_Function_CountFits(entry, argc, result)) return;
   const BuiltinFunction* previous = Code_CurrentBuiltin;
   Code_CurrentBuiltin = entry;
   entry->routine(result, self, other, argc, args);

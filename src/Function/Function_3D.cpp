@@ -35,85 +35,67 @@ BUILTIN(F_End) {
   Value_SetReal(result, 1);
 }
 BUILTIN(F_SetPerspective) {
-  GRAPHICS_NEED(1);
   D3D_SetPerspective(Flag(args, 0));
 }
 BUILTIN(F_SetHidden) {
-  GRAPHICS_NEED(1);
   D3D_SetHidden(Flag(args, 0));
 }
 BUILTIN(F_SetDepth) {
-  GRAPHICS_NEED(1);
   D3D_SetDepth(Float(args, 0));
 }
 BUILTIN(F_SetLighting) {
-  GRAPHICS_NEED(1);
   Graphics_SetShaderLighting(Flag(args, 0));
   D3D_SetLighting(Graphics_ShaderLighting);
 }
 BUILTIN(F_SetShading) {
-  GRAPHICS_NEED(1);
   D3D_SetShading(Flag(args, 0));
 }
 // Start and end: truncated, then their low 16 bits as an unsigned number.
 BUILTIN(F_SetFog) {
-  GRAPHICS_NEED(4);
   const auto low16 = [](int32_t v) { return static_cast<float>(static_cast<uint32_t>(v) & 0xFFFFu); };
   D3D_SetFog(Flag(args, 0), static_cast<uint32_t>(Int(args, 1)), low16(Trunc(args, 2)), low16(Trunc(args, 3)));
 }
 BUILTIN(F_SetCulling) {
-  GRAPHICS_NEED(1);
   D3D_SetCulling(Flag(args, 0));
 }
 BUILTIN(F_SetZWriteEnable) {
-  GRAPHICS_NEED(1);
   D3D_SetZWriteEnable(Flag(args, 0));
 }
 
 // ---- primitives and shapes ---------------------------------------------------------
 
 BUILTIN(F_PrimitiveBegin) {
-  GRAPHICS_NEED(1);
   D3D_PrimitiveBegin(Int(args, 0), -1);
 }
 BUILTIN(F_PrimitiveBeginTexture) {
-  GRAPHICS_NEED(2);
   D3D_PrimitiveBegin(Int(args, 0), Texture(args, 1));
 }
 BUILTIN(F_PrimitiveEnd) { D3D_PrimitiveEnd(); }
 BUILTIN(F_Vertex) {
-  GRAPHICS_NEED(3);
   D3D_Vertex(Float(args, 0), Float(args, 1), Float(args, 2));
 }
 BUILTIN(F_VertexColour) {
-  GRAPHICS_NEED(5);
   D3D_VertexColour(Float(args, 0), Float(args, 1), Float(args, 2), Int(args, 3), Float(args, 4));
 }
 BUILTIN(F_VertexTexture) {
-  GRAPHICS_NEED(5);
   D3D_VertexTexture(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4));
 }
 BUILTIN(F_VertexTextureColour) {
-  GRAPHICS_NEED(7);
   D3D_VertexTextureColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                           Int(args, 5), Float(args, 6));
 }
 BUILTIN(F_VertexNormal) {
-  GRAPHICS_NEED(6);
   D3D_VertexNormal(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5));
 }
 BUILTIN(F_VertexNormalColour) {
-  GRAPHICS_NEED(8);
   D3D_VertexNormalColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                          Float(args, 5), Int(args, 6), Float(args, 7));
 }
 BUILTIN(F_VertexNormalTexture) {
-  GRAPHICS_NEED(8);
   D3D_VertexNormalTexture(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                           Float(args, 5), Float(args, 6), Float(args, 7));
 }
 BUILTIN(F_VertexNormalTextureColour) {
-  GRAPHICS_NEED(10);
   D3D_VertexNormalTextureColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                                 Float(args, 5), Float(args, 6), Float(args, 7), Int(args, 8), Float(args, 9));
 }
@@ -121,19 +103,16 @@ BUILTIN(F_VertexNormalTextureColour) {
 using FlatShape = void (*)(float, float, float, float, float, float, TextureArgument, float, float);
 template <FlatShape kShape>
 BUILTIN(F_FlatShape) {
-  GRAPHICS_NEED(9);
   kShape(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
          Texture(args, 6), Float(args, 7), Float(args, 8));
 }
 using RoundShape = void (*)(float, float, float, float, float, float, TextureArgument, float, float, bool, int);
 template <RoundShape kShape>
 BUILTIN(F_RoundShape) {
-  GRAPHICS_NEED(11);
   kShape(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
          Texture(args, 6), Float(args, 7), Float(args, 8), Flag(args, 9), Int(args, 10));
 }
 BUILTIN(F_DrawEllipsoid) {
-  GRAPHICS_NEED(10);
   D3D_DrawEllipsoid(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                     Texture(args, 6), Float(args, 7), Float(args, 8), Int(args, 9));
 }
@@ -141,23 +120,19 @@ BUILTIN(F_DrawEllipsoid) {
 // ---- projection and world transform ---------------------------------------------------
 
 BUILTIN(F_SetProjection) {
-  GRAPHICS_NEED(9);
   float v[9];
   for (int i = 0; i < 9; ++i) v[i] = Float(args, i);
   D3D_SetProjection(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
 }
 BUILTIN(F_SetProjectionExt) {
-  GRAPHICS_NEED(13);
   float v[13];
   for (int i = 0; i < 13; ++i) v[i] = Float(args, i);
   D3D_SetProjectionExt(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12]);
 }
 BUILTIN(F_SetProjectionOrtho) {
-  GRAPHICS_NEED(5);
   D3D_SetProjectionOrtho(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4));
 }
 BUILTIN(F_SetProjectionPerspective) {
-  GRAPHICS_NEED(5);
   D3D_SetProjectionPerspective(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4));
 }
 
@@ -165,19 +140,16 @@ BUILTIN(F_TransformSetIdentity) { D3D_TransformSetIdentity(); }
 using Xyz = void (*)(float, float, float);
 template <Xyz kSet>
 BUILTIN(F_Xyz) {
-  GRAPHICS_NEED(3);
   kSet(Float(args, 0), Float(args, 1), Float(args, 2));
 }
 using Angle = void (*)(float);
 template <Angle kSet>
 BUILTIN(F_Angle) {
-  GRAPHICS_NEED(1);
   kSet(Float(args, 0));
 }
 using AxisAngle = void (*)(float, float, float, float);
 template <AxisAngle kSet>
 BUILTIN(F_AxisAngle) {
-  GRAPHICS_NEED(4);
   kSet(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
 }
 
@@ -222,14 +194,12 @@ uint32_t LightColour(int32_t colour, ShaderLightEntry* entry) {
 }
 
 BUILTIN(F_LightDefineAmbient) {
-  GRAPHICS_NEED(1);
   if (args[0].Kind() != VALUE_REAL) return;
   Graphics_SetShaderAmbient(static_cast<uint32_t>(Trunc(args, 0)));
   D3D_LightDefineAmbient(Colour_MakeARGB(Graphics_ShaderAmbient, 255));
 }
 
 BUILTIN(F_LightDefineDirection) {
-  GRAPHICS_NEED(5);
   const int index = LightIndex(args);
   if (index < 0) return Value_SetReal(result, -1);
   ShaderLightEntry& e = Graphics_ShaderLights[index];
@@ -248,7 +218,6 @@ BUILTIN(F_LightDefineDirection) {
 }
 
 BUILTIN(F_LightDefinePoint) {
-  GRAPHICS_NEED(6);
   const int index = LightIndex(args);
   if (index < 0) return Value_SetReal(result, -1);
   ShaderLightEntry& e = Graphics_ShaderLights[index];
@@ -263,7 +232,6 @@ BUILTIN(F_LightDefinePoint) {
 }
 
 BUILTIN(F_LightEnable) {
-  GRAPHICS_NEED(2);
   const int index = LightIndex(args);
   if (index < 0) return Value_SetReal(result, -1);
   Graphics_SetShaderLightEnabled(index, Flag(args, 1));
@@ -274,11 +242,9 @@ BUILTIN(F_LightEnable) {
 
 BUILTIN(F_ModelCreate) { Value_SetReal(result, Model3D_Create()); }
 BUILTIN(F_ModelDestroy) {
-  GRAPHICS_NEED(1);
   Model3D_Destroy(Int(args, 0));
 }
 BUILTIN(F_ModelClear) {
-  GRAPHICS_NEED(1);
   Model3D_Clear(Int(args, 0));
 }
 
@@ -315,7 +281,6 @@ BUILTIN(F_ModelSave) {
 }
 
 BUILTIN(F_ModelDraw) {
-  GRAPHICS_NEED(5);
   Model3D_Draw(Int(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Texture(args, 4));
 }
 
@@ -326,7 +291,6 @@ BUILTIN(F_ModelAdd) {
   const char* slots = Model3D_Slots(K);
   int n = 0;
   while (slots[n]) ++n;
-  GRAPHICS_NEED(n + 1);
   Model3DValue v[MODEL3D_VALUES] = {};
   for (int i = 0; i < n; ++i) {
     switch (slots[i]) {
@@ -408,7 +372,7 @@ void Function_3D_Register() {
       {"d3d_transform_stack_pop", Zeroed<F_StackOp<D3D_TransformStackPop>>, 0},
       {"d3d_transform_stack_top", Zeroed<F_StackOp<D3D_TransformStackTop>>, 0},
       {"d3d_transform_stack_discard", Zeroed<F_StackOp<D3D_TransformStackDiscard>>, 0},
-      {"d3d_transform_vertex", Zeroed<F_TransformVertex>, 3},
+      BuiltinCountBy({"d3d_transform_vertex", Zeroed<F_TransformVertex>, 3}, BUILTIN_COUNT_ROUTINE),
 
       {"d3d_light_define_ambient", Zeroed<F_LightDefineAmbient>, 1},
       {"d3d_light_define_direction", Zeroed<F_LightDefineDirection>, 5},
@@ -418,8 +382,8 @@ void Function_3D_Register() {
       {"d3d_model_create", Zeroed<F_ModelCreate>, 0},
       {"d3d_model_destroy", Zeroed<F_ModelDestroy>, 1},
       {"d3d_model_clear", Zeroed<F_ModelClear>, 1},
-      {"d3d_model_load", Zeroed<F_ModelLoad>, 2},
-      {"d3d_model_save", Zeroed<F_ModelSave>, 2},
+      BuiltinCountBy({"d3d_model_load", Zeroed<F_ModelLoad>, 2}, BUILTIN_COUNT_ROUTINE),
+      BuiltinCountBy({"d3d_model_save", Zeroed<F_ModelSave>, 2}, BUILTIN_COUNT_ROUTINE),
       {"d3d_model_draw", Zeroed<F_ModelDraw>, 5},
       {"d3d_model_primitive_begin", Zeroed<F_ModelAdd<0>>, 2},
       {"d3d_model_primitive_end", Zeroed<F_ModelAdd<1>>, 1},
@@ -442,7 +406,7 @@ void Function_3D_Register() {
       {"d3d_model_wall", Zeroed<F_ModelAdd<14>>, 9},
       {"d3d_model_floor", Zeroed<F_ModelAdd<15>>, 9},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL_ZERO);
 
   Function_Graphics_RegisterWith3D();
 }

@@ -37,7 +37,6 @@ double NumberOf(const ScriptValue* v) {
 // strings byte by byte (a string without text as the empty text). Values of
 // different kinds cannot be compared: "Cannot compare arguments." and false.
 BUILTIN(F_ActionIfVariable) {
-  if (!Builtin_CheckArgCount(argc, 3)) return;
   Value_SetReal(result, 0);
   const ScriptValue* a = &args[0];
   const ScriptValue* b = &args[1];
@@ -69,7 +68,7 @@ BUILTIN(F_ActionIfVariable) {
 }
 
 BUILTIN(F_ActionMoveTo) {
-  if (!Builtin_CheckArgCount(argc, 2) || !self) return;
+  if (!self) return;
   double x = Arg_GetReal(args, 0), y = Arg_GetReal(args, 1);
   if (Action_Relative) {
     x += self->x;
@@ -82,7 +81,6 @@ BUILTIN(F_ActionMoveTo) {
 // action_effect(kind, x, y, size, colour, where): where below 0.5 puts the
 // effect behind the instances.
 BUILTIN(F_ActionEffect) {
-  if (!Builtin_CheckArgCount(argc, 6)) return;
   float x = float(Arg_GetReal(args, 1)), y = float(Arg_GetReal(args, 2));
   if (Action_Relative && self) {
     x += self->x;
@@ -100,13 +98,11 @@ const char* Text(const ScriptValue* args, int n) {
 }
 
 BUILTIN(F_ActionIfQuestion) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, Dialog_ShowQuestion(Dialog_Caption(), Text(args, 0)) ? 1 : 0);
 }
 
 // The dialogs leave no key or button held behind them.
 BUILTIN(F_ActionMessage) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Dialog_ShowMessage(Text(args, 0));
   IO_Clear();
 }
@@ -117,7 +113,6 @@ BUILTIN(F_ActionShowInfo) {
 }
 
 BUILTIN(F_ActionShowVideo) {
-  if (!Builtin_CheckArgCount(argc, 3)) return;
   Dialog_ShowVideo(Text(args, 0), Arg_GetBool(args, 1), Arg_GetBool(args, 2));
   IO_Clear();
 }
@@ -135,5 +130,5 @@ void Function_Action_Register() {
       {"action_show_info", F_ActionShowInfo, 0},
       {"action_show_video", F_ActionShowVideo, 3},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

@@ -165,24 +165,22 @@ BUILTIN(F_BufferLoadPartial) {
 }
 
 // The group built-ins read their arguments with the general readers. They
-// are registered with their counts, but a call with fewer arguments must
-// still not read past the ones it was given.
+// are registered with their counts, which the call checks, so that a call
+// with fewer arguments never reads past the ones it was given.
 // buffer_save_async and buffer_load_async share their argument handling.
-void AsyncTransfer(ScriptValue* result, int argc, ScriptValue* args,
+void AsyncTransfer(ScriptValue* result, ScriptValue* args,
                    int32_t (*transfer)(int32_t, const char*, int32_t, int32_t)) {
   Value_SetReal(result, -1);
-  if (!Builtin_CheckArgCount(argc, 4)) return;
   const int32_t buffer = Arg_GetInt(args, 0);
   const char* name = Arg_GetString(args, 1);
   const int32_t offset = Arg_GetInt(args, 2), size = Arg_GetInt(args, 3);
   Value_SetReal(result, transfer(buffer, name, offset, size));
 }
 
-BUILTIN(F_BufferSaveAsync) { AsyncTransfer(result, argc, args, BufferAsync_Save); }
-BUILTIN(F_BufferLoadAsync) { AsyncTransfer(result, argc, args, BufferAsync_Load); }
+BUILTIN(F_BufferSaveAsync) { AsyncTransfer(result, args, BufferAsync_Save); }
+BUILTIN(F_BufferLoadAsync) { AsyncTransfer(result, args, BufferAsync_Load); }
 
 BUILTIN(F_BufferAsyncGroupBegin) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   if (BufferAsync_GroupOpen()) {
     BufferAsync_GroupBegin(nullptr);  // "only one buffer group at a time"
     return;
@@ -310,9 +308,9 @@ void Function_Buffer_Register() {
       {"buffer_load", F_BufferLoad, 1},
       {"buffer_load_ext", F_BufferLoadExt, 3},
       {"buffer_load_partial", F_BufferLoadPartial, 5},
-      {"buffer_save_async", F_BufferSaveAsync, 4},
-      {"buffer_load_async", F_BufferLoadAsync, 4},
-      {"buffer_async_group_begin", F_BufferAsyncGroupBegin, 1},
+      BuiltinCountBy({"buffer_save_async", F_BufferSaveAsync, 4}, BUILTIN_COUNT_CALL_MINUS_ONE),
+      BuiltinCountBy({"buffer_load_async", F_BufferLoadAsync, 4}, BUILTIN_COUNT_CALL_MINUS_ONE),
+      BuiltinCountBy({"buffer_async_group_begin", F_BufferAsyncGroupBegin, 1}, BUILTIN_COUNT_CALL),
       {"buffer_async_group_end", F_BufferAsyncGroupEnd, 0},
       {"buffer_async_group_option", F_BufferAsyncGroupOption, 2},
       {"buffer_copy", F_BufferCopy, 5},

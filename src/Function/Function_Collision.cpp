@@ -15,26 +15,22 @@ namespace {
 float Floored(double v) { return std::floor(float(v)); }
 
 BUILTIN(F_PlaceMeeting) {
-  if (!Builtin_CheckArgCount(argc, 3)) return;
   CObjInstance* found =
       Collision_PlaceMeeting(self, Floored(Arg_GetReal(args, 0)), Floored(Arg_GetReal(args, 1)), Arg_GetInt(args, 2));
   Value_SetReal(result, found ? 1 : 0);
 }
 
 BUILTIN(F_InstancePlace) {
-  if (!Builtin_CheckArgCount(argc, 3)) return;
   CObjInstance* found =
       Collision_PlaceMeeting(self, Floored(Arg_GetReal(args, 0)), Floored(Arg_GetReal(args, 1)), Arg_GetInt(args, 2));
   Value_SetReal(result, found ? found->id : TARGET_NOONE);
 }
 
 BUILTIN(F_PlaceFree) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   Value_SetReal(result, Collision_PlaceFree(self, float(Arg_GetReal(args, 0)), float(Arg_GetReal(args, 1))) ? 1 : 0);
 }
 
 BUILTIN(F_PlaceEmpty) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   Value_SetReal(result, Collision_PlaceEmpty(self, float(Arg_GetReal(args, 0)), float(Arg_GetReal(args, 1))) ? 1 : 0);
 }
 
@@ -44,33 +40,28 @@ void SetFound(ScriptValue* result, const CObjInstance* found) { Value_SetReal(re
 const CObjInstance* Except(CObjInstance* self, ScriptValue* args, int at) { return Arg_GetBool(args, at) ? self : nullptr; }
 
 BUILTIN(F_CollisionPoint) {
-  if (!Builtin_CheckArgCount(argc, 5)) return;
   SetFound(result, Collision_FindPoint(Arg_GetInt(args, 2), float(Arg_GetReal(args, 0)), float(Arg_GetReal(args, 1)),
                                        Arg_GetBool(args, 3), Except(self, args, 4)));
 }
 
 BUILTIN(F_CollisionRectangle) {
-  if (!Builtin_CheckArgCount(argc, 7)) return;
   SetFound(result, Collision_FindRectangle(Arg_GetInt(args, 4), float(Arg_GetReal(args, 0)),
                                            float(Arg_GetReal(args, 1)), float(Arg_GetReal(args, 2)),
                                            float(Arg_GetReal(args, 3)), Arg_GetBool(args, 5), Except(self, args, 6)));
 }
 
 BUILTIN(F_CollisionCircle) {
-  if (!Builtin_CheckArgCount(argc, 6)) return;
   SetFound(result, Collision_FindCircle(Arg_GetInt(args, 3), float(Arg_GetReal(args, 0)), float(Arg_GetReal(args, 1)),
                                         float(Arg_GetReal(args, 2)), Arg_GetBool(args, 4), Except(self, args, 5)));
 }
 
 BUILTIN(F_CollisionEllipse) {
-  if (!Builtin_CheckArgCount(argc, 7)) return;
   SetFound(result, Collision_FindEllipse(Arg_GetInt(args, 4), float(Arg_GetReal(args, 0)),
                                          float(Arg_GetReal(args, 1)), float(Arg_GetReal(args, 2)),
                                          float(Arg_GetReal(args, 3)), Arg_GetBool(args, 5), Except(self, args, 6)));
 }
 
 BUILTIN(F_CollisionLine) {
-  if (!Builtin_CheckArgCount(argc, 7)) return;
   SetFound(result, Collision_FindLine(Arg_GetInt(args, 4), float(Arg_GetReal(args, 0)), float(Arg_GetReal(args, 1)),
                                       float(Arg_GetReal(args, 2)), float(Arg_GetReal(args, 3)), Arg_GetBool(args, 5),
                                       Except(self, args, 6)));
@@ -79,18 +70,15 @@ BUILTIN(F_CollisionLine) {
 // The first instance of the object whose mask holds the point (per pixel
 // where its sprite has masks).
 BUILTIN(F_InstancePosition) {
-  if (!Builtin_CheckArgCount(argc, 3)) return;
   SetFound(result, Collision_FindPoint(Arg_GetInt(args, 2), float(Arg_GetReal(args, 0)), float(Arg_GetReal(args, 1)),
                                        true, nullptr));
 }
 
 BUILTIN(F_InstanceNearest) {
-  if (!Builtin_CheckArgCount(argc, 3)) return;
   SetFound(result, Collision_Nearest(Arg_GetInt(args, 2), Arg_GetReal(args, 0), Arg_GetReal(args, 1), false));
 }
 
 BUILTIN(F_InstanceFurthest) {
-  if (!Builtin_CheckArgCount(argc, 3)) return;
   SetFound(result, Collision_Nearest(Arg_GetInt(args, 2), Arg_GetReal(args, 0), Arg_GetReal(args, 1), true));
 }
 
@@ -111,5 +99,5 @@ void Function_Collision_Register() {
       {"instance_nearest", F_InstanceNearest, 3},
       {"instance_furthest", F_InstanceFurthest, 3},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

@@ -12,14 +12,12 @@ using namespace dsfn;
 // The comparison epsilon becomes the absolute value of the argument's
 // payload taken as a real.
 BUILTIN(F_DsSetPrecision) {
-  if (!Need(argc, 1)) return;
   DS_SetPrecision(args[0].real);
 }
 
 // Whether a handle names a live structure of a kind (codes 1 map, 2 list,
 // 3 stack, 4 queue, 5 grid, 6 priority); both rounded; never reports.
 BUILTIN(F_DsExists) {
-  if (!Need(argc, 2)) return;
   SetBool(result, DS_Exists(R(args, 0), R(args, 1)));
 }
 
@@ -32,7 +30,7 @@ void Function_Data_Structures_Register() {
       {"ds_set_precision", F_DsSetPrecision, 1},
       {"ds_exists", F_DsExists, 2},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
   Function_Data_Structures_Stack_Register();
   Function_Data_Structures_List_Register();
   Function_Data_Structures_Map_Register();

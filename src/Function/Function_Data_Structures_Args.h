@@ -12,10 +12,6 @@ namespace dsfn {
 inline int32_t R(const ScriptValue* args, int n) { return DS_HandleRound(&args[n]); }
 inline int32_t T(const ScriptValue* args, int n) { return DS_HandleTrunc(&args[n]); }
 
-// Fewer arguments than a built-in reads would take values that were never
-// passed: "Illegal argument count" and nothing more.
-inline bool Need(int argc, int n) { return Builtin_CheckArgCount(argc, n); }
-
 inline void SetBool(ScriptValue* result, bool b) { Value_SetReal(result, b ? 1.0 : 0.0); }
 
 // A new managed text as the string result (a string without text for null).

@@ -16,45 +16,37 @@ int g_setIndex = -1;
 int g_getIndex = -1;
 
 BUILTIN(F_DsGridCreate) {
-  if (!Need(argc, 2)) return;
   Value_SetReal(result, DsGrid_Create(R(args, 0), R(args, 1)));
 }
 
 BUILTIN(F_DsGridDestroy) {
-  if (!Need(argc, 1)) return;
   DsGrid_Destroy(R(args, 0));
 }
 
 BUILTIN(F_DsGridCopy) {
-  if (!Need(argc, 2)) return;
   DsGrid_Copy(R(args, 0), R(args, 1));
 }
 
 // The sides are checked before rounding: 0 or less is fatal.
 BUILTIN(F_DsGridResize) {
-  if (!Need(argc, 3)) return;
   DsGrid_Resize(R(args, 0), args[1].real, args[2].real);
 }
 
 BUILTIN(F_DsGridWidth) {
-  if (!Need(argc, 1)) return;
   Value_SetReal(result, DsGrid_Width(R(args, 0)));
 }
 
 BUILTIN(F_DsGridHeight) {
-  if (!Need(argc, 1)) return;
   Value_SetReal(result, DsGrid_Height(R(args, 0)));
 }
 
 BUILTIN(F_DsGridClear) {
-  if (!Need(argc, 2)) return;
   DsGrid_Clear(R(args, 0), &args[1]);
 }
 
 // ---- Single cells ------------------------------------------------------------------
 
 BUILTIN(F_DsGridSet) {
-  if (!Need(argc, 4)) return;
   DsGrid_SetChecked(R(args, 0), R(args, 1), R(args, 2), &args[3]);
 }
 
@@ -66,7 +58,6 @@ BUILTIN(F_DsGridSetUnchecked) {
 }
 
 BUILTIN(F_DsGridGet) {
-  if (!Need(argc, 3)) return;
   DsGrid_GetChecked(result, R(args, 0), R(args, 1), R(args, 2));
 }
 
@@ -76,98 +67,87 @@ BUILTIN(F_DsGridGetUnchecked) {
 }
 
 BUILTIN(F_DsGridSetPre) {
-  if (!Need(argc, 4)) return;
   DsGrid_SetPre(result, R(args, 0), R(args, 1), R(args, 2), &args[3]);
 }
 
 BUILTIN(F_DsGridSetPost) {
-  if (!Need(argc, 4)) return;
   DsGrid_SetPost(result, R(args, 0), R(args, 1), R(args, 2), &args[3]);
 }
 
-void CellOp(DsGridOp op, int argc, const ScriptValue* args) {
-  if (!Need(argc, 4)) return;
+void CellOp(DsGridOp op, const ScriptValue* args) {
   DsGrid_CellAt(op, R(args, 0), R(args, 1), R(args, 2), &args[3]);
 }
 
-BUILTIN(F_DsGridAdd) { CellOp(DS_GRID_ADD, argc, args); }
-BUILTIN(F_DsGridMultiply) { CellOp(DS_GRID_MULTIPLY, argc, args); }
+BUILTIN(F_DsGridAdd) { CellOp(DS_GRID_ADD, args); }
+BUILTIN(F_DsGridMultiply) { CellOp(DS_GRID_MULTIPLY, args); }
 
 // ---- Regions, disks and grid regions ------------------------------------------------
 
-void RegionOp(DsGridOp op, int argc, const ScriptValue* args) {
-  if (!Need(argc, 6)) return;
+void RegionOp(DsGridOp op, const ScriptValue* args) {
   DsGrid_RegionOp(op, R(args, 0), R(args, 1), R(args, 2), R(args, 3), R(args, 4), &args[5]);
 }
 
-BUILTIN(F_DsGridSetRegion) { RegionOp(DS_GRID_SET, argc, args); }
-BUILTIN(F_DsGridAddRegion) { RegionOp(DS_GRID_ADD, argc, args); }
-BUILTIN(F_DsGridMultiplyRegion) { RegionOp(DS_GRID_MULTIPLY, argc, args); }
+BUILTIN(F_DsGridSetRegion) { RegionOp(DS_GRID_SET, args); }
+BUILTIN(F_DsGridAddRegion) { RegionOp(DS_GRID_ADD, args); }
+BUILTIN(F_DsGridMultiplyRegion) { RegionOp(DS_GRID_MULTIPLY, args); }
 
-void DiskOp(DsGridOp op, int argc, const ScriptValue* args) {
-  if (!Need(argc, 5)) return;
+void DiskOp(DsGridOp op, const ScriptValue* args) {
   DsGrid_DiskOp(op, R(args, 0), args[1].real, args[2].real, args[3].real, &args[4]);
 }
 
-BUILTIN(F_DsGridSetDisk) { DiskOp(DS_GRID_SET, argc, args); }
-BUILTIN(F_DsGridAddDisk) { DiskOp(DS_GRID_ADD, argc, args); }
-BUILTIN(F_DsGridMultiplyDisk) { DiskOp(DS_GRID_MULTIPLY, argc, args); }
+BUILTIN(F_DsGridSetDisk) { DiskOp(DS_GRID_SET, args); }
+BUILTIN(F_DsGridAddDisk) { DiskOp(DS_GRID_ADD, args); }
+BUILTIN(F_DsGridMultiplyDisk) { DiskOp(DS_GRID_MULTIPLY, args); }
 
 // (destination, source, x1, y1, x2, y2, xpos, ypos)
-void GridRegionOp(DsGridOp op, int argc, const ScriptValue* args) {
-  if (!Need(argc, 8)) return;
+void GridRegionOp(DsGridOp op, const ScriptValue* args) {
   DsGrid_GridRegionOp(op, R(args, 0), R(args, 1), R(args, 2), R(args, 3), R(args, 4), R(args, 5), R(args, 6),
                       R(args, 7));
 }
 
-BUILTIN(F_DsGridSetGridRegion) { GridRegionOp(DS_GRID_SET, argc, args); }
-BUILTIN(F_DsGridAddGridRegion) { GridRegionOp(DS_GRID_ADD, argc, args); }
-BUILTIN(F_DsGridMultiplyGridRegion) { GridRegionOp(DS_GRID_MULTIPLY, argc, args); }
+BUILTIN(F_DsGridSetGridRegion) { GridRegionOp(DS_GRID_SET, args); }
+BUILTIN(F_DsGridAddGridRegion) { GridRegionOp(DS_GRID_ADD, args); }
+BUILTIN(F_DsGridMultiplyGridRegion) { GridRegionOp(DS_GRID_MULTIPLY, args); }
 
 // ---- Statistics and searches ------------------------------------------------------------
 
-void RegionStat(DsGridStat stat, ScriptValue* result, int argc, const ScriptValue* args) {
-  if (!Need(argc, 5)) return;
+void RegionStat(DsGridStat stat, ScriptValue* result, const ScriptValue* args) {
   DsGrid_RegionStat(stat, result, R(args, 0), R(args, 1), R(args, 2), R(args, 3), R(args, 4));
 }
 
-BUILTIN(F_DsGridGetSum) { RegionStat(DS_GRID_SUM, result, argc, args); }
-BUILTIN(F_DsGridGetMax) { RegionStat(DS_GRID_MAX, result, argc, args); }
-BUILTIN(F_DsGridGetMin) { RegionStat(DS_GRID_MIN, result, argc, args); }
-BUILTIN(F_DsGridGetMean) { RegionStat(DS_GRID_MEAN, result, argc, args); }
+BUILTIN(F_DsGridGetSum) { RegionStat(DS_GRID_SUM, result, args); }
+BUILTIN(F_DsGridGetMax) { RegionStat(DS_GRID_MAX, result, args); }
+BUILTIN(F_DsGridGetMin) { RegionStat(DS_GRID_MIN, result, args); }
+BUILTIN(F_DsGridGetMean) { RegionStat(DS_GRID_MEAN, result, args); }
 
-void DiskStat(DsGridStat stat, ScriptValue* result, int argc, const ScriptValue* args) {
-  if (!Need(argc, 4)) return;
+void DiskStat(DsGridStat stat, ScriptValue* result, const ScriptValue* args) {
   DsGrid_DiskStat(stat, result, R(args, 0), args[1].real, args[2].real, args[3].real);
 }
 
-BUILTIN(F_DsGridGetDiskSum) { DiskStat(DS_GRID_SUM, result, argc, args); }
-BUILTIN(F_DsGridGetDiskMax) { DiskStat(DS_GRID_MAX, result, argc, args); }
-BUILTIN(F_DsGridGetDiskMin) { DiskStat(DS_GRID_MIN, result, argc, args); }
-BUILTIN(F_DsGridGetDiskMean) { DiskStat(DS_GRID_MEAN, result, argc, args); }
+BUILTIN(F_DsGridGetDiskSum) { DiskStat(DS_GRID_SUM, result, args); }
+BUILTIN(F_DsGridGetDiskMax) { DiskStat(DS_GRID_MAX, result, args); }
+BUILTIN(F_DsGridGetDiskMin) { DiskStat(DS_GRID_MIN, result, args); }
+BUILTIN(F_DsGridGetDiskMean) { DiskStat(DS_GRID_MEAN, result, args); }
 
-void RegionFind(DsGridFind what, ScriptValue* result, int argc, const ScriptValue* args) {
-  if (!Need(argc, 6)) return;
+void RegionFind(DsGridFind what, ScriptValue* result, const ScriptValue* args) {
   DsGrid_RegionFind(what, result, R(args, 0), R(args, 1), R(args, 2), R(args, 3), R(args, 4), &args[5]);
 }
 
-BUILTIN(F_DsGridValueExists) { RegionFind(DS_GRID_FIND_EXISTS, result, argc, args); }
-BUILTIN(F_DsGridValueX) { RegionFind(DS_GRID_FIND_X, result, argc, args); }
-BUILTIN(F_DsGridValueY) { RegionFind(DS_GRID_FIND_Y, result, argc, args); }
+BUILTIN(F_DsGridValueExists) { RegionFind(DS_GRID_FIND_EXISTS, result, args); }
+BUILTIN(F_DsGridValueX) { RegionFind(DS_GRID_FIND_X, result, args); }
+BUILTIN(F_DsGridValueY) { RegionFind(DS_GRID_FIND_Y, result, args); }
 
-void DiskFind(DsGridFind what, ScriptValue* result, int argc, const ScriptValue* args) {
-  if (!Need(argc, 5)) return;
+void DiskFind(DsGridFind what, ScriptValue* result, const ScriptValue* args) {
   DsGrid_DiskFind(what, result, R(args, 0), args[1].real, args[2].real, args[3].real, &args[4]);
 }
 
-BUILTIN(F_DsGridValueDiskExists) { DiskFind(DS_GRID_FIND_EXISTS, result, argc, args); }
-BUILTIN(F_DsGridValueDiskX) { DiskFind(DS_GRID_FIND_X, result, argc, args); }
-BUILTIN(F_DsGridValueDiskY) { DiskFind(DS_GRID_FIND_Y, result, argc, args); }
+BUILTIN(F_DsGridValueDiskExists) { DiskFind(DS_GRID_FIND_EXISTS, result, args); }
+BUILTIN(F_DsGridValueDiskX) { DiskFind(DS_GRID_FIND_X, result, args); }
+BUILTIN(F_DsGridValueDiskY) { DiskFind(DS_GRID_FIND_Y, result, args); }
 
 // ---- Whole grids ---------------------------------------------------------------------
 
 BUILTIN(F_DsGridShuffle) {
-  if (!Need(argc, 1)) return;
   DsGrid_Shuffle(R(args, 0));
 }
 
@@ -181,13 +161,11 @@ BUILTIN(F_DsGridSort) {
 }
 
 BUILTIN(F_DsGridWrite) {
-  if (!Need(argc, 1)) return;
   if (CDS_Grid* g = DsGrid_GetOrReport(R(args, 0))) SetText(result, g->WriteText());
 }
 
 // The grid and the legacy flag truncated through the checked integer reader.
 BUILTIN(F_DsGridRead) {
-  if (!Need(argc, 2)) return;
   ReadArgs r = GetReadArgs(argc, args);
   CDS_Grid* g = DsGrid_GetOrReport(r.handle);
   if (g && r.ok) g->ReadText(r.text, r.legacy);
@@ -245,9 +223,9 @@ void Function_Data_Structures_Grid_Register() {
       {"ds_grid_shuffle", F_DsGridShuffle, 1},
       {"ds_grid_write", F_DsGridWrite, 1},
       {"ds_grid_read", F_DsGridRead, 2, 2, 3},  // the legacy flag is optional
-      {"ds_grid_sort", F_DsGridSort, 3},
+      BuiltinCountBy({"ds_grid_sort", F_DsGridSort, 3}, BUILTIN_COUNT_ROUTINE),
   };
-  const int first = Code_Function_AddAll(entries);
+  const int first = Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
   // The accessors rebound by release mode keep the indices of their rows.
   for (int i = 0; i < static_cast<int>(std::size(entries)); ++i) {
     if (entries[i].routine == F_DsGridSet) g_setIndex = first + i;

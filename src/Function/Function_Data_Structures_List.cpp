@@ -14,18 +14,15 @@ BUILTIN(F_DsListCreate) { Value_SetReal(result, DsList_Create()); }
 // Destroys the structures marked entries name; an emptied slot in range is
 // passed over silently.
 BUILTIN(F_DsListDestroy) {
-  if (!Need(argc, 1)) return;
   DsList_Destroy(R(args, 0));
 }
 
 BUILTIN(F_DsListClear) {
-  if (!Need(argc, 1)) return;
   if (CDS_List* l = List(args)) l->Clear();
 }
 
 // Shallow: marks are copied, so both lists then name the same structures.
 BUILTIN(F_DsListCopy) {
-  if (!Need(argc, 2)) return;
   CDS_List* to = DsList_Get(R(args, 0));
   CDS_List* from = DsList_Get(R(args, 1));
   if (!to || !from) {
@@ -36,12 +33,10 @@ BUILTIN(F_DsListCopy) {
 }
 
 BUILTIN(F_DsListSize) {
-  if (!Need(argc, 1)) return;
   if (CDS_List* l = List(args)) Value_SetReal(result, l->Size());
 }
 
 BUILTIN(F_DsListEmpty) {
-  if (!Need(argc, 1)) return;
   if (CDS_List* l = List(args)) SetBool(result, l->Empty());
 }
 
@@ -58,83 +53,69 @@ BUILTIN(F_DsListAdd) {
 }
 
 BUILTIN(F_DsListInsert) {
-  if (!Need(argc, 3)) return;
   if (CDS_List* l = List(args)) l->Insert(R(args, 1), &args[2]);
 }
 
 BUILTIN(F_DsListReplace) {
-  if (!Need(argc, 3)) return;
   if (CDS_List* l = List(args)) l->Replace(R(args, 1), &args[2]);
 }
 
 BUILTIN(F_DsListDelete) {
-  if (!Need(argc, 2)) return;
   if (CDS_List* l = List(args)) l->Delete(R(args, 1));
 }
 
 // The handle is truncated here (0.7 is list 0), unlike the other list
 // built-ins.
 BUILTIN(F_DsListFindIndex) {
-  if (!Need(argc, 2)) return;
   if (CDS_List* l = DsList_GetOrReport(T(args, 0))) Value_SetReal(result, l->FindIndex(&args[1]));
 }
 
 BUILTIN(F_DsListFindValue) {
-  if (!Need(argc, 2)) return;
   CDS_List* l = List(args);
   if (!l) return;
   if (const ScriptValue* v = l->Get(R(args, 1))) DS_CopyOut(result, v);
 }
 
 BUILTIN(F_DsListMarkAsList) {
-  if (!Need(argc, 2)) return;
   if (CDS_List* l = List(args)) l->Mark(R(args, 1), DS_MARK_LIST, result);
 }
 
 BUILTIN(F_DsListMarkAsMap) {
-  if (!Need(argc, 2)) return;
   if (CDS_List* l = List(args)) l->Mark(R(args, 1), DS_MARK_MAP, result);
 }
 
 // Ascending when the second argument's payload, as a real, is at least 0.5
 // (a NaN sorts descending).
 BUILTIN(F_DsListSort) {
-  if (!Need(argc, 2)) return;
   if (CDS_List* l = List(args)) l->Sort(args[1].real >= 0.5);
 }
 
 BUILTIN(F_DsListShuffle) {
-  if (!Need(argc, 1)) return;
   if (CDS_List* l = List(args)) l->Shuffle();
 }
 
 BUILTIN(F_DsListWrite) {
-  if (!Need(argc, 1)) return;
   if (CDS_List* l = List(args)) SetText(result, l->WriteText());
 }
 
 // A good text first clears the list, destroying the structures its marked
 // entries name; a refused one changes nothing.
 BUILTIN(F_DsListRead) {
-  if (!Need(argc, 2)) return;
   ReadArgs r = GetReadArgs(argc, args);
   CDS_List* l = DsList_GetOrReport(r.handle);
   if (l && r.ok) l->ReadText(r.text, r.legacy);
 }
 
 BUILTIN(F_DsListSet) {
-  if (!Need(argc, 3)) return;
   if (CDS_List* l = List(args)) l->Set(R(args, 1), &args[2]);
 }
 
 // The position's previous value; undefined for a negative position.
 BUILTIN(F_DsListSetPost) {
-  if (!Need(argc, 3)) return;
   if (CDS_List* l = List(args)) l->Set(R(args, 1), &args[2], result);
 }
 
 BUILTIN(F_DsListSetPre) {
-  if (!Need(argc, 3)) return;
   CDS_List* l = List(args);
   if (!l) return;
   Value_Copy(result, &args[2]);
@@ -167,5 +148,5 @@ void Function_Data_Structures_List_Register() {
       {"ds_list_set_post", F_DsListSetPost, 3},
       {"ds_list_set_pre", F_DsListSetPre, 3},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

@@ -28,17 +28,14 @@ BUILTIN(F_DsMapCreate) {
 // Destroys the structures marked values name; an emptied slot in range is
 // passed over silently.
 BUILTIN(F_DsMapDestroy) {
-  if (!Need(argc, 1)) return;
   DsMap_Destroy(R(args, 0));
 }
 
 BUILTIN(F_DsMapClear) {
-  if (!Need(argc, 1)) return;
   if (CDS_Map* m = Map(args)) m->Clear();
 }
 
 BUILTIN(F_DsMapCopy) {
-  if (!Need(argc, 2)) return;
   CDS_Map* to = DsMap_Get(R(args, 0));
   CDS_Map* from = DsMap_Get(R(args, 1));
   if (!to || !from) {
@@ -49,123 +46,104 @@ BUILTIN(F_DsMapCopy) {
 }
 
 BUILTIN(F_DsMapSize) {
-  if (!Need(argc, 1)) return;
   if (CDS_Map* m = Map(args)) Value_SetReal(result, m->Size());
 }
 
 BUILTIN(F_DsMapEmpty) {
-  if (!Need(argc, 1)) return;
   if (CDS_Map* m = Map(args)) SetBool(result, m->Empty());
 }
 
 // 1 when added, 0 when the key was there (and for an invalid handle).
 BUILTIN(F_DsMapAdd) {
-  if (!Need(argc, 3)) return;
   Value_SetReal(result, 0.0);
   if (CDS_Map* m = Map(args)) SetBool(result, m->Add(&args[1], &args[2]));
 }
 
 BUILTIN(F_DsMapSet) {
-  if (!Need(argc, 3)) return;
   if (CDS_Map* m = Map(args)) m->Set(&args[1], &args[2]);
 }
 
 // The value is the result before the handle is looked at, so an invalid
 // handle still gives it.
 BUILTIN(F_DsMapSetPre) {
-  if (!Need(argc, 3)) return;
   Value_Copy(result, &args[2]);
   if (CDS_Map* m = Map(args)) m->Set(&args[1], &args[2]);
 }
 
 // The previous value, or the value itself when the key was absent.
 BUILTIN(F_DsMapSetPost) {
-  if (!Need(argc, 3)) return;
   if (CDS_Map* m = Map(args)) m->Set(&args[1], &args[2], result);
 }
 
 // The marked forms: the value must be a plain real naming a live list (or
 // map) by its truncated value.
-void AddNested(ScriptValue* result, int argc, const ScriptValue* args, uint32_t mark, bool replace) {
-  if (!Need(argc, 3)) return;
+void AddNested(ScriptValue* result, const ScriptValue* args, uint32_t mark, bool replace) {
   // 0 for an invalid map or value as well.
   Value_SetReal(result, DsMap_AddNested(R(args, 0), &args[1], &args[2], mark, replace));
 }
 
-BUILTIN(F_DsMapAddList) { AddNested(result, argc, args, DS_MARK_LIST, false); }
-BUILTIN(F_DsMapAddMap) { AddNested(result, argc, args, DS_MARK_MAP, false); }
-BUILTIN(F_DsMapReplaceList) { AddNested(result, argc, args, DS_MARK_LIST, true); }
+BUILTIN(F_DsMapAddList) { AddNested(result, args, DS_MARK_LIST, false); }
+BUILTIN(F_DsMapAddMap) { AddNested(result, args, DS_MARK_MAP, false); }
+BUILTIN(F_DsMapReplaceList) { AddNested(result, args, DS_MARK_LIST, true); }
 // Takes a map handle and stores it marked as a map. (Sharing the list form's
 // routine would mark a map handle as a list: destroying the holder would
 // then destroy whichever list has that number and never the map.)
-BUILTIN(F_DsMapReplaceMap) { AddNested(result, argc, args, DS_MARK_MAP, true); }
+BUILTIN(F_DsMapReplaceMap) { AddNested(result, args, DS_MARK_MAP, true); }
 
 // 1 when an existing value was replaced, 0 when the entry was added.
 BUILTIN(F_DsMapReplace) {
-  if (!Need(argc, 3)) return;
   Value_SetReal(result, 0.0);
   if (CDS_Map* m = Map(args)) SetBool(result, m->Replace(&args[1], &args[2]));
 }
 
 // Structures a marked value names stay alive.
 BUILTIN(F_DsMapDelete) {
-  if (!Need(argc, 2)) return;
   if (CDS_Map* m = Map(args)) m->Delete(&args[1]);
 }
 
 BUILTIN(F_DsMapExists) {
-  if (!Need(argc, 2)) return;
   if (CDS_Map* m = Map(args)) SetBool(result, m->Exists(&args[1]));
 }
 
 BUILTIN(F_DsMapFindValue) {
-  if (!Need(argc, 2)) return;
   CDS_Map* m = Map(args);
   if (!m) return;
   if (const DsMapEntry* e = m->Find(&args[1])) DS_CopyOut(result, &e->value);
 }
 
 BUILTIN(F_DsMapFindPrevious) {
-  if (!Need(argc, 2)) return;
   if (CDS_Map* m = Map(args)) SetKeyOrNothing(result, m->FindPrevious(&args[1]));
 }
 
 BUILTIN(F_DsMapFindNext) {
-  if (!Need(argc, 2)) return;
   if (CDS_Map* m = Map(args)) SetKeyOrNothing(result, m->FindNext(&args[1]));
 }
 
 BUILTIN(F_DsMapFindFirst) {
-  if (!Need(argc, 1)) return;
   if (CDS_Map* m = Map(args)) SetKeyOrNothing(result, m->FindFirst());
 }
 
 BUILTIN(F_DsMapFindLast) {
-  if (!Need(argc, 1)) return;
   if (CDS_Map* m = Map(args)) SetKeyOrNothing(result, m->FindLast());
 }
 
 BUILTIN(F_DsMapWrite) {
-  if (!Need(argc, 1)) return;
   if (CDS_Map* m = Map(args)) SetText(result, m->WriteText());
 }
 
 // The handle is rounded from the first argument's payload; its checked
 // integer only gives the type message. The legacy flag has no effect.
 BUILTIN(F_DsMapRead) {
-  if (!Need(argc, 2)) return;
   ReadArgs r = GetReadArgs(argc, args);
   CDS_Map* m = Map(args);
   if (m && r.ok) m->ReadText(r.text);
 }
 
 BUILTIN(F_DsMapSecureSave) {
-  if (!Need(argc, 2)) return;
   g_secureSave(result, nullptr, nullptr, argc, args);
 }
 
 BUILTIN(F_DsMapSecureLoad) {
-  if (!Need(argc, 1)) return;
   g_secureLoad(result, nullptr, nullptr, argc, args);
 }
 
@@ -178,7 +156,7 @@ void Function_Data_Structures_SetSecureMapRoutines(BuiltinRoutine save, BuiltinR
 
 void Function_Data_Structures_Map_Register() {
   static const BuiltinEntry entries[] = {
-      {"ds_map_create", F_DsMapCreate, 0, 0, 1},
+      BuiltinCountBy({"ds_map_create", F_DsMapCreate, 0, 0, 1}, BUILTIN_COUNT_ROUTINE),
       {"ds_map_destroy", F_DsMapDestroy, 1},
       {"ds_map_clear", F_DsMapClear, 1},
       {"ds_map_copy", F_DsMapCopy, 2},
@@ -205,5 +183,5 @@ void Function_Data_Structures_Map_Register() {
       {"ds_map_secure_save", F_DsMapSecureSave, 2},
       {"ds_map_secure_load", F_DsMapSecureLoad, 1},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

@@ -16,17 +16,14 @@ void SetFound(ScriptValue* result, const ScriptValue* v) {
 BUILTIN(F_DsPriorityCreate) { Value_SetReal(result, DsPriority_Create()); }
 
 BUILTIN(F_DsPriorityDestroy) {
-  if (!Need(argc, 1)) return;
   DsPriority_Destroy(R(args, 0));
 }
 
 BUILTIN(F_DsPriorityClear) {
-  if (!Need(argc, 1)) return;
   if (CDS_Priority* q = Queue(args)) q->Clear();
 }
 
 BUILTIN(F_DsPriorityCopy) {
-  if (!Need(argc, 2)) return;
   CDS_Priority* to = DsPriority_Get(R(args, 0));
   CDS_Priority* from = DsPriority_Get(R(args, 1));
   if (!to || !from) {
@@ -37,65 +34,53 @@ BUILTIN(F_DsPriorityCopy) {
 }
 
 BUILTIN(F_DsPrioritySize) {
-  if (!Need(argc, 1)) return;
   if (CDS_Priority* q = Queue(args)) Value_SetReal(result, q->Size());
 }
 
 BUILTIN(F_DsPriorityEmpty) {
-  if (!Need(argc, 1)) return;
   if (CDS_Priority* q = Queue(args)) SetBool(result, q->Empty());
 }
 
 // (queue, value, priority)
 BUILTIN(F_DsPriorityAdd) {
-  if (!Need(argc, 3)) return;
   if (CDS_Priority* q = Queue(args)) q->Add(&args[1], &args[2]);
 }
 
 BUILTIN(F_DsPriorityChangePriority) {
-  if (!Need(argc, 3)) return;
   if (CDS_Priority* q = Queue(args)) q->ChangePriority(&args[1], &args[2]);
 }
 
 BUILTIN(F_DsPriorityFindPriority) {
-  if (!Need(argc, 2)) return;
   if (CDS_Priority* q = Queue(args)) SetFound(result, q->FindPriority(&args[1]));
 }
 
 BUILTIN(F_DsPriorityDeleteValue) {
-  if (!Need(argc, 2)) return;
   if (CDS_Priority* q = Queue(args)) q->DeleteValue(&args[1]);
 }
 
 // Real 0 when empty.
 BUILTIN(F_DsPriorityDeleteMin) {
-  if (!Need(argc, 1)) return;
   if (CDS_Priority* q = Queue(args)) q->DeleteMin(result);
 }
 
 // Undefined when empty.
 BUILTIN(F_DsPriorityFindMin) {
-  if (!Need(argc, 1)) return;
   if (CDS_Priority* q = Queue(args)) SetFound(result, q->FindMin());
 }
 
 BUILTIN(F_DsPriorityDeleteMax) {
-  if (!Need(argc, 1)) return;
   if (CDS_Priority* q = Queue(args)) q->DeleteMax(result);
 }
 
 BUILTIN(F_DsPriorityFindMax) {
-  if (!Need(argc, 1)) return;
   if (CDS_Priority* q = Queue(args)) SetFound(result, q->FindMax());
 }
 
 BUILTIN(F_DsPriorityWrite) {
-  if (!Need(argc, 1)) return;
   if (CDS_Priority* q = Queue(args)) SetText(result, q->WriteText());
 }
 
 BUILTIN(F_DsPriorityRead) {
-  if (!Need(argc, 2)) return;
   ReadArgs r = GetReadArgs(argc, args);
   CDS_Priority* q = DsPriority_GetOrReport(r.handle);
   if (q && r.ok) q->ReadText(r.text, r.legacy);
@@ -122,5 +107,5 @@ void Function_Data_Structures_Priority_Register() {
       {"ds_priority_write", F_DsPriorityWrite, 1},
       {"ds_priority_read", F_DsPriorityRead, 2, 2, 3},  // the legacy flag is optional
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

@@ -20,17 +20,14 @@ void SetValueOrZero(ScriptValue* result, const ScriptValue* v) {
 BUILTIN(F_DsStackCreate) { Value_SetReal(result, DsStack_Create()); }
 
 BUILTIN(F_DsStackDestroy) {
-  if (!Need(argc, 1)) return;
   DsStack_Destroy(R(args, 0));
 }
 
 BUILTIN(F_DsStackClear) {
-  if (!Need(argc, 1)) return;
   if (CDS_Stack* s = DsStack_GetOrReport(R(args, 0))) s->Clear();
 }
 
 BUILTIN(F_DsStackCopy) {
-  if (!Need(argc, 2)) return;
   CDS_Stack* to = DsStack_Get(R(args, 0));
   CDS_Stack* from = DsStack_Get(R(args, 1));
   if (!to || !from) {
@@ -41,12 +38,10 @@ BUILTIN(F_DsStackCopy) {
 }
 
 BUILTIN(F_DsStackSize) {
-  if (!Need(argc, 1)) return;
   if (CDS_Stack* s = DsStack_GetOrReport(R(args, 0))) Value_SetReal(result, s->Size());
 }
 
 BUILTIN(F_DsStackEmpty) {
-  if (!Need(argc, 1)) return;
   if (CDS_Stack* s = DsStack_GetOrReport(R(args, 0))) SetBool(result, s->Empty());
 }
 
@@ -63,22 +58,18 @@ BUILTIN(F_DsStackPush) {
 }
 
 BUILTIN(F_DsStackPop) {
-  if (!Need(argc, 1)) return;
   if (CDS_Stack* s = DsStack_GetOrReport(R(args, 0))) SetValueOrZero(result, s->Pop());
 }
 
 BUILTIN(F_DsStackTop) {
-  if (!Need(argc, 1)) return;
   if (CDS_Stack* s = DsStack_GetOrReport(R(args, 0))) SetValueOrZero(result, s->Top());
 }
 
 BUILTIN(F_DsStackWrite) {
-  if (!Need(argc, 1)) return;
   if (CDS_Stack* s = DsStack_GetOrReport(R(args, 0))) SetText(result, s->WriteText());
 }
 
 BUILTIN(F_DsStackRead) {
-  if (!Need(argc, 2)) return;
   ReadArgs r = GetReadArgs(argc, args);
   CDS_Stack* s = DsStack_GetOrReport(r.handle);
   if (s && r.ok) s->ReadText(r.text, r.legacy);
@@ -89,17 +80,14 @@ BUILTIN(F_DsStackRead) {
 BUILTIN(F_DsQueueCreate) { Value_SetReal(result, DsQueue_Create()); }
 
 BUILTIN(F_DsQueueDestroy) {
-  if (!Need(argc, 1)) return;
   DsQueue_Destroy(R(args, 0));
 }
 
 BUILTIN(F_DsQueueClear) {
-  if (!Need(argc, 1)) return;
   if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) q->Clear();
 }
 
 BUILTIN(F_DsQueueCopy) {
-  if (!Need(argc, 2)) return;
   CDS_Queue* to = DsQueue_Get(R(args, 0));
   CDS_Queue* from = DsQueue_Get(R(args, 1));
   if (!to || !from) {
@@ -110,12 +98,10 @@ BUILTIN(F_DsQueueCopy) {
 }
 
 BUILTIN(F_DsQueueSize) {
-  if (!Need(argc, 1)) return;
   if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) Value_SetReal(result, q->Size());
 }
 
 BUILTIN(F_DsQueueEmpty) {
-  if (!Need(argc, 1)) return;
   if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) SetBool(result, q->Empty());
 }
 
@@ -129,27 +115,22 @@ BUILTIN(F_DsQueueEnqueue) {
 }
 
 BUILTIN(F_DsQueueDequeue) {
-  if (!Need(argc, 1)) return;
   if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) SetValueOrZero(result, q->Dequeue());
 }
 
 BUILTIN(F_DsQueueHead) {
-  if (!Need(argc, 1)) return;
   if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) SetValueOrZero(result, q->Head());
 }
 
 BUILTIN(F_DsQueueTail) {
-  if (!Need(argc, 1)) return;
   if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) SetValueOrZero(result, q->Tail());
 }
 
 BUILTIN(F_DsQueueWrite) {
-  if (!Need(argc, 1)) return;
   if (CDS_Queue* q = DsQueue_GetOrReport(R(args, 0))) SetText(result, q->WriteText());
 }
 
 BUILTIN(F_DsQueueRead) {
-  if (!Need(argc, 2)) return;
   ReadArgs r = GetReadArgs(argc, args);
   CDS_Queue* q = DsQueue_GetOrReport(r.handle);
   if (q && r.ok) q->ReadText(r.text, r.legacy);
@@ -183,5 +164,5 @@ void Function_Data_Structures_Stack_Register() {
       {"ds_queue_write", F_DsQueueWrite, 1},
       {"ds_queue_read", F_DsQueueRead, 2, 2, 3},  // the legacy flag is optional
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

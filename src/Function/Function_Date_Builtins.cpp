@@ -238,7 +238,6 @@ BUILTIN(F_DateHourSpan) { Span(result, argc, args, 24.0); }
 BUILTIN(F_DateMinuteSpan) { Span(result, argc, args, 1440.0); }
 BUILTIN(F_DateSecondSpan) { Span(result, argc, args, 86400.0); }
 BUILTIN(F_DateDaySpan) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   Value_SetReal(result, std::fabs(Arg_GetReal(args, 0) - Arg_GetReal(args, 1)));
 }
 
@@ -398,7 +397,7 @@ void Function_Date_Register() {
       {"date_year_span", F_DateYearSpan, 2},
       {"date_month_span", F_DateMonthSpan, 2},
       {"date_week_span", F_DateWeekSpan, 2},
-      {"date_day_span", F_DateDaySpan, 2},
+      BuiltinCountBy({"date_day_span", F_DateDaySpan, 2}, BUILTIN_COUNT_CALL),
       {"date_hour_span", F_DateHourSpan, 2},
       {"date_minute_span", F_DateMinuteSpan, 2},
       {"date_second_span", F_DateSecondSpan, 2},
@@ -421,11 +420,14 @@ void Function_Date_Register() {
 }
 
 void Function_Date_RegisterVariables() {
-  Variable_BuiltIn_Add("current_year", GetNow<Now::Year>, nullptr);
-  Variable_BuiltIn_Add("current_month", GetNow<Now::Month>, nullptr);
-  Variable_BuiltIn_Add("current_day", GetNow<Now::Day>, nullptr);
-  Variable_BuiltIn_Add("current_weekday", GetNow<Now::Weekday>, nullptr);
-  Variable_BuiltIn_Add("current_hour", GetNow<Now::Hour>, nullptr);
-  Variable_BuiltIn_Add("current_minute", GetNow<Now::Minute>, nullptr);
-  Variable_BuiltIn_Add("current_second", GetNow<Now::Second>, nullptr);
+  static constexpr BuiltinVariableEntry rows[] = {
+      {"current_year", GetNow<Now::Year>},
+      {"current_month", GetNow<Now::Month>},
+      {"current_day", GetNow<Now::Day>},
+      {"current_weekday", GetNow<Now::Weekday>},
+      {"current_hour", GetNow<Now::Hour>},
+      {"current_minute", GetNow<Now::Minute>},
+      {"current_second", GetNow<Now::Second>},
+  };
+  Variable_BuiltIn_AddAll(rows);
 }

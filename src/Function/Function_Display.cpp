@@ -15,10 +15,6 @@
 
 namespace {
 
-// Reads n arguments: fewer is reported and does nothing more.
-#define NEED(n) \
-  if (!Builtin_CheckArgCount(argc, (n))) return
-
 int Int(const ScriptValue* args, int n) { return Real_RoundToInt32(Arg_GetReal(args, n)); }
 int Trunc(const ScriptValue* args, int n) { return Real_ToInt32(Arg_GetReal(args, n)); }
 
@@ -37,34 +33,28 @@ void ModeChanged(ScriptValue* result, bool worked) {
 }
 
 BUILTIN(F_DisplaySetSize) {
-  NEED(2);
   ModeChanged(result, Display_SetSize(Int(args, 0), Int(args, 1)));
 }
 
 BUILTIN(F_DisplaySetColourDepth) {
-  NEED(1);
   ModeChanged(result, Display_SetColourDepth(Int(args, 0)));
 }
 
 BUILTIN(F_DisplaySetFrequency) {
-  NEED(1);
   ModeChanged(result, Display_SetFrequency(Int(args, 0)));
 }
 
 BUILTIN(F_DisplaySetAll) {
-  NEED(4);
   ModeChanged(result, Display_SetAll(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3)));
 }
 
 BUILTIN(F_DisplayTestAll) {
-  NEED(4);
   Value_SetReal(result, Display_TestAll(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3)) ? 1.0 : 0.0);
 }
 
 // Samples: the low 8 bits of the truncated value; the reset happens before
 // the next frame.
 BUILTIN(F_DisplayReset) {
-  NEED(2);
   Graphics_SetMultisample(Trunc(args, 0) & 0xFF);
   Graphics_SetVsync(Trunc(args, 1) > 0);
   Window_RequestDeviceReset();
@@ -86,7 +76,6 @@ BUILTIN(F_DisplayMouseGetY) {
 // Screen to client coordinates; the window layer moves the cursor only while
 // the window has the focus.
 BUILTIN(F_DisplayMouseSet) {
-  NEED(2);
   int ox, oy;
   Window_GetClientOrigin(&ox, &oy);
   const int64_t x = static_cast<int64_t>(Int(args, 0)) - ox, y = static_cast<int64_t>(Int(args, 1)) - oy;
@@ -102,14 +91,12 @@ BUILTIN(F_Zero) { Value_SetReal(result, 0.0); }
 BUILTIN(F_One) { Value_SetReal(result, 1.0); }
 
 BUILTIN(F_WindowSetFullscreen) {
-  NEED(1);
   Window_SetFullscreen(Arg_GetReal(args, 0) >= 0.5);
 }
 
 BUILTIN(F_WindowGetFullscreen) { Value_SetReal(result, Window_GetFullscreen() ? 1.0 : 0.0); }
 
 BUILTIN(F_WindowSetCaption) {
-  NEED(1);
   if (args[0].Kind() != VALUE_STRING) {
     Code_Error_Report("Illegal argument type, expected a string", false);
     return;
@@ -120,14 +107,12 @@ BUILTIN(F_WindowSetCaption) {
 BUILTIN(F_WindowGetCaption) { Value_SetString(result, Window_GetCaption()); }
 
 BUILTIN(F_WindowSetCursor) {
-  NEED(1);
   Window_SetCursor(Int(args, 0));
 }
 
 BUILTIN(F_WindowGetCursor) { Value_SetReal(result, Window_GetCursor()); }
 
 BUILTIN(F_WindowSetColour) {
-  NEED(1);
   Window_SetColour(static_cast<uint32_t>(Int(args, 0)));
 }
 
@@ -137,7 +122,6 @@ BUILTIN(F_WindowGetColour) { Value_SetReal(result, Window_GetColour() & 0xFFFFFF
 enum Limit { MIN_WIDTH, MAX_WIDTH, MIN_HEIGHT, MAX_HEIGHT };
 template <Limit L>
 BUILTIN(F_WindowSetLimit) {
-  NEED(1);
   int v[4];
   Window_GetMinMax(&v[MIN_WIDTH], &v[MAX_WIDTH], &v[MIN_HEIGHT], &v[MAX_HEIGHT]);
   v[L] = Trunc(args, 0);
@@ -145,17 +129,14 @@ BUILTIN(F_WindowSetLimit) {
 }
 
 BUILTIN(F_WindowSetPosition) {
-  NEED(2);
   Window_SetPosition(Int(args, 0), Int(args, 1));
 }
 
 BUILTIN(F_WindowSetSize) {
-  NEED(2);
   Window_SetSize(Int(args, 0), Int(args, 1));
 }
 
 BUILTIN(F_WindowSetRectangle) {
-  NEED(4);
   Window_SetPosition(Int(args, 0), Int(args, 1));
   Window_SetSize(Int(args, 2), Int(args, 3));
   Window_MarkPlacedByScript();
@@ -192,7 +173,6 @@ BUILTIN(F_WindowGetHeight) { Value_SetReal(result, Window_GetHeight()); }
 // Eight reals per monitor: the overlap of the rectangle with its work area
 // (zeros when they do not overlap), then the work area itself.
 BUILTIN(F_WindowGetVisibleRects) {
-  NEED(4);
   const double x1 = Arg_GetReal(args, 0), y1 = Arg_GetReal(args, 1);
   const double x2 = Arg_GetReal(args, 2), y2 = Arg_GetReal(args, 3);
   const int count = Display_GetMonitorCount();
@@ -225,19 +205,16 @@ BUILTIN(F_WindowMouseGetX) { Value_SetReal(result, Services_Input()->deviceX(0))
 BUILTIN(F_WindowMouseGetY) { Value_SetReal(result, Services_Input()->deviceY(0)); }
 
 BUILTIN(F_WindowMouseSet) {
-  NEED(2);
   Window_SetCursorPositionClient(Int(args, 0), Int(args, 1));
 }
 
 BUILTIN(F_WindowViewMouseGetX) {
-  NEED(1);
   float x, y;
   Window_GetMouseViewPos(0, Int(args, 0), &x, &y);
   Value_SetReal(result, x);
 }
 
 BUILTIN(F_WindowViewMouseGetY) {
-  NEED(1);
   float x, y;
   Window_GetMouseViewPos(0, Int(args, 0), &x, &y);
   Value_SetReal(result, y);
@@ -246,7 +223,6 @@ BUILTIN(F_WindowViewMouseGetY) {
 BUILTIN(F_WindowViewsMouseGetX) { Value_SetReal(result, Window_GetMouseRoomX(0)); }
 BUILTIN(F_WindowViewsMouseGetY) { Value_SetReal(result, Window_GetMouseRoomY(0)); }
 
-#undef NEED
 
 }  // namespace
 
@@ -310,6 +286,6 @@ void Function_Display_Register() {
       {"window_views_mouse_get_y", F_WindowViewsMouseGetY, 0},
       {"window_views_mouse_set", F_Nothing, 2},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
   Function_Display_RegisterScreen();
 }

@@ -14,9 +14,6 @@
 
 namespace {
 
-#define NEED(n) \
-  if (!Builtin_CheckArgCount(argc, (n))) return
-
 int Int(const ScriptValue* args, int n) { return Real_RoundToInt32(Arg_GetReal(args, n)); }
 
 // Reads the rectangle of the screen (or of the surface drawn into), makes it
@@ -53,13 +50,11 @@ const char* FileName(const ScriptValue* args) {
 }
 
 BUILTIN(F_ScreenSave) {
-  NEED(1);
   const char* name = FileName(args);
   if (name) SaveScreen(name, 0, 0, GraphicsDevice_FrameScreenWidth(), GraphicsDevice_FrameScreenHeight());
 }
 
 BUILTIN(F_ScreenSavePart) {
-  NEED(5);
   const char* name = FileName(args);
   if (name) SaveScreen(name, Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4));
 }
@@ -74,16 +69,13 @@ uint32_t PixelAt(const ScriptValue* args) {
 }
 
 BUILTIN(F_DrawGetPixel) {
-  NEED(2);
   Value_SetReal(result, PixelAt(args) & 0xFFFFFFu);
 }
 
 BUILTIN(F_DrawGetPixelExt) {
-  NEED(2);
   Value_SetReal(result, PixelAt(args));
 }
 
-#undef NEED
 
 }  // namespace
 
@@ -94,5 +86,5 @@ void Function_Display_RegisterScreen() {
       {"draw_getpixel", F_DrawGetPixel, 2},
       {"draw_getpixel_ext", F_DrawGetPixelExt, 2},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

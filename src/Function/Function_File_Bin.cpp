@@ -21,7 +21,6 @@ FileSlot* OpenSlot(const ScriptValue* args, const char* message) {
 
 BUILTIN(F_FileBinOpen) {
   Value_SetReal(result, -1.0);
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* name = Arg_GetString(args, 0);
   int32_t mode = Arg_GetIntRounded(args, 1);
   if (!name) return;
@@ -50,14 +49,12 @@ BUILTIN(F_FileBinOpen) {
 }
 
 BUILTIN(F_FileBinRewrite) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   FileSlot* s = OpenSlot(args, "Trying to rewrite unopened file.");
   if (!s) return;
   IO_FileBin_Reopen(s, BIN_WRITE);
 }
 
 BUILTIN(F_FileBinClose) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   FileSlot* s = OpenSlot(args, "Trying to close unopened file.");
   if (!s) return;
   IO_FileBin_Close(s);
@@ -65,13 +62,11 @@ BUILTIN(F_FileBinClose) {
 
 BUILTIN(F_FileBinPosition) {
   Value_SetReal(result, 0.0);
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   if (FileSlot* s = OpenSlot(args, "File is not opened.")) Value_SetReal(result, LoadSave_ftell(s->stream));
 }
 
 BUILTIN(F_FileBinSize) {
   Value_SetReal(result, 0.0);
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   FileSlot* s = OpenSlot(args, "File is not opened.");
   if (!s) return;
   int64_t at = LoadSave_ftell(s->stream);
@@ -81,7 +76,6 @@ BUILTIN(F_FileBinSize) {
 }
 
 BUILTIN(F_FileBinSeek) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   FileSlot* s = OpenSlot(args, "File is not opened.");
   if (!s) return;
   LoadSave_fseek(s->stream, Arg_GetIntRounded(args, 1), 0);
@@ -89,7 +83,6 @@ BUILTIN(F_FileBinSeek) {
 
 BUILTIN(F_FileBinReadByte) {
   Value_SetReal(result, 0.0);
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   FileSlot* s = OpenSlot(args, "File is not opened.");
   if (!s) return;
   uint8_t byte = 0;
@@ -101,7 +94,6 @@ BUILTIN(F_FileBinReadByte) {
 }
 
 BUILTIN(F_FileBinWriteByte) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   FileSlot* s = OpenSlot(args, "File is not opened.");
   if (!s || s->mode == BIN_READ) return;
   auto byte = static_cast<uint8_t>(Arg_GetIntRounded(args, 1) & 0xFF);
@@ -112,16 +104,16 @@ BUILTIN(F_FileBinWriteByte) {
 
 void FileBin_Register() {
   static const BuiltinEntry entries[] = {
-      {"file_bin_open", F_FileBinOpen, 2},
+      BuiltinCountBy({"file_bin_open", F_FileBinOpen, 2}, BUILTIN_COUNT_CALL_MINUS_ONE),
       {"file_bin_rewrite", F_FileBinRewrite, 1},
       {"file_bin_close", F_FileBinClose, 1},
-      {"file_bin_position", F_FileBinPosition, 1},
-      {"file_bin_size", F_FileBinSize, 1},
+      BuiltinCountBy({"file_bin_position", F_FileBinPosition, 1}, BUILTIN_COUNT_CALL_ZERO),
+      BuiltinCountBy({"file_bin_size", F_FileBinSize, 1}, BUILTIN_COUNT_CALL_ZERO),
       {"file_bin_seek", F_FileBinSeek, 2},
-      {"file_bin_read_byte", F_FileBinReadByte, 1},
+      BuiltinCountBy({"file_bin_read_byte", F_FileBinReadByte, 1}, BUILTIN_COUNT_CALL_ZERO),
       {"file_bin_write_byte", F_FileBinWriteByte, 2},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }
 
 void FileBin_Shutdown() { IO_FileBin_CloseAll(); }

@@ -190,14 +190,12 @@ bool StrictlyInSaveArea(const std::string& path) {
 
 BUILTIN(F_FileExists) {
   Value_SetReal(result, 0.0);
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
   if (name && (LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name))) Value_SetReal(result, 1.0);
 }
 
 BUILTIN(F_FileDelete) {
   Value_SetReal(result, 0.0);
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
   if (!name) return;
   std::string path = File_SavePath(name);
@@ -206,7 +204,6 @@ BUILTIN(F_FileDelete) {
 
 BUILTIN(F_FileRename) {
   Value_SetReal(result, 0.0);
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* from = Arg_GetString(args, 0);
   const char* to = Arg_GetString(args, 1);
   if (!from || !to || !LoadSave_SaveFileExists(from)) return;
@@ -221,7 +218,6 @@ BUILTIN(F_FileRename) {
 
 BUILTIN(F_FileCopy) {
   Value_SetReal(result, -1.0);
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* from = Arg_GetString(args, 0);
   const char* to = Arg_GetString(args, 1);
   if (!from || !to) return;
@@ -266,7 +262,6 @@ BUILTIN(F_FileCopy) {
 
 BUILTIN(F_DirectoryExists) {
   Value_SetReal(result, 0.0);
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
   if (!name) return;
   std::string save = File_SavePath(name);
@@ -276,7 +271,6 @@ BUILTIN(F_DirectoryExists) {
 
 BUILTIN(F_DirectoryCreate) {
   Value_SetReal(result, 0.0);
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
   if (!name) return;
   std::string path = File_SavePath(name);
@@ -289,7 +283,6 @@ BUILTIN(F_DirectoryCreate) {
 // Only a folder strictly inside the save area is deleted; a refused name
 // (an empty path) and the save area itself are left alone.
 BUILTIN(F_DirectoryDestroy) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
   if (!name) return;
   std::string path = File_SavePath(name);
@@ -299,7 +292,6 @@ BUILTIN(F_DirectoryDestroy) {
 
 BUILTIN(F_FileAttributes) {
   Value_SetReal(result, 0.0);
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* name = Arg_GetString(args, 0);
   if (!name) return;
   std::string save = File_SavePath(name);
@@ -309,7 +301,6 @@ BUILTIN(F_FileAttributes) {
 
 BUILTIN(F_FileFindFirst) {
   Value_SetString(result, "");
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   EndSearch();
   const char* mask = Arg_GetString(args, 0);
   if (!mask) return;
@@ -331,16 +322,16 @@ void FileFolder_Register() {
       {"file_exists", F_FileExists, 1},
       {"file_delete", F_FileDelete, 1},
       {"file_rename", F_FileRename, 2},
-      {"file_copy", F_FileCopy, 2},
+      BuiltinCountBy({"file_copy", F_FileCopy, 2}, BUILTIN_COUNT_CALL_MINUS_ONE),
       {"directory_exists", F_DirectoryExists, 1},
       {"directory_create", F_DirectoryCreate, 1},
-      {"directory_destroy", F_DirectoryDestroy, 1},
+      BuiltinCountBy({"directory_destroy", F_DirectoryDestroy, 1}, BUILTIN_COUNT_CALL),
       {"file_attributes", F_FileAttributes, 2},
-      {"file_find_first", F_FileFindFirst, 2},
+      BuiltinCountBy({"file_find_first", F_FileFindFirst, 2}, BUILTIN_COUNT_CALL_EMPTY_TEXT),
       {"file_find_next", F_FileFindNext, 0},
       {"file_find_close", F_FileFindClose, 0},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL_ZERO);
 }
 
 void FileFolder_Shutdown() { EndSearch(); }

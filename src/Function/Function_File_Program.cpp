@@ -22,7 +22,6 @@ const char* TextArg(int argc, const ScriptValue* args, int n) {
 
 BUILTIN(F_ExecuteProgram) {
   Value_SetReal(result, 0.0);
-  if (!Builtin_CheckArgCount(argc, 3)) return;
   const char* program = TextArg(argc, args, 0);
   const char* parameters = TextArg(argc, args, 1);
   bool wait = Arg_GetBool(args, 2);
@@ -36,7 +35,6 @@ BUILTIN(F_ExecuteProgram) {
 
 BUILTIN(F_ExecuteShell) {
   Value_SetReal(result, 0.0);
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* file = TextArg(argc, args, 0);
   if (!file) return;
   char* folder = File_GetCurrentDirectory();
@@ -49,7 +47,6 @@ BUILTIN(F_ExecuteShell) {
 
 BUILTIN(F_EnvironmentGetVariable) {
   Value_SetString(result, "");
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
   if (!name) return;
   char* value = Environment_GetVariable(name);
@@ -69,7 +66,6 @@ BUILTIN(F_ParameterCount) { Value_SetReal(result, CommandLineParameterCount); }
 
 BUILTIN(F_ParameterString) {
   Value_SetString(result, "");
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   int32_t n = Arg_GetIntRounded(args, 0);
   if (n >= 0 && n < CommandLineParameterCount && CommandLineParameters && CommandLineParameters[n])
     Value_SetString(result, CommandLineParameters[n]);
@@ -100,10 +96,10 @@ void FileProgram_Register() {
   static const BuiltinEntry entries[] = {
       {"execute_program", F_ExecuteProgram, 3},
       {"execute_shell", F_ExecuteShell, 2},
-      {"environment_get_variable", F_EnvironmentGetVariable, 1},
+      BuiltinCountBy({"environment_get_variable", F_EnvironmentGetVariable, 1}, BUILTIN_COUNT_CALL_EMPTY_TEXT),
       {"parameter_count", F_ParameterCount, 0},
-      {"parameter_string", F_ParameterString, 1},
-      {"zip_unzip", F_ZipUnzip, 2},
+      BuiltinCountBy({"parameter_string", F_ParameterString, 1}, BUILTIN_COUNT_CALL_EMPTY_TEXT),
+      BuiltinCountBy({"zip_unzip", F_ZipUnzip, 2}, BUILTIN_COUNT_ROUTINE),
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL_ZERO);
 }

@@ -41,7 +41,6 @@ size_t Position(const LoadSaveStream* s) { return s->position < 0 ? 0 : static_c
 
 BUILTIN(F_FileTextOpenFromString) {
   Value_SetReal(result, -1.0);
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   if (args[0].Kind() != VALUE_STRING) {
     dbg_csol.Output("ERROR!!! :: wrong type for filename\n");
     return;
@@ -55,7 +54,6 @@ BUILTIN(F_FileTextOpenFromString) {
 
 BUILTIN(F_FileTextOpenRead) {
   Value_SetReal(result, -1.0);
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   if (args[0].Kind() != VALUE_STRING || !args[0].str) {
     dbg_csol.Output("ERROR!!! :: wrong type for filename\n");
     return;
@@ -80,9 +78,8 @@ BUILTIN(F_FileTextOpenRead) {
 // A text file of the save area opened for writing: emptied, or continued
 // after what it holds (a file that came with the game is continued in the
 // save area).
-void OpenForWriting(ScriptValue* result, int argc, ScriptValue* args, bool append) {
+void OpenForWriting(ScriptValue* result, ScriptValue* args, bool append) {
   Value_SetReal(result, -1.0);
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* name = Arg_GetString(args, 0);
   if (!name) return;
   int slot = FreeSlot();
@@ -105,11 +102,10 @@ void OpenForWriting(ScriptValue* result, int argc, ScriptValue* args, bool appen
   Value_SetReal(result, slot);
 }
 
-BUILTIN(F_FileTextOpenWrite) { OpenForWriting(result, argc, args, false); }
-BUILTIN(F_FileTextOpenAppend) { OpenForWriting(result, argc, args, true); }
+BUILTIN(F_FileTextOpenWrite) { OpenForWriting(result, args, false); }
+BUILTIN(F_FileTextOpenAppend) { OpenForWriting(result, args, true); }
 
 BUILTIN(F_FileTextClose) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   int32_t file = Arg_GetIntRounded(args, 0);
   if (file < 1 || file >= FILE_SLOT_COUNT) {
     Code_Error_Report("Trying to close text file that has not been opened.", false);
@@ -120,20 +116,17 @@ BUILTIN(F_FileTextClose) {
 
 BUILTIN(F_FileTextEof) {
   Value_SetReal(result, 0.0);
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   if (LoadSaveStream* s = SlotStream(args, TEXT_READ)) Value_SetReal(result, LoadSave_feof(s) ? 1.0 : 0.0);
 }
 
 BUILTIN(F_FileTextEoln) {
   Value_SetReal(result, 0.0);
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   if (LoadSaveStream* s = SlotStream(args, TEXT_READ)) Value_SetReal(result, LoadSave_feoln(s) ? 1.0 : 0.0);
 }
 
 // Up to the next CR or LF, which stays for readln.
 BUILTIN(F_FileTextReadString) {
   Value_SetString(result, "");
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   LoadSaveStream* s = SlotStream(args, TEXT_READ);
   if (!s) return;
   size_t from = Position(s);
@@ -146,7 +139,6 @@ BUILTIN(F_FileTextReadString) {
 
 BUILTIN(F_FileTextReadReal) {
   Value_SetReal(result, 0.0);
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   LoadSaveStream* s = SlotStream(args, TEXT_READ);
   if (!s) return;
   double d = 0.0;
@@ -157,7 +149,6 @@ BUILTIN(F_FileTextReadReal) {
 // Up to and including the next LF, or to the end.
 BUILTIN(F_FileTextReadln) {
   Value_SetString(result, "");
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   LoadSaveStream* s = SlotStream(args, TEXT_READ);
   if (!s) return;
   size_t from = Position(s);
@@ -170,7 +161,6 @@ BUILTIN(F_FileTextReadln) {
 }
 
 BUILTIN(F_FileTextWriteString) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   LoadSaveStream* s = SlotStream(args, TEXT_WRITE);
   if (!s) return;
   const char* text = Arg_GetString(args, 1);
@@ -178,7 +168,6 @@ BUILTIN(F_FileTextWriteString) {
 }
 
 BUILTIN(F_FileTextWriteReal) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   LoadSaveStream* s = SlotStream(args, TEXT_WRITE);
   if (!s) return;
   char text[400];
@@ -187,7 +176,6 @@ BUILTIN(F_FileTextWriteReal) {
 }
 
 BUILTIN(F_FileTextWriteln) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   if (LoadSaveStream* s = SlotStream(args, TEXT_WRITE)) LoadSave_fwrite("\r\n", 1, 2, s);
 }
 
@@ -199,17 +187,17 @@ void FileText_Register() {
       {"file_text_open_read", F_FileTextOpenRead, 1},
       {"file_text_open_write", F_FileTextOpenWrite, 1},
       {"file_text_open_append", F_FileTextOpenAppend, 1},
-      {"file_text_close", F_FileTextClose, 1},
-      {"file_text_eof", F_FileTextEof, 1},
-      {"file_text_eoln", F_FileTextEoln, 1},
-      {"file_text_read_string", F_FileTextReadString, 1},
-      {"file_text_read_real", F_FileTextReadReal, 1},
-      {"file_text_readln", F_FileTextReadln, 1},
-      {"file_text_write_string", F_FileTextWriteString, 2},
-      {"file_text_write_real", F_FileTextWriteReal, 2},
-      {"file_text_writeln", F_FileTextWriteln, 1},
+      BuiltinCountBy({"file_text_close", F_FileTextClose, 1}, BUILTIN_COUNT_CALL),
+      BuiltinCountBy({"file_text_eof", F_FileTextEof, 1}, BUILTIN_COUNT_CALL_ZERO),
+      BuiltinCountBy({"file_text_eoln", F_FileTextEoln, 1}, BUILTIN_COUNT_CALL_ZERO),
+      BuiltinCountBy({"file_text_read_string", F_FileTextReadString, 1}, BUILTIN_COUNT_CALL_EMPTY_TEXT),
+      BuiltinCountBy({"file_text_read_real", F_FileTextReadReal, 1}, BUILTIN_COUNT_CALL_ZERO),
+      BuiltinCountBy({"file_text_readln", F_FileTextReadln, 1}, BUILTIN_COUNT_CALL_EMPTY_TEXT),
+      BuiltinCountBy({"file_text_write_string", F_FileTextWriteString, 2}, BUILTIN_COUNT_CALL),
+      BuiltinCountBy({"file_text_write_real", F_FileTextWriteReal, 2}, BUILTIN_COUNT_CALL),
+      BuiltinCountBy({"file_text_writeln", F_FileTextWriteln, 1}, BUILTIN_COUNT_CALL),
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL_MINUS_ONE);
 }
 
 void FileText_Shutdown() { IO_FileText_FreeAll(); }

@@ -25,13 +25,11 @@ void Report(const char* text) { Code_Error_Report(text, false); }
 
 BUILTIN(F_DrawSetColour) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   Draw_SetColour(static_cast<uint32_t>(Trunc(args, 0)));
 }
 
 BUILTIN(F_DrawSetAlpha) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   Draw_SetAlpha(Float(args, 0));
 }
 
@@ -42,14 +40,12 @@ BUILTIN(F_DrawGetAlpha) { Value_SetReal(result, Draw_GetAlpha()); }
 // The parts are not masked: make_colour_rgb(256, 0, 0) is 256.
 BUILTIN(F_MakeColourRGB) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(3);
   const int64_t r = Trunc(args, 0), g = Trunc(args, 1), b = Trunc(args, 2);
   Value_SetReal(result, static_cast<double>(r + g * 256 + b * 65536));
 }
 
 BUILTIN(F_MakeColourHSV) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(3);
   Value_SetReal(result, Colour_FromHSV(Int(args, 0) & 0xFF, Int(args, 1) & 0xFF, Int(args, 2) & 0xFF));
 }
 
@@ -59,38 +55,33 @@ int32_t ColourPart(int32_t colour, int32_t divisor) { return (colour / divisor) 
 
 BUILTIN(F_ColourGetRed) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   Value_SetReal(result, ColourPart(Int(args, 0), 1));
 }
 
 BUILTIN(F_ColourGetGreen) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   Value_SetReal(result, ColourPart(Int(args, 0), 256));
 }
 
 BUILTIN(F_ColourGetBlue) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   Value_SetReal(result, ColourPart(Int(args, 0), 65536));
 }
 
 // 0 hue, 1 saturation, 2 value.
-void HSVPart(ScriptValue* result, int argc, ScriptValue* args, int part) {
+void HSVPart(ScriptValue* result, ScriptValue* args, int part) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   int hsv[3];
   Colour_ToHSV(static_cast<uint32_t>(Int(args, 0)), &hsv[0], &hsv[1], &hsv[2]);
   Value_SetReal(result, hsv[part]);
 }
 
-BUILTIN(F_ColourGetHue) { HSVPart(result, argc, args, 0); }
-BUILTIN(F_ColourGetSaturation) { HSVPart(result, argc, args, 1); }
-BUILTIN(F_ColourGetValue) { HSVPart(result, argc, args, 2); }
+BUILTIN(F_ColourGetHue) { HSVPart(result, args, 0); }
+BUILTIN(F_ColourGetSaturation) { HSVPart(result, args, 1); }
+BUILTIN(F_ColourGetValue) { HSVPart(result, args, 2); }
 
 BUILTIN(F_MergeColour) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(3);
   Value_SetReal(result, Colour_Merge(static_cast<uint32_t>(Colour(args, 0)), static_cast<uint32_t>(Colour(args, 1)),
                                      Float(args, 2)));
 }
@@ -99,25 +90,21 @@ BUILTIN(F_MergeColour) {
 
 BUILTIN(F_DrawSetBlendMode) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   Graphics_SetBlendMode(Colour(args, 0));
 }
 
 BUILTIN(F_DrawSetBlendModeExt) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(2);
   Graphics_SetBlendModeExt(Colour(args, 0), Colour(args, 1));
 }
 
 BUILTIN(F_DrawSetColourWriteEnable) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(4);
   Graphics_SetColourWriteEnable(Above(args, 0), Above(args, 1), Above(args, 2), Above(args, 3));
 }
 
 BUILTIN(F_DrawSetAlphaTest) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   Graphics_SetAlphaTest(Above(args, 0));
 }
 
@@ -125,7 +112,6 @@ BUILTIN(F_DrawGetAlphaTest) { Value_SetReal(result, Graphics_GetAlphaTest() ? 1 
 
 BUILTIN(F_DrawSetAlphaTestRefValue) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   Graphics_SetAlphaTestRef(Int(args, 0));
 }
 
@@ -145,13 +131,11 @@ BUILTIN(F_DrawTextureFlush) {
 
 BUILTIN(F_DrawClear) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   Draw_Clear(static_cast<uint32_t>(Colour(args, 0)) | 0xFF000000u);
 }
 
 BUILTIN(F_DrawClearAlpha) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(2);
   Draw_ClearAlpha(static_cast<uint32_t>(Colour(args, 0)), Float(args, 1));
 }
 
@@ -229,22 +213,22 @@ void Function_Graphics_RegisterState() {
       {"draw_get_alpha_test_ref_value", F_DrawGetAlphaTestRefValue, 0},
       {"draw_clear", F_DrawClear, 1},
       {"draw_clear_alpha", F_DrawClearAlpha, 2},
-      {"shader_enable_corner_id", F_ShaderEnableCornerId, 1},
-      {"draw_enable_drawevent", F_DrawEnableDrawevent, 1},
-      {"draw_enable_swf_aa", F_DrawEnableSwfAa, 1},
-      {"draw_set_swf_aa_level", F_DrawSetSwfAaLevel, 1},
-      {"draw_get_swf_aa_level", F_DrawGetSwfAaLevel, 0},
+      BuiltinCountBy({"shader_enable_corner_id", F_ShaderEnableCornerId, 1}, BUILTIN_COUNT_ROUTINE),
+      BuiltinCountBy({"draw_enable_drawevent", F_DrawEnableDrawevent, 1}, BUILTIN_COUNT_ROUTINE),
+      BuiltinCountBy({"draw_enable_swf_aa", F_DrawEnableSwfAa, 1}, BUILTIN_COUNT_ROUTINE),
+      BuiltinCountBy({"draw_set_swf_aa_level", F_DrawSetSwfAaLevel, 1}, BUILTIN_COUNT_ROUTINE),
+      BuiltinCountBy({"draw_get_swf_aa_level", F_DrawGetSwfAaLevel, 0}, BUILTIN_COUNT_ROUTINE),
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL_ZERO);
 }
 
 void Function_Graphics_RegisterWith3D() {
   static const BuiltinEntry entries[] = {
-      {"draw_enable_alphablend", F_DrawEnableAlphaBlend, 1},
-      {"Vexa_EnableAlphaBlend", F_DrawEnableAlphaBlend, 1},
+      BuiltinCountBy({"draw_enable_alphablend", F_DrawEnableAlphaBlend, 1}, BUILTIN_COUNT_ROUTINE),
+      BuiltinCountBy({"Vexa_EnableAlphaBlend", F_DrawEnableAlphaBlend, 1}, BUILTIN_COUNT_ROUTINE),
       {"draw_texture_flush", F_DrawTextureFlush, 0},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL_ZERO);
 }
 
 void Function_Graphics_Register() {

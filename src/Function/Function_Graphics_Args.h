@@ -32,6 +32,3 @@ inline bool Above(const ScriptValue* a, int n) { return Arg_GetReal(a, n) > 0.5;
 
 }  // namespace graphics_args
 
-// The routine reads n arguments: fewer is reported and does nothing more.
-#define GRAPHICS_NEED(n) \
-  if (!Builtin_CheckArgCount(argc, (n))) return

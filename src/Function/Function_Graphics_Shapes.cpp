@@ -19,136 +19,115 @@ inline uint32_t C(const ScriptValue* a, int n) { return static_cast<uint32_t>(Co
 
 BUILTIN(F_DrawPoint) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(2);
   Draw_Point(Float(args, 0), Float(args, 1));
 }
 
 BUILTIN(F_DrawPointColour) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(3);
   Draw_PointColour(Float(args, 0), Float(args, 1), static_cast<uint32_t>(Trunc(args, 2)));
 }
 
 BUILTIN(F_DrawLine) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(4);
   Draw_Line(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
 }
 
 BUILTIN(F_DrawLineWidth) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(5);
   Draw_LineWidth(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4));
 }
 
 BUILTIN(F_DrawLineColour) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(6);
   Draw_LineColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), C(args, 4), C(args, 5));
 }
 
 BUILTIN(F_DrawLineWidthColour) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(7);
   Draw_LineWidthColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), C(args, 5),
                        C(args, 6));
 }
 
 BUILTIN(F_DrawRectangle) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(5);
   Draw_Rectangle(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Flag(args, 4));
 }
 
 BUILTIN(F_DrawRectangleColour) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(9);
   Draw_RectangleColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), C(args, 4), C(args, 5),
                        C(args, 6), C(args, 7), Flag(args, 8));
 }
 
 BUILTIN(F_DrawRoundRect) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(5);
   Draw_RoundRect(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), 10.0f, 10.0f, Flag(args, 4));
 }
 
 BUILTIN(F_DrawRoundRectExt) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(7);
   Draw_RoundRect(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                  Flag(args, 6));
 }
 
 BUILTIN(F_DrawRoundRectColour) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(7);
   Draw_RoundRectColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), 10.0f, 10.0f, C(args, 4),
                        C(args, 5), Flag(args, 6));
 }
 
 BUILTIN(F_DrawRoundRectColourExt) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(9);
   Draw_RoundRectColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                        Float(args, 5), C(args, 6), C(args, 7), Flag(args, 8));
 }
 
 BUILTIN(F_DrawTriangle) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(7);
   Draw_Triangle(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                 Flag(args, 6));
 }
 
 BUILTIN(F_DrawTriangleColour) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(10);
   Draw_TriangleColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                       Float(args, 5), C(args, 6), C(args, 7), C(args, 8), Flag(args, 9));
 }
 
 BUILTIN(F_DrawCircle) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(4);
   Draw_Circle(Float(args, 0), Float(args, 1), Float(args, 2), Flag(args, 3));
 }
 
 BUILTIN(F_DrawCircleColour) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(6);
   Draw_CircleColour(Float(args, 0), Float(args, 1), Float(args, 2), C(args, 3), C(args, 4), Flag(args, 5));
 }
 
 BUILTIN(F_DrawEllipse) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(5);
   Draw_Ellipse(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Flag(args, 4));
 }
 
 BUILTIN(F_DrawEllipseColour) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(7);
   Draw_EllipseColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), C(args, 4), C(args, 5),
                      Flag(args, 6));
 }
 
 BUILTIN(F_DrawArrow) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(5);
   Draw_Arrow(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4));
 }
 
 BUILTIN(F_DrawButton) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(5);
   Draw_Button(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Flag(args, 4));
 }
 
 // The middle colour is the even mix of the lowest and the highest.
 BUILTIN(F_DrawHealthbar) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(11);
   const uint32_t minColour = C(args, 6), maxColour = C(args, 7);
   Draw_Healthbar(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), C(args, 5),
                  minColour, Colour_Merge(minColour, maxColour, 0.5f), maxColour, Colour(args, 8), Flag(args, 9),
@@ -157,13 +136,11 @@ BUILTIN(F_DrawHealthbar) {
 
 BUILTIN(F_DrawSetCirclePrecision) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   Draw_SetCirclePrecision(Colour(args, 0));
 }
 
 BUILTIN(F_DrawPath) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(4);
   const int32_t path = Int(args, 0);
   if (!Path_Exists(path)) return Code_Error_Report("Trying to drawn non-existing path.", false);
   Path_Get(path)->Draw(Float(args, 1), Float(args, 2), Flag(args, 3));
@@ -180,38 +157,32 @@ void PathLineStrip(const float* xy, int32_t count) {
 
 BUILTIN(F_DrawPrimitiveBegin) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   Draw_PrimitiveBegin(Colour(args, 0), -1);
 }
 
 BUILTIN(F_DrawPrimitiveBeginTexture) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(2);
   const int32_t kind = Int(args, 0);
   Draw_PrimitiveBegin(kind, Arg_GetIntOrPtr(args, 1));
 }
 
 BUILTIN(F_DrawVertex) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(2);
   Draw_Vertex(Float(args, 0), Float(args, 1));
 }
 
 BUILTIN(F_DrawVertexColour) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(4);
   Draw_VertexColour(Float(args, 0), Float(args, 1), C(args, 2), Float(args, 3));
 }
 
 BUILTIN(F_DrawVertexTexture) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(4);
   Draw_VertexTexture(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
 }
 
 BUILTIN(F_DrawVertexTextureColour) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(6);
   Draw_VertexTextureColour(Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), C(args, 4),
                            Float(args, 5));
 }
@@ -269,5 +240,5 @@ void Function_Graphics_RegisterShapes() {
       {"draw_vertex_texture_colour", F_DrawVertexTextureColour, 6},
       {"draw_primitive_end", F_DrawPrimitiveEnd, 0},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL_ZERO);
 }

@@ -73,8 +73,7 @@ int SubImage(CObjInstance* self, const ScriptValue* args, int n) {
 float Alpha() { return Draw_GetAlpha(); }
 
 // The sprite of a drawing row (index truncated); null after the message.
-const CSprite* SpriteArg(int argc, const ScriptValue* args, int need) {
-  if (!Builtin_CheckArgCount(argc, need)) return nullptr;
+const CSprite* SpriteArg(const ScriptValue* args) {
   const int32_t index = Trunc(args, 0);
   if (!Sprite_Exists(index)) {
     Report(kNoSprite);
@@ -98,7 +97,6 @@ bool BitmapOnly(const CSprite* s, const char* name) {
 // No such sprite: the message and no result. The sub-image is taken with the
 // colour conversion.
 BUILTIN(F_SpriteGetTexture) {
-  GRAPHICS_NEED(2);
   const int32_t index = Int(args, 0);
   if (!Sprite_Exists(index)) return Report(kNoSpriteTexture);
   int frame = Colour(args, 1);
@@ -120,7 +118,6 @@ void SetUVs(ScriptValue* result, TextureArgument texture) {
 
 BUILTIN(F_SpriteGetUVs) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(2);
   const int32_t index = Floor(args, 0);
   if (!Sprite_Exists(index)) return Report(kNoSpriteTexture);
   const CSprite* s = Sprite_Data(index);
@@ -130,7 +127,6 @@ BUILTIN(F_SpriteGetUVs) {
 
 BUILTIN(F_BackgroundGetUVs) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   const int32_t index = Floor(args, 0);
   if (!Background_Exists(index)) return Report(kNoBackgroundTexture);
   SetUVs(result, Background_Data(index)->GetTexture());
@@ -138,7 +134,6 @@ BUILTIN(F_BackgroundGetUVs) {
 
 BUILTIN(F_BackgroundGetTexture) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   const int32_t index = Floor(args, 0);
   if (!Background_Exists(index)) return Report(kNoBackgroundTexture);
   Value_SetPointer(result, reinterpret_cast<void*>(Background_Data(index)->GetTexture()));
@@ -172,14 +167,14 @@ BUILTIN(F_DrawSelf) {
 
 BUILTIN(F_DrawSprite) {
   Value_SetReal(result, 0);
-  const CSprite* s = SpriteArg(argc, args, 4);
+  const CSprite* s = SpriteArg(args);
   if (!s) return;
   SpriteDrawSimple(s, SubImage(self, args, 1), Float(args, 2), Float(args, 3));
 }
 
 BUILTIN(F_DrawSpriteExt) {
   Value_SetReal(result, 0);
-  const CSprite* s = SpriteArg(argc, args, 9);
+  const CSprite* s = SpriteArg(args);
   if (!s) return;
   SpriteDraw(s, SubImage(self, args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
              Float(args, 6), static_cast<uint32_t>(Int(args, 7)), Float(args, 8));
@@ -189,7 +184,7 @@ BUILTIN(F_DrawSpriteExt) {
 // from the end); white.
 BUILTIN(F_DrawSpritePos) {
   Value_SetReal(result, 0);
-  const CSprite* s = SpriteArg(argc, args, 11);
+  const CSprite* s = SpriteArg(args);
   if (!s || !BitmapOnly(s, "draw_sprite_pos")) return;
   s->DrawQuad(Trunc(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5), Float(args, 6),
               Float(args, 7), Float(args, 8), Float(args, 9), 0xFFFFFFFFu, Float(args, 10));
@@ -197,7 +192,7 @@ BUILTIN(F_DrawSpritePos) {
 
 BUILTIN(F_DrawSpritePart) {
   Value_SetReal(result, 0);
-  const CSprite* s = SpriteArg(argc, args, 8);
+  const CSprite* s = SpriteArg(args);
   if (!s || !BitmapOnly(s, "draw_sprite_part")) return;
   s->DrawPart(SubImage(self, args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
               Float(args, 6), Float(args, 7), 1.0f, 1.0f, kWhite, Alpha());
@@ -205,7 +200,7 @@ BUILTIN(F_DrawSpritePart) {
 
 BUILTIN(F_DrawSpritePartExt) {
   Value_SetReal(result, 0);
-  const CSprite* s = SpriteArg(argc, args, 12);
+  const CSprite* s = SpriteArg(args);
   if (!s || !BitmapOnly(s, "draw_sprite_part_ext")) return;
   s->DrawPart(SubImage(self, args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
               Float(args, 6), Float(args, 7), Float(args, 8), Float(args, 9), static_cast<uint32_t>(Int(args, 10)),
@@ -214,7 +209,7 @@ BUILTIN(F_DrawSpritePartExt) {
 
 BUILTIN(F_DrawSpriteGeneral) {
   Value_SetReal(result, 0);
-  const CSprite* s = SpriteArg(argc, args, 16);
+  const CSprite* s = SpriteArg(args);
   if (!s || !BitmapOnly(s, "draw_sprite_general")) return;
   s->DrawGeneral(SubImage(self, args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                  Float(args, 6), Float(args, 7), Float(args, 8), Float(args, 9), Float(args, 10),
@@ -224,7 +219,7 @@ BUILTIN(F_DrawSpriteGeneral) {
 
 BUILTIN(F_DrawSpriteStretched) {
   Value_SetReal(result, 0);
-  const CSprite* s = SpriteArg(argc, args, 6);
+  const CSprite* s = SpriteArg(args);
   if (!s) return;
   s->DrawStretched(SubImage(self, args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5), kWhite,
                    Alpha());
@@ -232,7 +227,7 @@ BUILTIN(F_DrawSpriteStretched) {
 
 BUILTIN(F_DrawSpriteStretchedExt) {
   Value_SetReal(result, 0);
-  const CSprite* s = SpriteArg(argc, args, 8);
+  const CSprite* s = SpriteArg(args);
   if (!s) return;
   s->DrawStretched(SubImage(self, args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                    static_cast<uint32_t>(Int(args, 6)), Float(args, 7));
@@ -247,14 +242,14 @@ void DrawSpriteTiled(const CSprite* s, int frame, float x, float y, float xscale
 
 BUILTIN(F_DrawSpriteTiled) {
   Value_SetReal(result, 0);
-  const CSprite* s = SpriteArg(argc, args, 4);
+  const CSprite* s = SpriteArg(args);
   if (!s) return;
   DrawSpriteTiled(s, SubImage(self, args, 1), Float(args, 2), Float(args, 3), 1.0f, 1.0f, kWhite, Alpha());
 }
 
 BUILTIN(F_DrawSpriteTiledExt) {
   Value_SetReal(result, 0);
-  const CSprite* s = SpriteArg(argc, args, 8);
+  const CSprite* s = SpriteArg(args);
   if (!s) return;
   DrawSpriteTiled(s, SubImage(self, args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                   static_cast<uint32_t>(Int(args, 6)), Float(args, 7));
@@ -263,8 +258,7 @@ BUILTIN(F_DrawSpriteTiledExt) {
 // --- Backgrounds -----------------------------------------------------------------------------
 
 // The background of a drawing row (index rounded); null after the message.
-const CBackground* BackgroundArg(int argc, const ScriptValue* args, int need) {
-  if (!Builtin_CheckArgCount(argc, need)) return nullptr;
+const CBackground* BackgroundArg(const ScriptValue* args) {
   const int32_t index = Int(args, 0);
   if (!Background_Exists(index)) {
     Report(kNoBackground);
@@ -275,33 +269,33 @@ const CBackground* BackgroundArg(int argc, const ScriptValue* args, int need) {
 
 BUILTIN(F_DrawBackground) {
   Value_SetReal(result, 0);
-  if (const CBackground* b = BackgroundArg(argc, args, 3)) b->Draw(Float(args, 1), Float(args, 2));
+  if (const CBackground* b = BackgroundArg(args)) b->Draw(Float(args, 1), Float(args, 2));
 }
 
 BUILTIN(F_DrawBackgroundExt) {
   Value_SetReal(result, 0);
-  if (const CBackground* b = BackgroundArg(argc, args, 8))
+  if (const CBackground* b = BackgroundArg(args))
     b->DrawExt(Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                static_cast<uint32_t>(Int(args, 6)), Float(args, 7));
 }
 
 BUILTIN(F_DrawBackgroundPart) {
   Value_SetReal(result, 0);
-  if (const CBackground* b = BackgroundArg(argc, args, 7))
+  if (const CBackground* b = BackgroundArg(args))
     b->DrawPart(Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5), Float(args, 6), 1.0f,
                 1.0f, kWhite, Alpha());
 }
 
 BUILTIN(F_DrawBackgroundPartExt) {
   Value_SetReal(result, 0);
-  if (const CBackground* b = BackgroundArg(argc, args, 11))
+  if (const CBackground* b = BackgroundArg(args))
     b->DrawPart(Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5), Float(args, 6),
                 Float(args, 7), Float(args, 8), static_cast<uint32_t>(Int(args, 9)), Float(args, 10));
 }
 
 BUILTIN(F_DrawBackgroundGeneral) {
   Value_SetReal(result, 0);
-  if (const CBackground* b = BackgroundArg(argc, args, 15))
+  if (const CBackground* b = BackgroundArg(args))
     b->DrawGeneral(Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5), Float(args, 6),
                    Float(args, 7), Float(args, 8), Float(args, 9), static_cast<uint32_t>(Int(args, 10)),
                    static_cast<uint32_t>(Int(args, 11)), static_cast<uint32_t>(Int(args, 12)),
@@ -310,13 +304,13 @@ BUILTIN(F_DrawBackgroundGeneral) {
 
 BUILTIN(F_DrawBackgroundStretched) {
   Value_SetReal(result, 0);
-  if (const CBackground* b = BackgroundArg(argc, args, 5))
+  if (const CBackground* b = BackgroundArg(args))
     b->DrawStretched(Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), kWhite, Alpha());
 }
 
 BUILTIN(F_DrawBackgroundStretchedExt) {
   Value_SetReal(result, 0);
-  if (const CBackground* b = BackgroundArg(argc, args, 7))
+  if (const CBackground* b = BackgroundArg(args))
     b->DrawStretched(Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                      static_cast<uint32_t>(Int(args, 5)), Float(args, 6));
 }
@@ -329,13 +323,13 @@ void DrawBackgroundTiled(const CBackground* b, float x, float y, float xscale, f
 
 BUILTIN(F_DrawBackgroundTiled) {
   Value_SetReal(result, 0);
-  if (const CBackground* b = BackgroundArg(argc, args, 3))
+  if (const CBackground* b = BackgroundArg(args))
     DrawBackgroundTiled(b, Float(args, 1), Float(args, 2), 1.0f, 1.0f, kWhite, Alpha());
 }
 
 BUILTIN(F_DrawBackgroundTiledExt) {
   Value_SetReal(result, 0);
-  if (const CBackground* b = BackgroundArg(argc, args, 7))
+  if (const CBackground* b = BackgroundArg(args))
     DrawBackgroundTiled(b, Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                         static_cast<uint32_t>(Int(args, 5)), Float(args, 6));
 }
@@ -352,7 +346,7 @@ void draw_sprite_ext_direct(CObjInstance* instance, int32_t sprite, int32_t subi
 
 void Function_Graphics_RegisterSprites() {
   static const BuiltinEntry entries[] = {
-      {"sprite_get_texture", F_SpriteGetTexture, 2},
+      BuiltinCountBy({"sprite_get_texture", F_SpriteGetTexture, 2}, BUILTIN_COUNT_CALL),
       {"sprite_get_uvs", F_SpriteGetUVs, 2},
       {"background_get_uvs", F_BackgroundGetUVs, 2},
       {"background_get_texture", F_BackgroundGetTexture, 1},
@@ -379,5 +373,5 @@ void Function_Graphics_RegisterSprites() {
       {"draw_background_tiled", F_DrawBackgroundTiled, 3},
       {"draw_background_tiled_ext", F_DrawBackgroundTiledExt, 7},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL_ZERO);
 }

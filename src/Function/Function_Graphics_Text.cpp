@@ -56,7 +56,6 @@ constexpr const char* kNoFont = "trying to get texture from non-existing font";
 // The second argument is not read.
 BUILTIN(F_FontGetUVs) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   const int32_t index = Floor(args, 0);
   if (!Font_Exists(index)) return Code_Error_Report(kNoFont, false);
   double uvs[4];
@@ -66,7 +65,6 @@ BUILTIN(F_FontGetUVs) {
 
 BUILTIN(F_FontGetTexture) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   const int32_t index = Floor(args, 0);
   if (!Font_Exists(index)) return Code_Error_Report(kNoFont, false);
   Value_SetPointer(result, reinterpret_cast<void*>(Font_Data(index)->GetTexture()));
@@ -76,21 +74,18 @@ BUILTIN(F_FontGetTexture) {
 
 BUILTIN(F_DrawSetFont) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   Text_SetFont(Floor(args, 0));
 }
 
 // 1 centre, 2 right, any other value left.
 BUILTIN(F_DrawSetHAlign) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   Text_SetHAlign(Floor(args, 0));
 }
 
 // 1 middle, 2 bottom, any other value top.
 BUILTIN(F_DrawSetVAlign) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   Text_SetVAlign(Floor(args, 0));
 }
 
@@ -98,28 +93,24 @@ BUILTIN(F_DrawSetVAlign) {
 
 BUILTIN(F_StringWidth) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   TextArg text(args, 0);
   Value_SetReal(result, Text_Width(text.Get(), -1.0f, -1.0f));
 }
 
 BUILTIN(F_StringHeight) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   TextArg text(args, 0);
   Value_SetReal(result, Text_Height(text.Get(), -1.0f, -1.0f));
 }
 
 BUILTIN(F_StringWidthExt) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(3);
   TextArg text(args, 0);
   Value_SetReal(result, Text_Width(text.Get(), Float(args, 1), static_cast<float>(Colour(args, 2))));
 }
 
 BUILTIN(F_StringHeightExt) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(3);
   TextArg text(args, 0);
   Value_SetReal(result, Text_Height(text.Get(), Float(args, 1), static_cast<float>(Colour(args, 2))));
 }
@@ -130,14 +121,12 @@ inline uint32_t IntColour(const ScriptValue* a, int n) { return static_cast<uint
 
 BUILTIN(F_DrawText) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(3);
   TextArg text(args, 2);
   Text_Draw(Float(args, 0), Float(args, 1), text.Get(), -1.0f, -1.0f, DrawColour(), Draw_GetAlpha());
 }
 
 BUILTIN(F_DrawTextExt) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(5);
   TextArg text(args, 2);
   Text_Draw(Float(args, 0), Float(args, 1), text.Get(), Float(args, 3), static_cast<float>(Colour(args, 4)),
             DrawColour(), Draw_GetAlpha());
@@ -145,7 +134,6 @@ BUILTIN(F_DrawTextExt) {
 
 BUILTIN(F_DrawTextTransformed) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(6);
   TextArg text(args, 2);
   Text_DrawTransformed(Float(args, 0), Float(args, 1), text.Get(), -1.0f, -1.0f, Float(args, 3), Float(args, 4),
                        Float(args, 5), DrawColour(), Draw_GetAlpha());
@@ -153,7 +141,6 @@ BUILTIN(F_DrawTextTransformed) {
 
 BUILTIN(F_DrawTextExtTransformed) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(8);
   TextArg text(args, 2);
   Text_DrawTransformed(Float(args, 0), Float(args, 1), text.Get(), Float(args, 3),
                        static_cast<float>(Colour(args, 4)), Float(args, 5), Float(args, 6), Float(args, 7),
@@ -162,7 +149,6 @@ BUILTIN(F_DrawTextExtTransformed) {
 
 BUILTIN(F_DrawTextColour) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(8);
   TextArg text(args, 2);
   Text_DrawColour(Float(args, 0), Float(args, 1), text.Get(), -1.0f, -1.0f, IntColour(args, 3), IntColour(args, 4),
              IntColour(args, 5), IntColour(args, 6), Float(args, 7));
@@ -170,7 +156,6 @@ BUILTIN(F_DrawTextColour) {
 
 BUILTIN(F_DrawTextTransformedColour) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(11);
   TextArg text(args, 2);
   Text_DrawTransformedColour(Float(args, 0), Float(args, 1), text.Get(), -1.0f, -1.0f, Float(args, 3), Float(args, 4),
                         Float(args, 5), IntColour(args, 6), IntColour(args, 7), IntColour(args, 8),
@@ -179,7 +164,6 @@ BUILTIN(F_DrawTextTransformedColour) {
 
 BUILTIN(F_DrawTextExtColour) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(10);
   TextArg text(args, 2);
   Text_DrawColour(Float(args, 0), Float(args, 1), text.Get(), Float(args, 3), static_cast<float>(Colour(args, 4)),
              IntColour(args, 5), IntColour(args, 6), IntColour(args, 7), IntColour(args, 8), Float(args, 9));
@@ -187,7 +171,6 @@ BUILTIN(F_DrawTextExtColour) {
 
 BUILTIN(F_DrawTextExtTransformedColour) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(13);
   TextArg text(args, 2);
   Text_DrawTransformedColour(Float(args, 0), Float(args, 1), text.Get(), Float(args, 3),
                         static_cast<float>(Colour(args, 4)), Float(args, 5), Float(args, 6), Float(args, 7),
@@ -223,5 +206,5 @@ void Function_Graphics_RegisterText() {
       {"draw_text_ext_transformed_color", F_DrawTextExtTransformedColour, 13},
       {"draw_text_ext_transformed_colour", F_DrawTextExtTransformedColour, 13},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL_ZERO);
 }

@@ -23,65 +23,55 @@ int TextureIndex(const ScriptValue* args, int n) {
 
 BUILTIN(F_TextureExists) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   Value_SetReal(result, TextureIndex(args, 0) >= 0 ? 1 : 0);
 }
 
 // The used fraction of the device texture; 1 for anything not in the table.
 BUILTIN(F_TextureGetWidth) {
   Value_SetReal(result, 1);
-  GRAPHICS_NEED(1);
   const int index = TextureIndex(args, 0);
   Value_SetReal(result, index >= 0 ? Texture_GetTexelWidthScale(index) : 1.0f);
 }
 
 BUILTIN(F_TextureGetHeight) {
   Value_SetReal(result, 1);
-  GRAPHICS_NEED(1);
   const int index = TextureIndex(args, 0);
   Value_SetReal(result, index >= 0 ? Texture_GetTexelHeightScale(index) : 1.0f);
 }
 
 BUILTIN(F_TextureSetInterpolation) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   Graphics_SetInterpolation(Flag(args, 0));
 }
 
 BUILTIN(F_TextureSetInterpolationExt) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(2);
   Graphics_SetInterpolationExt(Floor(args, 0), Flag(args, 1));
 }
 
 BUILTIN(F_TextureSetBlending) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   Graphics_SetTextureBlending(Flag(args, 0));
 }
 
 BUILTIN(F_TextureSetRepeat) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   Graphics_SetRepeat(Flag(args, 0));
 }
 
 BUILTIN(F_TextureSetRepeatExt) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(2);
   Graphics_SetRepeatExt(Floor(args, 0), Flag(args, 1));
 }
 
 BUILTIN(F_TexturePreload) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(1);
   const int index = TextureIndex(args, 0);
   if (index >= 0) Texture_Preload(index);
 }
 
 BUILTIN(F_TextureSetPriority) {
   Value_SetReal(result, 0);
-  GRAPHICS_NEED(2);
   const int index = TextureIndex(args, 0);
   const int priority = Floor(args, 1);
   if (index >= 0) Texture_SetPriority(index, priority);
@@ -92,8 +82,8 @@ BUILTIN(F_TextureSetPriority) {
 void Function_Graphics_RegisterTextures() {
   static const BuiltinEntry entries[] = {
       {"texture_exists", F_TextureExists, 1},
-      {"texture_get_width", F_TextureGetWidth, 1},
-      {"texture_get_height", F_TextureGetHeight, 1},
+      BuiltinCountBy({"texture_get_width", F_TextureGetWidth, 1}, BUILTIN_COUNT_CALL_ONE),
+      BuiltinCountBy({"texture_get_height", F_TextureGetHeight, 1}, BUILTIN_COUNT_CALL_ONE),
       {"texture_set_interpolation", F_TextureSetInterpolation, 1},
       {"texture_set_interpolation_ext", F_TextureSetInterpolationExt, 2},
       {"texture_set_blending", F_TextureSetBlending, 1},
@@ -102,5 +92,5 @@ void Function_Graphics_RegisterTextures() {
       {"texture_preload", F_TexturePreload, 1},
       {"texture_set_priority", F_TextureSetPriority, 2},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL_ZERO);
 }

@@ -15,15 +15,11 @@
 
 namespace {
 
-#define NEED(n) \
-  if (!Builtin_CheckArgCount(argc, n)) return
-
 BUILTIN(F_HighscoreClear) {
   Highscore_Clear();
 }
 
 BUILTIN(F_HighscoreAdd) {
-  NEED(2);
   Highscore_Add(Arg_GetString(args, 0), Arg_GetIntRounded(args, 1));
 }
 
@@ -33,12 +29,10 @@ BUILTIN(F_HighscoreAddCurrent) {
 }
 
 BUILTIN(F_HighscoreValue) {
-  NEED(1);
   Value_SetReal(result, Highscore_Value(Arg_GetIntRounded(args, 0)));
 }
 
 BUILTIN(F_HighscoreName) {
-  NEED(1);
   const char* name = Highscore_Name(Arg_GetIntRounded(args, 0));
   Value_SetString(result, name ? name : "");
 }
@@ -62,13 +56,11 @@ void DrawTable(double x1, double y1, double x2, double y2) {
 }
 
 BUILTIN(F_DrawHighscore) {
-  NEED(4);
   DrawTable(Arg_GetReal(args, 0), Arg_GetReal(args, 1), Arg_GetReal(args, 2), Arg_GetReal(args, 3));
 }
 
 // Caption and escape texts are not used: no highscore window is shown.
 BUILTIN(F_HighscoreSetStrings) {
-  NEED(3);
   Highscore_SetNobody(args[1].Kind() == VALUE_STRING ? args[1].str : nullptr);
 }
 
@@ -96,11 +88,11 @@ void Function_Highscore_Register() {
       {"draw_highscore", F_DrawHighscore, 4},
       {"highscore_set_strings", F_HighscoreSetStrings, 3},
       {"highscore_set_font", F_HighscoreSetFont, 3},
-      {"highscore_set_colors", F_HighscoreIgnore, 3},
-      {"highscore_set_border", F_HighscoreIgnore, 1},
-      {"highscore_set_background", F_HighscoreIgnore, 1},
+      BuiltinCountBy({"highscore_set_colors", F_HighscoreIgnore, 3}, BUILTIN_COUNT_ROUTINE),
+      BuiltinCountBy({"highscore_set_border", F_HighscoreIgnore, 1}, BUILTIN_COUNT_ROUTINE),
+      BuiltinCountBy({"highscore_set_background", F_HighscoreIgnore, 1}, BUILTIN_COUNT_ROUTINE),
       {"highscore_show", F_HighscoreShow, 1},
       {"highscore_show_ext", F_HighscoreShow, 7},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

@@ -13,7 +13,6 @@
 namespace {
 
 BUILTIN(F_InstanceCreate) {
-  if (!Builtin_CheckArgCount(argc, 3)) return;
   float x = float(Arg_GetReal(args, 0)), y = float(Arg_GetReal(args, 1));
   Value_SetReal(result, Instance_Create(x, y, Arg_GetIntRounded(args, 2)));
 }
@@ -21,12 +20,10 @@ BUILTIN(F_InstanceCreate) {
 BUILTIN(F_InstanceDestroy) { Instance_Destroy(self); }
 
 BUILTIN(F_InstanceExists) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, Instance_Exists(self, other, Arg_GetInt(args, 0)) ? 1 : 0);
 }
 
 BUILTIN(F_InstanceNumber) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   int32_t target = Arg_GetInt(args, 0), n = 0;
   if (target == TARGET_ALL) {
     if (Run_Room)
@@ -43,7 +40,6 @@ BUILTIN(F_InstanceNumber) {
 }
 
 BUILTIN(F_InstanceFind) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   int32_t target = Arg_GetInt(args, 0), n = Arg_GetIntRounded(args, 1);
   double found = TARGET_NOONE;
   if (n >= 0) {
@@ -68,12 +64,10 @@ BUILTIN(F_InstanceFind) {
 }
 
 BUILTIN(F_InstanceDeactivateObject) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Activation_Deactivate(Arg_GetInt(args, 0));
 }
 
 BUILTIN(F_InstanceActivateObject) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Activation_Activate(Arg_GetInt(args, 0));
 }
 
@@ -82,7 +76,6 @@ BUILTIN(F_InstanceActivateAll) {
 }
 
 BUILTIN(F_InstanceActivateRegion) {
-  if (!Builtin_CheckArgCount(argc, 5)) return;
   double left = Arg_GetReal(args, 0), top = Arg_GetReal(args, 1);
   double right = left + Arg_GetReal(args, 2), bottom = top + Arg_GetReal(args, 3);
   bool inside = Arg_GetBool(args, 4);
@@ -94,7 +87,6 @@ BUILTIN(F_InstanceActivateRegion) {
 }
 
 BUILTIN(F_InstanceCopy) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, Instance_Copy(self, Arg_GetBool(args, 0)));
 }
 
@@ -119,5 +111,5 @@ void Function_Instance_Register() {
       {"action_kill_object", F_InstanceDestroy, 0},
       {"action_inherited", F_ActionInherited, 0},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

@@ -177,6 +177,9 @@ void Function_Interaction_Register() {
 }
 
 void Function_Interaction_RegisterVariables() {
-  Variable_BuiltIn_Add("mouse_x", GetMouseX, nullptr);
-  Variable_BuiltIn_Add("mouse_y", GetMouseY, nullptr);
+  static constexpr BuiltinVariableEntry rows[] = {
+      {"mouse_x", GetMouseX},
+      {"mouse_y", GetMouseY},
+  };
+  Variable_BuiltIn_AddAll(rows);
 }

@@ -22,29 +22,24 @@ float SnapToWhole(float r) {
 }
 
 BUILTIN(F_Round) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, Real_RoundToInt32(Arg_GetReal(args, 0)));
 }
 
 BUILTIN(F_Ceil) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, std::ceil(Arg_GetReal(args, 0)));
 }
 
 BUILTIN(F_Abs) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, std::fabs(Arg_GetReal(args, 0)));
 }
 
 BUILTIN(F_Sign) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   double x = Arg_GetReal(args, 0);
   Value_SetReal(result, x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0);
 }
 
 // The lower bound first, then the upper: with hi below lo the result is hi.
 BUILTIN(F_Clamp) {
-  if (!Builtin_CheckArgCount(argc, 3)) return;
   double x = Arg_GetReal(args, 0);
   double lo = Arg_GetReal(args, 1);
   double hi = Arg_GetReal(args, 2);
@@ -76,23 +71,19 @@ BUILTIN(F_Min) { MinMax(result, argc, args, false); }
 BUILTIN(F_Max) { MinMax(result, argc, args, true); }
 
 BUILTIN(F_Sin) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, std::sin(Arg_GetReal(args, 0)));
 }
 
 BUILTIN(F_Cos) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, std::cos(Arg_GetReal(args, 0)));
 }
 
 BUILTIN(F_DegToRad) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, Arg_GetReal(args, 0) * PI_SINGLE / 180.0);
 }
 
 // Coordinates, the sum of squares and the root in single precision.
 BUILTIN(F_PointDistance) {
-  if (!Builtin_CheckArgCount(argc, 4)) return;
   float dx = static_cast<float>(Arg_GetReal(args, 2)) - static_cast<float>(Arg_GetReal(args, 0));
   float dy = static_cast<float>(Arg_GetReal(args, 3)) - static_cast<float>(Arg_GetReal(args, 1));
   float sum = dx * dx + dy * dy;
@@ -102,7 +93,6 @@ BUILTIN(F_PointDistance) {
 // Degrees from the first point to the second, counter-clockwise with y
 // pointing down, in [0, 360), in single precision.
 BUILTIN(F_PointDirection) {
-  if (!Builtin_CheckArgCount(argc, 4)) return;
   float dx = static_cast<float>(Arg_GetReal(args, 2)) - static_cast<float>(Arg_GetReal(args, 0));
   float dy = static_cast<float>(Arg_GetReal(args, 3)) - static_cast<float>(Arg_GetReal(args, 1));
   float r;
@@ -128,22 +118,18 @@ float LengthDir(double length, double direction, bool vertical) {
 }
 
 BUILTIN(F_LengthDirX) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   Value_SetReal(result, LengthDir(Arg_GetReal(args, 0), Arg_GetReal(args, 1), false));
 }
 
 BUILTIN(F_LengthDirY) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   Value_SetReal(result, LengthDir(Arg_GetReal(args, 0), Arg_GetReal(args, 1), true));
 }
 
 BUILTIN(F_DotProduct) {
-  if (!Builtin_CheckArgCount(argc, 4)) return;
   Value_SetReal(result, Arg_GetReal(args, 0) * Arg_GetReal(args, 2) + Arg_GetReal(args, 1) * Arg_GetReal(args, 3));
 }
 
 BUILTIN(F_IsUndefined) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, args[0].Kind() == VALUE_UNDEFINED ? 1.0 : 0.0);
 }
 
@@ -158,13 +144,11 @@ BUILTIN(F_MathSetEpsilon) {
 // x times one draw of the run's generator over 2^32: [0, x) for x above 0,
 // (x, 0] below; a draw is taken also for x 0.
 BUILTIN(F_Random) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, Random_Real(Arg_GetReal(args, 0)));
 }
 
 // A whole number from 0 to n inclusive (n rounded), from two draws.
 BUILTIN(F_IRandom) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, static_cast<double>(Random_IRandom(Arg_GetIntRounded(args, 0))));
 }
 
@@ -189,9 +173,9 @@ void Function_Math_Register() {
       {"lengthdir_y", F_LengthDirY, 2},
       {"dot_product", F_DotProduct, 4},
       {"is_undefined", F_IsUndefined, 1},
-      {"math_set_epsilon", F_MathSetEpsilon, 1},
+      BuiltinCountBy({"math_set_epsilon", F_MathSetEpsilon, 1}, BUILTIN_COUNT_ROUTINE),
       {"random", F_Random, 1},
       {"irandom", F_IRandom, 1},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

@@ -25,7 +25,6 @@ double A(const ScriptValue* args, int n) { return Arg_GetReal(args, n); }
 // One-argument functions of a real.
 template <double (*F)(double)>
 BUILTIN(Unary) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, F(A(args, 0)));
 }
 
@@ -39,7 +38,6 @@ double RadToDeg(double x) { return x * 180.0 / kPi; }
 
 // Functions defined on part of the line report a value outside it and give 0.
 BUILTIN(F_Sqrt) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   const double x = A(args, 0);
   if (x < 0) return Code_Error_Report("sqrt: the value is negative", false);
   Value_SetReal(result, std::sqrt(x));
@@ -47,7 +45,6 @@ BUILTIN(F_Sqrt) {
 
 template <double (*F)(double)>
 BUILTIN(Logarithm) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   const double x = A(args, 0);
   if (!(x > 0)) return Code_Error_Report("logarithm of a value that is not above 0", false);
   Value_SetReal(result, F(x));
@@ -57,7 +54,6 @@ double Log2(double x) { return std::log2(x); }
 double Log10(double x) { return std::log10(x); }
 
 BUILTIN(F_LogN) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   const double n = A(args, 0), x = A(args, 1);
   if (!(x > 0) || !(n > 0) || n == 1) return Code_Error_Report("logn: base or value out of range", false);
   Value_SetReal(result, std::log(x) / std::log(n));
@@ -65,7 +61,6 @@ BUILTIN(F_LogN) {
 
 template <double (*F)(double)>
 BUILTIN(Arc) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   const double x = A(args, 0);
   if (x < -1 || x > 1) return Code_Error_Report("arcsin/arccos: the value is outside -1 to 1", false);
   Value_SetReal(result, F(x));
@@ -74,26 +69,22 @@ double ArcSin(double x) { return std::asin(x); }
 double ArcCos(double x) { return std::acos(x); }
 
 BUILTIN(F_ArcTan2) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   Value_SetReal(result, std::atan2(A(args, 0), A(args, 1)));
 }
 
 BUILTIN(F_Power) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   Value_SetReal(result, std::pow(A(args, 0), A(args, 1)));
 }
 
 // ---- random ----------------------------------------------------------------
 
 BUILTIN(F_RandomRange) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   const double lo = A(args, 0), hi = A(args, 1);
   Value_SetReal(result, lo + Random_Real(hi - lo));
 }
 
 // A whole number from the smaller to the larger (both rounded), inclusive.
 BUILTIN(F_IRandomRange) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   int64_t lo = Arg_GetIntRounded(args, 0), hi = Arg_GetIntRounded(args, 1);
   if (hi < lo) std::swap(lo, hi);
   Value_SetReal(result, double(lo + Random_IRandom(hi - lo)));
@@ -106,7 +97,6 @@ BUILTIN(F_Choose) {
 }
 
 BUILTIN(F_RandomSetSeed) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Random_Seed(static_cast<uint32_t>(static_cast<int64_t>(A(args, 0))));
 }
 
@@ -146,7 +136,6 @@ BUILTIN(F_Median) {
 }
 
 BUILTIN(F_IsArray) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, args[0].Kind() == VALUE_ARRAY ? 1.0 : 0.0);
 }
 
@@ -178,18 +167,15 @@ std::string Mapped(std::string text, int (*f)(int)) {
 }
 
 BUILTIN(F_StringUpper) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetString(result, Mapped(TextArg(args, 0), std::toupper).c_str());
 }
 
 BUILTIN(F_StringLower) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetString(result, Mapped(TextArg(args, 0), std::tolower).c_str());
 }
 
 // Character n (1-based); "" outside the text (below 1, the first).
 BUILTIN(F_StringCharAt) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   const std::string text = TextArg(args, 0);
   const auto chars = Characters(text);
   int64_t n = Arg_GetIntRounded(args, 1);
@@ -200,7 +186,6 @@ BUILTIN(F_StringCharAt) {
 }
 
 BUILTIN(F_StringOrdAt) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   const std::string text = TextArg(args, 0);
   const auto chars = Characters(text);
   int64_t n = Arg_GetIntRounded(args, 1);
@@ -213,7 +198,6 @@ BUILTIN(F_StringOrdAt) {
 // Byte n (1-based; below 1 the first), 0 past the end: the text is read in
 // place, only as far as byte n.
 BUILTIN(F_StringByteAt) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* text = Arg_GetString(args, 0);
   int64_t n = Arg_GetIntRounded(args, 1);
   if (n < 1) n = 1;
@@ -223,7 +207,6 @@ BUILTIN(F_StringByteAt) {
 
 // The text count times; at most 16 MB of text.
 BUILTIN(F_StringRepeat) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   const std::string text = TextArg(args, 0);
   int64_t n = Arg_GetIntRounded(args, 1);
   if (n < 0) n = 0;
@@ -236,7 +219,6 @@ BUILTIN(F_StringRepeat) {
 
 // string_insert(sub, text, index): sub before character index (1-based).
 BUILTIN(F_StringInsert) {
-  if (!Builtin_CheckArgCount(argc, 3)) return;
   const std::string sub = TextArg(args, 0), text = TextArg(args, 1);
   const auto chars = Characters(text);
   int64_t n = Arg_GetIntRounded(args, 2);
@@ -247,7 +229,6 @@ BUILTIN(F_StringInsert) {
 
 template <bool digits>
 BUILTIN(Letters) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   std::string out;
   for (char c : TextArg(args, 0))
     if (std::isalpha(static_cast<unsigned char>(c)) || (digits && std::isdigit(static_cast<unsigned char>(c))))
@@ -295,5 +276,5 @@ void Function_MathMore_Register() {
       {"string_letters", Letters<false>, 1},
       {"string_lettersdigits", Letters<true>, 1},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

@@ -33,7 +33,7 @@ void UnitStep(double direction, float* dx, float* dy) {
 }
 
 BUILTIN(F_MotionAdd) {
-  if (!Builtin_CheckArgCount(argc, 2) || !self) return;
+  if (!self) return;
   Motion_Add(self, Arg_GetReal(args, 0), Arg_GetReal(args, 1));
 }
 
@@ -47,7 +47,7 @@ int32_t RoomBoundSteps(const CObjInstance* self, int32_t steps) {
 }
 
 BUILTIN(F_MoveContactSolid) {
-  if (!Builtin_CheckArgCount(argc, 2) || !self) return;
+  if (!self) return;
   float dx, dy;
   UnitStep(Arg_GetReal(args, 0), &dx, &dy);
   const int32_t steps = RoomBoundSteps(self, MoveSteps(Arg_GetReal(args, 1)));
@@ -61,7 +61,7 @@ BUILTIN(F_MoveContactSolid) {
 }
 
 BUILTIN(F_MoveOutsideSolid) {
-  if (!Builtin_CheckArgCount(argc, 2) || !self) return;
+  if (!self) return;
   float dx, dy;
   UnitStep(Arg_GetReal(args, 0), &dx, &dy);
   const int32_t steps = RoomBoundSteps(self, MoveSteps(Arg_GetReal(args, 1)));
@@ -79,7 +79,6 @@ int64_t Gap(int32_t aLow, int32_t aHigh, int32_t bLow, int32_t bHigh) {
 }
 
 BUILTIN(F_DistanceToObject) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, NO_DISTANCE);
   if (!self) return;
   int32_t target = Arg_GetInt(args, 0);
@@ -111,5 +110,5 @@ void Function_Motion_Register() {
       {"move_outside_solid", F_MoveOutsideSolid, 2},
       {"distance_to_object", F_DistanceToObject, 1},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

@@ -17,35 +17,25 @@ namespace {
 CBackground* BackgroundOf(int index) { return Background_Exists(index) ? Background_Data(index) : nullptr; }
 
 BUILTIN(F_BackgroundExists) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, Background_Exists(Int(args, 0)) ? 1.0 : 0.0);
 }
 
 BUILTIN(F_BackgroundGetName) {
-  RESOURCE_NEED(1);
   Resource_SetName(result, Background_GetName(Int(args, 0)));
 }
 
 // A getter: -1 for a missing background.
-template <typename Read>
-void Get(ScriptValue* result, int argc, const ScriptValue* args, Read read) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
-  const CBackground* background = BackgroundOf(Int(args, 0));
-  Value_SetReal(result, background ? read(*background) : -1.0);
-}
-#define GETTER(name, expr)                                                                        \
-  BUILTIN(name) {                                                                        \
-    Get(result, argc, args, [](const CBackground& b) { return static_cast<double>(expr); });     \
-  }
-GETTER(F_BackgroundGetWidth, b.GetWidth())
-GETTER(F_BackgroundGetHeight, b.GetHeight())
-GETTER(F_BackgroundGetTransparent, b.GetTransparent() ? 1 : 0)
-GETTER(F_BackgroundGetSmooth, b.GetSmooth() ? 1 : 0)
-GETTER(F_BackgroundGetPreload, b.GetPreload() ? 1 : 0)
-#undef GETTER
+const CBackground* BackgroundAt(const ScriptValue* args) { return BackgroundOf(Int(args, 0)); }
+template <auto Read>
+constexpr BuiltinRoutine Getter = FieldGetter<BackgroundAt, Read>;
+constexpr BuiltinRoutine F_BackgroundGetWidth = Getter<[](const CBackground& b) { return b.GetWidth(); }>;
+constexpr BuiltinRoutine F_BackgroundGetHeight = Getter<[](const CBackground& b) { return b.GetHeight(); }>;
+constexpr BuiltinRoutine F_BackgroundGetTransparent =
+    Getter<[](const CBackground& b) { return b.GetTransparent() ? 1 : 0; }>;
+constexpr BuiltinRoutine F_BackgroundGetSmooth = Getter<[](const CBackground& b) { return b.GetSmooth() ? 1 : 0; }>;
+constexpr BuiltinRoutine F_BackgroundGetPreload = Getter<[](const CBackground& b) { return b.GetPreload() ? 1 : 0; }>;
 
 BUILTIN(F_BackgroundSetAlphaFromBackground) {
-  RESOURCE_NEED(2);
   CBackground* background = BackgroundOf(Int(args, 0));
   const CBackground* source = BackgroundOf(Int(args, 1));
   if (background && source) background->SetAlphaFrom(source);
@@ -57,7 +47,6 @@ constexpr int CREATED_MAX_SIDE = 8192;
 bool SidesAllowed(int width, int height) { return width <= CREATED_MAX_SIDE && height <= CREATED_MAX_SIDE; }
 
 BUILTIN(F_BackgroundCreateColour) {
-  RESOURCE_NEED(3);
   Value_SetReal(result, -1.0);
   if (!SidesAllowed(Int(args, 0), Int(args, 1))) return;
   const int index = Background_AddEmpty();
@@ -66,7 +55,6 @@ BUILTIN(F_BackgroundCreateColour) {
 }
 
 BUILTIN(F_BackgroundCreateGradient) {
-  RESOURCE_NEED(5);
   Value_SetReal(result, -1.0);
   if (!SidesAllowed(Int(args, 0), Int(args, 1))) return;
   const int index = Background_AddEmpty();
@@ -85,27 +73,23 @@ void CreateFromCapture(ScriptValue* result, TBitmap* image, bool removeBack, boo
 }
 
 BUILTIN(F_BackgroundCreateFromScreen) {
-  RESOURCE_NEED(6);
   TBitmap* image = Graphics_GrabScreenRect(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3));
   CreateFromCapture(result, image, Above(args, 4), Above(args, 5));
 }
 
 BUILTIN(F_BackgroundCreateFromSurface) {
-  RESOURCE_NEED(7);
   AppSurface_Named(Int(args, 0));
   TBitmap* image = Surface_GetBitmap(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4));
   CreateFromCapture(result, image, Above(args, 5), Above(args, 6));
 }
 
 BUILTIN(F_BackgroundAdd) {
-  RESOURCE_NEED(3);
   const char* name = Text(args, 0);
   if (!name) return;
   Value_SetReal(result, Background_AddFromFile(name, Flag(args, 1), Flag(args, 2), true));
 }
 
 BUILTIN(F_BackgroundReplace) {
-  RESOURCE_NEED(4);
   Value_SetReal(result, 0.0);
   if (!Background_Exists(Int(args, 0))) return Resource_Report("Trying to replace non-existing background.");
   const char* name = Text(args, 1);
@@ -115,7 +99,6 @@ BUILTIN(F_BackgroundReplace) {
 
 // A failed duplicate gives -1, never an index another background may hold.
 BUILTIN(F_BackgroundDuplicate) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, -1.0);
   const int index = Int(args, 0);
   if (!Background_Exists(index)) return Resource_Report("Trying to duplicate non-existing background.");
@@ -123,12 +106,10 @@ BUILTIN(F_BackgroundDuplicate) {
 }
 
 BUILTIN(F_BackgroundAssign) {
-  RESOURCE_NEED(2);
   if (!Background_Assign(Int(args, 0), Int(args, 1))) Resource_Report("Error assigning a background.");
 }
 
 BUILTIN(F_BackgroundDelete) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);
   if (!Background_Exists(index)) return Resource_Report("Trying to delete non-existing background.");
@@ -136,7 +117,6 @@ BUILTIN(F_BackgroundDelete) {
 }
 
 BUILTIN(F_BackgroundSave) {
-  RESOURCE_NEED(2);
   const CBackground* background = BackgroundOf(Int(args, 0));
   if (!background) return Resource_Report("Trying to save non-existing background bitmap.");
   const ScriptValue& name = args[1];
@@ -182,5 +162,5 @@ void Function_Resource_RegisterBackground() {
       {"background_add_background", F_Unsupported, 1},
       {"background_replace_background", F_Unsupported, 2},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

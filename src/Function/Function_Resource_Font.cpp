@@ -10,12 +10,10 @@ using namespace resource_args;
 namespace {
 
 BUILTIN(F_FontExists) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, Font_Exists(Int(args, 0)) ? 1.0 : 0.0);
 }
 
 BUILTIN(F_FontGetName) {
-  RESOURCE_NEED(1);
   Resource_SetName(result, Font_GetName(Int(args, 0)));
 }
 
@@ -27,29 +25,20 @@ CFontCV* FontOf(const ScriptValue* args) {
 // The face name: the font file's name for a font made from a file, empty
 // for a sprite font and for a missing font.
 BUILTIN(F_FontGetFontName) {
-  RESOURCE_NEED(1);
   const CFontCV* font = FontOf(args);
   Resource_SetName(result, font && font->GetSprite() < 0 ? font->GetFaceName() : nullptr);
 }
 
 // A getter: -1 for a missing font.
-template <typename Read>
-void Get(ScriptValue* result, int argc, const ScriptValue* args, Read read) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
-  const CFontCV* font = FontOf(args);
-  Value_SetReal(result, font ? read(*font) : -1.0);
-}
-#define GETTER(name, expr) \
-  BUILTIN(name) { Get(result, argc, args, [](const CFontCV& f) { return static_cast<double>(expr); }); }
-GETTER(F_FontGetSize, f.GetSize())
-GETTER(F_FontGetBold, f.GetBold() ? 1 : 0)
-GETTER(F_FontGetItalic, f.GetItalic() ? 1 : 0)
-GETTER(F_FontGetFirst, f.GetFirst())
-GETTER(F_FontGetLast, f.GetLast())
-#undef GETTER
+template <auto Read>
+constexpr BuiltinRoutine Getter = FieldGetter<FontOf, Read>;
+constexpr BuiltinRoutine F_FontGetSize = Getter<[](const CFontCV& f) { return f.GetSize(); }>;
+constexpr BuiltinRoutine F_FontGetBold = Getter<[](const CFontCV& f) { return f.GetBold() ? 1 : 0; }>;
+constexpr BuiltinRoutine F_FontGetItalic = Getter<[](const CFontCV& f) { return f.GetItalic() ? 1 : 0; }>;
+constexpr BuiltinRoutine F_FontGetFirst = Getter<[](const CFontCV& f) { return f.GetFirst(); }>;
+constexpr BuiltinRoutine F_FontGetLast = Getter<[](const CFontCV& f) { return f.GetLast(); }>;
 
 BUILTIN(F_FontAdd) {
-  RESOURCE_NEED(6);
   const char* file = Text(args, 0);
   if (!file) return;
   Value_SetReal(result, Font_AddFromFile(file, Int(args, 1), Flag(args, 2), Flag(args, 3), Int(args, 4),
@@ -57,14 +46,12 @@ BUILTIN(F_FontAdd) {
 }
 
 BUILTIN(F_FontAddSprite) {
-  RESOURCE_NEED(4);
   const int sprite = Int(args, 0);
   if (!Font_SpriteExists(sprite)) return Resource_Report("Trying to create font from non-existing sprite.");
   Value_SetReal(result, Font_AddFromSprite(sprite, Int(args, 1), Flag(args, 2), Int(args, 3)));
 }
 
 BUILTIN(F_FontAddSpriteExt) {
-  RESOURCE_NEED(4);
   const int sprite = Int(args, 0);
   if (!Font_SpriteExists(sprite)) return Resource_Report("Trying to create font from non-existing sprite.");
   const char* characters = Text(args, 1);
@@ -73,7 +60,6 @@ BUILTIN(F_FontAddSpriteExt) {
 }
 
 BUILTIN(F_FontReplace) {
-  RESOURCE_NEED(7);
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);
   if (!Font_Exists(index)) return Resource_Report("Trying to replace non-existing font.");
@@ -99,7 +85,6 @@ int ReplaceFromSprite(ScriptValue* result, const ScriptValue* args) {
 }
 
 BUILTIN(F_FontReplaceSprite) {
-  RESOURCE_NEED(5);
   const int index = ReplaceFromSprite(result, args);
   if (index < 0) return;
   const bool done = Font_ReplaceFromSprite(index, Int(args, 1), Int(args, 2), Flag(args, 3), Int(args, 4));
@@ -107,7 +92,6 @@ BUILTIN(F_FontReplaceSprite) {
 }
 
 BUILTIN(F_FontReplaceSpriteExt) {
-  RESOURCE_NEED(5);
   const int index = ReplaceFromSprite(result, args);
   if (index < 0) return;
   const char* characters = Text(args, 2);
@@ -117,7 +101,6 @@ BUILTIN(F_FontReplaceSpriteExt) {
 }
 
 BUILTIN(F_FontDelete) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);
   if (!Font_Exists(index)) return Resource_Report("Trying to delete non-existing font.");
@@ -125,7 +108,6 @@ BUILTIN(F_FontDelete) {
 }
 
 BUILTIN(F_FontSetCacheSize) {
-  RESOURCE_NEED(2);
   Value_SetReal(result, 0.0);
 }
 
@@ -151,5 +133,5 @@ void Function_Resource_RegisterFont() {
       {"font_delete", F_FontDelete, 1},
       {"font_set_cache_size", F_FontSetCacheSize, 2},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

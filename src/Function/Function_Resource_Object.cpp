@@ -11,41 +11,30 @@ namespace {
 CGameObject* ObjectOf(int index) { return Object_Exists(index) ? Object_Get(index) : nullptr; }
 
 BUILTIN(F_ObjectExists) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, Object_Exists(Int(args, 0)) ? 1.0 : 0.0);
 }
 
 BUILTIN(F_ObjectGetName) {
-  RESOURCE_NEED(1);
   Resource_SetName(result, Object_Name(Int(args, 0)));
 }
 
 // A getter: -1 for a missing object.
-template <typename Read>
-void Get(ScriptValue* result, int argc, const ScriptValue* args, Read read) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
-  const CGameObject* object = ObjectOf(Int(args, 0));
-  Value_SetReal(result, object ? read(*object) : -1.0);
-}
-#define GETTER(name, expr)                                                                            \
-  BUILTIN(name) {                                                                            \
-    Get(result, argc, args, [](const CGameObject& o) { return static_cast<double>(expr); });         \
-  }
-GETTER(F_ObjectGetSprite, o.m_sprite)
-GETTER(F_ObjectGetDepth, o.m_depth)
-GETTER(F_ObjectGetParent, o.m_parent)
-GETTER(F_ObjectGetMask, o.m_mask)
-GETTER(F_ObjectGetSolid, o.Solid() ? 1 : 0)
-GETTER(F_ObjectGetVisible, o.Visible() ? 1 : 0)
-GETTER(F_ObjectGetPersistent, o.Persistent() ? 1 : 0)
-GETTER(F_ObjectGetPhysics, o.m_usesPhysics ? 1 : 0)
-#undef GETTER
+const CGameObject* ObjectAt(const ScriptValue* args) { return ObjectOf(Int(args, 0)); }
+template <auto Read>
+constexpr BuiltinRoutine Getter = FieldGetter<ObjectAt, Read>;
+constexpr BuiltinRoutine F_ObjectGetSprite = Getter<[](const CGameObject& o) { return o.m_sprite; }>;
+constexpr BuiltinRoutine F_ObjectGetDepth = Getter<[](const CGameObject& o) { return o.m_depth; }>;
+constexpr BuiltinRoutine F_ObjectGetParent = Getter<[](const CGameObject& o) { return o.m_parent; }>;
+constexpr BuiltinRoutine F_ObjectGetMask = Getter<[](const CGameObject& o) { return o.m_mask; }>;
+constexpr BuiltinRoutine F_ObjectGetSolid = Getter<[](const CGameObject& o) { return o.Solid() ? 1 : 0; }>;
+constexpr BuiltinRoutine F_ObjectGetVisible = Getter<[](const CGameObject& o) { return o.Visible() ? 1 : 0; }>;
+constexpr BuiltinRoutine F_ObjectGetPersistent = Getter<[](const CGameObject& o) { return o.Persistent() ? 1 : 0; }>;
+constexpr BuiltinRoutine F_ObjectGetPhysics = Getter<[](const CGameObject& o) { return o.m_usesPhysics ? 1 : 0; }>;
 
 // 1 when obj is met walking up from ind's parent; an object is not its own
 // ancestor. The walk is bounded by the object count, so a parent cycle
 // cannot hold it.
 BUILTIN(F_ObjectIsAncestor) {
-  RESOURCE_NEED(2);
   const int index = Int(args, 0), ancestor = Int(args, 1);
   const CGameObject* object = ObjectOf(index);
   if (!object) return Value_SetReal(result, -1.0);
@@ -58,18 +47,15 @@ BUILTIN(F_ObjectIsAncestor) {
 }
 
 BUILTIN(F_ObjectSetSprite) {
-  RESOURCE_NEED(2);
   if (CGameObject* object = ObjectOf(Int(args, 0))) object->m_sprite = Int(args, 1);
 }
 
 BUILTIN(F_ObjectSetMask) {
-  RESOURCE_NEED(2);
   if (CGameObject* object = ObjectOf(Int(args, 0))) object->m_mask = Int(args, 1);
 }
 
 template <uint32_t Bit>
 BUILTIN(F_ObjectSetFlag) {
-  RESOURCE_NEED(2);
   CGameObject* object = ObjectOf(Int(args, 0));
   if (!object) return;
   if (Flag(args, 1))
@@ -80,12 +66,10 @@ BUILTIN(F_ObjectSetFlag) {
 
 // The depth and the index both truncated toward 0.
 BUILTIN(F_ObjectSetDepth) {
-  RESOURCE_NEED(2);
   if (CGameObject* object = ObjectOf(Trunc(args, 0))) object->m_depth = Trunc(args, 1);
 }
 
 BUILTIN(F_ObjectSetParent) {
-  RESOURCE_NEED(2);
   const int index = Trunc(args, 0), parent = Trunc(args, 1);
   CGameObject* object = ObjectOf(index);
   if (index == parent || !object) return;
@@ -105,7 +89,6 @@ BUILTIN(F_ObjectSetParent) {
 BUILTIN(F_ObjectAdd) { Value_SetReal(result, Object_Add()); }
 
 BUILTIN(F_ObjectDelete) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);
   if (!Object_Exists(index)) return Resource_Report("Trying to delete non-existing object.");
@@ -114,7 +97,6 @@ BUILTIN(F_ObjectDelete) {
 
 // Clearing an event keeps its code; the lists are rebuilt all the same.
 BUILTIN(F_ObjectEventClear) {
-  RESOURCE_NEED(3);
   CGameObject* object = ObjectOf(Int(args, 0));
   if (!object) return;
   if (CEvent* event = object->GetEvent(Int(args, 1), Int(args, 2))) {
@@ -124,7 +106,6 @@ BUILTIN(F_ObjectEventClear) {
 }
 
 BUILTIN(F_ObjectEventAdd) {
-  RESOURCE_NEED(4);
   dbg_csol.Output("object_event_add :: deprecated function\n");
 }
 
@@ -156,5 +137,5 @@ void Function_Resource_RegisterObject() {
       {"object_event_clear", F_ObjectEventClear, 3},
       {"object_event_add", F_ObjectEventAdd, 4},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

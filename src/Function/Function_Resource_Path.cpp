@@ -14,45 +14,35 @@ CPath* PathOf(const ScriptValue* args) {
 }
 
 BUILTIN(F_PathExists) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, Path_Exists(Int(args, 0)) ? 1.0 : 0.0);
 }
 
 BUILTIN(F_PathGetName) {
-  RESOURCE_NEED(1);
   Resource_SetName(result, Path_Name(Int(args, 0)));
 }
 
-// A getter of args arguments: -1 for a missing path.
-template <int Args, typename Read>
-void Get(ScriptValue* result, int argc, const ScriptValue* args, Read read) {
-  if (!Builtin_CheckArgCount(argc, Args)) return;
-  const CPath* path = PathOf(args);
-  Value_SetReal(result, path ? read(*path, args) : -1.0);
-}
-#define GETTER(name, n, expr)                                                                            \
-  BUILTIN(name) {                                                                               \
-    Get<n>(result, argc, args, [](const CPath& p, [[maybe_unused]] const ScriptValue* a) {              \
-      return static_cast<double>(expr);                                                                 \
-    });                                                                                                  \
-  }
-GETTER(F_PathGetLength, 1, p.GetLength())
-GETTER(F_PathGetKind, 1, p.m_kind)
-GETTER(F_PathGetClosed, 1, p.m_closed ? 1 : 0)
-GETTER(F_PathGetPrecision, 1, p.m_precision)
-GETTER(F_PathGetNumber, 1, p.GetCount())
-GETTER(F_PathGetPointX, 2, p.GetPoint(Int(a, 1)).x)
-GETTER(F_PathGetPointY, 2, p.GetPoint(Int(a, 1)).y)
-GETTER(F_PathGetPointSpeed, 2, p.GetPoint(Int(a, 1)).speed)
-GETTER(F_PathGetX, 2, p.GetX(Real(a, 1)))
-GETTER(F_PathGetY, 2, p.GetY(Real(a, 1)))
-GETTER(F_PathGetSpeed, 2, p.GetSpeed(Real(a, 1)))
-#undef GETTER
+// A getter: -1 for a missing path.
+template <auto Read>
+constexpr BuiltinRoutine Getter = FieldGetter<PathOf, Read>;
+constexpr BuiltinRoutine F_PathGetLength = Getter<[](const CPath& p) { return p.GetLength(); }>;
+constexpr BuiltinRoutine F_PathGetKind = Getter<[](const CPath& p) { return p.m_kind; }>;
+constexpr BuiltinRoutine F_PathGetClosed = Getter<[](const CPath& p) { return p.m_closed ? 1 : 0; }>;
+constexpr BuiltinRoutine F_PathGetPrecision = Getter<[](const CPath& p) { return p.m_precision; }>;
+constexpr BuiltinRoutine F_PathGetNumber = Getter<[](const CPath& p) { return p.GetCount(); }>;
+constexpr BuiltinRoutine F_PathGetPointX =
+    Getter<[](const CPath& p, const ScriptValue* a) { return p.GetPoint(Int(a, 1)).x; }>;
+constexpr BuiltinRoutine F_PathGetPointY =
+    Getter<[](const CPath& p, const ScriptValue* a) { return p.GetPoint(Int(a, 1)).y; }>;
+constexpr BuiltinRoutine F_PathGetPointSpeed =
+    Getter<[](const CPath& p, const ScriptValue* a) { return p.GetPoint(Int(a, 1)).speed; }>;
+constexpr BuiltinRoutine F_PathGetX = Getter<[](const CPath& p, const ScriptValue* a) { return p.GetX(Real(a, 1)); }>;
+constexpr BuiltinRoutine F_PathGetY = Getter<[](const CPath& p, const ScriptValue* a) { return p.GetY(Real(a, 1)); }>;
+constexpr BuiltinRoutine F_PathGetSpeed =
+    Getter<[](const CPath& p, const ScriptValue* a) { return p.GetSpeed(Real(a, 1)); }>;
 
 // A change of one path: nothing for a missing path; no result.
 #define CHANGE(name, n, body)                     \
   BUILTIN(name) {                        \
-    RESOURCE_NEED(n);                             \
     CPath* p = PathOf(args);                      \
     if (!p) return;                               \
     body;                                         \
@@ -77,7 +67,6 @@ BUILTIN(F_PathAdd) { Value_SetReal(result, Path_Add()); }
 
 // A failed duplicate gives -1, never an index another path may hold.
 BUILTIN(F_PathDuplicate) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, -1.0);
   const int index = Int(args, 0);
   if (!Path_Exists(index)) return Resource_Report("Trying to duplicate non-existing path.");
@@ -85,12 +74,10 @@ BUILTIN(F_PathDuplicate) {
 }
 
 BUILTIN(F_PathAssign) {
-  RESOURCE_NEED(2);
   if (!Path_Assign(Int(args, 0), Int(args, 1))) Resource_Report("Error assigning a path.");
 }
 
 BUILTIN(F_PathAppend) {
-  RESOURCE_NEED(2);
   CPath* path = PathOf(args);
   if (!path) return Resource_Report("Appending to non-existing path.");
   const int appended = Int(args, 1);
@@ -99,7 +86,6 @@ BUILTIN(F_PathAppend) {
 }
 
 BUILTIN(F_PathDelete) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);
   if (!Path_Exists(index)) return Resource_Report("Trying to delete non-existing path.");
@@ -144,5 +130,5 @@ void Function_Resource_RegisterPath() {
       {"path_rescale", F_PathRescale, 3},
       {"path_shift", F_PathShift, 3},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

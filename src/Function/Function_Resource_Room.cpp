@@ -13,46 +13,38 @@ namespace {
 CGameRoom* RoomOf(int index) { return Room_Exists(index) ? Room_Get(index) : nullptr; }
 
 BUILTIN(F_RoomExists) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, Room_Exists(Int(args, 0)) ? 1.0 : 0.0);
 }
 
 BUILTIN(F_RoomGetName) {
-  RESOURCE_NEED(1);
   Resource_SetName(result, Room_Name(Int(args, 0)));
 }
 
 BUILTIN(F_RoomSetWidth) {
-  RESOURCE_NEED(2);
   if (CGameRoom* room = RoomOf(Int(args, 0))) room->m_width = Int(args, 1);
 }
 
 BUILTIN(F_RoomSetHeight) {
-  RESOURCE_NEED(2);
   if (CGameRoom* room = RoomOf(Int(args, 0))) room->m_height = Int(args, 1);
 }
 
 BUILTIN(F_RoomSetCaption) {
-  RESOURCE_NEED(2);
   CGameRoom* room = RoomOf(Int(args, 0));
   const char* text = Text(args, 1);
   if (room && text) room->SetCaption(text);
 }
 
 BUILTIN(F_RoomSetPersistent) {
-  RESOURCE_NEED(2);
   if (CGameRoom* room = RoomOf(Int(args, 0))) room->m_persistent = Flag(args, 1);
 }
 
 BUILTIN(F_RoomSetCode) {
-  RESOURCE_NEED(2);
   CGameRoom* room = RoomOf(Int(args, 0));
   const char* text = Text(args, 1);
   if (room && text) room->SetCode(text);
 }
 
 BUILTIN(F_RoomSetBackgroundColour) {
-  RESOURCE_NEED(3);
   CGameRoom* room = RoomOf(Int(args, 0));
   if (!room) return;
   room->m_colour = static_cast<uint32_t>(Int(args, 1));
@@ -60,7 +52,6 @@ BUILTIN(F_RoomSetBackgroundColour) {
 }
 
 BUILTIN(F_RoomSetBackground) {
-  RESOURCE_NEED(12);
   CGameRoom* room = RoomOf(Int(args, 0));
   const int n = Int(args, 1);
   if (!room || n < 0 || n >= ROOM_BACKGROUND_COUNT) return;
@@ -81,7 +72,6 @@ BUILTIN(F_RoomSetBackground) {
 // The view's rectangle in the room is rounded to whole pixels; its other
 // fields stay.
 BUILTIN(F_RoomSetView) {
-  RESOURCE_NEED(16);
   CGameRoom* room = RoomOf(Int(args, 0));
   const int n = Int(args, 1);
   if (!room || n < 0 || n >= ROOM_VIEW_COUNT) return;
@@ -103,7 +93,6 @@ BUILTIN(F_RoomSetView) {
 }
 
 BUILTIN(F_RoomSetViewEnabled) {
-  RESOURCE_NEED(2);
   if (CGameRoom* room = RoomOf(Int(args, 0))) room->m_viewsEnabled = Flag(args, 1);
 }
 
@@ -111,7 +100,6 @@ BUILTIN(F_RoomAdd) { Value_SetReal(result, Room_Add()); }
 
 // A failed duplicate gives -1, never an index another room may hold.
 BUILTIN(F_RoomDuplicate) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, -1.0);
   const int index = Int(args, 0);
   if (!Room_Exists(index)) return Resource_Report("Trying to duplicate non-existing room.");
@@ -119,19 +107,16 @@ BUILTIN(F_RoomDuplicate) {
 }
 
 BUILTIN(F_RoomAssign) {
-  RESOURCE_NEED(2);
   if (!Room_Assign(Int(args, 0), Int(args, 1))) Resource_Report("Error assigning a room.");
 }
 
 BUILTIN(F_RoomInstanceAdd) {
-  RESOURCE_NEED(4);
   CGameRoom* room = RoomOf(Int(args, 0));
   Value_SetReal(result, room ? room->AddInstanceEntry(Int(args, 1), Int(args, 2), Int(args, 3)) : -1);
 }
 
 // The entries stay: clearing them is an empty operation.
 BUILTIN(F_RoomInstanceClear) {
-  RESOURCE_NEED(1);
   if (CGameRoom* room = RoomOf(Int(args, 0))) room->ClearInstanceEntries();
 }
 
@@ -147,18 +132,15 @@ void AddTileEntry(ScriptValue* result, const ScriptValue* args, float xscale, fl
 }
 
 BUILTIN(F_RoomTileAdd) {
-  RESOURCE_NEED(9);
   AddTileEntry(result, args, 1.0f, 1.0f, 0xFFFFFFFFu);
 }
 
 BUILTIN(F_RoomTileAddExt) {
-  RESOURCE_NEED(12);
   const uint32_t alpha = static_cast<uint32_t>(Colour_AlphaToByte(Float(args, 11)));
   AddTileEntry(result, args, Float(args, 9), Float(args, 10), (alpha << 24) | 0xFFFFFFu);
 }
 
 BUILTIN(F_RoomTileClear) {
-  RESOURCE_NEED(1);
   if (CGameRoom* room = RoomOf(Int(args, 0))) room->ClearTileEntries();
 }
 
@@ -188,5 +170,5 @@ void Function_Resource_RegisterRoom() {
       {"room_tile_add_ext", F_RoomTileAddExt, 12},
       {"room_tile_clear", F_RoomTileClear, 1},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

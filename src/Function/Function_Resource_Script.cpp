@@ -12,17 +12,14 @@ using namespace resource_args;
 namespace {
 
 BUILTIN(F_ScriptExists) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, Script_Exists(Arg_GetInt(args, 0)) ? 1.0 : 0.0);
 }
 
 BUILTIN(F_ScriptGetName) {
-  RESOURCE_NEED(1);
   Resource_SetName(result, Script_GetName(Int(args, 0)));
 }
 
 BUILTIN(F_ScriptGetText) {
-  RESOURCE_NEED(1);
   const int index = Int(args, 0);
   const CScript* script = Script_Exists(index) ? Script_Data(index) : nullptr;
   Resource_SetName(result, script ? CCode::GetText(script->GetCode()) : nullptr);
@@ -75,5 +72,5 @@ void Function_Resource_RegisterScript() {
       {"script_get_text", F_ScriptGetText, 1},
       {"script_execute", F_ScriptExecute, BUILTIN_ANY_ARGC},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

@@ -24,26 +24,22 @@ const FunctionSoundHooks kNoAudio = {NewSystemFromOptions, NoSound, NoName, NoSo
 FunctionSoundHooks g_audio = kNoAudio;
 
 BUILTIN(F_SoundExists) {
-  RESOURCE_NEED(1);
   const int index = Int(args, 0);
   const bool exists = g_audio.newSystem() ? g_audio.audioExists(index) : g_audio.soundExists(index);
   Value_SetReal(result, exists ? 1.0 : 0.0);
 }
 
 BUILTIN(F_SoundGetName) {
-  RESOURCE_NEED(1);
   const int index = Int(args, 0);
   Resource_SetName(result, g_audio.newSystem() ? g_audio.audioName(index) : g_audio.soundName(index));
 }
 
 BUILTIN(F_SoundGetKind) {
-  RESOURCE_NEED(1);
   const int index = Int(args, 0);
   Value_SetReal(result, g_audio.soundExists(index) ? g_audio.soundKind(index) : -1);
 }
 
 BUILTIN(F_SoundGetPreload) {
-  RESOURCE_NEED(1);
   const int index = Int(args, 0);
   Value_SetReal(result, g_audio.soundExists(index) ? g_audio.soundPreload(index) : -1);
 }
@@ -54,21 +50,18 @@ BUILTIN(F_SoundGetPreload) {
   if (g_audio.newSystem()) return
 
 BUILTIN(F_SoundDiscard) {
-  RESOURCE_NEED(1);
   LEGACY_ONLY;
   const int index = Int(args, 0);
   if (g_audio.soundExists(index)) g_audio.soundRelease(index);
 }
 
 BUILTIN(F_SoundRestore) {
-  RESOURCE_NEED(1);
   LEGACY_ONLY;
   const int index = Int(args, 0);
   if (g_audio.soundExists(index)) g_audio.soundLoad(index);
 }
 
 BUILTIN(F_SoundAdd) {
-  RESOURCE_NEED(3);
   LEGACY_ONLY;
   const char* file = Text(args, 0);
   if (!file) return;
@@ -76,7 +69,6 @@ BUILTIN(F_SoundAdd) {
 }
 
 BUILTIN(F_SoundReplace) {
-  RESOURCE_NEED(4);
   LEGACY_ONLY;
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);
@@ -87,7 +79,6 @@ BUILTIN(F_SoundReplace) {
 }
 
 BUILTIN(F_SoundDelete) {
-  RESOURCE_NEED(1);
   LEGACY_ONLY;
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);
@@ -127,5 +118,5 @@ void Function_Resource_RegisterSound() {
       {"sound_restore", F_SoundRestore, 1},     {"sound_add", F_SoundAdd, 3},
       {"sound_replace", F_SoundReplace, 4},     {"sound_delete", F_SoundDelete, 1},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

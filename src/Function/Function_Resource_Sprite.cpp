@@ -20,44 +20,35 @@ namespace {
 CSprite* SpriteOf(int index) { return Sprite_Exists(index) ? Sprite_Data(index) : nullptr; }
 
 BUILTIN(F_SpriteExists) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, Sprite_Exists(Int(args, 0)) ? 1.0 : 0.0);
 }
 
 BUILTIN(F_SpriteGetName) {
-  RESOURCE_NEED(1);
   Resource_SetName(result, Sprite_GetName(Int(args, 0)));
 }
 
 // A getter: -1 for a missing sprite.
-template <typename Read>
-void Get(ScriptValue* result, int argc, const ScriptValue* args, Read read) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
-  const CSprite* sprite = SpriteOf(Int(args, 0));
-  Value_SetReal(result, sprite ? read(*sprite) : -1.0);
-}
-#define GETTER(name, expr) \
-  BUILTIN(name) { Get(result, argc, args, [](const CSprite& s) { return static_cast<double>(expr); }); }
-GETTER(F_SpriteGetNumber, s.m_frameCount)
-GETTER(F_SpriteGetWidth, s.m_width)
-GETTER(F_SpriteGetHeight, s.m_height)
-GETTER(F_SpriteGetTransparent, s.m_transparent ? 1 : 0)
-GETTER(F_SpriteGetSmooth, s.m_smooth ? 1 : 0)
-GETTER(F_SpriteGetPreload, s.m_preload ? 1 : 0)
-GETTER(F_SpriteGetXOffset, s.m_originX)
-GETTER(F_SpriteGetYOffset, s.m_originY)
-GETTER(F_SpriteGetBBoxMode, s.m_bboxMode)
-GETTER(F_SpriteGetBBoxLeft, s.m_bboxLeft)
-GETTER(F_SpriteGetBBoxRight, s.m_bboxRight)
-GETTER(F_SpriteGetBBoxTop, s.m_bboxTop)
-GETTER(F_SpriteGetBBoxBottom, s.m_bboxBottom)
-GETTER(F_SpriteGetPrecise, s.m_precise ? 1 : 0)
-#undef GETTER
+const CSprite* SpriteAt(const ScriptValue* args) { return SpriteOf(Int(args, 0)); }
+template <auto Read>
+constexpr BuiltinRoutine Getter = FieldGetter<SpriteAt, Read>;
+constexpr BuiltinRoutine F_SpriteGetNumber = Getter<[](const CSprite& s) { return s.m_frameCount; }>;
+constexpr BuiltinRoutine F_SpriteGetWidth = Getter<[](const CSprite& s) { return s.m_width; }>;
+constexpr BuiltinRoutine F_SpriteGetHeight = Getter<[](const CSprite& s) { return s.m_height; }>;
+constexpr BuiltinRoutine F_SpriteGetTransparent = Getter<[](const CSprite& s) { return s.m_transparent ? 1 : 0; }>;
+constexpr BuiltinRoutine F_SpriteGetSmooth = Getter<[](const CSprite& s) { return s.m_smooth ? 1 : 0; }>;
+constexpr BuiltinRoutine F_SpriteGetPreload = Getter<[](const CSprite& s) { return s.m_preload ? 1 : 0; }>;
+constexpr BuiltinRoutine F_SpriteGetXOffset = Getter<[](const CSprite& s) { return s.m_originX; }>;
+constexpr BuiltinRoutine F_SpriteGetYOffset = Getter<[](const CSprite& s) { return s.m_originY; }>;
+constexpr BuiltinRoutine F_SpriteGetBBoxMode = Getter<[](const CSprite& s) { return s.m_bboxMode; }>;
+constexpr BuiltinRoutine F_SpriteGetBBoxLeft = Getter<[](const CSprite& s) { return s.m_bboxLeft; }>;
+constexpr BuiltinRoutine F_SpriteGetBBoxRight = Getter<[](const CSprite& s) { return s.m_bboxRight; }>;
+constexpr BuiltinRoutine F_SpriteGetBBoxTop = Getter<[](const CSprite& s) { return s.m_bboxTop; }>;
+constexpr BuiltinRoutine F_SpriteGetBBoxBottom = Getter<[](const CSprite& s) { return s.m_bboxBottom; }>;
+constexpr BuiltinRoutine F_SpriteGetPrecise = Getter<[](const CSprite& s) { return s.m_precise ? 1 : 0; }>;
 
 // The culling radius follows the origin, or a sprite moved off its old
 // origin would be culled while it is still on screen.
 BUILTIN(F_SpriteSetOffset) {
-  RESOURCE_NEED(3);
   const int index = Int(args, 0);
   CSprite* sprite = SpriteOf(index);
   if (!sprite) return;
@@ -68,7 +59,6 @@ BUILTIN(F_SpriteSetOffset) {
 }
 
 BUILTIN(F_SpriteSetBBoxMode) {
-  RESOURCE_NEED(2);
   const int index = Int(args, 0);
   CSprite* sprite = SpriteOf(index);
   if (!sprite) return;
@@ -77,7 +67,6 @@ BUILTIN(F_SpriteSetBBoxMode) {
 }
 
 BUILTIN(F_SpriteSetBBox) {
-  RESOURCE_NEED(5);
   const int index = Int(args, 0);
   CSprite* sprite = SpriteOf(index);
   if (!sprite) return;
@@ -86,7 +75,6 @@ BUILTIN(F_SpriteSetBBox) {
 }
 
 BUILTIN(F_SpriteSetPrecise) {
-  RESOURCE_NEED(2);
   const int index = Int(args, 0);
   CSprite* sprite = SpriteOf(index);
   if (!sprite) return;
@@ -99,7 +87,6 @@ BUILTIN(F_SpriteSetPrecise) {
 }
 
 BUILTIN(F_SpriteCollisionMask) {
-  RESOURCE_NEED(9);
   CSprite* sprite = SpriteOf(Int(args, 0));
   if (!sprite) return;
   if (sprite->m_type != SPRITE_TYPE_BITMAP)
@@ -110,7 +97,6 @@ BUILTIN(F_SpriteCollisionMask) {
 }
 
 BUILTIN(F_SpriteSetAlphaFromSprite) {
-  RESOURCE_NEED(2);
   const CSprite* sprite = SpriteOf(Int(args, 0));
   const CSprite* source = SpriteOf(Int(args, 1));
   if (!sprite || !source) return;
@@ -137,7 +123,6 @@ SpriteLoadOptions LoadOptions(int frames, bool precise, bool removeBack, bool sm
 }
 
 BUILTIN(F_SpriteAdd) {
-  RESOURCE_NEED(6);
   const char* name = Text(args, 0);
   if (!name) return;
   const SpriteLoadOptions o = LoadOptions(Int(args, 1), false, Flag(args, 2), Above(args, 3), Int(args, 4), Int(args, 5));
@@ -145,7 +130,6 @@ BUILTIN(F_SpriteAdd) {
 }
 
 BUILTIN(F_SpriteReplace) {
-  RESOURCE_NEED(7);
   Value_SetReal(result, 0.0);
   if (args[0].Kind() == VALUE_REAL && !Sprite_Exists(Int(args, 0)))
     return Resource_Report("Trying to replace non-existing sprite.");
@@ -158,7 +142,6 @@ BUILTIN(F_SpriteReplace) {
 
 // A failed duplicate gives -1, never an index another sprite may hold.
 BUILTIN(F_SpriteDuplicate) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, -1.0);
   const int index = Int(args, 0);
   const CSprite* sprite = SpriteOf(index);
@@ -185,7 +168,6 @@ bool CheckPair(int destination, int source, const char* const texts[6]) {
 }
 
 BUILTIN(F_SpriteAssign) {
-  RESOURCE_NEED(2);
   Value_SetReal(result, 0.0);
   static const char* const texts[6] = {
       "Cannot assign to non-existing sprite",
@@ -233,7 +215,6 @@ void MergeFrames(CSprite* destination, const CSprite* source) {
 }
 
 BUILTIN(F_SpriteMerge) {
-  RESOURCE_NEED(2);
   static const char* const texts[6] = {
       "Trying to merge to non-existing sprite.",
       "Trying to merge from non-existing sprite.",
@@ -247,7 +228,6 @@ BUILTIN(F_SpriteMerge) {
 }
 
 BUILTIN(F_SpriteDelete) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);
   if (!Sprite_Exists(index)) return Resource_Report("Trying to delete non-existing sprite.");
@@ -265,13 +245,11 @@ void CreateFromCapture(ScriptValue* result, TBitmap* image, bool removeBack, boo
 }
 
 BUILTIN(F_SpriteCreateFromScreen) {
-  RESOURCE_NEED(8);
   TBitmap* image = Graphics_GrabScreenRect(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3));
   CreateFromCapture(result, image, Above(args, 4), Above(args, 5), true, Int(args, 6), Int(args, 7));
 }
 
 BUILTIN(F_SpriteCreateFromSurface) {
-  RESOURCE_NEED(9);
   AppSurface_Named(Int(args, 0));
   TBitmap* image = Surface_GetBitmap(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4));
   CreateFromCapture(result, image, Above(args, 5), Above(args, 6), false, Int(args, 7), Int(args, 8));
@@ -298,7 +276,6 @@ void AddCapture(int index, CSprite* sprite, TBitmap* image, bool removeBack, boo
 }
 
 BUILTIN(F_SpriteAddFromScreen) {
-  RESOURCE_NEED(7);
   CSprite* sprite = AddTarget(args, "sprite_add_from_screen: not supported with vector sprites");
   if (!sprite) return;
   TBitmap* image = Graphics_GrabScreenRect(Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4));
@@ -306,7 +283,6 @@ BUILTIN(F_SpriteAddFromScreen) {
 }
 
 BUILTIN(F_SpriteAddFromSurface) {
-  RESOURCE_NEED(8);
   CSprite* sprite = AddTarget(args, "sprite_add_from_surface: not supported with vector sprites");
   if (!sprite) return;
   AppSurface_Named(Int(args, 1));
@@ -332,7 +308,6 @@ CSprite* SaveTarget(const ScriptValue* args, int nameArg, const char** name) {
 }
 
 BUILTIN(F_SpriteSave) {
-  RESOURCE_NEED(3);
   const char* name;
   const CSprite* sprite = SaveTarget(args, 2, &name);
   if (!sprite) return;
@@ -348,7 +323,6 @@ BUILTIN(F_SpriteSave) {
 
 // The frames side by side on opaque black.
 BUILTIN(F_SpriteSaveStrip) {
-  RESOURCE_NEED(2);
   const char* name;
   const CSprite* sprite = SaveTarget(args, 1, &name);
   if (!sprite) return;
@@ -386,7 +360,6 @@ BUILTIN(F_Unsupported) {
 
 template <int Args>
 BUILTIN(F_Zero) {
-  RESOURCE_NEED(Args);
   Value_SetReal(result, 0.0);
 }
 
@@ -435,5 +408,5 @@ void Function_Resource_RegisterSprite() {
       {"sprite_set_cache_size_ext", F_Zero<3>, 3},
       {"sprite_get_tpe", F_Zero<2>, 2},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

@@ -15,19 +15,16 @@ CTimeLine* TimelineOf(const ScriptValue* args) {
 }
 
 BUILTIN(F_TimelineExists) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, TimeLine_Exists(Int(args, 0)) ? 1.0 : 0.0);
 }
 
 BUILTIN(F_TimelineGetName) {
-  RESOURCE_NEED(1);
   Resource_SetName(result, TimeLine_Name(Int(args, 0)));
 }
 
 BUILTIN(F_TimelineAdd) { Value_SetReal(result, TimeLine_Add()); }
 
 BUILTIN(F_TimelineDelete) {
-  RESOURCE_NEED(1);
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);
   if (!TimeLine_Exists(index)) return Resource_Report("Trying to delete non-existing timeline.");
@@ -35,19 +32,16 @@ BUILTIN(F_TimelineDelete) {
 }
 
 BUILTIN(F_TimelineClear) {
-  RESOURCE_NEED(1);
   if (CTimeLine* t = TimelineOf(args)) t->Clear();
 }
 
 BUILTIN(F_TimelineMomentClear) {
-  RESOURCE_NEED(2);
   if (CTimeLine* t = TimelineOf(args)) t->ClearMoment(Int(args, 1));
 }
 
 // The moment at the step gets the script as its event; without one, a new
 // moment is made.
 BUILTIN(F_TimelineMomentAddScript) {
-  RESOURCE_NEED(3);
   CTimeLine* t = TimelineOf(args);
   if (!t) return;
   const int step = Int(args, 1), script = Int(args, 2);
@@ -58,18 +52,15 @@ BUILTIN(F_TimelineMomentAddScript) {
 }
 
 BUILTIN(F_TimelineMomentAdd) {
-  RESOURCE_NEED(3);
   dbg_csol.Output("timeline_moment_add :: deprecated function\n");
 }
 
 // The two counts give no result for a missing timeline.
 BUILTIN(F_TimelineSize) {
-  RESOURCE_NEED(1);
   if (const CTimeLine* t = TimelineOf(args)) Value_SetReal(result, t->GetCount());
 }
 
 BUILTIN(F_TimelineMaxMoment) {
-  RESOURCE_NEED(1);
   if (const CTimeLine* t = TimelineOf(args)) Value_SetReal(result, t->MaxTime());
 }
 
@@ -89,5 +80,5 @@ void Function_Resource_RegisterTimeline() {
       {"timeline_size", F_TimelineSize, 1},
       {"timeline_max_moment", F_TimelineMaxMoment, 1},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

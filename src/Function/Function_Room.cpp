@@ -9,7 +9,6 @@
 namespace {
 
 BUILTIN(F_RoomGoto) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   int32_t room = Arg_GetIntRounded(args, 0);
   if (!Room_Exists(room)) {
     Code_Error_Report("room_goto: the room does not exist", false);
@@ -29,5 +28,5 @@ void Function_Room_Register() {
       {"game_end", F_GameEnd, 0},
       {"game_restart", F_GameRestart, 0},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

@@ -338,12 +338,15 @@ void Vexa_Functions_RegisterConstants() {
 }
 
 void Vexa_Functions_RegisterVariables() {
-  Variable_BuiltIn_Add("os_type", ReadHook<Platform_GetOSType>, nullptr);
-  Variable_BuiltIn_Add("os_device", ReadHook<Platform_GetDevice>, nullptr);
-  Variable_BuiltIn_Add("os_version", ReadHook<Platform_GetOSVersion>, nullptr);
-  Variable_BuiltIn_Add("os_browser", ReadHook<BrowserNone>, nullptr);
-  Variable_BuiltIn_Add("browser_width", ReadHook<Platform_GetDisplayWidth>, nullptr);
-  Variable_BuiltIn_Add("browser_height", ReadHook<Platform_GetDisplayHeight>, nullptr);
+  static constexpr BuiltinVariableEntry rows[] = {
+      {"os_type", ReadHook<Platform_GetOSType>},
+      {"os_device", ReadHook<Platform_GetDevice>},
+      {"os_version", ReadHook<Platform_GetOSVersion>},
+      {"os_browser", ReadHook<BrowserNone>},
+      {"browser_width", ReadHook<Platform_GetDisplayWidth>},
+      {"browser_height", ReadHook<Platform_GetDisplayHeight>},
+  };
+  Variable_BuiltIn_AddAll(rows);
 }
 
 void Vexa_Functions_Register() {

@@ -21,7 +21,6 @@ int ShaderArg(const ScriptValue* args, int n) {
 }
 
 BUILTIN(F_ShaderSet) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   const int index = ShaderArg(args, 0);
   if (index >= 0) Shader_Set(index);
 }
@@ -32,7 +31,6 @@ BUILTIN(F_ShaderReset) {
 
 BUILTIN(F_ShaderGetSamplerIndex) {
   Value_SetReal(result, -1.0);
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   const int index = ShaderArg(args, 0);
   if (index < 0) return;
   const char* name = Arg_GetString(args, 1);
@@ -41,7 +39,6 @@ BUILTIN(F_ShaderGetSamplerIndex) {
 
 BUILTIN(F_ShaderGetUniform) {
   Value_SetReal(result, -1.0);
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   const int index = ShaderArg(args, 0);
   if (index < 0) return;
   const char* name = Arg_GetString(args, 1);
@@ -50,14 +47,12 @@ BUILTIN(F_ShaderGetUniform) {
 
 BUILTIN(F_ShaderIsCompiled) {
   Value_SetReal(result, 0.0);
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   const int index = ShaderArg(args, 0);
   if (index >= 0) Value_SetReal(result, Shader_IsCompiled(index) ? 1.0 : 0.0);
 }
 
 // The reals of the array's first row (any other element counts as 0).
 BUILTIN(F_ShaderSetUniformFArray) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   const int handle = Arg_GetInt(args, 0);
   if (args[1].Kind() != VALUE_ARRAY || !args[1].arr || args[1].arr->rowCount < 1) return;
   const ScriptArrayRow& row = args[1].arr->rows[0];
@@ -79,7 +74,6 @@ BUILTIN(F_ShaderSetUniformFArray) {
 // Stages outside 0..8 are ignored; -1 (or anything that names no texture)
 // clears the stage.
 BUILTIN(F_TextureSetStage) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   const int stage = Arg_GetInt(args, 0);
   const TextureArgument texture = Arg_GetIntOrPtr(args, 1);
   if (stage < 0 || stage > 8) return;
@@ -94,11 +88,11 @@ void Function_Shader_Register() {
   static const BuiltinEntry entries[] = {
       {"shader_set", F_ShaderSet, 1},
       {"shader_reset", F_ShaderReset, 0},
-      {"shader_get_sampler_index", F_ShaderGetSamplerIndex, 2},
-      {"shader_get_uniform", F_ShaderGetUniform, 2},
-      {"shader_is_compiled", F_ShaderIsCompiled, 1},
+      BuiltinCountBy({"shader_get_sampler_index", F_ShaderGetSamplerIndex, 2}, BUILTIN_COUNT_CALL_MINUS_ONE),
+      BuiltinCountBy({"shader_get_uniform", F_ShaderGetUniform, 2}, BUILTIN_COUNT_CALL_MINUS_ONE),
+      BuiltinCountBy({"shader_is_compiled", F_ShaderIsCompiled, 1}, BUILTIN_COUNT_CALL_ZERO),
       {"shader_set_uniform_f_array", F_ShaderSetUniformFArray, 2},
       {"texture_set_stage", F_TextureSetStage, 2},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

@@ -14,7 +14,6 @@ namespace {
 
 BUILTIN(F_AudioSystem) { Value_SetReal(result, Audio_GetSystem()); }
 BUILTIN(F_AudioChannelNum) {
-  SOUND_NEED(1);
   Audio_SetChannelCount(Id(args, 0));
 }
 
@@ -25,12 +24,10 @@ BUILTIN(F_AudioPlaySound) {
 }
 
 BUILTIN(F_AudioPlaySoundOn) {
-  SOUND_NEED(4);
   Value_SetReal(result, Audio_PlaySoundOn(Id(args, 0), Id(args, 1), Id(args, 2) > 0, Real(args, 3)));
 }
 
 BUILTIN(F_AudioPlaySoundAt) {
-  SOUND_NEED(9);
   Value_SetReal(result, Audio_PlaySoundAt(Id(args, 0), Real(args, 1), Real(args, 2), Real(args, 3), Real(args, 4),
                                           Real(args, 5), Real(args, 6), Id(args, 7) > 0, Real(args, 8)));
 }
@@ -38,28 +35,24 @@ BUILTIN(F_AudioPlaySoundAt) {
 // Built-ins of one handle argument and no result.
 template <void (*Op)(int32_t)>
 BUILTIN(F_HandleAction) {
-  SOUND_NEED(1);
   Op(Id(args, 0));
 }
 
 // Built-ins of a handle (or index) and a real, and no result.
 template <void (*Op)(int32_t, double)>
 BUILTIN(F_HandleReal) {
-  SOUND_NEED(2);
   Op(Id(args, 0), Real(args, 1));
 }
 
 // Built-ins of one handle argument and a true/false result.
 template <bool (*Op)(int32_t)>
 BUILTIN(F_HandleTest) {
-  SOUND_NEED(1);
   Value_SetReal(result, Op(Id(args, 0)) ? 1.0 : 0.0);
 }
 
 // Built-ins of one handle argument and a number result.
 template <class R, R (*Op)(int32_t)>
 BUILTIN(F_HandleValue) {
-  SOUND_NEED(1);
   Value_SetReal(result, double(Op(Id(args, 0))));
 }
 
@@ -68,86 +61,68 @@ BUILTIN(F_AudioResumeAll) { Audio_ResumeAll(); }
 BUILTIN(F_AudioStopAll) { Audio_StopAll(0); }
 
 BUILTIN(F_AudioGetName) {
-  SOUND_NEED(1);
   Value_SetString(result, Audio_GetName(Id(args, 0)));
 }
 
 BUILTIN(F_AudioSoundGain) {
-  SOUND_NEED(3);
   Audio_SetGain(Id(args, 0), Real(args, 1), Id(args, 2));
 }
 
 BUILTIN(F_AudioMasterGain) {
-  SOUND_NEED(1);
   Audio_SetMasterGain(0, Real(args, 0));
 }
 
 BUILTIN(F_AudioGetMasterGain) {
-  SOUND_NEED(1);
   Value_SetReal(result, Audio_GetMasterGain(Id(args, 0)));
 }
 
 BUILTIN(F_AudioFalloffSetModel) {
-  SOUND_NEED(1);
   Audio_SetFalloffModel(Id(args, 0));
 }
 
 // The listener built-ins without an index use listener 0.
 BUILTIN(F_AudioListenerPosition) {
-  SOUND_NEED(3);
   Audio_SetListenerPosition(0, Float(args, 0), Float(args, 1), Float(args, 2));
 }
 BUILTIN(F_AudioListenerVelocity) {
-  SOUND_NEED(3);
   Audio_SetListenerVelocity(0, Float(args, 0), Float(args, 1), Float(args, 2));
 }
 BUILTIN(F_AudioListenerOrientation) {
-  SOUND_NEED(6);
   Audio_SetListenerOrientation(0, Float(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                                Float(args, 5));
 }
 BUILTIN(F_AudioListenerSetPosition) {
-  SOUND_NEED(4);
   Audio_SetListenerPosition(Id(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
 }
 BUILTIN(F_AudioListenerSetVelocity) {
-  SOUND_NEED(4);
   Audio_SetListenerVelocity(Id(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
 }
 BUILTIN(F_AudioListenerSetOrientation) {
-  SOUND_NEED(7);
   Audio_SetListenerOrientation(Id(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4),
                                Float(args, 5), Float(args, 6));
 }
 BUILTIN(F_AudioListenerGetData) {
-  SOUND_NEED(1);
   Value_SetReal(result, Audio_GetListenerData(Id(args, 0)));
 }
 BUILTIN(F_AudioGetListenerInfo) {
-  SOUND_NEED(1);
   Value_SetReal(result, Audio_GetListenerInfo(Arg_GetInt(args, 0)));
 }
 BUILTIN(F_AudioGetListenerCount) { Value_SetReal(result, Audio_GetListenerCount()); }
 BUILTIN(F_AudioGetListenerMask) { Value_SetReal(result, double(Audio_GetListenerMask())); }
 BUILTIN(F_AudioSetListenerMask) {
-  SOUND_NEED(1);
   Audio_SetListenerMask(uint32_t(Arg_GetInt(args, 0)));
 }
 BUILTIN(F_AudioSoundGetListenerMask) {
-  SOUND_NEED(1);
   Value_SetReal(result, double(Audio_GetVoiceListenerMask(Arg_GetInt(args, 0))));
 }
 BUILTIN(F_AudioSoundSetListenerMask) {
-  SOUND_NEED(2);
   const int32_t id = Arg_GetInt(args, 0);
   Audio_SetVoiceListenerMask(id, uint32_t(Arg_GetInt(args, 1)));
 }
 BUILTIN(F_AudioEmitterGetListenerMask) {
-  SOUND_NEED(1);
   Value_SetReal(result, double(Audio_GetEmitterListenerMask(Arg_GetInt(args, 0))));
 }
 BUILTIN(F_AudioEmitterSetListenerMask) {
-  SOUND_NEED(2);
   const int32_t index = Arg_GetInt(args, 0);
   Audio_SetEmitterListenerMask(index, uint32_t(Arg_GetInt(args, 1)));
 }
@@ -156,30 +131,24 @@ BUILTIN(F_AudioEmitterSetListenerMask) {
 
 BUILTIN(F_AudioEmitterCreate) { Value_SetReal(result, Audio_CreateEmitter()); }
 BUILTIN(F_AudioEmitterPosition) {
-  SOUND_NEED(4);
   Audio_SetEmitterPosition(Id(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
 }
 BUILTIN(F_AudioEmitterVelocity) {
-  SOUND_NEED(4);
   Audio_SetEmitterVelocity(Id(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
 }
 BUILTIN(F_AudioEmitterGain) {
-  SOUND_NEED(2);
   Audio_SetEmitterGain(Id(args, 0), Float(args, 1));
 }
 BUILTIN(F_AudioEmitterPitch) {
-  SOUND_NEED(2);
   Audio_SetEmitterPitch(Id(args, 0), Float(args, 1));
 }
 BUILTIN(F_AudioEmitterFalloff) {
-  SOUND_NEED(4);
   Audio_SetEmitterFalloff(Id(args, 0), Float(args, 1), Float(args, 2), Float(args, 3));
 }
 
 // One component of an emitter's position (Velocity false) or velocity.
 template <bool Velocity, int Component>
 BUILTIN(F_AudioEmitterComponent) {
-  SOUND_NEED(1);
   float v[3];
   (Velocity ? Audio_GetEmitterVelocity : Audio_GetEmitterPosition)(Id(args, 0), v);
   Value_SetReal(result, v[Component]);
@@ -227,7 +196,7 @@ void Function_Sound_Register() {
   static const BuiltinEntry entries[] = {
       {"audio_system", F_AudioSystem, 0},
       {"audio_channel_num", F_AudioChannelNum, 1},
-      {"audio_play_sound", F_AudioPlaySound, 3},
+      BuiltinCountBy({"audio_play_sound", F_AudioPlaySound, 3}, BUILTIN_COUNT_ROUTINE),
       {"audio_play_sound_on", F_AudioPlaySoundOn, 4},
       {"audio_play_sound_at", F_AudioPlaySoundAt, 9},
       {"audio_stop_sound", F_HandleAction<Audio_StopSound>, 1},
@@ -283,10 +252,10 @@ void Function_Sound_Register() {
       {"audio_emitter_get_vx", F_AudioEmitterComponent<true, 0>, 1},
       {"audio_emitter_get_vy", F_AudioEmitterComponent<true, 1>, 1},
       {"audio_emitter_get_vz", F_AudioEmitterComponent<true, 2>, 1},
-      {"audio_group_set_gain", F_AudioGroupSetGain, 3},
-      {"audio_create_stream", F_AudioCreateStream, 1},
-      {"audio_destroy_stream", F_AudioDestroyStream, 1},
-      {"audio_debug", F_AudioDebug, 1},
+      BuiltinCountBy({"audio_group_set_gain", F_AudioGroupSetGain, 3}, BUILTIN_COUNT_ROUTINE),
+      BuiltinCountBy({"audio_create_stream", F_AudioCreateStream, 1}, BUILTIN_COUNT_ROUTINE),
+      BuiltinCountBy({"audio_destroy_stream", F_AudioDestroyStream, 1}, BUILTIN_COUNT_ROUTINE),
+      BuiltinCountBy({"audio_debug", F_AudioDebug, 1}, BUILTIN_COUNT_ROUTINE),
       {"audio_play_music", F_AudioPlayMusic, 2},
       {"audio_stop_music", F_AudioStopMusic, 0},
       {"audio_pause_music", F_AudioPauseMusic, 0},
@@ -294,7 +263,7 @@ void Function_Sound_Register() {
       {"audio_music_is_playing", F_AudioMusicIsPlaying, 0},
       {"audio_music_gain", F_AudioMusicGain, 2},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
   Function_Sound_RegisterRuntime();
   Function_Sound_RegisterLegacy();
 }

@@ -5,10 +5,6 @@
 #include "Code/Code_Function.h"
 #include "Value/Value_Rules.h"
 
-// The routine reads n arguments: fewer is reported and does nothing more.
-#define SOUND_NEED(n) \
-  if (!Builtin_CheckArgCount(argc, (n))) return
-
 namespace sound_args {
 
 // "id": rounded to the nearest integer, halves to even.

@@ -33,17 +33,14 @@ void Play(ScriptValue* args, bool loop) {
 
 BUILTIN(F_SoundPlay) {
   LEGACY_ONLY;
-  SOUND_NEED(1);
   Play(args, false);
 }
 BUILTIN(F_SoundLoop) {
   LEGACY_ONLY;
-  SOUND_NEED(1);
   Play(args, true);
 }
 BUILTIN(F_SoundStop) {
   LEGACY_ONLY;
-  SOUND_NEED(1);
   if (CSound* s = SoundArg(args)) SoundSystem_Stop(s->fileName, s->GetSlot());
 }
 BUILTIN(F_SoundStopAll) {
@@ -52,13 +49,11 @@ BUILTIN(F_SoundStopAll) {
 }
 BUILTIN(F_SoundIsPlaying) {
   LEGACY_ONLY;
-  SOUND_NEED(1);
   CSound* s = Sound_Get(Id(args, 0));
   Value_SetReal(result, s && SoundSystem_IsPlaying(s->fileName, s->GetSlot()) ? 1.0 : 0.0);
 }
 BUILTIN(F_SoundVolume) {
   LEGACY_ONLY;
-  SOUND_NEED(2);
   CSound* s = SoundArg(args);
   if (!s) return;
   s->volume = Real(args, 1);
@@ -66,19 +61,16 @@ BUILTIN(F_SoundVolume) {
 }
 BUILTIN(F_SoundFade) {
   LEGACY_ONLY;
-  SOUND_NEED(3);
   if (CSound* s = SoundArg(args)) SoundSystem_SetVolume(s->GetSlot(), Real(args, 1), Id(args, 2));
 }
 // Pan, effects and 3D settings: the slot is loaded, nothing more is done.
 BUILTIN(F_SoundSlotOnly) {
   LEGACY_ONLY;
-  SOUND_NEED(1);
   if (CSound* s = SoundArg(args)) s->GetSlot();
 }
 BUILTIN(F_SoundNothing) {}
 BUILTIN(F_SoundGlobalVolume) {
   LEGACY_ONLY;
-  SOUND_NEED(1);
   SoundSystem_SetMasterVolume(Real(args, 0));
 }
 
@@ -98,26 +90,21 @@ BUILTIN(F_CdAction) {
 }
 BUILTIN(F_CdInit) { CD_Init(); }
 BUILTIN(F_CdTrackLength) {
-  SOUND_NEED(1);
   Value_SetReal(result, CD_TrackLength(Id(args, 0)));
 }
 BUILTIN(F_CdPlay) {
-  SOUND_NEED(2);
   CD_Play(Id(args, 0), Id(args, 1));
 }
 BUILTIN(F_CdSetPosition) {
-  SOUND_NEED(1);
   CD_SetPosition(Id(args, 0));
 }
 BUILTIN(F_CdSetTrackPosition) {
-  SOUND_NEED(1);
   CD_SetTrackPosition(Id(args, 0));
 }
 
 // A command that is not text is not sent; the reply is empty.
 BUILTIN(F_MciCommand) {
   Value_SetString(result, "");
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   if (args[0].Kind() != VALUE_STRING) {
     Code_Error_Report("MCI_command argument 1 incorrect type expecting a String", false);
     return;
@@ -170,7 +157,7 @@ void Function_Sound_RegisterLegacy() {
       {"cd_set_track_position", F_CdSetTrackPosition, 1},
       {"cd_open_door", F_CdAction<CD_OpenDoor>, 0},
       {"cd_close_door", F_CdAction<CD_CloseDoor>, 0},
-      {"MCI_command", F_MciCommand, 1},
+      BuiltinCountBy({"MCI_command", F_MciCommand, 1}, BUILTIN_COUNT_CALL_EMPTY_TEXT),
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

@@ -13,27 +13,21 @@ namespace {
 // ---- Audio groups ---------------------------------------------------------------------
 
 BUILTIN(F_AudioGroupLoad) {
-  SOUND_NEED(1);
   Value_SetReal(result, AudioGroup_StartLoad(Id(args, 0)) ? 1.0 : 0.0);
 }
 BUILTIN(F_AudioGroupUnload) {
-  SOUND_NEED(1);
   Value_SetReal(result, AudioGroup_Unload(Id(args, 0)) ? 1.0 : 0.0);
 }
 BUILTIN(F_AudioGroupIsLoaded) {
-  SOUND_NEED(1);
   Value_SetReal(result, AudioGroup_IsLoaded(Id(args, 0)) ? 1.0 : 0.0);
 }
 BUILTIN(F_AudioGroupLoadProgress) {
-  SOUND_NEED(1);
   Value_SetReal(result, AudioGroup_LoadProgress(Id(args, 0)));
 }
 BUILTIN(F_AudioGroupName) {
-  SOUND_NEED(1);
   Value_SetString(result, AudioGroup_GetName(Id(args, 0)));
 }
 BUILTIN(F_AudioGroupStopAll) {
-  SOUND_NEED(1);
   Audio_StopGroup(Id(args, 0));
 }
 
@@ -46,7 +40,6 @@ BUILTIN(F_AudioCreateBufferSound) {
                                                 Id(args, 5)));
 }
 BUILTIN(F_AudioFreeBufferSound) {
-  SOUND_NEED(1);
   Value_SetReal(result, Audio_FreeBufferSound(Id(args, 0)));
 }
 BUILTIN(F_AudioCreatePlayQueue) {
@@ -108,14 +101,14 @@ BUILTIN(F_AudioSyncGroupIsPlaying) {
 
 void Function_Sound_RegisterRuntime() {
   static const BuiltinEntry entries[] = {
-      {"audio_group_load", F_AudioGroupLoad, 1},
-      {"audio_group_unload", F_AudioGroupUnload, 1},
-      {"audio_group_is_loaded", F_AudioGroupIsLoaded, 1},
-      {"audio_group_load_progress", F_AudioGroupLoadProgress, 1},
-      {"audio_group_name", F_AudioGroupName, 1},
-      {"audio_group_stop_all", F_AudioGroupStopAll, 1},
+      BuiltinCountBy({"audio_group_load", F_AudioGroupLoad, 1}, BUILTIN_COUNT_CALL),
+      BuiltinCountBy({"audio_group_unload", F_AudioGroupUnload, 1}, BUILTIN_COUNT_CALL),
+      BuiltinCountBy({"audio_group_is_loaded", F_AudioGroupIsLoaded, 1}, BUILTIN_COUNT_CALL),
+      BuiltinCountBy({"audio_group_load_progress", F_AudioGroupLoadProgress, 1}, BUILTIN_COUNT_CALL),
+      BuiltinCountBy({"audio_group_name", F_AudioGroupName, 1}, BUILTIN_COUNT_CALL),
+      BuiltinCountBy({"audio_group_stop_all", F_AudioGroupStopAll, 1}, BUILTIN_COUNT_CALL),
       {"audio_create_buffer_sound", F_AudioCreateBufferSound, 6},
-      {"audio_free_buffer_sound", F_AudioFreeBufferSound, 1},
+      BuiltinCountBy({"audio_free_buffer_sound", F_AudioFreeBufferSound, 1}, BUILTIN_COUNT_CALL),
       {"audio_create_play_queue", F_AudioCreatePlayQueue, 3},
       {"audio_free_play_queue", F_AudioFreePlayQueue, 1},
       {"audio_queue_sound", F_AudioQueueSound, 4},

@@ -29,7 +29,6 @@ void SetBytes(ScriptValue* result, const char* text, size_t n) { Value_SetString
 // A real as it is; a string as the number it spells; an integer as its
 // value; any other kind 0.
 BUILTIN(F_Real) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   double d = 0.0;
   switch (args[0].Kind()) {
     case VALUE_REAL:
@@ -51,7 +50,6 @@ BUILTIN(F_Real) {
 }
 
 BUILTIN(F_String) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetStringOwned(result, Value_ToNewString(&args[0]));
 }
 
@@ -59,7 +57,6 @@ BUILTIN(F_String) {
 // exactly that many decimals, padded on the left with blanks to total +
 // decimals characters; a text unchanged.
 BUILTIN(F_StringFormat) {
-  if (!Builtin_CheckArgCount(argc, 3)) return;
   double d;
   switch (args[0].Kind()) {
     case VALUE_REAL:
@@ -90,14 +87,12 @@ BUILTIN(F_StringFormat) {
 }
 
 BUILTIN(F_StringLength) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, static_cast<double>(UTF8_Length(Text(args, 0))));
 }
 
 // count characters from the 1-based index (both rounded); an index below 1
 // counts as 1, a negative count as 0, and the count is cut at the end.
 BUILTIN(F_StringCopy) {
-  if (!Builtin_CheckArgCount(argc, 3)) return;
   const char* text = Text(args, 0);
   int64_t index = Arg_GetIntRounded(args, 1);
   int64_t count = Arg_GetIntRounded(args, 2);
@@ -112,7 +107,6 @@ BUILTIN(F_StringCopy) {
 // The text without count characters from the 1-based index (both rounded;
 // an index below 1 counts as 1; a count of 0 or less removes nothing).
 BUILTIN(F_StringDelete) {
-  if (!Builtin_CheckArgCount(argc, 3)) return;
   const char* text = Text(args, 0);
   int64_t index = Arg_GetIntRounded(args, 1);
   int64_t count = Arg_GetIntRounded(args, 2);
@@ -131,7 +125,6 @@ BUILTIN(F_StringDelete) {
 // The 1-based character position of the first occurrence; 0 when it does
 // not occur or either text is empty.
 BUILTIN(F_StringPos) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* needle = Text(args, 0);
   const char* text = Text(args, 1);
   double pos = 0;
@@ -182,17 +175,14 @@ void Replace(ScriptValue* result, const ScriptValue* args, bool all) {
 }
 
 BUILTIN(F_StringReplace) {
-  if (!Builtin_CheckArgCount(argc, 3)) return;
   Replace(result, args, false);
 }
 
 BUILTIN(F_StringReplaceAll) {
-  if (!Builtin_CheckArgCount(argc, 3)) return;
   Replace(result, args, true);
 }
 
 BUILTIN(F_StringDigits) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* text = Text(args, 0);
   if (!text) text = "";
   char* out = static_cast<char*>(MEM_ALLOC_NOCLEAR(std::strlen(text) + 1));
@@ -207,7 +197,6 @@ BUILTIN(F_StringDigits) {
 // The number of occurrences of find in text, without overlaps; 0 for an
 // empty find.
 BUILTIN(F_StringCount) {
-  if (!Builtin_CheckArgCount(argc, 2)) return;
   const char* find = Text(args, 0);
   const char* text = Text(args, 1);
   double n = 0;
@@ -220,7 +209,6 @@ BUILTIN(F_StringCount) {
 
 // The code of the first character; 0 for an empty text.
 BUILTIN(F_Ord) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   const char* text = Text(args, 0);
   Value_SetReal(result, text ? UTF8_Decode(&text) : 0);
 }
@@ -228,7 +216,6 @@ BUILTIN(F_Ord) {
 // The character of a code point; a code outside 1..0x10FFFF gives "" (a
 // code of 0 would end the text at once).
 BUILTIN(F_Chr) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   double code = Arg_GetReal(args, 0);
   char bytes[8] = {};
   if (code >= 1 && code <= 0x10FFFF) {
@@ -240,12 +227,10 @@ BUILTIN(F_Chr) {
 }
 
 BUILTIN(F_IsString) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, args[0].Kind() == VALUE_STRING ? 1.0 : 0.0);
 }
 
 BUILTIN(F_IsReal) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   Value_SetReal(result, args[0].Kind() == VALUE_REAL ? 1.0 : 0.0);
 }
 
@@ -270,5 +255,5 @@ void Function_String_Register() {
       {"is_string", F_IsString, 1},
       {"is_real", F_IsReal, 1},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

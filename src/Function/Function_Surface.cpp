@@ -19,9 +19,6 @@
 
 namespace {
 
-#define NEED(n) \
-  if (!Builtin_CheckArgCount(argc, (n))) return
-
 constexpr int SURFACE_MAX_SIDE = 8192;
 
 int Int(const ScriptValue* a, int n) { return Real_RoundToInt32(Arg_GetReal(a, n)); }
@@ -47,7 +44,6 @@ SurfaceEntry* SurfaceOf(int id) {
 GraphicsTexture* DeviceTexture(const SurfaceEntry* s) { return Texture_GetDeviceTexture(s->texture); }
 
 BUILTIN(F_SurfaceCreate) {
-  NEED(2);
   const double width = Arg_GetReal(args, 0), height = Arg_GetReal(args, 1);
   if (!(width > 0.0) || !(height > 0.0)) return Report("Invalid surface dimensions");
   Value_SetReal(result, Surface_Create(Real_RoundToInt32(width), Real_RoundToInt32(height), -1));
@@ -78,42 +74,35 @@ BUILTIN(F_SurfaceResize) {
 }
 
 BUILTIN(F_SurfaceExists) {
-  NEED(1);
   Value_SetReal(result, Surface_Exists(Int(args, 0)) ? 1.0 : 0.0);
 }
 
 BUILTIN(F_SurfaceFree) {
-  NEED(1);
   const int id = Int(args, 0);
   if (SurfaceOf(id)) Surface_Free(id, false);
 }
 
 BUILTIN(F_SurfaceGetWidth) {
-  NEED(1);
   Value_SetReal(result, Surface_GetWidth(Int(args, 0)));
 }
 
 BUILTIN(F_SurfaceGetHeight) {
-  NEED(1);
   Value_SetReal(result, Surface_GetHeight(Int(args, 0)));
 }
 
 // The texture-table index as a pointer value, so that the texture built-ins
 // take it for a texture; -1 when there is no such surface.
 BUILTIN(F_SurfaceGetTexture) {
-  NEED(1);
   AppSurface_Named(Int(args, 0));
   Value_SetPointer(result, reinterpret_cast<void*>(static_cast<intptr_t>(Surface_GetTexture(Int(args, 0)))));
 }
 
 BUILTIN(F_SurfaceSetTarget) {
-  NEED(1);
   AppSurface_Named(Trunc(args, 0));
   Value_SetReal(result, Surface_SetTarget(0, Trunc(args, 0)) ? 1.0 : 0.0);
 }
 
 BUILTIN(F_SurfaceSetTargetExt) {
-  NEED(2);
   AppSurface_Named(Trunc(args, 1));
   Value_SetReal(result, Surface_SetTarget(Trunc(args, 0), Trunc(args, 1)) ? 1.0 : 0.0);
 }
@@ -121,13 +110,11 @@ BUILTIN(F_SurfaceSetTargetExt) {
 BUILTIN(F_SurfaceResetTarget) { Value_SetReal(result, Surface_ResetTarget() ? 1.0 : 0.0); }
 
 BUILTIN(F_DrawSurface) {
-  NEED(3);
   const int id = Int(args, 0);
   if (SurfaceOf(id)) Surface_Draw(id, Float(args, 1), Float(args, 2));
 }
 
 BUILTIN(F_DrawSurfaceExt) {
-  NEED(8);
   const int id = Int(args, 0);
   if (SurfaceOf(id))
     Surface_DrawExt(id, Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
@@ -136,21 +123,18 @@ BUILTIN(F_DrawSurfaceExt) {
 
 // The drawer reports a missing surface itself.
 BUILTIN(F_DrawSurfacePart) {
-  NEED(7);
   AppSurface_Named(Int(args, 0));
   Surface_DrawPart(Int(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                    Float(args, 6), 1.0f, 1.0f, 0xFFFFFF, DrawAlpha());
 }
 
 BUILTIN(F_DrawSurfacePartExt) {
-  NEED(11);
   AppSurface_Named(Int(args, 0));
   Surface_DrawPart(Int(args, 0), Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
                    Float(args, 6), Float(args, 7), Float(args, 8), ColourArg(args, 9), Float(args, 10));
 }
 
 BUILTIN(F_DrawSurfaceGeneral) {
-  NEED(15);
   const int id = Int(args, 0);
   if (SurfaceOf(id))
     Surface_DrawGeneral(id, Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), Float(args, 5),
@@ -159,14 +143,12 @@ BUILTIN(F_DrawSurfaceGeneral) {
 }
 
 BUILTIN(F_DrawSurfaceStretched) {
-  NEED(5);
   const int id = Int(args, 0);
   if (SurfaceOf(id))
     Surface_DrawStretched(id, Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), 0xFFFFFF, DrawAlpha());
 }
 
 BUILTIN(F_DrawSurfaceStretchedExt) {
-  NEED(7);
   const int id = Int(args, 0);
   if (SurfaceOf(id))
     Surface_DrawStretched(id, Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), ColourArg(args, 5),
@@ -182,13 +164,11 @@ void DrawTiled(int id, float x, float y, float xscale, float yscale, uint32_t co
 }
 
 BUILTIN(F_DrawSurfaceTiled) {
-  NEED(3);
   const int id = Int(args, 0);
   if (SurfaceOf(id)) DrawTiled(id, Float(args, 1), Float(args, 2), 1.0f, 1.0f, 0xFFFFFF, DrawAlpha());
 }
 
 BUILTIN(F_DrawSurfaceTiledExt) {
-  NEED(7);
   const int id = Int(args, 0);
   if (SurfaceOf(id))
     DrawTiled(id, Float(args, 1), Float(args, 2), Float(args, 3), Float(args, 4), ColourArg(args, 5), Float(args, 6));
@@ -209,13 +189,11 @@ bool GetPixel(ScriptValue* result, const ScriptValue* args, uint32_t* colour) {
 }
 
 BUILTIN(F_SurfaceGetPixel) {
-  NEED(3);
   uint32_t colour;
   if (GetPixel(result, args, &colour)) Value_SetReal(result, colour & 0xFFFFFFu);
 }
 
 BUILTIN(F_SurfaceGetPixelExt) {
-  NEED(3);
   uint32_t colour;
   if (GetPixel(result, args, &colour)) Value_SetReal(result, colour);
 }
@@ -243,12 +221,10 @@ void Copy(const ScriptValue* args, int x, int y, int sourceArg, bool whole, int 
 }
 
 BUILTIN(F_SurfaceCopy) {
-  NEED(4);
   Copy(args, Int(args, 1), Int(args, 2), 3, true, 0, 0, 0, 0);
 }
 
 BUILTIN(F_SurfaceCopyPart) {
-  NEED(8);
   Copy(args, Int(args, 1), Int(args, 2), 3, false, Int(args, 4), Int(args, 5), Int(args, 6), Int(args, 7));
 }
 
@@ -284,16 +260,13 @@ void Save(const ScriptValue* args, bool whole, int64_t x, int64_t y, int64_t wid
 }
 
 BUILTIN(F_SurfaceSave) {
-  NEED(2);
   Save(args, true, 0, 0, 0, 0);
 }
 
 BUILTIN(F_SurfaceSavePart) {
-  NEED(6);
   Save(args, false, Int(args, 2), Int(args, 3), Int(args, 4), Int(args, 5));
 }
 
-#undef NEED
 
 }  // namespace
 
@@ -306,7 +279,7 @@ void Function_Surface_Register() {
   static const BuiltinEntry entries[] = {
       {"surface_create", F_SurfaceCreate, 2},
       {"surface_create_ext", F_SurfaceCreateExt, 3},
-      {"surface_resize", F_SurfaceResize, 3},
+      BuiltinCountBy({"surface_resize", F_SurfaceResize, 3}, BUILTIN_COUNT_ROUTINE),
       {"surface_exists", F_SurfaceExists, 1},
       {"surface_free", F_SurfaceFree, 1},
       {"surface_get_width", F_SurfaceGetWidth, 1},
@@ -331,5 +304,5 @@ void Function_Surface_Register() {
       {"surface_save", F_SurfaceSave, 2},
       {"surface_save_part", F_SurfaceSavePart, 6},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

@@ -4,6 +4,7 @@
 
 #include "Background/Background_Main.h"
 #include "Code/Code_Args.h"
+#include "Function/Function_Resource_Internal.h"
 #include "Value/Value_Error.h"
 #include "Code/Code_Function.h"
 #include "Value/Value_Rules.h"
@@ -11,9 +12,6 @@
 #include "Room/Room_Main.h"
 
 namespace {
-
-#define NEED(n) \
-  if (!Builtin_CheckArgCount(argc, (n))) return
 
 int Int(const ScriptValue* a, int n) { return Real_RoundToInt32(Arg_GetReal(a, n)); }
 // Narrowed to a float, then rounded.
@@ -29,37 +27,28 @@ TileRecord* TileOf(const ScriptValue* args, bool report = true) {
 }
 
 BUILTIN(F_TileExists) {
-  NEED(1);
   Value_SetReal(result, TileOf(args, false) ? 1.0 : 0.0);
 }
 
-// A getter: 0 for a missing tile.
-template <typename Read>
-void Get(ScriptValue* result, int argc, const ScriptValue* args, Read read) {
-  Value_SetReal(result, 0.0);
-  if (!Builtin_CheckArgCount(argc, 1)) return;
-  if (const TileRecord* t = TileOf(args)) Value_SetReal(result, read(*t));
-}
-
-#define GETTER(name, expr) \
-  BUILTIN(name) { Get(result, argc, args, [](const TileRecord& t) { return static_cast<double>(expr); }); }
-GETTER(F_TileGetX, t.x)
-GETTER(F_TileGetY, t.y)
-GETTER(F_TileGetLeft, t.left)
-GETTER(F_TileGetTop, t.top)
-GETTER(F_TileGetWidth, t.width)
-GETTER(F_TileGetHeight, t.height)
-GETTER(F_TileGetDepth, t.depth)
-GETTER(F_TileGetVisible, t.visible ? 1 : 0)
-GETTER(F_TileGetXScale, t.xscale)
-GETTER(F_TileGetYScale, t.yscale)
-GETTER(F_TileGetBlend, t.blend)
-GETTER(F_TileGetAlpha, t.alpha)
-GETTER(F_TileGetBackground, t.background)
-#undef GETTER
+// A getter: 0 for a missing tile ("Tile does not exist.").
+const TileRecord* TileAt(const ScriptValue* args) { return TileOf(args); }
+template <auto Read>
+constexpr BuiltinRoutine Getter = FieldGetter<TileAt, Read, 0.0>;
+constexpr BuiltinRoutine F_TileGetX = Getter<[](const TileRecord& t) { return t.x; }>;
+constexpr BuiltinRoutine F_TileGetY = Getter<[](const TileRecord& t) { return t.y; }>;
+constexpr BuiltinRoutine F_TileGetLeft = Getter<[](const TileRecord& t) { return t.left; }>;
+constexpr BuiltinRoutine F_TileGetTop = Getter<[](const TileRecord& t) { return t.top; }>;
+constexpr BuiltinRoutine F_TileGetWidth = Getter<[](const TileRecord& t) { return t.width; }>;
+constexpr BuiltinRoutine F_TileGetHeight = Getter<[](const TileRecord& t) { return t.height; }>;
+constexpr BuiltinRoutine F_TileGetDepth = Getter<[](const TileRecord& t) { return t.depth; }>;
+constexpr BuiltinRoutine F_TileGetVisible = Getter<[](const TileRecord& t) { return t.visible ? 1 : 0; }>;
+constexpr BuiltinRoutine F_TileGetXScale = Getter<[](const TileRecord& t) { return t.xscale; }>;
+constexpr BuiltinRoutine F_TileGetYScale = Getter<[](const TileRecord& t) { return t.yscale; }>;
+constexpr BuiltinRoutine F_TileGetBlend = Getter<[](const TileRecord& t) { return t.blend; }>;
+constexpr BuiltinRoutine F_TileGetAlpha = Getter<[](const TileRecord& t) { return t.alpha; }>;
+constexpr BuiltinRoutine F_TileGetBackground = Getter<[](const TileRecord& t) { return t.background; }>;
 
 BUILTIN(F_TileSetPosition) {
-  NEED(3);
   if (TileRecord* t = TileOf(args)) {
     t->x = Float(args, 1);
     t->y = Float(args, 2);
@@ -67,18 +56,15 @@ BUILTIN(F_TileSetPosition) {
 }
 
 BUILTIN(F_TileSetVisible) {
-  NEED(2);
   if (TileRecord* t = TileOf(args)) t->visible = Arg_GetBool(args, 1) ? 1 : 0;
 }
 
 // The index is not checked against the background table.
 BUILTIN(F_TileSetBackground) {
-  NEED(2);
   if (TileRecord* t = TileOf(args)) t->background = Colour(args, 1);
 }
 
 BUILTIN(F_TileSetRegion) {
-  NEED(5);
   if (TileRecord* t = TileOf(args)) {
     t->left = Colour(args, 1);
     t->top = Colour(args, 2);
@@ -89,12 +75,10 @@ BUILTIN(F_TileSetRegion) {
 
 // The tile keeps its place in the array.
 BUILTIN(F_TileSetDepth) {
-  NEED(2);
   if (TileRecord* t = TileOf(args)) t->depth = Float(args, 1);
 }
 
 BUILTIN(F_TileSetScale) {
-  NEED(3);
   if (TileRecord* t = TileOf(args)) {
     t->xscale = Float(args, 1);
     t->yscale = Float(args, 2);
@@ -102,22 +86,18 @@ BUILTIN(F_TileSetScale) {
 }
 
 BUILTIN(F_TileSetBlend) {
-  NEED(2);
   if (TileRecord* t = TileOf(args)) t->blend = static_cast<uint32_t>(Int(args, 1));
 }
 
 BUILTIN(F_TileSetAlpha) {
-  NEED(2);
   if (TileRecord* t = TileOf(args)) t->alpha = Float(args, 1);
 }
 
 BUILTIN(F_TileDelete) {
-  NEED(1);
   if (TileRecord* t = TileOf(args)) Run_Room->DeleteTile(static_cast<int32_t>(t - Run_Room->m_tiles));
 }
 
 BUILTIN(F_TileAdd) {
-  NEED(8);
   Value_SetReal(result, -1.0);
   const int background = Int(args, 0);
   if (!Background_Exists(background)) {
@@ -189,61 +169,53 @@ BUILTIN(F_TileGetIdsAtDepth) {
 }
 
 BUILTIN(F_TileLayerFind) {
-  NEED(3);
   const int index = Run_Room ? Run_Room->FindTileAt(Float(args, 0), Float(args, 1), Float(args, 2)) : -1;
   Value_SetReal(result, index >= 0 ? Run_Room->m_tiles[index].id : -1);
 }
 
 BUILTIN(F_TileLayerHide) {
-  NEED(1);
   if (Run_Room) Run_Room->HideTileLayer(Float(args, 0));
 }
 
 BUILTIN(F_TileLayerShow) {
-  NEED(1);
   if (Run_Room) Run_Room->ShowTileLayer(Float(args, 0));
 }
 
 BUILTIN(F_TileLayerDelete) {
-  NEED(1);
   if (Run_Room) Run_Room->DeleteTileLayer(Float(args, 0));
 }
 
 BUILTIN(F_TileLayerShift) {
-  NEED(3);
   if (Run_Room) Run_Room->ShiftTileLayer(Float(args, 0), Float(args, 1), Float(args, 2));
 }
 
 BUILTIN(F_TileLayerDeleteAt) {
-  NEED(3);
   if (Run_Room) Run_Room->DeleteTilesAt(Float(args, 0), Float(args, 1), Float(args, 2));
 }
 
 BUILTIN(F_TileLayerDepth) {
-  NEED(2);
   if (Run_Room) Run_Room->SetTileLayerDepth(Float(args, 0), Float(args, 1));
 }
 
-#undef NEED
 
 }  // namespace
 
 void Function_Tile_Register() {
   static const BuiltinEntry entries[] = {
       {"tile_exists", F_TileExists, 1},
-      {"tile_get_x", F_TileGetX, 1},
-      {"tile_get_y", F_TileGetY, 1},
-      {"tile_get_left", F_TileGetLeft, 1},
-      {"tile_get_top", F_TileGetTop, 1},
-      {"tile_get_width", F_TileGetWidth, 1},
-      {"tile_get_height", F_TileGetHeight, 1},
-      {"tile_get_depth", F_TileGetDepth, 1},
-      {"tile_get_visible", F_TileGetVisible, 1},
-      {"tile_get_xscale", F_TileGetXScale, 1},
-      {"tile_get_yscale", F_TileGetYScale, 1},
-      {"tile_get_blend", F_TileGetBlend, 1},
-      {"tile_get_alpha", F_TileGetAlpha, 1},
-      {"tile_get_background", F_TileGetBackground, 1},
+      BuiltinCountBy({"tile_get_x", F_TileGetX, 1}, BUILTIN_COUNT_CALL_ZERO),
+      BuiltinCountBy({"tile_get_y", F_TileGetY, 1}, BUILTIN_COUNT_CALL_ZERO),
+      BuiltinCountBy({"tile_get_left", F_TileGetLeft, 1}, BUILTIN_COUNT_CALL_ZERO),
+      BuiltinCountBy({"tile_get_top", F_TileGetTop, 1}, BUILTIN_COUNT_CALL_ZERO),
+      BuiltinCountBy({"tile_get_width", F_TileGetWidth, 1}, BUILTIN_COUNT_CALL_ZERO),
+      BuiltinCountBy({"tile_get_height", F_TileGetHeight, 1}, BUILTIN_COUNT_CALL_ZERO),
+      BuiltinCountBy({"tile_get_depth", F_TileGetDepth, 1}, BUILTIN_COUNT_CALL_ZERO),
+      BuiltinCountBy({"tile_get_visible", F_TileGetVisible, 1}, BUILTIN_COUNT_CALL_ZERO),
+      BuiltinCountBy({"tile_get_xscale", F_TileGetXScale, 1}, BUILTIN_COUNT_CALL_ZERO),
+      BuiltinCountBy({"tile_get_yscale", F_TileGetYScale, 1}, BUILTIN_COUNT_CALL_ZERO),
+      BuiltinCountBy({"tile_get_blend", F_TileGetBlend, 1}, BUILTIN_COUNT_CALL_ZERO),
+      BuiltinCountBy({"tile_get_alpha", F_TileGetAlpha, 1}, BUILTIN_COUNT_CALL_ZERO),
+      BuiltinCountBy({"tile_get_background", F_TileGetBackground, 1}, BUILTIN_COUNT_CALL_ZERO),
       {"tile_set_position", F_TileSetPosition, 3},
       {"tile_set_visible", F_TileSetVisible, 2},
       {"tile_set_background", F_TileSetBackground, 2},
@@ -255,9 +227,9 @@ void Function_Tile_Register() {
       {"tile_delete", F_TileDelete, 1},
       {"tile_add", F_TileAdd, 8},
       {"tile_get_count", F_TileGetCount, 0},
-      {"tile_get_id", F_TileGetId, 1},
-      {"tile_get_ids", F_TileGetIds, 0},
-      {"tile_get_ids_at_depth", F_TileGetIdsAtDepth, 1},
+      BuiltinCountBy({"tile_get_id", F_TileGetId, 1}, BUILTIN_COUNT_ROUTINE),
+      BuiltinCountBy({"tile_get_ids", F_TileGetIds, 0}, BUILTIN_COUNT_ROUTINE),
+      BuiltinCountBy({"tile_get_ids_at_depth", F_TileGetIdsAtDepth, 1}, BUILTIN_COUNT_ROUTINE),
       {"tile_layer_find", F_TileLayerFind, 3},
       {"tile_layer_hide", F_TileLayerHide, 1},
       {"tile_layer_show", F_TileLayerShow, 1},
@@ -266,5 +238,5 @@ void Function_Tile_Register() {
       {"tile_layer_delete_at", F_TileLayerDeleteAt, 3},
       {"tile_layer_depth", F_TileLayerDepth, 2},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }

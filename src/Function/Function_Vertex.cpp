@@ -54,11 +54,9 @@ BUILTIN(F_FormatAdd) {
   if (!VertexFormat_Add(kType, kUsage)) Report("Cannot add to the vertex format: call vertex_format_begin first.");
 }
 BUILTIN(F_FormatAddCustom) {
-  GRAPHICS_NEED(2);
   if (!VertexFormat_Add(Int(args, 0), Int(args, 1))) Report("vertex_format_add_custom: illegal type or usage.");
 }
 BUILTIN(F_FormatDelete) {
-  GRAPHICS_NEED(1);
   if (!VertexFormat_Delete(Int(args, 0))) Report("Illegal vertex format specified.");
 }
 
@@ -66,32 +64,26 @@ BUILTIN(F_FormatDelete) {
 
 BUILTIN(F_CreateBuffer) { Value_SetReal(result, VertexBuffer_Create(0)); }
 BUILTIN(F_CreateBufferExt) {
-  GRAPHICS_NEED(1);
   Value_SetReal(result, VertexBuffer_Create(Int(args, 0)));
 }
 BUILTIN(F_DeleteBuffer) {
-  GRAPHICS_NEED(1);
   if (!VertexBuffer_Delete(Int(args, 0))) Report("Illegal vertex buffer specified.");
 }
 BUILTIN(F_Begin) {
-  GRAPHICS_NEED(2);
   VertexBuffer* vb = Buffer(args, 0);
   if (!vb) return;
   if (vb->frozen) return Report("vertex_begin: a frozen vertex buffer cannot be written.");
   if (!VertexBuffer_Begin(vb, Int(args, 1))) Report("vertex_begin: illegal vertex format specified.");
 }
 BUILTIN(F_End) {
-  GRAPHICS_NEED(1);
   if (VertexBuffer* vb = Buffer(args, 0)) VertexBuffer_End(vb);
 }
 BUILTIN(F_Colour) {
-  GRAPHICS_NEED(3);
   const uint32_t c = Colour_MakeARGB(static_cast<uint32_t>(Int(args, 1)), Colour_AlphaToByte(Float(args, 2)));
   Put(args, VERTEX_TYPE_COLOUR, &c, 4);
 }
 // Alpha on top of a script colour (red in the low byte), as one word.
 BUILTIN(F_Argb) {
-  GRAPHICS_NEED(2);
   const int64_t whole = Real_ToInt64(Real(args, 1));
   const uint32_t v = whole == INT64_MIN ? 0u : static_cast<uint32_t>(whole);
   const uint32_t c = (v & 0xFF00FF00u) | ((v & 0xFF) << 16) | ((v >> 16) & 0xFF);
@@ -101,36 +93,30 @@ BUILTIN(F_Argb) {
 // float2 or float3 ones.
 template <int kCount>
 BUILTIN(F_Floats) {
-  GRAPHICS_NEED(kCount + 1);
   float v[kCount];
   for (int i = 0; i < kCount; ++i) v[i] = Float(args, i + 1);
   Put(args, kCount, v, sizeof v);
 }
 BUILTIN(F_Ubyte4) {
-  GRAPHICS_NEED(5);
   uint8_t v[4];
   for (int i = 0; i < 4; ++i) v[i] = static_cast<uint8_t>(Int(args, i + 1));
   Put(args, VERTEX_TYPE_UBYTE4, v, 4);
 }
 BUILTIN(F_Submit) {
-  GRAPHICS_NEED(3);
   VertexBuffer* vb = Buffer(args, 0);
   if (!vb) return;
   if (vb->writing) return Report("vertex_submit: call vertex_end before submitting the buffer.");
   VertexBuffer_Submit(vb, Int(args, 1), TextureArgument_GetDeviceTexture(Arg_GetIntOrPtr(args, 2)));
 }
 BUILTIN(F_Freeze) {
-  GRAPHICS_NEED(1);
   VertexBuffer* vb = Buffer(args, 0);
   Value_SetReal(result, vb && VertexBuffer_Freeze(vb) ? 0 : -1);
 }
 BUILTIN(F_GetNumber) {
-  GRAPHICS_NEED(1);
   VertexBuffer* vb = Buffer(args, 0);
   Value_SetReal(result, vb ? vb->vertexCount : -1);
 }
 BUILTIN(F_GetBufferSize) {
-  GRAPHICS_NEED(1);
   VertexBuffer* vb = Buffer(args, 0);
   Value_SetReal(result, vb ? static_cast<double>(vb->size) : -1);
 }
@@ -154,11 +140,9 @@ void FromBuffer(ScriptValue* result, const ScriptValue* args, bool ext) {
   Value_SetReal(result, VertexBuffer_CreateFromBytes(b->Data() + offset, bytes, Int(args, 1)));
 }
 BUILTIN(F_CreateFromBuffer) {
-  GRAPHICS_NEED(2);
   FromBuffer(result, args, false);
 }
 BUILTIN(F_CreateFromBufferExt) {
-  GRAPHICS_NEED(4);
   FromBuffer(result, args, true);
 }
 
@@ -206,5 +190,5 @@ void Function_Vertex_Register() {
       {"vertex_create_buffer_from_buffer", Zeroed<F_CreateFromBuffer>, 2},
       {"vertex_create_buffer_from_buffer_ext", Zeroed<F_CreateFromBufferExt>, 4},
   };
-  Code_Function_AddAll(kRows);
+  Code_Function_AddAll(kRows, BUILTIN_COUNT_CALL_ZERO);
 }

@@ -76,38 +76,37 @@ bool SetTimelineLoop(CObjInstance* inst, int32_t, const ScriptValue* v) {
 }  // namespace
 
 void Motion_Variables_Register() {
-  Variable_BuiltIn_Add("x", GetFloat<&CObjInstance::x>, SetMotion<Motion_SetX>);
-  Variable_BuiltIn_Add("y", GetFloat<&CObjInstance::y>, SetMotion<Motion_SetY>);
-  Variable_BuiltIn_Add("xprevious", GetFloat<&CObjInstance::xprevious>, SetFloat<&CObjInstance::xprevious>);
-  Variable_BuiltIn_Add("yprevious", GetFloat<&CObjInstance::yprevious>, SetFloat<&CObjInstance::yprevious>);
-  Variable_BuiltIn_Add("xstart", GetFloat<&CObjInstance::xstart>, SetFloat<&CObjInstance::xstart>);
-  Variable_BuiltIn_Add("ystart", GetFloat<&CObjInstance::ystart>, SetFloat<&CObjInstance::ystart>);
-  Variable_BuiltIn_Add("speed", GetFloat<&CObjInstance::speed>, SetMotion<Motion_SetSpeed>);
-  Variable_BuiltIn_Add("direction", GetFloat<&CObjInstance::direction>, SetMotion<Motion_SetDirection>);
-  Variable_BuiltIn_Add("hspeed", GetFloat<&CObjInstance::hspeed>, SetMotion<Motion_SetHspeed>);
-  Variable_BuiltIn_Add("vspeed", GetFloat<&CObjInstance::vspeed>, SetMotion<Motion_SetVspeed>);
-  Variable_BuiltIn_Add("friction", GetFloat<&CObjInstance::friction>, SetFloat<&CObjInstance::friction>);
-  Variable_BuiltIn_Add("gravity", GetFloat<&CObjInstance::gravity>, SetFloat<&CObjInstance::gravity>);
-  Variable_BuiltIn_Add("gravity_direction", GetFloat<&CObjInstance::gravityDirection>,
-                       SetFloat<&CObjInstance::gravityDirection>);
-  Variable_BuiltIn_Add("bbox_left", GetBox<&CObjInstance::bboxLeft>, nullptr);
-  Variable_BuiltIn_Add("bbox_right", GetBox<&CObjInstance::bboxRight>, nullptr);
-  Variable_BuiltIn_Add("bbox_top", GetBox<&CObjInstance::bboxTop>, nullptr);
-  Variable_BuiltIn_Add("bbox_bottom", GetBox<&CObjInstance::bboxBottom>, nullptr);
-  Variable_BuiltIn_Add("path_index", GetPathIndex, nullptr);
-  Variable_BuiltIn_Add("path_position", GetFloat<&CObjInstance::pathPosition>, SetPathPosition);
-  Variable_BuiltIn_Add("path_positionprevious", GetFloat<&CObjInstance::pathPositionPrevious>,
-                       SetFloat<&CObjInstance::pathPositionPrevious>);
-  Variable_BuiltIn_Add("path_speed", GetFloat<&CObjInstance::pathSpeed>, SetFloat<&CObjInstance::pathSpeed>);
-  Variable_BuiltIn_Add("path_scale", GetFloat<&CObjInstance::pathScale>, SetFloat<&CObjInstance::pathScale>);
-  Variable_BuiltIn_Add("path_orientation", GetFloat<&CObjInstance::pathOrientation>,
-                       SetFloat<&CObjInstance::pathOrientation>);
-  Variable_BuiltIn_Add("path_endaction", GetPathEndAction, SetPathEndAction);
-  Variable_BuiltIn_Add("timeline_index", GetTimelineIndex, SetTimelineIndex);
-  Variable_BuiltIn_Add("timeline_running", GetTimelineRunning, SetTimelineRunning);
-  Variable_BuiltIn_Add("timeline_speed", GetFloat<&CObjInstance::timelineSpeed>,
-                       SetFloat<&CObjInstance::timelineSpeed>);
-  Variable_BuiltIn_Add("timeline_position", GetFloat<&CObjInstance::timelinePosition>,
-                       SetFloat<&CObjInstance::timelinePosition>);
-  Variable_BuiltIn_Add("timeline_loop", GetTimelineLoop, SetTimelineLoop);
+  static constexpr BuiltinVariableEntry rows[] = {
+      {"x", GetFloat<&CObjInstance::x>, SetMotion<Motion_SetX>},
+      {"y", GetFloat<&CObjInstance::y>, SetMotion<Motion_SetY>},
+      {"xprevious", GetFloat<&CObjInstance::xprevious>, SetFloat<&CObjInstance::xprevious>},
+      {"yprevious", GetFloat<&CObjInstance::yprevious>, SetFloat<&CObjInstance::yprevious>},
+      {"xstart", GetFloat<&CObjInstance::xstart>, SetFloat<&CObjInstance::xstart>},
+      {"ystart", GetFloat<&CObjInstance::ystart>, SetFloat<&CObjInstance::ystart>},
+      {"speed", GetFloat<&CObjInstance::speed>, SetMotion<Motion_SetSpeed>},
+      {"direction", GetFloat<&CObjInstance::direction>, SetMotion<Motion_SetDirection>},
+      {"hspeed", GetFloat<&CObjInstance::hspeed>, SetMotion<Motion_SetHspeed>},
+      {"vspeed", GetFloat<&CObjInstance::vspeed>, SetMotion<Motion_SetVspeed>},
+      {"friction", GetFloat<&CObjInstance::friction>, SetFloat<&CObjInstance::friction>},
+      {"gravity", GetFloat<&CObjInstance::gravity>, SetFloat<&CObjInstance::gravity>},
+      {"gravity_direction", GetFloat<&CObjInstance::gravityDirection>, SetFloat<&CObjInstance::gravityDirection>},
+      {"bbox_left", GetBox<&CObjInstance::bboxLeft>},
+      {"bbox_right", GetBox<&CObjInstance::bboxRight>},
+      {"bbox_top", GetBox<&CObjInstance::bboxTop>},
+      {"bbox_bottom", GetBox<&CObjInstance::bboxBottom>},
+      {"path_index", GetPathIndex},
+      {"path_position", GetFloat<&CObjInstance::pathPosition>, SetPathPosition},
+      {"path_positionprevious", GetFloat<&CObjInstance::pathPositionPrevious>,
+       SetFloat<&CObjInstance::pathPositionPrevious>},
+      {"path_speed", GetFloat<&CObjInstance::pathSpeed>, SetFloat<&CObjInstance::pathSpeed>},
+      {"path_scale", GetFloat<&CObjInstance::pathScale>, SetFloat<&CObjInstance::pathScale>},
+      {"path_orientation", GetFloat<&CObjInstance::pathOrientation>, SetFloat<&CObjInstance::pathOrientation>},
+      {"path_endaction", GetPathEndAction, SetPathEndAction},
+      {"timeline_index", GetTimelineIndex, SetTimelineIndex},
+      {"timeline_running", GetTimelineRunning, SetTimelineRunning},
+      {"timeline_speed", GetFloat<&CObjInstance::timelineSpeed>, SetFloat<&CObjInstance::timelineSpeed>},
+      {"timeline_position", GetFloat<&CObjInstance::timelinePosition>, SetFloat<&CObjInstance::timelinePosition>},
+      {"timeline_loop", GetTimelineLoop, SetTimelineLoop},
+  };
+  Variable_BuiltIn_AddAll(rows);
 }

@@ -6,6 +6,7 @@
 #include "Code/Code_Record.h"
 #include "Code/VM_Exec.h"
 #include "Object/Object_EventName.h"
+#include "Object/Object_EventPass.h"
 #include "Object/Object_Instance.h"
 #include "Object/Object_InstanceLife.h"
 #include "Object/Object_Main.h"

@@ -135,25 +135,28 @@ bool Set_alarm(CObjInstance* inst, int32_t index, const ScriptValue* v) {
 }  // namespace
 
 void Object_Variables_Register() {
-  Variable_BuiltIn_Add("id", Get_id, nullptr);
-  Variable_BuiltIn_Add("object_index", Get_object_index, nullptr);
-  Variable_BuiltIn_Add("depth", Get_depth, Set_depth);
-  Variable_BuiltIn_Add("visible", Get_visible, Set_visible);
-  Variable_BuiltIn_Add("solid", Get_solid, Set_solid);
-  Variable_BuiltIn_Add("persistent", Get_persistent, Set_persistent);
-  Variable_BuiltIn_Add("alarm", Get_alarm, Set_alarm);
-  Variable_BuiltIn_Add("image_index", Get_image_index, Set_image_index);
-  Variable_BuiltIn_Add("image_speed", Get_image_speed, Set_image_speed);
-  Variable_BuiltIn_Add("image_number", Get_image_number, nullptr);
-  Variable_BuiltIn_Add("image_xscale", Get_image_xscale, Set_image_xscale);
-  Variable_BuiltIn_Add("image_yscale", Get_image_yscale, Set_image_yscale);
-  Variable_BuiltIn_Add("image_angle", Get_image_angle, Set_image_angle);
-  Variable_BuiltIn_Add("image_alpha", Get_image_alpha, Set_image_alpha);
-  Variable_BuiltIn_Add("image_blend", Get_image_blend, Set_image_blend);
-  Variable_BuiltIn_Add("sprite_index", Get_sprite_index, Set_sprite_index);
-  Variable_BuiltIn_Add("mask_index", Get_mask_index, Set_mask_index);
-  Variable_BuiltIn_Add("sprite_width", GetSpriteScaled<&CSprite::m_width, &CObjInstance::imageXscale>, nullptr);
-  Variable_BuiltIn_Add("sprite_height", GetSpriteScaled<&CSprite::m_height, &CObjInstance::imageYscale>, nullptr);
-  Variable_BuiltIn_Add("sprite_xoffset", GetSpriteScaled<&CSprite::m_originX, &CObjInstance::imageXscale>, nullptr);
-  Variable_BuiltIn_Add("sprite_yoffset", GetSpriteScaled<&CSprite::m_originY, &CObjInstance::imageYscale>, nullptr);
+  static constexpr BuiltinVariableEntry rows[] = {
+      {"id", Get_id},
+      {"object_index", Get_object_index},
+      {"depth", Get_depth, Set_depth},
+      {"visible", Get_visible, Set_visible},
+      {"solid", Get_solid, Set_solid},
+      {"persistent", Get_persistent, Set_persistent},
+      {"alarm", Get_alarm, Set_alarm},
+      {"image_index", Get_image_index, Set_image_index},
+      {"image_speed", Get_image_speed, Set_image_speed},
+      {"image_number", Get_image_number},
+      {"image_xscale", Get_image_xscale, Set_image_xscale},
+      {"image_yscale", Get_image_yscale, Set_image_yscale},
+      {"image_angle", Get_image_angle, Set_image_angle},
+      {"image_alpha", Get_image_alpha, Set_image_alpha},
+      {"image_blend", Get_image_blend, Set_image_blend},
+      {"sprite_index", Get_sprite_index, Set_sprite_index},
+      {"mask_index", Get_mask_index, Set_mask_index},
+      {"sprite_width", GetSpriteScaled<&CSprite::m_width, &CObjInstance::imageXscale>},
+      {"sprite_height", GetSpriteScaled<&CSprite::m_height, &CObjInstance::imageYscale>},
+      {"sprite_xoffset", GetSpriteScaled<&CSprite::m_originX, &CObjInstance::imageXscale>},
+      {"sprite_yoffset", GetSpriteScaled<&CSprite::m_originY, &CObjInstance::imageYscale>},
+  };
+  Variable_BuiltIn_AddAll(rows);
 }

@@ -74,29 +74,32 @@ bool Physics_VariableValue(CObjInstance* inst, PhysicsQuantity what, double* out
 }
 
 void Physics_Variables_Register() {
-  Variable_BuiltIn_Add("phy_position_x", Get<PHY_POSITION_X>, Set<PHY_POSITION_X>);
-  Variable_BuiltIn_Add("phy_position_y", Get<PHY_POSITION_Y>, Set<PHY_POSITION_Y>);
-  Variable_BuiltIn_Add("phy_rotation", Get<PHY_ROTATION>, Set<PHY_ROTATION>);
-  Variable_BuiltIn_Add("phy_linear_velocity_x", Get<PHY_LINEAR_VELOCITY_X>, Set<PHY_LINEAR_VELOCITY_X>);
-  Variable_BuiltIn_Add("phy_linear_velocity_y", Get<PHY_LINEAR_VELOCITY_Y>, Set<PHY_LINEAR_VELOCITY_Y>);
-  Variable_BuiltIn_Add("phy_speed_x", Get<PHY_SPEED_X>, Set<PHY_SPEED_X>);
-  Variable_BuiltIn_Add("phy_speed_y", Get<PHY_SPEED_Y>, Set<PHY_SPEED_Y>);
-  Variable_BuiltIn_Add("phy_angular_velocity", Get<PHY_ANGULAR_VELOCITY>, Set<PHY_ANGULAR_VELOCITY>);
-  Variable_BuiltIn_Add("phy_com_x", Get<PHY_COM_X>, nullptr);
-  Variable_BuiltIn_Add("phy_com_y", Get<PHY_COM_Y>, nullptr);
-  Variable_BuiltIn_Add("phy_position_xprevious", Get<PHY_POSITION_XPREVIOUS>, nullptr);
-  Variable_BuiltIn_Add("phy_position_yprevious", Get<PHY_POSITION_YPREVIOUS>, nullptr);
-  Variable_BuiltIn_Add("phy_active", Get<PHY_ACTIVE>, nullptr);
-  Variable_BuiltIn_Add("phy_bullet", Get<PHY_BULLET>, nullptr);
-  Variable_BuiltIn_Add("phy_dynamic", Get<PHY_DYNAMIC>, nullptr);
-  Variable_BuiltIn_Add("phy_fixed_rotation", Get<PHY_FIXED_ROTATION>, nullptr);
-  Variable_BuiltIn_Add("phy_inertia", Get<PHY_INERTIA>, nullptr);
-  Variable_BuiltIn_Add("phy_kinematic", Get<PHY_KINEMATIC>, nullptr);
-  Variable_BuiltIn_Add("phy_mass", Get<PHY_MASS>, nullptr);
-  Variable_BuiltIn_Add("phy_sleeping", Get<PHY_SLEEPING>, nullptr);
-  Variable_BuiltIn_Add("phy_collision_points", GetPointCount, nullptr);
-  Variable_BuiltIn_Add("phy_collision_x", GetPoint<false, false>, nullptr);
-  Variable_BuiltIn_Add("phy_collision_y", GetPoint<false, true>, nullptr);
-  Variable_BuiltIn_Add("phy_col_normal_x", GetPoint<true, false>, nullptr);
-  Variable_BuiltIn_Add("phy_col_normal_y", GetPoint<true, true>, nullptr);
+  static constexpr BuiltinVariableEntry rows[] = {
+      {"phy_position_x", Get<PHY_POSITION_X>, Set<PHY_POSITION_X>},
+      {"phy_position_y", Get<PHY_POSITION_Y>, Set<PHY_POSITION_Y>},
+      {"phy_rotation", Get<PHY_ROTATION>, Set<PHY_ROTATION>},
+      {"phy_linear_velocity_x", Get<PHY_LINEAR_VELOCITY_X>, Set<PHY_LINEAR_VELOCITY_X>},
+      {"phy_linear_velocity_y", Get<PHY_LINEAR_VELOCITY_Y>, Set<PHY_LINEAR_VELOCITY_Y>},
+      {"phy_speed_x", Get<PHY_SPEED_X>, Set<PHY_SPEED_X>},
+      {"phy_speed_y", Get<PHY_SPEED_Y>, Set<PHY_SPEED_Y>},
+      {"phy_angular_velocity", Get<PHY_ANGULAR_VELOCITY>, Set<PHY_ANGULAR_VELOCITY>},
+      {"phy_com_x", Get<PHY_COM_X>},
+      {"phy_com_y", Get<PHY_COM_Y>},
+      {"phy_position_xprevious", Get<PHY_POSITION_XPREVIOUS>},
+      {"phy_position_yprevious", Get<PHY_POSITION_YPREVIOUS>},
+      {"phy_active", Get<PHY_ACTIVE>},
+      {"phy_bullet", Get<PHY_BULLET>},
+      {"phy_dynamic", Get<PHY_DYNAMIC>},
+      {"phy_fixed_rotation", Get<PHY_FIXED_ROTATION>},
+      {"phy_inertia", Get<PHY_INERTIA>},
+      {"phy_kinematic", Get<PHY_KINEMATIC>},
+      {"phy_mass", Get<PHY_MASS>},
+      {"phy_sleeping", Get<PHY_SLEEPING>},
+      {"phy_collision_points", GetPointCount},
+      {"phy_collision_x", GetPoint<false, false>},
+      {"phy_collision_y", GetPoint<false, true>},
+      {"phy_col_normal_x", GetPoint<true, false>},
+      {"phy_col_normal_y", GetPoint<true, true>},
+  };
+  Variable_BuiltIn_AddAll(rows);
 }

@@ -66,41 +66,49 @@ bool SetViewEnabled(CObjInstance*, int32_t, const ScriptValue* v) {
   return true;
 }
 
-#define VX_BACKGROUND(name, member) \
-  Variable_BuiltIn_Add("background_" name, GetBackground<&RoomBackground::member>, SetBackground<&RoomBackground::member>)
-#define VX_VIEW(name, member) \
-  Variable_BuiltIn_Add("view_" name, GetView<&RoomView::member>, SetView<&RoomView::member>)
+// The row of a background or view field, read and written through the
+// room's array of them.
+template <auto Member>
+constexpr BuiltinVariableEntry Background(const char* name) {
+  return {name, GetBackground<Member>, SetBackground<Member>};
+}
+template <auto Member>
+constexpr BuiltinVariableEntry View(const char* name) {
+  return {name, GetView<Member>, SetView<Member>};
+}
+
+constexpr BuiltinVariableEntry kRows[] = {
+    Background<&RoomBackground::visible>("background_visible"),
+    Background<&RoomBackground::foreground>("background_foreground"),
+    Background<&RoomBackground::index>("background_index"),
+    Background<&RoomBackground::x>("background_x"),
+    Background<&RoomBackground::y>("background_y"),
+    Background<&RoomBackground::htiled>("background_htiled"),
+    Background<&RoomBackground::vtiled>("background_vtiled"),
+    Background<&RoomBackground::hspeed>("background_hspeed"),
+    Background<&RoomBackground::vspeed>("background_vspeed"),
+    Background<&RoomBackground::xscale>("background_xscale"),
+    Background<&RoomBackground::yscale>("background_yscale"),
+    Background<&RoomBackground::alpha>("background_alpha"),
+    {"background_width", GetBackgroundSize<&CBackground::GetWidth>},
+    {"background_height", GetBackgroundSize<&CBackground::GetHeight>},
+    {"view_enabled", GetViewEnabled, SetViewEnabled},
+    View<&RoomView::visible>("view_visible"),
+    View<&RoomView::xview>("view_xview"),
+    View<&RoomView::yview>("view_yview"),
+    View<&RoomView::wview>("view_wview"),
+    View<&RoomView::hview>("view_hview"),
+    View<&RoomView::xport>("view_xport"),
+    View<&RoomView::yport>("view_yport"),
+    View<&RoomView::wport>("view_wport"),
+    View<&RoomView::hport>("view_hport"),
+    View<&RoomView::hborder>("view_hborder"),
+    View<&RoomView::vborder>("view_vborder"),
+    View<&RoomView::hspeed>("view_hspeed"),
+    View<&RoomView::vspeed>("view_vspeed"),
+    View<&RoomView::object>("view_object"),
+};
 
 }  // namespace
 
-void Room_Variables_Register() {
-  VX_BACKGROUND("visible", visible);
-  VX_BACKGROUND("foreground", foreground);
-  VX_BACKGROUND("index", index);
-  VX_BACKGROUND("x", x);
-  VX_BACKGROUND("y", y);
-  VX_BACKGROUND("htiled", htiled);
-  VX_BACKGROUND("vtiled", vtiled);
-  VX_BACKGROUND("hspeed", hspeed);
-  VX_BACKGROUND("vspeed", vspeed);
-  VX_BACKGROUND("xscale", xscale);
-  VX_BACKGROUND("yscale", yscale);
-  VX_BACKGROUND("alpha", alpha);
-  Variable_BuiltIn_Add("background_width", GetBackgroundSize<&CBackground::GetWidth>, nullptr);
-  Variable_BuiltIn_Add("background_height", GetBackgroundSize<&CBackground::GetHeight>, nullptr);
-  Variable_BuiltIn_Add("view_enabled", GetViewEnabled, SetViewEnabled);
-  VX_VIEW("visible", visible);
-  VX_VIEW("xview", xview);
-  VX_VIEW("yview", yview);
-  VX_VIEW("wview", wview);
-  VX_VIEW("hview", hview);
-  VX_VIEW("xport", xport);
-  VX_VIEW("yport", yport);
-  VX_VIEW("wport", wport);
-  VX_VIEW("hport", hport);
-  VX_VIEW("hborder", hborder);
-  VX_VIEW("vborder", vborder);
-  VX_VIEW("hspeed", hspeed);
-  VX_VIEW("vspeed", vspeed);
-  VX_VIEW("object", object);
-}
+void Room_Variables_Register() { Variable_BuiltIn_AddAll(kRows); }

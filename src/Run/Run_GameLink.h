@@ -43,6 +43,15 @@ struct LinkName {
   operator int32_t() const { return value; }  // NOLINT
 };
 
+// The generated record of one built-in function: a LinkName that carries the
+// fewest and the most arguments a call may pass (Max -1: any number), so
+// that Builtin() (Code/Code_Compiled.h) refuses another count at compile time.
+template <int Min, int Max>
+struct BuiltinLinkName : LinkName {
+  static constexpr int kArgcMin = Min;
+  static constexpr int kArgcMax = Max;
+};
+
 // The pairing table of one program: its compiled functions and name records.
 struct LinkTable {
   NativeFunction* natives = nullptr;

@@ -102,17 +102,20 @@ bool GetProjectName(CObjInstance*, int32_t, ScriptValue* out) {
 }  // namespace
 
 void Run_GlobalVariables_Register() {
-  Variable_BuiltIn_Add("keyboard_key", GetInput<IO_GetCurrentKey>, SetInput<IO_SetCurrentKey>);
-  Variable_BuiltIn_Add("keyboard_lastkey", GetInput<IO_GetLastKey>, SetInput<IO_SetLastKey>);
-  Variable_BuiltIn_Add("keyboard_lastchar", GetLastChar, SetLastChar);
-  Variable_BuiltIn_Add("keyboard_string", GetKeyboardString, SetKeyboardString);
-  Variable_BuiltIn_Add("mouse_button", GetInput<MouseButton>, SetInput<SetMouseButton>);
-  Variable_BuiltIn_Add("mouse_lastbutton", GetInput<LastButton>, SetInput<SetLastButton>);
-  Variable_BuiltIn_Add("score", GetScore, SetScore);
-  Variable_BuiltIn_Add("fps_real", GetFpsReal, nullptr);
-  Variable_BuiltIn_Add("iap_data", GetIapData, nullptr);
-  Variable_BuiltIn_Add("working_directory", GetWorkingDirectory, nullptr);
-  Variable_BuiltIn_Add("program_directory", GetProgramDirectory, nullptr);
-  Variable_BuiltIn_Add("temp_directory", GetTempDirectory, nullptr);
-  Variable_BuiltIn_Add("game_project_name", GetProjectName, nullptr);
+  static constexpr BuiltinVariableEntry rows[] = {
+      {"keyboard_key", GetInput<IO_GetCurrentKey>, SetInput<IO_SetCurrentKey>},
+      {"keyboard_lastkey", GetInput<IO_GetLastKey>, SetInput<IO_SetLastKey>},
+      {"keyboard_lastchar", GetLastChar, SetLastChar},
+      {"keyboard_string", GetKeyboardString, SetKeyboardString},
+      {"mouse_button", GetInput<MouseButton>, SetInput<SetMouseButton>},
+      {"mouse_lastbutton", GetInput<LastButton>, SetInput<SetLastButton>},
+      {"score", GetScore, SetScore},
+      {"fps_real", GetFpsReal},
+      {"iap_data", GetIapData},
+      {"working_directory", GetWorkingDirectory},
+      {"program_directory", GetProgramDirectory},
+      {"temp_directory", GetTempDirectory},
+      {"game_project_name", GetProjectName},
+  };
+  Variable_BuiltIn_AddAll(rows);
 }

@@ -4,8 +4,6 @@
 // room switch.
 #include <cstdint>
 
-#include "Session/Session_State.h"
-
 // The clock the pacing reads and waits with (Timing_Time and Timing_Sleep
 // unless a test puts its own in).
 struct LoopClock {

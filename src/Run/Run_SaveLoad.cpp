@@ -736,12 +736,10 @@ bool Game_LoadPending() {
 namespace {
 
 BUILTIN(F_GameSave) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   if (const char* name = Arg_GetString(args, 0)) Game_Save(name);
 }
 
 BUILTIN(F_GameLoad) {
-  if (!Builtin_CheckArgCount(argc, 1)) return;
   if (const char* name = Arg_GetString(args, 0)) Game_RequestLoad(name);
 }
 
@@ -752,7 +750,7 @@ void Function_SaveLoad_Register() {
       {"game_save", F_GameSave, 1},
       {"game_load", F_GameLoad, 1},
   };
-  Code_Function_AddAll(entries);
+  Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
 }
 
 int Game_RemoveStaleSaveTemporaries(const char* saveFolder) {

@@ -10,7 +10,7 @@
 #include "IO/IO_Input.h"
 #include "IO/IO_InputState.h"
 #include "Networking/Networking_Main.h"
-#include "Object/Object_Event.h"
+#include "Object/Object_EventPass.h"
 #include "Object/Object_InstancePool.h"
 #include "Object/Object_Main.h"
 #include "Object/Object_Motion.h"

@@ -75,19 +75,22 @@ bool GetInstanceId(CObjInstance*, int32_t index, ScriptValue* out) {
 }  // namespace
 
 void Run_Variables_Register() {
-  Variable_BuiltIn_Add("room", GetRoom, SetRoom);
-  Variable_BuiltIn_Add("room_first", GetRoomFirst, nullptr);
-  Variable_BuiltIn_Add("room_last", GetRoomLast, nullptr);
-  Variable_BuiltIn_Add("room_speed", GetRoomSpeed, SetRoomSpeed);
-  Variable_BuiltIn_Add("room_width", GetRoomWidth, nullptr);
-  Variable_BuiltIn_Add("room_height", GetRoomHeight, nullptr);
-  Variable_BuiltIn_Add("room_persistent", GetRoomPersistent, SetRoomPersistent);
-  Variable_BuiltIn_Add("room_caption", GetRoomCaption, SetRoomCaption);
-  Variable_BuiltIn_Add("fps", GetFps, nullptr);
-  Variable_BuiltIn_Add("async_load", GetAsyncLoad, nullptr);
-  Variable_BuiltIn_Add("event_type", GetEventType, nullptr);
-  Variable_BuiltIn_Add("event_number", GetEventNumber, nullptr);
-  Variable_BuiltIn_Add("event_object", GetEventObject, nullptr);
-  Variable_BuiltIn_Add("instance_count", GetInstanceCount, nullptr);
-  Variable_BuiltIn_Add("instance_id", GetInstanceId, nullptr);
+  static constexpr BuiltinVariableEntry rows[] = {
+      {"room", GetRoom, SetRoom},
+      {"room_first", GetRoomFirst},
+      {"room_last", GetRoomLast},
+      {"room_speed", GetRoomSpeed, SetRoomSpeed},
+      {"room_width", GetRoomWidth},
+      {"room_height", GetRoomHeight},
+      {"room_persistent", GetRoomPersistent, SetRoomPersistent},
+      {"room_caption", GetRoomCaption, SetRoomCaption},
+      {"fps", GetFps},
+      {"async_load", GetAsyncLoad},
+      {"event_type", GetEventType},
+      {"event_number", GetEventNumber},
+      {"event_object", GetEventObject},
+      {"instance_count", GetInstanceCount},
+      {"instance_id", GetInstanceId},
+  };
+  Variable_BuiltIn_AddAll(rows);
 }

@@ -1,6 +1,7 @@
 #include "Variable/Variable_Arguments.h"
 
-#include <cstdio>
+#include <array>
+#include <iterator>
 #include <utility>
 
 #include "Value/Value_Array.h"
@@ -41,20 +42,26 @@ bool GetArgumentCount(CObjInstance*, int32_t, ScriptValue* out) {
   return true;
 }
 
+constexpr const char* kSlotNames[] = {"argument0",  "argument1",  "argument2",  "argument3",
+                                     "argument4",  "argument5",  "argument6",  "argument7",
+                                     "argument8",  "argument9",  "argument10", "argument11",
+                                     "argument12", "argument13", "argument14", "argument15"};
+static_assert(std::size(kSlotNames) == SCRIPT_ARGUMENT_SLOTS, "one name per argument slot");
+
+// argument0 .. argument15, then the array and the count.
 template <int... N>
-void AddSlots(std::integer_sequence<int, N...>) {
-  char name[16];
-  ((std::snprintf(name, sizeof name, "argument%d", N), Variable_BuiltIn_Add(name, GetArgument<N>, SetArgument<N>)),
-   ...);
+constexpr auto Rows(std::integer_sequence<int, N...>) {
+  return std::array<BuiltinVariableEntry, sizeof...(N) + 2>{{
+      {kSlotNames[N], GetArgument<N>, SetArgument<N>}...,
+      {"argument", GetArgumentArray, SetArgumentArray},
+      {"argument_count", GetArgumentCount},
+  }};
 }
+constexpr auto kRows = Rows(std::make_integer_sequence<int, SCRIPT_ARGUMENT_SLOTS>());
 
 }  // namespace
 
-void Variable_Arguments_Register() {
-  AddSlots(std::make_integer_sequence<int, SCRIPT_ARGUMENT_SLOTS>());
-  Variable_BuiltIn_Add("argument", GetArgumentArray, SetArgumentArray);
-  Variable_BuiltIn_Add("argument_count", GetArgumentCount, nullptr);
-}
+void Variable_Arguments_Register() { Variable_BuiltIn_AddAll(kRows); }
 
 void Variable_Arguments_Clear() {
   for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) ReleaseValue(&Script_Arguments[i]);

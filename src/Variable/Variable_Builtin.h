@@ -2,7 +2,7 @@
 // The numbers some global built-in variables read, kept here so that the
 // areas writing them need nothing above the variables. Each area registers
 // its own built-in variables into the variables' table
-// (`Variable_BuiltIn_Add`): motion, paths and timelines
+// (`Variable_BuiltIn_AddAll`, one table of rows per file): motion, paths and timelines
 // (Motion_Variables.h), physics (Physics_Variables.h), the global ones
 // (Run_GlobalVariables.h), identity, flags, depth, alarms and the image
 // (Object_Variables.h), rooms, views and backgrounds (Room_Variables.h).

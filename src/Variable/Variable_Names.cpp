@@ -30,6 +30,13 @@ int32_t Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter get, Builti
   return g_builtinCount++;
 }
 
+int32_t Variable_BuiltIn_AddAll(std::span<const BuiltinVariableEntry> rows) {
+  int32_t added = 0;
+  for (const BuiltinVariableEntry& row : rows)
+    if (Variable_BuiltIn_Add(row.name, row.get, row.set) >= 0) ++added;
+  return added;
+}
+
 const BuiltinVariable* Variable_BuiltIn_Get(int32_t id) {
   if (id < 0 || id >= g_builtinCount) return nullptr;
   return &g_builtins[id];

@@ -6,6 +6,7 @@
 // variables (every other name the game's code uses) have the id 100000 +
 // their position in the user name table. Ids in between name nothing.
 #include <cstdint>
+#include <span>
 
 #include "Value/Value_Main.h"
 
@@ -26,8 +27,21 @@ struct BuiltinVariable {
   BuiltinVariableSetter set;  // null: read-only
 };
 
-// Adds a built-in variable and returns its id; -1 when the table is full or
-// the name is taken.
+// One row of an area's built-in variables: the name, the getter and the
+// setter (none: read-only).
+//   {"x", GetFloat<&CObjInstance::x>, SetMotion<Motion_SetX>},
+struct BuiltinVariableEntry {
+  const char* name;
+  BuiltinVariableGetter get;
+  BuiltinVariableSetter set = nullptr;
+};
+
+// The one way an area registers its built-in variables: its table, row by
+// row, in order (ids follow the order). A row whose name is taken, or that
+// finds the table full, is not added. Returns how many rows were added.
+int32_t Variable_BuiltIn_AddAll(std::span<const BuiltinVariableEntry> rows);
+// The table's own step: adds one built-in variable and returns its id; -1
+// when the table is full or the name is taken.
 int32_t Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter get, BuiltinVariableSetter set);
 // The entry of a built-in id, or null.
 const BuiltinVariable* Variable_BuiltIn_Get(int32_t id);

@@ -14,6 +14,7 @@
 #include "Platform/Platform_Window.h"
 #include "Run/Run_Loop.h"
 #include "Script/Script_Main.h"
+#include "Session/Session_State.h"
 
 namespace {
 

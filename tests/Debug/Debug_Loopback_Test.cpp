@@ -23,6 +23,7 @@
 #include "Object/Object_Instance.h"
 #include "Platform/Console.h"
 #include "Run/Run_Loop.h"
+#include "Session/Session_State.h"
 #include "Test_Wait.h"
 #include "Variable/Variable_Instance.h"
 #include "Variable/Variable_Names.h"

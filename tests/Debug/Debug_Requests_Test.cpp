@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Buffer/Buffer_Table.h"
+#include "Session/Session_State.h"
 #include "Value/Value_Array.h"
 #include "Value/Value_Error.h"
 #include "Code/Code_Tree.h"

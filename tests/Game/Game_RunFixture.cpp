@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "Builder/Builder_Json.h"
+#include "Session/Session_State.h"
 #include "Value/Value_Error.h"
 #include "Code/Code_Record.h"
 #include "Value/Value_Text.h"

@@ -5,6 +5,7 @@
 
 #include "Run/Run_Loop.h"
 #include "IO/IO_Services.h"
+#include "Session/Session_State.h"
 
 TEST(RunServices, PumpAndJoysticksWithoutAWindow) {
   Run_SetRunning(true);

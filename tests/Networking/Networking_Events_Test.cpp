@@ -4,6 +4,7 @@
 #include "Function/Function_Networking.h"
 #include "Networking/Networking_TestSupport.h"
 #include "Object/Object_GameFixture.h"
+#include "Session/Session_State.h"
 #include "Test_Wait.h"
 
 namespace {

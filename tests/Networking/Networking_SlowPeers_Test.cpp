@@ -20,6 +20,7 @@
 #include "Networking/Networking_TestSupport.h"
 #include "Platform/MemoryManager.h"
 #include "Run/Run_Loop.h"
+#include "Session/Session_State.h"
 #include "Test_Wait.h"
 
 using namespace cvx;

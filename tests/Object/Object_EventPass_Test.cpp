@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "Code/Code_Compiled.h"
+#include "Code/VM_Exec.h"
 #include "Object/Object_GameFixture.h"
+#include "Session/Session_State.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "Function/Function_Misc.h"
 #include "Object/Object_EventName.h"
 #include "Object/Object_GameFixture.h"
+#include "Session/Session_State.h"
 
 namespace {
 

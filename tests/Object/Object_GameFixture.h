@@ -34,7 +34,6 @@
 #include "Run/Run_Loop.h"
 #include "Run/Run_Register.h"
 #include "Run/Run_Reset.h"
-#include "Session/Session_State.h"
 #include "Run/Run_Step.h"
 #include "Script/Script_Main.h"
 #include "Variable/Variable_Arguments.h"
@@ -55,32 +54,10 @@ inline std::string Tag(const char* name, const CObjInstance* inst) {
 
 class GameFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    rel_csol.SetEchoToStdout(false);
-    rel_csol.SetCapture(&errors);
-    dbg_csol.SetEchoToStdout(false);
-    dbg_csol.SetCapture(&debug);
-    Run_ResetAreas();  // as a run starts
-    Value_Error_SetExitTargetMode(true);  // a fatal runtime error reports and returns
-    Run_RegisterVariables();
-    Run_InstallServices();
-    Run_ResetDraws();  // as a run starts: the game's draws do not depend on the tests before
-    EventLog().clear();
-  }
-  void TearDown() override {
-    // What the run's services installed goes with the areas' resets (the
-    // error reporter's hooks with Value's): later tests with no game must
-    // not get the error dialog (which aborts headless) or this game's save
-    // area.
-    Run_ResetAreas();
-    Async_SetDispatcher(nullptr);
-    Object_RemoveTargetServices();
-    Session_Reset();
-    rel_csol.SetCapture(nullptr);
-    rel_csol.SetEchoToStdout(true);
-    dbg_csol.SetCapture(nullptr);
-    dbg_csol.SetEchoToStdout(true);
-  }
+  // As a run starts (areas reset, variables registered, services
+  // installed), the consoles captured; TearDown resets the areas again.
+  void SetUp() override;
+  void TearDown() override;
 
   // Builds, loads and binds the game; slots names the instance slots.
   void Load(const vxbuilder::GameDef& game, LinkTable& table, std::initializer_list<const char*> slots = {}) {

@@ -6,6 +6,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Loop.h"
+#include "Session/Session_State.h"
 
 namespace {
 

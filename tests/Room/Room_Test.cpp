@@ -10,6 +10,7 @@
 #include "Particle/Particle_Core.h"
 #include "Particle/Particle_Effect.h"
 #include "Particle/Particle_Main.h"
+#include "Session/Session_State.h"
 
 namespace {
 

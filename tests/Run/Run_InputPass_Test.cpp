@@ -6,6 +6,7 @@
 #include "IO/IO_InputState.h"
 #include "Object/Object_GameFixture.h"
 #include "Platform/Platform_Window.h"
+#include "Session/Session_State.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "IO/IO_Async.h"
 #include "Object/Object_GameFixture.h"
+#include "Session/Session_State.h"
 #include "Support/Support_Data_Structures_Map.h"
 
 namespace {

@@ -24,6 +24,7 @@
 #include "Run/Run_GameLink.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_SaveLoad.h"
+#include "Session/Session_State.h"
 #include "Test_Environment.h"
 #include "Value/Value_Error.h"
 #include "Value/Value_Main.h"

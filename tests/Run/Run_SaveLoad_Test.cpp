@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Base/Base_Random.h"
+#include "Session/Session_State.h"
 #include "Value/Value_Array.h"
 #include "IO/IO_Sandbox.h"
 #include "Motion/Motion_TestSupport.h"

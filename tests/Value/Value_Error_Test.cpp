@@ -5,6 +5,7 @@
 
 #include "Value/Value_Error.h"
 #include "Code/Code_TestSupport.h"
+#include "Session/Session_State.h"
 
 namespace {
 

@@ -59,6 +59,18 @@ TEST_F(InstanceVariables, NamesAndIds) {
   EXPECT_EQ(Variable_BuiltIn_Add("one_too_many", GetX, nullptr), -1);
 }
 
+// An area's table of rows: ids in the rows' order; a row whose name is taken
+// is left out and the rest still come.
+TEST_F(InstanceVariables, RowsAreAddedInOrderAndATakenNameIsLeftOut) {
+  static constexpr BuiltinVariableEntry rows[] = {{"x", GetX, SetX}, {"x", GetId}, {"id", GetId}};
+  EXPECT_EQ(Variable_BuiltIn_AddAll(rows), 2);
+  EXPECT_EQ(Variable_BuiltIn_Find("x"), 0);
+  EXPECT_EQ(Variable_BuiltIn_Find("id"), 1);
+  EXPECT_EQ(Variable_BuiltIn_Get(0)->set, &SetX);
+  EXPECT_EQ(Variable_BuiltIn_Get(1)->set, nullptr);
+  EXPECT_EQ(Variable_BuiltIn_Count(), 2);
+}
+
 TEST_F(InstanceVariables, BuiltinsGoThroughGetterAndSetter) {
   int32_t x = Variable_BuiltIn_Add("x", GetX, SetX);
   int32_t id = Variable_BuiltIn_Add("id", GetId, nullptr);

@@ -4,6 +4,7 @@
 // numbers, compiled-script declarations, and one shared set of link records
 // for every built-in function and variable. docs/architecture.md shows the
 // header.
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,15 +29,29 @@ bool Builder_NamesHeader(const GameDef& game, const NamesOptions& options, std::
 // asked, its built-in constants with their values (a name added twice keeps
 // its later value, as the runner's look-up does).
 using RuntimeConstants = std::vector<std::pair<std::string, double>>;
+// A function's argument range as its first row registers it: the fewest and
+// the most arguments a call may pass, the most -1 for any number.
+using ArgRanges = std::vector<std::pair<int, int>>;
 void Builder_RuntimeNames(std::vector<std::string>* functions, std::vector<std::string>* variables,
-                          RuntimeConstants* constants = nullptr);
+                          RuntimeConstants* constants = nullptr, ArgRanges* ranges = nullptr);
 
-// The shared link records of those names: vxf_<function> and vxv_<variable>,
-// declared in the header and defined once in the source, which also defines
-// Game_BuiltinNames(), the table that holds them all; each constant becomes
-// vxc_<constant>, a constexpr double in the header.
+// The shared link records of those names: vxf_<function> (of the type that
+// carries its range, when ranges are given) and vxv_<variable>, defined once
+// in the source, which also defines Game_BuiltinNames(), the table that holds
+// them all; each constant becomes vxc_<constant>, a constexpr double in the
+// header. The header declares every record, or, perFile, none: it includes
+// the header of the records its includer names (VX_FILE_USES,
+// Builder/Builder_Uses.h), so that it stays as it is when a built-in comes.
 void Builder_BuiltinNames(const std::vector<std::string>& functions, const std::vector<std::string>& variables,
                           const std::string& headerName, std::string* header, std::string* source,
-                          const RuntimeConstants& constants = {});
+                          const RuntimeConstants& constants = {}, const ArgRanges& ranges = {},
+                          bool perFile = false);
+
+// The type of function i's record: BuiltinLinkName<min, max>, or LinkName
+// without a range.
+std::string Builder_RecordType(const ArgRanges& ranges, size_t i);
+
+// The vxf_ and vxv_ names mentioned in the text (code or comments alike).
+void Builder_UsedNames(const std::string& text, std::set<std::string>* used);
 
 }  // namespace vxbuilder
