@@ -16,6 +16,12 @@
 #include "Variable/Variable_Names.h"
 
 CCode* Code_List = nullptr;
+
+CCode* Code_ReplaceList(CCode* list) {
+  CCode* old = Code_List;
+  Code_List = list;
+  return old;
+}
 int32_t Code_Count = 0;
 static CCode** s_table = nullptr;
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-void PermitSaveLocation(const char* prefix) { NameList_Add(&LoadSave_SaveList, prefix, true); }
+void PermitSaveLocation(const char* prefix) { LoadSave_GrantSave(prefix, true); }
 
 const BufferFileSystem kSaveAreaFiles = {
     LoadSave_SaveFileExists, LoadSave_BundleFileExists, LoadSave_ReadSaveFile,
