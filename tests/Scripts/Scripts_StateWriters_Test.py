@@ -57,7 +57,8 @@ class StateWriters(unittest.TestCase):
         def plant(line):
             # At the end of the file, a function of its own: the planted line's number is known.
             return lambda text: text + '\nvoid Planted() {\n  ' + line + '\n}\n'
-        line = lambda: open(os.path.join(ROOT, MATH), encoding='utf-8').read().count('\n') + 3
+        with open(os.path.join(ROOT, MATH), encoding='utf-8') as f:
+            planted_line = f.read().count('\n') + 3
         cases = [
             ('a plain write', MATH, 'Audio_NoAudio = true;', "Function writes Sound's Audio_NoAudio (written)"),
             ('a compound write', MATH, 'Debug_FpsCount += 2;', "Function writes Debug's Debug_FpsCount (written)"),
@@ -73,7 +74,7 @@ class StateWriters(unittest.TestCase):
             with self.subTest(name):
                 rc, out = self.run_with(path, plant(planted))
                 self.assertEqual(rc, 1, out)
-                self.assertIn(f'{path}:{line()}: ' if 'Mut<' not in planted else path, out)
+                self.assertIn(f'{path}:{planted_line}: ' if 'Mut<' not in planted else path, out)
                 self.assertIn(fault, out)
 
     def test_a_test_writing_an_areas_state_is_refused(self):
