@@ -23,6 +23,7 @@ uint32_t DataCheck_FormatNumber(const DataImage& image);
 // refusal's text.
 struct DataChunkCheck {
   std::string refusalReason;
+  bool operator==(const DataChunkCheck&) const = default;
 };
 extern AreaState<DataChunkCheck, "Data"> Data_ChunkCheck;
 inline constexpr const std::string& Chunk_RefusalReason = Data_ChunkCheck->refusalReason;

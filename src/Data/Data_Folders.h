@@ -14,6 +14,7 @@ struct DataFolders {
   // flipped, portrait, portrait flipped).
   bool orientations[4] = {true, true, true, true};
   char* gameFolder = nullptr;  // GetGameFileFolder's, made once per load
+  bool operator==(const DataFolders&) const = default;
 };
 // Any file reads these; only the functions below write them.
 extern AreaState<DataFolders, "Data"> Data_Folders;

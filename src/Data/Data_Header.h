@@ -29,6 +29,7 @@ struct DataHeader {
   int32_t versionMajor = 0, versionMinor = 0;
   uint32_t options = 0;    // offset of the option list, 0 when none
   uint32_t constants = 0;  // offset of the constant list
+  bool operator==(const DataHeader&) const = default;
 };
 extern AreaState<DataHeader, "Data"> Data_Header;
 

@@ -14,6 +14,7 @@ struct DataImageState {
   uint32_t size = 0;
   // The path of the data file (the executable's path for linked data); managed.
   char* path = nullptr;
+  bool operator==(const DataImageState&) const = default;
 };
 extern AreaState<DataImageState, "Data"> Data_Image;
 // Counts the images taken into use, so that whoever keeps addresses inside
@@ -21,6 +22,7 @@ extern AreaState<DataImageState, "Data"> Data_Image;
 // the whole process.
 struct DataImageKept {
   uint32_t serial = 0;
+  bool operator==(const DataImageKept&) const = default;
 };
 extern AreaState<DataImageKept, "Data"> Data_ImageKept;
 

@@ -28,6 +28,7 @@ constexpr int CODE_FATAL_EXIT_CODE = -1;
 struct ErrorFormRecord {
   char* text = nullptr;        // laid-out text (managed), or null
   bool ignoreAllowed = false;  // the form offers Ignore
+  bool operator==(const ErrorFormRecord&) const = default;
 };
 
 // Read anywhere; written only through the functions below.
@@ -38,6 +39,7 @@ struct ValueErrorState {
   bool errorsSuppressed = false;  // a debugger is evaluating a watch
   char* lastError = nullptr;     // managed text of the last error, or null
   ErrorFormRecord errorForm;
+  bool operator==(const ValueErrorState&) const = default;
 };
 extern AreaState<ValueErrorState, "Value"> Value_ErrorState;
 inline constexpr const bool& Code_ErrorOccurred = Value_ErrorState->errorOccurred;

@@ -110,6 +110,7 @@ inline ScriptValue Value_MakeUndefined() {
 constexpr double COMPARE_EPSILON_DEFAULT = 1e-10;
 struct ValueCompare {
   double epsilon = COMPARE_EPSILON_DEFAULT;
+  bool operator==(const ValueCompare&) const = default;
 };
 extern AreaState<ValueCompare, "Value"> Value_Compare;
 inline constexpr const double& Compare_Epsilon = Value_Compare->epsilon;
