@@ -83,10 +83,13 @@ bool Closed(CObjInstance** self, CObjInstance** other, const ScriptValue& file, 
 bool FileExists(CObjInstance** self, CObjInstance** other, const ScriptValue& full);
 
 // The largest rig, motion, stage and list file the game reads (16 MiB) and
-// the largest scrambled picture (32 MiB): the game's own are a few
-// kilobytes, and each is read whole and a byte at a time.
+// the largest scrambled picture (4 MiB): the game's own are a few
+// kilobytes, and each is read whole and a byte at a time. A picture of the
+// game covers at most its 1280 x 720 view: even uncompressed at 32 bits
+// (3.5 MiB) it fits, 64 times the largest one today (64 KB); a larger one
+// would only freeze the game while it is unscrambled on the main thread.
 constexpr uint64_t kDataFileLimit = uint64_t{16} << 20;
-constexpr uint64_t kPictureLimit = uint64_t{32} << 20;
+constexpr uint64_t kPictureLimit = uint64_t{4} << 20;
 // What keeps a name from being read as a file of at most limit bytes: "" when
 // it is a regular file within the limit, or when nothing is there (the
 // caller's own missing-file road); otherwise "not a regular file" (a folder,

@@ -136,7 +136,8 @@ class IBuffer {
   static int32_t RoundAlignment(int32_t alignment);
 
  protected:
-  friend int64_t IBuffer_CopyMemory(IBuffer*, const void*, int64_t, int64_t, int64_t, int64_t, bool, bool, bool);
+  template <class Source>
+  friend int64_t IBuffer_CopyFrom(IBuffer*, const Source&, int64_t, int64_t, int64_t, int64_t, bool, bool, bool);
 
   // Moves the cursor to the next alignment boundary, counted on the running
   // position of a wrap buffer, and brings a wrap buffer's cursor back below
@@ -192,6 +193,10 @@ class Buffer_Fast : public IBuffer {
 // destination offset after the last byte, or -1.
 int64_t IBuffer_CopyMemory(IBuffer* dest, const void* src, int64_t srcLength, int64_t srcOffset, int64_t count,
                            int64_t destOffset, bool grow, bool destWraps, bool srcWraps);
+// The same from an open file of fileLength bytes (a source that does not
+// wrap), read in place: only the bytes of the range are read.
+int64_t IBuffer_CopyFile(IBuffer* dest, int fd, int64_t fileLength, int64_t fileOffset, int64_t count,
+                         int64_t destOffset, bool grow, bool destWraps);
 // The same between two raw ranges, without growing.
 int64_t IBuffer_CopyWrapped(void* dest, int64_t destLength, const void* src, int64_t srcLength, int64_t srcOffset,
                             int64_t count, int64_t destOffset, bool destWraps, bool srcWraps);

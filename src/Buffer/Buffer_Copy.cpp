@@ -1,5 +1,8 @@
 // Block copies between buffers and memory, and the typed fill.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "Buffer/Buffer_Class.h"
@@ -35,13 +38,37 @@ bool PrepareDestination(int64_t destLength, int64_t* destOffset, int64_t* count,
   return true;
 }
 
+// Where a copy's bytes come from: memory (which may be the destination
+// itself), or a file read in place, whose bytes past a shrunk end are zeros.
+struct MemorySource {
+  const uint8_t* data;
+  void Read(uint8_t* to, int64_t at, int64_t n) const { std::memmove(to, data + at, static_cast<size_t>(n)); }
+};
+struct FileSource {
+  int fd;
+  void Read(uint8_t* to, int64_t at, int64_t n) const {
+    while (n > 0) {
+      const ssize_t got = pread(fd, to, static_cast<size_t>(n), static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        std::memset(to, 0, static_cast<size_t>(n));
+        return;
+      }
+      to += got;
+      at += got;
+      n -= got;
+    }
+  }
+};
+
 // Copies with both ranges prepared; returns the destination offset after the
 // last byte, modulo the length for a wrapping destination.
-int64_t CopyPrepared(uint8_t* dest, int64_t destLength, const uint8_t* src, int64_t srcLength, int64_t srcOffset,
+template <class Source>
+int64_t CopyPrepared(uint8_t* dest, int64_t destLength, const Source& src, int64_t srcLength, int64_t srcOffset,
                      int64_t count, int64_t destOffset, bool destWraps, bool srcWraps) {
   if (count <= 0) return destWraps ? Buffer_Mod(destOffset, destLength) : destOffset;
   if (!destWraps && !srcWraps) {
-    std::memmove(dest + destOffset, src + srcOffset, static_cast<size_t>(count));
+    src.Read(dest + destOffset, srcOffset, count);
     return destOffset + count;
   }
   const int64_t end = destWraps ? Buffer_Mod(destOffset + count, destLength) : destOffset + count;
@@ -54,7 +81,7 @@ int64_t CopyPrepared(uint8_t* dest, int64_t destLength, const uint8_t* src, int6
   }
   while (count > 0) {
     int64_t piece = std::min({count, destLength - destOffset, srcLength - srcOffset});
-    std::memmove(dest + destOffset, src + srcOffset, static_cast<size_t>(piece));
+    src.Read(dest + destOffset, srcOffset, piece);
     count -= piece;
     destOffset += piece;
     srcOffset += piece;
@@ -66,9 +93,10 @@ int64_t CopyPrepared(uint8_t* dest, int64_t destLength, const uint8_t* src, int6
 
 }  // namespace
 
-int64_t IBuffer_CopyMemory(IBuffer* dest, const void* src, int64_t srcLength, int64_t srcOffset, int64_t count,
-                           int64_t destOffset, bool grow, bool destWraps, bool srcWraps) {
-  if (!dest || !src || srcLength < 1) return -1;
+template <class Source>
+int64_t IBuffer_CopyFrom(IBuffer* dest, const Source& src, int64_t srcLength, int64_t srcOffset, int64_t count,
+                         int64_t destOffset, bool grow, bool destWraps, bool srcWraps) {
+  if (!dest || srcLength < 1) return -1;
   PrepareSource(srcLength, &srcOffset, &count, &srcWraps);
   if (grow) {
     if (destOffset < 0) destOffset = 0;
@@ -81,10 +109,23 @@ int64_t IBuffer_CopyMemory(IBuffer* dest, const void* src, int64_t srcLength, in
     return -1;
   }
   const int64_t start = destOffset;
-  int64_t end = CopyPrepared(dest->m_data, dest->m_size, static_cast<const uint8_t*>(src), srcLength, srcOffset,
-                             count, destOffset, destWraps, srcWraps);
+  int64_t end = CopyPrepared(dest->m_data, dest->m_size, src, srcLength, srcOffset, count, destOffset, destWraps,
+                             srcWraps);
   if (count > 0) dest->RaiseUsedSize(start + count);
   return end;
+}
+
+int64_t IBuffer_CopyMemory(IBuffer* dest, const void* src, int64_t srcLength, int64_t srcOffset, int64_t count,
+                           int64_t destOffset, bool grow, bool destWraps, bool srcWraps) {
+  if (!src) return -1;
+  return IBuffer_CopyFrom(dest, MemorySource{static_cast<const uint8_t*>(src)}, srcLength, srcOffset, count,
+                          destOffset, grow, destWraps, srcWraps);
+}
+
+int64_t IBuffer_CopyFile(IBuffer* dest, int fd, int64_t fileLength, int64_t fileOffset, int64_t count,
+                         int64_t destOffset, bool grow, bool destWraps) {
+  if (fd < 0) return -1;
+  return IBuffer_CopyFrom(dest, FileSource{fd}, fileLength, fileOffset, count, destOffset, grow, destWraps, false);
 }
 
 int64_t IBuffer_CopyWrapped(void* dest, int64_t destLength, const void* src, int64_t srcLength, int64_t srcOffset,
@@ -92,8 +133,8 @@ int64_t IBuffer_CopyWrapped(void* dest, int64_t destLength, const void* src, int
   if (!dest || !src || srcLength < 1) return -1;
   PrepareSource(srcLength, &srcOffset, &count, &srcWraps);
   if (!PrepareDestination(destLength, &destOffset, &count, destWraps)) return -1;
-  return CopyPrepared(static_cast<uint8_t*>(dest), destLength, static_cast<const uint8_t*>(src), srcLength, srcOffset,
-                      count, destOffset, destWraps, srcWraps);
+  return CopyPrepared(static_cast<uint8_t*>(dest), destLength, MemorySource{static_cast<const uint8_t*>(src)},
+                      srcLength, srcOffset, count, destOffset, destWraps, srcWraps);
 }
 
 void IBuffer::Copy(int32_t srcOffset, int32_t count, IBuffer* dest, int32_t destOffset) {

@@ -1,6 +1,8 @@
 #include "Buffer/Buffer_Files.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,6 +85,19 @@ uint8_t* ReadWhole(const std::string& path, size_t* size, uint64_t limit) {
   return block;
 }
 
+int OpenRegular(const std::string& path, int64_t* size, uint64_t limit) {
+  if (!Readable(path)) return -1;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > limit) {
+    close(fd);
+    return -1;
+  }
+  *size = static_cast<int64_t>(st.st_size);
+  return fd;
+}
+
 bool StandInSaveExists(const char* name) { return Readable(Resolve(name, g_saveRoot, true)); }
 bool StandInBundleExists(const char* name) { return Readable(Resolve(name, g_gameRoot, false)); }
 uint8_t* StandInReadSave(const char* name, size_t* size, uint64_t limit) {
@@ -90,6 +105,13 @@ uint8_t* StandInReadSave(const char* name, size_t* size, uint64_t limit) {
 }
 uint8_t* StandInReadBundle(const char* name, size_t* size, uint64_t limit) {
   return ReadWhole(Resolve(name, g_gameRoot, false), size, limit);
+}
+
+int StandInOpenSave(const char* name, int64_t* size, uint64_t limit) {
+  return OpenRegular(Resolve(name, g_saveRoot, true), size, limit);
+}
+int StandInOpenBundle(const char* name, int64_t* size, uint64_t limit) {
+  return OpenRegular(Resolve(name, g_gameRoot, false), size, limit);
 }
 
 bool StandInWrite(const char* name, const void* data, size_t size) {
@@ -102,8 +124,8 @@ void StandInPermit(const char* prefix) {
   if (prefix && *prefix) g_permitted.emplace_back(prefix);
 }
 
-const BufferFileSystem kStandIn = {StandInSaveExists, StandInBundleExists, StandInReadSave,
-                                   StandInReadBundle, StandInWrite,        StandInPermit};
+const BufferFileSystem kStandIn = {StandInSaveExists, StandInBundleExists, StandInReadSave, StandInReadBundle,
+                                   StandInWrite,      StandInPermit,       StandInOpenSave, StandInOpenBundle};
 const BufferFileSystem* g_fs = &kStandIn;
 
 }  // namespace
@@ -123,6 +145,17 @@ uint8_t* BufferFiles_Read(const char* name, size_t* size) {
   if (g_fs->saveFileExists(name)) return g_fs->readSaveFile(name, size, limit);
   if (g_fs->bundleFileExists(name)) return g_fs->readBundleFile(name, size, limit);
   return nullptr;
+}
+
+BufferFileOpen BufferFiles_Open(const char* name, int* fd, int64_t* size) {
+  *fd = -1;
+  *size = 0;
+  if (!g_fs->openSaveFile || !g_fs->openBundleFile) return BufferFileOpen::kWholeOnly;
+  // As a whole read: a file a buffer cannot hold is not read at all.
+  const uint64_t limit = static_cast<uint64_t>(BUFFER_MAX_SIZE);
+  if (g_fs->saveFileExists(name)) *fd = g_fs->openSaveFile(name, size, limit);
+  else if (g_fs->bundleFileExists(name)) *fd = g_fs->openBundleFile(name, size, limit);
+  return *fd >= 0 ? BufferFileOpen::kOpened : BufferFileOpen::kMissing;
 }
 
 bool BufferFiles_Write(const char* name, const void* data, size_t size) { return g_fs->writeSaveFile(name, data, size); }

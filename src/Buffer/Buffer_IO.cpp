@@ -1,5 +1,7 @@
 // Buffer operations that leave the buffer: files, Base64, digests and the
 // surface read-back.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +35,20 @@ bool IBuffer::Load(const char* fileName, int32_t srcOffset, int32_t count, int32
   if (!fileName) return false;
   // Files are never fetched from the network.
   if (std::strncmp(fileName, "http://", 7) == 0 || std::strncmp(fileName, "https://", 8) == 0) return false;
+  // The part asked for is read straight into the buffer: a file is never
+  // held twice, and a few bytes of a large file cost a few bytes of reading.
+  int fd = -1;
+  int64_t fileLength = 0;
+  switch (BufferFiles_Open(fileName, &fd, &fileLength)) {
+    case BufferFileOpen::kOpened: {
+      const bool grow = m_kind == BUFFER_GROW || m_size == 0;
+      IBuffer_CopyFile(this, fd, fileLength, srcOffset, count, destOffset, grow, m_kind == BUFFER_WRAP);
+      close(fd);
+      return true;
+    }
+    case BufferFileOpen::kMissing: return false;
+    case BufferFileOpen::kWholeOnly: break;
+  }
   size_t length = 0;
   uint8_t* block = BufferFiles_Read(fileName, &length);
   if (!block) return false;

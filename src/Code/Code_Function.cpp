@@ -4,6 +4,7 @@
 
 #include "Base/Base_NameIndex.h"
 #include "Platform/MemoryManager.h"
+#include "Value/Value_Error.h"
 
 BuiltinFunction* Code_Function_Table = nullptr;
 int32_t Code_Function_Count = 0;
@@ -123,3 +124,5 @@ void Code_Function_Free() {
   Code_CurrentBuiltin = nullptr;
   Names().Clear();
 }
+
+void Code_ReportScriptExecuteRefused() { Code_Error_Report("Trying to execute non-existing script.", false); }

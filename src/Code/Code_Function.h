@@ -31,6 +31,10 @@ constexpr int BUILTIN_NAME_SIZE = 64;
 constexpr int BUILTIN_ANY_ARGC = -1;
 constexpr int FUNCTION_SCRIPT_BASE = 100000;
 constexpr int FUNCTION_SCRIPT_EXECUTE = 499999;
+// script_execute given no number for its script (a name text, or nothing):
+// "Trying to execute non-existing script." reported as the built-in reports
+// it, not fatal; nothing runs and the calling code goes on.
+void Code_ReportScriptExecuteRefused();
 constexpr int FUNCTION_EXTENSION_BASE = 500000;
 constexpr int FUNCTION_NO_ARGC = -100;
 

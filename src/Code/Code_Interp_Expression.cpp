@@ -1,6 +1,7 @@
 // Expressions, variables, assignments and calls of the tree interpreter.
 #include <cstdio>
 
+#include "Code/Code_Function.h"
 #include "Code/Code_Interp_Internal.h"
 #include "Code/Code_Lex.h"
 #include "Value/Value_Operators.h"
@@ -86,8 +87,11 @@ int32_t Code_Exec_Call(CodeExecContext* ctx, const CodeNode* node, ScriptValue* 
     return Interp_Fail(ctx, node->position, "Script calls nested too deeply.");
   if (index == kScriptExecute) {
     // script_execute(script, arguments...): argument 0 names the script.
-    if (argc < 1 || !Interp_IsReal(&args.v[0]))
-      return Interp_Fail(ctx, node->position, "Wrong type of arguments to script_execute.");
+    if (argc < 1 || !Interp_IsReal(&args.v[0])) {
+      Code_ReportScriptExecuteRefused();
+      ReleaseValue(result);
+      return SIGNAL_NORMAL;
+    }
     int32_t script = Code_Operator_Round(args.v[0].real);
     if (!services->callScript(script, ctx->self, ctx->other, argc - 1, result, args.v + 1)) return SIGNAL_ERROR;
     return SIGNAL_NORMAL;

@@ -105,10 +105,16 @@ uint8_t* VM_DoCall(uint32_t word, uint8_t* top, const uint8_t* operand, VMFrame*
   int32_t script = index - 100000;
   const bool direct = index != VM_SCRIPT_EXECUTE;
   if (!direct) {
-    if (n < 1) return VM_Error(f, "script_execute :: no script index given");
+    const uint32_t kind = n < 1 ? VALUE_UNDEFINED : VM_ValueAt(top)->Kind();
+    if (kind != VALUE_REAL && kind != VALUE_INT32 && kind != VALUE_INT64) {
+      // As the tree interpreter and the built-in: reported, and on.
+      Code_ReportScriptExecuteRefused();
+      ReleaseArguments(top, n);
+      top += 16 * n - 16;
+      *VM_ValueAt(top) = Value_MakeUndefined();
+      return top;
+    }
     ScriptValue* first = VM_ValueAt(top);
-    if (first->Kind() != VALUE_REAL && first->Kind() != VALUE_INT32 && first->Kind() != VALUE_INT64)
-      return VM_Error(f, "Wrong type of arguments to script_execute.");
     script = first->Kind() == VALUE_REAL ? static_cast<int32_t>(std::nearbyint(first->real))
              : first->Kind() == VALUE_INT32 ? first->v32
                                             : static_cast<int32_t>(first->v64);

@@ -119,6 +119,14 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
 // resume.
 [[gnu::always_inline]] inline uint8_t* VM_EnterCall(VMFrame* f, uint8_t* top, int32_t n, int32_t resume,
                                                    const VMCallTarget* t) {
+  // A full stack stops a runaway recursion at a call, where the stack holds
+  // the same items whether blocks or words ran before it (blocks keep
+  // values in registers that words push): one report either way, naming
+  // the call (resume is just past it).
+  if (f->stackSize >= VM_STACK_LIMIT && top < f->stackBase + 2 * VM_STACK_MARGIN) [[unlikely]] {
+    f->instrOffset = resume - 4;
+    return VM_Error(f, "Stack overflow... in %s", f->name ? f->name : "<code>");
+  }
   ScriptValue* slots = VM_TakeSlotFrame();
   if (!slots) [[unlikely]]
     return VM_Error(f, "Out of memory for the arguments of %s", t->name ? t->name : "<code>");

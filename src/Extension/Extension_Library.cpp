@@ -27,6 +27,7 @@ struct DLLDefinition {
   int argc = 0;
   bool argString[DLL_MAX_ARGS] = {};
   bool resultString = false;
+  bool realsOnly = false;  // every argument and the result a real
   // The call frame libffi built for this shape; it points at types.
   ffi_cif cif;
   ffi_type* types[DLL_MAX_ARGS];
@@ -150,6 +151,7 @@ int DLL_Define(const char* library, const char* entry, int /*convention*/, int a
   }
   def->argc = argc;
   def->resultString = resultString;
+  def->realsOnly = !resultString && !anyString;
   for (int i = 0; i < argc; ++i) def->types[i] = def->argString[i] ? &ffi_type_pointer : &ffi_type_double;
   if (ffi_prep_cif(&def->cif, FFI_DEFAULT_ABI, unsigned(argc), resultString ? &ffi_type_pointer : &ffi_type_double,
                    def->types) != FFI_OK) {
@@ -179,6 +181,24 @@ void DLL_Call(int index, int argc, const ScriptValue* args, ScriptValue* result)
       reals[i] = NumberOf(args[i]);
       values[i] = &reals[i];
     }
+  }
+  // The common shapes of reals are called directly, in the same convention
+  // as the frame libffi would build: a game that reads its files a byte a
+  // call spends its time there.
+  if (def.realsOnly && argc <= 3) {
+    using R0 = double (*)();
+    using R1 = double (*)(double);
+    using R2 = double (*)(double, double);
+    using R3 = double (*)(double, double, double);
+    double real = 0;
+    switch (argc) {
+      case 0: real = reinterpret_cast<R0>(def.address)(); break;
+      case 1: real = reinterpret_cast<R1>(def.address)(reals[0]); break;
+      case 2: real = reinterpret_cast<R2>(def.address)(reals[0], reals[1]); break;
+      default: real = reinterpret_cast<R3>(def.address)(reals[0], reals[1], reals[2]); break;
+    }
+    Value_SetReal(result, real);
+    return;
   }
   auto fn = reinterpret_cast<void (*)()>(def.address);
   ffi_cif* cif = const_cast<ffi_cif*>(&def.cif);

@@ -26,6 +26,9 @@ std::vector<std::unique_ptr<CExtensionPackage>> g_packages;
 // The per-id tables, max id + 1 entries each.
 std::vector<int32_t> g_definitions;
 std::vector<int32_t> g_callKinds;
+// Each id's argument count as the lookup finds it (the first function of
+// that id), made with the tables: every call of compiled code asks.
+std::vector<int32_t> g_argCounts;
 // The compiled code of each script-kind function, null for the others.
 std::vector<std::unique_ptr<CCode>> g_codes;
 
@@ -202,6 +205,7 @@ void Extension_Free() {
   g_packages.clear();
   g_definitions.clear();
   g_callKinds.clear();
+  g_argCounts.clear();
   g_codes.clear();
 }
 
@@ -236,6 +240,10 @@ bool Extension_Prepare() {
   });
   g_definitions.assign(size_t(maxId) + 1, -1);
   g_callKinds.assign(size_t(maxId) + 1, EXTENSION_CALL_LIBRARY);
+  g_argCounts.clear();
+  std::vector<int32_t> counts(size_t(maxId) + 1, FUNCTION_NO_ARGC);
+  for (int32_t id = 0; id <= maxId; ++id) counts[size_t(id)] = Extension_GetArgCount(id);
+  g_argCounts = std::move(counts);
   g_codes.clear();
   g_codes.resize(size_t(maxId) + 1);
   const std::string folder = GetGameFileFolder();
@@ -279,6 +287,7 @@ const char* Extension_GetFunctionName(int32_t id) {
 }
 
 int32_t Extension_GetArgCount(int32_t id) {
+  if (!g_argCounts.empty()) return id >= 0 && size_t(id) < g_argCounts.size() ? g_argCounts[size_t(id)] : FUNCTION_NO_ARGC;
   int32_t count = FUNCTION_NO_ARGC;
   EachFunction([&](const CExtensionPackage&, const CExtensionFile&, const CExtensionFunction& fn) {
     if (fn.id != id) return false;

@@ -1,4 +1,8 @@
 #include "Function/Function_File.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "Support/Support_Stream.h"
 
 #include "Base/IniFile.h"
@@ -11,6 +15,7 @@
 #include "Function/Function_Service.h"
 #include "IO/IO_Ini.h"
 #include "IO/LoadSave.h"
+#include "Platform/Console.h"
 #include "Support/Support_Data_Structures.h"
 #include "IO/IO_SecureMap.h"
 
@@ -18,9 +23,33 @@ namespace {
 
 void PermitSaveLocation(const char* prefix) { LoadSave_GrantSave(prefix, true); }
 
+// A buffer reads a part of a file in place: opened with the readers' rules.
+int OpenResolved(bool (*resolve)(char*, size_t, const char*), const char* name, int64_t* size, uint64_t limit) {
+  char path[LOADSAVE_PATH_SIZE];
+  if (!resolve(path, sizeof path, name)) return -1;
+  struct stat st;
+  const int fd = LoadSave_OpenPath(path, &st);
+  if (fd < 0) return -1;
+  const uint64_t length = static_cast<uint64_t>(st.st_size);
+  if (length > limit) {
+    dbg_csol.Output("File too large to read: %s (%llu bytes, at most %llu)\n", path,
+                    static_cast<unsigned long long>(length), static_cast<unsigned long long>(limit));
+    close(fd);
+    return -1;
+  }
+  *size = static_cast<int64_t>(length);
+  return fd;
+}
+int OpenSaveFile(const char* name, int64_t* size, uint64_t limit) {
+  return OpenResolved(LoadSave_SavePath, name, size, limit);
+}
+int OpenBundleFile(const char* name, int64_t* size, uint64_t limit) {
+  return OpenResolved(LoadSave_BundlePath, name, size, limit);
+}
+
 const BufferFileSystem kSaveAreaFiles = {
-    LoadSave_SaveFileExists, LoadSave_BundleFileExists, LoadSave_ReadSaveFile,
-    LoadSave_ReadBundleFile, LoadSave_WriteSaveFile,    PermitSaveLocation,
+    LoadSave_SaveFileExists, LoadSave_BundleFileExists, LoadSave_ReadSaveFile, LoadSave_ReadBundleFile,
+    LoadSave_WriteSaveFile,  PermitSaveLocation,        OpenSaveFile,          OpenBundleFile,
 };
 
 const ServiceFileSystem kServiceFiles = {

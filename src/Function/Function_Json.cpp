@@ -44,6 +44,9 @@ BUILTIN(F_JsonDecode) {
     text = t ? t : "";
     MemoryManager_Free(t);
   }
+  // A byte-order mark before the text (as some editors save UTF-8) is passed
+  // over: the text after it decides what is wrapped.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   size_t first = 0, last = text.size();
   while (first < last && IsSpace(text[first])) ++first;
   while (last > first && IsSpace(text[last - 1])) --last;

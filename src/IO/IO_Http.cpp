@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,7 +40,30 @@ class HttpRequest : public HTTP_REQ_CONTEXT {
   bool overHeld = false;    // the bodies together would have passed the bound
   int64_t lastActivity = 0;  // microseconds
   std::string rawHeaders;    // the latest response's header block
+  std::string server;        // the address's scheme, host and port (ServerOf)
 };
+
+// "scheme://host:port" of an address, the host in lower case and the port
+// the scheme's own when none is given: the server whose slots a request
+// counts against.
+std::string ServerOf(const char* url) {
+  std::string text = url ? url : "";
+  const size_t colon = text.find("://");
+  if (colon == std::string::npos) return text;
+  std::string scheme = text.substr(0, colon);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  size_t end = text.find_first_of("/?#", colon + 3);
+  if (end == std::string::npos) end = text.size();
+  std::string authority = text.substr(colon + 3, end - colon - 3);
+  const size_t at = authority.rfind('@');
+  if (at != std::string::npos) authority.erase(0, at + 1);
+  for (char& c : authority) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const size_t bracket = authority.rfind(']');
+  const size_t portColon = authority.rfind(':');
+  if (portColon == std::string::npos || (bracket != std::string::npos && portColon < bracket))
+    authority += scheme == "https" ? ":443" : ":80";
+  return scheme + "://" + authority;
+}
 
 struct Client {
   CURLM* multi = nullptr;
@@ -119,10 +143,9 @@ size_t OnBody(char* bytes, size_t size, size_t count, void* user) {
       r->tooLarge = true;
       return 0;  // refused before a byte is kept
     }
+    // A claimed length is no promise: the block grows with the bytes that
+    // arrive, never ahead of them.
     r->expected = length >= 0 ? static_cast<int32_t>(length) : -1;
-    // Made room for at once only while the bound allows; a claimed length
-    // is no promise, so otherwise the block grows with the bytes.
-    if (length >= 0) Reserve(r, length + 1);
   }
   if (int64_t{r->received} + static_cast<int64_t>(n) > HTTP_MAX_BODY) {
     r->tooLarge = true;
@@ -259,9 +282,20 @@ bool Configure(HttpRequest* r, const char* headers) {
   return ok;
 }
 
-// Starts the transfer when a slot is free; otherwise the request waits.
+int RunningOn(const std::string& server) {
+  int n = 0;
+  for (const HttpRequest* r : g_client.running) n += r->server == server;
+  return n;
+}
+
+bool SlotFree(const HttpRequest* r) {
+  return static_cast<int>(g_client.running.size()) < HTTP_MAX_RUNNING && RunningOn(r->server) < HTTP_MAX_PER_SERVER;
+}
+
+// Starts the transfer when a slot is free, of all and of its server;
+// otherwise the request waits.
 bool Start(HttpRequest* r) {
-  if (static_cast<int>(g_client.running.size()) >= HTTP_MAX_RUNNING) {
+  if (!SlotFree(r)) {
     r->state = r->kind == HTTP_FORM_POST ? HTTP_STATE_WAITING_POST : HTTP_STATE_WAITING;
     return false;
   }
@@ -283,16 +317,19 @@ bool Start(HttpRequest* r) {
   return true;
 }
 
+// The oldest first; one whose server holds its share waits on while later
+// ones to other servers go.
 void StartWaiting() {
   for (HttpRequest* r : std::vector<HttpRequest*>(g_client.live)) {
     if (static_cast<int>(g_client.running.size()) >= HTTP_MAX_RUNNING) return;
-    if (r->active && (r->state == HTTP_STATE_WAITING || r->state == HTTP_STATE_WAITING_POST)) Start(r);
+    if (r->active && (r->state == HTTP_STATE_WAITING || r->state == HTTP_STATE_WAITING_POST) && SlotFree(r)) Start(r);
   }
 }
 
 bool Make(const char* url, HttpKind kind, const char* method, const char* headers, const void* body,
           size_t bodyLength, AsyncResultCallback result, AsyncFreeCallback free, void* userData) {
   auto* r = new HttpRequest(url, kind, result, free, userData);
+  r->server = ServerOf(url);
   g_client.live.push_back(r);
   if (bodyLength > 0 && body) {
     r->body = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(bodyLength));

@@ -3,8 +3,10 @@
 // list (IO_Async.h) carried by one libcurl transfer; all transfers share one
 // multi handle that the request list's walk drives once a step, on the main
 // thread, so no request has a thread of its own. At most
-// HTTP_MAX_RUNNING transfers run at once; further requests wait (state 8 for
-// a form POST, 9 otherwise) and start, oldest first, as slots free up.
+// HTTP_MAX_RUNNING transfers run at once, at most HTTP_MAX_PER_SERVER of them
+// to one server; further requests wait (state 8 for a form POST, 9
+// otherwise) and start, oldest first, as slots free up (a later request to
+// another server passes one whose server holds its share).
 //
 // Request states: 1 created or started, 5 sent, 6 sent with method POST,
 // 3 receiving the body (progress events), 7 ended (delivered by the walk).
@@ -28,6 +30,9 @@
 #include "IO/IO_Async.h"
 
 constexpr int HTTP_MAX_RUNNING = 8;
+// Of those, at most this many to one server (scheme, host and port): a
+// server that trickles or stalls cannot take every slot from the others.
+constexpr int HTTP_MAX_PER_SERVER = 4;
 // The largest response body kept (256 MB); a larger one fails the request.
 constexpr int64_t HTTP_MAX_BODY = int64_t{256} << 20;
 // The most the bodies of the running requests may hold together (512 MB).

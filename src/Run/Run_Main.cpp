@@ -357,7 +357,10 @@ int Run_Main(int argc, char** argv, const GameLink* link) {
     code = RunTurn(link);
     const std::string exitTarget = Run_Args.exitTarget ? Run_Args.exitTarget : "";
     CommandLine_Free();
-    if (Run_EndReason == RUN_END_RESTART) {
+    // A fatal end stands whatever ending the game asked for: a fatal error
+    // in the game end event of a restart is not followed by the game again
+    // (a game started to return somewhere still goes back there).
+    if (Run_EndReason == RUN_END_RESTART && code != CODE_FATAL_EXIT_CODE) {
       Run_Restart = true;
     } else if (NextCommandLine(&tokens, &startedWithExitTarget, exitTarget)) {
       Run_Restart = true;

@@ -72,10 +72,14 @@ json_object* ListToArray(const CDS_List* list, int32_t handle, Path* path) {
 
 json_object* FromValueAt(const ScriptValue* v, Path* path);
 
+// Only containers count as levels: a number or a text inside the deepest
+// structure written is written too, as the decoder reads it.
 json_object* FromValue(const ScriptValue* v, Path* path) {
   thread_local int depth = 0;
   thread_local bool reported = false;
   if (depth == 0) reported = false;
+  const bool container = (v->kind & (DS_MARK_MAP | DS_MARK_LIST)) || v->kind == VALUE_ARRAY;
+  if (!container) return FromValueAt(v, path);
   if (depth >= JSON_MAX_DEPTH) {
     if (!reported) Code_Error_Report("json_encode: data nested too deeply; the deeper levels are written as null", false);
     reported = true;
@@ -270,14 +274,68 @@ const char* JSON_RefusalText(JsonRefusal why) {
   return "";
 }
 
+namespace {
+
+// A whole number of 19 digits or more may lie beyond 64 bits, where json-c
+// gives the 64-bit bounds instead; read as a real (".0" after it) it becomes
+// the nearest real, which is also what a whole number within 64 bits becomes
+// here. False, out untouched, when the text holds none.
+bool WidenLongWholeNumbers(const char* text, size_t length, std::string* out) {
+  constexpr size_t kMostExactDigits = 18;
+  char quote = 0;  // the quote of the text being passed over (json-c takes ' too)
+  bool any = false;
+  size_t copied = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (quote) {
+      if (c == '\\') ++i;
+      else if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      continue;
+    }
+    const bool digit = c >= '0' && c <= '9';
+    if (!digit && c != '-') continue;
+    size_t end = c == '-' ? i + 1 : i;
+    const size_t first = end;
+    while (end < length && text[end] >= '0' && text[end] <= '9') ++end;
+    const size_t digits = end - first;
+    const bool real = end < length && (text[end] == '.' || text[end] == 'e' || text[end] == 'E');
+    if (real) {
+      while (end < length && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+                              text[end] == 'e' || text[end] == 'E' || text[end] == '+' || text[end] == '-'))
+        ++end;
+    } else if (digits > kMostExactDigits) {
+      out->append(text + copied, end - copied);
+      out->append(".0");
+      copied = end;
+      any = true;
+    }
+    i = end > i ? end - 1 : i;
+  }
+  if (any) out->append(text + copied, length - copied);
+  return any;
+}
+
+}  // namespace
+
 json_object* JSON_ParseObject(const char* text, JsonRefusal* refused) {
   if (refused) *refused = JsonRefusal::None;
   if (!text) return nullptr;
-  const size_t length = std::strlen(text);
+  // The mark some editors write before UTF-8 says nothing of the data.
+  if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0) text += 3;
+  size_t length = std::strlen(text);
   if (const JsonRefusal why = JSON_CheckBounds(text, length); why != JsonRefusal::None) {
     dbg_csol.Output("JSON text refused: %s\n", JSON_RefusalText(why));
     if (refused) *refused = why;
     return nullptr;
+  }
+  std::string widened;
+  if (WidenLongWholeNumbers(text, length, &widened)) {
+    text = widened.c_str();
+    length = widened.size();
   }
   // The library's own default depth (32) is far below what the encoder
   // writes; the bounds pass above has already held the depth.

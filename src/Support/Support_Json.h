@@ -29,16 +29,17 @@ int32_t JSON_MapFromObject(json_object* object);
 int32_t JSON_ListFromArray(json_object* array);
 
 // Structures and arrays nested deeper than this below the map being encoded
-// are written as null: the encoder, the library's printer and its release
-// all recurse per level.
-constexpr int JSON_MAX_DEPTH = 512;
-// What a text to decode may be: the encoder's depth plus the top object and
-// the object json_decode wraps a bare array in; at most 32 MiB long; at most
+// are written as null (the values inside the deepest ones are written): the
+// encoder, the library's printer and its release all recurse per level.
+constexpr int JSON_MAX_DEPTH = 513;
+// What a text to decode may be: the top object and the encoder's depth below
+// it, so that whatever decodes encodes again whole (a bare array counts the
+// object json_decode wraps it in); at most 32 MiB long; at most
 // 500,000 elements (array elements, object members and containers,
 // counted by their separators and brackets). A game's own data stays far
 // below; a larger text, such as a hostile web response, would cost many
 // gigabytes and seconds to parse and turn into maps.
-constexpr int JSON_MAX_DECODE_DEPTH = JSON_MAX_DEPTH + 2;
+constexpr int JSON_MAX_DECODE_DEPTH = JSON_MAX_DEPTH + 1;
 constexpr size_t JSON_MAX_TEXT = size_t{32} << 20;
 constexpr int64_t JSON_MAX_ELEMENTS = 500000;
 
@@ -50,6 +51,8 @@ JsonRefusal JSON_CheckBounds(const char* text, size_t length);
 const char* JSON_RefusalText(JsonRefusal why);
 
 // The json-c object of a text when it is a JSON object; null otherwise
-// (the caller puts it). A text outside the bounds is not parsed: it is
+// (the caller puts it). A UTF-8 byte-order mark before the text is passed
+// over; whole numbers beyond 64 bits are read as the nearest real (json-c
+// alone gives the 64-bit bounds). A text outside the bounds is not parsed: it is
 // logged "JSON text refused: <reason>" and *refused says why.
 json_object* JSON_ParseObject(const char* text, JsonRefusal* refused = nullptr);

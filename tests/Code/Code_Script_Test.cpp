@@ -20,14 +20,30 @@
 #include "Builder/Builder_Game.h"
 #include "Code_ScriptCase.h"
 #include "Code_TestWorld.h"
+#include "Platform/Console.h"
 #include "Test_Wait.h"
+#include "Value/Value_Error.h"
 
 namespace {
 
 // ---- in this process -------------------------------------------------------
 
+// Reports that do not stop the code (the built-ins' own) go to the user
+// console, which joins the output as the runner's does.
+struct UserConsoleInOutput {
+  explicit UserConsoleInOutput(std::string* output) {
+    Value_Error_SetShowErrors(false);
+    rel_csol.SetCapture(output);
+  }
+  ~UserConsoleInOutput() {
+    rel_csol.SetCapture(nullptr);
+    Value_Error_SetShowErrors(true);
+  }
+};
+
 std::string RunInWorld(const ScriptCase& c, bool bytecode) {
   TestWorld world;
+  UserConsoleInOutput console(&world.output);
   world.bytecode = bytecode;
   world.ClearObjects();
   for (size_t i = 0; i < c.objects.size(); ++i)
@@ -288,14 +304,18 @@ TEST_F(ScriptInRunner, DeepRecursionKeepsItsCause) {
 }
 
 // On the bytecode machine runaway recursion stops at the stack's limit with
-// a clear error, not a crash.
+// a clear error, not a crash, naming the line of the call.
 TEST_F(ScriptInRunner, DeepRecursionOnTheMachineStopsAtTheStackLimit) {
   ScriptCase c;
-  c.scripts.push_back({"scr_down", "return scr_down(argument0 + 1)"});
+  c.scripts.push_back({"scr_down", "var a, b;\na = argument0 + 1;\nb = a * 2;\nreturn scr_down(a) + b;\n"});
   c.runs.push_back("scr_down(0)\nshow_debug_message(\"never\")\n");
   RunnerResult r = RunRunner(m_dir, BuildGame(c), {"~ Stack overflow..."}, false);
   EXPECT_NE(r.output.find("Stack overflow..."), std::string::npos) << r.output << r.console;
   EXPECT_EQ(r.output.find("never"), std::string::npos) << r.output;
+  const size_t frame = r.output.find("stack frame is\n");
+  ASSERT_NE(frame, std::string::npos) << r.output;
+  const std::string deepest = r.output.substr(frame + 15, r.output.find('\n', frame + 15) - frame - 15);
+  EXPECT_NE(deepest.find("scr_down (line 4)"), std::string::npos) << deepest;
 }
 
 // An error on a very long line keeps its cause and position: the quoted

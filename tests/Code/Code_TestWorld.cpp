@@ -20,6 +20,7 @@ TestWorld* g_testWorld = nullptr;
 
 TestUnit::~TestUnit() {
   delete bytecode;
+  delete debugInfo;
   CodeNode_Free(&root);
   ReleaseValue(&constant);
 }
@@ -324,7 +325,7 @@ int32_t ScriptBytecode(int32_t script, VMCode* out) {
   if (!s.unit->compiled && !w.Compile(s.unit.get())) return 0;
   if (s.unit->kind == 3) return 0;
   out->code = s.unit->bytecode;
-  out->debugInfo = nullptr;
+  out->debugInfo = s.unit->debugInfo;
   out->source = s.unit->text.c_str();
   out->name = s.name.c_str();
   return 1;
@@ -485,7 +486,7 @@ bool TestWorld::Compile(TestUnit* unit) {
     unit->kind = 3;
   }
   unit->compiled = true;
-  if (bytecode && unit->kind != 3) unit->bytecode = Code_Gen_Compile(&unit->root, unit->kind == 1);
+  if (bytecode && unit->kind != 3) unit->bytecode = Code_Gen_Compile(&unit->root, unit->kind == 1, &unit->debugInfo);
   return true;
 }
 
@@ -498,7 +499,7 @@ bool TestWorld::Execute(TestUnit* unit, TestInstance* self, TestInstance* other,
   if (bytecode) {
     if (stopped) return false;
     ReleaseValue(result);
-    return VM_Exec("test", self->Inst(), other->Inst(), unit->bytecode, result, nullptr, unit->text.c_str());
+    return VM_Exec("test", self->Inst(), other->Inst(), unit->bytecode, result, unit->debugInfo, unit->text.c_str());
   }
   return Code_Interp_Run(self->Inst(), other->Inst(), unit->Code(), &unit->root, unit->kind == 1, result);
 }

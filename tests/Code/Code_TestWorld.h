@@ -20,6 +20,7 @@ struct TestUnit {
   ScriptValue constant = Value_MakeReal(0);
   bool compiled = false;
   VMBuffer* bytecode = nullptr;  // made when the world runs bytecode
+  VMBuffer* debugInfo = nullptr;  // its lines, for the stack in reports
   ~TestUnit();
   CCode* Code() { return reinterpret_cast<CCode*>(this); }
 };

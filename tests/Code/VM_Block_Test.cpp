@@ -255,3 +255,43 @@ TEST(VMBlockTest, LocalsFirstWrittenInARegionListInTheOrderOfTheirWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// The report of a run stopped by the machine: its text and the head of the
+// stack it names, as the runner's report shows them.
+std::string g_report;
+void KeepReport(const char* text) {
+  char stack[4096];
+  VM_DescribeStack(stack, sizeof stack);
+  std::string head = stack;
+  size_t at = 0;
+  for (int line = 0; line < 3 && at != std::string::npos; ++line) at = head.find('\n', at + 1);
+  g_report = std::string(text) + "\n" + head.substr(0, at);
+}
+
+// A runaway recursion stops with one report whichever way the machine
+// runs (its blocks, or the words alone): the same frame and line, at the
+// call that found no room for the next frame.
+TEST(VMBlockTest, ARunawayRecursionGivesOneReportEitherWay) {
+  const char* script = "var a, b;\na = argument0 + 1;\nb = a * 2;\nreturn scr_down(a) + b;\n";
+  std::string reports[2];
+  for (bool wordsOnly : {false, true}) {
+    TestWorld world;
+    world.bytecode = true;
+    world.AddScript("scr_down", script);
+    for (auto& s : world.scripts) ASSERT_TRUE(world.Compile(s.unit.get())) << world.errorText;
+    VM_SetErrorHandler(KeepReport);
+    VM_SetDebugHook(wordsOnly, nullptr);
+    g_report.clear();
+    EXPECT_FALSE(world.Run("var q;\nq = 1;\nscr_down(q);\n"));
+    VM_SetDebugHook(false, nullptr);
+    VM_SetErrorHandler(nullptr);
+    reports[wordsOnly] = g_report;
+  }
+  EXPECT_EQ(reports[0], reports[1]);
+  EXPECT_EQ(reports[0],
+            "Stack overflow... in scr_down\nstack frame is\nscr_down (line 4)\ncalled from - scr_down (line 4)");
+}
+
+}  // namespace

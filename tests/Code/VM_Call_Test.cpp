@@ -98,7 +98,7 @@ TEST_F(VMCallTest, CallersLookTheSameThroughEitherCall) {
   EXPECT_EQ(r.error, "");
   EXPECT_EQ(r.result.real, 3 * 10 + 2 + 3 * 100 + 2);
   const std::string callers =
-      "stack frame is\nscr_inner\ncalled from - scr_outer\ncalled from - test\n"
+      "stack frame is\nscr_inner (line 1)\ncalled from - scr_outer (line 1)\ncalled from - test\n"
       "after call of 100000 argc 2 args 3 2\n"
       "after call of 100001 argc 1 args 9\n";
   EXPECT_EQ(seen, callers + "argument_count 2 argument0 30\n" + callers + "argument_count 2 argument0 300\n");

@@ -4,6 +4,7 @@
 
 #include "Code/Code_Function.h"
 #include "Platform/Console.h"
+#include "Value/Value_Error.h"
 #include "Variable/Variable_Arguments.h"
 #include "VM_TestSupport.h"
 
@@ -112,7 +113,6 @@ TEST_F(VMExecTest, CallFaultsAreErrors) {
     std::function<void(Asm&)> build;
     const char* error;
   } cases[] = {
-      {"script_execute without arguments", [](Asm& a) { a.Call(VM_SCRIPT_EXECUTE, 0); }, "script_execute"},
       {"more than 16 arguments", [](Asm& a) { a.Call(100000, 17); }, "too many arguments"},
       {"missing script", [](Asm& a) { a.Call(100077, 0); }, "call to non-existent script"},
       {"call of another type", [](Asm& a) { a.Op(OP_CALL, VT_D).W(0).W(0); }, "DoCall :: Execution Engine type error"},
@@ -127,6 +127,28 @@ TEST_F(VMExecTest, CallFaultsAreErrors) {
     EXPECT_NE(r.error.find(c.error), std::string::npos) << c.name << ": " << r.error;
     EXPECT_EQ(world.output.find("never"), std::string::npos) << c.name;
   }
+}
+
+// script_execute given no script number (nothing, or a name text) is the
+// built-in's report, not a fault: nothing runs, the result is undefined and
+// the code goes on.
+TEST_F(VMExecTest, ScriptExecuteWithoutANumberIsReportedAndTheCodeGoesOn) {
+  std::string console;
+  rel_csol.SetCapture(&console);
+  Value_Error_SetShowErrors(false);
+  Asm a;
+  a.Call(VM_SCRIPT_EXECUTE, 0).Op(OP_POPZ, VT_V);
+  a.E(1).Op(OP_CONV, VT_I, VT_V).S("scr_named").Op(OP_CONV, VT_S, VT_V).Call(VM_SCRIPT_EXECUTE, 2).Op(OP_POPZ, VT_V);
+  a.S("after").Op(OP_CONV, VT_S, VT_V).Call(kShow, 1).Op(OP_POPZ, VT_V);
+  VMRun r;
+  RunCode(world, a.Done(), &r);
+  Value_Error_SetShowErrors(true);
+  rel_csol.SetCapture(nullptr);
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_NE(world.output.find("after"), std::string::npos) << world.output;
+  size_t first = console.find("Trying to execute non-existing script.");
+  ASSERT_NE(first, std::string::npos) << console;
+  EXPECT_NE(console.find("Trying to execute non-existing script.", first + 1), std::string::npos) << console;
 }
 
 // Deep recursion grows the stack block many times over and every call

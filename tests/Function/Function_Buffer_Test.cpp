@@ -251,6 +251,38 @@ TEST_F(BufferBuiltins, LoadAndSaveFiles) {
   EXPECT_TRUE(fs::exists(root / "save" / "all.bin"));
 }
 
+// A part of a file loads into every kind of buffer as the same part of a
+// buffer holding the file copies into it (buffer_copy): clamped, grown,
+// wrapped, and past the end of either.
+TEST_F(BufferBuiltins, PartsOfFilesLoadAsCopiesFromABuffer) {
+  std::ofstream(root / "save" / "digits.bin", std::ios::binary) << "0123456789";
+  struct Row {
+    int kind, size;
+    double srcOffset, count, destOffset;
+  } rows[] = {
+      {1, 4, 2, 7, 1},  {1, 4, 0, -1, 3}, {1, 4, 8, 5, 0},   {0, 6, 3, 4, 4}, {0, 6, -2, 3, 0},
+      {0, 6, 12, 3, 1}, {2, 1, 4, 3, 2},  {1, 1, 0, -1, 0}, {1, 3, 5, 20, 7}, {0, 4, 1, 2, -3},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.kind << " " << r.size << " " << r.srcOffset << " " << r.count << " "
+                                    << r.destOffset);
+    const double loaded = Number("buffer_create", {r.size, r.kind, 1});
+    const double copied = Number("buffer_create", {r.size, r.kind, 1});
+    const double whole = Number("buffer_load", {"digits.bin"});
+    Run("buffer_fill", {loaded, 0, 1, 46, r.size});
+    Run("buffer_fill", {copied, 0, 1, 46, r.size});
+    Run("buffer_load_partial", {loaded, "digits.bin", r.srcOffset, r.count, r.destOffset});
+    Run("buffer_copy", {whole, r.srcOffset, r.count, copied, r.destOffset});
+    const IBuffer* a = Buffer_Get(int(loaded));
+    const IBuffer* c = Buffer_Get(int(copied));
+    ASSERT_TRUE(a && c);
+    ASSERT_EQ(a->Size(), c->Size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(a->Data()), size_t(a->Size())),
+              std::string(reinterpret_cast<const char*>(c->Data()), size_t(c->Size())));
+    for (double b : {loaded, copied, whole}) Run("buffer_delete", {b});
+  }
+}
+
 TEST_F(BufferBuiltins, DigestsAndBase64) {
   ASSERT_EQ(Number("buffer_create", {3, 0, 1}), 0);
   Run("buffer_write", {0, 13, "abc"});

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,6 +17,7 @@
 #include "Function/Function_Ini.h"
 #include "Base/IniFile.h"
 #include "Buffer/Buffer_Class.h"
+#include "Buffer/Buffer_Table.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
 
@@ -175,6 +178,63 @@ TEST_F(HostileNames, FilesTooLargeAreRefusedUnread) {
   Run("ini_close");
   EXPECT_NE(log.find("Ini file too large: settings_past.ini"), std::string::npos) << log;
   dbg_csol.SetCapture(nullptr);
+}
+
+// What the process has read (bytes given by read calls) and its peak
+// resident memory, from /proc/self: counts, not times.
+int64_t ProcField(const char* file, const char* key) {
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::stoll(line.substr(std::strlen(key)));
+  return -1;
+}
+int64_t BytesRead() { return ProcField("/proc/self/io", "rchar:"); }
+int64_t PeakResidentBytes() { return ProcField("/proc/self/status", "VmHWM:") * 1024; }
+// The peak starts again from what is resident now.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A large file is read once, straight into the buffer (the peak grows by
+// the file, not twice the file), and a part of a file costs the part: a
+// few bytes of 300 MiB read a few bytes. Sparse files with marks at both
+// ends: no disk and no time to make.
+TEST_F(HostileNames, LargeFilesCostWhatIsReadOfThem) {
+  auto sparse = [&](const char* name, int64_t size) {
+    const std::string path = box.save + "/" + name;
+    Sandbox::Write(path, "0123456789abcdef");
+    fs::resize_file(path, uint64_t(size));
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(size - 4);
+    f << "TAIL";
+  };
+  constexpr int64_t kWhole = int64_t{256} << 20;
+  sparse("whole.bin", kWhole);
+  ResetPeak();
+  const int64_t before = PeakResidentBytes();
+  const double b = Number("buffer_load", {"whole.bin"});
+  ASSERT_GE(b, 0);
+  const int64_t grown = PeakResidentBytes() - before;
+  EXPECT_EQ(Number("buffer_get_size", {b}), double(kWhole));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buffer_Get(int(b))->Data()) + kWhole - 4, 4), "TAIL");
+  EXPECT_LT(grown, kWhole + kWhole / 4) << "peak grew by " << grown << " bytes for a file of " << kWhole;
+  Run("buffer_delete", {b});
+
+  constexpr int64_t kLarge = int64_t{300} << 20;
+  sparse("large.bin", kLarge);
+  struct Part {
+    double offset, count;
+    const char* bytes;
+  } parts[] = {{0, 16, "0123456789abcdef"}, {10, 4, "abcd"}, {double(kLarge - 4), 16, "TAIL"}};
+  for (const Part& p : parts) {
+    const double part = Number("buffer_create", {16, 0, 1});
+    const int64_t readBefore = BytesRead();
+    Run("buffer_load_partial", {part, "large.bin", p.offset, p.count, 0});
+    const int64_t read = BytesRead() - readBefore;
+    const std::string got(reinterpret_cast<const char*>(Buffer_Get(int(part))->Data()), std::strlen(p.bytes));
+    EXPECT_EQ(got, p.bytes) << p.offset;
+    EXPECT_LT(read, 65536) << "read " << read << " bytes for " << p.count;
+    Run("buffer_delete", {part});
+  }
 }
 
 }  // namespace

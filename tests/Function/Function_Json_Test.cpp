@@ -6,6 +6,7 @@
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -94,6 +95,87 @@ TEST_F(Json, WholeNumbersKeepAllTheirBits) {
   EXPECT_EQ(Member(m, "max")->real, 9007199254740992.0);
   EXPECT_EQ(Member(m, "huge")->real, 18446744073709551615.0);
   EXPECT_EQ(Member(m, "dup")->real, 2.0);  // the value json-c keeps
+}
+
+// Whole numbers beyond 64 bits are the nearest real, as a number written
+// with a fraction or an exponent is (json-c alone gave the 64-bit bounds);
+// digits inside a text stay text.
+TEST_F(Json, WholeNumbersBeyond64BitsAreTheNearestReal) {
+  struct Row {
+    const char* digits;
+    double value;
+  } rows[] = {
+      {"100000000000000000000", 1e20},
+      {"-100000000000000000000", -1e20},
+      {"123456789012345678901234567890", 1.2345678901234568e29},
+      {"-98765432109876543210987", -9.876543210987654e22},
+      {"9223372036854775807", 9223372036854775807.0},
+      {"1000000000000000000000.5", 1e21},
+      {"1e400", HUGE_VAL},
+  };
+  for (const Row& row : rows) {
+    const std::string text = std::string(R"({"n": )") + row.digits + R"(, "l": [)" + row.digits + R"(, 7], "s": ")" +
+                             row.digits + "\"}";
+    const int32_t m = Decode(text.c_str());
+    ASSERT_GE(m, 0) << row.digits;
+    EXPECT_EQ(Member(m, "n")->real, row.value) << row.digits;
+    CDS_List* list = DsList_Get(static_cast<int32_t>(Member(m, "l")->real));
+    ASSERT_NE(list, nullptr) << row.digits;
+    EXPECT_EQ(list->Get(0)->real, row.value) << row.digits;
+    EXPECT_EQ(list->Get(1)->real, 7.0) << row.digits;
+    EXPECT_STREQ(Member(m, "s")->str, row.digits);
+    DS_FreeAll();
+  }
+  // json-c also takes texts in single quotes.
+  const int32_t q = Decode("{'q': '123456789012345678901234', 'n': 123456789012345678901234}");
+  ASSERT_GE(q, 0);
+  EXPECT_STREQ(Member(q, "q")->str, "123456789012345678901234");
+  EXPECT_EQ(Member(q, "n")->real, 1.2345678901234568e23);
+}
+
+// A text that begins with a UTF-8 byte-order mark decodes as the text after
+// it: an object, a bare array, and through the secure map load's parse.
+TEST_F(Json, ByteOrderMarkBeforeTheTextIsPassedOver) {
+  const int32_t m = Decode("\xEF\xBB\xBF{\"a\": 1, \"s\": \"\xEF\xBB\xBFkept\"}");
+  ASSERT_GE(m, 0);
+  EXPECT_EQ(Member(m, "a")->real, 1.0);
+  EXPECT_STREQ(Member(m, "s")->str, "\xEF\xBB\xBFkept");  // inside a text it is text
+  const int32_t a = Decode("\xEF\xBB\xBF [4, 5]");
+  ASSERT_GE(a, 0);
+  ASSERT_NE(Member(a, "default"), nullptr);
+  EXPECT_EQ(Member(a, "default")->kind, VALUE_REAL | DS_MARK_LIST);
+  const int32_t loaded = JSON_DecodeIntoMap("\xEF\xBB\xBF{\"b\": 2}", -1);
+  ASSERT_GE(loaded, 0);
+  EXPECT_EQ(Member(loaded, "b")->real, 2.0);
+}
+
+// Whatever json_decode accepts, json_encode writes whole again: the deepest
+// object text with a text at its bottom, and the deepest bare array.
+TEST_F(Json, EncodeWritesEveryDepthTheDecoderAccepts) {
+  auto strip = [](std::string t) {
+    t.erase(std::remove_if(t.begin(), t.end(), [](char c) { return c == ' ' || c == '\n'; }), t.end());
+    return t;
+  };
+  std::string objects;
+  for (int i = 0; i < JSON_MAX_DECODE_DEPTH; ++i) objects += "{\"a\":";
+  objects += "\"bottom\"" + std::string(JSON_MAX_DECODE_DEPTH, '}');
+  const std::string arrays = std::string(JSON_MAX_DECODE_DEPTH - 1, '[') + std::string(JSON_MAX_DECODE_DEPTH - 1, ']');
+  struct Row {
+    const char* what;
+    std::string text, encoded;
+  } rows[] = {
+      {"objects", objects, objects},
+      {"a bare array", arrays, "{\"default\":" + arrays + "}"},
+  };
+  for (const Row& row : rows) {
+    log.clear();
+    const int32_t m = Decode(row.text.c_str());
+    ASSERT_GE(m, 0) << row.what;
+    EXPECT_EQ(strip(Text("json_encode", {m})), row.encoded) << row.what;
+    // One level more is refused on decoding, not cut on encoding.
+    EXPECT_EQ(Decode(("[" + row.text + "]").c_str()), -1) << row.what;
+    DS_FreeAll();
+  }
 }
 
 TEST_F(Json, EncodeNestedListsAndMaps) {

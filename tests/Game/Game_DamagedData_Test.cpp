@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 // Garbled: every byte of the file turned (XOR 0x5A: no line is left whole);
 // LinkToDevZero: the file replaced by a link to /dev/zero; Huge: the file
 // made sparse and 3 GiB long (it costs no disk).
-enum class Damage { None, CutInHalf, Replaced, Garbled, LinkToDevZero, Huge };
+enum class Damage { None, CutInHalf, Replaced, Garbled, LinkToDevZero, Huge, PastPictureBound };
 
 struct DamagedRun {
   const char* name;
@@ -76,8 +76,13 @@ const DamagedRun kRuns[] = {
     // unread as damaged files, and the game goes on.
     {"RigBaseIsALinkToDevZero", "Doll/Dov/chrbase.dat", Damage::LinkToDevZero, {}, "yes\nignore\n", 0,
      "file \"/data/Doll/Dov/chrbase.dat\": not a regular file"},
-    {"RigPictureOfGigabytes", "Doll/Dov/hip.spr", Damage::Huge, {}, "yes\nignore\n", 0,
-     "file \"/data/Doll/Dov/hip.spr\": 3221225472 bytes, larger than the 33554432 such a file may be"},
+    {"RigPictureOfGigabytes", "Doll/Dov/hip[a].spr", Damage::Huge, {}, "yes\nignore\n", 0,
+     "file \"/data/Doll/Dov/hip[a].spr\": 3221225472 bytes, larger than the 4194304 such a file may be"},
+    // A picture a byte past what a picture of the game may be (its own are
+    // at most 64 KB) is not unscrambled: the stage is refused with a word,
+    // and the game goes on.
+    {"StagePictureJustPastItsBound", "Map/TestStage/ground.spr", Damage::PastPictureBound, {}, "ok\nok\n", 0,
+     "ground.spr: 4194305 bytes, larger than the 4194304 such a file may be"},
     {"StageFileIsALinkToDevZero", "Map/TestStage/Area01.dat", Damage::LinkToDevZero, {}, "yes\nok\n", 0,
      "Area01.dat: not a regular file"},
 };
@@ -124,6 +129,9 @@ TEST_P(GameDamagedDataTest, EndsWithTheStatusOfItsEnd) {
   } else if (run.damage == Damage::Huge) {
     ASSERT_TRUE(fs::is_regular_file(damaged)) << damaged;
     fs::resize_file(damaged, uintmax_t{3} << 30);
+  } else if (run.damage == Damage::PastPictureBound) {
+    ASSERT_TRUE(fs::is_regular_file(damaged)) << damaged;
+    fs::resize_file(damaged, (uintmax_t{4} << 20) + 1);
   }
   // Enter on the title, the answers from the character question on, a walk
   // into the stage, Escape.

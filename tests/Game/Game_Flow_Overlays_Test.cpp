@@ -3,6 +3,7 @@
 // counters of the Delete key beside the hit-point panel, with the frame-time
 // meter's font as it was once the key is let go.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -140,6 +141,19 @@ TEST_F(GameOverlaysTest, TheDebugCountersReadBesideThePanel) {
   for (int i = 0; i < 60 && Run_RoomIndex != game::room::rmStageMain; ++i) ASSERT_TRUE(Step(1));
   ASSERT_EQ(Run_RoomIndex, game::room::rmStageMain);
   ASSERT_TRUE(Step(30)) << errors;
+  // The view at rest on the rig, so that only the overlay changes the
+  // picture behind the meter.
+  CObjInstance* cam = First(game::object::objCamera);
+  ASSERT_NE(cam, nullptr);
+  cvx::Builtin(&cam, &cam, vxf_draw_enable_drawevent, 0);  // a step without drawing costs a fraction
+  for (int i = 0; i < 900; ++i) {
+    const double x = cvx::Num(cvx::Var(cam, vxv_view_xview, 0)), y = cvx::Num(cvx::Var(cam, vxv_view_yview, 0));
+    ASSERT_TRUE(Step(1)) << errors;
+    if (std::fabs(cvx::Num(cvx::Var(cam, vxv_view_xview, 0)) - x) + std::fabs(cvx::Num(cvx::Var(cam, vxv_view_yview, 0)) - y) < 1e-4)
+      break;
+  }
+  cvx::Builtin(&cam, &cam, vxf_draw_enable_drawevent, 1);
+  ASSERT_TRUE(Step(1)) << errors;
   const Shot plain = Screen();
   KeyDown(46);
   ASSERT_TRUE(Step(3)) << errors;

@@ -75,7 +75,9 @@ TEST_F(GameHurtPlayTest, EnemiesBeatAPlayerWhoStandsStillAndRRestarts) {
       barY += int(Num(Builtin(&me, &me, vxf_sprite_get_height, sprite::sprMeterHP)) / 2);
       barWidth = int(barW);
       hp = hpMax = now;
-      startX = player->x;
+      // Where the start marker puts the rig (the play set-up makes it
+      // elsewhere, and the marker moves it on its first step).
+      startX = Num(Slot(Instances(object::objMapData).back(), instance::StartPositionX));
       if (CObjInstance* trap = Alive(N(First(object::objSokusiWana), instance::CtrlTarget))) trapX = trap->x;
       Drawing(true);  // the full bar, read after the next step
       readBar = true;

@@ -59,7 +59,7 @@ class DesignerPlaythroughTest : public PlaythroughTest {
   int Count(CObjInstance* any, const cvx::Local& list) {
     return cvx::ToInt(cvx::Builtin(&any, &any, vxf_ds_list_size, list));
   }
-  // The picture of part i of a rig data holder ("/head.spr").
+  // The picture of part i of a rig data holder ("/head[a].spr").
   std::string PictureOf(CObjInstance* data, int i) {
     CObjInstance* holder = At(data, cvx::Slot(data, instance::PartsList), i);
     const double at = cvx::Num(cvx::Builtin(&data, &data, vxf_ds_list_find_index, cvx::Slot(data, instance::SpriteData),
@@ -152,7 +152,7 @@ TEST_F(DesignerPlaythroughTest, AnEditedRigWithAPartDeletedIsSavedElsewhereAndPl
   ASSERT_NE(editor, nullptr);
   CObjInstance* data = Live(cvx::SlotOf(cvx::Slot(editor, instance::EditTarget), instance::Data));
   ASSERT_NE(data, nullptr);
-  const int arm = PartWithPicture(data, "/armF.spr"), head = PartWithPicture(data, "/head.spr");
+  const int arm = PartWithPicture(data, "/armF[a].spr"), head = PartWithPicture(data, "/head[a].spr");
   ASSERT_GT(arm, head);
   // The front arm's angle at keys 0, 1 and 2 of the first motion; S steps
   // to the next key.
@@ -170,7 +170,7 @@ TEST_F(DesignerPlaythroughTest, AnEditedRigWithAPartDeletedIsSavedElsewhereAndPl
   // The head marked deleted; the rig saved alone, then into a new folder.
   Click(Row(head, instance::DeleteButton));
   ASSERT_EQ(N(Live(cvx::Local(Row(head, instance::DeleteButton))), instance::BorderColor), 255);
-  const auto edited = Values(data, "/head.spr");
+  const auto edited = Values(data, "/head[a].spr");
   AnswerDialogs({Doll("Dov") + "/chrbase.dat"});
   Press('S', {17, 16});
   fs::create_directories(Doll("Edited"));
@@ -199,14 +199,14 @@ TEST_F(DesignerPlaythroughTest, AnEditedRigWithAPartDeletedIsSavedElsewhereAndPl
   CObjInstance* played = Live(cvx::Slot(player, instance::Data));
   ASSERT_NE(played, nullptr);
   EXPECT_EQ(Count(played, cvx::Slot(played, instance::PartsList)), 11);
-  EXPECT_EQ(PartWithPicture(played, "/head.spr"), -1);
+  EXPECT_EQ(PartWithPicture(played, "/head[a].spr"), -1);
   EXPECT_EQ(Values(played, ""), edited);
   for (int i = 0; i < Count(player, cvx::Slot(player, instance::PartsList)); ++i)
     EXPECT_NE(N(At(player, cvx::Slot(player, instance::PartsList), i), instance::Sprite), sprite::sprNotFound) << i;
   // In play: standing, the front arm turns to the angles typed at keys 1
   // and 2 as the motion reaches them (each loop leaves key 0 in the step
   // it comes back to it).
-  CObjInstance* armPart = At(player, cvx::Slot(player, instance::PartsList), PartWithPicture(played, "/armF.spr"));
+  CObjInstance* armPart = At(player, cvx::Slot(player, instance::PartsList), PartWithPicture(played, "/armF[a].spr"));
   ASSERT_NE(armPart, nullptr);
   bool reached[3] = {true, false, false};
   for (int step = 0; step < 300 && !(reached[1] && reached[2]); ++step) {

@@ -30,7 +30,7 @@ struct TickBox {
   int dx, dy;     // its offset in the row
 };
 
-// Dov's parts, each drawn with the picture of its name ("/hip.spr"), in the
+// Dov's parts, each drawn with the picture of its name ("/hip[a].spr"), in the
 // order of its part and image lists.
 const char* const kDovParts[] = {"hip",    "torso",  "head",   "armB",  "foreB",  "armF",
                                  "foreF",  "sword",  "thighB", "shinB", "thighF", "shinF"};
@@ -122,8 +122,8 @@ TEST_F(PartsListTest, ATickStaysWithItsPartThroughAReorderAndTheSave) {
     ASSERT_NE(rig, nullptr);
     CObjInstance* data = Live(cvx::Slot(rig, instance::Data));
     ASSERT_NE(data, nullptr);
-    ASSERT_EQ(PartWith(data, "/torso.spr"), 1);
-    ASSERT_EQ(PartWith(data, "/head.spr"), 2);
+    ASSERT_EQ(PartWith(data, "/torso[a].spr"), 1);
+    ASSERT_EQ(PartWith(data, "/head[a].spr"), 2);
     const double torso0 = Flag(rig, data, 1, b.field), head0 = Flag(rig, data, 2, b.field);
     ASSERT_TRUE(Step(20 - 3)) << errors;
     // The click reached the torso's box, which keeps the focus.
@@ -140,8 +140,8 @@ TEST_F(PartsListTest, ATickStaysWithItsPartThroughAReorderAndTheSave) {
     ASSERT_TRUE(Step(30 - 20)) << errors;
     // Selected with X and moved below the head with Down.
     EXPECT_EQ(cvx::Num(cvx::Read(cvx::Slot(editor, instance::EditPartNum), 0)), 2);
-    ASSERT_EQ(PartWith(data, "/torso.spr"), 2);
-    ASSERT_EQ(PartWith(data, "/head.spr"), 1);
+    ASSERT_EQ(PartWith(data, "/torso[a].spr"), 2);
+    ASSERT_EQ(PartWith(data, "/head[a].spr"), 1);
     EXPECT_EQ(N(box, instance::isFocus), 1);
     EXPECT_EQ(Flag(rig, data, 2, b.field), 1 - torso0) << "the torso";
     EXPECT_EQ(Flag(rig, data, 1, b.field), head0) << "the head";
@@ -163,7 +163,7 @@ TEST_F(PartsListTest, ATickStaysWithItsPartThroughAReorderAndTheSave) {
     ASSERT_NE(player, nullptr);
     CObjInstance* saved = Live(cvx::Slot(player, instance::Data));
     ASSERT_NE(saved, nullptr);
-    const int torso = PartWith(saved, "/torso.spr"), head = PartWith(saved, "/head.spr");
+    const int torso = PartWith(saved, "/torso[a].spr"), head = PartWith(saved, "/head[a].spr");
     ASSERT_EQ(torso, 2);
     ASSERT_EQ(head, 1);
     EXPECT_EQ(Flag(player, saved, torso, b.field), 1 - torso0) << "the torso";
@@ -192,7 +192,7 @@ TEST_F(PartsListTest, ATypedValueStaysWithItsPartThroughAReorderAndTheSave) {
   };
   const TextBox boxes[] = {{"相対レート", kTorso, 160, 2, "0.5", [](Settings* s) { s->rate = 0.5; }},
                            {"親No.", kTorso, 100, 18, "8", [](Settings* s) { s->parent = 8; }},  // thighB
-                           {"画像No.", kTorso, 100, 34, "7", [](Settings* s) { s->picture = "/sword.spr"; }},
+                           {"画像No.", kTorso, 100, 34, "7", [](Settings* s) { s->picture = "/sword[a].spr"; }},
                            // Part 2 when typed: the head, part 1 once moved.
                            {"親No. of armB", kArmB, 100, 18, "2", [](Settings* s) { s->parent = 1; }}};
   for (const TextBox& b : boxes) {
@@ -210,7 +210,7 @@ TEST_F(PartsListTest, ATypedValueStaysWithItsPartThroughAReorderAndTheSave) {
     ASSERT_NE(rig, nullptr);
     CObjInstance* data = Live(cvx::Slot(rig, instance::Data));
     ASSERT_NE(data, nullptr);
-    for (int p : {kTorso, kHead, kArmB}) ASSERT_EQ(PartWith(data, (std::string("/") + names[p] + ".spr").c_str()), before[p]);
+    for (int p : {kTorso, kHead, kArmB}) ASSERT_EQ(PartWith(data, (std::string("/") + names[p] + "[a].spr").c_str()), before[p]);
     // What each part holds after the move: the parent links renumbered (the
     // head's and armB's parent is the torso), the typed value in its part.
     Settings expected[3];
@@ -361,7 +361,7 @@ TEST_F(PartsListTest, EveryImageRowIsReachedOnTheScreen) {
   for (int part = 0; part < images; ++part) {
     if (part > 0) press(88, nullptr);  // X
     ASSERT_EQ(cvx::Num(cvx::Read(cvx::Slot(editor, instance::EditPartNum), 0)), part);
-    ASSERT_EQ(PartWith(data, ("/" + std::string(kDovParts[part]) + ".spr").c_str()), part);
+    ASSERT_EQ(PartWith(data, ("/" + std::string(kDovParts[part]) + "[a].spr").c_str()), part);
     reach(part);
   }
   // One image more, from the add button (found where it stands now).

@@ -21,7 +21,7 @@ namespace {
 
 // Where the platform goes: window pixels, which are the stage's own while
 // the editor's view is at its start.
-constexpr int kPlatformX = 480, kPlatformY = 136;
+constexpr int kPlatformX = 760, kPlatformY = 400;
 
 // The editor's session (keys by number: 17 Control, 36 Home, 83 S): Home
 // opens the stage, a click on the sky places a block of the first mask
@@ -127,7 +127,7 @@ TEST_F(StagePlaythroughTest, AnAddedPlatformIsSavedAndCarriesThePlayer) {
        << Real(player, "isAir") << " motion " << Real(player, "MotNum") << "\n";
   EXPECT_EQ(Real(player, "isAir"), 0);
   EXPECT_NEAR(player->x, mid, 4);
-  EXPECT_EQ(player->y, top - 32);  // on the platform, well above the ground
+  EXPECT_NEAR(player->y, top - 32, 1);  // on the platform, well above the ground (the view, and Home, in fractions)
   ExpectPicture("playthrough_stage.png", player->x, player->y);
   ExpectDump("playthrough_stage.txt", dump.str());
 }

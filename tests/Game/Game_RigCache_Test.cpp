@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "version 45187 is not one this game reads"},
                       Damage{"AMotionPartFileCut", "f=FIRST.motpart; head -c 40 $f > cut && mv cut $f",
                              "FIRST.motpart", "cut short: it does not end with its end byte"},
-                      Damage{"AnEmptyPicture", ": > torso.spr", "torso.spr", "the picture cannot be read"},
+                      Damage{"AnEmptyPicture", ": > 'torso[a].spr'", "torso[a].spr", "the picture cannot be read"},
                       // Lists cut at a line end, which read as shorter whole ones.
                       Damage{"AnEnemyMissing3Of8Motions", "head -n 5 motion.dat > cut && mv cut motion.dat", "motion.dat",
                              "it lists 5 motions; the game plays 8 from this rig, and _ATTACK, _PRESS, _ZUTUKI are "

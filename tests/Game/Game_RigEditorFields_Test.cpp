@@ -33,7 +33,7 @@ TEST_F(RigEditorFieldsTest, ATypedValueTheFileCannotHoldIsRefusedAsItIsTyped) {
   const std::string dir = DesignerCopy("Work");
   Enter({"Work", ""});
   CObjInstance* data = Data(Doll(0));
-  const int torso = PartWithPicture(data, "/torso.spr");
+  const int torso = PartWithPicture(data, "/torso[a].spr");
   SelectPart(torso);
   Press('S');  // key frame 1
   Step();
@@ -90,7 +90,7 @@ TEST_F(RigEditorFieldsTest, WheelAndDragsStopAtTheEndsOfTheirFields) {
   const std::string dir = DesignerCopy("Work");
   Enter({"Work", ""});
   CObjInstance* data = Data(Doll(0));
-  const int torso = PartWithPicture(data, "/torso.spr");
+  const int torso = PartWithPicture(data, "/torso[a].spr");
   SelectPart(torso);
   Press('S');  // key frame 1
   Step();
@@ -167,7 +167,7 @@ TEST_F(RigEditorFieldsTest, ARefusedNumberIsSaidOnce) {
   DesignerCopy("Work");
   Enter({"Work", ""});
   CObjInstance* data = Data(Doll(0));
-  const int torso = PartWithPicture(data, "/torso.spr"), head = PartWithPicture(data, "/head.spr");
+  const int torso = PartWithPicture(data, "/torso[a].spr"), head = PartWithPicture(data, "/head[a].spr");
   const double parent = N(Holder(data, torso), instance::Parent);
   const double sprite = N(Holder(data, torso), instance::Sprite);
   struct Case {
@@ -203,7 +203,7 @@ TEST_F(RigEditorFieldsTest, TheVisibilityTickMovesWithItsPart) {
   Enter({"Work", ""});
   CObjInstance* doll = Doll(0);
   CObjInstance* data = Data(doll);
-  const int torso = PartWithPicture(data, "/torso.spr");
+  const int torso = PartWithPicture(data, "/torso[a].spr");
   const std::string below = PictureOf(data, torso + 1);
   Click(Row(torso, instance::IsVisibleBox));
   SelectPart(torso);
@@ -219,10 +219,10 @@ TEST_F(RigEditorFieldsTest, TheVisibilityTickMovesWithItsPart) {
     SCOPED_TRACE(key);
     Press(key);
     Step();
-    ASSERT_EQ(PictureOf(data, key == 40 ? torso + 1 : torso), "/torso.spr");
-    EXPECT_EQ(N(Part(doll, PartWithPicture(data, "/torso.spr")), instance::Sprite),
-              N(Holder(data, PartWithPicture(data, "/torso.spr")), instance::Sprite));
-    EXPECT_FALSE(shown("/torso.spr"));
+    ASSERT_EQ(PictureOf(data, key == 40 ? torso + 1 : torso), "/torso[a].spr");
+    EXPECT_EQ(N(Part(doll, PartWithPicture(data, "/torso[a].spr")), instance::Sprite),
+              N(Holder(data, PartWithPicture(data, "/torso[a].spr")), instance::Sprite));
+    EXPECT_FALSE(shown("/torso[a].spr"));
     EXPECT_TRUE(shown(below));
   }
 }

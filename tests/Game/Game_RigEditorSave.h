@@ -45,7 +45,7 @@ class RigEditorSaveTest : public RigEditorTest {
     }
     return out;
   }
-  // The picture names of an image list ("/hip.spr").
+  // The picture names of an image list ("/hip[a].spr").
   static std::vector<std::string> Pictures(const std::string& list) {
     std::vector<std::string> out;
     for (const std::string& line : Lines(list)) out.push_back(line.substr(line.rfind(',') + 1));

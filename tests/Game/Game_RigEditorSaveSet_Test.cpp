@@ -48,14 +48,14 @@ class RigEditorSaveSetTest : public RigEditorSaveTest {
     const std::string dir = DesignerCopy("Work");
     Enter({"Work", ""});
     CObjInstance* data = Data(Doll(0));
-    const int head = PartWithPicture(data, "/head.spr"), torso = PartWithPicture(data, "/torso.spr");
+    const int head = PartWithPicture(data, "/head[a].spr"), torso = PartWithPicture(data, "/torso[a].spr");
     if (deleteHead) {
       Click(Row(head, instance::DeleteButton));
     } else {
       Click(Row(torso, instance::ImageButton), 230, 46);
       Press(40);  // Down
       Step();
-      ASSERT_EQ(PictureOf(data, torso + 1), "/torso.spr");
+      ASSERT_EQ(PictureOf(data, torso + 1), "/torso[a].spr");
     }
     const Values edited = ValuesOf(data, true);
     const std::vector<uint8_t> before = Bytes(dir + "/run.motpart");
@@ -77,7 +77,7 @@ class RigEditorSaveSetTest : public RigEditorSaveTest {
     else CopyContentRig(name);
     Enter({name, ""});
     CObjInstance* data = Data(Doll(0));
-    const int torso = PartWithPicture(data, "/torso.spr");
+    const int torso = PartWithPicture(data, "/torso[a].spr");
     Click(Row(torso, instance::ImageButton), 230, 46);
     for (int i = 0; i < 3; ++i) Press('W');
     Press('S');
@@ -112,13 +112,13 @@ class RigEditorSaveSetTest : public RigEditorSaveTest {
     CObjInstance* data = Data(Doll(0));
     const size_t parts = List(cvx::Slot(data, instance::PartsList)).size();
     if (deleteHead) {
-      Click(Row(PartWithPicture(data, "/head.spr"), instance::DeleteButton));
+      Click(Row(PartWithPicture(data, "/head[a].spr"), instance::DeleteButton));
     } else {
-      Click(Row(PartWithPicture(data, "/torso.spr"), instance::ImageButton), 230, 46);
+      Click(Row(PartWithPicture(data, "/torso[a].spr"), instance::ImageButton), 230, 46);
       Press(40);  // Down
       Step();
     }
-    const int torso = PartWithPicture(data, "/torso.spr");
+    const int torso = PartWithPicture(data, "/torso[a].spr");
     Click(Row(torso, instance::ImageButton), 230, 46);
     Press('S');
     Step();
@@ -139,13 +139,13 @@ class RigEditorSaveSetTest : public RigEditorSaveTest {
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(List(cvx::Slot(saved, instance::PartsList)).size(), parts);
     EXPECT_EQ(ValuesOf(saved, false), ValuesOf(data, false));
-    EXPECT_EQ(Key(Holder(saved, PartWithPicture(saved, "/torso.spr")), instance::mot_angle, 0, 1), 33);
+    EXPECT_EQ(Key(Holder(saved, PartWithPicture(saved, "/torso[a].spr")), instance::mot_angle, 0, 1), 33);
     SaveRig(dir);
     saved = reopen();
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(ValuesOf(saved, false), ValuesOf(data, true));
     if (!deleteHead) return;
-    Click(Row(PartWithPicture(data, "/head.spr"), instance::DeleteButton));  // unmarked
+    Click(Row(PartWithPicture(data, "/head[a].spr"), instance::DeleteButton));  // unmarked
     SaveRig(dir);
     saved = reopen();
     ASSERT_NE(saved, nullptr);
@@ -177,7 +177,7 @@ TEST_F(RigEditorSaveSetTest, AMotionSavedBeforeTheRigAgreesWithTheRigOnDiskAfter
 // motion list and its pictures along: a copy of that folder without PNG
 // files opens with every picture and the values of the editor (before, the
 // folder got the three text files only, and the rig opened with one
-// "…/hip.sprが見つかりませんでした" per picture).
+// "…/hip[a].sprが見つかりませんでした" per picture).
 TEST_F(RigEditorSaveSetTest, SavedElsewhereADesignersRigTakesItsMotionsAndPictures) { EditAndSaveElsewhere(true); }
 TEST_F(RigEditorSaveSetTest, SavedElsewhereAPlayersRigTakesItsMotionsAndPictures) { EditAndSaveElsewhere(false); }
 
@@ -187,14 +187,14 @@ TEST_F(RigEditorSaveSetTest, SavedElsewhereAPlayersRigTakesItsMotionsAndPictures
 TEST_F(RigEditorSaveSetTest, APictureThatCannotComeAlongRefusesTheSave) {
   const std::string dir = DesignerCopy("Work");
   Enter({"Work", ""});
-  fs::remove(dir + "/head.png");
+  fs::remove(dir + "/head[a].png");
   const std::string out = Dir("Copy");
   fs::create_directories(out);
   SaveRig(out, true);
   EXPECT_TRUE(Running()) << errors;
   const size_t said = debug.find("Dialog answer for message \"画像ファイルが見つからないため、保存しませんでした。");
   ASSERT_NE(said, std::string::npos) << debug.substr(debug.size() > 2000 ? debug.size() - 2000 : 0);
-  EXPECT_NE(debug.find(dir + "/head.png", said), std::string::npos);
+  EXPECT_NE(debug.find(dir + "/head[a].png", said), std::string::npos);
   EXPECT_TRUE(fs::is_empty(out));
 }
 

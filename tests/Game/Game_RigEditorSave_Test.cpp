@@ -48,7 +48,7 @@ TEST_F(RigEditorSaveTest, ADeletedPartWithChildrenLeavesARigThatOpens) {
   const std::string dir = DesignerCopy("Work");
   Enter({"Work", ""});
   CObjInstance* data = Data(Doll(0));
-  const int torso = PartWithPicture(data, "/torso.spr");
+  const int torso = PartWithPicture(data, "/torso[a].spr");
   ASSERT_GT(torso, 0);
   auto before = Tree(data);
   const std::string torsoParent = before[size_t(torso)].second;
@@ -62,9 +62,9 @@ TEST_F(RigEditorSaveTest, ADeletedPartWithChildrenLeavesARigThatOpens) {
   std::vector<std::pair<std::string, std::string>> expected;
   int children = 0;
   for (auto& [picture, parent] : before) {
-    if (picture == "/torso.spr") continue;
-    children += parent == "/torso.spr";
-    expected.emplace_back(picture, parent == "/torso.spr" ? torsoParent : parent);
+    if (picture == "/torso[a].spr") continue;
+    children += parent == "/torso[a].spr";
+    expected.emplace_back(picture, parent == "/torso[a].spr" ? torsoParent : parent);
   }
   EXPECT_GT(children, 1);
   CObjInstance* saved = Data(doll);
@@ -84,7 +84,7 @@ TEST_F(RigEditorSaveTest, AFractionalParentIsRoundedAsTheListRoundsIt) {
   Enter({"Work", ""});
   CObjInstance* data = Data(Doll(0));
   CObjInstance* doll = Doll(0);
-  const int torso = PartWithPicture(data, "/torso.spr"), head = PartWithPicture(data, "/head.spr");
+  const int torso = PartWithPicture(data, "/torso[a].spr"), head = PartWithPicture(data, "/head[a].spr");
   ASSERT_EQ(N(Holder(data, torso), instance::Parent), 0);
   const size_t parts = List(cvx::Slot(doll, instance::PartsList)).size();
   AnswerDialogs({"ok"});  // the commit by Enter (the focus leaving commits it no more)
@@ -114,7 +114,7 @@ TEST_F(RigEditorSaveTest, AReorderKeepsEachPartsMarkRateAndScaleFlag) {
   Enter({"Work", ""});
   CObjInstance* data = Data(Doll(0));
   CObjInstance* doll = Doll(0);
-  const int torso = PartWithPicture(data, "/torso.spr");
+  const int torso = PartWithPicture(data, "/torso[a].spr");
   const std::string below = PictureOf(data, torso + 1);
   // The torso: relative rate 2, parent scale on, marked.
   TypeInto(Row(torso, instance::OffsetRateBox), "2");
@@ -128,7 +128,7 @@ TEST_F(RigEditorSaveTest, AReorderKeepsEachPartsMarkRateAndScaleFlag) {
   ASSERT_EQ(N(Widget(Row(torso, instance::DeleteButton)), instance::BorderColor), 255);
   Press(40);  // Down
   Step();
-  ASSERT_EQ(PictureOf(data, torso + 1), "/torso.spr");
+  ASSERT_EQ(PictureOf(data, torso + 1), "/torso[a].spr");
   EXPECT_EQ(N(Widget(Row(torso + 1, instance::DeleteButton)), instance::BorderColor), 255);
   EXPECT_EQ(N(Widget(Row(torso, instance::DeleteButton)), instance::BorderColor), 16777215);
   EXPECT_EQ(N(Part(doll, torso + 1), instance::ParentOffsetRate), 2);
@@ -140,7 +140,7 @@ TEST_F(RigEditorSaveTest, AReorderKeepsEachPartsMarkRateAndScaleFlag) {
   ASSERT_NE(reopened, nullptr);
   std::vector<std::string> kept;
   for (auto& [picture, parent] : Tree(Data(reopened))) kept.push_back(picture);
-  EXPECT_EQ(std::count(kept.begin(), kept.end(), "/torso.spr"), 0);
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), "/torso[a].spr"), 0);
   EXPECT_EQ(std::count(kept.begin(), kept.end(), below), 1);
 }
 
@@ -153,8 +153,8 @@ TEST_F(RigEditorSaveTest, PicturesBelowTheRigsFolderSurviveAndOthersAreRefused) 
   const std::string dir = DesignerCopy("Work");
   fs::create_directories(dir + "/parts");
   fs::create_directories(folder + "/other");
-  fs::copy_file(dir + "/head.png", dir + "/parts/arm.png");
-  fs::copy_file(dir + "/head.png", folder + "/other/leg.png");
+  fs::copy_file(dir + "/head[a].png", dir + "/parts/arm.png");
+  fs::copy_file(dir + "/head[a].png", folder + "/other/leg.png");
   Enter({"Work", ""});
   CObjInstance* data = Data(Doll(0));
   CObjInstance* list = First(object::objDollSpriteList);
@@ -168,7 +168,7 @@ TEST_F(RigEditorSaveTest, PicturesBelowTheRigsFolderSurviveAndOthersAreRefused) 
   AnswerDialogs({dir + "/parts/arm.png"});
   Click(N(list, instance::SpriteAddButton));
   ASSERT_EQ(List(cvx::Slot(data, instance::SpriteData)).size(), images + 1);
-  const int torso = PartWithPicture(data, "/torso.spr");
+  const int torso = PartWithPicture(data, "/torso[a].spr");
   TypeInto(Row(torso, instance::SpriteNumBox), std::to_string(images));
   Click(Row(0, instance::ImageButton));
   ASSERT_EQ(PictureOf(data, torso), "/parts/arm.spr");
@@ -179,11 +179,11 @@ TEST_F(RigEditorSaveTest, PicturesBelowTheRigsFolderSurviveAndOthersAreRefused) 
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(PictureOf(Data(reopened), torso), "/parts/arm.spr");
   EXPECT_EQ(cvx::Num(Fn(vxf_sprite_get_width, N(Part(reopened, torso), instance::Sprite))),
-            cvx::Num(Fn(vxf_sprite_get_width, N(Part(reopened, PartWithPicture(Data(reopened), "/head.spr")), instance::Sprite))));
+            cvx::Num(Fn(vxf_sprite_get_width, N(Part(reopened, PartWithPicture(Data(reopened), "/head[a].spr")), instance::Sprite))));
   // An image list that names a picture outside the rig's folder.
   const std::string evil = Dir("Evil");
   fs::copy(Dir("Player"), evil, fs::copy_options::recursive);
-  fs::copy_file(dir + "/head.png", folder + "/data/outside.png");
+  fs::copy_file(dir + "/head[a].png", folder + "/data/outside.png");
   std::ofstream(evil + "/image.dat", std::ios::app | std::ios::binary) << "1,0,0,/../../outside.png\r\n";
   errors.clear();
   CObjInstance* loaded = RigTest::Rig(cvx::Num(Run(cvx_Script_createDollInstance, m_any, 300, 200, "Evil")));

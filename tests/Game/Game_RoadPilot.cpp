@@ -6,10 +6,10 @@ namespace road {
 
 namespace {
 
-// Where the road leaves the ledges: on the ledge at y 1784 (x 3216 to
+// Where the road leaves the ledges: on the ledge at y 2168 (x 3216 to
 // 3704), past x 3400, the player turns back; its left end is the way down
 // to the lower ground with the enemies.
-constexpr double kLedgeTurnX = 3400, kLedgeTop = 1700, kLedgeBottom = 1800, kLowerGround = 2900;
+constexpr double kLedgeTurnX = 3400, kLedgeTop = 2084, kLedgeBottom = 2184, kLowerGround = 2900;
 // The title is left once it has faded in.
 constexpr int kTitleSteps = 40;
 // Enemies above or below the player by more than this stand on another level.

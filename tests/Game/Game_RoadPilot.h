@@ -5,7 +5,7 @@
 // for the next one. It passes the title, walks the stage from its start to
 // the right (dashing down the ledges and stairs, a jump where a step is too
 // high to walk up), drops off the
-// left end of the ledge at y 1784 onto the lower ground, turns to each enemy on the way and beats it
+// left end of the ledge at y 2168 onto the lower ground, turns to each enemy on the way and beats it
 // with attack combos, walks on into the trap, and after the game-over
 // screen has faded in presses R. The test replays what it chose from the
 // recording alone; the pilot never runs then.

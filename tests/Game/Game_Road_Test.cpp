@@ -80,6 +80,7 @@ TEST_P(GameRoadPlayTest, CrossesTheStageBeatsTheEnemiesAndDiesInTheTrap) {
   };
 
   int stageAt = -1, trapAt = -1, overAt = -1, shownAt = -1, restartAt = -1, firstHit = -1;
+  bool placed = false;  // the rig stood on the stage's start
   double startX = 0, startY = 0, trapX = 0, hpMax = 0, maxX = 0, maxStride = 0, lastX = 0;
   std::vector<std::pair<double, double>> onWay;  // (place, rig) of the enemies short of the trap
   std::map<int32_t, int> census0;
@@ -99,8 +100,11 @@ TEST_P(GameRoadPlayTest, CrossesTheStageBeatsTheEnemiesAndDiesInTheTrap) {
     if (stageAt < 0) {
       // The stage as it opens.
       stageAt = frame;
-      startX = player->x;
-      startY = player->y;
+      // The stage's start, where the start marker puts the rig on its
+      // first step (the play set-up makes it elsewhere).
+      CObjInstance* map = Instances(object::objMapData).back();
+      startX = N(map, instance::StartPositionX);
+      startY = N(map, instance::StartPositionY);
       hpMax = N(player, instance::HP);
       maxX = lastX = startX;
       CObjInstance* trap = Alive(N(First(object::objSokusiWana), instance::CtrlTarget));
@@ -126,8 +130,10 @@ TEST_P(GameRoadPlayTest, CrossesTheStageBeatsTheEnemiesAndDiesInTheTrap) {
     if (trapAt < 0) {
       // On foot: no stride longer than an attack's lunge (the second
       // character's last attack carries it 35 pixels in a step), but where
-      // a grab carries the rig.
-      if (!Truth(Slot(player, instance::Binded))) maxStride = std::max(maxStride, std::fabs(double(player->x) - lastX));
+      // a grab carries the rig, and the start marker's move onto the start.
+      const bool stood = placed;
+      placed = placed || (player->x == startX && player->y == startY);
+      if (stood && !Truth(Slot(player, instance::Binded))) maxStride = std::max(maxStride, std::fabs(double(player->x) - lastX));
       maxX = std::max(maxX, double(player->x));
       lastX = player->x;
       if ((frame - stageAt) % 300 == 0) dump << Where() << "\n";

@@ -33,11 +33,11 @@ TEST_F(GameScreenshotTest, TheFirstCharacterStrikesAnEnemy) {
   for (int i = 0; i < 10 && Run_RoomIndex != game::room::rmStageMain; ++i) ASSERT_TRUE(Step(1));
   ASSERT_EQ(Run_RoomIndex, game::room::rmStageMain) << errors;
   ASSERT_TRUE(Step(25));
-  // An enemy a little ahead on the upper ledge.
+  // An enemy a little ahead on the start ground.
   KeyDown(69);
-  MouseDown(1, 420, 120);
+  MouseDown(1, 800, 380);
   ASSERT_TRUE(Step(1));
-  MouseUp(1, 420, 120);
+  MouseUp(1, 800, 380);
   KeyUp(69);
   ASSERT_TRUE(Step(20));
   KeyDown(39);

@@ -61,8 +61,8 @@ TEST_F(GameStageLoadTest, TheStageLoadsThroughTheSetUpRoomIntoThePlayRoom) {
   EXPECT_EQ(Tiles().size(), tiles);
   EXPECT_EQ(Blocks().size(), blocks);
   CObjInstance* rec = Instances(object::objMapData).back();
-  EXPECT_EQ(Slot(rec, instance::StartPositionX), 160);
-  EXPECT_EQ(Slot(rec, instance::StartPositionY), 160);
+  EXPECT_EQ(Slot(rec, instance::StartPositionX), 640);
+  EXPECT_EQ(Slot(rec, instance::StartPositionY), 672);
   EXPECT_DOUBLE_EQ(GlobalReal("WindX"), 0.35);
   // Each picture was loaded once, in the set-up room.
   EXPECT_EQ(Log().find("createTileSprite(TestStage/ground.spr,1)"), Log().rfind("createTileSprite(TestStage/ground.spr,1)"));
@@ -81,33 +81,49 @@ TEST_F(GameStageLoadTest, WithTheEditFlagTheSetUpRoomSizesTheEditorRoom) {
   EXPECT_EQ(Real(First(object::objMapCache), "room_height"), 3200);
 }
 
-// A floor under every place where the game puts a character, a generator
-// or the trap: the first block straight below each point is solid ground,
-// below the feet of a rig standing there (its mask reaches 32 pixels below
-// its origin), so that no rig starts inside the ground.
+// A floor under every place where a character, a generator or the trap
+// starts: the stage's start, where the start marker puts the player's rig
+// on its first step (the play set-up makes the rig elsewhere, and the play
+// room's own marker takes the stage's start), and the places the play
+// set-up gives the enemies, the generators and the trap. The first block
+// straight below each point is solid ground, below the feet of a rig
+// standing there (its mask reaches 32 pixels below its origin), so that no
+// rig starts inside the ground.
 TEST_F(GameStageLoadTest, EveryFixedPointStandsOverAFloor) {
   EnterStage();
+  CObjInstance* rec = Instances(object::objMapData).back();
   struct Point {
     double x, y;
-  } points[] = {{160, 160},  {608, 288},   {3305, 3096}, {4281, 2954}, {4381, 2954}, {7084, 2931}, {7184, 2931},
+  } points[] = {{Num(Slot(rec, instance::StartPositionX)), Num(Slot(rec, instance::StartPositionY))},
+                {3305, 3096}, {4281, 2954}, {4381, 2954}, {7084, 2931}, {7184, 2931},
                 {7284, 2931}, {5012, 2876}, {5207, 2885}, {5135, 2890}};
   for (const Point& p : points) {
     double best = 1e9;
     for (CObjInstance* b : Blocks()) {
       const double bx = Real(b, "x"), by = Real(b, "y"), bw = 32 * Real(b, "image_xscale"), bh = 32 * Real(b, "image_yscale");
+      if (p.x >= bx && p.x < bx + bw && by < p.y + 32 && by + bh > p.y - 32)
+        ADD_FAILURE() << "a rig at (" << p.x << ", " << p.y << ") starts inside the ground";
       if (p.x >= bx && p.x < bx + bw && by >= p.y && by < best && by + bh > by) best = by;
     }
     EXPECT_LT(best - p.y, 72) << "no floor close under (" << p.x << ", " << p.y << ")";
     EXPECT_GE(best - p.y, 32) << "a rig at (" << p.x << ", " << p.y << ") starts inside the ground";
   }
-  // The border is closed: walls at both sides, a floor and a ceiling.
+  // The border is closed: walls at both sides, a floor and a ceiling
+  // between them.
+  double left = -1, right = -1;
+  for (CObjInstance* b : Blocks()) {
+    const double bx = Real(b, "x"), bw = 32 * Real(b, "image_xscale"), bh = 32 * Real(b, "image_yscale");
+    if (bx == 0 && bh >= 3200) left = bx + bw;
+    if (bx + bw >= 7680 && bh >= 3200) right = bx;
+  }
+  ASSERT_GT(left, 0);
+  ASSERT_GT(right, left);
   int border = 0;
   for (CObjInstance* b : Blocks()) {
     const double bx = Real(b, "x"), by = Real(b, "y"), bw = 32 * Real(b, "image_xscale"), bh = 32 * Real(b, "image_yscale");
-    if ((bx == 0 && bh >= 3200) || (bx + bw >= 7680 && bh >= 3200) || (by == 0 && bw >= 7616) || (by + bh >= 3200 && bw >= 7616))
-      ++border;
+    if ((by == 0 || by + bh >= 3200) && bx <= left && bx + bw >= right) ++border;
   }
-  EXPECT_EQ(border, 4);
+  EXPECT_EQ(border, 2);
 }
 
 TEST_F(GameStageLoadTest, TheGameReadsAndWritesItsStageByteForByte) {

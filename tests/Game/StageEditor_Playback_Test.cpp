@@ -199,7 +199,7 @@ step 42
 step 44
   mouse up left
 step 46
-  mouse move 700 350
+  mouse move 700 710
 step 48
   key down lcontrol
   key down e

@@ -44,6 +44,8 @@ const BufferFileSystem kMemoryFiles = {
       return std::string(n).find("readonly") == std::string::npos;
     },
     [](const char* prefix) { g_permitted.push_back(prefix); },
+    nullptr,  // whole files only
+    nullptr,
 };
 
 std::vector<std::pair<std::string, bool>> g_errors;

@@ -322,30 +322,83 @@ TEST_F(HttpClient, ProgressEvents) {
   }
 }
 
-// At most eight transfers run; the rest wait, the oldest first, and start as
-// slots free up.
+// At most eight transfers run, at most four to one server; the rest wait,
+// the oldest first, and start as slots free up.
 TEST_F(HttpClient, ConcurrencyLimit) {
-  HttpTestServer server([](const HttpTestRequest&) {
+  auto held = [](const HttpTestRequest&) {
     HttpTestReply r;
     r.hold = true;
     r.body = "done";
     return r;
-  });
+  };
+  HttpTestServer a(held), b(held), c(held);
   std::vector<double> ids;
-  for (int i = 0; i < 10; ++i) ids.push_back(Call("http_get", {Text(server.Url("/" + std::to_string(i)))}).real);
-  ASSERT_TRUE(Pump([&] { return server.Seen().size() == 8; }));
+  for (int i = 0; i < 10; ++i) {
+    HttpTestServer& to = i < HTTP_MAX_PER_SERVER ? a : i < 2 * HTTP_MAX_PER_SERVER ? b : c;
+    ids.push_back(Call("http_get", {Text(to.Url("/" + std::to_string(i)))}).real);
+  }
+  ASSERT_TRUE(Pump([&] { return a.Seen().size() + b.Seen().size() == 8; }));
   Pump([] { return false; }, 100);
   EXPECT_EQ(LoadSave_HttpRunningCount(), 8);
   EXPECT_EQ(LoadSave_HttpWaitingCount(), 2);
-  EXPECT_EQ(server.maxOpen.load(), 8);
-  for (const HttpTestRequest& q : server.Seen()) EXPECT_NE(q.path, "/8");
-  server.Release();
+  EXPECT_EQ(a.maxOpen.load(), HTTP_MAX_PER_SERVER);
+  EXPECT_EQ(b.maxOpen.load(), HTTP_MAX_PER_SERVER);
+  EXPECT_TRUE(c.Seen().empty());
+  a.Release();
+  b.Release();
+  c.Release();
   for (double id : ids) {
     const Seen* s = Await(id);
     ASSERT_TRUE(s) << id;
     EXPECT_EQ(s->map.at("result"), "done");
   }
-  EXPECT_LE(server.maxOpen.load(), 8);
+  EXPECT_LE(a.maxOpen.load() + b.maxOpen.load() + c.maxOpen.load(), 8 + 2);
+  EXPECT_LE(c.maxOpen.load(), 2);
+}
+
+// Eight requests to one server that announces 100 MB and trickles: four
+// run and four wait, so a request to another server behind them starts at
+// once and is answered while they still run, and the bodies hold what
+// arrived (each block grows with its bytes), not what was announced.
+TEST_F(HttpClient, ATricklingServerTakesNeitherEverySlotNorItsAnnouncedSize) {
+  HttpTestServer trickle([](const HttpTestRequest&) {
+    HttpTestReply r;
+    r.rawLength = "100000000";
+    r.endless = std::string(1500, 't');
+    r.everyMs = 100;
+    return r;
+  });
+  HttpTestServer healthy([](const HttpTestRequest&) {
+    HttpTestReply r;
+    r.body = "fast";
+    return r;
+  });
+  std::vector<double> slow;
+  for (int i = 0; i < HTTP_MAX_RUNNING; ++i)
+    slow.push_back(Call("http_get", {Text(trickle.Url("/trickle" + std::to_string(i)))}).real);
+  const auto progressed = [](double id) {
+    for (const Seen& s : g_seen)
+      if (s.map.at("id") == std::to_string(int(id)) && s.map.at("status") == "1") return true;
+    return false;
+  };
+  // The first four have bodies arriving.
+  ASSERT_TRUE(Pump([&] {
+    for (int i = 0; i < HTTP_MAX_PER_SERVER; ++i)
+      if (!progressed(slow[size_t(i)])) return false;
+    return true;
+  }));
+  EXPECT_EQ(LoadSave_HttpRunningCount(), HTTP_MAX_PER_SERVER);
+  EXPECT_EQ(LoadSave_HttpWaitingCount(), HTTP_MAX_RUNNING - HTTP_MAX_PER_SERVER);
+  // Blocks as they start, grown only with a few trickled pieces.
+  EXPECT_LE(LoadSave_HttpHeldBytes(), int64_t{HTTP_MAX_PER_SERVER} * 2 * HTTP_INITIAL_BLOCK);
+
+  const double fast = Call("http_get", {Text(healthy.Url("/fast"))}).real;
+  ASSERT_TRUE(Pump([&] { return Final(fast) != nullptr; }));
+  EXPECT_EQ(Final(fast)->map.at("result"), "fast");
+  EXPECT_EQ(LoadSave_HttpRunningCount(), HTTP_MAX_PER_SERVER) << "the trickling ones still run";
+  EXPECT_EQ(trickle.maxOpen.load(), HTTP_MAX_PER_SERVER);
+  for (double id : slow) EXPECT_EQ(Final(id), nullptr) << id;
+  EXPECT_LE(LoadSave_HttpHeldBytes(), int64_t{HTTP_MAX_PER_SERVER} * 2 * HTTP_INITIAL_BLOCK);
 }
 
 // Stopping the client with transfers running ends them without bytes; the
@@ -431,7 +484,7 @@ TEST_F(HttpClient, ImagesFromWebAddresses) {
 // for ever (the whole-transfer deadline). The limits are small here; the
 // defaults are the same kind of bound.
 TEST_F(HttpClient, SlowAndEndlessServersEndAndFreeTheirSlots) {
-  HttpTestServer server([](const HttpTestRequest& q) {
+  auto reply = [](const HttpTestRequest& q) {
     HttpTestReply r;
     r.contentLength = false;
     if (q.path.rfind("/trickle", 0) == 0) {
@@ -445,12 +498,15 @@ TEST_F(HttpClient, SlowAndEndlessServersEndAndFreeTheirSlots) {
       r.contentLength = true;
     }
     return r;
-  });
+  };
+  // Two servers take every slot between them.
+  HttpTestServer server(reply), second(reply);
   LoadSave_HttpSetTimeouts(5000, 60000);
   LoadSave_HttpSetLimits(HTTP_MAX_HELD, 1024, 1, 3000);
   std::vector<double> slow;
   for (int i = 0; i < HTTP_MAX_RUNNING; ++i)
-    slow.push_back(Call("http_get", {Text(server.Url("/trickle" + std::to_string(i)))}).real);
+    slow.push_back(
+        Call("http_get", {Text((i % 2 ? second : server).Url("/trickle" + std::to_string(i)))}).real);
   // The ninth with the ordinary bounds: its answer must not depend on how
   // soon a loaded machine's server gives it.
   LoadSave_HttpSetTimeouts(30000, 30000);

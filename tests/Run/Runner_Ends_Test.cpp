@@ -97,6 +97,28 @@ TEST_F(RunnerEndsTest, AFatalErrorWhileTheGameEndsExitsNonZero) {
   EXPECT_NE(r.output.find("bye"), std::string::npos) << r.output;
 }
 
+// A fatal error in the game end event of a restart ends the process with
+// the failure code: the game does not start again. (The game end event
+// fails only the first time, so a game that did start again would end with
+// 0 on its second turn.)
+TEST_F(RunnerEndsTest, AFatalErrorWhileTheGameRestartsExitsNonZero) {
+  for (const char* path : {"-oldexec", ""}) {
+    SCOPED_TRACE(*path ? "tree interpreter" : "bytecode");
+    GameDef g = OneObjectGame(
+        {{kCreate, 0, "show_debug_message(\"created\"); if (file_exists(\"once\")) game_end(); else game_restart();"},
+         {kOther, kGameEnd,
+          "if (!file_exists(\"once\")) { f = file_text_open_write(\"once\"); file_text_close(f); ini_open(5); }"}});
+    std::system(("rm -rf " + m_dir + "/data").c_str());
+    ProcessResult r = Run(g, std::string("-noerrors ") + path);
+    EXPECT_EQ(r.exitCode, kFatalStatus) << r.output;
+    EXPECT_NE(r.output.find("ERROR!!! :: FATAL ERROR in object objA"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("of Other Event: Game End"), std::string::npos) << r.output;
+    const size_t first = r.output.find("created");
+    ASSERT_NE(first, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("created", first + 1), std::string::npos) << "the game started again\n" << r.output;
+  }
+}
+
 TEST_F(RunnerEndsTest, AMissingFinalisationFunctionExitsNonZero) {
   GameDef g = OneObjectGame({{kCreate, 0, "game_end();"}});
   ExtPackageDef pkg;

@@ -266,8 +266,14 @@ bool WriteRig(const Rig& r, const std::vector<std::unique_ptr<Canvas>>& pictures
     f.close();
     std::remove(png.c_str());
     for (uint8_t& b : bytes) b = uint8_t(b ^ files::kScrambleKey);
-    if (!write(p.name + ".spr", bytes)) return false;
-    list += "1," + std::to_string(p.picture.originX) + "," + std::to_string(p.picture.originY) + ",/" + p.name + ".spr\r\n";
+    // "[a]" in the name loads the picture with its own alpha. Without it the
+    // loader keys the background on the bottom-left pixel's colour and makes
+    // every other pixel opaque: a part painted to that corner (a boot, a
+    // staff's glow) would stand in a black box, and every soft edge would
+    // turn hard.
+    const std::string file = p.name + "[a].spr";
+    if (!write(file, bytes)) return false;
+    list += "1," + std::to_string(p.picture.originX) + "," + std::to_string(p.picture.originY) + ",/" + file + "\r\n";
   }
   if (!write("image.dat", std::vector<uint8_t>(list.begin(), list.end()))) return false;
   if (!write("chrbase.dat", BaseFile(r)) || !write("chrpart.dat", PartFile(r))) return false;
