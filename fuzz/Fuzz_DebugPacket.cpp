@@ -44,7 +44,7 @@ void Setup() {
   if (CCode::Compile(&code, "fuzz")) {
     code.m_index = 0;
     code.m_next = Code_List;
-    Code_List = &code;
+    Code_ReplaceList(&code);
   }
 }
 

@@ -1,13 +1,10 @@
 #include "Base/Base_Profile.h"
 
-namespace {
-void NoBegin(int, int) {}
-void NoEnd() {}
-}  // namespace
+void Profiler_NoBegin(int, int) {}
+void Profiler_NoEnd() {}
 
-bool Profiler_Sampling = false;
-ProfilerProbe Profiler_Probe = {NoBegin, NoEnd};
+AreaState<BaseProfile, "Base"> Base_Profile;
 
 void Profiler_SetProbe(void (*begin)(int group, int id), void (*end)()) {
-  Profiler_Probe = begin && end ? ProfilerProbe{begin, end} : ProfilerProbe{NoBegin, NoEnd};
+  VX_OWN(Base_Profile).probe = begin && end ? ProfilerProbe{begin, end} : ProfilerProbe{Profiler_NoBegin, Profiler_NoEnd};
 }

@@ -6,18 +6,28 @@
 // test; only a sampled frame makes the call.
 #include <cstdint>
 
-// Set while the profiler records the current frame. Callers test it before
-// opening a section and again before closing one. It goes to 1 only at a
-// frame start.
-extern bool Profiler_Sampling;
-inline void Profiler_SetSampling(bool on) { Profiler_Sampling = on; }
+#include "Platform/Platform_AreaState.h"
 
 // The profiler's own begin and end of a section, registered by it.
 struct ProfilerProbe {
   void (*begin)(int group, int id);
   void (*end)();
 };
-extern ProfilerProbe Profiler_Probe;
+// The probes that do nothing.
+void Profiler_NoBegin(int group, int id);
+void Profiler_NoEnd();
+
+struct BaseProfile {
+  // Set while the profiler records the current frame. Callers test it
+  // before opening a section and again before closing one. It goes to 1
+  // only at a frame start.
+  bool sampling = false;
+  ProfilerProbe probe = {Profiler_NoBegin, Profiler_NoEnd};
+};
+extern AreaState<BaseProfile, "Base"> Base_Profile;
+inline constexpr const bool& Profiler_Sampling = Base_Profile->sampling;
+inline constexpr const ProfilerProbe& Profiler_Probe = Base_Profile->probe;
+inline void Profiler_SetSampling(bool on) { Base_Profile.Mut<"Base">().sampling = on; }
 // The profiler registers its own; null (either) puts back the probes that do nothing.
 void Profiler_SetProbe(void (*begin)(int group, int id), void (*end)());
 

@@ -22,38 +22,41 @@ Well512 MakeSeeded(uint32_t seed) {
   return w;
 }
 
-Well512 g_well = MakeSeeded(0);
+struct State {
+  Well512 well = MakeSeeded(0);
+};
+State s;
 
 }  // namespace
 
-void Random_Seed(uint32_t seed) { g_well = MakeSeeded(seed); }
+void Random_Seed(uint32_t seed) { s.well = MakeSeeded(seed); }
 
 RandomState Random_GetState() {
-  RandomState s;
-  for (int i = 0; i < 16; ++i) s.words[i] = g_well.state[i];
-  s.index = g_well.index;
-  return s;
+  RandomState out;
+  for (int i = 0; i < 16; ++i) out.words[i] = s.well.state[i];
+  out.index = s.well.index;
+  return out;
 }
 
 void Random_SetState(const RandomState& state) {
-  for (int i = 0; i < 16; ++i) g_well.state[i] = state.words[i];
-  g_well.index = state.index & 15u;
+  for (int i = 0; i < 16; ++i) s.well.state[i] = state.words[i];
+  s.well.index = state.index & 15u;
 }
 
 uint32_t Random_NextU32() {
-  uint32_t* s = g_well.state;
-  uint32_t& i = g_well.index;
-  uint32_t a = s[i];
-  uint32_t c = s[(i + 13) & 15];
+  uint32_t* w = s.well.state;
+  uint32_t& i = s.well.index;
+  uint32_t a = w[i];
+  uint32_t c = w[(i + 13) & 15];
   uint32_t b = a ^ c ^ (a << 16) ^ (c << 15);
-  c = s[(i + 9) & 15];
+  c = w[(i + 9) & 15];
   c ^= (c >> 11);
-  a = s[i] = b ^ c;
+  a = w[i] = b ^ c;
   uint32_t d = a ^ ((a << 5) & 0xDA442D24u);
   i = (i + 15) & 15;
-  a = s[i];
-  s[i] = a ^ b ^ d ^ (a << 2) ^ (b << 18) ^ (c << 28);
-  return s[i];
+  a = w[i];
+  w[i] = a ^ b ^ d ^ (a << 2) ^ (b << 18) ^ (c << 28);
+  return w[i];
 }
 
 int32_t Random_Int(int32_t n) {

@@ -5,8 +5,7 @@
 #include "Base/IniFile.h"
 
 void Base_Reset() {
-  Profiler_SetSampling(false);
-  Profiler_SetProbe(nullptr, nullptr);
+  VX_OWN(Base_Profile) = {};
   Random_Seed(0);
   IniFile_UsePlainFiles();
 }

@@ -55,12 +55,19 @@ static bool WritePlainFile(const char* name, const char* text, size_t size) {
   return false;
 }
 
-IniReadFn IniFile_Read = ReadPlainFile;
-IniWriteFn IniFile_Write = WritePlainFile;
+namespace {
+// How ini files are read and written: plain files, or the save area's
+// roads the files area installs.
+struct State {
+  IniReadFn read = ReadPlainFile;
+  IniWriteFn write = WritePlainFile;
+};
+State s;
+}  // namespace
 
 void IniFile_SetFileAccess(IniReadFn read, IniWriteFn write) {
-  IniFile_Read = read ? read : ReadPlainFile;
-  IniFile_Write = write ? write : WritePlainFile;
+  s.read = read ? read : ReadPlainFile;
+  s.write = write ? write : WritePlainFile;
 }
 
 void IniFile_UsePlainFiles() { IniFile_SetFileAccess(nullptr, nullptr); }
@@ -90,7 +97,7 @@ IniFile::IniFile(const char* name, bool log) {
   m_name = String_Duplicate(name);
   char* text = nullptr;
   size_t size = 0;
-  if (IniFile_Read(name, &text, &size)) {
+  if (s.read(name, &text, &size)) {
     if (log) dbg_csol.Output("%s file contents: %s\n", name, text);
     Parse(text, size);  // takes the block
   }
@@ -308,7 +315,7 @@ char* IniFile::ToText() {
   }
   *p = 0;
   if (m_dirty && m_name) {
-    IniFile_Write(m_name, text, n);
+    s.write(m_name, text, n);
     m_dirty = false;
   }
   return text;

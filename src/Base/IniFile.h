@@ -28,8 +28,6 @@ void IniFile_ReportTooLarge(const char* name, uint64_t size);
 // as given; the save-area rules put their own in.
 using IniReadFn = bool (*)(const char* name, char** text, size_t* size);  // text: a managed block
 using IniWriteFn = bool (*)(const char* name, const char* text, size_t size);
-extern IniReadFn IniFile_Read;
-extern IniWriteFn IniFile_Write;
 // The save area's rules put their own in (either null: the default).
 void IniFile_SetFileAccess(IniReadFn read, IniWriteFn write);
 // Back to the defaults (the run's end).

@@ -16,6 +16,12 @@
 #include "Variable/Variable_Names.h"
 
 CCode* Code_List = nullptr;
+
+CCode* Code_ReplaceList(CCode* list) {
+  CCode* old = Code_List;
+  Code_List = list;
+  return old;
+}
 int32_t Code_Count = 0;
 static CCode** s_table = nullptr;
 
@@ -111,7 +117,7 @@ bool AttachBytecode(CCode* c, uint32_t off) {
     c->m_debugInfo = CopyBuffer(DataFile_U32(off + CODE_DEBUG), entries * CODE_DEBUG_ENTRY_SIZE);
   char why[256];
   if (VM_CheckStack(c->m_bytecode, why, sizeof why, true)) return true;
-  Chunk_RefusalReason = "code entry " + std::to_string(c->m_index) + " (" + (c->m_name ? c->m_name : "") + "): " + why;
+  Chunk_SetRefusalReason("code entry " + std::to_string(c->m_index) + " (" + (c->m_name ? c->m_name : "") + "): " + why);
   return false;
 }
 

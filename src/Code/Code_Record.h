@@ -44,6 +44,9 @@ struct CCode {
 // The list of all units made from the data file, newest first, and the table.
 extern CCode* Code_List;
 extern int32_t Code_Count;
+// Makes list the list of units and answers the one it replaces (a unit
+// compiled on its own put in front, and the list given back afterwards).
+CCode* Code_ReplaceList(CCode* list);
 
 // Reads the CODE chunk (checked beforehand) into the code table.
 bool Code_Load(const uint8_t* body, uint32_t size);

@@ -42,6 +42,7 @@ VMFrame* VM_CurrentFrame = nullptr;
 bool VM_Trace = false;
 bool VM_Listing = false;
 uint32_t VM_BranchCount = 0;
+void VM_SetBranchCount(uint32_t count) { VM_BranchCount = count; }
 uint32_t VM_WatchTicks = 0;
 bool VM_DebugActive = false;
 void (*VM_DebugHook)(VMFrame* frame) = nullptr;

@@ -96,6 +96,7 @@ void VM_SetTrace(bool on);
 void VM_SetListing(bool on);
 // Branches executed over the whole process.
 extern uint32_t VM_BranchCount;
+void VM_SetBranchCount(uint32_t count);
 // Branch ticks of the watch being evaluated (reset before each).
 extern uint32_t VM_WatchTicks;
 

@@ -6,7 +6,10 @@
 
 #include "Data/Data_ChunkFormat.h"
 
-std::string Chunk_RefusalReason;
+AreaState<DataChunkCheck, "Data"> Data_ChunkCheck;
+
+void Chunk_SetRefusalReason(const std::string& why) { VX_OWN(Data_ChunkCheck).refusalReason = why; }
+void Chunk_ClearRefusalReason() { VX_OWN(Data_ChunkCheck).refusalReason.clear(); }
 
 using namespace datafile;
 

@@ -7,6 +7,8 @@
 // checking again. Chunks of unknown tags are not looked at.
 #include <string>
 
+#include "Platform/Platform_AreaState.h"
+
 #include "Data/Data_File.h"
 
 // True when the image is sound; otherwise false with *error naming the chunk,
@@ -19,4 +21,11 @@ uint32_t DataCheck_FormatNumber(const DataImage& image);
 // What a reader that refuses its chunk may say about why (which entry, what
 // fault); the dispatcher clears it before each reader and adds it to the
 // refusal's text.
-extern std::string Chunk_RefusalReason;
+struct DataChunkCheck {
+  std::string refusalReason;
+  bool operator==(const DataChunkCheck&) const = default;
+};
+extern AreaState<DataChunkCheck, "Data"> Data_ChunkCheck;
+inline constexpr const std::string& Chunk_RefusalReason = Data_ChunkCheck->refusalReason;
+void Chunk_SetRefusalReason(const std::string& why);
+void Chunk_ClearRefusalReason();

@@ -4,14 +4,17 @@
 
 #include <climits>
 
+#include "Data/Data_ChunkCheck.h"
 #include "Data/Data_Header.h"
 #include "Data/Data_Image.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_String.h"
 
-char* WorkingDirectory = nullptr;
-bool Options_Orientations[4] = {true, true, true, true};
-static char* s_gameFolder = nullptr;
+AreaState<DataFolders, "Data"> Data_Folders;
+
+namespace {
+DataFolders& s = VX_OWN(Data_Folders);
+}  // namespace
 
 const char* GetExecutablePath() {
   static char* path = nullptr;
@@ -30,30 +33,31 @@ std::string Data_FolderOf(const std::string& path) {
 }
 
 const char* GetGameFileFolder() {
-  if (!s_gameFolder) s_gameFolder = String_Duplicate(Data_FolderOf(DataFilePath ? DataFilePath : GetExecutablePath()).c_str());
-  return s_gameFolder;
+  if (!s.gameFolder) s.gameFolder = String_Duplicate(Data_FolderOf(DataFilePath ? DataFilePath : GetExecutablePath()).c_str());
+  return s.gameFolder;
 }
 
 void Data_Folders_Free() {
-  MemoryManager_Free(WorkingDirectory);
-  WorkingDirectory = nullptr;
-  MemoryManager_Free(s_gameFolder);
-  s_gameFolder = nullptr;
+  MemoryManager_Free(s.workingDirectory);
+  s.workingDirectory = nullptr;
+  MemoryManager_Free(s.gameFolder);
+  s.gameFolder = nullptr;
 }
 
 void Data_SetWorkingDirectory(const char* folder) {
   char* copy = folder ? String_Duplicate(folder) : nullptr;
-  MemoryManager_Free(WorkingDirectory);
-  WorkingDirectory = copy;
+  MemoryManager_Free(s.workingDirectory);
+  s.workingDirectory = copy;
 }
 
 void Options_SetOrientations(const bool allowed[4]) {
-  for (int i = 0; i < 4; ++i) Options_Orientations[i] = allowed[i];
+  for (int i = 0; i < 4; ++i) s.orientations[i] = allowed[i];
 }
 
 void Data_Reset() {
   DataFile_Release();
   Data_Folders_Free();
+  s = {};
   Data_Header_Reset();
-  for (bool& allowed : Options_Orientations) allowed = true;
+  Chunk_ClearRefusalReason();
 }

@@ -4,13 +4,22 @@
 // allows (read by the program's loading, Run_Load.h).
 #include <string>
 
-// The folder (with its trailing "/") of the data-file path as loading
-// recorded it; the built-in variable working_directory reads it. Any area
-// reads these two; only the functions below write them.
-extern char* WorkingDirectory;
-// The four orientations options.ini allows (landscape, landscape flipped,
-// portrait, portrait flipped).
-extern bool Options_Orientations[4];
+#include "Platform/Platform_AreaState.h"
+
+struct DataFolders {
+  // The folder (with its trailing "/") of the data-file path as loading
+  // recorded it; the built-in variable working_directory reads it.
+  char* workingDirectory = nullptr;
+  // The four orientations options.ini allows (landscape, landscape
+  // flipped, portrait, portrait flipped).
+  bool orientations[4] = {true, true, true, true};
+  char* gameFolder = nullptr;  // GetGameFileFolder's, made once per load
+  bool operator==(const DataFolders&) const = default;
+};
+// Any file reads these; only the functions below write them.
+extern AreaState<DataFolders, "Data"> Data_Folders;
+inline constexpr char* const& WorkingDirectory = Data_Folders->workingDirectory;
+inline constexpr const bool (&Options_Orientations)[4] = Data_Folders->orientations;
 
 // Loading records the working directory (a copy; null forgets it).
 void Data_SetWorkingDirectory(const char* folder);

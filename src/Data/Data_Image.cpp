@@ -6,28 +6,27 @@
 #include "Platform/MemoryManager.h"
 #include "Data/Data_ChunkCheck.h"
 
-const uint8_t* DataFileBase = nullptr;
-uint32_t DataFileSize = 0;
-char* DataFilePath = nullptr;
-uint32_t DataFileSerial = 0;
+AreaState<DataImageState, "Data"> Data_Image;
+AreaState<DataImageKept, "Data"> Data_ImageKept;
 
-static DataImage s_image;
-static uint8_t* s_copy = nullptr;
-static const uint8_t* s_strings = nullptr;  // the STRG body
-static int32_t s_stringCount = 0;
+namespace {
+DataImageState& shared = VX_OWN(Data_Image);
+struct State {
+  DataImage image;
+  uint8_t* copy = nullptr;
+  const uint8_t* strings = nullptr;  // the STRG body
+  int32_t stringCount = 0;
+};
+State s;
+}  // namespace
 
-const DataImage& DataFile_Image() { return s_image; }
+const DataImage& DataFile_Image() { return s.image; }
 
 void DataFile_Release() {
-  MemoryManager_Free(s_copy);
-  s_copy = nullptr;
-  DataFileBase = nullptr;
-  DataFileSize = 0;
-  s_image = DataImage();
-  s_strings = nullptr;
-  s_stringCount = 0;
-  MemoryManager_Free(DataFilePath);
-  DataFilePath = nullptr;
+  MemoryManager_Free(s.copy);
+  MemoryManager_Free(shared.path);
+  s = {};
+  shared = {};
 }
 
 bool DataFile_Use(const uint8_t* bytes, size_t size, const char* path, char** error) {
@@ -40,12 +39,12 @@ bool DataFile_Use(const uint8_t* bytes, size_t size, const char* path, char** er
     if (size) std::memcpy(copy, bytes, size);
     DataImage img;
     if (img.Open(copy, size, &why) && DataCheck_All(img, &why)) {
-      s_copy = copy;
-      s_image = img;
-      DataFileBase = copy;
-      DataFileSize = img.Size();
-      DataFilePath = String_Duplicate(path);
-      ++DataFileSerial;
+      s.copy = copy;
+      s.image = img;
+      shared.base = copy;
+      shared.size = img.Size();
+      shared.path = String_Duplicate(path);
+      ++VX_OWN(Data_ImageKept).serial;
       return true;
     }
   }
@@ -58,18 +57,18 @@ bool DataFile_Use(const uint8_t* bytes, size_t size, const char* path, char** er
 }
 
 bool Strings_Load(const uint8_t* body, uint32_t /*size*/) {
-  s_strings = body;
-  std::memcpy(&s_stringCount, body, 4);
+  s.strings = body;
+  std::memcpy(&s.stringCount, body, 4);
   return true;
 }
 
-int32_t Strings_Count() { return s_stringCount; }
+int32_t Strings_Count() { return s.stringCount; }
 
-const void* Strings_Table() { return s_strings ? s_strings + 4 : nullptr; }
+const void* Strings_Table() { return s.strings ? s.strings + 4 : nullptr; }
 
 const char* Strings_Get(int32_t index) {
-  if (!s_strings || index < 0 || index >= s_stringCount) return nullptr;
+  if (!s.strings || index < 0 || index >= s.stringCount) return nullptr;
   uint32_t off;
-  std::memcpy(&off, s_strings + 4 + 4 * index, 4);
+  std::memcpy(&off, s.strings + 4 + 4 * index, 4);
   return DataFile_Text(off);
 }

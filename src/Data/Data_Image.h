@@ -6,15 +6,30 @@
 #include <cstring>
 
 #include "Data/Data_File.h"
+#include "Platform/Platform_AreaState.h"
 
-// The address every data-file offset is added to; null before loading.
-extern const uint8_t* DataFileBase;
-extern uint32_t DataFileSize;
-// The path of the data file (the executable's path for linked data); managed.
-extern char* DataFilePath;
+struct DataImageState {
+  // The address every data-file offset is added to; null before loading.
+  const uint8_t* base = nullptr;
+  uint32_t size = 0;
+  // The path of the data file (the executable's path for linked data); managed.
+  char* path = nullptr;
+  bool operator==(const DataImageState&) const = default;
+};
+extern AreaState<DataImageState, "Data"> Data_Image;
 // Counts the images taken into use, so that whoever keeps addresses inside
-// one can tell it from a later image at the same address.
-extern uint32_t DataFileSerial;
+// one can tell it from a later image at the same address: it counts on for
+// the whole process.
+struct DataImageKept {
+  uint32_t serial = 0;
+  bool operator==(const DataImageKept&) const = default;
+};
+extern AreaState<DataImageKept, "Data"> Data_ImageKept;
+
+inline constexpr const uint8_t* const& DataFileBase = Data_Image->base;
+inline constexpr const uint32_t& DataFileSize = Data_Image->size;
+inline constexpr char* const& DataFilePath = Data_Image->path;
+inline constexpr const uint32_t& DataFileSerial = Data_ImageKept->serial;
 // The checked container of the loaded image.
 const DataImage& DataFile_Image();
 

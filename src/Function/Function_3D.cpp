@@ -202,7 +202,7 @@ BUILTIN(F_LightDefineAmbient) {
 BUILTIN(F_LightDefineDirection) {
   const int index = LightIndex(args);
   if (index < 0) return Value_SetReal(result, -1);
-  ShaderLightEntry& e = Graphics_ShaderLights[index];
+  ShaderLightEntry e = Graphics_ShaderLights[index];
   const uint32_t colour = LightColour(Trunc(args, 4), &e);
   const float dx = Float(args, 1), dy = Float(args, 2), dz = Float(args, 3);
   // A zero vector has no direction: it stays zero (the light then adds
@@ -214,13 +214,14 @@ BUILTIN(F_LightDefineDirection) {
   e.direction[2] = -dz * f;
   e.direction[3] = 1.0f;
   e.position[0] = e.position[1] = e.position[2] = e.position[3] = 0.0f;
+  Graphics_SetShaderLight(index, e);
   D3D_LightDefineDirection(index, dx * f, dy * f, dz * f, colour);
 }
 
 BUILTIN(F_LightDefinePoint) {
   const int index = LightIndex(args);
   if (index < 0) return Value_SetReal(result, -1);
-  ShaderLightEntry& e = Graphics_ShaderLights[index];
+  ShaderLightEntry e = Graphics_ShaderLights[index];
   const uint32_t colour = LightColour(Trunc(args, 5), &e);
   const float x = Float(args, 1), y = Float(args, 2), z = Float(args, 3), range = Float(args, 4);
   e.direction[0] = e.direction[1] = e.direction[2] = e.direction[3] = 0.0f;
@@ -228,6 +229,7 @@ BUILTIN(F_LightDefinePoint) {
   e.position[1] = y;
   e.position[2] = z;
   e.position[3] = range;
+  Graphics_SetShaderLight(index, e);
   D3D_LightDefinePoint(index, x, y, z, range, colour);
 }
 

@@ -198,8 +198,8 @@ BUILTIN(F_ShowError) {
 
 // The chosen name is granted to the file rules: reading for an open
 // dialog, writing for a save dialog.
-void FileResult(ScriptValue* result, const char* chosen, NameListEntry** list) {
-  if (chosen) NameList_Add(list, chosen, false);
+void FileResult(ScriptValue* result, const char* chosen, void (*grant)(const char*, bool)) {
+  if (chosen) grant(chosen, false);
   Value_SetString(result, chosen ? chosen : "");
   IO_Clear();
 }
@@ -214,7 +214,7 @@ BUILTIN(F_FileDialog) {
   const char* title = kArgs == 4 ? Str(args[3]) : nullptr;
   const char* chosen = kSave ? Dialog_SaveFileName(Str(args[0]), Str(args[1]), folder, title)
                              : Dialog_OpenFileName(Str(args[0]), Str(args[1]), folder, title);
-  FileResult(result, chosen, kSave ? &LoadSave_SaveList : &LoadSave_OpenList);
+  FileResult(result, chosen, kSave ? LoadSave_GrantSave : LoadSave_GrantOpen);
 }
 
 // ---- Accepted without effect --------------------------------------------------------------

@@ -21,7 +21,7 @@
 
 namespace {
 
-void PermitSaveLocation(const char* prefix) { NameList_Add(&LoadSave_SaveList, prefix, true); }
+void PermitSaveLocation(const char* prefix) { LoadSave_GrantSave(prefix, true); }
 
 // A buffer reads a part of a file in place: opened with the readers' rules.
 int OpenResolved(bool (*resolve)(char*, size_t, const char*), const char* name, int64_t* size, uint64_t limit) {

@@ -67,7 +67,7 @@ uint32_t Draw_GetColour() {
 
 float Draw_GetAlpha() { return static_cast<float>(Draw_State.alpha) / 255.0f; }
 
-void Draw_Clear(uint32_t colour) { Graphics_Clear(colour, 1.0f, 0, 7); }
+void Draw_Clear(uint32_t colour) { Graphics_Clear(colour, 1.0f, 0, CLEAR_ALL); }
 
 void Draw_ClearAlpha(uint32_t colour, float alpha) { Draw_Clear(colour | (Colour_AlphaToByte(alpha) << 24)); }
 

@@ -234,7 +234,7 @@ void AppSurface_DrawToWindow() {
     FillTexture();
     EndFrame();
   }
-  if (!covers) Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 1);
+  if (!covers) Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, CLEAR_TARGET);
   else GraphicsDevice_ResetPositionOffsets();  // as the clear would
   // The image replaces what is under it, alpha and all.
   Graphics_ApplyRenderState(RS_ALPHABLEND, 0);

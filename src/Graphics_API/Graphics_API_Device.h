@@ -147,7 +147,9 @@ int GraphicsDevice_FrameScreenWidth();
 int GraphicsDevice_FrameScreenHeight();
 
 // Clears: colour is a script colour with alpha in bits 24-31 (red and blue are
-// swapped here); flags 1 target, 2 depth, 4 stencil.
+// swapped here); flags: what is cleared.
+constexpr uint32_t CLEAR_TARGET = 1, CLEAR_DEPTH = 2, CLEAR_STENCIL = 4;
+constexpr uint32_t CLEAR_ALL = CLEAR_TARGET | CLEAR_DEPTH | CLEAR_STENCIL;
 void Graphics_Clear(uint32_t colour, float z, uint32_t stencil, uint32_t flags);
 void Viewport_Set(int x, int y, int width, int height);
 // The viewport last set, in top-down pixels of the current target.

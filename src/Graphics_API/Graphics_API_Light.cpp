@@ -12,6 +12,9 @@ void Graphics_SetShaderAmbient(uint32_t colour) { Graphics_ShaderAmbient = colou
 void Graphics_SetShaderLightEnabled(int index, bool on) {
   if (index >= 0 && index < GRAPHICS_LIGHT_COUNT) Graphics_ShaderLightEnabled[index] = on;
 }
+void Graphics_SetShaderLight(int index, const ShaderLightEntry& entry) {
+  if (index >= 0 && index < GRAPHICS_LIGHT_COUNT) Graphics_ShaderLights[index] = entry;
+}
 
 namespace {
 DeviceLight g_lights[GRAPHICS_LIGHT_COUNT];

@@ -20,6 +20,7 @@ extern bool Graphics_ShaderLighting;
 void Graphics_SetShaderLighting(bool on);
 void Graphics_SetShaderAmbient(uint32_t colour);
 void Graphics_SetShaderLightEnabled(int index, bool on);  // index 0..7
+void Graphics_SetShaderLight(int index, const ShaderLightEntry& entry);  // index 0..7
 
 enum DeviceLightKind { LIGHT_NONE = 0, LIGHT_DIRECTIONAL = 1, LIGHT_POINT = 2 };
 struct DeviceLight {

@@ -25,10 +25,21 @@ constexpr int32_t ASYNC_STATE_CREATED = 1;
 constexpr int32_t ASYNC_STATE_IN_PROGRESS = 3;  // raises progress events
 constexpr int32_t ASYNC_STATE_FINISHED = 7;     // delivered in the next walk
 
+// The asynchronous events: "other" events from 60 up, each with the map of
+// what arrived. The dialog's (63), the network's (68) and the audio
+// buffers' (73, 74) are named beside their senders.
 constexpr int ASYNC_EVENT_FIRST = 60;
 constexpr int ASYNC_EVENT_IMAGE = 60;  // images downloaded for sprites and backgrounds
+constexpr int ASYNC_EVENT_SOUND = 61;
 constexpr int ASYNC_EVENT_HTTP = 62;
+constexpr int ASYNC_EVENT_UNNAMED = 64;  // dispatched like its neighbours; the event list names it "<unknown>"
+constexpr int ASYNC_EVENT_IAP = 66;
+constexpr int ASYNC_EVENT_CLOUD = 67;
+constexpr int ASYNC_EVENT_STEAM = 69;
+constexpr int ASYNC_EVENT_SOCIAL = 70;
+constexpr int ASYNC_EVENT_PUSH = 71;
 constexpr int ASYNC_EVENT_SAVE_LOAD = 72;
+constexpr int ASYNC_EVENT_SYSTEM = 75;  // gamepads found and lost
 
 class HTTP_REQ_CONTEXT {
  public:

@@ -217,6 +217,7 @@ void DialogText_Cut(std::string* text, size_t max) {
 }
 
 void (*DialogBox_Drawn)() = nullptr;
+void DialogBox_SetDrawnHook(void (*hook)()) { DialogBox_Drawn = hook; }
 
 void DialogBox_Render(const DialogBox& box, int width, int height, std::vector<uint32_t>* pixels,
                       uint32_t backdrop, const std::vector<uint32_t>* under) {

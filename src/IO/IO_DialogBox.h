@@ -61,6 +61,7 @@ int DialogBox_Run(DialogBox* box);
 // it is shown (the window's back buffer then holds what is shown): tests
 // read the picture there. Null: nothing.
 extern void (*DialogBox_Drawn)();
+void DialogBox_SetDrawnHook(void (*hook)());
 
 // The backdrop around the box: the modal box's own, and the half-dark veil
 // an asynchronous dialog lays over the running game.

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int ASYNC_EVENT_SYSTEM = 75;
 constexpr uint64_t OPTION_GAMEPADS = 4;
 
 struct Backend {

@@ -19,6 +19,9 @@
 NameListEntry* LoadSave_OpenList = nullptr;
 NameListEntry* LoadSave_SaveList = nullptr;
 
+void LoadSave_GrantSave(const char* name, bool prefix) { NameList_Add(&LoadSave_SaveList, name, prefix); }
+void LoadSave_GrantOpen(const char* name, bool prefix) { NameList_Add(&LoadSave_OpenList, name, prefix); }
+
 namespace {
 
 struct Setting {

@@ -40,6 +40,10 @@ bool NameList_Matches(const NameListEntry* list, const char* path);
 // The same, looking at prefix entries only.
 bool NameList_PrefixCovers(const NameListEntry* list, const char* path);
 void NameList_Free(NameListEntry** list);
+// Grants a name to the save resolver (a path chosen in a save dialog, or a
+// folder when prefix) or to the bundle resolver (chosen in an open dialog).
+void LoadSave_GrantSave(const char* name, bool prefix);
+void LoadSave_GrantOpen(const char* name, bool prefix);
 
 // ---- Places ----------------------------------------------------------------
 

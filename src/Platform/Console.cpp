@@ -7,14 +7,22 @@
 
 #include "Platform/Timing.h"
 
-TConsole dbg_csol;
-TConsole rel_csol;
-
 namespace {
-std::atomic<ConsoleOutputHook> g_outputHook{nullptr};
+// The two consoles and the hook every text goes to live as long as the
+// process: a reset leaves them.
+struct Kept {
+  TConsole debug;
+  TConsole user;
+  std::atomic<ConsoleOutputHook> outputHook{nullptr};
+  std::atomic<int64_t (*)()> lineClock{nullptr};
+};
+Kept kept;
 }  // namespace
 
-void Console_SetOutputHook(ConsoleOutputHook hook) { g_outputHook.store(hook); }
+TConsole& dbg_csol = kept.debug;
+TConsole& rel_csol = kept.user;
+
+void Console_SetOutputHook(ConsoleOutputHook hook) { kept.outputHook.store(hook); }
 
 void TConsole::Output(const char* fmt, ...) {
   va_list args;
@@ -54,7 +62,7 @@ void TConsole::Print(const char* text) {
     if (m_capture) m_capture->append(text);
   }
   // Outside the lock: the hook may print in its turn.
-  ConsoleOutputHook hook = g_outputHook.load();
+  ConsoleOutputHook hook = kept.outputHook.load();
   if (hook && std::strlen(text) <= CONSOLE_HOOK_MAX_TEXT) hook(text);
 }
 
@@ -80,10 +88,8 @@ void TConsole::SetCapture(std::string* sink) {
 
 namespace {
 
-std::atomic<int64_t (*)()> g_lineClock{nullptr};
-
 int64_t LineNow() {
-  int64_t (*clock)() = g_lineClock.load();
+  int64_t (*clock)() = kept.lineClock.load();
   return clock ? clock() : Timing_Time();
 }
 
@@ -153,7 +159,7 @@ void Console_ReportDroppedLines() {
   }
 }
 
-void Console_SetLineClock(int64_t (*clock)()) { g_lineClock.store(clock); }
+void Console_SetLineClock(int64_t (*clock)()) { kept.lineClock.store(clock); }
 
 void Console_ForgetBoundedLines() {
   LineRegistry& r = Registry();

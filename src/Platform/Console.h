@@ -46,8 +46,8 @@ constexpr size_t CONSOLE_HOOK_MAX_TEXT = 4096;
 using ConsoleOutputHook = void (*)(const char* text);
 void Console_SetOutputHook(ConsoleOutputHook hook);
 
-extern TConsole dbg_csol;  // debug console
-extern TConsole rel_csol;  // user console
+extern TConsole& dbg_csol;  // debug console
+extern TConsole& rel_csol;  // user console
 
 // A line that a network peer can cause as often as it likes (a connect, a
 // reset, a bad packet, an unknown debugger command). The counts are the

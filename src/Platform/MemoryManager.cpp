@@ -17,14 +17,19 @@ struct BlockHeader {
 };
 static_assert(sizeof(BlockHeader) == MEMORY_HEADER_SIZE);
 
-std::atomic<int64_t> g_liveBlocks{0};
-std::atomic<int64_t> g_liveBytes{0};
-std::atomic<int64_t> g_badBlocks{0};
-
 void DefaultErrorHandler(const char* message, const void* block) {
   std::fprintf(stderr, "Memory error: %s (block %p)\n", message, block);
 }
-std::atomic<MemoryErrorHandler> g_errorHandler{DefaultErrorHandler};
+// The counts, the handler and the watched block belong to the process:
+// nothing resets them.
+struct Kept {
+  std::atomic<int64_t> liveBlocks{0};
+  std::atomic<int64_t> liveBytes{0};
+  std::atomic<int64_t> badBlocks{0};
+  std::atomic<MemoryErrorHandler> errorHandler{DefaultErrorHandler};
+  std::atomic<const void*> watched{nullptr};
+};
+Kept kept;
 
 BlockHeader* HeaderOf(const void* block) {
   return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(block)) - MEMORY_HEADER_SIZE);
@@ -35,8 +40,8 @@ bool HeaderValid(const BlockHeader* h) {
 }
 
 void ReportBad(const char* what, const void* block) {
-  g_badBlocks.fetch_add(1, std::memory_order_relaxed);
-  g_errorHandler.load()(what, block);
+  kept.badBlocks.fetch_add(1, std::memory_order_relaxed);
+  kept.errorHandler.load()(what, block);
 }
 
 [[noreturn]] void OutOfMemory() {
@@ -54,21 +59,20 @@ void* MemoryManager_Alloc(size_t size, const char* /*file*/, int /*line*/, bool 
   if (!raw) OutOfMemory();
   auto* h = static_cast<BlockHeader*>(raw);
   *h = BlockHeader{static_cast<uint32_t>(size), MEMORY_GUARD_1, MEMORY_GUARD_2, 0};
-  g_liveBlocks.fetch_add(1, std::memory_order_relaxed);
-  g_liveBytes.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
+  kept.liveBlocks.fetch_add(1, std::memory_order_relaxed);
+  kept.liveBytes.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
   return h + 1;
 }
 
 namespace {
-std::atomic<const void*> g_watched{nullptr};
 void Forget(const void* block) {
-  if (g_watched.load(std::memory_order_relaxed) == block) g_watched.store(nullptr, std::memory_order_relaxed);
+  if (kept.watched.load(std::memory_order_relaxed) == block) kept.watched.store(nullptr, std::memory_order_relaxed);
 }
 }  // namespace
 
-void MemoryManager_Watch(const void* block) { g_watched.store(block, std::memory_order_relaxed); }
+void MemoryManager_Watch(const void* block) { kept.watched.store(block, std::memory_order_relaxed); }
 bool MemoryManager_IsWatched(const void* block) {
-  return block && g_watched.load(std::memory_order_relaxed) == block;
+  return block && kept.watched.load(std::memory_order_relaxed) == block;
 }
 
 void* MemoryManager_ReAlloc(void* block, size_t size, const char* file, int line, bool clear) {
@@ -91,7 +95,7 @@ void* MemoryManager_ReAlloc(void* block, size_t size, const char* file, int line
   h->size = static_cast<uint32_t>(size);
   char* data = reinterpret_cast<char*>(h + 1);
   if (clear) std::memset(data + old, 0, size - old);
-  g_liveBytes.fetch_add(static_cast<int64_t>(size - old), std::memory_order_relaxed);
+  kept.liveBytes.fetch_add(static_cast<int64_t>(size - old), std::memory_order_relaxed);
   return data;
 }
 
@@ -103,8 +107,8 @@ void MemoryManager_Free(void* block) {
     ReportBad("free of a block with a damaged header", block);
     return;
   }
-  g_liveBlocks.fetch_sub(1, std::memory_order_relaxed);
-  g_liveBytes.fetch_sub(h->size, std::memory_order_relaxed);
+  kept.liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+  kept.liveBytes.fetch_sub(h->size, std::memory_order_relaxed);
   h->guard1 = 0;  // a second free of the same block is caught
   h->guard2 = 0;
   std::free(h);
@@ -130,9 +134,9 @@ void MemoryManager_SetLength(void** field, size_t size, const char* file, int li
 }
 
 MemoryStats MemoryManager_Stats() {
-  return MemoryStats{g_liveBlocks.load(), g_liveBytes.load(), g_badBlocks.load()};
+  return MemoryStats{kept.liveBlocks.load(), kept.liveBytes.load(), kept.badBlocks.load()};
 }
 
 void MemoryManager_SetErrorHandler(MemoryErrorHandler handler) {
-  g_errorHandler.store(handler ? handler : DefaultErrorHandler);
+  kept.errorHandler.store(handler ? handler : DefaultErrorHandler);
 }

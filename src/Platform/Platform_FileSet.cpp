@@ -25,7 +25,10 @@ namespace {
 struct Left {
   std::string record, area;
 };
-std::vector<Left> g_left;
+struct Kept {
+  std::vector<Left> left;
+};
+Kept kept;
 
 std::string Join(const std::string& folder, const std::string& rest) {
   return (folder == "/" ? "" : folder) + "/" + rest;
@@ -123,21 +126,21 @@ bool FileSet::Begin(const std::string& area, const std::string& folder) {
   }
   // What this process left unfinished here is finished first (forward, as
   // its user was told).
-  for (auto it = g_left.begin(); it != g_left.end();) {
+  for (auto it = kept.left.begin(); it != kept.left.end();) {
     std::string text;
     if (it->area != m_area) {
       ++it;
       continue;
     }
     if (!fileroad::ReadRecord(it->record, m_area, &text)) {
-      it = g_left.erase(it);
+      it = kept.left.erase(it);
       continue;
     }
     std::string failed;
     if (fileroad::RepairSet(it->record, text, m_area, long(getpid()), [&](const SetRepairNote& n) {
           if (n.kind != SetRepairNote::kFinished) failed = n.line;
         })) {
-      it = g_left.erase(it);
+      it = kept.left.erase(it);
       continue;
     }
     m_error.Set(it->record, 0, ("an earlier save is not finished: " + failed).c_str());
@@ -280,21 +283,21 @@ bool FileSet::Commit() {
   }
   // The old files kept aside (a second name; a copy where the file system
   // has no such names): the targets stay in place until renamed over.
-  size_t kept = 0;
-  for (; kept < steps.size(); ++kept) {
-    Step& s = steps[kept];
+  size_t aside = 0;
+  for (; aside < steps.size(); ++aside) {
+    Step& s = steps[aside];
     if (!s.had) continue;
     unlinkat(s.target.dir, s.keptLeaf.c_str(), 0);
     if (linkat(s.target.dir, s.target.leaf.c_str(), s.target.dir, s.keptLeaf.c_str(), 0) == 0) continue;
     int code = errno;
     if (CopyInto(s.target.dir, s.target.leaf, s.keptLeaf, &code)) continue;
-    fail(m_entries[kept].target, code);
+    fail(m_entries[aside].target, code);
     break;
   }
   const long killAfter = Hook(FILESET_KILL_AFTER), stopAfter = Hook(FILESET_STOP_AFTER);
   size_t moved = 0;
   bool allMoved = false;
-  if (kept == steps.size()) {
+  if (aside == steps.size()) {
     for (; moved < steps.size(); ++moved) {
       if (long(moved) == killAfter) raise(SIGKILL);
       if (long(moved) == stopAfter) raise(SIGSTOP);
@@ -332,11 +335,11 @@ bool FileSet::Commit() {
   // at the next start; one that cannot go is left to finish the set there.
   if (!m_stopped && !DropRecord()) m_stopped = true;
   if (m_stopped) {
-    if (!m_record.empty()) g_left.push_back(Left{m_record, m_area});
+    if (!m_record.empty()) kept.left.push_back(Left{m_record, m_area});
     m_done = true;
     return false;
   }
-  for (size_t i = moved; i < steps.size() && i < kept + 1; ++i)
+  for (size_t i = moved; i < steps.size() && i < aside + 1; ++i)
     if (steps[i].had) unlinkat(steps[i].target.dir, steps[i].keptLeaf.c_str(), 0);
   Abort();
   return false;

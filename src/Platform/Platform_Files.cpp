@@ -20,8 +20,16 @@
 
 namespace {
 
-char* g_tempFolder = nullptr;
-char g_tempFolderAtExit[4096];  // the same path, for the exit handler
+// The run's temporary folder, made by File_InitTempFolder and removed by
+// File_DeleteTempFolder (the run's end) or at the process's exit; the rule
+// that names a path's save area is wiring from above. Nothing resets them.
+struct Kept {
+  char* tempFolder = nullptr;
+  char tempFolderAtExit[4096] = {};  // the same path, for the exit handler
+  bool atExitRegistered = false;
+  std::string (*areaRule)(const std::string&) = nullptr;
+};
+Kept kept;
 
 std::string WithSlashes(const char* text) {
   std::string s = text ? text : "";
@@ -150,7 +158,7 @@ char* File_GetExt(const char* path) {
 }
 
 bool File_InitTempFolder() {
-  if (g_tempFolder) return File_DirectoryExists(g_tempFolder);
+  if (kept.tempFolder) return File_DirectoryExists(kept.tempFolder);
   const char* env = std::getenv("TMPDIR");
   std::string base = env && env[0] == '/' ? env : "/tmp";
   while (base.size() > 1 && base.back() == '/') base.pop_back();
@@ -158,14 +166,13 @@ bool File_InitTempFolder() {
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (!mkdtemp(name.data())) return false;
-  g_tempFolder = String_Duplicate(name.data());
+  kept.tempFolder = String_Duplicate(name.data());
   // Removed on every way out of the process: the normal shutdown deletes it
   // first; exit() (out of memory, tests) and fatal errors through
   // File_DeleteTempFolderNow.
-  if (name.size() < sizeof g_tempFolderAtExit) {
-    std::memcpy(g_tempFolderAtExit, name.data(), name.size());
-    static bool registered = false;
-    if (!registered) registered = std::atexit(File_DeleteTempFolderNow) == 0;
+  if (name.size() < sizeof kept.tempFolderAtExit) {
+    std::memcpy(kept.tempFolderAtExit, name.data(), name.size());
+    if (!kept.atExitRegistered) kept.atExitRegistered = std::atexit(File_DeleteTempFolderNow) == 0;
   }
   return true;
 }
@@ -178,20 +185,20 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
 }  // namespace
 
 void File_DeleteTempFolderNow() {
-  if (!g_tempFolderAtExit[0]) return;
+  if (!kept.tempFolderAtExit[0]) return;
   // No allocation of ours here: this may run after memory has run out.
-  nftw(g_tempFolderAtExit, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-  g_tempFolderAtExit[0] = '\0';
+  nftw(kept.tempFolderAtExit, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  kept.tempFolderAtExit[0] = '\0';
 }
 
-char* File_GetTempFolder() { return String_Duplicate(g_tempFolder); }
+char* File_GetTempFolder() { return String_Duplicate(kept.tempFolder); }
 
 void File_DeleteTempFolder() {
-  g_tempFolderAtExit[0] = '\0';
-  if (!g_tempFolder) return;
-  File_DeleteDirectoryTree(g_tempFolder);
-  MemoryManager_Free(g_tempFolder);
-  g_tempFolder = nullptr;
+  kept.tempFolderAtExit[0] = '\0';
+  if (!kept.tempFolder) return;
+  File_DeleteDirectoryTree(kept.tempFolder);
+  MemoryManager_Free(kept.tempFolder);
+  kept.tempFolder = nullptr;
 }
 
 bool File_OpenDialog(void* /*owner*/, const char* filterName, const char* filterPattern, char* buffer,
@@ -214,13 +221,10 @@ char* Runner_AskForGameFile() {
   return String_Duplicate(path);
 }
 
-namespace {
-std::string (*g_areaRule)(const std::string&) = nullptr;
-}  // namespace
 
-void File_SetAreaRule(std::string (*rule)(const std::string& fullPath)) { g_areaRule = rule; }
+void File_SetAreaRule(std::string (*rule)(const std::string& fullPath)) { kept.areaRule = rule; }
 
-std::string File_AreaOf(const std::string& fullPath) { return g_areaRule ? g_areaRule(fullPath) : std::string(); }
+std::string File_AreaOf(const std::string& fullPath) { return kept.areaRule ? kept.areaRule(fullPath) : std::string(); }
 
 FILE* File_OpenRegular(const char* path, const char* mode) {
   if (!path || !*path || !mode || mode[0] != 'r' || std::strchr(mode, '+')) return nullptr;

@@ -6,18 +6,22 @@
 #include "Platform/Console.h"
 
 namespace {
-FT_Library g_library = nullptr;
+// The one library handle, opened once for the process.
+struct Kept {
+  FT_Library library = nullptr;
+};
+Kept kept;
 }  // namespace
 
 bool FreeType_Start() {
-  if (g_library) return true;
-  const FT_Error error = FT_Init_FreeType(&g_library);
+  if (kept.library) return true;
+  const FT_Error error = FT_Init_FreeType(&kept.library);
   if (error) {
-    g_library = nullptr;
+    kept.library = nullptr;
     dbg_csol.Output("Error while initialising FreeType %d\n", error);
     return false;
   }
   return true;
 }
 
-FT_LibraryRec_* FreeType_Library() { return g_library; }
+FT_LibraryRec_* FreeType_Library() { return kept.library; }

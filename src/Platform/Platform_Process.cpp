@@ -15,7 +15,11 @@ extern char** environ;
 
 namespace {
 
-ProcessMessagePump g_pump = nullptr;
+// Filled by the areas above at start-up: wiring.
+struct Kept {
+  ProcessMessagePump pump = nullptr;
+};
+Kept kept;
 
 std::string WithSlashes(const char* text) {
   std::string s = text ? text : "";
@@ -105,7 +109,7 @@ std::vector<std::string> Process_SplitArguments(const char* text) {
   return out;
 }
 
-void File_SetMessagePump(ProcessMessagePump pump) { g_pump = pump; }
+void File_SetMessagePump(ProcessMessagePump pump) { kept.pump = pump; }
 
 bool File_CreateProcess(const char* program, const char* parameters, const char* folder, bool wait,
                         int* exitStatus) {
@@ -135,7 +139,7 @@ bool File_CreateProcess(const char* program, const char* parameters, const char*
       status = -1;
       break;
     }
-    if (g_pump) g_pump();
+    if (kept.pump) kept.pump();
     Timing_Sleep(50000);
   }
   if (exitStatus) *exitStatus = status == -1 ? -1 : ExitCode(status);

@@ -5,6 +5,5 @@
 
 void Platform_Reset() {
   Window_Destroy();
-  Platform_SetUrlOpener(nullptr);
-  Platform_SetMachineIdPath(nullptr);
+  Platform_Services_Reset();
 }

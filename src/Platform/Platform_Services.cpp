@@ -57,11 +57,17 @@ bool Platform_ClipboardSetText(const char* text) {
 // ---- Shell -------------------------------------------------------------------------
 
 namespace {
-PlatformUrlOpener g_opener = nullptr;
-std::string g_machineIdPath = "/etc/machine-id";
+// The tests' stand-ins for the desktop's opener and the machine's id file.
+struct State {
+  PlatformUrlOpener opener = nullptr;
+  std::string machineIdPath = "/etc/machine-id";
+};
+State s;
 }  // namespace
 
-void Platform_SetUrlOpener(PlatformUrlOpener opener) { g_opener = opener; }
+void Platform_Services_Reset() { s = {}; }
+
+void Platform_SetUrlOpener(PlatformUrlOpener opener) { s.opener = opener; }
 
 // A text that begins with "-" would reach the desktop's opener as one of
 // its options, and control characters belong in no URL: both are refused.
@@ -70,8 +76,8 @@ int Platform_OpenURL(const char* text) {
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
     if (*p < 0x20 || *p == 0x7F) return 0;
   }
-  if (g_opener) {
-    g_opener(text);
+  if (s.opener) {
+    s.opener(text);
   } else {
     (void)SDL_OpenURL(text);  // a failure is not reported
   }
@@ -225,11 +231,11 @@ bool Platform_GetAdapter(int index, PlatformAdapter* out) {
   return true;
 }
 
-void Platform_SetMachineIdPath(const char* path) { g_machineIdPath = path ? path : "/etc/machine-id"; }
+void Platform_SetMachineIdPath(const char* path) { s.machineIdPath = path ? path : "/etc/machine-id"; }
 
 char* Platform_GetMachineId() {
   std::string id;
-  if (FILE* f = std::fopen(g_machineIdPath.c_str(), "rb")) {
+  if (FILE* f = std::fopen(s.machineIdPath.c_str(), "rb")) {
     int c;
     while ((c = std::fgetc(f)) != EOF && c != '\n' && id.size() < 1024) id.push_back(static_cast<char>(c));
     std::fclose(f);

@@ -64,6 +64,8 @@ bool Platform_GetAdapter(int index, PlatformAdapter* out);
 char* Platform_GetMachineId();
 // Tests read another file (null restores /etc/machine-id).
 void Platform_SetMachineIdPath(const char* path);
+// The real opener and the real id file again (Platform_Reset).
+void Platform_Services_Reset();
 
 // ---- Fixed answers ------------------------------------------------------------------
 int Platform_GetOrientation();

@@ -9,13 +9,11 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
-WindowInputHooks Window_InputHooks;
-WindowClientSize Window_ClientSize;
-WindowHandlesRecord Window_Handles;
-bool Window_PlacedByScript = false;
-int Window_DeviceCountdown = 0;
+AreaState<WindowShared, "Platform"> Platform_Window;
+AreaState<WindowKept, "Platform"> Platform_WindowKept;
 
 namespace {
+WindowShared& shared = VX_OWN(Platform_Window);
 struct WindowState {
   char* caption = nullptr;
   bool fullscreen = false;
@@ -29,7 +27,6 @@ struct WindowState {
   int mouseX = 0, mouseY = 0;
   bool videoStarted = false;
 };
-WindowState g_window;
 
 // Mesa runs GL on a thread of its own (glthread) when this configuration
 // variable says so; it is read when the display is opened. The runner's
@@ -57,21 +54,27 @@ struct DriverAhead {
   bool loaded = false;  // holds undone when the window goes
   bool pads = false;
 };
-DriverAhead g_driver;
+
+struct State {
+  WindowState window;
+  DriverAhead driver;
+  bool quit = false;  // seen by the pump, taken at the end of its pass
+};
+State s;
 
 int LoadDriver(void*) {
-  g_driver.pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-  g_driver.loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+  s.driver.pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  s.driver.loaded = SDL_GL_LoadLibrary(nullptr) == 0;
   return 0;
 }
 
 void UpdateClientSize() {
-  if (!Window_Handles.window) return;
+  if (!shared.handles.window) return;
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(Window_Handles.window, &w, &h);
-  if (w <= 0 || h <= 0) SDL_GetWindowSizeInPixels(Window_Handles.window, &w, &h);
-  Window_ClientSize.width = w;
-  Window_ClientSize.height = h;
+  SDL_GL_GetDrawableSize(shared.handles.window, &w, &h);
+  if (w <= 0 || h <= 0) SDL_GetWindowSizeInPixels(shared.handles.window, &w, &h);
+  shared.clientSize.width = w;
+  shared.clientSize.height = h;
 }
 }  // namespace
 
@@ -81,27 +84,27 @@ bool Window_DriverThreadAsked() {
 }
 
 void Window_StartVideo() {
-  if (Window_Handles.window || g_driver.thread || g_driver.loaded || g_driver.pads) return;
+  if (shared.handles.window || s.driver.thread || s.driver.loaded || s.driver.pads) return;
   AskForDriverThread();
   // Failing here says nothing: the window's own start reports it.
-  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) g_window.videoStarted = true;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) s.window.videoStarted = true;
 }
 
 void Window_LoadDriverAhead() {
-  if (Window_Handles.window || g_driver.thread || g_driver.loaded || g_driver.pads) return;
+  if (shared.handles.window || s.driver.thread || s.driver.loaded || s.driver.pads) return;
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
   // Without a thread the window's creation loads the driver itself.
-  g_driver.thread = SDL_CreateThread(LoadDriver, "GL driver", nullptr);
+  s.driver.thread = SDL_CreateThread(LoadDriver, "GL driver", nullptr);
 }
 
 void Window_AwaitDriver() {
-  if (!g_driver.thread) return;
-  SDL_WaitThread(g_driver.thread, nullptr);
-  g_driver.thread = nullptr;
+  if (!s.driver.thread) return;
+  SDL_WaitThread(s.driver.thread, nullptr);
+  s.driver.thread = nullptr;
 }
 
 bool Window_Create(int width, int height, const char* caption, int samples) {
-  if (Window_Handles.window) return true;
+  if (shared.handles.window) return true;
   // A failed load ahead leaves its error on the worker: the window's own load
   // tries again and reports it.
   Window_AwaitDriver();
@@ -111,7 +114,7 @@ bool Window_Create(int width, int height, const char* caption, int samples) {
       rel_csol.Output("Failed to start the video system: %s\n", SDL_GetError());
       return false;
     }
-    g_window.videoStarted = true;
+    s.window.videoStarted = true;
   }
   if (width < 1) width = 1;
   if (height < 1) height = 1;
@@ -128,7 +131,7 @@ bool Window_Create(int width, int height, const char* caption, int samples) {
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (g_window.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (s.window.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* w = SDL_CreateWindow(caption ? caption : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    width, height, flags);
   if (!w && samples > 0) {
@@ -142,134 +145,131 @@ bool Window_Create(int width, int height, const char* caption, int samples) {
     rel_csol.Output("Failed to create the window: %s\n", SDL_GetError());
     return false;
   }
-  Window_Handles.window = w;
-  if (caption && !g_window.caption) g_window.caption = String_Duplicate(caption);
-  g_window.requestedWidth = width;
-  g_window.requestedHeight = height;
-  g_window.focus = (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  shared.handles.window = w;
+  if (caption && !s.window.caption) s.window.caption = String_Duplicate(caption);
+  s.window.requestedWidth = width;
+  s.window.requestedHeight = height;
+  s.window.focus = (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0;
   UpdateClientSize();
   return true;
 }
 
 void Window_Destroy() {
   Window_AwaitDriver();
-  if (g_window.sdlCursor) SDL_FreeCursor(g_window.sdlCursor);
-  if (Window_Handles.window) SDL_DestroyWindow(Window_Handles.window);
+  if (s.window.sdlCursor) SDL_FreeCursor(s.window.sdlCursor);
+  if (shared.handles.window) SDL_DestroyWindow(shared.handles.window);
   // The window held the driver once more; the load ahead's holds go with it.
-  if (g_driver.loaded) SDL_GL_UnloadLibrary();
-  if (g_driver.pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-  g_driver.loaded = g_driver.pads = false;
-  MEM_FREE(g_window.caption);
-  const bool started = g_window.videoStarted;
-  g_window = WindowState{};
-  Window_Handles = WindowHandlesRecord{};
-  Window_ClientSize = WindowClientSize{};
-  Window_PlacedByScript = false;
-  Window_DeviceCountdown = 0;
+  if (s.driver.loaded) SDL_GL_UnloadLibrary();
+  if (s.driver.pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  s.driver.loaded = s.driver.pads = false;
+  MEM_FREE(s.window.caption);
+  const bool started = s.window.videoStarted;
+  s = {};
+  shared = {};
   if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void Window_SetInputHooks(const WindowInputHooks& hooks) { Window_InputHooks = hooks; }
+void Window_SetInputHooks(const WindowInputHooks& hooks) { VX_OWN(Platform_WindowKept).inputHooks = hooks; }
 
-void Window_SetDeviceHandle(void* device) { Window_Handles.device = device; }
+void Window_SetDeviceHandle(void* device) { shared.handles.device = device; }
 
-void Window_MarkPlacedByScript() { Window_PlacedByScript = true; }
+void Window_MarkPlacedByScript() { shared.placedByScript = true; }
 
-void Window_RequestDeviceReset() { Window_DeviceCountdown = 1; }
+void Window_RequestDeviceReset() { shared.deviceCountdown = 1; }
 
 void Window_CountDownDevice() {
-  if (Window_DeviceCountdown > 0) --Window_DeviceCountdown;
+  if (shared.deviceCountdown > 0) --shared.deviceCountdown;
 }
 
-bool Window_Exists() { return Window_Handles.window != nullptr; }
+bool Window_Exists() { return shared.handles.window != nullptr; }
 
 void Window_SetCaption(const char* text, bool /*force*/) {
-  MEM_FREE(g_window.caption);
-  g_window.caption = String_Duplicate(text ? text : "");
-  if (Window_Handles.window) SDL_SetWindowTitle(Window_Handles.window, g_window.caption);
+  MEM_FREE(s.window.caption);
+  s.window.caption = String_Duplicate(text ? text : "");
+  if (shared.handles.window) SDL_SetWindowTitle(shared.handles.window, s.window.caption);
 }
 
-const char* Window_GetCaption() { return g_window.caption ? g_window.caption : ""; }
+const char* Window_GetCaption() { return s.window.caption ? s.window.caption : ""; }
 
 int Window_GetWidth() {
-  if (!Window_Handles.window) {
+  if (!shared.handles.window) {
     dbg_csol.Output("GetClientRect failed\n");
     return 0;
   }
   UpdateClientSize();
-  return Window_ClientSize.width;
+  return shared.clientSize.width;
 }
 
 int Window_GetHeight() {
-  if (!Window_Handles.window) {
+  if (!shared.handles.window) {
     dbg_csol.Output("GetClientRect failed\n");
     return 0;
   }
   UpdateClientSize();
-  return Window_ClientSize.height;
+  return shared.clientSize.height;
 }
 
 void Window_SetPosition(int x, int y) {
-  if (Window_Handles.window) SDL_SetWindowPosition(Window_Handles.window, x, y);
+  if (shared.handles.window) SDL_SetWindowPosition(shared.handles.window, x, y);
 }
 
 void Window_GetClientOrigin(int* x, int* y) {
   int px = 0, py = 0;
-  if (Window_Handles.window) SDL_GetWindowPosition(Window_Handles.window, &px, &py);
+  if (shared.handles.window) SDL_GetWindowPosition(shared.handles.window, &px, &py);
   if (x) *x = px;
   if (y) *y = py;
 }
 
 void Window_SetSize(int width, int height) {
   if (width < 1 || height < 1) return;
-  g_window.requestedWidth = width;
-  g_window.requestedHeight = height;
-  if (g_window.fullscreen) return;
-  if (width == Window_ClientSize.width && height == Window_ClientSize.height) return;
-  if (Window_DeviceCountdown != 1) Window_DeviceCountdown = 10;
+  s.window.requestedWidth = width;
+  s.window.requestedHeight = height;
+  if (s.window.fullscreen) return;
+  if (width == shared.clientSize.width && height == shared.clientSize.height) return;
+  if (shared.deviceCountdown != 1) shared.deviceCountdown = 10;
 }
 
 void Window_GetRequestedSize(int* width, int* height) {
-  if (width) *width = g_window.requestedWidth;
-  if (height) *height = g_window.requestedHeight;
+  if (width) *width = s.window.requestedWidth;
+  if (height) *height = s.window.requestedHeight;
 }
 
 void Window_ApplyPendingSize() {
-  if (!Window_Handles.window || g_window.fullscreen) return;
-  SDL_SetWindowSize(Window_Handles.window, g_window.requestedWidth, g_window.requestedHeight);
+  if (!shared.handles.window || s.window.fullscreen) return;
+  SDL_SetWindowSize(shared.handles.window, s.window.requestedWidth, s.window.requestedHeight);
   UpdateClientSize();
 }
 
 void Window_SetFullscreen(bool on) {
-  if (on == g_window.fullscreen) return;
+  if (on == s.window.fullscreen) return;
   if (on) {
-    g_window.windowedWidth = Window_ClientSize.width;
-    g_window.windowedHeight = Window_ClientSize.height;
+    s.window.windowedWidth = shared.clientSize.width;
+    s.window.windowedHeight = shared.clientSize.height;
   }
-  g_window.fullscreen = on;
-  if (Window_Handles.window) {
-    SDL_SetWindowFullscreen(Window_Handles.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    if (!on && g_window.windowedWidth > 0)
-      SDL_SetWindowSize(Window_Handles.window, g_window.windowedWidth, g_window.windowedHeight);
+  s.window.fullscreen = on;
+  if (shared.handles.window) {
+    SDL_SetWindowFullscreen(shared.handles.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!on && s.window.windowedWidth > 0)
+      SDL_SetWindowSize(shared.handles.window, s.window.windowedWidth, s.window.windowedHeight);
     UpdateClientSize();
   }
   Window_RequestDeviceReset();  // before the next frame
 }
 
-bool Window_GetFullscreen() { return g_window.fullscreen; }
+bool Window_GetFullscreen() { return s.window.fullscreen; }
 
 void Window_LeaveFullscreen() {
-  if (g_window.fullscreen) Window_SetFullscreen(false);
+  if (s.window.fullscreen) Window_SetFullscreen(false);
 }
 
 void Window_BringToFront() {
-  if (!Window_Handles.window) return;
-  SDL_RestoreWindow(Window_Handles.window);
-  SDL_RaiseWindow(Window_Handles.window);
+  if (!shared.handles.window) return;
+  SDL_RestoreWindow(shared.handles.window);
+  SDL_RaiseWindow(shared.handles.window);
 }
 
 void Window_SetCursor(int cursor) {
-  g_window.cursor = cursor;
+  s.window.cursor = cursor;
   if (cursor == -1) {
     SDL_ShowCursor(SDL_DISABLE);
     return;
@@ -292,35 +292,35 @@ void Window_SetCursor(int cursor) {
   SDL_Cursor* c = SDL_CreateSystemCursor(id);
   if (c) {
     SDL_SetCursor(c);
-    if (g_window.sdlCursor) SDL_FreeCursor(g_window.sdlCursor);
-    g_window.sdlCursor = c;
+    if (s.window.sdlCursor) SDL_FreeCursor(s.window.sdlCursor);
+    s.window.sdlCursor = c;
   }
   SDL_ShowCursor(SDL_ENABLE);
 }
 
-int Window_GetCursor() { return g_window.cursor; }
-void Window_SetColour(uint32_t colour) { g_window.colour = colour | 0xFF000000u; }
-uint32_t Window_GetColour() { return g_window.colour; }
+int Window_GetCursor() { return s.window.cursor; }
+void Window_SetColour(uint32_t colour) { s.window.colour = colour | 0xFF000000u; }
+uint32_t Window_GetColour() { return s.window.colour; }
 
 void Window_SetMinMax(int minWidth, int maxWidth, int minHeight, int maxHeight) {
-  g_window.minWidth = minWidth;
-  g_window.maxWidth = maxWidth;
-  g_window.minHeight = minHeight;
-  g_window.maxHeight = maxHeight;
-  if (!Window_Handles.window) return;
-  SDL_SetWindowMinimumSize(Window_Handles.window, minWidth > 0 ? minWidth : 0, minHeight > 0 ? minHeight : 0);
+  s.window.minWidth = minWidth;
+  s.window.maxWidth = maxWidth;
+  s.window.minHeight = minHeight;
+  s.window.maxHeight = maxHeight;
+  if (!shared.handles.window) return;
+  SDL_SetWindowMinimumSize(shared.handles.window, minWidth > 0 ? minWidth : 0, minHeight > 0 ? minHeight : 0);
   if (maxWidth > 0 || maxHeight > 0)
-    SDL_SetWindowMaximumSize(Window_Handles.window, maxWidth > 0 ? maxWidth : 16384, maxHeight > 0 ? maxHeight : 16384);
+    SDL_SetWindowMaximumSize(shared.handles.window, maxWidth > 0 ? maxWidth : 16384, maxHeight > 0 ? maxHeight : 16384);
 }
 
 void Window_GetMinMax(int* minWidth, int* maxWidth, int* minHeight, int* maxHeight) {
-  if (minWidth) *minWidth = g_window.minWidth;
-  if (maxWidth) *maxWidth = g_window.maxWidth;
-  if (minHeight) *minHeight = g_window.minHeight;
-  if (maxHeight) *maxHeight = g_window.maxHeight;
+  if (minWidth) *minWidth = s.window.minWidth;
+  if (maxWidth) *maxWidth = s.window.maxWidth;
+  if (minHeight) *minHeight = s.window.minHeight;
+  if (maxHeight) *maxHeight = s.window.maxHeight;
 }
 
-bool Window_HasFocus() { return g_window.focus; }
+bool Window_HasFocus() { return s.window.focus; }
 
 void Window_GetCursorPosition(int* x, int* y) {
   int gx = 0, gy = 0;
@@ -330,14 +330,14 @@ void Window_GetCursorPosition(int* x, int* y) {
 }
 
 bool Window_SetCursorPositionClient(int x, int y) {
-  if (!Window_Handles.window || !g_window.focus) return false;
-  SDL_WarpMouseInWindow(Window_Handles.window, x, y);
+  if (!shared.handles.window || !s.window.focus) return false;
+  SDL_WarpMouseInWindow(shared.handles.window, x, y);
   return true;
 }
 
 void Window_GetMousePosition(int* x, int* y) {
-  if (x) *x = g_window.mouseX;
-  if (y) *y = g_window.mouseY;
+  if (x) *x = s.window.mouseX;
+  if (y) *y = s.window.mouseY;
 }
 
 // --- Events -------------------------------------------------------------------------
@@ -398,29 +398,28 @@ int MouseButton(Uint8 sdlButton) {
 // mapped from it) is in drawable pixels, which differ on a high-density
 // display.
 void ToPixels(int* x, int* y) {
-  if (!Window_Handles.window) return;
+  if (!shared.handles.window) return;
   int w = 0, h = 0;
-  SDL_GetWindowSize(Window_Handles.window, &w, &h);
-  if (w <= 0 || h <= 0 || (w == Window_ClientSize.width && h == Window_ClientSize.height)) return;
-  *x = static_cast<int>(static_cast<int64_t>(*x) * Window_ClientSize.width / w);
-  *y = static_cast<int>(static_cast<int64_t>(*y) * Window_ClientSize.height / h);
+  SDL_GetWindowSize(shared.handles.window, &w, &h);
+  if (w <= 0 || h <= 0 || (w == shared.clientSize.width && h == shared.clientSize.height)) return;
+  *x = static_cast<int>(static_cast<int64_t>(*x) * shared.clientSize.width / w);
+  *y = static_cast<int>(static_cast<int64_t>(*y) * shared.clientSize.height / h);
 }
 
-bool g_quit = false;
 }  // namespace
 
 void Window_HandleEvent(const SDL_Event& e) {
   if (Window_InputHooks.capture && Window_InputHooks.capture(e)) return;
   switch (e.type) {
-    case SDL_QUIT: g_quit = true; break;
+    case SDL_QUIT: s.quit = true; break;
     case SDL_KEYDOWN: SendKey(e.key, true); break;
     case SDL_KEYUP: SendKey(e.key, false); break;
     case SDL_TEXTINPUT: SendText(e.text.text); break;
     case SDL_MOUSEMOTION: {
       int x = e.motion.x, y = e.motion.y;
       ToPixels(&x, &y);
-      g_window.mouseX = x;
-      g_window.mouseY = y;
+      s.window.mouseX = x;
+      s.window.mouseY = y;
       if (Window_InputHooks.mouseMove) Window_InputHooks.mouseMove(x, y);
       break;
     }
@@ -449,14 +448,14 @@ void Window_HandleEvent(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: g_window.focus = true; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: s.window.focus = true; break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          g_window.focus = false;
+          s.window.focus = false;
           if (Window_InputHooks.deactivate) Window_InputHooks.deactivate();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED: UpdateClientSize(); break;
-        case SDL_WINDOWEVENT_CLOSE: g_quit = true; break;
+        case SDL_WINDOWEVENT_CLOSE: s.quit = true; break;
         default: break;
       }
       break;
@@ -467,7 +466,7 @@ void Window_HandleEvent(const SDL_Event& e) {
 bool Window_ProcessMessages() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) Window_HandleEvent(e);
-  const bool running = !g_quit;
-  g_quit = false;
+  const bool running = !s.quit;
+  s.quit = false;
   return running;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "Platform/Platform_AreaState.h"
+
 struct SDL_Window;
 union SDL_Event;
 
@@ -26,11 +28,16 @@ struct WindowInputHooks {
   // dialog holds the keyboard and the mouse while it is open).
   bool (*capture)(const union SDL_Event& event) = nullptr;
 };
-extern WindowInputHooks Window_InputHooks;
+// Filled by the input layer at start-up: wiring that a window's end leaves.
+struct WindowKept {
+  WindowInputHooks inputHooks;
+};
+extern AreaState<WindowKept, "Platform"> Platform_WindowKept;
+inline constexpr const WindowInputHooks& Window_InputHooks = Platform_WindowKept->inputHooks;
 // Fills one slot, null empties it: Window_SetInputHook(&WindowInputHooks::capture, f).
 template <class F>
 void Window_SetInputHook(F WindowInputHooks::*slot, std::type_identity_t<F> call) {
-  Window_InputHooks.*slot = call;
+  Platform_WindowKept.Mut<"Platform">().inputHooks.*slot = call;
 }
 // Every slot at once (a tool puts back the set it found); {} empties them.
 void Window_SetInputHooks(const WindowInputHooks& hooks);
@@ -59,13 +66,27 @@ struct WindowClientSize {
   int width = 0;  // client width and height in pixels (the back-buffer size)
   int height = 0;
 };
-extern WindowClientSize Window_ClientSize;
 
 struct WindowHandlesRecord {
   SDL_Window* window = nullptr;  // the main window, owner of modeless dialogs
   void* device = nullptr;        // the GL context
 };
-extern WindowHandlesRecord Window_Handles;
+
+// What the other areas read of the window; Window_Destroy assigns it afresh.
+struct WindowShared {
+  WindowClientSize clientSize;
+  WindowHandlesRecord handles;
+  // window_set_rectangle placed the window: it is not centred again.
+  bool placedByScript = false;
+  // The resize/reset countdown of the frame loop: while above 1 each frame
+  // applies the pending size and counts down; at 1 the device is restored.
+  int deviceCountdown = 0;
+};
+extern AreaState<WindowShared, "Platform"> Platform_Window;
+inline constexpr const WindowClientSize& Window_ClientSize = Platform_Window->clientSize;
+inline constexpr const WindowHandlesRecord& Window_Handles = Platform_Window->handles;
+inline constexpr const bool& Window_PlacedByScript = Platform_Window->placedByScript;
+inline constexpr const int& Window_DeviceCountdown = Platform_Window->deviceCountdown;
 // The graphics device names its GL context when it makes it, null when it
 // destroys it (the window is the window layer's own).
 void Window_SetDeviceHandle(void* device);
@@ -131,8 +152,6 @@ void Window_SetColour(uint32_t colour);  // alpha forced to 255
 uint32_t Window_GetColour();
 void Window_SetMinMax(int minWidth, int maxWidth, int minHeight, int maxHeight);
 void Window_GetMinMax(int* minWidth, int* maxWidth, int* minHeight, int* maxHeight);
-extern bool Window_PlacedByScript;
-// window_set_rectangle placed the window: it is not centred again.
 void Window_MarkPlacedByScript();
 bool Window_HasFocus();
 // The screen cursor position, and moving it (only while the window has focus).
@@ -141,9 +160,6 @@ bool Window_SetCursorPositionClient(int x, int y);
 // The last client position the mouse moved to.
 void Window_GetMousePosition(int* x, int* y);
 
-// The resize/reset countdown of the frame loop: while above 1 each frame
-// applies the pending size and counts down; at 1 the device is restored.
-extern int Window_DeviceCountdown;
 // The device is restored before the next frame (display_reset, a switch of
 // full screen); a size countdown under way gives way to it.
 void Window_RequestDeviceReset();

@@ -8,12 +8,16 @@ int64_t NowMicros() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
-int64_t g_start = NowMicros();
+// The clock's origin: a fresh record reads the clock again.
+struct State {
+  int64_t start = NowMicros();
+};
+State s;
 }  // namespace
 
-void Timing_Init() { g_start = NowMicros(); }
+void Timing_Init() { s = {}; }
 
-int64_t Timing_Time() { return NowMicros() - g_start; }
+int64_t Timing_Time() { return NowMicros() - s.start; }
 
 void Timing_Sleep(int64_t micros) {
   if (micros <= 0) return;

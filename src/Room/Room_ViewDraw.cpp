@@ -222,7 +222,7 @@ void Draw_TheRoom(int view) {
   }
   View_SetCurrent(view);
   // Depth and stencil always start afresh; the colour only when the room shows one.
-  Graphics_Clear(room.colour | 0xFF000000u, 1.0f, 0, room.showColour ? 7u : 6u);
+  Graphics_Clear(room.colour | 0xFF000000u, 1.0f, 0, room.showColour ? CLEAR_ALL : CLEAR_DEPTH | CLEAR_STENCIL);
   Draw_RaiseEvent(DRAW_EVENT_BEGIN);
   DrawBackgrounds(room, false, area);
   DrawByDepth(area);
@@ -240,7 +240,7 @@ void Draw_Room() {
     int w, h;
     AppSurface_WindowSize(&w, &h);
     WholeTargetView(w, h);
-    Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 7);
+    Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, CLEAR_ALL);
     Profiler_EndSection();
     return;
   }
@@ -258,7 +258,7 @@ void Draw_Room() {
     Surface_SetTarget(0, AppSurface_Flags.id);
   } else {
     WholeTargetView(imageW, imageH);
-    Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 7);
+    Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, CLEAR_ALL);
   }
   WholeTargetView(imageW, imageH);
   Draw_RaiseEvent(DRAW_EVENT_PRE);
@@ -284,7 +284,7 @@ void Draw_Room() {
       int w, h;
       AppSurface_WindowSize(&w, &h);
       Viewport_Set(0, 0, w, h);
-      Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 7);
+      Graphics_Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, CLEAR_ALL);
     }
   }
   // An instance with a GUI event made during the frame: the image drawn

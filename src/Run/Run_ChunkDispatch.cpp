@@ -99,7 +99,7 @@ static bool Dispatch(const DataChunk& c, std::string* error) {
     dbg_csol.Output("LoadGameData: chunk %s skipped: no reader for %s yet\n", tag.c_str(), r->owner);
     return true;
   }
-  Chunk_RefusalReason.clear();
+  Chunk_ClearRefusalReason();
   if (r->reader(DataFileBase + c.body, c.size)) return true;
   if (error) {
     *error = "the " + std::string(r->owner) + " reader refused chunk " + tag;

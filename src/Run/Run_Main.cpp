@@ -79,6 +79,7 @@ void Run_Reset() {
   Step_ResetInput();
   Link_ResetResolver();
   Game_ResetSaveLoad();
+  Header_Reset();
 }
 
 namespace {

@@ -4,12 +4,19 @@
 // fixtures call it rather than lists of their own. Each row restores one
 // area's state to what it was before a game was loaded; what an area keeps
 // for the whole process (hooks filled at start-up, the command line, caches)
-// its reset names. An area gets one row; a new area adds its row here.
+// its reset names, and keeps in records of their own (`kept`, `...Kept`).
+// Every area has one row; a new area adds its row here.
 #include <span>
 
 struct AreaReset {
   const char* area;  // the folder under src/
-  void (*reset)();
+  void (*reset)();   // null: a restart resets nothing of the area
+  // What the reset leaves and why; for a row without a reset, "nothing to
+  // reset" (the area defines no writable state) or "kept for the process,
+  // because ..." (scripts/state-writers holds the table against the areas'
+  // objects: an area with state and no row, or "nothing to reset" for an
+  // area that has some, fails the state_writers test).
+  const char* note;
 };
 
 // The rows in the order they run: the top layer first, so that nothing

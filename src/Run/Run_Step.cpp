@@ -179,7 +179,9 @@ void HandleMouse() {
 }
 
 void Async_DispatchEvent(int event) {
-  bool handled = (event >= 60 && event <= 64) || event == 67 || (event >= 69 && event <= 75);
+  // The IAP (66) and network (68) events are raised by their own areas.
+  bool handled = (event >= ASYNC_EVENT_IMAGE && event <= ASYNC_EVENT_UNNAMED) || event == ASYNC_EVENT_CLOUD ||
+                 (event >= ASYNC_EVENT_STEAM && event <= ASYNC_EVENT_SYSTEM);
   if (handled) Event_PerformAll(EVENT_OTHER, event);
 }
 

@@ -9,23 +9,24 @@
 #include "Base/Base_String.h"
 #include "Platform/MemoryManager.h"
 
-char** CommandLineParameters = nullptr;
-int CommandLineParameterCount = 0;
-RunArguments Run_Args = {};
-int32_t DebugOverlay_Flags = 0;
+AreaState<SessionCommandLine, "Session"> Session_CommandLine;
+
+namespace {
+SessionCommandLine& s = VX_OWN(Session_CommandLine);
+}  // namespace
 
 void CommandLine_Free() {
-  for (int i = 0; i < CommandLineParameterCount; i++) MemoryManager_Free(CommandLineParameters[i]);
-  MemoryManager_Free(CommandLineParameters);
-  CommandLineParameters = nullptr;
-  CommandLineParameterCount = 0;
+  for (int i = 0; i < s.tokenCount; i++) MemoryManager_Free(s.tokens[i]);
+  MemoryManager_Free(s.tokens);
+  s.tokens = nullptr;
+  s.tokenCount = 0;
 }
 
 static void Add(const char* text, size_t n) {
-  if (CommandLineParameterCount >= COMMAND_LINE_MAX_TOKENS) return;
-  if (!CommandLineParameters)
-    CommandLineParameters = static_cast<char**>(MEM_ALLOC(sizeof(char*) * COMMAND_LINE_MAX_TOKENS));
-  CommandLineParameters[CommandLineParameterCount++] = String_DuplicateN(text, n);
+  if (s.tokenCount >= COMMAND_LINE_MAX_TOKENS) return;
+  if (!s.tokens)
+    s.tokens = static_cast<char**>(MEM_ALLOC(sizeof(char*) * COMMAND_LINE_MAX_TOKENS));
+  s.tokens[s.tokenCount++] = String_DuplicateN(text, n);
 }
 
 void CommandLine_Split(const char* line) {
@@ -33,7 +34,7 @@ void CommandLine_Split(const char* line) {
   if (!line) return;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(line);
   char* token = static_cast<char*>(MEM_ALLOC(std::strlen(line) + 1));
-  while (*p && CommandLineParameterCount < COMMAND_LINE_MAX_TOKENS) {
+  while (*p && s.tokenCount < COMMAND_LINE_MAX_TOKENS) {
     while (*p && *p < '!') p++;
     if (!*p) break;
     size_t n = 0;
@@ -57,48 +58,47 @@ void CommandLine_SetTokens(int count, const char* const* tokens) {
 }
 
 static void ClearArgs() {
-  bool started = Run_Args.startedWithExitTarget;
-  for (char** s : {&Run_Args.gamePath, &Run_Args.exitTarget, &Run_Args.directory, &Run_Args.recordFile,
-                   &Run_Args.outputFile, &Run_Args.debugOutputFile, &Run_Args.profileDumpFile, &Run_Args.launchArgs,
-                   &Run_Args.dialogAnswersFile})
-    MemoryManager_Free(*s);
-  Run_Args = RunArguments{};
-  Run_Args.startedWithExitTarget = started;
+  bool started = s.args.startedWithExitTarget;
+  for (char** field : {&s.args.gamePath, &s.args.exitTarget, &s.args.directory, &s.args.recordFile,
+                   &s.args.outputFile, &s.args.debugOutputFile, &s.args.profileDumpFile, &s.args.launchArgs,
+                   &s.args.dialogAnswersFile})
+    MemoryManager_Free(*field);
+  s.args = RunArguments{};
+  s.args.startedWithExitTarget = started;
 }
 
 void CommandLine_Reset() {
   CommandLine_Free();
   ClearArgs();
-  Run_Args.startedWithExitTarget = false;
-  DebugOverlay_Flags = 0;
+  s = {};
 }
 
-void DebugOverlay_SetFlags(int32_t flags) { DebugOverlay_Flags = flags; }
-void CommandLine_SetTrace(bool on) { Run_Args.trace = on; }
-void CommandLine_SetStartedWithExitTarget(bool started) { Run_Args.startedWithExitTarget = started; }
+void DebugOverlay_SetFlags(int32_t flags) { s.overlayFlags = flags; }
+void CommandLine_SetTrace(bool on) { s.args.trace = on; }
+void CommandLine_SetStartedWithExitTarget(bool started) { s.args.startedWithExitTarget = started; }
 
 void CommandLine_Parse() {
   ClearArgs();
-  DebugOverlay_Flags = 0;
-  int n = CommandLineParameterCount;
-  char** t = CommandLineParameters;
+  s.overlayFlags = 0;
+  int n = s.tokenCount;
+  char** t = s.tokens;
   struct Flag {
     const char* name;
     bool* field;
   };
-  const Flag flags[] = {{"-trace", &Run_Args.trace},       {"-noerrors", &Run_Args.noErrors},
-                        {"-oldexec", &Run_Args.oldExec},   {"-noaudio", &Run_Args.noAudio},
-                        {"-inawindow", &Run_Args.inAWindow}, {"-ext", &Run_Args.externalsOff},
-                        {"-steam", &Run_Args.steam},       {"-software", &Run_Args.software},
-                        {"-intel", &Run_Args.intel},       {"-networkdebug", &Run_Args.networkDebug},
-                        {"-vanillaGFX", &Run_Args.vanillaGFX}};
+  const Flag flags[] = {{"-trace", &s.args.trace},       {"-noerrors", &s.args.noErrors},
+                        {"-oldexec", &s.args.oldExec},   {"-noaudio", &s.args.noAudio},
+                        {"-inawindow", &s.args.inAWindow}, {"-ext", &s.args.externalsOff},
+                        {"-steam", &s.args.steam},       {"-software", &s.args.software},
+                        {"-intel", &s.args.intel},       {"-networkdebug", &s.args.networkDebug},
+                        {"-vanillaGFX", &s.args.vanillaGFX}};
   struct Path {
     const char* name;
     char** field;
   };
-  const Path paths[] = {{"-game", &Run_Args.gamePath},         {"-exit", &Run_Args.exitTarget},
-                        {"-dir", &Run_Args.directory},         {"-output", &Run_Args.outputFile},
-                        {"-debugoutput", &Run_Args.debugOutputFile}, {"-dialogs", &Run_Args.dialogAnswersFile}};
+  const Path paths[] = {{"-game", &s.args.gamePath},         {"-exit", &s.args.exitTarget},
+                        {"-dir", &s.args.directory},         {"-output", &s.args.outputFile},
+                        {"-debugoutput", &s.args.debugOutputFile}, {"-dialogs", &s.args.dialogAnswersFile}};
   for (int i = 1; i < n; i++) {
     const char* a = t[i];
     bool done = false;
@@ -114,26 +114,26 @@ void CommandLine_Parse() {
       }
     if (done) continue;
     if (strcasecmp(a, "-debug") == 0) {
-      Run_Args.debug = true;
-      DebugOverlay_Flags |= 2;
+      s.args.debug = true;
+      s.overlayFlags |= 2;
     } else if (strcasecmp(a, "-audiodebug") == 0) {
-      Run_Args.audioDebug = true;
-      DebugOverlay_Flags += 16;
+      s.args.audioDebug = true;
+      s.overlayFlags += 16;
     } else if ((strcasecmp(a, "-record") == 0 || strcasecmp(a, "-playback") == 0) && i + 1 < n) {
-      (a[1] == 'r' || a[1] == 'R' ? Run_Args.record : Run_Args.playback) = true;
-      MemoryManager_Free(Run_Args.recordFile);
-      Run_Args.recordFile = String_Duplicate(t[++i]);
+      (a[1] == 'r' || a[1] == 'R' ? s.args.record : s.args.playback) = true;
+      MemoryManager_Free(s.args.recordFile);
+      s.args.recordFile = String_Duplicate(t[++i]);
     } else if (strcasecmp(a, "-profiledump") == 0 && i + 2 < n) {
-      MemoryManager_Free(Run_Args.profileDumpFile);
-      Run_Args.profileDumpFile = String_Duplicate(t[++i]);
-      Run_Args.profileDumpSeconds = int32_t(std::strtol(t[++i], nullptr, 10));
+      MemoryManager_Free(s.args.profileDumpFile);
+      s.args.profileDumpFile = String_Duplicate(t[++i]);
+      s.args.profileDumpSeconds = int32_t(std::strtol(t[++i], nullptr, 10));
     } else if (strncasecmp(a, "vozadedi:", 9) == 0) {
       const char* rest = a + 9;
       if (rest[0] == '/' && rest[1] == '/') rest += 2;
       size_t len = std::strlen(rest);
       if (len && rest[len - 1] == '/') len--;
-      MemoryManager_Free(Run_Args.launchArgs);
-      Run_Args.launchArgs = String_DuplicateN(rest, len);
+      MemoryManager_Free(s.args.launchArgs);
+      s.args.launchArgs = String_DuplicateN(rest, len);
     }
   }
 }

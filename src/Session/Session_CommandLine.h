@@ -3,11 +3,10 @@
 // then read into the run's switches.
 #include <cstdint>
 
+#include "Platform/Platform_AreaState.h"
+
 constexpr int COMMAND_LINE_MAX_TOKENS = 100;
 
-// The tokens of the current run: managed texts, at most 100.
-extern char** CommandLineParameters;
-extern int CommandLineParameterCount;
 
 // Splits a command-line text: tokens are separated by bytes below "!",
 // double quotes group (and are removed). Tokens past the 100th are dropped.
@@ -42,12 +41,23 @@ struct RunArguments {
   char* dialogAnswersFile;  // -dialogs FILE: scripted dialog answers
   bool startedWithExitTarget;  // this run was started by another game with a return target
 };
-// Read by any area; written by CommandLine_Parse and the two writers below.
-extern RunArguments Run_Args;
-// The debug overlay's flags: 2 for "-debug" (or "Debug" in options.ini), +16 for "-audiodebug".
-// Read by any area; written through DebugOverlay_SetFlags (the overlay's
-// taps, the audio debug switches, options.ini).
-extern int32_t DebugOverlay_Flags;
+struct SessionCommandLine {
+  // The tokens of the current run: managed texts, at most 100.
+  char** tokens = nullptr;
+  int tokenCount = 0;
+  // Written by CommandLine_Parse and the two writers below.
+  RunArguments args = {};
+  // The debug overlay's flags: 2 for "-debug" (or "Debug" in options.ini),
+  // +16 for "-audiodebug"; written through DebugOverlay_SetFlags (the
+  // overlay's taps, the audio debug switches, options.ini).
+  int32_t overlayFlags = 0;
+};
+extern AreaState<SessionCommandLine, "Session"> Session_CommandLine;
+
+inline constexpr char** const& CommandLineParameters = Session_CommandLine->tokens;
+inline constexpr const int& CommandLineParameterCount = Session_CommandLine->tokenCount;
+inline constexpr const RunArguments& Run_Args = Session_CommandLine->args;
+inline constexpr const int32_t& DebugOverlay_Flags = Session_CommandLine->overlayFlags;
 void DebugOverlay_SetFlags(int32_t flags);
 // options.ini's "Trace" turns the trace on as "-trace" does.
 void CommandLine_SetTrace(bool on);

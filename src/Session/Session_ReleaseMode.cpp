@@ -2,22 +2,30 @@
 
 namespace {
 constexpr int MAX_BINDERS = 16;
-ReleaseModeBinder g_binders[MAX_BINDERS] = {};
-int g_binderCount = 0;
-bool g_checking = true;
+struct State {
+  bool checking = true;
+};
+State s;
+// The families' binders, added as each family registers: wiring for the
+// process, which a reset leaves in place.
+struct Kept {
+  ReleaseModeBinder binders[MAX_BINDERS] = {};
+  int binderCount = 0;
+};
+Kept kept;
 }  // namespace
 
 void Run_AddReleaseModeBinder(ReleaseModeBinder binder) {
-  if (!binder || g_binderCount == MAX_BINDERS) return;
-  for (int i = 0; i < g_binderCount; ++i) {
-    if (g_binders[i] == binder) return;
+  if (!binder || kept.binderCount == MAX_BINDERS) return;
+  for (int i = 0; i < kept.binderCount; ++i) {
+    if (kept.binders[i] == binder) return;
   }
-  g_binders[g_binderCount++] = binder;
+  kept.binders[kept.binderCount++] = binder;
 }
 
 void Run_SetReleaseMode(bool checking) {
-  g_checking = checking;
-  for (int i = 0; i < g_binderCount; ++i) g_binders[i](checking);
+  s.checking = checking;
+  for (int i = 0; i < kept.binderCount; ++i) kept.binders[i](checking);
 }
 
-bool Run_ArgumentChecking() { return g_checking; }
+bool Run_ArgumentChecking() { return s.checking; }

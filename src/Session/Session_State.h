@@ -1,7 +1,7 @@
 #pragma once
 // Run-state words shared by the error reporter, the frame loop and the
-// areas that read the loop's state. Any area reads them; only the functions
-// below write them (scripts/state-writers lists any other writer).
+// areas that read the loop's state. Any file reads them; only the functions
+// below write them (the record is the area's: Platform/Platform_AreaState.h).
 //
 // New_Room is the pending room switch that the frame loop carries out at the
 // end of a frame: ROOM_NONE nothing, a room index changes room, and the
@@ -17,17 +17,28 @@ constexpr int ROOM_ABORT = -400;      // a fatal error ends the run
 
 #include <cstdint>
 
-extern int New_Room;
-extern bool Run_QuitPosted;
+#include "Platform/Platform_AreaState.h"
 
-// Whether the tick waits for the room speed at all (on at start).
-extern bool Loop_FrameWait;
-// The game runs while this is set; the message pump and the room switch
-// clear it.
-extern bool Run_Running;
-// Frames completed by the frame loop (Run_Loop.h) in the previous whole second of the clock (0 during the
-// first second).
-extern int32_t Run_Fps;
+struct SessionRunState {
+  int newRoom = ROOM_NONE;
+  bool quitPosted = false;
+  // Whether the tick waits for the room speed at all (on at start).
+  bool frameWait = true;
+  // The game runs while this is set; the message pump and the room switch
+  // clear it.
+  bool running = false;
+  // Frames completed by the frame loop (Run_Loop.h) in the previous whole
+  // second of the clock (0 during the first second).
+  int32_t fps = 0;
+  bool operator==(const SessionRunState&) const = default;
+};
+extern AreaState<SessionRunState, "Session"> Session_Run;
+
+inline constexpr const int& New_Room = Session_Run->newRoom;
+inline constexpr const bool& Run_QuitPosted = Session_Run->quitPosted;
+inline constexpr const bool& Loop_FrameWait = Session_Run->frameWait;
+inline constexpr const bool& Run_Running = Session_Run->running;
+inline constexpr const int32_t& Run_Fps = Session_Run->fps;
 
 // The loop's switches: whether the tick waits (the debugger's "run free"
 // turns it off), the running flag (cleared when the message pump sees the

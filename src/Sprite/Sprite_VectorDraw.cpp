@@ -296,15 +296,14 @@ struct SavedStates {
     zWrite = s.GetState(RS_ZWRITE);
   }
   void Restore() const {
-    RenderStateCache& s = Graphics_States;
-    s.SetSamplerState(0, SS_ADDRESSU, addressU);
-    s.SetSamplerState(0, SS_ADDRESSV, addressV);
-    s.SetState(RS_STENCILREF, ref);
-    s.SetState(RS_STENCIL, stencil);
-    s.SetState(RS_STENCILFUNC, func);
-    s.SetState(RS_STENCILPASS, pass);
-    s.SetState(RS_COLOURWRITE, colourWrite);
-    s.SetState(RS_ZWRITE, zWrite);
+    Graphics_States.SetSamplerState(0, SS_ADDRESSU, addressU);
+    Graphics_States.SetSamplerState(0, SS_ADDRESSV, addressV);
+    Graphics_States.SetState(RS_STENCILREF, ref);
+    Graphics_States.SetState(RS_STENCIL, stencil);
+    Graphics_States.SetState(RS_STENCILFUNC, func);
+    Graphics_States.SetState(RS_STENCILPASS, pass);
+    Graphics_States.SetState(RS_COLOURWRITE, colourWrite);
+    Graphics_States.SetState(RS_ZWRITE, zWrite);
   }
 };
 
@@ -312,23 +311,21 @@ constexpr uint32_t kAlways = 8, kEqual = 3, kKeep = 1, kIncrement = 4, kDecremen
 
 // Draws a mask's shape into the stencil only, counting up or down.
 void DrawMask(const DrawContext& cx, const VectorInstance& in, uint32_t pass) {
-  RenderStateCache& s = Graphics_States;
-  s.SetState(RS_STENCIL, 1);
-  s.SetState(RS_STENCILFUNC, kAlways);
-  s.SetState(RS_STENCILPASS, pass);
-  s.SetState(RS_COLOURWRITE, 0);
-  s.SetState(RS_ZWRITE, 0);
+  Graphics_States.SetState(RS_STENCIL, 1);
+  Graphics_States.SetState(RS_STENCILFUNC, kAlways);
+  Graphics_States.SetState(RS_STENCILPASS, pass);
+  Graphics_States.SetState(RS_COLOURWRITE, 0);
+  Graphics_States.SetState(RS_ZWRITE, 0);
   DrawShape(cx, in, false);
 }
 
 // Later instances draw where all active masks overlap.
 void TestMasks(int active, const SavedStates& saved) {
-  RenderStateCache& s = Graphics_States;
-  s.SetState(RS_STENCILREF, static_cast<uint32_t>(active));
-  s.SetState(RS_STENCILFUNC, kEqual);
-  s.SetState(RS_STENCILPASS, kKeep);
-  s.SetState(RS_COLOURWRITE, saved.colourWrite);
-  s.SetState(RS_ZWRITE, saved.zWrite);
+  Graphics_States.SetState(RS_STENCILREF, static_cast<uint32_t>(active));
+  Graphics_States.SetState(RS_STENCILFUNC, kEqual);
+  Graphics_States.SetState(RS_STENCILPASS, kKeep);
+  Graphics_States.SetState(RS_COLOURWRITE, saved.colourWrite);
+  Graphics_States.SetState(RS_ZWRITE, saved.zWrite);
 }
 
 }  // namespace

@@ -13,21 +13,22 @@
 #include "Session/Session_State.h"
 #include "Value/Value_Main.h"
 
-bool Code_ErrorOccurred = false;
-bool Code_ShowErrors = true;
-bool Code_ExitTargetMode = false;
-bool Code_ErrorsSuppressed = false;
-char* Code_LastError = nullptr;
-ErrorFormRecord Code_ErrorForm = {nullptr, false};
+AreaState<ValueErrorState, "Value"> Value_ErrorState;
 
 namespace {
 
-bool g_runAborted = false;
-ErrorContextProvider g_context = nullptr;
-ErrorStackProvider g_stack = nullptr;
-ErrorDialogHandler g_dialog = nullptr;
-ErrorDebuggerHandler g_debugger = nullptr;
-ErrorInputClearHandler g_inputClear = nullptr;
+ValueErrorState& shared = VX_OWN(Value_ErrorState);
+// The abort and the hooks of the areas above (installed by each run's
+// start), reset with the rest.
+struct State {
+  bool runAborted = false;
+  ErrorContextProvider context = nullptr;
+  ErrorStackProvider stack = nullptr;
+  ErrorDialogHandler dialog = nullptr;
+  ErrorDebuggerHandler debugger = nullptr;
+  ErrorInputClearHandler inputClear = nullptr;
+};
+State s;
 
 constexpr int TAB_WIDTH = 4;
 
@@ -65,7 +66,7 @@ char* LayOutForm(const char* text) {
 }
 
 void Abort() {
-  g_runAborted = true;
+  s.runAborted = true;
   Run_RequestRoom(ROOM_ABORT);
   Run_PostQuit();
 }
@@ -74,85 +75,78 @@ void Abort() {
 
 void Value_Error_SetLast(const char* text) {
   char* copy = String_Duplicate(text);
-  MemoryManager_Free(Code_LastError);
-  Code_LastError = copy;
+  MemoryManager_Free(shared.lastError);
+  shared.lastError = copy;
 }
 
-bool Value_Error_RunAborted() { return g_runAborted; }
+bool Value_Error_RunAborted() { return s.runAborted; }
 
 void Value_Error_Reset() {
-  g_runAborted = false;
-  Code_ErrorOccurred = false;
+  s.runAborted = false;
+  shared.errorOccurred = false;
   Value_Error_SetLast(nullptr);
 }
 
-void Value_Error_SetShowErrors(bool show) { Code_ShowErrors = show; }
-void Value_Error_SetExitTargetMode(bool on) { Code_ExitTargetMode = on; }
-void Value_Error_SetSuppressed(bool on) { Code_ErrorsSuppressed = on; }
+void Value_Error_SetShowErrors(bool show) { shared.showErrors = show; }
+void Value_Error_SetExitTargetMode(bool on) { shared.exitTargetMode = on; }
+void Value_Error_SetSuppressed(bool on) { shared.errorsSuppressed = on; }
 
 void Value_Reset() {
-  Value_Error_Reset();
-  Value_Error_FreeForm();
-  Code_ErrorForm.ignoreAllowed = false;
-  Code_ShowErrors = true;
-  Code_ExitTargetMode = false;
-  Code_ErrorsSuppressed = false;
-  g_context = nullptr;
-  g_stack = nullptr;
-  g_dialog = nullptr;
-  g_debugger = nullptr;
-  g_inputClear = nullptr;
-  Compare_SetEpsilon(COMPARE_EPSILON_DEFAULT);
+  MemoryManager_Free(shared.lastError);
+  MemoryManager_Free(shared.errorForm.text);
+  shared = {};
+  s = {};
+  VX_OWN(Value_Compare) = {};
 }
 
 void Value_Error_CreateForm() {
   Value_Error_FreeForm();
-  Code_ErrorForm.ignoreAllowed = false;
+  shared.errorForm.ignoreAllowed = false;
 }
 
 void Value_Error_FreeForm() {
-  MemoryManager_Free(Code_ErrorForm.text);
-  Code_ErrorForm.text = nullptr;
+  MemoryManager_Free(shared.errorForm.text);
+  shared.errorForm.text = nullptr;
 }
 
-void Value_Error_SetContextProvider(ErrorContextProvider fn) { g_context = fn; }
-void Value_Error_SetStackProvider(ErrorStackProvider fn) { g_stack = fn; }
-void Value_Error_SetDialog(ErrorDialogHandler fn) { g_dialog = fn; }
-void Value_Error_SetDebugger(ErrorDebuggerHandler fn) { g_debugger = fn; }
-void Value_Error_SetInputClear(ErrorInputClearHandler fn) { g_inputClear = fn; }
+void Value_Error_SetContextProvider(ErrorContextProvider fn) { s.context = fn; }
+void Value_Error_SetStackProvider(ErrorStackProvider fn) { s.stack = fn; }
+void Value_Error_SetDialog(ErrorDialogHandler fn) { s.dialog = fn; }
+void Value_Error_SetDebugger(ErrorDebuggerHandler fn) { s.debugger = fn; }
+void Value_Error_SetInputClear(ErrorInputClearHandler fn) { s.inputClear = fn; }
 
 bool Code_Error_ShowForm(const char* text, bool ignoreAllowed) {
   char* laidOut = LayOutForm(text);
-  MemoryManager_Free(Code_ErrorForm.text);
-  Code_ErrorForm.text = laidOut;
-  Code_ErrorForm.ignoreAllowed = ignoreAllowed;
-  if (g_debugger && g_debugger(laidOut)) return false;
-  if (!g_dialog) return false;
-  return g_dialog() == 1;
+  MemoryManager_Free(shared.errorForm.text);
+  shared.errorForm.text = laidOut;
+  shared.errorForm.ignoreAllowed = ignoreAllowed;
+  if (s.debugger && s.debugger(laidOut)) return false;
+  if (!s.dialog) return false;
+  return s.dialog() == 1;
 }
 
 void Code_Error_Show(const char* text, bool fatal) {
-  if (g_runAborted) return;  // the run is over: later errors are not news
+  if (s.runAborted) return;  // the run is over: later errors are not news
   if (!text) text = "";
   bool abort = false;
-  if (Code_ShowErrors) abort = Code_Error_ShowForm(text, !fatal);
+  if (shared.showErrors) abort = Code_Error_ShowForm(text, !fatal);
   Value_Error_SetLast(text);
   size_t n = std::strlen(text);
   rel_csol.Output("ERROR!!! :: %s%s", text, (n && text[n - 1] == '\n') ? "" : "\n");
-  Code_ErrorOccurred = true;
-  if (g_inputClear) g_inputClear();
+  shared.errorOccurred = true;
+  if (s.inputClear) s.inputClear();
   if (fatal || abort) Abort();
 }
 
 void Code_Error_Report(const char* text, bool fatal) {
-  if (g_runAborted) return;
+  if (s.runAborted) return;
   if (!text) text = "";
   // The heading is bounded; the cause is kept whole whatever its length, and
   // the call stack follows within its own bounded buffer.
   char heading[CODE_ERROR_TEXT_SIZE];
   const char* prefix = fatal ? "FATAL " : "";
   ErrorContext ctx = {};
-  if (!g_context || !g_context(&ctx)) ctx = ErrorContext{};
+  if (!s.context || !s.context(&ctx)) ctx = ErrorContext{};
   if (ctx.timelineName) {
     std::snprintf(heading, sizeof heading, "%sERROR in timeline %.200s\nof step %d\n\n", prefix, ctx.timelineName,
                   ctx.step);
@@ -164,19 +158,19 @@ void Code_Error_Report(const char* text, bool fatal) {
     std::snprintf(heading, sizeof heading, "%sERROR\n\n", prefix);
   }
   std::string report = std::string(heading) + text;
-  if (g_stack) {
+  if (s.stack) {
     if (!report.empty() && report.back() != '\n') report += '\n';
     char stack[CODE_ERROR_TEXT_SIZE];
     stack[0] = '\0';
-    g_stack(stack, sizeof stack);
+    s.stack(stack, sizeof stack);
     report += stack;
   }
   Code_Error_Show(report.c_str(), fatal);
 }
 
 void Runtime_Error(const char* fmt, ...) {
-  if (Code_ErrorsSuppressed) {
-    Code_ErrorOccurred = true;
+  if (shared.errorsSuppressed) {
+    shared.errorOccurred = true;
     return;
   }
   char text[CODE_ERROR_TEXT_SIZE];
@@ -185,7 +179,7 @@ void Runtime_Error(const char* fmt, ...) {
   std::vsnprintf(text, sizeof text, fmt, args);
   va_end(args);
   Code_Error_Report(text, true);
-  if (Code_ExitTargetMode) {
+  if (shared.exitTargetMode) {
     // Asked through the one road of room requests, which keeps a pending
     // abort: a fatal error's end is never turned into a plain game end.
     Run_RequestRoom(ROOM_END_GAME);

@@ -18,16 +18,36 @@
 // returns.
 #include <cstddef>
 
+#include "Platform/Platform_AreaState.h"
+
 constexpr size_t CODE_ERROR_TEXT_SIZE = 1024;
 // A fatal runtime error must never look like success to whoever started us.
 constexpr int CODE_FATAL_EXIT_CODE = -1;
 
+// The error form record of the start-up step "Create Error Form".
+struct ErrorFormRecord {
+  char* text = nullptr;        // laid-out text (managed), or null
+  bool ignoreAllowed = false;  // the form offers Ignore
+  bool operator==(const ErrorFormRecord&) const = default;
+};
+
 // Read anywhere; written only through the functions below.
-extern bool Code_ErrorOccurred;     // set by every error shown (error_occurred)
-extern bool Code_ShowErrors;        // the error form is shown; off with "-noerrors"
-extern bool Code_ExitTargetMode;    // a change of game with an exit target is pending
-extern bool Code_ErrorsSuppressed;  // a debugger is evaluating a watch
-extern char* Code_LastError;        // managed text of the last error, or null
+struct ValueErrorState {
+  bool errorOccurred = false;    // set by every error shown (error_occurred)
+  bool showErrors = true;        // the error form is shown; off with "-noerrors"
+  bool exitTargetMode = false;   // a change of game with an exit target is pending
+  bool errorsSuppressed = false;  // a debugger is evaluating a watch
+  char* lastError = nullptr;     // managed text of the last error, or null
+  ErrorFormRecord errorForm;
+  bool operator==(const ValueErrorState&) const = default;
+};
+extern AreaState<ValueErrorState, "Value"> Value_ErrorState;
+inline constexpr const bool& Code_ErrorOccurred = Value_ErrorState->errorOccurred;
+inline constexpr const bool& Code_ShowErrors = Value_ErrorState->showErrors;
+inline constexpr const bool& Code_ExitTargetMode = Value_ErrorState->exitTargetMode;
+inline constexpr const bool& Code_ErrorsSuppressed = Value_ErrorState->errorsSuppressed;
+inline constexpr char* const& Code_LastError = Value_ErrorState->lastError;
+inline constexpr const ErrorFormRecord& Code_ErrorForm = Value_ErrorState->errorForm;
 
 void Value_Error_SetShowErrors(bool show);
 void Value_Error_SetExitTargetMode(bool on);
@@ -51,12 +71,7 @@ void Value_Error_Reset();
 // comparison epsilon (Value_Main.h).
 void Value_Reset();
 
-// The error form record of the start-up step "Create Error Form".
-struct ErrorFormRecord {
-  char* text;          // laid-out text (managed), or null
-  bool ignoreAllowed;  // the form offers Ignore
-};
-extern ErrorFormRecord Code_ErrorForm;
+// The form's text dropped (the start-up step "Create Error Form").
 void Value_Error_CreateForm();
 // Drops the form's text (the dialog cleared it).
 void Value_Error_FreeForm();

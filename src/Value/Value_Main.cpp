@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-double Compare_Epsilon = COMPARE_EPSILON_DEFAULT;
+AreaState<ValueCompare, "Value"> Value_Compare;
 
 bool Compare_SetEpsilon(double epsilon) {
   if (!(epsilon >= 0.0 && epsilon < 1.0)) return false;
-  Compare_Epsilon = epsilon;
+  VX_OWN(Value_Compare).epsilon = epsilon;
   return true;
 }
 

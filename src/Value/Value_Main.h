@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Platform/Platform_AreaState.h"
+
 struct ScriptArray;
 
 enum ValueKind : uint32_t {
@@ -106,7 +108,12 @@ inline ScriptValue Value_MakeUndefined() {
 // every run; the built-in math_set_epsilon changes it). Read afresh at
 // every comparison; written only through Compare_SetEpsilon.
 constexpr double COMPARE_EPSILON_DEFAULT = 1e-10;
-extern double Compare_Epsilon;
+struct ValueCompare {
+  double epsilon = COMPARE_EPSILON_DEFAULT;
+  bool operator==(const ValueCompare&) const = default;
+};
+extern AreaState<ValueCompare, "Value"> Value_Compare;
+inline constexpr const double& Compare_Epsilon = Value_Compare->epsilon;
 // Takes an epsilon from 0 up to but not including 1; any other value (NaN
 // too) leaves it unchanged and answers false.
 bool Compare_SetEpsilon(double epsilon);

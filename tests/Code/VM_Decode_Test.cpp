@@ -96,7 +96,7 @@ TEST(VMDecodeTest, ALoopRegionCountsBranchesAndPumpsAsTheInstructions) {
       pumps = hooks = 0;
       VM_SetMessagePump([] { ++pumps; });
       VM_SetDebugHook(debugger, [](VMFrame*) { ++hooks; });
-      VM_BranchCount = 4093;  // the first pump three branches away
+      VM_SetBranchCount(4093);  // the first pump three branches away
       VMRun r;
       RunCode(world, unit.bytecode, &r);
       VM_SetDebugHook(false, nullptr);

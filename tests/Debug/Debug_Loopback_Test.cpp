@@ -113,12 +113,11 @@ struct Program {
   explicit Program(const char* source) : code(CODE_PROGRAM, source, "probe") {
     EXPECT_TRUE(CCode::Compile(&code, "probe"));
     code.m_index = 0;
-    saved = Code_List;
     code.m_next = nullptr;
-    Code_List = &code;
+    saved = Code_ReplaceList(&code);
   }
   ~Program() {
-    Code_List = saved;
+    Code_ReplaceList(saved);
     delete self;
   }
   // Where statement k starts (its first instruction).

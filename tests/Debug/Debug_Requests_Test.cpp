@@ -673,8 +673,7 @@ TEST_F(RequestTest, RandomPacketsOversizedCountsAndBadAddressesAreHarmless) {
   ASSERT_TRUE(CCode::Compile(&code, "hostile"));
   code.m_index = 0;
   code.m_next = nullptr;
-  CCode* savedList = Code_List;
-  Code_List = &code;
+  CCode* savedList = Code_ReplaceList(&code);
   const std::vector<uint8_t> before(code.m_bytecode->data, code.m_bytecode->data + code.m_bytecode->length);
 
   std::mt19937 random(47);
@@ -705,7 +704,7 @@ TEST_F(RequestTest, RandomPacketsOversizedCountsAndBadAddressesAreHarmless) {
   ProcessDebugPacket(&r, &reply, shortPacket, 12);
   ProcessDebugPacket(&r, &reply, nullptr, 100);
   EXPECT_TRUE(r.sent.empty());
-  Code_List = savedList;
+  Code_ReplaceList(savedList);
 }
 
 }  // namespace

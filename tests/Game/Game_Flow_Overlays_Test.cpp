@@ -46,7 +46,7 @@ void ReadBox() {
 class GameOverlaysTest : public GameRunTest {
  protected:
   void TearDown() override {
-    DialogBox_Drawn = nullptr;
+    DialogBox_SetDrawnHook(nullptr);
     g_boxShot = nullptr;
     GameRunTest::TearDown();
   }
@@ -70,7 +70,7 @@ TEST_F(GameOverlaysTest, TheCharacterQuestionSitsOverTheTitle) {
   StartTitle("after 2 steps: yes");
   Shot box, last;
   g_boxShot = &box;
-  DialogBox_Drawn = ReadBox;
+  DialogBox_SetDrawnHook(ReadBox);
   Shot title;  // the last frame shown before the question
   for (int i = 0; i < 60 && box.rgba.empty(); ++i) {
     title = last;

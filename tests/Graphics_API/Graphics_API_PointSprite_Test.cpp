@@ -47,27 +47,26 @@ enum Look { PLAIN, TINTED, ALPHA_TEST, FOG, ADDITIVE, VIEW_OFFSET, LOOK_COUNT };
 const char* const kLookNames[] = {"plain", "tinted", "alpha test", "fog", "additive", "view offset"};
 
 void SetLook(int look, bool on, int width, int height) {
-  RenderStateCache& s = Graphics_States;
   switch (look) {
     case ALPHA_TEST:
-      s.SetState(RS_ALPHATEST, on ? 1 : 0);
-      s.SetState(RS_ALPHAFUNC, on ? 7 : 5);
-      s.SetState(RS_ALPHAREF, 100);
+      Graphics_States.SetState(RS_ALPHATEST, on ? 1 : 0);
+      Graphics_States.SetState(RS_ALPHAFUNC, on ? 7 : 5);
+      Graphics_States.SetState(RS_ALPHAREF, 100);
       break;
     case FOG: {
       float start = 8000.0f, end = 24000.0f;
       uint32_t a, b;
       std::memcpy(&a, &start, 4);
       std::memcpy(&b, &end, 4);
-      s.SetState(RS_FOG, on ? 1 : 0);
-      s.SetState(RS_FOGCOLOUR, 0x3366CC);
-      s.SetState(RS_FOGSTART, a);
-      s.SetState(RS_FOGEND, b);
+      Graphics_States.SetState(RS_FOG, on ? 1 : 0);
+      Graphics_States.SetState(RS_FOGCOLOUR, 0x3366CC);
+      Graphics_States.SetState(RS_FOGSTART, a);
+      Graphics_States.SetState(RS_FOGEND, b);
       break;
     }
     case ADDITIVE:
-      s.SetState(RS_SRCBLEND, on ? 5 : 5);
-      s.SetState(RS_DESTBLEND, on ? 2 : 6);
+      Graphics_States.SetState(RS_SRCBLEND, on ? 5 : 5);
+      Graphics_States.SetState(RS_DESTBLEND, on ? 2 : 6);
       break;
     case VIEW_OFFSET:
       if (on) Viewport_SetView2D(-3.3f, 2.6f, static_cast<float>(width), static_cast<float>(height), 0.0f);

@@ -215,13 +215,21 @@ TEST_F(TexturePageTest, PagesDecodedAheadMakeTheSameTextures) {
   ASSERT_TRUE(LoadGameData(&error)) << error;
   EXPECT_EQ(PagePixels(0), direct);
 
-  // Another image by the time the pages are made: nothing decoded for the
-  // old one is handed out, and the pages decode as before.
+  // Another image by the time the pages are made (the same bytes taken into
+  // use again once the workers are done with the first, at the same address
+  // or not): nothing decoded for the old one is handed out, and the pages
+  // decode as before.
   int w = 0, h = 0;
   PageDecode_Start();
-  ++DataFileSerial;
-  EXPECT_EQ(PageDecode_Take(DataFileBase, 4, &w, &h), nullptr);
-  --DataFileSerial;
+  const DataChunk* txtr = DataFile_Image().Find(datafile::TAG_TXTR);
+  ASSERT_NE(txtr, nullptr);
+  const uint32_t entry = DataFile_U32(txtr->body + 4);
+  const uint32_t png = DataFile_U32(entry + datafile::TXTR_DATA), size = DataFile_U32(entry + datafile::TXTR_SIZE);
+  ASSERT_TRUE(WaitUntil([&] { return PageDecode_Done(DataFileBase + png, size); }));
+  const std::vector<uint8_t> image = SpriteTest_Build(PagesGame());
+  char* why = nullptr;
+  ASSERT_TRUE(DataFile_Use(image.data(), image.size(), "test.win", &why)) << why;
+  EXPECT_EQ(PageDecode_Take(DataFileBase + png, size, &w, &h), nullptr);
   ASSERT_TRUE(LoadGameData(&error)) << error;
   EXPECT_EQ(PagePixels(0), direct);
   TexturePage_Free();

@@ -27,8 +27,8 @@ TEST(IOReset, WhatAGameLeftIsGoneAndTheRequestIdsKeepCounting) {
   Highscore_SetNobody("nobody here");
   Highscore_Add("best", 100);
   IO_Ini_OpenFromString("[game]\nlevel=3\n");
-  NameList_Add(&LoadSave_OpenList, "/tmp/granted.txt", false);
-  NameList_Add(&LoadSave_SaveList, "/tmp/granted", true);
+  LoadSave_GrantOpen("/tmp/granted.txt", false);
+  LoadSave_GrantSave("/tmp/granted", true);
   IO_CreateVirtualButtons();
   g_freed = 0;
   new HTTP_REQ_CONTEXT("http://127.0.0.1/", 0, nullptr, CountFree, nullptr);

@@ -136,7 +136,7 @@ TEST_F(SaveArea, RefusedNamesAreLoggedAndNeitherReadNorWritten) {
 TEST_F(SaveArea, DialogGrantedNames) {
   std::string chosen = box.root + "/docs/export.txt";
   EXPECT_EQ(SavePath(chosen.c_str()), "");
-  NameList_Add(&LoadSave_SaveList, chosen.c_str(), false);
+  LoadSave_GrantSave(chosen.c_str(), false);
   box.debugLog.clear();
   EXPECT_EQ(SavePath(chosen.c_str()), chosen);  // used as chosen, no message
   EXPECT_EQ(box.debugLog, "");
@@ -147,7 +147,7 @@ TEST_F(SaveArea, DialogGrantedNames) {
   // A chosen name inside the game folder is still written to the save area,
   // and the redirect is shown.
   std::string inGame = box.game + "/level.dat";
-  NameList_Add(&LoadSave_SaveList, inGame.c_str(), false);
+  LoadSave_GrantSave(inGame.c_str(), false);
   box.debugLog.clear();
   EXPECT_EQ(SavePath(inGame.c_str()), box.save + "/level.dat");
   EXPECT_NE(box.debugLog.find("Warning! Save location - redirected to: '" + box.save + "/level.dat'\n"),
@@ -156,12 +156,12 @@ TEST_F(SaveArea, DialogGrantedNames) {
   // Open dialogs grant reading.
   std::string picked = box.root + "/docs/picked.png";
   EXPECT_EQ(BundlePath(picked.c_str()), "");
-  NameList_Add(&LoadSave_OpenList, picked.c_str(), false);
+  LoadSave_GrantOpen(picked.c_str(), false);
   EXPECT_EQ(BundlePath(picked.c_str()), picked);
 }
 
 TEST_F(SaveArea, GrantedFoldersMatchAtASeparator) {
-  NameList_Add(&LoadSave_SaveList, (box.root + "/shared").c_str(), true);
+  LoadSave_GrantSave((box.root + "/shared").c_str(), true);
   EXPECT_EQ(SavePath((box.root + "/shared/a/b.txt").c_str()), box.root + "/shared/a/b.txt");
   EXPECT_TRUE(NameList_PrefixCovers(LoadSave_SaveList, (box.root + "/shared").c_str()));
   EXPECT_EQ(SavePath((box.root + "/shared2/b.txt").c_str()), "");

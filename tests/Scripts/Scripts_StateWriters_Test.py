@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""scripts/state-writers on copies of the tree with one planted fault each: an
+outside write (plain, through a pointer, `&` passed to a function), a test's
+write, the owner's writable spelling outside its area, a missing row of the
+reset table; the unchanged copy passes.
+
+  Scripts_StateWriters_Test.py BUILD_DIR   (the runner's objects are read there)
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, '..', '..'))
+SCRIPT = os.path.join(ROOT, 'scripts', 'state-writers')
+BUILD = None
+MATH = os.path.join('src', 'Function', 'Function_Math.cpp')
+RESETS = os.path.join('src', 'Run', 'Run_Reset.cpp')
+
+
+class StateWriters(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.root = cls.tmp.name
+        for top in ('src', 'game', 'tests', 'fuzz', 'bench', 'tools'):
+            shutil.copytree(os.path.join(ROOT, top), os.path.join(cls.root, top),
+                            ignore=shutil.ignore_patterns('build*', 'generated'))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def run_with(self, path, change):
+        """Runs the check with path changed by change(text); the file is put back."""
+        full = os.path.join(self.root, path)
+        with open(full, encoding='utf-8') as f:
+            before = f.read()
+        try:
+            if change:
+                with open(full, 'w', encoding='utf-8') as f:
+                    f.write(change(before))
+            done = subprocess.run([sys.executable, SCRIPT, BUILD, '--root', self.root], capture_output=True, text=True)
+            return done.returncode, done.stdout + done.stderr
+        finally:
+            with open(full, 'w', encoding='utf-8') as f:
+                f.write(before)
+
+    def test_the_unchanged_tree_passes(self):
+        rc, out = self.run_with(MATH, None)
+        self.assertEqual(rc, 0, out)
+
+    def test_planted_writes_are_refused_with_file_and_line(self):
+        def plant(line):
+            # At the end of the file, a function of its own: the planted line's number is known.
+            return lambda text: text + '\nvoid Planted() {\n  ' + line + '\n}\n'
+        with open(os.path.join(ROOT, MATH), encoding='utf-8') as f:
+            planted_line = f.read().count('\n') + 3
+        cases = [
+            ('a plain write', MATH, 'Audio_NoAudio = true;', "Function writes Sound's Audio_NoAudio (written)"),
+            ('a compound write', MATH, 'Debug_FpsCount += 2;', "Function writes Debug's Debug_FpsCount (written)"),
+            ('an increment', MATH, '++Debug_FpsCount;', "Function writes Debug's Debug_FpsCount (written)"),
+            ('an address passed to a function', MATH, 'NameList_Add(&LoadSave_SaveList, "/tmp/x", true);',
+             "Function writes IO's LoadSave_SaveList (its address taken)"),
+            ('a reference bound', MATH, 'RenderStateCache& s = Graphics_States;',
+             "Function writes Graphics_API's Graphics_States (bound to a reference)"),
+            ('the writable record asked for outside its area', MATH, 'Session_Run.Mut<"Session">().newRoom = 3;',
+             "writes Session's state with Mut<\"Session\">"),
+        ]
+        for name, path, planted, fault in cases:
+            with self.subTest(name):
+                rc, out = self.run_with(path, plant(planted))
+                self.assertEqual(rc, 1, out)
+                self.assertIn(f'{path}:{planted_line}: ' if 'Mut<' not in planted else path, out)
+                self.assertIn(fault, out)
+
+    def test_a_test_writing_an_areas_state_is_refused(self):
+        path = os.path.join('tests', 'IO', 'LoadSave_Test.cpp')
+        rc, out = self.run_with(path, lambda text: text + '\nvoid Planted() { DialogBox_Drawn = nullptr; }\n')
+        self.assertEqual(rc, 1, out)
+        self.assertIn("a test writes IO's DialogBox_Drawn (written)", out)
+
+    def test_a_missing_reset_row_is_refused(self):
+        def drop(text):
+            lines = text.split('\n')
+            kept = [l for l in lines if not l.lstrip().startswith('{"Sound",')]
+            self.assertEqual(len(kept), len(lines) - 1, 'one row for Sound')
+            return '\n'.join(kept)
+        rc, out = self.run_with(RESETS, drop)
+        self.assertEqual(rc, 1, out)
+        self.assertIn('no row for Sound, which defines', out)
+
+    def test_a_row_saying_nothing_to_reset_for_an_area_with_state_is_refused(self):
+        def empty(text):
+            start = text.index('{"Sound",')
+            end = text.index('}', start)
+            return text[:start] + '{"Sound", nullptr, "nothing to reset"' + text[end:]
+        rc, out = self.run_with(RESETS, empty)
+        self.assertEqual(rc, 1, out)
+        self.assertIn("Sound's row says nothing to reset, but it defines", out)
+
+
+if __name__ == '__main__':
+    BUILD = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
