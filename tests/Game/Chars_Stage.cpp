@@ -87,28 +87,7 @@ CObjInstance* CharsStageTest::Alive(double id) {
   return i && !i->removed ? i : nullptr;
 }
 
-void CharsStageTest::Travel(double x, double y) {
-  CObjInstance** me = &player;
-  Builtin(me, me, vxf_instance_activate_all);
-  // The parts go along, or the camera would switch them off where they were.
-  const double dx = x - player->x, dy = y - player->y;
-  const Local parts = Slot(player, instance::PartsList);
-  const double n = Num(Builtin(me, me, vxf_ds_list_size, parts));
-  for (double i = 0; i < n; ++i)
-    if (CObjInstance* part = Alive(Num(Builtin(me, me, vxf_ds_list_find_value, parts, i)))) {
-      Var(part, vxv_x) = part->x + dx;
-      Var(part, vxv_y) = part->y + dy;
-    }
-  Var(player, vxv_x) = x;
-  Var(player, vxv_y) = y;
-  Slot(player, instance::xspeed) = 0;
-  Slot(player, instance::yspeed) = 0;
-  for (CObjInstance* cam : Instances(object::objCamera)) {
-    CObjInstance* s = cam;
-    CObjInstance* o = cam;
-    EventUser(&s, &o, 0);
-  }
-}
+void CharsStageTest::Travel(double x, double y) { GameTitleStartTest::Travel(player, x, y); }
 
 int CharsStageTest::Made(int32_t object) {
   for (CObjInstance* i : Instances(object))

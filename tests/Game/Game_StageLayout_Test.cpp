@@ -60,25 +60,7 @@ class StageLayoutTest : public GameTitleStartTest {
     return Run_RoomIndex == room::rmStageMain && player && Step(2);
   }
   static double V(CObjInstance* i, int32_t var) { return Num(Var(i, var)); }
-  // The player's rig put at (x, y) with its parts, standing still, the
-  // view on it (the game's Home key does the same at the pointer).
-  void Travel(double x, double y) {
-    CObjInstance** me = &player;
-    Builtin(me, me, vxf_instance_activate_all);
-    const double dx = x - player->x, dy = y - player->y;
-    for (CObjInstance* part : Parts()) {
-      Var(part, vxv_x) = part->x + dx;
-      Var(part, vxv_y) = part->y + dy;
-    }
-    Var(player, vxv_x) = x;
-    Var(player, vxv_y) = y;
-    Slot(player, instance::xspeed) = 0;
-    Slot(player, instance::yspeed) = 0;
-    for (CObjInstance* cam : Instances(object::objCamera)) {
-      CObjInstance* s = cam;
-      EventUser(&s, &s, 0);
-    }
-  }
+  void Travel(double x, double y) { GameTitleStartTest::Travel(player, x, y); }
   std::vector<CObjInstance*> Parts() { return Parts(player); }
   std::vector<CObjInstance*> Parts(CObjInstance* rig) {
     std::vector<CObjInstance*> parts;

@@ -7,6 +7,7 @@
 #include "Code/Code_Constant.h"
 #include "Game_Names.h"
 #include "InputScript/InputScript.h"
+#include "Object/Object_Instance.h"
 #include "Run/Run_GameCode.h"
 #include "Run/Run_Link.h"
 
@@ -45,4 +46,27 @@ bool GameTitleStartTest::StartOnTitle(const std::string& scriptPath, bool live, 
   }
   Builtin(&title, &title, vxf_random_set_seed, seed);
   return true;
+}
+
+void GameTitleStartTest::Travel(CObjInstance* rig, double x, double y) {
+  CObjInstance** me = &rig;
+  Builtin(me, me, vxf_instance_activate_all);
+  const double dx = x - rig->x, dy = y - rig->y;
+  const Local parts = Slot(rig, instance::PartsList);
+  const double n = Num(Builtin(me, me, vxf_ds_list_size, parts));
+  for (double i = 0; i < n; ++i) {
+    CObjInstance* part = Instance_Find(ToInt(Builtin(me, me, vxf_ds_list_find_value, parts, i)));
+    if (!part || part->removed) continue;
+    Var(part, vxv_x) = part->x + dx;
+    Var(part, vxv_y) = part->y + dy;
+  }
+  Var(rig, vxv_x) = x;
+  Var(rig, vxv_y) = y;
+  Slot(rig, instance::xspeed) = 0;
+  Slot(rig, instance::yspeed) = 0;
+  for (CObjInstance* cam : Instances(object::objCamera)) {
+    CObjInstance* s = cam;
+    CObjInstance* o = cam;
+    EventUser(&s, &o, 0);
+  }
 }

@@ -14,4 +14,8 @@ class GameTitleStartTest : public GameRunTest {
   // False, with a failure naming the reason, when the script cannot be made
   // into a recording or the game does not reach its title.
   bool StartOnTitle(const std::string& scriptPath, bool live, const std::string& answer, double seed);
+  // A rig put at (x, y) with its parts, standing still, everything woken and
+  // the view on it (the game's Home key does the same at the pointer). The
+  // parts go along, or the camera would switch them off where they were.
+  void Travel(CObjInstance* rig, double x, double y);
 };
