@@ -123,7 +123,13 @@ inline VMLocals* VM_LocalsMake(const void* layout, const int32_t* ids, int32_t n
 inline void VM_LocalsFree(void* locals) {
   VMLocals* l = static_cast<VMLocals*>(locals);
   if (!l) return;
-  for (int32_t i = 0; i < l->count; ++i) FreeValue(&l->values[i]);
+  static_assert(VALUE_ARRAY == VALUE_STRING + 1);
+  // Only strings and arrays own something (absent and real entries, the
+  // common case, are passed over with one test each).
+  ScriptValue* const values = l->values;
+  const int32_t n = l->count;
+  for (int32_t i = 0; i < n; ++i)
+    if (static_cast<uint32_t>(values[i].Kind() - VALUE_STRING) < 2u) [[unlikely]] FreeValue_Owned(&values[i]);
   l->count = l->laid = 0;
   l->layout = nullptr;
   VMLocalsPool& pool = VM_LocalsPool;
