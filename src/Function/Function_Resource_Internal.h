@@ -32,7 +32,7 @@ inline const char* Text(const ScriptValue* a, int n) { return Arg_GetString(a, n
 // them), and a missing record gives Missing. A family names its getters so:
 //   template <auto Read> constexpr BuiltinRoutine Getter = FieldGetter<SpriteAt, Read>;
 //   constexpr BuiltinRoutine F_SpriteGetWidth = Getter<[](const CSprite& s) { return s.m_width; }>;
-template <auto Find, auto Read, double Missing = -1.0>
+template <auto Find, auto Read, int Missing = -1>
 BUILTIN(FieldGetter) {
   const auto* record = Find(args);
   if (!record) return Value_SetReal(result, Missing);

@@ -33,7 +33,7 @@ BUILTIN(F_TileExists) {
 // A getter: 0 for a missing tile ("Tile does not exist.").
 const TileRecord* TileAt(const ScriptValue* args) { return TileOf(args); }
 template <auto Read>
-constexpr BuiltinRoutine Getter = FieldGetter<TileAt, Read, 0.0>;
+constexpr BuiltinRoutine Getter = FieldGetter<TileAt, Read, 0>;
 constexpr BuiltinRoutine F_TileGetX = Getter<[](const TileRecord& t) { return t.x; }>;
 constexpr BuiltinRoutine F_TileGetY = Getter<[](const TileRecord& t) { return t.y; }>;
 constexpr BuiltinRoutine F_TileGetLeft = Getter<[](const TileRecord& t) { return t.left; }>;
