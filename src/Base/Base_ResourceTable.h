@@ -1,8 +1,10 @@
 #pragma once
-// The one table behind every resource kind (sprites, backgrounds, fonts,
-// paths, timelines, shaders) and the device's own tables (textures, vertex
-// formats, vertex buffers): slots addressed by index, each holding an owned
-// record or nothing, with an owned name beside it.
+// The one table behind the resource kinds (sprites, backgrounds, fonts,
+// paths, timelines, shaders, scripts, the older sound table's sounds) and
+// the device's own tables (textures, vertex formats, vertex buffers): slots
+// addressed by index, each holding an owned record or nothing, with an owned
+// name beside it. Objects, rooms and the audio system's sounds keep tables
+// of their own (docs/decisions.md says why).
 //
 // The rules, kept here once:
 // - Append adds a slot at the end. A resource kind adds only this way, so

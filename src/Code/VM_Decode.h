@@ -16,72 +16,80 @@
 
 extern int32_t VM_ArgumentFirstId;  // VM_Internal.h
 
+// The steps, one row each (VMS_name; the loop's labels are S_name, in this
+// order, its table of steps built from this list). The first, the word, is 0.
+#define VM_STEP_KINDS(X) \
+  X(WORD)               /* decode the word at this offset */                                                 \
+  X(VAR)                /* push.v of a plain variable reference */                                           \
+  /* The arithmetic steps come in threes: add, sub, mul. */                                                  \
+  X(VAR_ADD)            /* push.v, push.e/push.i k, add/sub/mul.i.v */                                       \
+  X(VAR_SUB)                                                                                                 \
+  X(VAR_MUL)                                                                                                 \
+  X(VAR_ADD_STORE)      /* the same, then pop.v.v into the same variable */                                  \
+  X(VAR_SUB_STORE)                                                                                           \
+  X(VAR_MUL_STORE)                                                                                           \
+  X(VAR2_ADD)           /* push.v, push.v of a second (`target2`, `id2`), add/sub/mul.v.v */                 \
+  X(VAR2_SUB)                                                                                                \
+  X(VAR2_MUL)                                                                                                \
+  X(VAR_COMPARE)        /* push.v, push.e/push.i k, slt..sgt.i.v */                                          \
+  X(VAR_BRANCH)         /* the same, then bt or bf */                                                        \
+  X(VAR_INDEX)          /* push.v, conv.v.i, break -1 (an array index) */                                    \
+  X(VAR_INDEX2)         /* the two indices of a[i, j]: VMS_VAR_INDEX, push.e k, mul.i.i, */                  \
+                        /* VMS_VAR_INDEX of the second variable, add.i.i */                                  \
+  X(ADD)                /* push.e/push.i k, add/sub/mul.i.v on the top value */                              \
+  X(SUB)                                                                                                     \
+  X(MUL)                                                                                                     \
+  X(ADD_STORE)          /* the same, then a plain pop.v.v */                                                 \
+  X(SUB_STORE)                                                                                               \
+  X(MUL_STORE)                                                                                               \
+  X(STORE)              /* a plain pop.v.v, pop.v.d or pop.v.i */                                            \
+  X(STORE_ADD)          /* a plain pop.v.v with the add bit (variable += value) */                           \
+  X(ADD_VV)             /* add/sub/mul.v.v */                                                                \
+  X(SUB_VV)                                                                                                  \
+  X(MUL_VV)                                                                                                  \
+  X(ADD_II)             /* add/sub/mul.i.i */                                                                \
+  X(SUB_II)                                                                                                  \
+  X(MUL_II)                                                                                                  \
+  X(INT)                /* push.e or push.i */                                                               \
+  X(INT_MUL)            /* push.e k, mul.i.i */                                                              \
+  X(CONV_INDEX)         /* conv.v.i, break -1 */                                                             \
+  X(B)                  /* b */                                                                              \
+  X(BT)                 /* bt */                                                                             \
+  X(BF)                 /* bf */                                                                             \
+  X(POPZ_V)             /* popz.v (a call's result dropped) */                                               \
+  X(LOCAL_ELEMENT)      /* push.v of a local's element (index and target on the stack) */                    \
+  X(STORE_ELEMENT)      /* pop.v.v into a local's element (index and target on the stack) */                 \
+  /* A loop's step: VMS_VAR_ADD_STORE (VMS_VAR_SUB_STORE) followed by b to a */                              \
+  /* VMS_VAR_BRANCH on the same variable (`jump`: the branch step's offset). */                              \
+  X(LOOP_ADD)                                                                                                \
+  X(LOOP_SUB)                                                                                                \
+  /* An arithmetic expression of reads and integer constants (VMExpr, at */                                  \
+  /* byte `k` from the first step) whose value is pushed, stored by a */                                     \
+  /* plain pop.v.v, or compared with a second one and branched on. */                                        \
+  X(EXPR)               /* (the program at byte `k` from the first step) */                                  \
+  X(EXPR_STORE)                                                                                              \
+  X(EXPR_BRANCH)                                                                                             \
+  X(CALL)               /* call.i of a script by its index (`id`, `op` arguments, at most 16) */             \
+  X(RET_V)              /* ret.v */                                                                          \
+  /* An element of a local array by indices of plain variables: push.e of */                                 \
+  /* the local target, the indices as VMS_VAR_INDEX or (with the row stride) */                              \
+  /* VMS_VAR_INDEX2 read them (the step after this one), then: */                                            \
+  X(ELEMENT_READ)       /* push.v of the element */                                                          \
+  X(ELEMENT_READ_ADD)   /* the same, then a plain pop.v.v with the add bit (`target2`, `id2`; at `jump`) */  \
+  X(ELEMENT_STORE)      /* pop.v.v, pop.v.d or pop.v.i (`op`) into the element */                            \
+  X(POPENV)             /* popenv (not the early leave): the with-block's next instance */                   \
+  X(PUSHENV)            /* pushenv: the with-block's start */                                                \
+  X(BLOCK)              /* a block program from here (VM_Block.h; `k`: the block) */                         \
+  X(REGION)             /* a region (a loop translated whole) from here (`k`: the region) */                 \
+  X(END)                /* the end of the code (the entry after the last word) */
+
 enum VMStepKind : uint8_t {
-  VMS_WORD = 0,       // decode the word at this offset
-  VMS_VAR,            // push.v of a plain variable reference
-  // The arithmetic steps come in threes: add, sub, mul.
-  VMS_VAR_ADD,        // push.v, push.e/push.i k, add/sub/mul.i.v
-  VMS_VAR_SUB,
-  VMS_VAR_MUL,
-  VMS_VAR_ADD_STORE,  // the same, then pop.v.v into the same variable
-  VMS_VAR_SUB_STORE,
-  VMS_VAR_MUL_STORE,
-  VMS_VAR2_ADD,       // push.v, push.v of a second (`target2`, `id2`), add/sub/mul.v.v
-  VMS_VAR2_SUB,
-  VMS_VAR2_MUL,
-  VMS_VAR_COMPARE,    // push.v, push.e/push.i k, slt..sgt.i.v
-  VMS_VAR_BRANCH,     // the same, then bt or bf
-  VMS_VAR_INDEX,      // push.v, conv.v.i, break -1 (an array index)
-  VMS_VAR_INDEX2,     // the two indices of a[i, j]: VMS_VAR_INDEX, push.e k, mul.i.i,
-                      // VMS_VAR_INDEX of the second variable, add.i.i
-  VMS_ADD,            // push.e/push.i k, add/sub/mul.i.v on the top value
-  VMS_SUB,
-  VMS_MUL,
-  VMS_ADD_STORE,      // the same, then a plain pop.v.v
-  VMS_SUB_STORE,
-  VMS_MUL_STORE,
-  VMS_STORE,          // a plain pop.v.v, pop.v.d or pop.v.i
-  VMS_STORE_ADD,      // a plain pop.v.v with the add bit (variable += value)
-  VMS_ADD_VV,         // add/sub/mul.v.v
-  VMS_SUB_VV,
-  VMS_MUL_VV,
-  VMS_ADD_II,         // add/sub/mul.i.i
-  VMS_SUB_II,
-  VMS_MUL_II,
-  VMS_INT,            // push.e or push.i
-  VMS_INT_MUL,        // push.e k, mul.i.i
-  VMS_CONV_INDEX,     // conv.v.i, break -1
-  VMS_B,              // b
-  VMS_BT,             // bt
-  VMS_BF,             // bf
-  VMS_POPZ_V,         // popz.v (a call's result dropped)
-  VMS_LOCAL_ELEMENT,  // push.v of a local's element (index and target on the stack)
-  VMS_STORE_ELEMENT,  // pop.v.v into a local's element (index and target on the stack)
-  // A loop's step: VMS_VAR_ADD_STORE (VMS_VAR_SUB_STORE) followed by b to a
-  // VMS_VAR_BRANCH on the same variable (`jump`: the branch step's offset).
-  VMS_LOOP_ADD,
-  VMS_LOOP_SUB,
-  // An arithmetic expression of reads and integer constants (VMExpr, at
-  // byte `k` from the first step) whose value is pushed, stored by a
-  // plain pop.v.v, or compared with a second one and branched on.
-  VMS_EXPR,  // (the program at byte `k` from the first step)
-  VMS_EXPR_STORE,
-  VMS_EXPR_BRANCH,
-  VMS_CALL,           // call.i of a script by its index (`id`, `op` arguments, at most 16)
-  VMS_RET_V,          // ret.v
-  // An element of a local array by indices of plain variables: push.e of
-  // the local target, the indices as VMS_VAR_INDEX or (with the row stride)
-  // VMS_VAR_INDEX2 read them (the step after this one), then:
-  VMS_ELEMENT_READ,      // push.v of the element
-  VMS_ELEMENT_READ_ADD,  // the same, then a plain pop.v.v with the add bit (`target2`, `id2`; at `jump`)
-  VMS_ELEMENT_STORE,     // pop.v.v, pop.v.d or pop.v.i (`op`) into the element
-  VMS_POPENV,         // popenv (not the early leave): the with-block's next instance
-  VMS_PUSHENV,        // pushenv: the with-block's start
-  VMS_BLOCK,          // a block program from here (VM_Block.h; `k`: the block)
-  VMS_REGION,         // a region (a loop translated whole) from here (`k`: the region)
-  VMS_END,            // the end of the code (the entry after the last word)
+#define VM_STEP_KIND(name) VMS_##name,
+  VM_STEP_KINDS(VM_STEP_KIND)
+#undef VM_STEP_KIND
   VMS_COUNT
 };
+static_assert(VMS_WORD == 0, "a step left zero is the word's");
 
 // `op` is the stored item type, or the outcomes a comparison answers true
 // for (VM_CompareMask); a branch step

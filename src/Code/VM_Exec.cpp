@@ -339,23 +339,19 @@ bool BranchTick(VMFrame* f) {
 }  // namespace
 
 bool VM_ExecLoop(VMFrame* f, ScriptValue* result) {
+  // By the low five bits of the opcode (VM_OPCODES).
   static void* const kLabels[32] = {
-      &&L_PUSH, &&L_POP,  &&L_DUP,  &&L_CONV, &&L_MUL,  &&L_BIN,     &&L_BIN,    &&L_BIN,
-      &&L_ADD,  &&L_SUB,  &&L_BIN,  &&L_BIN,  &&L_BIN,  &&L_NEG,     &&L_NOT,    &&L_BIN,
-      &&L_BIN,  &&L_COMPARE,  &&L_COMPARE,  &&L_COMPARE,  &&L_COMPARE,  &&L_COMPARE,     &&L_COMPARE,    &&L_B,
-      &&L_BT,   &&L_BF,   &&L_CALL, &&L_PUSHENV, &&L_POPENV, &&L_RET, &&L_EXIT,  &&L_POPZ,
+#define VM_OPCODE_LABEL(name, byte, mnemonic, handler) &&L_##handler,
+#define VM_OPCODE_NONE(name, byte, mnemonic, handler)
+      VM_OPCODES(VM_OPCODE_LABEL, VM_OPCODE_NONE)
+#undef VM_OPCODE_LABEL
+#undef VM_OPCODE_NONE
   };
-  // By VMStepKind.
+  // By VMStepKind (VM_STEP_KINDS).
   static void* const kSteps[VMS_COUNT] = {
-      &&S_WORD,      &&S_VAR,       &&S_VAR_ADD,     &&S_VAR_SUB,     &&S_VAR_MUL,     &&S_VAR_ADD_STORE,
-      &&S_VAR_SUB_STORE, &&S_VAR_MUL_STORE, &&S_VAR2_ADD, &&S_VAR2_SUB, &&S_VAR2_MUL, &&S_VAR_COMPARE, &&S_VAR_BRANCH, &&S_VAR_INDEX, &&S_VAR_INDEX2, &&S_ADD,
-      &&S_SUB,       &&S_MUL,       &&S_ADD_STORE,   &&S_SUB_STORE,   &&S_MUL_STORE,   &&S_STORE,
-      &&S_STORE_ADD, &&S_ADD_VV,    &&S_SUB_VV,      &&S_MUL_VV,      &&S_ADD_II,      &&S_SUB_II,
-      &&S_MUL_II,    &&S_INT,       &&S_INT_MUL,     &&S_CONV_INDEX,  &&S_B,           &&S_BT,
-      &&S_BF,
-      &&S_POPZ_V, &&S_LOCAL_ELEMENT, &&S_STORE_ELEMENT, &&S_LOOP_ADD, &&S_LOOP_SUB, &&S_EXPR,
-      &&S_EXPR_STORE, &&S_EXPR_BRANCH, &&S_CALL, &&S_RET_V, &&S_ELEMENT_READ, &&S_ELEMENT_READ_ADD,
-      &&S_ELEMENT_STORE, &&S_POPENV, &&S_PUSHENV, &&S_BLOCK, &&S_REGION, &&S_END,
+#define VM_STEP_LABEL(name) &&S_##name,
+      VM_STEP_KINDS(VM_STEP_LABEL)
+#undef VM_STEP_LABEL
   };
   const int64_t limitDistance = VM_StackEnd(f) - f->frameBase;  // the result limit, kept across growth
   uint8_t* top = f->frameBase;

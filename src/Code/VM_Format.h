@@ -36,13 +36,54 @@ struct VMBuffer {
   mutable std::atomic<void*> decoded{nullptr};
 };
 
+// The instructions, one row each: X(name, byte, mnemonic, handler), in the
+// order of their byte's low five bits, by which the loop dispatches (its
+// table of labels is built from this list: the handler of row k is
+// L_handler, for the bits k). The opcodes (OP_name) and the listing's
+// mnemonics (VM_OpcodeName) come from the same rows. SHARED rows are
+// instructions whose low bits are another row's and which that row's
+// handler tells apart by the whole word (break beside popz): an opcode and a
+// mnemonic, no label of their own.
+#define VM_OPCODES(X, SHARED)                                                                         \
+  X(PUSH, 0xC0, "push", PUSH) X(POP, 0x41, "pop", POP) X(DUP, 0x82, "dup", DUP)                      \
+  X(CONV, 0x03, "conv", CONV) X(MUL, 0x04, "mul", MUL) X(DIV, 0x05, "div", BIN)                      \
+  X(REM, 0x06, "rem", BIN) X(MOD, 0x07, "mod", BIN) X(ADD, 0x08, "add", ADD) X(SUB, 0x09, "sub", SUB) \
+  X(AND, 0x0A, "and", BIN) X(OR, 0x0B, "or", BIN) X(XOR, 0x0C, "xor", BIN) X(NEG, 0x0D, "neg", NEG)  \
+  X(NOT, 0x0E, "not", NOT) X(SHL, 0x0F, "shl", BIN) X(SHR, 0x10, "shr", BIN)                         \
+  X(SLT, 0x11, "slt", COMPARE) X(SLE, 0x12, "sle", COMPARE) X(SEQ, 0x13, "seq", COMPARE)             \
+  X(SNE, 0x14, "sne", COMPARE) X(SGE, 0x15, "sge", COMPARE) X(SGT, 0x16, "sgt", COMPARE)             \
+  X(B, 0xB7, "b", B) X(BT, 0xB8, "bt", BT) X(BF, 0xB9, "bf", BF) X(CALL, 0xDA, "call", CALL)         \
+  X(PUSHENV, 0xBB, "pushenv", PUSHENV) X(POPENV, 0xBC, "popenv", POPENV) X(RET, 0x9D, "ret", RET)    \
+  X(EXIT, 0x9E, "exit", EXIT) X(POPZ, 0x9F, "popz", POPZ)                                             \
+  SHARED(BREAK, 0xFF, "break", POPZ)
+
 enum VMOpcode : uint8_t {
-  OP_PUSH = 0xC0, OP_POP = 0x41, OP_DUP = 0x82, OP_CONV = 0x03, OP_MUL = 0x04, OP_DIV = 0x05, OP_REM = 0x06,
-  OP_MOD = 0x07, OP_ADD = 0x08, OP_SUB = 0x09, OP_AND = 0x0A, OP_OR = 0x0B, OP_XOR = 0x0C, OP_NEG = 0x0D,
-  OP_NOT = 0x0E, OP_SHL = 0x0F, OP_SHR = 0x10, OP_SLT = 0x11, OP_SLE = 0x12, OP_SEQ = 0x13, OP_SNE = 0x14,
-  OP_SGE = 0x15, OP_SGT = 0x16, OP_B = 0xB7, OP_BT = 0xB8, OP_BF = 0xB9, OP_CALL = 0xDA, OP_PUSHENV = 0xBB,
-  OP_POPENV = 0xBC, OP_RET = 0x9D, OP_EXIT = 0x9E, OP_POPZ = 0x9F, OP_BREAK = 0xFF,
+#define VM_OPCODE_ENUM(name, byte, mnemonic, handler) OP_##name = byte,
+  VM_OPCODES(VM_OPCODE_ENUM, VM_OPCODE_ENUM)
+#undef VM_OPCODE_ENUM
 };
+
+// The list's rows stand at their byte's low five bits, all 32 of them, and
+// a shared row's bits are its handler's row's.
+namespace vm_detail {
+#define VM_OPCODE_BYTE(name, byte, mnemonic, handler) byte,
+#define VM_OPCODE_NONE(name, byte, mnemonic, handler)
+inline constexpr uint8_t kOpcodeBytes[] = {VM_OPCODES(VM_OPCODE_BYTE, VM_OPCODE_NONE)};
+#undef VM_OPCODE_BYTE
+#undef VM_OPCODE_NONE
+constexpr bool OpcodesInDispatchOrder() {
+  for (uint32_t k = 0; k < sizeof kOpcodeBytes; ++k)
+    if ((kOpcodeBytes[k] & 31u) != k) return false;
+  return sizeof kOpcodeBytes == 32;
+}
+static_assert(OpcodesInDispatchOrder(), "VM_OPCODES: one row per low five bits, in their order");
+#define VM_OPCODE_SHARED_CHECK(name, byte, mnemonic, handler) \
+  static_assert(kOpcodeBytes[(byte) & 31u] == OP_##handler, "VM_OPCODES: a shared row's bits are its handler's");
+#define VM_OPCODE_NONE(name, byte, mnemonic, handler)
+VM_OPCODES(VM_OPCODE_NONE, VM_OPCODE_SHARED_CHECK)
+#undef VM_OPCODE_SHARED_CHECK
+#undef VM_OPCODE_NONE
+}  // namespace vm_detail
 
 enum VMType : uint8_t {
   VT_D = 0, VT_F = 1, VT_I = 2, VT_L = 3, VT_B = 4, VT_V = 5, VT_S = 6, VT_WATCH = 7, VT_E = 15,

@@ -13,26 +13,21 @@
 #include "Code/Code_Phase_Services.h"
 #include "Code/VM_Exec.h"
 #include "Base/Base_NameIndex.h"
+#include "Base/Base_ResourceTable.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Data/Data_ChunkFormat.h"
 #include "Data/Data_Image.h"
 
-static CScript** s_scripts = nullptr;
-static int32_t s_count = 0;
+// The scripts by index, each slot's name in the table (a script's m_name
+// points at it).
+static ResourceTable<CScript> s_scripts;
 // Names to indices, the first script of a name answering (the binding of a
 // game's names asks for every function it calls).
 static NameIndex s_names;
 
 void Script_Free() {
-  for (int32_t i = 0; i < s_count; i++)
-    if (s_scripts[i]) {
-      MemoryManager_Free(s_scripts[i]->m_name);
-      delete s_scripts[i];
-    }
-  MemoryManager_Free(s_scripts);
-  s_scripts = nullptr;
-  s_count = 0;
+  s_scripts.Clear();
   s_names.Clear();
 }
 
@@ -45,29 +40,33 @@ bool Script_Load(const uint8_t* body, uint32_t /*size*/) {
   Code_SetScriptServices(CodeScriptServices{Script_Perform, Script_Bytecode});
   Code_Function_SetScriptLookup(Script_Find);
   Code_Constant_SetResourceFinder(RESOURCE_SCRIPT, Script_Find);
-  uint32_t n;
-  std::memcpy(&n, body, 4);
-  if (!n) return true;
-  s_scripts = static_cast<CScript**>(MEM_ALLOC(sizeof(CScript*) * n));
-  s_count = int32_t(n);
-  for (uint32_t i = 0; i < n; i++) {
-    uint32_t off;
-    std::memcpy(&off, body + 4 + 4 * i, 4);
-    if (!off) continue;
-    CScript* s = new CScript;
-    s->m_name = String_Duplicate(DataFile_Text(DataFile_U32(off + datafile::SCPT_NAME)));
-    s->m_codeIndex = DataFile_S32(off + datafile::SCPT_CODE);
-    s->m_code = Code_Get(s->m_codeIndex);
-    s_scripts[i] = s;
-    if (s->m_name) s_names.Insert(s->m_name, int32_t(i), false);
+  s_scripts.Load(
+      body, ResourceTable<CScript>::ChunkCount(body),
+      [](uint32_t off) {
+        CScript* s = new CScript;
+        s->m_codeIndex = DataFile_S32(off + datafile::SCPT_CODE);
+        s->m_code = Code_Get(s->m_codeIndex);
+        return s;
+      },
+      [](uint32_t off) { return DataFile_Text(DataFile_U32(off + datafile::SCPT_NAME)); });
+  for (int32_t i = 0; i < s_scripts.Count(); i++) {
+    CScript* s = s_scripts.Get(i);
+    if (!s) continue;
+    s->m_name = s_scripts.SlotName(i);
+    if (s->m_name) s_names.Insert(s->m_name, i, false);
   }
   return true;
 }
 
-int32_t Script_Count() { return s_count; }
-bool Script_Exists(int32_t index) { return index >= 0 && index < s_count && s_scripts[index]; }
-CScript* Script_Data(int32_t index) { return index >= 0 && index < s_count ? s_scripts[index] : nullptr; }
-const char* Script_GetName(int32_t index) { return Script_Exists(index) ? s_scripts[index]->m_name : "<undefined>"; }
+void* CScript::operator new(size_t size) { return MEM_ALLOC(size); }
+void CScript::operator delete(void* block) { MemoryManager_Free(block); }
+
+int32_t Script_Count() { return s_scripts.Count(); }
+bool Script_Exists(int32_t index) { return s_scripts.Exists(index); }
+CScript* Script_Data(int32_t index) { return s_scripts.Get(index); }
+// A script without a name reads as null, as it always has (Name would give
+// "<undefined>").
+const char* Script_GetName(int32_t index) { return Script_Exists(index) ? s_scripts.Get(index)->m_name : "<undefined>"; }
 
 int32_t Script_Find(const char* name) {
   return name ? s_names.Find(name) : -1;
@@ -118,7 +117,7 @@ static bool Fail(int32_t index, const char* why) {
 bool Script_Perform(int32_t index, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* res,
                     ScriptValue* args) {
   if (!Script_Exists(index)) return Fail(index, "the script does not exist");
-  CCode* code = s_scripts[index]->m_code;
+  CCode* code = s_scripts.Get(index)->m_code;
   if (!code) return true;
   if (code->m_nativeScript) {
     std::vector<ScriptValue*> ptrs(argc > 0 ? size_t(argc) : 0);
@@ -133,7 +132,7 @@ bool Script_Perform(int32_t index, CObjInstance* self, CObjInstance* other, int 
 
 bool Script_Run(int index, CObjInstance* self, CObjInstance* other, ScriptValue* res, int argc, ScriptValue** args) {
   if (!Script_Exists(index)) return false;
-  CCode* code = s_scripts[index]->m_code;
+  CCode* code = s_scripts.Get(index)->m_code;
   if (code && code->m_nativeScript) {
     code->m_nativeScript(&self, &other, res, argc, args);
     return true;
@@ -147,8 +146,8 @@ bool Script_Run(int index, CObjInstance* self, CObjInstance* other, ScriptValue*
 }
 
 void Script_Prepare() {
-  for (int32_t i = 0; i < s_count; i++) {
-    CScript* s = s_scripts[i];
+  for (int32_t i = 0; i < s_scripts.Count(); i++) {
+    CScript* s = s_scripts.Get(i);
     if (!s || !s->m_code || s->m_code->m_nativeScript || s->m_code->m_compiled || !CCode::GetText(s->m_code)) continue;
     std::string name = std::string("Script.") + (s->m_name ? s->m_name : "");
     if (CCode::Compile(s->m_code, name.c_str())) continue;

@@ -1,13 +1,18 @@
 #pragma once
-// Script resources: the SCPT chunk's scripts, each a name and its code unit,
-// and the ways to run them.
+// Script resources: the SCPT chunk's scripts, each a name and its code unit
+// (a resource table, Base/Base_ResourceTable.h), and the ways to run them.
+#include <cstddef>
 #include <cstdint>
 
 #include "Code/Code_Record.h"
 
 class CScript {
  public:
-  char* m_name;         // owned
+  // Its block from the memory manager, as every resource table's record.
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
+
+  const char* m_name;   // its slot's name in the script table, or null
   CCode* m_code;        // the unit of the code table, or null
   int32_t m_codeIndex;  // negative when the script has no code
   CCode* GetCode() const { return m_code; }

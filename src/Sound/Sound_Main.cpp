@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "Base/Base_ResourceTable.h"
 #include "Base/Base_String.h"
 #include "IO/LoadSave.h"
 #include "Platform/Console.h"
@@ -15,9 +16,8 @@
 
 namespace {
 
-int32_t g_count = 0;
-cARRAY_MEMORY<char> g_names;
-cARRAY_CLASS<CSound> g_sounds;
+// The sounds by index with their names (Base/Base_ResourceTable.h).
+ResourceTable<CSound> g_sounds;
 
 uint32_t U32(const uint8_t* p) {
   uint32_t v;
@@ -29,15 +29,12 @@ char* CopyAt(const uint8_t* base, uint32_t offset) {
   return offset ? String_Duplicate(reinterpret_cast<const char*>(base + offset)) : nullptr;
 }
 
-void Grow() {
-  ++g_count;
-  g_names.setLength(g_count);
-  g_sounds.setLength(g_count);
-}
-
 }  // namespace
 
 // ---- CSound ------------------------------------------------------------------------
+
+void* CSound::operator new(size_t size) { return MEM_ALLOC(size); }
+void CSound::operator delete(void* block) { MemoryManager_Free(block); }
 
 CSound::CSound() { Clear(); }
 CSound::~CSound() { Clear(); }
@@ -118,36 +115,28 @@ void CSound::Release() {
 
 // ---- The table ----------------------------------------------------------------------
 
-void Sound_ClearTables() {
-  g_names.Clear();
-  g_sounds.Clear();
-  g_count = 0;
-}
+void Sound_ClearTables() { g_sounds.Clear(); }
 
 bool Sound_Init(const uint8_t* body, uint32_t) {
   dbg_csol.Output("Sound_Init()\n");
-  g_count = int32_t(U32(body));
-  g_names.setLength(g_count);
-  g_sounds.setLength(g_count);
-  for (int32_t i = 0; i < g_count; ++i) {
-    const uint32_t at = U32(body + 4 + 4 * size_t(i));
-    if (!at) {
-      g_sounds.Set(i, nullptr);
-      g_names.Set(i, nullptr);
-      continue;
-    }
-    auto* s = new CSound;
-    s->LoadFromChunk(DataFileBase + at, DataFileBase);
-    g_sounds.Set(i, s);
-    g_names.Set(i, CopyAt(DataFileBase, U32(DataFileBase + at)));
-  }
+  g_sounds.Load(
+      body, ResourceTable<CSound>::ChunkCount(body),
+      [](uint32_t at) {
+        auto* s = new CSound;
+        s->LoadFromChunk(DataFileBase + at, DataFileBase);
+        return s;
+      },
+      [](uint32_t at) -> const char* {
+        const uint32_t name = U32(DataFileBase + at);
+        return name ? reinterpret_cast<const char*>(DataFileBase + name) : nullptr;
+      });
   return true;
 }
 
 bool Wave_Init(const uint8_t* body, uint32_t size) {
   dbg_csol.Output("Wave_Init()\n");
   const uint32_t count = size >= 4 ? U32(body) : 0;
-  for (int32_t i = 0; i < g_count; ++i) {
+  for (int32_t i = 0; i < g_sounds.Count(); ++i) {
     CSound* s = g_sounds.Get(i);
     if (!s) continue;
     const bool known = s->audioIndex >= 0 && uint32_t(s->audioIndex) < count && 8 + 4 * uint64_t(s->audioIndex) <= size;
@@ -158,51 +147,34 @@ bool Wave_Init(const uint8_t* body, uint32_t size) {
 }
 
 bool Sound_PreloadAll() {
-  for (int32_t i = 0; i < g_count; ++i)
+  for (int32_t i = 0; i < g_sounds.Count(); ++i)
     if (CSound* s = g_sounds.Get(i)) s->Preload();
   return true;
 }
 
 CSound* Sound_Get(int32_t index) { return g_sounds.Get(index); }
-bool Sound_Exists(int32_t index) { return index >= 0 && index < g_count && g_sounds.Get(index); }
-int32_t Sound_Count() { return g_count; }
+bool Sound_Exists(int32_t index) { return g_sounds.Exists(index); }
+int32_t Sound_Count() { return g_sounds.Count(); }
 
-const char* Sound_GetName(int32_t index) {
-  if (!Sound_Exists(index)) return "<undefined>";
-  return g_names.Get(index);
-}
+// A sound whose slot has no name (one replaced after a delete) reads as
+// null, as it always has (the table's Name would give "<undefined>").
+const char* Sound_GetName(int32_t index) { return g_sounds.Exists(index) ? g_sounds.SlotName(index) : "<undefined>"; }
 
-int32_t Sound_Find(const char* name) {
-  if (!name) return -1;
-  for (int32_t i = 0; i < g_count; ++i) {
-    const char* n = g_names.Get(i);
-    if (g_sounds.Get(i) && n && std::strcmp(n, name) == 0) return i;
-  }
-  return -1;
-}
+int32_t Sound_Find(const char* name) { return g_sounds.Find(name); }
 
 int32_t Sound_Add(const char* file, int32_t kind, bool preload) {
-  Grow();
-  const int32_t index = g_count - 1;
-  g_names.Set(index, String_Duplicate(file ? file : ""));
   auto* s = new CSound;
-  g_sounds.Set(index, s);
+  const int32_t index = g_sounds.Append(s, file ? file : "");
   return s->LoadFromFile(file, kind, preload) ? index : -1;
 }
 
 bool Sound_Replace(int32_t index, const char* file, int32_t kind, bool preload) {
-  if (index < 0 || index >= g_count) return false;
-  auto* s = new CSound;
-  g_sounds.Set(index, s);
+  if (!g_sounds.InTable(index)) return false;
+  auto* s = g_sounds.Put(index, new CSound);
   return s->LoadFromFile(file, kind, preload);
 }
 
-bool Sound_Delete(int32_t index) {
-  if (!Sound_Exists(index)) return false;
-  g_sounds.Set(index, nullptr);
-  g_names.Set(index, nullptr);
-  return true;
-}
+bool Sound_Delete(int32_t index) { return g_sounds.Delete(index); }
 
 void Sound_FreeAll() {
   Sound_ClearTables();

@@ -2,6 +2,7 @@
 // The sound layer that owns the audio device for both sound systems (start-up,
 // the per-frame step, shutdown), and the older sound table that plays the
 // game's sounds when the options chunk does not ask for the audio system.
+#include <cstddef>
 #include <cstdint>
 
 #include "Sound/Audio_Main.h"
@@ -25,6 +26,10 @@ void SoundTick();           // once a frame, before the step
 
 class CSound {
  public:
+  // Its block from the memory manager, as every resource table's record.
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
+
   CSound();
   ~CSound();
   CSound(const CSound&) = delete;
