@@ -11,6 +11,8 @@
 
 namespace {
 
+// The queue outlives a restart: its entries wait to be sent by the next game
+// too (its cache file keeps them between processes). QueueLock guards it.
 struct Queue {
   AchievementEntry* head = nullptr;
   AchievementEntry* tail = nullptr;
@@ -20,7 +22,7 @@ struct Queue {
   AchievementEntry* current = nullptr;
   int countdown = 0;
   bool available = false;
-} g_queue;
+} kept;
 
 Mutex& QueueLock() {
   static Mutex lock("comsachievementcache");
@@ -44,37 +46,37 @@ void WriteLE32(std::string* out, uint32_t v) {
 }
 
 void Link(AchievementEntry* e) {
-  e->prev = g_queue.tail;
+  e->prev = kept.tail;
   e->next = nullptr;
-  if (g_queue.tail) {
-    g_queue.tail->next = e;
+  if (kept.tail) {
+    kept.tail->next = e;
   } else {
-    g_queue.head = e;
+    kept.head = e;
   }
-  g_queue.tail = e;
-  ++g_queue.count;
-  g_queue.dirty = true;
+  kept.tail = e;
+  ++kept.count;
+  kept.dirty = true;
 }
 
 void Unlink(AchievementEntry* e) {
   if (e->prev) {
     e->prev->next = e->next;
   } else {
-    g_queue.head = e->next;
+    kept.head = e->next;
   }
   if (e->next) {
     e->next->prev = e->prev;
   } else {
-    g_queue.tail = e->prev;
+    kept.tail = e->prev;
   }
   e->prev = e->next = nullptr;
-  --g_queue.count;
-  g_queue.dirty = true;
+  --kept.count;
+  kept.dirty = true;
 }
 
 // Queues without writing the file.
 bool Queue_Add(int32_t type, const char* name, uint32_t value) {
-  if (g_queue.count > ACHIEVEMENT_QUEUE_LIMIT) return false;
+  if (kept.count > ACHIEVEMENT_QUEUE_LIMIT) return false;
   const size_t length = name ? std::strlen(name) : 0;
   auto* e = static_cast<AchievementEntry*>(MEM_ALLOC(sizeof(AchievementEntry) + length + 1));
   e->type = type;
@@ -89,7 +91,7 @@ bool Queue_Add(int32_t type, const char* name, uint32_t value) {
 }  // namespace
 
 void AchievementCache_Load() {
-  if (g_queue.count > 0) return;
+  if (kept.count > 0) return;
   const std::string fileName = CacheFileName();
   if (fileName.empty()) return;
   size_t size = 0;
@@ -123,7 +125,7 @@ bool AchievementCache_Add(int32_t type, const char* name, uint32_t value) {
 
 void AchievementCache_Remove(AchievementEntry* entry) {
   if (!entry) return;
-  if (g_queue.current == entry) g_queue.current = nullptr;
+  if (kept.current == entry) kept.current = nullptr;
   Unlink(entry);
   MEM_FREE(entry);
   AchievementCache_Write();
@@ -133,7 +135,7 @@ void AchievementCache_Write() {
   const std::string fileName = CacheFileName();
   if (!fileName.empty()) {
     std::string bytes;
-    for (const AchievementEntry* e = g_queue.head; e; e = e->next) {
+    for (const AchievementEntry* e = kept.head; e; e = e->next) {
       WriteLE32(&bytes, static_cast<uint32_t>(e->type));
       bytes.append(e->name);
       bytes.push_back('\0');
@@ -141,40 +143,40 @@ void AchievementCache_Write() {
     }
     Services_Files()->writeSaveFile(fileName.c_str(), bytes.data(), bytes.size());
   }
-  g_queue.dirty = false;
+  kept.dirty = false;
 }
 
 void AchievementCache_Clear() {
-  while (g_queue.head) {
-    AchievementEntry* e = g_queue.head;
+  while (kept.head) {
+    AchievementEntry* e = kept.head;
     Unlink(e);
     MEM_FREE(e);
   }
-  const bool available = g_queue.available;
-  g_queue = Queue{};
-  g_queue.available = available;
+  const bool available = kept.available;
+  kept = Queue{};
+  kept.available = available;
 }
 
-int AchievementCache_Count() { return g_queue.count; }
-const AchievementEntry* AchievementCache_Head() { return g_queue.head; }
-bool AchievementCache_Dirty() { return g_queue.dirty; }
-void Achievements_SetAvailable(bool available) { g_queue.available = available; }
-bool Achievements_Available() { return g_queue.available; }
-AchievementSendState Achievements_State() { return g_queue.state; }
+int AchievementCache_Count() { return kept.count; }
+const AchievementEntry* AchievementCache_Head() { return kept.head; }
+bool AchievementCache_Dirty() { return kept.dirty; }
+void Achievements_SetAvailable(bool available) { kept.available = available; }
+bool Achievements_Available() { return kept.available; }
+AchievementSendState Achievements_State() { return kept.state; }
 
 void Achievements_SendResult(bool sent) {
-  if (g_queue.state == ACH_SENDING) g_queue.state = sent ? ACH_SENT : ACH_FAILED;
+  if (kept.state == ACH_SENDING) kept.state = sent ? ACH_SENT : ACH_FAILED;
 }
 
 void Achievements_Pump() {
-  if (!g_queue.available || g_queue.count == 0) return;
+  if (!kept.available || kept.count == 0) return;
   Mutex& lock = QueueLock();
   lock.Lock();
-  switch (g_queue.state) {
+  switch (kept.state) {
     case ACH_IDLE: {
-      AchievementEntry* e = g_queue.head;
-      g_queue.current = e;
-      g_queue.state = ACH_SENDING;
+      AchievementEntry* e = kept.head;
+      kept.current = e;
+      kept.state = ACH_SENDING;
       if (e->type == 1) {
         Platform_SendAchievement(e->type, e->name, static_cast<int32_t>(e->value));
       } else if (e->type == 2 || e->type == 3) {
@@ -183,30 +185,30 @@ void Achievements_Pump() {
         Platform_SendScore(e->type, e->name, score);
       } else {
         AchievementCache_Remove(e);
-        g_queue.countdown = ACHIEVEMENT_RETRY_STEPS;
-        g_queue.state = ACH_WAITING;
+        kept.countdown = ACHIEVEMENT_RETRY_STEPS;
+        kept.state = ACH_WAITING;
       }
       break;
     }
     case ACH_SENDING:
       break;
     case ACH_SENT:
-      AchievementCache_Remove(g_queue.current);
-      g_queue.current = nullptr;
-      g_queue.state = ACH_IDLE;
+      AchievementCache_Remove(kept.current);
+      kept.current = nullptr;
+      kept.state = ACH_IDLE;
       break;
     case ACH_FAILED:
-      g_queue.countdown = ACHIEVEMENT_RETRY_STEPS;
-      g_queue.state = ACH_WAITING;
-      if (AchievementEntry* e = g_queue.current) {
+      kept.countdown = ACHIEVEMENT_RETRY_STEPS;
+      kept.state = ACH_WAITING;
+      if (AchievementEntry* e = kept.current) {
         Unlink(e);
         Link(e);
         AchievementCache_Write();
       }
-      g_queue.current = nullptr;
+      kept.current = nullptr;
       break;
     case ACH_WAITING:
-      if (--g_queue.countdown <= 0) g_queue.state = ACH_IDLE;
+      if (--kept.countdown <= 0) kept.state = ACH_IDLE;
       break;
   }
   lock.Unlock();

@@ -6,22 +6,30 @@
 #include "Buffer/Buffer_Table.h"
 #include "Support/Support_Data_Structures_Map.h"
 
-HTTP_REQ_CONTEXT* Async_RequestList = nullptr;
-int32_t Async_NextId = 0;
-int32_t AsyncLoadIndex = -1;
+AreaState<AsyncList, "IO"> IO_Async;
+AreaState<AsyncIds, "IO"> IO_AsyncIds;
 
-int32_t Async_TakeId() { return Async_NextId++; }
+namespace {
+AsyncList& list = VX_OWN(IO_Async);
+AsyncIds& ids = VX_OWN(IO_AsyncIds);
+// The hooks the areas above install at start-up and the entries' creation
+// count outlive a restart.
+struct Kept {
+  AsyncDispatcher dispatcher = nullptr;
+  uint64_t nextSerial = 1;
+  AsyncPoll poll = nullptr;
+};
+Kept kept;
+}  // namespace
+
+int32_t Async_TakeId() { return ids.nextId++; }
 int32_t Async_SetLoadIndex(int32_t map) {
-  const int32_t before = AsyncLoadIndex;
-  AsyncLoadIndex = map;
+  const int32_t before = list.loadIndex;
+  list.loadIndex = map;
   return before;
 }
 
 namespace {
-
-AsyncDispatcher g_dispatcher = nullptr;
-uint64_t g_nextSerial = 1;
-AsyncPoll g_poll = nullptr;
 
 // Destroys a map without a report when its slot is already empty.
 void DestroyMapQuietly(int32_t map) {
@@ -30,7 +38,7 @@ void DestroyMapQuietly(int32_t map) {
 
 void Unlink(HTTP_REQ_CONTEXT* entry) {
   // Searched from the head: callbacks may have added entries in front of it.
-  for (HTTP_REQ_CONTEXT** link = &Async_RequestList; *link; link = &(*link)->next) {
+  for (HTTP_REQ_CONTEXT** link = &list.requestList; *link; link = &(*link)->next) {
     if (*link == entry) {
       *link = entry->next;
       entry->next = nullptr;
@@ -40,7 +48,7 @@ void Unlink(HTTP_REQ_CONTEXT* entry) {
 }
 
 void Dispatch(int event) {
-  if (g_dispatcher) g_dispatcher(event);
+  if (kept.dispatcher) kept.dispatcher(event);
 }
 
 struct AsyncEventData {
@@ -75,10 +83,10 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url_, int32_t size, AsyncResultCa
     std::memset(data, 0xFF, static_cast<size_t>(size));
     capacity = size;
   }
-  id = Async_NextId++;
-  serial = g_nextSerial++;
-  next = Async_RequestList;
-  Async_RequestList = this;
+  id = ids.nextId++;
+  serial = kept.nextSerial++;
+  next = list.requestList;
+  list.requestList = this;
 }
 
 HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
@@ -112,12 +120,12 @@ void Async_FreeUserData(HTTP_REQ_CONTEXT* entry) {
 }
 
 void Async_ProcessRequests() {
-  if (g_poll) g_poll();
+  if (kept.poll) kept.poll();
   // An event handler that starts a new request (a retry on failure, say)
   // would otherwise have it performed and delivered within this same walk,
   // again and again.
-  const uint64_t limit = g_nextSerial;
-  HTTP_REQ_CONTEXT* entry = Async_RequestList;
+  const uint64_t limit = kept.nextSerial;
+  HTTP_REQ_CONTEXT* entry = list.requestList;
   while (entry) {
     if (!entry->active || entry->serial >= limit) {
       entry = entry->next;
@@ -125,37 +133,38 @@ void Async_ProcessRequests() {
     }
     if (entry->stepCallback) entry->stepCallback(entry);
     if (entry->state == ASYNC_STATE_IN_PROGRESS && entry->resultCallback) {
-      AsyncLoadIndex = -1;
+      list.loadIndex = -1;
       int32_t map = -1;
       int event = Async_ProgressMap(entry, entry->userData, &map);
-      AsyncLoadIndex = map;
+      list.loadIndex = map;
       Dispatch(event);
       DestroyMapQuietly(map);
-      AsyncLoadIndex = -1;
+      list.loadIndex = -1;
     } else if (entry->state == ASYNC_STATE_FINISHED) {
       Unlink(entry);
-      AsyncLoadIndex = -1;
+      list.loadIndex = -1;
       int event = -1;
-      if (entry->resultCallback) event = entry->resultCallback(entry, entry->userData, &AsyncLoadIndex);
+      if (entry->resultCallback) event = entry->resultCallback(entry, entry->userData, &list.loadIndex);
       if (event >= ASYNC_EVENT_FIRST) Dispatch(event);
-      DestroyMapQuietly(AsyncLoadIndex);
-      AsyncLoadIndex = -1;
+      DestroyMapQuietly(list.loadIndex);
+      list.loadIndex = -1;
       if (entry->freeCallback) entry->freeCallback(entry);
       delete entry;
-      entry = Async_RequestList;  // start again from the head
+      entry = list.requestList;  // start again from the head
       continue;
     }
     entry = entry->next;
   }
 }
 
-void Async_SetDispatcher(AsyncDispatcher dispatcher) { g_dispatcher = dispatcher; }
-void Async_SetPoll(AsyncPoll poll) { g_poll = poll; }
+void Async_SetDispatcher(AsyncDispatcher dispatcher) { kept.dispatcher = dispatcher; }
+void Async_SetPoll(AsyncPoll poll) { kept.poll = poll; }
 
 void Async_FreeAll() {
-  while (HTTP_REQ_CONTEXT* entry = Async_RequestList) {
-    Async_RequestList = entry->next;
+  while (HTTP_REQ_CONTEXT* entry = list.requestList) {
+    list.requestList = entry->next;
     if (entry->freeCallback) entry->freeCallback(entry);
     delete entry;
   }
+  list = {};
 }

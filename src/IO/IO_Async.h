@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Platform/MemoryManager.h"
+#include "Platform/Platform_AreaState.h"
 
 class HTTP_REQ_CONTEXT;
 
@@ -78,16 +79,29 @@ class HTTP_REQ_CONTEXT {
   uint64_t serial = 0;
 };
 
-// The head of the list (newest first) and the one counter of asynchronous
-// ids, shared with every source that hands out ids without an entry.
-extern HTTP_REQ_CONTEXT* Async_RequestList;
+// The head of the list (newest first) and the map index that the
+// async_load variable reads (-1 outside a delivery); a reset frees the list
+// and gives the record back fresh.
+struct AsyncList {
+  HTTP_REQ_CONTEXT* requestList = nullptr;
+  int32_t loadIndex = -1;
+  bool operator==(const AsyncList&) const = default;
+};
+extern AreaState<AsyncList, "IO"> IO_Async;
+inline constexpr HTTP_REQ_CONTEXT* const& Async_RequestList = IO_Async->requestList;
+inline constexpr const int32_t& AsyncLoadIndex = IO_Async->loadIndex;
+
+// The one counter of asynchronous ids, shared with every source that hands
+// out ids without an entry. Kept through a restart: an old request's event
+// never matches a new one.
+struct AsyncIds {
+  int32_t nextId = 0;
+};
+extern AreaState<AsyncIds, "IO"> IO_AsyncIds;
 // Read anywhere; written by the list's own code and the two writers below.
-extern int32_t Async_NextId;
+inline constexpr const int32_t& Async_NextId = IO_AsyncIds->nextId;
 // The next id, for a source that hands one out without an entry.
 int32_t Async_TakeId();
-
-// The map index that the async_load variable reads; -1 outside a delivery.
-extern int32_t AsyncLoadIndex;
 // A delivery of another area's own (the network events) sets the map it
 // raises its events with; gives back the one set before, which it restores.
 int32_t Async_SetLoadIndex(int32_t map);

@@ -14,9 +14,12 @@
 
 namespace {
 
-char* g_groupName = nullptr;  // the open group, or null
-AsyncSaveLoadEntry* g_pendingSaves = nullptr;
-AsyncSaveLoadEntry* g_pendingLoads = nullptr;
+struct State {
+  char* groupName = nullptr;  // the open group, or null
+  AsyncSaveLoadEntry* pendingSaves = nullptr;
+  AsyncSaveLoadEntry* pendingLoads = nullptr;
+};
+State s;
 
 void FreeEntries(AsyncSaveLoadEntry* e) {
   while (e) {
@@ -64,8 +67,8 @@ ASYNC_SAVE_LOAD_REQ_CONTEXT::~ASYNC_SAVE_LOAD_REQ_CONTEXT() {
 }
 
 int32_t AsyncSaveLoad_Start(bool save, AsyncSaveLoadEntry* entries, const char* groupName) {
-  g_pendingSaves = nullptr;
-  g_pendingLoads = nullptr;
+  s.pendingSaves = nullptr;
+  s.pendingLoads = nullptr;
   auto* request = new ASYNC_SAVE_LOAD_REQ_CONTEXT(save, entries, groupName);
   return request->id;
 }
@@ -107,7 +110,7 @@ int AsyncSaveLoad_Result(HTTP_REQ_CONTEXT* base, void*, int32_t* outMap) {
 // ---- Groups and entries ----------------------------------------------------------
 
 int32_t BufferAsync_GroupBegin(const char* name) {
-  if (g_groupName) {
+  if (s.groupName) {
     Buffer_FatalError("only one buffer group at a time");
     return -1;
   }
@@ -116,25 +119,25 @@ int32_t BufferAsync_GroupBegin(const char* name) {
     Buffer_FatalError("Group name should not contain whitespace or slash characters.");
     return -1;
   }
-  g_groupName = String_Duplicate(name);
+  s.groupName = String_Duplicate(name);
   return -1;
 }
 
 int32_t BufferAsync_GroupEnd() {
-  if (!g_groupName) {
+  if (!s.groupName) {
     Buffer_FatalError("no matching buffer_group_begin");
     return -1;
   }
   int32_t id = -1;
-  if (g_pendingLoads) {
-    id = AsyncSaveLoad_Start(false, g_pendingLoads, g_groupName);
-  } else if (g_pendingSaves) {
-    id = AsyncSaveLoad_Start(true, g_pendingSaves, g_groupName);
+  if (s.pendingLoads) {
+    id = AsyncSaveLoad_Start(false, s.pendingLoads, s.groupName);
+  } else if (s.pendingSaves) {
+    id = AsyncSaveLoad_Start(true, s.pendingSaves, s.groupName);
   } else {
     Buffer_FatalError("no content in group to save");
   }
-  MemoryManager_Free(g_groupName);
-  g_groupName = nullptr;
+  MemoryManager_Free(s.groupName);
+  s.groupName = nullptr;
   return id;
 }
 
@@ -156,29 +159,29 @@ IBuffer* RequestBuffer(int32_t bufferIndex, const AsyncSaveLoadEntry* otherKind)
 int32_t QueueRequest(AsyncSaveLoadEntry* e, AsyncSaveLoadEntry** pending, bool save) {
   e->next = *pending;
   *pending = e;
-  if (g_groupName) return -1;
+  if (s.groupName) return -1;
   return AsyncSaveLoad_Start(save, *pending, "default");
 }
 
 }  // namespace
 
 int32_t BufferAsync_Save(int32_t bufferIndex, const char* fileName, int32_t offset, int32_t size) {
-  IBuffer* buffer = RequestBuffer(bufferIndex, g_pendingLoads);
+  IBuffer* buffer = RequestBuffer(bufferIndex, s.pendingLoads);
   if (!buffer) return -1;
   // The bytes of this moment, clamped to the buffer: later changes do not
   // reach the file.
   AsyncSaveLoadEntry* e = NewEntry(fileName, 0, offset);
   buffer->CopyOut(&e->bytes, &e->size, offset, size);
-  return QueueRequest(e, &g_pendingSaves, true);
+  return QueueRequest(e, &s.pendingSaves, true);
 }
 
 int32_t BufferAsync_Load(int32_t bufferIndex, const char* fileName, int32_t offset, int32_t size) {
-  IBuffer* buffer = RequestBuffer(bufferIndex, g_pendingSaves);
+  IBuffer* buffer = RequestBuffer(bufferIndex, s.pendingSaves);
   if (!buffer) return -1;
   AsyncSaveLoadEntry* e = NewEntry(fileName, size, offset);
   e->bufferIndex = bufferIndex;
   e->bufferSerial = buffer->Serial();
-  return QueueRequest(e, &g_pendingLoads, false);
+  return QueueRequest(e, &s.pendingLoads, false);
 }
 
 int BufferAsync_GroupOption(const char* name, const ScriptValue* value) {
@@ -193,13 +196,11 @@ int BufferAsync_GroupOption(const char* name, const ScriptValue* value) {
   return 0;
 }
 
-bool BufferAsync_GroupOpen() { return g_groupName != nullptr; }
+bool BufferAsync_GroupOpen() { return s.groupName != nullptr; }
 
 void BufferAsync_Reset() {
-  MemoryManager_Free(g_groupName);
-  g_groupName = nullptr;
-  FreeEntries(g_pendingSaves);
-  FreeEntries(g_pendingLoads);
-  g_pendingSaves = nullptr;
-  g_pendingLoads = nullptr;
+  MemoryManager_Free(s.groupName);
+  FreeEntries(s.pendingSaves);
+  FreeEntries(s.pendingLoads);
+  s = {};
 }

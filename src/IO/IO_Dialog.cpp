@@ -16,10 +16,17 @@
 
 namespace {
 
-std::string g_caption;
-DIALOG_REQ_CONTEXT* g_pending = nullptr;  // newest first
-DIALOG_REQ_CONTEXT* g_open = nullptr;     // the one open beside the game
-char g_fileName[260];
+struct State {
+  DIALOG_REQ_CONTEXT* pending = nullptr;  // newest first
+  DIALOG_REQ_CONTEXT* open = nullptr;     // the one open beside the game
+  char fileName[260] = {};
+};
+State s;
+// The caption the run's registration sets outlives a restart.
+struct Kept {
+  std::string caption;
+};
+Kept kept;
 
 std::string Text(const char* s) { return s ? s : ""; }
 
@@ -53,7 +60,7 @@ std::string DataText(const HTTP_REQ_CONTEXT* e, int32_t n) {
 }
 
 void Finish(DIALOG_REQ_CONTEXT* d) {
-  for (DIALOG_REQ_CONTEXT** link = &g_pending; *link; link = &(*link)->nextPending) {
+  for (DIALOG_REQ_CONTEXT** link = &s.pending; *link; link = &(*link)->nextPending) {
     if (*link == d) {
       *link = d->nextPending;
       d->nextPending = nullptr;
@@ -158,7 +165,7 @@ void Answer(DIALOG_REQ_CONTEXT* d, DialogUIRequest& r, bool ok) {
       break;
   }
   d->stepCallback = nullptr;
-  g_open = nullptr;
+  s.open = nullptr;
   // The box held the game's input while it was open.
   IO_Clear();
 }
@@ -177,7 +184,7 @@ void Show(HTTP_REQ_CONTEXT* entry) {
   auto* d = static_cast<DIALOG_REQ_CONTEXT*>(entry);
   DialogUIRequest r = UIRequest(d);
   bool ok = false;
-  g_open = d;
+  s.open = d;
   if (DialogUI_Start(&r, &ok)) {
     Answer(d, r, ok);
     return;
@@ -188,8 +195,8 @@ void Show(HTTP_REQ_CONTEXT* entry) {
 int32_t Queue(DialogKind kind, const char* caption, const char* message, const char* def) {
   Window_LeaveFullscreen();
   auto* d = new DIALOG_REQ_CONTEXT(kind, caption, message, def);
-  d->nextPending = g_pending;
-  g_pending = d;
+  d->nextPending = s.pending;
+  s.pending = d;
   if (!d->nextPending) Dialog_ShowNext();
   return d->id;
 }
@@ -202,18 +209,18 @@ const char* FileDialog(bool save, const char* filter, const char* name, const ch
   r.directory = Text(directory);
   r.title = Text(title);
   std::string chosen;
-  if (!DialogUI_ChooseFile(r, &chosen) || chosen.size() >= sizeof g_fileName) return nullptr;
-  std::memcpy(g_fileName, chosen.c_str(), chosen.size() + 1);
-  return g_fileName;
+  if (!DialogUI_ChooseFile(r, &chosen) || chosen.size() >= sizeof s.fileName) return nullptr;
+  std::memcpy(s.fileName, chosen.c_str(), chosen.size() + 1);
+  return s.fileName;
 }
 
 }  // namespace
 
-void Dialog_SetCaption(const char* caption) { g_caption = Text(caption); }
+void Dialog_SetCaption(const char* caption) { kept.caption = Text(caption); }
 
 const char* Dialog_Caption() {
   const char* window = Window_GetCaption();
-  return window && *window ? window : g_caption.c_str();
+  return window && *window ? window : kept.caption.c_str();
 }
 
 void Dialog_ShowMessage(const char* text) {
@@ -259,11 +266,11 @@ DIALOG_REQ_CONTEXT::DIALOG_REQ_CONTEXT(DialogKind kind_, const char* caption_, c
 DIALOG_REQ_CONTEXT::~DIALOG_REQ_CONTEXT() {
   // A request freed before its answer (the end of the run) leaves the
   // pending list too, and closes its box.
-  if (g_open == this) {
+  if (s.open == this) {
     DialogUI_Abandon();
-    g_open = nullptr;
+    s.open = nullptr;
   }
-  for (DIALOG_REQ_CONTEXT** link = &g_pending; *link; link = &(*link)->nextPending) {
+  for (DIALOG_REQ_CONTEXT** link = &s.pending; *link; link = &(*link)->nextPending) {
     if (*link == this) {
       *link = nextPending;
       break;
@@ -291,14 +298,14 @@ int32_t Dialog_GetLoginAsync(const char* userDefault, const char* passwordDefaul
   Window_LeaveFullscreen();
   auto* d = new DIALOG_REQ_CONTEXT(DIALOG_LOGIN, nullptr, nullptr, userDefault);
   d->passwordDef = String_Duplicate(passwordDefault);
-  d->nextPending = g_pending;
-  g_pending = d;
+  d->nextPending = s.pending;
+  s.pending = d;
   if (!d->nextPending) Dialog_ShowNext();
   return d->id;
 }
 
 void Dialog_ShowNext() {
-  DIALOG_REQ_CONTEXT* oldest = g_pending;
+  DIALOG_REQ_CONTEXT* oldest = s.pending;
   while (oldest && oldest->nextPending) oldest = oldest->nextPending;
   if (oldest && oldest->state != ASYNC_STATE_FINISHED) oldest->stepCallback = Show;
 }
@@ -329,13 +336,13 @@ void Dialog_SetLoginResult(int32_t id, int32_t nameLength, const char* text) {
 }
 
 void Dialog_Reset() {
-  if (g_open) DialogUI_Abandon();
-  g_open = nullptr;
-  while (g_pending) {
-    DIALOG_REQ_CONTEXT* d = g_pending;
-    g_pending = d->nextPending;
+  if (s.open) DialogUI_Abandon();
+  // The entries stay on the request list, which frees them.
+  while (DIALOG_REQ_CONTEXT* d = s.pending) {
+    s.pending = d->nextPending;
     d->nextPending = nullptr;
   }
+  s = {};
 }
 
 const char* Dialog_OpenFileName(const char* filter, const char* name, const char* directory, const char* title) {

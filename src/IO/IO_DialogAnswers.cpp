@@ -11,18 +11,23 @@
 
 namespace {
 
-std::deque<std::string> g_answers;
-bool g_loadedForRun = false;
+// The answers read for the run serve every turn of it: a game's restart
+// keeps them (DialogAnswers_Reset, for tests, forgets them).
+struct Kept {
+  std::deque<std::string> answers;
+  bool loadedForRun = false;
+};
+Kept kept;
 
 void Split(const char* text, size_t size) {
-  g_answers.clear();
+  kept.answers.clear();
   size_t start = 0;
   for (size_t i = 0; i <= size; ++i) {
     if (i < size && text[i] != '\n') continue;
     size_t end = i;
     if (end > start && text[end - 1] == '\r') --end;
     // A final line end does not start one more (empty) answer.
-    if (i < size || end > start) g_answers.emplace_back(text + start, end - start);
+    if (i < size || end > start) kept.answers.emplace_back(text + start, end - start);
     start = i + 1;
   }
 }
@@ -52,7 +57,7 @@ size_t DelayPrefix(const std::string& line, int* steps) {
 }  // namespace
 
 bool DialogAnswers_Load(const char* path) {
-  g_answers.clear();
+  kept.answers.clear();
   if (!path || !*path) return true;
   size_t size = 0;
   uint8_t* data = LoadSave_ReadPath(path, &size);
@@ -62,37 +67,36 @@ bool DialogAnswers_Load(const char* path) {
   }
   Split(reinterpret_cast<const char*>(data), size);
   MemoryManager_Free(data);
-  dbg_csol.Output("Dialog answers: %zu from \"%s\"\n", g_answers.size(), path);
+  dbg_csol.Output("Dialog answers: %zu from \"%s\"\n", kept.answers.size(), path);
   return true;
 }
 
 void DialogAnswers_SetText(const char* text) { Split(text ? text : "", text ? std::strlen(text) : 0); }
 
 void DialogAnswers_Reset() {
-  g_answers.clear();
-  g_loadedForRun = false;
+  kept = {};
 }
 
 void DialogAnswers_LoadForRun(const char* commandLineFile) {
-  if (g_loadedForRun) return;
-  g_loadedForRun = true;
+  if (kept.loadedForRun) return;
+  kept.loadedForRun = true;
   const char* path = commandLineFile && *commandLineFile ? commandLineFile : std::getenv("VX_DIALOG_ANSWERS");
   DialogAnswers_Load(path);
 }
 
-bool DialogAnswers_Available() { return !g_answers.empty(); }
+bool DialogAnswers_Available() { return !kept.answers.empty(); }
 
-const char* DialogAnswers_Peek() { return g_answers.empty() ? nullptr : g_answers.front().c_str(); }
+const char* DialogAnswers_Peek() { return kept.answers.empty() ? nullptr : kept.answers.front().c_str(); }
 
 int DialogAnswers_NextDelay() {
   int steps = 0;
-  return !g_answers.empty() && DelayPrefix(g_answers.front(), &steps) ? steps : 0;
+  return !kept.answers.empty() && DelayPrefix(kept.answers.front(), &steps) ? steps : 0;
 }
 
 bool DialogAnswers_Take(const char* what, const char* prompt, const char* def, std::string* out) {
-  if (g_answers.empty()) return false;
-  *out = std::move(g_answers.front());
-  g_answers.pop_front();
+  if (kept.answers.empty()) return false;
+  *out = std::move(kept.answers.front());
+  kept.answers.pop_front();
   int steps = 0;
   out->erase(0, DelayPrefix(*out, &steps));
   std::string shown = def ? " (default \"" + std::string(def) + "\")" : "";

@@ -9,6 +9,12 @@
 
 namespace {
 
+// The hook tests install outlives a restart.
+struct Kept {
+  void (*drawn)() = nullptr;
+};
+Kept kept;
+
 constexpr uint32_t kBoxFill = 0xFFF2F2F2;
 constexpr uint32_t kBorder = 0xFF7A7A7A;
 constexpr uint32_t kTitleFill = 0xFF35598C;
@@ -192,7 +198,7 @@ void Present(const Surface& s, const std::vector<uint32_t>& pixels) {
     // Opaque: the image replaces the window's pixels, so it can be read back
     // before it is shown.
     if (!WindowOverlay_Draw(pixels.data(), s.width, s.height)) return;
-    if (DialogBox_Drawn) DialogBox_Drawn();
+    if (kept.drawn) kept.drawn();
     WindowOverlay_Show();
     return;
   }
@@ -216,8 +222,7 @@ void DialogText_Cut(std::string* text, size_t max) {
   text->erase(i);
 }
 
-void (*DialogBox_Drawn)() = nullptr;
-void DialogBox_SetDrawnHook(void (*hook)()) { DialogBox_Drawn = hook; }
+void DialogBox_SetDrawnHook(void (*hook)()) { kept.drawn = hook; }
 
 void DialogBox_Render(const DialogBox& box, int width, int height, std::vector<uint32_t>* pixels,
                       uint32_t backdrop, const std::vector<uint32_t>* under) {

@@ -60,7 +60,6 @@ int DialogBox_Run(DialogBox* box);
 // Called each time a box has been drawn into the game window, just before
 // it is shown (the window's back buffer then holds what is shown): tests
 // read the picture there. Null: nothing.
-extern void (*DialogBox_Drawn)();
 void DialogBox_SetDrawnHook(void (*hook)());
 
 // The backdrop around the box: the modal box's own, and the half-dark veil

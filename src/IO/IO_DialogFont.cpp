@@ -33,6 +33,7 @@ struct Glyph {
 // as a yen sign (misleading in paths and error texts).
 constexpr const char* kFallbackFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+// The font once loaded serves every dialog of the process: a restart keeps it.
 struct State {
   std::string file;  // the game's font
   std::string path;  // the face in use
@@ -42,7 +43,7 @@ struct State {
   int ascender = 0, lineHeight = kPixelSize + 4;
   std::unordered_map<uint32_t, Glyph> glyphs;
 };
-State g;
+State kept;
 
 bool Open(const char* path) {
   if (!path || !*path) return false;
@@ -52,22 +53,22 @@ bool Open(const char* path) {
     FT_Done_Face(face);
     return false;
   }
-  g.face = face;
-  g.path = path;
-  g.ascender = int(face->size->metrics.ascender >> 6);
-  g.lineHeight = int(face->size->metrics.height >> 6);
-  if (g.lineHeight < kPixelSize) g.lineHeight = kPixelSize + 4;
+  kept.face = face;
+  kept.path = path;
+  kept.ascender = int(face->size->metrics.ascender >> 6);
+  kept.lineHeight = int(face->size->metrics.height >> 6);
+  if (kept.lineHeight < kPixelSize) kept.lineHeight = kPixelSize + 4;
   return true;
 }
 
 const Glyph& GlyphOf(uint32_t code) {
-  auto it = g.glyphs.find(code);
-  if (it != g.glyphs.end()) return it->second;
-  Glyph& out = g.glyphs[code];
-  FT_Face face = g.face;
-  if (g.fallback && g.fallback != g.face && (code == '\\' || FT_Get_Char_Index(g.face, code) == 0) &&
-      FT_Get_Char_Index(g.fallback, code) != 0)
-    face = g.fallback;
+  auto it = kept.glyphs.find(code);
+  if (it != kept.glyphs.end()) return it->second;
+  Glyph& out = kept.glyphs[code];
+  FT_Face face = kept.face;
+  if (kept.fallback && kept.fallback != kept.face && (code == '\\' || FT_Get_Char_Index(kept.face, code) == 0) &&
+      FT_Get_Char_Index(kept.fallback, code) != 0)
+    face = kept.fallback;
   // Light hinting: the full hinting of some Japanese fonts drops thin
   // strokes such as the underscore at this size.
   if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return out;
@@ -98,39 +99,39 @@ uint32_t Blend(uint32_t dst, uint32_t colour, unsigned a) {
 
 void DialogFont_SetFile(const char* path) {
   DialogFont_Free();
-  g.file = path ? path : "";
+  kept.file = path ? path : "";
 }
 
 bool DialogFont_Ready() {
-  if (g.face) return true;
-  if (g.tried) return false;
-  g.tried = true;
+  if (kept.face) return true;
+  if (kept.tried) return false;
+  kept.tried = true;
   if (!FreeType_Start()) return false;
-  bool open = Open(g.file.c_str()) || Open(std::getenv("VX_DIALOG_FONT"));
+  bool open = Open(kept.file.c_str()) || Open(std::getenv("VX_DIALOG_FONT"));
   for (const char* p : kSystemFonts)
     if (!open) open = Open(p);
-  if (open && g.path != kFallbackFont && FT_New_Face(FreeType_Library(), kFallbackFont, 0, &g.fallback) == 0 &&
-      FT_Set_Pixel_Sizes(g.fallback, 0, kPixelSize) != 0) {
-    FT_Done_Face(g.fallback);
-    g.fallback = nullptr;
+  if (open && kept.path != kFallbackFont && FT_New_Face(FreeType_Library(), kFallbackFont, 0, &kept.fallback) == 0 &&
+      FT_Set_Pixel_Sizes(kept.fallback, 0, kPixelSize) != 0) {
+    FT_Done_Face(kept.fallback);
+    kept.fallback = nullptr;
   }
   return open;
 }
 
-const char* DialogFont_Path() { return g.path.c_str(); }
+const char* DialogFont_Path() { return kept.path.c_str(); }
 
 bool DialogFont_Covers(const char* utf8) {
   if (!DialogFont_Ready()) return false;
   const char* p = utf8;
   while (*p) {
     const uint32_t c = UTF8_Decode(&p);
-    if (c >= 0x20 && FT_Get_Char_Index(g.face, c) == 0 && !(g.fallback && FT_Get_Char_Index(g.fallback, c)))
+    if (c >= 0x20 && FT_Get_Char_Index(kept.face, c) == 0 && !(kept.fallback && FT_Get_Char_Index(kept.fallback, c)))
       return false;
   }
   return true;
 }
 
-int DialogFont_LineHeight() { return DialogFont_Ready() ? g.lineHeight : kPixelSize + 4; }
+int DialogFont_LineHeight() { return DialogFont_Ready() ? kept.lineHeight : kPixelSize + 4; }
 
 int DialogFont_Width(const char* utf8, size_t bytes) {
   if (!DialogFont_Ready()) return 0;
@@ -152,7 +153,7 @@ int DialogFont_Draw(DialogCanvas* c, int x, int y, const char* utf8, size_t byte
   if (!DialogFont_Ready()) return x;
   std::string text(utf8, bytes);
   const char* p = text.c_str();
-  const int baseline = y + g.ascender;
+  const int baseline = y + kept.ascender;
   while (*p) {
     const Glyph& gl = GlyphOf(UTF8_Decode(&p));
     for (int r = 0; r < gl.rows; ++r) {
@@ -173,11 +174,11 @@ int DialogFont_Draw(DialogCanvas* c, int x, int y, const char* utf8, size_t byte
 }
 
 void DialogFont_Free() {
-  if (g.face) FT_Done_Face(g.face);
-  if (g.fallback) FT_Done_Face(g.fallback);
-  g.face = nullptr;
-  g.fallback = nullptr;
-  g.path.clear();
-  g.glyphs.clear();
-  g.tried = false;
+  if (kept.face) FT_Done_Face(kept.face);
+  if (kept.fallback) FT_Done_Face(kept.fallback);
+  kept.face = nullptr;
+  kept.fallback = nullptr;
+  kept.path.clear();
+  kept.glyphs.clear();
+  kept.tried = false;
 }

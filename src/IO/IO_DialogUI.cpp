@@ -396,8 +396,11 @@ struct Modeless {
   int pressed = -1;
   bool textWasOn = false;
 };
-std::unique_ptr<Modeless> g_modeless;
-std::vector<uint32_t> g_pixels;
+struct State {
+  std::unique_ptr<Modeless> modeless;
+  std::vector<uint32_t> pixels;
+};
+State s;
 
 bool WindowSize(int* width, int* height) {
   if (!Window_Handles.window) return false;
@@ -408,7 +411,7 @@ bool WindowSize(int* width, int* height) {
 // The box takes the keyboard and the mouse while it is open; the window's
 // own events (size, focus, close) still reach the game.
 bool Capture(const SDL_Event& e) {
-  if (!g_modeless) return false;
+  if (!s.modeless) return false;
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_TEXTINPUT:
@@ -416,8 +419,8 @@ bool Capture(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEWHEEL: {
       int w = 0, h = 0, pressed = -1;
-      if (WindowSize(&w, &h) && g_modeless->pressed < 0 && DialogBox_HandleEvent(&g_modeless->box, e, w, h, &pressed))
-        g_modeless->pressed = pressed;
+      if (WindowSize(&w, &h) && s.modeless->pressed < 0 && DialogBox_HandleEvent(&s.modeless->box, e, w, h, &pressed))
+        s.modeless->pressed = pressed;
       return true;
     }
     case SDL_KEYUP:
@@ -430,18 +433,17 @@ bool Capture(const SDL_Event& e) {
 // Drawn over every frame just before it is shown, the frame dimmed around it.
 void DrawOver() {
   int w = 0, h = 0;
-  if (!g_modeless || !WindowSize(&w, &h)) return;
-  DialogBox_Render(g_modeless->box, w, h, &g_pixels, DIALOG_BOX_VEIL);
-  WindowOverlay_Draw(g_pixels.data(), w, h);
+  if (!s.modeless || !WindowSize(&w, &h)) return;
+  DialogBox_Render(s.modeless->box, w, h, &s.pixels, DIALOG_BOX_VEIL);
+  WindowOverlay_Draw(s.pixels.data(), w, h);
 }
 
 void Close() {
-  if (!g_modeless) return;
-  if (!g_modeless->textWasOn) SDL_StopTextInput();
+  if (!s.modeless) return;
+  if (!s.modeless->textWasOn) SDL_StopTextInput();
   Window_SetInputHook(&WindowInputHooks::capture, nullptr);
   Graphics_SetHook(&GraphicsHooks::beforePresent, nullptr);
-  g_modeless.reset();
-  g_pixels.clear();
+  s = {};
 }
 
 }  // namespace
@@ -457,12 +459,12 @@ bool DialogUI_Start(DialogUIRequest* r, bool* ok) {
     *ok = false;
     return true;
   }
-  g_modeless = std::make_unique<Modeless>();
-  g_modeless->request = *r;
-  g_modeless->box = MakeBox(r);
-  g_modeless->box.focus = g_modeless->box.fields.empty() ? g_modeless->box.defaultButton : 0;
-  g_modeless->stepsLeft = scripted ? delay : -1;
-  g_modeless->textWasOn = SDL_IsTextInputActive();
+  s.modeless = std::make_unique<Modeless>();
+  s.modeless->request = *r;
+  s.modeless->box = MakeBox(r);
+  s.modeless->box.focus = s.modeless->box.fields.empty() ? s.modeless->box.defaultButton : 0;
+  s.modeless->stepsLeft = scripted ? delay : -1;
+  s.modeless->textWasOn = SDL_IsTextInputActive();
   SDL_StartTextInput();
   Window_SetInputHook(&WindowInputHooks::capture, Capture);
   Graphics_SetHook(&GraphicsHooks::beforePresent, DrawOver);
@@ -470,8 +472,8 @@ bool DialogUI_Start(DialogUIRequest* r, bool* ok) {
 }
 
 bool DialogUI_Step(DialogUIRequest* r, bool* ok) {
-  if (!g_modeless) return false;
-  Modeless& m = *g_modeless;
+  if (!s.modeless) return false;
+  Modeless& m = *s.modeless;
   if (m.stepsLeft > 0) {
     if (--m.stepsLeft > 0) return false;
     *r = m.request;
@@ -488,6 +490,6 @@ bool DialogUI_Step(DialogUIRequest* r, bool* ok) {
   return true;
 }
 
-bool DialogUI_IsOpen() { return g_modeless != nullptr; }
+bool DialogUI_IsOpen() { return s.modeless != nullptr; }
 
 void DialogUI_Abandon() { Close(); }

@@ -22,11 +22,11 @@ struct Backend {
   int32_t count = 0;
   bool started = false;  // the subsystem runs
 };
-Backend g_back;
+Backend s;
 
 int32_t IndexOf(const Gamepad* pad) {
-  for (int32_t i = 0; i < g_back.count; ++i)
-    if (&g_back.pads[i] == pad) return i;
+  for (int32_t i = 0; i < s.count; ++i)
+    if (&s.pads[i] == pad) return i;
   return -1;
 }
 
@@ -36,7 +36,7 @@ float Directed(float v, bool negative, float deadZone) {
   return v > deadZone ? v : 0.0f;
 }
 
-bool Enabled() { return g_back.started && (Run_OptionFlags & OPTION_GAMEPADS) != 0; }
+bool Enabled() { return s.started && (Run_OptionFlags & OPTION_GAMEPADS) != 0; }
 
 void Close(Gamepad& pad) {
   if (pad.controller) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad.controller));
@@ -88,8 +88,8 @@ void Read(Gamepad& pad) {
 }
 
 bool Held(SDL_JoystickID id) {
-  for (int32_t i = 0; i < g_back.count; ++i)
-    if (g_back.pads[i].controller && g_back.pads[i].instance == id) return true;
+  for (int32_t i = 0; i < s.count; ++i)
+    if (s.pads[i].controller && s.pads[i].instance == id) return true;
   return false;
 }
 
@@ -202,9 +202,9 @@ void Gamepad_Start() {
   // giving back its hold) may run beside that.
   Window_AwaitDriver();
   Gamepad_Stop();
-  g_back.started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-  g_back.count = GAMEPAD_SLOTS;
-  for (Gamepad& p : g_back.pads) {
+  s.started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  s.count = GAMEPAD_SLOTS;
+  for (Gamepad& p : s.pads) {
     p = Gamepad{};
     dbg_csol.Output("GAMEPAD: %d axis values (last) at 0x%llx\n", GAMEPAD_AXES,
                     static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p.previousAxes)));
@@ -213,23 +213,19 @@ void Gamepad_Start() {
 }
 
 void Gamepad_Stop() {
-  for (Gamepad& p : g_back.pads) {
-    Close(p);
-    p = Gamepad{};
-  }
-  g_back.count = 0;
-  if (g_back.started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-  g_back.started = false;
+  for (Gamepad& p : s.pads) Close(p);
+  if (s.started) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  s = {};
 }
 
-bool Gamepad_Supported() { return g_back.started; }
-int32_t Gamepad_Count() { return g_back.count; }
-Gamepad* Gamepad_Get(int32_t index) { return index >= 0 && index < g_back.count ? &g_back.pads[index] : nullptr; }
+bool Gamepad_Supported() { return s.started; }
+int32_t Gamepad_Count() { return s.count; }
+Gamepad* Gamepad_Get(int32_t index) { return index >= 0 && index < s.count ? &s.pads[index] : nullptr; }
 
 void Gamepad_DetectPads() {
   if (!Enabled()) return;
-  for (int32_t i = 0; i < g_back.count; ++i) {
-    Gamepad& p = g_back.pads[i];
+  for (int32_t i = 0; i < s.count; ++i) {
+    Gamepad& p = s.pads[i];
     if (p.connected && !(p.controller && SDL_GameControllerGetAttached(static_cast<SDL_GameController*>(p.controller))))
       Lose(p);
   }
@@ -237,8 +233,8 @@ void Gamepad_DetectPads() {
   for (int d = 0; d < devices; ++d) {
     if (!SDL_IsGameController(d) || Held(SDL_JoystickGetDeviceInstanceID(d))) continue;
     Gamepad* slot = nullptr;
-    for (int32_t i = 0; i < g_back.count && !slot; ++i)
-      if (!g_back.pads[i].connected) slot = &g_back.pads[i];
+    for (int32_t i = 0; i < s.count && !slot; ++i)
+      if (!s.pads[i].connected) slot = &s.pads[i];
     if (!slot) break;
     SDL_GameController* c = SDL_GameControllerOpen(d);
     if (!c) continue;
@@ -253,8 +249,8 @@ void Gamepad_DetectPads() {
 void Gamepad_Update() {
   if (!Enabled()) return;
   SDL_GameControllerUpdate();
-  for (int32_t i = 0; i < g_back.count; ++i) {
-    Gamepad& p = g_back.pads[i];
+  for (int32_t i = 0; i < s.count; ++i) {
+    Gamepad& p = s.pads[i];
     if (!p.connected) continue;
     if (!p.controller || !SDL_GameControllerGetAttached(static_cast<SDL_GameController*>(p.controller))) {
       Lose(p);

@@ -17,13 +17,16 @@ struct Entry {
   int32_t score = 0;
 };
 
-Entry g_table[HIGHSCORE_COUNT];
-char* g_nobody = nullptr;
-bool g_nobodySet = false;  // false: "<nobody>"
-int g_last = -1;
-bool g_changed = false;
+struct State {
+  Entry table[HIGHSCORE_COUNT];
+  char* nobody = nullptr;
+  bool nobodySet = false;  // false: "<nobody>"
+  int last = -1;
+  bool changed = false;
+};
+State s;
 
-const char* Nobody() { return g_nobodySet ? g_nobody : "<nobody>"; }
+const char* Nobody() { return s.nobodySet ? s.nobody : "<nobody>"; }
 
 void SetName(Entry* e, const char* name) {
   char* copy = String_Duplicate(name);
@@ -42,7 +45,7 @@ uint32_t GetU32(const uint8_t* p) {
 }  // namespace
 
 void Highscore_Clear() {
-  for (Entry& e : g_table) {
+  for (Entry& e : s.table) {
     SetName(&e, Nobody());
     e.score = 0;
   }
@@ -50,38 +53,38 @@ void Highscore_Clear() {
 
 void Highscore_Add(const char* name, int32_t score) {
   int p = 0;
-  while (p < HIGHSCORE_COUNT && g_table[p].score >= score) ++p;
+  while (p < HIGHSCORE_COUNT && s.table[p].score >= score) ++p;
   if (p == HIGHSCORE_COUNT) return;
-  g_last = p;
-  MemoryManager_Free(g_table[HIGHSCORE_COUNT - 1].name);
-  for (int i = HIGHSCORE_COUNT - 1; i > p; --i) g_table[i] = g_table[i - 1];
-  g_table[p].name = String_Duplicate(name);
-  g_table[p].score = score;
-  g_changed = true;
+  s.last = p;
+  MemoryManager_Free(s.table[HIGHSCORE_COUNT - 1].name);
+  for (int i = HIGHSCORE_COUNT - 1; i > p; --i) s.table[i] = s.table[i - 1];
+  s.table[p].name = String_Duplicate(name);
+  s.table[p].score = score;
+  s.changed = true;
 }
 
 int32_t Highscore_Value(int position) {
-  return position >= 1 && position <= HIGHSCORE_COUNT ? g_table[position - 1].score : 0;
+  return position >= 1 && position <= HIGHSCORE_COUNT ? s.table[position - 1].score : 0;
 }
 
 const char* Highscore_Name(int position) {
-  return position >= 1 && position <= HIGHSCORE_COUNT ? g_table[position - 1].name : nullptr;
+  return position >= 1 && position <= HIGHSCORE_COUNT ? s.table[position - 1].name : nullptr;
 }
 
-int Highscore_LastPosition() { return g_last; }
+int Highscore_LastPosition() { return s.last; }
 
 void Highscore_SetNobody(const char* name) {
   char* copy = String_Duplicate(name);
-  MemoryManager_Free(g_nobody);
-  g_nobody = copy;
-  g_nobodySet = true;
+  MemoryManager_Free(s.nobody);
+  s.nobody = copy;
+  s.nobodySet = true;
 }
 
-bool Highscore_Changed() { return g_changed; }
+bool Highscore_Changed() { return s.changed; }
 
 std::vector<uint8_t> Highscore_Encode() {
   std::vector<uint8_t> out = {'H', 'I', 'S', 'C', 0, 0, 0, 0};
-  for (const Entry& e : g_table) {
+  for (const Entry& e : s.table) {
     const uint32_t n = e.name ? uint32_t(std::strlen(e.name)) : 0;
     PutU32(&out, n);
     out.insert(out.end(), e.name, e.name + n);
@@ -113,8 +116,8 @@ bool Highscore_Decode(const uint8_t* data, size_t size) {
     at += 4;
   }
   for (int i = 0; i < HIGHSCORE_COUNT; ++i) {
-    SetName(&g_table[i], hasName[i] ? names[i].c_str() : nullptr);
-    g_table[i].score = scores[i];
+    SetName(&s.table[i], hasName[i] ? names[i].c_str() : nullptr);
+    s.table[i].score = scores[i];
   }
   return true;
 }
@@ -124,24 +127,18 @@ void Highscore_Load() {
   uint8_t* data = LoadSave_ReadSaveFile(kFileName, &size);
   Highscore_Decode(data, size);
   MemoryManager_Free(data);
-  g_changed = false;
+  s.changed = false;
 }
 
 void Highscore_Save() {
-  if (!g_changed) return;
+  if (!s.changed) return;
   const std::vector<uint8_t> bytes = Highscore_Encode();
   LoadSave_WriteSaveFile(kFileName, bytes.data(), bytes.size());  // a failure is said once
-  g_changed = false;
+  s.changed = false;
 }
 
 void Highscore_Reset() {
-  for (Entry& e : g_table) {
-    MemoryManager_Free(e.name);
-    e = Entry{};
-  }
-  MemoryManager_Free(g_nobody);
-  g_nobody = nullptr;
-  g_nobodySet = false;
-  g_last = -1;
-  g_changed = false;
+  for (Entry& e : s.table) MemoryManager_Free(e.name);
+  MemoryManager_Free(s.nobody);
+  s = {};
 }

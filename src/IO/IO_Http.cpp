@@ -77,9 +77,13 @@ struct Client {
   int lowSpeedSeconds = HTTP_LOW_SPEED_SECONDS;
   int deadlineMs = HTTP_DEADLINE_MS;
 };
-Client g_client;
+Client s;
 // Loaded by the first request (EnsureClient); every handle comes from it.
-const CurlApi* g_curl = nullptr;
+// The library stays loaded for the process.
+struct Kept {
+  const CurlApi* curl = nullptr;
+};
+Kept kept;
 
 void Remove(std::vector<HttpRequest*>& list, HttpRequest* request) {
   list.erase(std::remove(list.begin(), list.end(), request), list.end());
@@ -87,17 +91,17 @@ void Remove(std::vector<HttpRequest*>& list, HttpRequest* request) {
 
 // Takes the transfer off the multi handle and out of the running table.
 void Detach(HttpRequest* r) {
-  if (r->running && g_client.multi) g_curl->multi_remove_handle(g_client.multi, r->easy);
+  if (r->running && s.multi) kept.curl->multi_remove_handle(s.multi, r->easy);
   r->running = false;
-  Remove(g_client.running, r);
+  Remove(s.running, r);
 }
 
 HttpRequest::~HttpRequest() {
   Detach(this);
-  Remove(g_client.live, this);
+  Remove(s.live, this);
   // Handles exist only once libcurl is loaded.
-  if (easy) g_curl->easy_cleanup(easy);
-  if (headerList) g_curl->slist_free_all(headerList);
+  if (easy) kept.curl->easy_cleanup(easy);
+  if (headerList) kept.curl->slist_free_all(headerList);
   MEM_FREE(body);
   MEM_FREE(method);
 }
@@ -109,7 +113,7 @@ void Fail(HttpRequest* r, const char* text) {
 
 int64_t HeldBytes() {
   int64_t held = 0;
-  for (const HttpRequest* r : g_client.running) held += r->capacity;
+  for (const HttpRequest* r : s.running) held += r->capacity;
   return held;
 }
 
@@ -121,8 +125,8 @@ bool Reserve(HttpRequest* r, int64_t need, bool* overHeld = nullptr) {
   size = std::min<int64_t>(size, HTTP_MAX_BODY + 1);
   if (size < need) return false;
   const int64_t others = HeldBytes() - (r->running ? r->capacity : 0);
-  if (others + size > g_client.maxHeld) size = std::max(need, g_client.maxHeld - others);
-  if (others + size > g_client.maxHeld) {
+  if (others + size > s.maxHeld) size = std::max(need, s.maxHeld - others);
+  if (others + size > s.maxHeld) {
     if (overHeld) *overHeld = true;
     return false;
   }
@@ -138,7 +142,7 @@ size_t OnBody(char* bytes, size_t size, size_t count, void* user) {
   if (r->state != ASYNC_STATE_IN_PROGRESS) {
     r->state = ASYNC_STATE_IN_PROGRESS;
     curl_off_t length = -1;
-    if (g_curl->easy_getinfo(r->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) length = -1;
+    if (kept.curl->easy_getinfo(r->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) length = -1;
     if (length > HTTP_MAX_BODY) {
       r->tooLarge = true;
       return 0;  // refused before a byte is kept
@@ -192,7 +196,7 @@ void StartWaiting();
 void Finish(HttpRequest* r, CURLcode code) {
   Detach(r);
   long status = 0;
-  if (g_curl->easy_getinfo(r->easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0)
+  if (kept.curl->easy_getinfo(r->easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0)
     r->status = static_cast<int32_t>(status);
   if (r->tooLarge) {
     char text[96];
@@ -201,10 +205,10 @@ void Finish(HttpRequest* r, CURLcode code) {
   } else if (r->overHeld) {
     char text[112];
     std::snprintf(text, sizeof text, "response bodies together larger than %lld bytes",
-                  static_cast<long long>(g_client.maxHeld));
+                  static_cast<long long>(s.maxHeld));
     Fail(r, text);
   } else if (code != CURLE_OK) {
-    Fail(r, g_curl->easy_strerror(code));
+    Fail(r, kept.curl->easy_strerror(code));
   }
   if (status > 0 && r->headerMap < 0) r->headerMap = ParseHeaders(r->rawHeaders);
   r->rawHeaders.clear();
@@ -213,83 +217,83 @@ void Finish(HttpRequest* r, CURLcode code) {
 }
 
 bool EnsureClient() {
-  if (g_client.multi) return true;
-  if (!g_curl && !(g_curl = CurlApi_Get())) return false;
-  if (!g_client.globalInit) {
-    if (g_curl->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
-    g_client.globalInit = true;
+  if (s.multi) return true;
+  if (!kept.curl && !(kept.curl = CurlApi_Get())) return false;
+  if (!s.globalInit) {
+    if (kept.curl->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
+    s.globalInit = true;
   }
-  g_client.multi = g_curl->multi_init();
-  if (!g_client.multi) return false;
+  s.multi = kept.curl->multi_init();
+  if (!s.multi) return false;
   Async_SetPoll(LoadSave_PollHttpRequests);
   return true;
 }
 
 // Sets the transfer up; false when libcurl refuses.
 bool Configure(HttpRequest* r, const char* headers) {
-  r->easy = g_curl->easy_init();
+  r->easy = kept.curl->easy_init();
   if (!r->easy) return false;
   CURL* e = r->easy;
-  bool ok = g_curl->easy_setopt(e, CURLOPT_URL, r->url) == CURLE_OK;
+  bool ok = kept.curl->easy_setopt(e, CURLOPT_URL, r->url) == CURLE_OK;
   // Only web addresses, also after a redirect.
-  ok = ok && g_curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-  ok = ok && g_curl->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
-  g_curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  g_curl->easy_setopt(e, CURLOPT_MAXREDIRS, 20L);
-  g_curl->easy_setopt(e, CURLOPT_USERAGENT, "Corvane HTTP");
-  g_curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  g_curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(g_client.connectMs));
+  ok = ok && kept.curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  ok = ok && kept.curl->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  kept.curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  kept.curl->easy_setopt(e, CURLOPT_MAXREDIRS, 20L);
+  kept.curl->easy_setopt(e, CURLOPT_USERAGENT, "Corvane HTTP");
+  kept.curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  kept.curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connectMs));
   // A server that sends a byte now and then never falls silent: the speed
   // and the whole time are bounded too, so it cannot hold its slot.
-  g_curl->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(g_client.lowSpeedBytes));
-  g_curl->easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(g_client.lowSpeedSeconds));
-  g_curl->easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(g_client.deadlineMs));
-  g_curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-  g_curl->easy_setopt(e, CURLOPT_WRITEDATA, r);
-  g_curl->easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-  g_curl->easy_setopt(e, CURLOPT_HEADERDATA, r);
-  g_curl->easy_setopt(e, CURLOPT_PRIVATE, r);
+  kept.curl->easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(s.lowSpeedBytes));
+  kept.curl->easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.lowSpeedSeconds));
+  kept.curl->easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(s.deadlineMs));
+  kept.curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+  kept.curl->easy_setopt(e, CURLOPT_WRITEDATA, r);
+  kept.curl->easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+  kept.curl->easy_setopt(e, CURLOPT_HEADERDATA, r);
+  kept.curl->easy_setopt(e, CURLOPT_PRIVATE, r);
   // The body goes out whole, without waiting for "100 Continue".
-  r->headerList = g_curl->slist_append(r->headerList, "Expect:");
+  r->headerList = kept.curl->slist_append(r->headerList, "Expect:");
   if (r->kind == HTTP_FORM_POST) {
-    r->headerList = g_curl->slist_append(r->headerList, "Content-Type: application/x-www-form-urlencoded");
-    r->headerList = g_curl->slist_append(r->headerList, "Accept: */*");
+    r->headerList = kept.curl->slist_append(r->headerList, "Content-Type: application/x-www-form-urlencoded");
+    r->headerList = kept.curl->slist_append(r->headerList, "Accept: */*");
   }
   // A full request's body goes out with the content type its headers give,
   // or none.
   if (r->kind == HTTP_FULL && (!headers || !strcasestr(headers, "content-type:")))
-    r->headerList = g_curl->slist_append(r->headerList, "Content-Type:");
+    r->headerList = kept.curl->slist_append(r->headerList, "Content-Type:");
   if (r->kind == HTTP_FULL && headers) {
     const std::string text = headers;
     size_t at = 0;
     while (at < text.size()) {
       size_t end = text.find("\r\n", at);
       if (end == std::string::npos) end = text.size();
-      if (end > at) r->headerList = g_curl->slist_append(r->headerList, text.substr(at, end - at).c_str());
+      if (end > at) r->headerList = kept.curl->slist_append(r->headerList, text.substr(at, end - at).c_str());
       at = end + 2;
     }
   }
-  g_curl->easy_setopt(e, CURLOPT_HTTPHEADER, r->headerList);
+  kept.curl->easy_setopt(e, CURLOPT_HTTPHEADER, r->headerList);
   const bool head = r->method && strcasecmp(r->method, "HEAD") == 0;
   if (r->kind == HTTP_FORM_POST || r->bodyLength > 0) {
-    g_curl->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->bodyLength));
-    g_curl->easy_setopt(e, CURLOPT_POSTFIELDS, r->body ? reinterpret_cast<const char*>(r->body) : "");
+    kept.curl->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->bodyLength));
+    kept.curl->easy_setopt(e, CURLOPT_POSTFIELDS, r->body ? reinterpret_cast<const char*>(r->body) : "");
   } else {
-    g_curl->easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    kept.curl->easy_setopt(e, CURLOPT_HTTPGET, 1L);
   }
-  if (head) g_curl->easy_setopt(e, CURLOPT_NOBODY, 1L);
-  if (r->kind == HTTP_FULL && r->method && !head) g_curl->easy_setopt(e, CURLOPT_CUSTOMREQUEST, r->method);
+  if (head) kept.curl->easy_setopt(e, CURLOPT_NOBODY, 1L);
+  if (r->kind == HTTP_FULL && r->method && !head) kept.curl->easy_setopt(e, CURLOPT_CUSTOMREQUEST, r->method);
   return ok;
 }
 
 int RunningOn(const std::string& server) {
   int n = 0;
-  for (const HttpRequest* r : g_client.running) n += r->server == server;
+  for (const HttpRequest* r : s.running) n += r->server == server;
   return n;
 }
 
 bool SlotFree(const HttpRequest* r) {
-  return static_cast<int>(g_client.running.size()) < HTTP_MAX_RUNNING && RunningOn(r->server) < HTTP_MAX_PER_SERVER;
+  return static_cast<int>(s.running.size()) < HTTP_MAX_RUNNING && RunningOn(r->server) < HTTP_MAX_PER_SERVER;
 }
 
 // Starts the transfer when a slot is free, of all and of its server;
@@ -299,13 +303,13 @@ bool Start(HttpRequest* r) {
     r->state = r->kind == HTTP_FORM_POST ? HTTP_STATE_WAITING_POST : HTTP_STATE_WAITING;
     return false;
   }
-  if (g_curl->multi_add_handle(g_client.multi, r->easy) != CURLM_OK) {
+  if (kept.curl->multi_add_handle(s.multi, r->easy) != CURLM_OK) {
     Fail(r, "the transfer could not be started");
     r->state = ASYNC_STATE_FINISHED;
     return false;
   }
   r->running = true;
-  g_client.running.push_back(r);
+  s.running.push_back(r);
   r->lastActivity = Timing_Time();
   r->state = ASYNC_STATE_CREATED;
   if (r->kind == HTTP_FULL && r->method)
@@ -320,8 +324,8 @@ bool Start(HttpRequest* r) {
 // The oldest first; one whose server holds its share waits on while later
 // ones to other servers go.
 void StartWaiting() {
-  for (HttpRequest* r : std::vector<HttpRequest*>(g_client.live)) {
-    if (static_cast<int>(g_client.running.size()) >= HTTP_MAX_RUNNING) return;
+  for (HttpRequest* r : std::vector<HttpRequest*>(s.live)) {
+    if (static_cast<int>(s.running.size()) >= HTTP_MAX_RUNNING) return;
     if (r->active && (r->state == HTTP_STATE_WAITING || r->state == HTTP_STATE_WAITING_POST) && SlotFree(r)) Start(r);
   }
 }
@@ -330,7 +334,7 @@ bool Make(const char* url, HttpKind kind, const char* method, const char* header
           size_t bodyLength, AsyncResultCallback result, AsyncFreeCallback free, void* userData) {
   auto* r = new HttpRequest(url, kind, result, free, userData);
   r->server = ServerOf(url);
-  g_client.live.push_back(r);
+  s.live.push_back(r);
   if (bodyLength > 0 && body) {
     r->body = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(bodyLength));
     std::memcpy(r->body, body, bodyLength);
@@ -367,73 +371,72 @@ bool LoadSave_HttpRequestFull(const char* url, const char* method, const char* h
 }
 
 void LoadSave_PollHttpRequests() {
-  if (!g_client.multi) return;
+  if (!s.multi) return;
   int running = 0;
-  g_curl->multi_perform(g_client.multi, &running);
+  kept.curl->multi_perform(s.multi, &running);
   int left = 0;
-  while (CURLMsg* msg = g_curl->multi_info_read(g_client.multi, &left)) {
+  while (CURLMsg* msg = kept.curl->multi_info_read(s.multi, &left)) {
     if (msg->msg != CURLMSG_DONE) continue;
     HttpRequest* r = nullptr;
-    g_curl->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
+    kept.curl->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
     if (r) Finish(r, msg->data.result);
   }
   const int64_t now = Timing_Time();
-  for (HttpRequest* r : std::vector<HttpRequest*>(g_client.running)) {
+  for (HttpRequest* r : std::vector<HttpRequest*>(s.running)) {
     // Silence once connected; connecting may take its own (longer) time.
     curl_off_t connected = 0;
-    g_curl->easy_getinfo(r->easy, CURLINFO_CONNECT_TIME_T, &connected);
-    const int64_t limit = (connected > 0 ? g_client.idleMs : std::max(g_client.idleMs, g_client.connectMs)) * 1000;
+    kept.curl->easy_getinfo(r->easy, CURLINFO_CONNECT_TIME_T, &connected);
+    const int64_t limit = (connected > 0 ? s.idleMs : std::max(s.idleMs, s.connectMs)) * 1000;
     if (now - r->lastActivity > limit) Finish(r, CURLE_OPERATION_TIMEDOUT);
   }
   StartWaiting();
 }
 
 void LoadSave_HttpWait(int ms) {
-  if (!g_client.multi || g_client.running.empty()) return;
-  g_curl->multi_poll(g_client.multi, nullptr, 0, ms, nullptr);
+  if (!s.multi || s.running.empty()) return;
+  kept.curl->multi_poll(s.multi, nullptr, 0, ms, nullptr);
 }
 
 void LoadSave_HttpSetTimeouts(int connectMs, int idleMs) {
-  g_client.connectMs = std::max(connectMs, 1);
-  g_client.idleMs = std::max(idleMs, 1);
+  s.connectMs = std::max(connectMs, 1);
+  s.idleMs = std::max(idleMs, 1);
 }
 
 void LoadSave_HttpSetLimits(int64_t maxHeld, int lowSpeedBytes, int lowSpeedSeconds, int deadlineMs) {
-  g_client.maxHeld = std::max<int64_t>(maxHeld, HTTP_INITIAL_BLOCK * int64_t{HTTP_MAX_RUNNING});
-  g_client.lowSpeedBytes = std::max(lowSpeedBytes, 0);
-  g_client.lowSpeedSeconds = std::max(lowSpeedSeconds, 1);
-  g_client.deadlineMs = std::max(deadlineMs, 1);
+  s.maxHeld = std::max<int64_t>(maxHeld, HTTP_INITIAL_BLOCK * int64_t{HTTP_MAX_RUNNING});
+  s.lowSpeedBytes = std::max(lowSpeedBytes, 0);
+  s.lowSpeedSeconds = std::max(lowSpeedSeconds, 1);
+  s.deadlineMs = std::max(deadlineMs, 1);
 }
 
 int64_t LoadSave_HttpHeldBytes() { return HeldBytes(); }
 
-int LoadSave_HttpRunningCount() { return static_cast<int>(g_client.running.size()); }
+int LoadSave_HttpRunningCount() { return static_cast<int>(s.running.size()); }
 
 int LoadSave_HttpWaitingCount() {
   int n = 0;
-  for (const HttpRequest* r : g_client.live)
+  for (const HttpRequest* r : s.live)
     n += r->state == HTTP_STATE_WAITING || r->state == HTTP_STATE_WAITING_POST;
   return n;
 }
 
 void LoadSave_HttpShutdown() {
-  for (HttpRequest* r : std::vector<HttpRequest*>(g_client.live)) {
+  for (HttpRequest* r : std::vector<HttpRequest*>(s.live)) {
     if (r->state == ASYNC_STATE_FINISHED) continue;
     Detach(r);
     r->received = 0;
     r->state = ASYNC_STATE_FINISHED;
   }
-  for (HttpRequest* r : g_client.live) {
-    if (r->easy) g_curl->easy_cleanup(r->easy);
+  for (HttpRequest* r : s.live) {
+    if (r->easy) kept.curl->easy_cleanup(r->easy);
     r->easy = nullptr;
   }
-  if (g_client.multi) g_curl->multi_cleanup(g_client.multi);
-  g_client.multi = nullptr;
+  if (s.multi) kept.curl->multi_cleanup(s.multi);
   Async_SetPoll(nullptr);
-  if (g_client.globalInit) g_curl->global_cleanup();
-  g_client.globalInit = false;
-  g_client.connectMs = g_client.idleMs = 30000;
-  LoadSave_HttpSetLimits(HTTP_MAX_HELD, HTTP_LOW_SPEED_BYTES, HTTP_LOW_SPEED_SECONDS, HTTP_DEADLINE_MS);
+  if (s.globalInit) kept.curl->global_cleanup();
+  // The entries left (finished) leave the list when the request list frees
+  // them; the client, its limits and timeouts are a new one's.
+  s = {};
 }
 
 int32_t Http_ImageResultMap(const HTTP_REQ_CONTEXT* e, int32_t index) {

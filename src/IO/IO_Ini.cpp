@@ -11,7 +11,10 @@
 
 namespace {
 
-IniFile* g_ini = nullptr;
+struct State {
+  IniFile* ini = nullptr;  // the open ini, owned
+};
+State s;
 
 // The whole file from the save area when it is there, else from the game
 // folder, as a terminated text.
@@ -43,28 +46,28 @@ void IO_Ini_InstallFileAccess() {
   IniFile_SetFileAccess(ReadIni, WriteIni);
 }
 
-IniFile* IO_Ini_Current() { return g_ini; }
+IniFile* IO_Ini_Current() { return s.ini; }
 
 void IO_Ini_Open(const char* name) {
   MemoryManager_Free(IO_Ini_Close());
-  g_ini = new IniFile(name, false);
+  s.ini = new IniFile(name, false);
 }
 
 void IO_Ini_OpenFromString(const char* text) {
   MemoryManager_Free(IO_Ini_Close());
-  g_ini = new IniFile();
-  g_ini->LoadFromString(text);
+  s.ini = new IniFile();
+  s.ini->LoadFromString(text);
 }
 
 char* IO_Ini_Close() {
-  if (!g_ini) return nullptr;
-  char* text = g_ini->ToText();
-  delete g_ini;
-  g_ini = nullptr;
+  if (!s.ini) return nullptr;
+  char* text = s.ini->ToText();
+  delete s.ini;
+  s.ini = nullptr;
   return text;
 }
 
 void IO_Ini_Free() {
-  delete g_ini;
-  g_ini = nullptr;
+  delete s.ini;
+  s = {};
 }

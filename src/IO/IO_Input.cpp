@@ -19,6 +19,9 @@
 
 namespace {
 
+InputLive& IO_Live = VX_OWN(IO_Input).live;
+InputStep& IO_Step = VX_OWN(IO_Input).step;
+
 void HookKeyDown(int key, bool repeat) { IO_OnKeyDown(key, repeat); }
 void HookKeyUp(int key) { IO_OnKeyUp(key); }
 void HookChar(unsigned unit) { IO_OnChar(unit); }

@@ -4,6 +4,8 @@
 // accessors of IO_InputState.h.
 #include <cstdint>
 
+#include "Platform/Platform_AreaState.h"
+
 constexpr int IO_KEY_COUNT = 256;
 constexpr int IO_DEVICE_COUNT = 10;
 constexpr int IO_BUTTON_COUNT = 3;                       // per device: 1 left, 2 right, 3 middle
@@ -14,6 +16,7 @@ constexpr int IO_POINTER_COUNT = 128;
 struct PointerRecord {
   int32_t flags;  // bit 31 set while held
   int32_t x, y;   // window client coordinates
+  bool operator==(const PointerRecord&) const = default;
 };
 
 // Written by the window as messages arrive; the mouse is device 0 only.
@@ -31,6 +34,7 @@ struct InputLive {
   int32_t currentButton, lastButton;
   int32_t x, y;
   PointerRecord pointers[IO_POINTER_COUNT];
+  bool operator==(const InputLive&) const = default;
 };
 
 // What a step reads; mouse entries are (device x 3 + button - 1).
@@ -54,12 +58,19 @@ struct InputStep {
   int32_t cursorX, cursorY;
   PointerRecord pointers[IO_POINTER_COUNT];
   uint32_t virtualMask;
+  bool operator==(const InputStep&) const = default;
 };
 
-extern InputLive IO_Live;
-extern InputStep IO_Step;
-// Units in the keyboard string; one counter for both copies.
-extern int32_t IO_StringLength;
+// Both copies and the units in the keyboard string (one counter for both).
+// Each input file binds IO_Live and IO_Step to its fields in its unnamed
+// namespace (VX_OWN); a restart gives the record back fresh.
+struct InputRecord {
+  InputLive live{};
+  InputStep step{};
+  int32_t stringLength = 0;
+  bool operator==(const InputRecord&) const = default;
+};
+extern AreaState<InputRecord, "IO"> IO_Input;
 
 inline bool IO_ValidKey(int32_t k) { return k >= 0 && k < IO_KEY_COUNT; }
 inline bool IO_ValidButton(int32_t b) { return b >= 1 && b <= IO_BUTTON_COUNT; }

@@ -9,25 +9,34 @@
 #include "IO/IO_InputInternal.h"
 #include "Platform/Platform_Window.h"
 
-InputLive IO_Live;
-InputStep IO_Step;
-int32_t IO_StringLength = 0;
+AreaState<InputRecord, "IO"> IO_Input;
 
 namespace {
 
-int32_t g_keyMap[IO_KEY_COUNT];
-bool g_keyMapReady = false;
-uint32_t g_keyDowns = 0, g_buttonDowns = 0;  // live key and button downs so far
-// UTF-8 of the step string: up to 3 bytes a unit, plus the terminator.
-char g_utf8[IO_STRING_MAX * 3 + 4];
+InputLive& IO_Live = VX_OWN(IO_Input).live;
+InputStep& IO_Step = VX_OWN(IO_Input).step;
+int32_t& IO_StringLength = VX_OWN(IO_Input).stringLength;
+
+struct State {
+  int32_t keyMap[IO_KEY_COUNT] = {};
+  bool keyMapReady = false;
+  // UTF-8 of the step string: up to 3 bytes a unit, plus the terminator.
+  char utf8[IO_STRING_MAX * 3 + 4] = {};
+};
+State s;
+// The live key and button downs so far count on through a restart.
+struct Kept {
+  uint32_t keyDowns = 0, buttonDowns = 0;
+};
+Kept kept;
 
 bool IsHigh(uint16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLow(uint16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 void EnsureKeyMap() {
-  if (g_keyMapReady) return;
-  for (int i = 0; i < IO_KEY_COUNT; ++i) g_keyMap[i] = i;
-  g_keyMapReady = true;
+  if (s.keyMapReady) return;
+  for (int i = 0; i < IO_KEY_COUNT; ++i) s.keyMap[i] = i;
+  s.keyMapReady = true;
 }
 
 bool AnySet(const uint8_t* flags, int count) {
@@ -60,7 +69,7 @@ void CopyStringToLive() { std::memcpy(IO_Live.string, IO_Step.string, sizeof IO_
 void IO_OnKeyDown(int32_t code, bool repeat) {
   const int32_t k = IO_MapKey(code);
   if (!IO_ValidKey(k)) return;
-  ++g_keyDowns;
+  ++kept.keyDowns;
   IO_Live.previousKey = IO_Live.currentKey;
   IO_Live.lastKey = k;
   IO_Live.currentKey = k;
@@ -112,7 +121,7 @@ void IO_OnMouseMove(int32_t x, int32_t y) {
 
 void IO_OnMouseDown(int32_t b, int32_t x, int32_t y) {
   if (!IO_ValidButton(b)) return;
-  ++g_buttonDowns;
+  ++kept.buttonDowns;
   IO_Live.lastButton = b;
   IO_Live.currentButton = b;
   if (!IO_Live.mouseDown[b - 1]) IO_Live.mousePressed[b - 1] = 1;
@@ -130,8 +139,8 @@ void IO_OnMouseUp(int32_t b, int32_t x, int32_t y) {
   if (b == 1) IO_Live.pointers[0] = PointerRecord{0, x, y};
 }
 
-uint32_t IO_LiveKeyDownCount() { return g_keyDowns; }
-uint32_t IO_LiveButtonDownCount() { return g_buttonDowns; }
+uint32_t IO_LiveKeyDownCount() { return kept.keyDowns; }
+uint32_t IO_LiveButtonDownCount() { return kept.buttonDowns; }
 
 void IO_OnWheelUp() { IO_Live.wheelUp = 1; }
 void IO_OnWheelDown() { IO_Live.wheelDown = 1; }
@@ -226,7 +235,7 @@ int32_t IO_GetLastChar() {
 void IO_SetLastChar(int32_t code) { IO_Step.lastChar = IO_Live.lastChar = static_cast<uint16_t>(code); }
 
 const char* IO_GetKeyboardString() {
-  char* at = g_utf8;
+  char* at = s.utf8;
   for (int i = 0; i < IO_STRING_MAX && IO_Step.string[i]; ++i) {
     uint32_t u = IO_Step.string[i];
     if (IsHigh(static_cast<uint16_t>(u)) && i + 1 < IO_STRING_MAX && IsLow(IO_Step.string[i + 1])) {
@@ -238,7 +247,7 @@ const char* IO_GetKeyboardString() {
     UTF8_Encode(&at, u);
   }
   *at = 0;
-  return g_utf8;
+  return s.utf8;
 }
 
 void IO_SetKeyboardString(const char* text) {
@@ -340,15 +349,15 @@ int32_t IO_DeviceY(int32_t d) { return IO_ValidDevice(d) ? IO_Step.deviceY[d] : 
 int32_t IO_MapKey(int32_t key) {
   if (!IO_ValidKey(key)) return key;
   EnsureKeyMap();
-  return g_keyMap[key];
+  return s.keyMap[key];
 }
 void IO_SetKeyMap(int32_t key, int32_t value) {
   if (!IO_ValidKey(key)) return;
   EnsureKeyMap();
-  g_keyMap[key] = value;
+  s.keyMap[key] = value;
 }
 void IO_ResetKeyMap() {
-  g_keyMapReady = false;
+  s.keyMapReady = false;
   EnsureKeyMap();
 }
 
@@ -368,8 +377,7 @@ void IO_ClearAll() {
 }
 
 void IO_ResetInputState() {
-  IO_Live = InputLive{};
-  IO_Step = InputStep{};
-  IO_StringLength = 0;
+  VX_OWN(IO_Input) = {};
+  s = {};
   IO_ResetKeyMap();
 }

@@ -12,14 +12,14 @@ struct Sticks {
   SDL_Joystick* open[2] = {nullptr, nullptr};
   bool started = false;
 };
-Sticks g_sticks;
+Sticks s;
 
 // The SDL joystick behind joystick 1 or 2, fresh; null when absent.
 SDL_Joystick* Stick(int32_t joystick) {
   if ((joystick != 1 && joystick != 2) || !SDL_WasInit(SDL_INIT_JOYSTICK)) return nullptr;
   const int index = joystick - 1;
   SDL_JoystickUpdate();
-  SDL_Joystick*& j = g_sticks.open[index];
+  SDL_Joystick*& j = s.open[index];
   if (j && (!SDL_JoystickGetAttached(j) || SDL_JoystickGetDeviceInstanceID(index) != SDL_JoystickInstanceID(j))) {
     SDL_JoystickClose(j);
     j = nullptr;
@@ -36,17 +36,16 @@ int32_t Position(SDL_Joystick* j, int axis) {
 }  // namespace
 
 void Joystick_Start() {
-  if (g_sticks.started) return;
-  g_sticks.started = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+  if (s.started) return;
+  s.started = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
 }
 
 void Joystick_Stop() {
-  for (SDL_Joystick*& j : g_sticks.open) {
+  for (SDL_Joystick* j : s.open) {
     if (j) SDL_JoystickClose(j);
-    j = nullptr;
   }
-  if (g_sticks.started) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-  g_sticks.started = false;
+  if (s.started) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  s = {};
 }
 
 bool Joystick_Exists(int32_t joystick) { return Stick(joystick) != nullptr; }

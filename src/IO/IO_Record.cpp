@@ -14,6 +14,9 @@
 
 namespace {
 
+InputStep& IO_Step = VX_OWN(IO_Input).step;
+int32_t& IO_StringLength = VX_OWN(IO_Input).stringLength;
+
 constexpr char kMarker[8] = {'V', 'X', 'I', 'N', 'P', 'U', 'T', 0x1A};
 constexpr uint32_t kVersion = 1;
 constexpr size_t kHeaderSize = 16;
@@ -25,7 +28,7 @@ struct Recording {
   bool playback = false;
   uint64_t remaining = 0;  // records left to play
 };
-Recording g_rec;
+Recording s;
 
 // Little-endian writer and reader over one record.
 struct Writer {
@@ -131,8 +134,8 @@ bool Plausible(const uint8_t* record) {
 }
 
 void Close() {
-  if (g_rec.file) std::fclose(g_rec.file);
-  g_rec = Recording{};
+  if (s.file) std::fclose(s.file);
+  s = {};
 }
 
 // The header and every record of an open playback file; null when sound,
@@ -157,9 +160,9 @@ const char* Check(FILE* f, uint64_t* records) {
 
 }  // namespace
 
-bool IO_Recording() { return g_rec.recording; }
-bool IO_PlayingBack() { return g_rec.playback; }
-bool IO_PlaybackFinished() { return g_rec.playback && g_rec.remaining == 0; }
+bool IO_Recording() { return s.recording; }
+bool IO_PlayingBack() { return s.playback; }
+bool IO_PlaybackFinished() { return s.playback && s.remaining == 0; }
 void IO_StopRecording() { Close(); }
 
 bool IO_StartRecording(const char* path, const char** why) {
@@ -180,8 +183,8 @@ bool IO_StartRecording(const char* path, const char** why) {
     if (why) *why = "cannot be written";
     return false;
   }
-  g_rec.file = f;
-  g_rec.recording = true;
+  s.file = f;
+  s.recording = true;
   return true;
 }
 
@@ -199,17 +202,17 @@ bool IO_StartPlayback(const char* path, const char** why) {
     return false;
   }
   std::fseek(f, long(kHeaderSize), SEEK_SET);
-  g_rec.file = f;
-  g_rec.playback = true;
-  g_rec.remaining = records;
+  s.file = f;
+  s.playback = true;
+  s.remaining = records;
   return true;
 }
 
 void IO_WriteRecordedStep() {
-  if (!g_rec.recording) return;
+  if (!s.recording) return;
   uint8_t record[kRecordSize];
   Encode(IO_Step, record);
-  if (std::fwrite(record, 1, kRecordSize, g_rec.file) != kRecordSize || std::fflush(g_rec.file) != 0) {
+  if (std::fwrite(record, 1, kRecordSize, s.file) != kRecordSize || std::fflush(s.file) != 0) {
     rel_csol.Output("Input recording: the file cannot be written; recording stops\n");
     Close();
   }
@@ -217,10 +220,10 @@ void IO_WriteRecordedStep() {
 
 // The next recorded step into the step state; false at the end.
 bool IO_ReadRecordedStep() {
-  if (!g_rec.playback || g_rec.remaining == 0) return false;
+  if (!s.playback || s.remaining == 0) return false;
   uint8_t record[kRecordSize];
-  if (std::fread(record, 1, kRecordSize, g_rec.file) != kRecordSize) return false;
-  --g_rec.remaining;
+  if (std::fread(record, 1, kRecordSize, s.file) != kRecordSize) return false;
+  --s.remaining;
   Decode(record, &IO_Step);
   int32_t n = 0;
   while (n < IO_STRING_MAX && IO_Step.string[n]) ++n;

@@ -52,15 +52,16 @@ struct RegistryCache {
   }
 };
 
-RegistryCache g_registry;
+// The registry outlives a restart: a restarted game reads what it wrote.
+RegistryCache kept;
 
 }  // namespace
 
-void IO_Registry_Write(const char* name, const char* value) { g_registry.Write(name, value); }
+void IO_Registry_Write(const char* name, const char* value) { kept.Write(name, value); }
 
 const char* IO_Registry_Find(const char* name) {
-  const RegistryEntry* e = g_registry.Find(name);
+  const RegistryEntry* e = kept.Find(name);
   return e ? e->value : nullptr;
 }
 
-bool IO_Registry_Exists(const char* name) { return g_registry.Find(name) != nullptr; }
+bool IO_Registry_Exists(const char* name) { return kept.Find(name) != nullptr; }

@@ -17,8 +17,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string g_saveRoot;
-std::string g_gameRoot;
+// The stand-in's folders and the installed file system are set at
+// start-up: a restart keeps them.
+struct Kept {
+  std::string saveRoot;
+  std::string gameRoot;
+  const ServiceFileSystem* files = nullptr;  // null: the stand-in
+};
+Kept kept;
 
 // The full path of name under root, or "" when it would leave the root.
 std::string Resolve(const char* name, const std::string& rootText) {
@@ -49,15 +55,15 @@ bool IsReadableFile(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
-bool StandInSaveExists(const char* name) { return IsReadableFile(Resolve(name, g_saveRoot)); }
-bool StandInBundleExists(const char* name) { return IsReadableFile(Resolve(name, g_gameRoot)); }
-bool StandInSavePath(char* out, size_t size, const char* name) { return Write(out, size, Resolve(name, g_saveRoot)); }
+bool StandInSaveExists(const char* name) { return IsReadableFile(Resolve(name, kept.saveRoot)); }
+bool StandInBundleExists(const char* name) { return IsReadableFile(Resolve(name, kept.gameRoot)); }
+bool StandInSavePath(char* out, size_t size, const char* name) { return Write(out, size, Resolve(name, kept.saveRoot)); }
 bool StandInBundlePath(char* out, size_t size, const char* name) {
-  return Write(out, size, Resolve(name, g_gameRoot));
+  return Write(out, size, Resolve(name, kept.gameRoot));
 }
 
 uint8_t* StandInReadSave(const char* name, size_t* size) {
-  const std::string path = Resolve(name, g_saveRoot);
+  const std::string path = Resolve(name, kept.saveRoot);
   if (!IsReadableFile(path)) return nullptr;
   FILE* f = File_OpenRegular(path.c_str(), "rb");
   if (!f) return nullptr;
@@ -77,22 +83,21 @@ uint8_t* StandInReadSave(const char* name, size_t* size) {
 bool StandInWriteSave(const char* name, const void* data, size_t size) {
   // Until a save area is known nothing is written: never into the working
   // folder.
-  if (g_saveRoot.empty()) return false;
-  const std::string path = Resolve(name, g_saveRoot);
+  if (kept.saveRoot.empty()) return false;
+  const std::string path = Resolve(name, kept.saveRoot);
   if (path.empty()) return false;
   return FileRoad_Write(path, "", data, size, FileWriter::kMakeFolders, nullptr);
 }
 
 const ServiceFileSystem kStandIn = {StandInSaveExists, StandInBundleExists, StandInSavePath,
                                     StandInBundlePath, StandInReadSave,     StandInWriteSave};
-const ServiceFileSystem* g_files = &kStandIn;
 
 }  // namespace
 
-void Services_InstallFiles(const ServiceFileSystem* files) { g_files = files ? files : &kStandIn; }
-const ServiceFileSystem* Services_Files() { return g_files; }
+void Services_InstallFiles(const ServiceFileSystem* files) { kept.files = files; }
+const ServiceFileSystem* Services_Files() { return kept.files ? kept.files : &kStandIn; }
 
 void Services_SetFileRoots(const char* saveFolder, const char* gameFolder) {
-  g_saveRoot = saveFolder ? saveFolder : "";
-  g_gameRoot = gameFolder ? gameFolder : "";
+  kept.saveRoot = saveFolder ? saveFolder : "";
+  kept.gameRoot = gameFolder ? gameFolder : "";
 }

@@ -8,16 +8,19 @@ struct StandInButton {
   uint16_t flags;
   int32_t left, top, right, bottom, width, height, key;
 };
-StandInButton g_buttons[VIRTUAL_KEY_SLOTS];
+struct State {
+  StandInButton buttons[VIRTUAL_KEY_SLOTS] = {};
+};
+State s;
 
 int StandInFindFree() {
   for (int i = 0; i < VIRTUAL_KEY_SLOTS; ++i) {
-    if (g_buttons[i].flags == 0) return i;
+    if (s.buttons[i].flags == 0) return i;
   }
   return -1;
 }
 void StandInFill(int slot, const ServiceVirtualKey& k) {
-  StandInButton& b = g_buttons[slot];
+  StandInButton& b = s.buttons[slot];
   b.left = k.left;
   b.top = k.top;
   b.width = k.width;
@@ -27,9 +30,9 @@ void StandInFill(int slot, const ServiceVirtualKey& k) {
   b.key = k.key;
   b.flags = VIRTUAL_KEY_IN_USE;
 }
-uint16_t StandInFlags(int slot) { return g_buttons[slot].flags; }
-void StandInSetFlags(int slot, uint16_t flags) { g_buttons[slot].flags = flags; }
-void StandInFree(int slot) { g_buttons[slot].flags = 0; }
+uint16_t StandInFlags(int slot) { return s.buttons[slot].flags; }
+void StandInSetFlags(int slot, uint16_t flags) { s.buttons[slot].flags = flags; }
+void StandInFree(int slot) { s.buttons[slot].flags = 0; }
 bool StandInMouseFlag(MouseFlag, int, int) { return false; }
 int StandInDevice(int) { return 0; }
 float StandInRoom(int) { return 0.0f; }
@@ -37,13 +40,17 @@ float StandInRoom(int) { return 0.0f; }
 const ServiceInputHooks kStandIn = {StandInFindFree,  StandInFill,   StandInFlags,  StandInSetFlags,
                                     StandInFree,      StandInMouseFlag, StandInDevice, StandInDevice,
                                     StandInRoom,      StandInRoom};
-const ServiceInputHooks* g_input = &kStandIn;
+// The hooks installed at start-up outlive a restart.
+struct Kept {
+  const ServiceInputHooks* input = &kStandIn;
+};
+Kept kept;
 
 }  // namespace
 
-void Services_InstallInput(const ServiceInputHooks* hooks) { g_input = hooks ? hooks : &kStandIn; }
-const ServiceInputHooks* Services_Input() { return g_input; }
+void Services_InstallInput(const ServiceInputHooks* hooks) { kept.input = hooks ? hooks : &kStandIn; }
+const ServiceInputHooks* Services_Input() { return kept.input; }
 
 void Services_ClearInputStandIn() {
-  for (StandInButton& b : g_buttons) b = StandInButton{};
+  s = {};
 }

@@ -6,7 +6,10 @@
 #include "Session/Session_State.h"
 
 namespace {
-uint32_t g_connected = 0;  // bit 0 joystick 1, bit 1 joystick 2
+struct State {
+  uint32_t connected = 0;  // bit 0 joystick 1, bit 1 joystick 2
+};
+State s;
 }  // namespace
 
 void ProcessMessages() {
@@ -14,12 +17,12 @@ void ProcessMessages() {
 }
 
 void Joystick_CheckConnected() {
-  g_connected = 0;
+  s = {};
   if (!SDL_WasInit(SDL_INIT_JOYSTICK)) return;
   const int count = SDL_NumJoysticks();
-  for (int j = 0; j < 2 && j < count; ++j) g_connected |= 1u << j;
+  for (int j = 0; j < 2 && j < count; ++j) s.connected |= 1u << j;
 }
 
 bool Joystick_Connected(int32_t joystick) {
-  return joystick >= 1 && joystick <= 2 && (g_connected & (1u << (joystick - 1))) != 0;
+  return joystick >= 1 && joystick <= 2 && (s.connected & (1u << (joystick - 1))) != 0;
 }

@@ -27,6 +27,8 @@
 
 namespace {
 
+InputStep& IO_Step = VX_OWN(IO_Input).step;
+
 constexpr int32_t VIRTUAL_BUTTON_MARKER = 851;
 constexpr int32_t VIRTUAL_BUTTON_SLOTS = 128;
 constexpr int32_t MASK_BITS = 32;  // slots 32 and up never answer a pointer
@@ -44,7 +46,7 @@ struct Table {
   VirtualButton* slots = nullptr;
   char* texture = nullptr;
 };
-Table g_table;
+Table s;
 
 int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
@@ -59,7 +61,7 @@ int32_t ConstantByte(const char* name) {
 bool Prefix(const char* text, const char* prefix) { return strncasecmp(text, prefix, std::strlen(prefix)) == 0; }
 
 void Fill(int slot, int32_t left, int32_t top, int32_t width, int32_t height, int32_t key) {
-  VirtualButton& b = g_table.slots[slot];
+  VirtualButton& b = s.slots[slot];
   b.left = left;
   b.top = top;
   b.width = width;
@@ -82,11 +84,11 @@ void Press(uint8_t* down, uint8_t* pressed, uint8_t* released, int at, bool held
 
 int HookFindFree() { return IO_FindFreeVirtualButton(); }
 void HookFill(int slot, const ServiceVirtualKey& k) {
-  if (g_table.slots && slot >= 0 && slot < g_table.count) Fill(slot, k.left, k.top, k.width, k.height, k.key);
+  if (s.slots && slot >= 0 && slot < s.count) Fill(slot, k.left, k.top, k.width, k.height, k.key);
 }
-uint16_t HookFlags(int slot) { return g_table.slots && slot >= 0 && slot < g_table.count ? g_table.slots[slot].flags : 0; }
+uint16_t HookFlags(int slot) { return s.slots && slot >= 0 && slot < s.count ? s.slots[slot].flags : 0; }
 void HookSetFlags(int slot, uint16_t flags) {
-  if (g_table.slots && slot >= 0 && slot < g_table.count) g_table.slots[slot].flags = flags;
+  if (s.slots && slot >= 0 && slot < s.count) s.slots[slot].flags = flags;
 }
 void HookFree(int slot) { IO_FreeVirtualButton(slot); }
 bool HookMouseFlag(MouseFlag which, int button, int device) {
@@ -115,31 +117,31 @@ const ServiceInputHooks IO_ServiceHooks = {HookFindFree,  HookFill,    HookFlags
                                            HookMouseFlag, HookDeviceX, HookDeviceY, HookRoomX,    HookRoomY};
 
 void IO_CreateVirtualButtons() {
-  if (g_table.slots) return;
-  g_table.count = VIRTUAL_BUTTON_SLOTS;
-  g_table.slots = static_cast<VirtualButton*>(MEM_ALLOC(sizeof(VirtualButton) * VIRTUAL_BUTTON_SLOTS));
-  std::memset(g_table.slots, 0, sizeof(VirtualButton) * VIRTUAL_BUTTON_SLOTS);
-  for (int i = 0; i < VIRTUAL_BUTTON_SLOTS; ++i) g_table.slots[i].index = static_cast<int16_t>(i);
+  if (s.slots) return;
+  s.count = VIRTUAL_BUTTON_SLOTS;
+  s.slots = static_cast<VirtualButton*>(MEM_ALLOC(sizeof(VirtualButton) * VIRTUAL_BUTTON_SLOTS));
+  std::memset(s.slots, 0, sizeof(VirtualButton) * VIRTUAL_BUTTON_SLOTS);
+  for (int i = 0; i < VIRTUAL_BUTTON_SLOTS; ++i) s.slots[i].index = static_cast<int16_t>(i);
 }
 
 void IO_DestroyVirtualButtons() {
-  MEM_FREE(g_table.slots);
-  MEM_FREE(g_table.texture);
-  g_table = Table{};
+  MEM_FREE(s.slots);
+  MEM_FREE(s.texture);
+  s = {};
 }
 
 int IO_FindFreeVirtualButton() {
-  for (int i = 0; g_table.slots && i < g_table.count; ++i)
-    if (g_table.slots[i].flags == 0) return i;
+  for (int i = 0; s.slots && i < s.count; ++i)
+    if (s.slots[i].flags == 0) return i;
   return -1;
 }
 
 void IO_FreeVirtualButton(int slot) {
-  if (g_table.slots && slot >= 0 && slot < g_table.count) g_table.slots[slot].flags = 0;
+  if (s.slots && slot >= 0 && slot < s.count) s.slots[slot].flags = 0;
 }
 
 void IO_FreeAllVirtualButtons() {
-  for (int i = 0; g_table.slots && i < g_table.count; ++i) g_table.slots[i].flags = 0;
+  for (int i = 0; s.slots && i < s.count; ++i) s.slots[i].flags = 0;
 }
 
 void IO_ReadVirtualButtons(IniFile* ini) {
@@ -149,8 +151,8 @@ void IO_ReadVirtualButtons(IniFile* ini) {
   IO_CreateVirtualButtons();
   const int count = ini->ReadInt("IO_VIRTUAL_BUTTONS", "NUM_BUTTONS", 0);
   const char* texture = ini->ReadString("IO_VIRTUAL_BUTTONS", "TEXTURE", nullptr);
-  MEM_FREE(g_table.texture);
-  g_table.texture = texture ? String_Duplicate(texture) : nullptr;
+  MEM_FREE(s.texture);
+  s.texture = texture ? String_Duplicate(texture) : nullptr;
   for (int i = 0; i < count && i < VIRTUAL_BUTTON_SLOTS; ++i) {
     char section[32];
     std::snprintf(section, sizeof section, "IO_BUTTON_%d", i);
@@ -168,7 +170,7 @@ void IO_ReadVirtualButtons(IniFile* ini) {
       if (Prefix(b, "MB_")) button = ConstantByte(b);
     }
     Fill(slot, x, y, w, h, key & 0xFF);
-    VirtualButton& vb = g_table.slots[slot];
+    VirtualButton& vb = s.slots[slot];
     vb.u = ini->ReadInt(section, "U", 0);
     vb.v = ini->ReadInt(section, "V", 0);
     vb.button = button;
@@ -176,7 +178,7 @@ void IO_ReadVirtualButtons(IniFile* ini) {
 }
 
 void IO_UpdateVirtualButtons() {
-  if (!g_table.slots) return;
+  if (!s.slots) return;
   const Matrix& m = GUI_WindowToGUIMatrix;
   uint32_t mask = 0;
   for (const PointerRecord& p : IO_Step.pointers) {
@@ -186,14 +188,14 @@ void IO_UpdateVirtualButtons() {
     const double gyd = x * m.m[0][1] + y * m.m[1][1] + m.m[3][1];
     if (!(std::fabs(gxd) < 2e9) || !(std::fabs(gyd) < 2e9)) continue;
     const int32_t gx = static_cast<int32_t>(gxd), gy = static_cast<int32_t>(gyd);
-    for (int j = 0; j < g_table.count && j < MASK_BITS; ++j) {
-      const VirtualButton& b = g_table.slots[j];
+    for (int j = 0; j < s.count && j < MASK_BITS; ++j) {
+      const VirtualButton& b = s.slots[j];
       if ((b.flags & IN_USE) && b.left <= gx && gx < b.right && b.top <= gy && gy < b.bottom) mask |= 1u << j;
     }
   }
   const uint32_t changed = mask ^ IO_Step.virtualMask;
-  for (int j = 0; j < g_table.count && j < MASK_BITS; ++j) {
-    const VirtualButton& b = g_table.slots[j];
+  for (int j = 0; j < s.count && j < MASK_BITS; ++j) {
+    const VirtualButton& b = s.slots[j];
     if (!(b.flags & IN_USE)) continue;
     const bool held = (mask >> j) & 1, ch = (changed >> j) & 1;
     // Keys and buttons outside the tables do nothing.
@@ -207,10 +209,10 @@ void IO_UpdateVirtualButtons() {
 }
 
 void IO_DrawVirtualButtons() {
-  if (!g_table.slots || !Graphics_DeviceExists) return;
+  if (!s.slots || !Graphics_DeviceExists) return;
   int visible = 0;
-  for (int j = 0; j < g_table.count; ++j)
-    if (g_table.slots[j].flags & VISIBLE) ++visible;
+  for (int j = 0; j < s.count; ++j)
+    if (s.slots[j].flags & VISIBLE) ++visible;
   if (visible == 0) return;
   const float gw = static_cast<float>(GUI_Settings.width >= 0 ? GUI_Settings.width : Window_ClientSize.width);
   const float gh = static_cast<float>(GUI_Settings.height >= 0 ? GUI_Settings.height : Window_ClientSize.height);
@@ -222,8 +224,8 @@ void IO_DrawVirtualButtons() {
   const float ox = static_cast<float>(left), oy = static_cast<float>(top);
   const float aw = static_cast<float>(Window_ClientSize.width) - 2 * ox;
   const float ah = static_cast<float>(Window_ClientSize.height) - 2 * oy;
-  for (int j = 0; v && j < g_table.count; ++j) {
-    const VirtualButton& b = g_table.slots[j];
+  for (int j = 0; v && j < s.count; ++j) {
+    const VirtualButton& b = s.slots[j];
     if (!(b.flags & VISIBLE)) continue;
     const float l = b.left / gw * aw + ox, r = b.right / gw * aw + ox;
     const float t = b.top / gh * ah + oy, bt = b.bottom / gh * ah + oy;
@@ -239,9 +241,9 @@ void IO_SaveVirtualButtons(IBuffer* buffer) {
     buffer->Write(type, &v);
   };
   put(BUFFER_S32, VIRTUAL_BUTTON_MARKER);
-  put(BUFFER_S32, g_table.slots ? g_table.count : 0);
-  for (int j = 0; g_table.slots && j < g_table.count; ++j) {
-    const VirtualButton& b = g_table.slots[j];
+  put(BUFFER_S32, s.slots ? s.count : 0);
+  for (int j = 0; s.slots && j < s.count; ++j) {
+    const VirtualButton& b = s.slots[j];
     put(BUFFER_S16, b.flags);
     put(BUFFER_S16, b.index);
     for (int32_t f : {b.left, b.top, b.right, b.bottom, b.width, b.height, b.u, b.v, b.key, b.button})
@@ -264,7 +266,7 @@ bool IO_RestoreVirtualButtons(IBuffer* buffer) {
   if (count < 0) count = 0;
   if (count > VIRTUAL_BUTTON_SLOTS) count = VIRTUAL_BUTTON_SLOTS;
   for (int j = 0; j < count; ++j) {
-    VirtualButton& b = g_table.slots[j];
+    VirtualButton& b = s.slots[j];
     b.flags = static_cast<uint16_t>(get(BUFFER_S16));
     get(BUFFER_S16);  // the index is the slot's own position
     int32_t* fields[] = {&b.left, &b.top, &b.right, &b.bottom, &b.width, &b.height, &b.u, &b.v, &b.key, &b.button};

@@ -16,11 +16,14 @@
 #include "Data/Data_Header.h"
 #include "Data/Data_Folders.h"
 
-NameListEntry* LoadSave_OpenList = nullptr;
-NameListEntry* LoadSave_SaveList = nullptr;
+AreaState<LoadSaveGrants, "IO"> IO_LoadSave;
 
-void LoadSave_GrantSave(const char* name, bool prefix) { NameList_Add(&LoadSave_SaveList, name, prefix); }
-void LoadSave_GrantOpen(const char* name, bool prefix) { NameList_Add(&LoadSave_OpenList, name, prefix); }
+namespace {
+LoadSaveGrants& grants = VX_OWN(IO_LoadSave);
+}  // namespace
+
+void LoadSave_GrantSave(const char* name, bool prefix) { NameList_Add(&grants.saveList, name, prefix); }
+void LoadSave_GrantOpen(const char* name, bool prefix) { NameList_Add(&grants.openList, name, prefix); }
 
 namespace {
 
@@ -29,20 +32,23 @@ struct Setting {
   std::string text;
 };
 
-Setting g_gameName;
-Setting g_gameFolder;      // place form (no trailing "/")
-Setting g_workingFolder;   // place form
-Setting g_saveOverride;    // place form
-bool g_saveMade = false;   // the save area was worked out (it may be missing)
-std::string g_saveName;    // the game name it was made for
-std::string g_savePlace;   // place form; valid when g_saveHave
-bool g_saveHave = false;
-char* g_savePrePend = nullptr;   // managed, with the trailing "/"
-std::string g_gameFolderText;    // with the trailing "/"
+struct State {
+  Setting gameName;
+  Setting gameFolder;      // place form (no trailing "/")
+  Setting workingFolder;   // place form
+  Setting saveOverride;    // place form
+  bool saveMade = false;   // the save area was worked out (it may be missing)
+  std::string saveName;    // the game name it was made for
+  std::string savePlace;   // place form; valid when saveHave
+  bool saveHave = false;
+  char* savePrePend = nullptr;  // managed, with the trailing "/"
+  std::string gameFolderText;   // with the trailing "/"
+};
+State s;
 
 // The game's name: as set, else the header's project name, else its name.
 std::string GameName() {
-  if (g_gameName.set) return g_gameName.text;
+  if (s.gameName.set) return s.gameName.text;
   if (Run_ProjectName && *Run_ProjectName) return Run_ProjectName;
   return Run_GameName ? Run_GameName : "";
 }
@@ -61,40 +67,40 @@ void DropCaches();
 
 void MakeSaveArea() {
   std::string name = GameName();
-  if (g_saveMade && name == g_saveName) return;
+  if (s.saveMade && name == s.saveName) return;
   DropCaches();
-  g_saveMade = true;
-  g_saveName = name;
+  s.saveMade = true;
+  s.saveName = name;
   std::string folder;
-  if (g_saveOverride.set) {
-    folder = g_saveOverride.text;
-    g_saveHave = true;
+  if (s.saveOverride.set) {
+    folder = s.saveOverride.text;
+    s.saveHave = true;
   } else {
     std::string home;
     if (LoadSave_DataHome(&home)) {
       folder = FilePath_Place((home + "/" + SafeFolderName(name.c_str())).c_str());
-      g_saveHave = !folder.empty();
+      s.saveHave = !folder.empty();
     }
   }
-  if (!g_saveHave) {
+  if (!s.saveHave) {
     // Said once per game name: every later write of the game fails.
     rel_csol.Output("No save area for the game \"%.80s%s\": nothing the game saves can be written\n", name.c_str(),
                     name.size() > 80 ? "..." : "");
     return;
   }
-  g_savePlace = folder;
-  g_savePrePend = String_Duplicate((folder + "/").c_str());
-  dbg_csol.Output("SavePrePend = %s\n", g_savePrePend);
+  s.savePlace = folder;
+  s.savePrePend = String_Duplicate((folder + "/").c_str());
+  dbg_csol.Output("SavePrePend = %s\n", s.savePrePend);
 }
 
 // The game folder: as set, else the game loader's (the data file's folder,
 // or the program's for data inside the program).
-std::string GamePlace() { return g_gameFolder.set ? g_gameFolder.text : FilePath_Place(GetGameFileFolder()); }
+std::string GamePlace() { return s.gameFolder.set ? s.gameFolder.text : FilePath_Place(GetGameFileFolder()); }
 
 // The working directory: as set, else the game loader's; false for none.
 bool WorkingPlace(std::string* out) {
-  if (g_workingFolder.set) {
-    *out = g_workingFolder.text;
+  if (s.workingFolder.set) {
+    *out = s.workingFolder.text;
     return true;
   }
   if (!WorkingDirectory || !*WorkingDirectory) return false;
@@ -103,11 +109,11 @@ bool WorkingPlace(std::string* out) {
 }
 
 void DropCaches() {
-  g_saveMade = false;
-  g_saveHave = false;
-  g_savePlace.clear();
-  MemoryManager_Free(g_savePrePend);
-  g_savePrePend = nullptr;
+  s.saveMade = false;
+  s.saveHave = false;
+  s.savePlace.clear();
+  MemoryManager_Free(s.savePrePend);
+  s.savePrePend = nullptr;
 }
 
 void SetPlace(Setting* s, const char* folder) {
@@ -213,40 +219,38 @@ void NameList_Free(NameListEntry** list) {
 // ---- Places ----------------------------------------------------------------------
 
 void LoadSave_SetGameName(const char* name) {
-  g_gameName.set = name != nullptr;
-  g_gameName.text = name ? name : "";
+  s.gameName.set = name != nullptr;
+  s.gameName.text = name ? name : "";
   DropCaches();
 }
 
-void LoadSave_SetGameFolder(const char* folder) { SetPlace(&g_gameFolder, folder); }
+void LoadSave_SetGameFolder(const char* folder) { SetPlace(&s.gameFolder, folder); }
 
-void LoadSave_SetWorkingDirectory(const char* folder) { SetPlace(&g_workingFolder, folder); }
+void LoadSave_SetWorkingDirectory(const char* folder) { SetPlace(&s.workingFolder, folder); }
 
 void LoadSave_SetSaveArea(const char* folder) {
-  SetPlace(&g_saveOverride, folder);
+  SetPlace(&s.saveOverride, folder);
   DropCaches();
 }
 
 void LoadSave_Reset() {
-  g_gameName = Setting();
-  g_gameFolder = Setting();
-  g_workingFolder = Setting();
-  g_saveOverride = Setting();
-  DropCaches();
-  NameList_Free(&LoadSave_OpenList);
-  NameList_Free(&LoadSave_SaveList);
+  MemoryManager_Free(s.savePrePend);
+  NameList_Free(&grants.openList);
+  NameList_Free(&grants.saveList);
+  s = {};
+  grants = {};
 }
 
 const char* GetSavePrePend() {
   MakeSaveArea();
-  return g_savePrePend;
+  return s.savePrePend;
 }
 
-const char* LoadSave_SaveAreaIfMade() { return g_saveMade && g_saveHave ? g_savePrePend : nullptr; }
+const char* LoadSave_SaveAreaIfMade() { return s.saveMade && s.saveHave ? s.savePrePend : nullptr; }
 
 const char* LoadSave_GameFolder() {
-  g_gameFolderText = GamePlace() + "/";
-  return g_gameFolderText.c_str();
+  s.gameFolderText = GamePlace() + "/";
+  return s.gameFolderText.c_str();
 }
 
 // ---- Resolvers ---------------------------------------------------------------------
@@ -268,7 +272,7 @@ bool LoadSave_BundlePath(char* out, size_t size, const char* name) {
     result = full;
   } else if (base) {
     result = FilePath_Join(game, FilePath_After(full, *base));
-  } else if (NameList_Matches(LoadSave_OpenList, full.c_str())) {
+  } else if (NameList_Matches(grants.openList, full.c_str())) {
     result = full;
   }
   // The file road's own names (its records and temporaries) are not the
@@ -286,21 +290,21 @@ bool LoadSave_SavePath(char* out, size_t size, const char* name) {
     if (name && *name) dbg_csol.Output("Error! not allowing save with filename '%s'\n", name);
     return false;
   }
-  bool allowed = NameList_Matches(LoadSave_SaveList, full.c_str());
+  bool allowed = NameList_Matches(grants.saveList, full.c_str());
   MakeSaveArea();
   std::string working;
   bool haveWorking = WorkingPlace(&working);
   std::string result;
   bool placed = false;
-  if (g_saveHave) {
+  if (s.saveHave) {
     placed = true;
     // A path already in the save area first, so that resolving twice gives
     // the same file even when the save area lies in the current directory.
     const std::string* base = InnermostBase(full, haveCwd ? &cwd : nullptr, haveWorking ? &working : nullptr);
-    if (FilePath_IsInside(full, g_savePlace)) {
+    if (FilePath_IsInside(full, s.savePlace)) {
       result = full;
     } else if (base) {
-      result = FilePath_Join(g_savePlace, FilePath_After(full, *base));
+      result = FilePath_Join(s.savePlace, FilePath_After(full, *base));
     } else {
       placed = false;
     }
@@ -316,7 +320,7 @@ bool LoadSave_SavePath(char* out, size_t size, const char* name) {
   // The file road's own names (the records of sets moving in, temporaries
   // being written) are the runner's: a game that could write them could
   // steer the repair at the next start.
-  if (FileRoad_OwnPath(result, placed ? g_savePlace : std::string())) {
+  if (FileRoad_OwnPath(result, placed ? s.savePlace : std::string())) {
     dbg_csol.Output("Error! not allowing save with filename '%s'\n", result.c_str());
     return false;
   }

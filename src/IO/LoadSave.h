@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Platform/Platform_FileRoad.h"
+#include "Platform/Platform_AreaState.h"
 
 // ---- Granted names -------------------------------------------------------------
 
@@ -25,11 +26,17 @@ struct NameListEntry {
   char* name;      // own copy, a full path
   uint8_t prefix;  // 1 a folder (prefix entry), 0 an exact entry
 };
-// Paths chosen in open-file dialogs: the bundle resolver accepts them.
-extern NameListEntry* LoadSave_OpenList;
-// Paths chosen in save-file dialogs, and granted folders: the save resolver
-// accepts them.
-extern NameListEntry* LoadSave_SaveList;
+struct LoadSaveGrants {
+  // Paths chosen in open-file dialogs: the bundle resolver accepts them.
+  NameListEntry* openList = nullptr;
+  // Paths chosen in save-file dialogs, and granted folders: the save
+  // resolver accepts them.
+  NameListEntry* saveList = nullptr;
+  bool operator==(const LoadSaveGrants&) const = default;
+};
+extern AreaState<LoadSaveGrants, "IO"> IO_LoadSave;
+inline constexpr NameListEntry* const& LoadSave_OpenList = IO_LoadSave->openList;
+inline constexpr NameListEntry* const& LoadSave_SaveList = IO_LoadSave->saveList;
 
 // Pushes a copy of name (made a full path) at the head of the list.
 void NameList_Add(NameListEntry** list, const char* name, bool prefix);

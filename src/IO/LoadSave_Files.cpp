@@ -189,7 +189,12 @@ bool File_CreateDirectory(const char* path) {
 // ---- Repair at start ---------------------------------------------------------------------
 
 namespace {
-std::vector<SetRepairNote> g_repairNotes;  // what the user is still to be told
+// What the user is still to be told of the start's repair: a restart keeps
+// it (a new start clears it).
+struct Kept {
+  std::vector<SetRepairNote> repairNotes;
+};
+Kept kept;
 }  // namespace
 
 void LoadSave_RepairSets(const std::string& area) {
@@ -197,18 +202,18 @@ void LoadSave_RepairSets(const std::string& area) {
     dbg_csol.Output("%s\n", note.line.c_str());
     const bool tell = note.kind == SetRepairNote::kFinished || note.kind == SetRepairNote::kRemoved ||
                       note.kind == SetRepairNote::kFailed;
-    if (tell && g_repairNotes.size() < 100) g_repairNotes.push_back(note);
+    if (tell && kept.repairNotes.size() < 100) kept.repairNotes.push_back(note);
   });
 }
 
 std::vector<SetRepairNote> LoadSave_TakeRepairNotes() {
   std::vector<SetRepairNote> notes;
-  notes.swap(g_repairNotes);
+  notes.swap(kept.repairNotes);
   return notes;
 }
 
 void LoadSave_RepairSaveArea() {
-  g_repairNotes.clear();  // a new start: what an earlier run did not tell is old
+  kept.repairNotes.clear();  // a new start: what an earlier run did not tell is old
   const char* area = GetSavePrePend();
   if (!area) return;
   // Sets first: a set that was moving needs its new files, which the sweep

@@ -16,7 +16,11 @@
 
 namespace {
 
-uint64_t g_totalLimit = UNZIP_TOTAL_LIMIT;
+// The limit set for the process (tests lower it): a restart keeps it.
+struct Kept {
+  uint64_t totalLimit = UNZIP_TOTAL_LIMIT;
+};
+Kept kept;
 
 // An entry name that stays inside the folder: relative, no ".." step.
 bool SafeEntryName(const std::string& name) {
@@ -42,10 +46,10 @@ uint64_t WriteBudget(const std::string& folder) {
     const size_t slash = place.find_last_of('/');
     place = slash == std::string::npos || slash == 0 ? std::string(slash == 0 ? "/" : "") : place.substr(0, slash);
   }
-  if (place.empty()) return g_totalLimit;
+  if (place.empty()) return kept.totalLimit;
   const uint64_t free = uint64_t(fs.f_bavail) * fs.f_frsize;
   const uint64_t usable = free > UNZIP_FREE_SPACE_RESERVE ? free - UNZIP_FREE_SPACE_RESERVE : 0;
-  return usable < g_totalLimit ? usable : g_totalLimit;
+  return usable < kept.totalLimit ? usable : kept.totalLimit;
 }
 
 // A bound passed: the message on the debug console and as a runtime error.
@@ -111,7 +115,7 @@ EntryEnd WriteEntry(const ZipApi* zip, zip_file_t* f, const std::string& target,
 
 }  // namespace
 
-void Unzip_SetTotalLimit(uint64_t bytes) { g_totalLimit = bytes ? bytes : UNZIP_TOTAL_LIMIT; }
+void Unzip_SetTotalLimit(uint64_t bytes) { kept.totalLimit = bytes ? bytes : UNZIP_TOTAL_LIMIT; }
 
 int Command_Unzip(const char* archive, const char* folder) {
   int error = 0;
