@@ -35,9 +35,13 @@ namespace {
 
 constexpr int32_t kArrayRowsMax = 10, kBufferBlock = 1024, kArrayRegistryMax = 4096;
 
+DebugRemoteShared& remote = VX_OWN(Debug_Remote);
 // Arrays reported in replies, each held by a reference of its own.
-ScriptValue g_arrays[kArrayRegistryMax];
-int32_t g_arrayCount = 0, g_arrayNext = 0;
+struct State {
+  ScriptValue arrays[kArrayRegistryMax] = {};
+  int32_t arrayCount = 0, arrayNext = 0;
+};
+State s;
 
 uint32_t MemoryFigure(IBuffer* reply) {
   const struct mallinfo2 info = mallinfo2();
@@ -53,8 +57,8 @@ void CmdStatus(IBuffer* reply, DebugReader* r) {
   w.U32(echo);
   // No poll counted since the last status: 0 rather than a division by zero.
   w.S32(Debug_FpsCount > 0 ? int32_t(double(Debug_FpsSum) / Debug_FpsCount) : 0);
-  Debug_FpsSum = 0;
-  Debug_FpsCount = 0;
+  remote.fpsSum = 0;
+  remote.fpsCount = 0;
   w.U32(MemoryFigure(reply));
   w.U64(0);
   Debug_WriteOutput(reply);
@@ -395,26 +399,26 @@ void Debug_WriteSurfaceList(IBuffer* reply, bool wanted) {
 
 void Debug_RememberArray(ScriptArray* array) {
   if (!array) return;
-  for (int32_t i = 0; i < g_arrayCount; ++i)
-    if (g_arrays[i].arr == array) return;
-  ScriptValue& slot = g_arrays[g_arrayNext];
-  if (g_arrayNext < g_arrayCount) ReleaseValue(&slot);  // the oldest goes
+  for (int32_t i = 0; i < s.arrayCount; ++i)
+    if (s.arrays[i].arr == array) return;
+  ScriptValue& slot = s.arrays[s.arrayNext];
+  if (s.arrayNext < s.arrayCount) ReleaseValue(&slot);  // the oldest goes
   ScriptValue held = Value_MakeUndefined();
   held.kind = VALUE_ARRAY;
   held.arr = array;
   slot = Value_MakeUndefined();
   Value_Copy(&slot, &held);  // a reference of the registry's own
-  g_arrayNext = (g_arrayNext + 1) % kArrayRegistryMax;
-  if (g_arrayCount < kArrayRegistryMax) ++g_arrayCount;
+  s.arrayNext = (s.arrayNext + 1) % kArrayRegistryMax;
+  if (s.arrayCount < kArrayRegistryMax) ++s.arrayCount;
 }
 
 ScriptArray* Debug_FindArray(uint64_t address) {
-  for (int32_t i = 0; i < g_arrayCount; ++i)
-    if (reinterpret_cast<uintptr_t>(g_arrays[i].arr) == address) return g_arrays[i].arr;
+  for (int32_t i = 0; i < s.arrayCount; ++i)
+    if (reinterpret_cast<uintptr_t>(s.arrays[i].arr) == address) return s.arrays[i].arr;
   return nullptr;
 }
 
 void Debug_ForgetArrays() {
-  for (int32_t i = 0; i < g_arrayCount; ++i) ReleaseValue(&g_arrays[i]);
-  g_arrayCount = g_arrayNext = 0;
+  for (int32_t i = 0; i < s.arrayCount; ++i) ReleaseValue(&s.arrays[i]);
+  s = {};
 }

@@ -21,10 +21,11 @@
 #include "Sound/Audio_Main.h"
 #include "Variable/Variable_Builtin.h"
 
-int32_t DebugOverlay_FrameCount = 0;
-int32_t DebugOverlay_TextureSwitches = 0, DebugOverlay_DrawCalls = 0;
+AreaState<DebugOverlayShared, "Debug"> Debug_OverlayState;
 
 namespace {
+
+DebugOverlayShared& shared = VX_OWN(Debug_OverlayState);
 
 constexpr int32_t kMaxMarkers = 1024, kMaxDepth = 20;
 constexpr float kFullScale = 66666.664f;
@@ -40,10 +41,13 @@ struct Markers {
   // The device's running counters when the frame began.
   int64_t drawCallsAtStart = 0, switchesAtStart = 0;
 };
-Markers g_m;
 
 constexpr int32_t kStatsStart[3] = {INT32_MAX, INT32_MIN, 30};
-int32_t g_min = kStatsStart[0], g_max = kStatsStart[1], g_average = kStatsStart[2];
+struct State {
+  Markers m;
+  int32_t min = kStatsStart[0], max = kStatsStart[1], average = kStatsStart[2];
+};
+State s;
 
 
 // The bars of the frame's markers, full scale one fifteenth of a second
@@ -51,13 +55,13 @@ int32_t g_min = kStatsStart[0], g_max = kStatsStart[1], g_average = kStatsStart[
 void DrawMarkerBars() {
   if (Debug_Paused) return;
   const float wb = float(Display_GetBaseWidth());
-  if (g_m.count > 0) {
-    auto* v = static_cast<Vertex24*>(Graphics_AllocVerts(PRIM_TRIANGLELIST, nullptr, 24, 6 * g_m.count));
+  if (s.m.count > 0) {
+    auto* v = static_cast<Vertex24*>(Graphics_AllocVerts(PRIM_TRIANGLELIST, nullptr, 24, 6 * s.m.count));
     if (v) {
-      for (int32_t i = 0; i < g_m.count; ++i) {
-        const DebugOverlayMarker& m = g_m.items[i];
-        const float x0 = float(m.start - g_m.frameStart) / kFullScale * wb;
-        const float x1 = float(m.end - g_m.frameStart) / kFullScale * wb;
+      for (int32_t i = 0; i < s.m.count; ++i) {
+        const DebugOverlayMarker& m = s.m.items[i];
+        const float x0 = float(m.start - s.m.frameStart) / kFullScale * wb;
+        const float x1 = float(m.end - s.m.frameStart) / kFullScale * wb;
         const uint32_t c = DebugOverlay_ToARGB(m.colour);
         const float xy[6][2] = {{x0, 10}, {x1, 10}, {x1, 20}, {x1, 20}, {x0, 20}, {x0, 10}};
         for (const auto& p : xy) *v++ = Vertex24{p[0], p[1], 0.5f, c, 0, 0};
@@ -77,30 +81,30 @@ void DrawMarkerBars() {
 }  // namespace
 
 void DebugOverlay_Init() {
-  g_m.depth = 0;
+  s.m.depth = 0;
   DebugOverlay_EnsureFont();
-  DebugOverlay_LineHeight = float(DebugOverlay_Glyph('@')[3]) + 2.0f;
-  g_m.frameBegun = false;
+  shared.lineHeight = float(DebugOverlay_Glyph('@')[3]) + 2.0f;
+  s.m.frameBegun = false;
 }
 
 void DebugOverlay_ResetMarkers() {
-  g_m.frameBegun = true;
-  g_m.depth = 0;
-  g_m.frameStart = Debug_Now();
-  g_m.count = 0;
-  g_m.drawCallsAtStart = Graphics_DrawCalls;
-  g_m.switchesAtStart = Graphics_TextureSwitches;
-  DebugOverlay_DrawCalls = DebugOverlay_TextureSwitches = 0;
+  s.m.frameBegun = true;
+  s.m.depth = 0;
+  s.m.frameStart = Debug_Now();
+  s.m.count = 0;
+  s.m.drawCallsAtStart = Graphics_DrawCalls;
+  s.m.switchesAtStart = Graphics_TextureSwitches;
+  shared.drawCalls = shared.textureSwitches = 0;
   DebugOverlay_PushMarker(kTotalColour, "Total");
 }
 
 void DebugOverlay_PushMarker(uint32_t colour, const char* label) {
-  if (!g_m.frameBegun) DebugOverlay_ResetMarkers();
+  if (!s.m.frameBegun) DebugOverlay_ResetMarkers();
   // Past either limit the push is dropped; its pop then closes the
   // enclosing marker early.
-  if (g_m.count >= kMaxMarkers || g_m.depth >= kMaxDepth) return;
-  DebugOverlayMarker* m = &g_m.items[g_m.count++];
-  g_m.stack[g_m.depth++] = m;
+  if (s.m.count >= kMaxMarkers || s.m.depth >= kMaxDepth) return;
+  DebugOverlayMarker* m = &s.m.items[s.m.count++];
+  s.m.stack[s.m.depth++] = m;
   m->start = Debug_Now();
   m->end = m->start;
   m->colour = colour;
@@ -108,55 +112,55 @@ void DebugOverlay_PushMarker(uint32_t colour, const char* label) {
 }
 
 void DebugOverlay_PopMarker() {
-  if (g_m.depth <= 0) return;
-  g_m.stack[--g_m.depth]->end = Debug_Now();
+  if (s.m.depth <= 0) return;
+  s.m.stack[--s.m.depth]->end = Debug_Now();
 }
 
 void DebugOverlay_Draw() {
-  if (!g_m.frameBegun) DebugOverlay_ResetMarkers();
-  if (g_m.depth > 0) {
+  if (!s.m.frameBegun) DebugOverlay_ResetMarkers();
+  if (s.m.depth > 0) {
     // Every marker still open ends here; balanced pushes leave "Total" alone.
     const int64_t now = Debug_Now();
-    while (g_m.depth > 0) g_m.stack[--g_m.depth]->end = now;
+    while (s.m.depth > 0) s.m.stack[--s.m.depth]->end = now;
   }
-  DebugOverlay_DrawCalls = int32_t(Graphics_DrawCalls - g_m.drawCallsAtStart);
-  DebugOverlay_TextureSwitches = int32_t(Graphics_TextureSwitches - g_m.switchesAtStart);
-  const int64_t t = g_m.items[0].end - g_m.items[0].start + Graphics_LastPresentTime;
+  shared.drawCalls = int32_t(Graphics_DrawCalls - s.m.drawCallsAtStart);
+  shared.textureSwitches = int32_t(Graphics_TextureSwitches - s.m.switchesAtStart);
+  const int64_t t = s.m.items[0].end - s.m.items[0].start + Graphics_LastPresentTime;
   // A frame measured as no time at all reports 0, not a division by zero.
   const float rate = t > 0 ? 1000000.0f / float(t) : 0.0f;
   const int32_t r = int32_t(rate);
-  if (DebugOverlay_FrameCount > 100) {
-    if (r < g_min) g_min = r;
-    if (r > g_max) g_max = r;
-    g_average = int32_t((int64_t(g_average) + r) / 2);
+  if (shared.frameCount > 100) {
+    if (r < s.min) s.min = r;
+    if (r > s.max) s.max = r;
+    s.average = int32_t((int64_t(s.average) + r) / 2);
   }
-  ++DebugOverlay_FrameCount;
+  ++shared.frameCount;
   DebugOverlay_HandleTaps();
 
   PixelState_Save();
   DebugOverlay_SetFps(rate);
   if (DebugOverlay_Flags & OVERLAY_READOUT) {
     DrawMarkerBars();
-    DebugOverlay_PrintOutlined(0, 0, 0xFF000000u, 0xFFFFFFFFu, "%dfps\t\t(%d)(%d)", r, DebugOverlay_TextureSwitches,
-                               DebugOverlay_DrawCalls);
+    DebugOverlay_PrintOutlined(0, 0, 0xFF000000u, 0xFFFFFFFFu, "%dfps\t\t(%d)(%d)", r, shared.textureSwitches,
+                               shared.drawCalls);
   }
   if (DebugOverlay_Flags & OVERLAY_SHOWN) DebugOverlay_DrawMenu();
   if ((DebugOverlay_Flags & OVERLAY_AUDIO) && Audio_DebugDisplays.voices) DebugOverlay_DrawAudioVoices();
   if ((DebugOverlay_Flags & OVERLAY_AUDIO_SYNC) && Audio_DebugDisplays.syncGroup) DebugOverlay_DrawAudioSyncGroup();
   PixelState_Restore();
-  g_m.frameBegun = false;
+  s.m.frameBegun = false;
 }
 
-int32_t DebugOverlay_MarkerCount() { return g_m.count; }
+int32_t DebugOverlay_MarkerCount() { return s.m.count; }
 const DebugOverlayMarker* DebugOverlay_Marker(int32_t index) {
-  return index >= 0 && index < g_m.count ? &g_m.items[index] : nullptr;
+  return index >= 0 && index < s.m.count ? &s.m.items[index] : nullptr;
 }
-DebugOverlayStats DebugOverlay_Stats() { return DebugOverlayStats{g_min, g_max, g_average}; }
+DebugOverlayStats DebugOverlay_Stats() { return DebugOverlayStats{s.min, s.max, s.average}; }
 void DebugOverlay_ResetStats() {
-  g_min = kStatsStart[0];
-  g_max = kStatsStart[1];
-  g_average = kStatsStart[2];
-  DebugOverlay_FrameCount = 0;
+  s.min = kStatsStart[0];
+  s.max = kStatsStart[1];
+  s.average = kStatsStart[2];
+  shared.frameCount = 0;
 }
 
 namespace {
@@ -186,9 +190,9 @@ void DebugOverlay_PrintFpsStats() {
   dbg_csol.Output("minFPS, maxFPS, avgFPS\n");
   // Before any frame was timed the extremes hold their start values (the
   // largest and smallest integers): nothing was measured, so all read 0.
-  if (g_min > g_max)
+  if (s.min > s.max)
     dbg_csol.Output("0, 0, 0\n");
   else
-    dbg_csol.Output("%d, %d, %d\n", g_min, g_max, g_average);
+    dbg_csol.Output("%d, %d, %d\n", s.min, s.max, s.average);
   dbg_csol.Output("%s\n", kRule);
 }

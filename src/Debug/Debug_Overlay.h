@@ -7,6 +7,7 @@
 // in back-buffer pixels, which the copy of the application surface uses.
 #include <cstdint>
 
+#include "Platform/Platform_AreaState.h"
 #include "Session/Session_CommandLine.h"
 
 // DebugOverlay_Flags (Session/Session_CommandLine.h, written through
@@ -20,12 +21,19 @@ enum : int32_t {
   OVERLAY_AUDIO = 16,
   OVERLAY_AUDIO_SYNC = 32,
 };
-// Overlay passes over the whole process (the glyph cache stamps with it).
-extern int32_t DebugOverlay_FrameCount;
-// Texture switches and draw calls of the current frame.
-extern int32_t DebugOverlay_TextureSwitches, DebugOverlay_DrawCalls;
-// Glyph height of the at sign + 2: the step of the debug displays' lines.
-extern float DebugOverlay_LineHeight;
+struct DebugOverlayShared {
+  // Overlay passes over the whole process (the glyph cache stamps with it).
+  int32_t frameCount = 0;
+  // Texture switches and draw calls of the current frame.
+  int32_t textureSwitches = 0, drawCalls = 0;
+  // Glyph height of the at sign + 2: the step of the debug displays' lines.
+  float lineHeight = 15.0f;
+};
+extern AreaState<DebugOverlayShared, "Debug"> Debug_OverlayState;
+inline constexpr const int32_t& DebugOverlay_FrameCount = Debug_OverlayState->frameCount;
+inline constexpr const int32_t& DebugOverlay_TextureSwitches = Debug_OverlayState->textureSwitches;
+inline constexpr const int32_t& DebugOverlay_DrawCalls = Debug_OverlayState->drawCalls;
+inline constexpr const float& DebugOverlay_LineHeight = Debug_OverlayState->lineHeight;
 // The last frame rate is DebugOverlay_Fps (Variable/Variable_Builtin.h):
 // fps_real reads it.
 

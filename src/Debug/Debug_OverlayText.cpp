@@ -15,15 +15,17 @@
 #include "Room/Room_Main.h"
 #include "Data/Data_Header.h"
 
-float DebugOverlay_LineHeight = 15.0f;
-
 namespace {
 
 constexpr int kFontImage = 15, kFontWidth = 256, kFontHeight = 128;
 constexpr int kFirstCode = 32, kLastCode = 136;
 constexpr int32_t kFormatSize = 2048;
-GraphicsTexture* g_font = nullptr;
-int g_fontIndex = -1;
+struct State {
+  GraphicsTexture* font = nullptr;
+  int fontIndex = -1;
+  int32_t progress = 0;  // of the tap sequence under way
+};
+State s;
 
 // Each entry: low byte column, second byte row (cells of a 10 x 10 grid),
 // third byte the tolerance in cells.
@@ -34,9 +36,8 @@ constexpr uint32_t kShowSequence[7] = {Cell(3, 7, 1), Cell(6, 2, 2), Cell(1, 4, 
                                        Cell(8, 3, 1), Cell(6, 2, 2), Cell(4, 1, 1)};
 constexpr uint32_t kMenuSequence[8] = {Cell(4, 2, 1), Cell(4, 2, 1), Cell(1, 7, 1), Cell(1, 7, 1),
                                        Cell(8, 6, 1), Cell(8, 6, 1), Cell(3, 1, 1), Cell(3, 1, 1)};
-int32_t g_progress = 0;
 
-bool FontValid() { return g_font && g_fontIndex >= 0 && Texture_GetDeviceTexture(g_fontIndex) == g_font; }
+bool FontValid() { return s.font && s.fontIndex >= 0 && Texture_GetDeviceTexture(s.fontIndex) == s.font; }
 
 bool MatchTap(int32_t tx, int32_t ty, const uint32_t* sequence, int32_t length) {
   const double wb = Display_GetBaseWidth(), hb = Display_GetBaseHeight();
@@ -44,16 +45,16 @@ bool MatchTap(int32_t tx, int32_t ty, const uint32_t* sequence, int32_t length) 
   const double cx = std::trunc(tx / wb * 10.0), cy = std::trunc(ty / hb * 10.0);
   if (cx < 0 || cx > 9 || cy < 0 || cy > 9) return false;
   const int column = int(cx), row = int(cy);
-  const uint32_t entry = sequence[g_progress];
+  const uint32_t entry = sequence[s.progress];
   const int tolerance = int(entry >> 16 & 0xFFu);
   if (std::abs(column - int(entry & 0xFFu)) <= tolerance && std::abs(row - int(entry >> 8 & 0xFFu)) <= tolerance) {
-    if (++g_progress == length) {
-      g_progress = 0;
+    if (++s.progress == length) {
+      s.progress = 0;
       return true;
     }
     return false;
   }
-  g_progress = 0;
+  s.progress = 0;
   return false;
 }
 
@@ -82,18 +83,18 @@ const uint8_t* DebugOverlay_Glyph(uint8_t code) {
 
 void DebugOverlay_EnsureFont() {
   if (FontValid() || !Graphics_DeviceExists) return;
-  g_font = Texture_CreateEmbedded(kFontImage);
-  g_fontIndex = g_font ? Texture_Add(g_font, kFontWidth, kFontHeight) : -1;
-  if (g_fontIndex < 0) {
-    if (g_font) Texture_Destroy(g_font);
-    g_font = nullptr;
+  s.font = Texture_CreateEmbedded(kFontImage);
+  s.fontIndex = s.font ? Texture_Add(s.font, kFontWidth, kFontHeight) : -1;
+  if (s.fontIndex < 0) {
+    if (s.font) Texture_Destroy(s.font);
+    s.font = nullptr;
   }
 }
 
 void DebugOverlay_ForgetFont() {
-  if (FontValid()) Texture_Free(g_fontIndex);
-  g_font = nullptr;
-  g_fontIndex = -1;
+  if (FontValid()) Texture_Free(s.fontIndex);
+  s.font = nullptr;
+  s.fontIndex = -1;
 }
 
 namespace {
@@ -109,7 +110,7 @@ int DebugOverlay_DrawText(float x, float y, float sx, float sy, uint32_t colour,
   const uint32_t c = DebugOverlay_ToARGB(colour);
   float px = std::trunc(x);
   const float py = std::trunc(y);
-  auto* v = n > 0 ? static_cast<Vertex24*>(Graphics_AllocVerts(PRIM_TRIANGLELIST, g_font, 24, 6 * n)) : nullptr;
+  auto* v = n > 0 ? static_cast<Vertex24*>(Graphics_AllocVerts(PRIM_TRIANGLELIST, s.font, 24, 6 * n)) : nullptr;
   int32_t quads = 0;
   for (int32_t i = 0; i < n; ++i) {
     const uint8_t* g;
@@ -214,7 +215,7 @@ void DebugOverlay_Tap(int32_t tx, int32_t ty) {
   }
 }
 
-int32_t DebugOverlay_TapProgress() { return g_progress; }
+int32_t DebugOverlay_TapProgress() { return s.progress; }
 
 void DebugOverlay_HandleTaps() {
   int32_t refW = Graphics_BackBufferWidth, refH = Graphics_BackBufferHeight;

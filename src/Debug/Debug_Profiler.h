@@ -8,12 +8,17 @@
 #include <cstdint>
 
 #include "Base/Base_Profile.h"
+#include "Platform/Platform_AreaState.h"
 
 class IBuffer;
 
 // The overhead of the last recorded frame, published at each frame start;
 // the frame loop's pacing subtracts it.
-extern int64_t Profiler_LastOverhead;
+struct ProfilerShared {
+  int64_t lastOverhead = 0;
+};
+extern AreaState<ProfilerShared, "Debug"> Debug_ProfilerState;
+inline constexpr const int64_t& Profiler_LastOverhead = Debug_ProfilerState->lastOverhead;
 
 // The label of a named section ("HandleCollision" ...); null past the table.
 const char* Profiler_SectionLabel(int id);

@@ -29,30 +29,37 @@
 #include "Session/Session_State.h"
 #include "Variable/Variable_Builtin.h"
 
-bool Debug_Paused = false;
-DebugStepState Debug_Step;
-float Debug_FpsSum = 0;
-int32_t Debug_FpsCount = 0;
+AreaState<DebugRemoteShared, "Debug"> Debug_Remote;
 
 namespace {
 
 constexpr int32_t kCaptureSize = 32768;
 
-vxServer* g_server = nullptr;
-bool g_connected = false;
-bool g_polling = false;
-bool g_waitForDebugger = false;  // nothing sets it
-int64_t g_lastPoll = 0;
-int32_t g_picked = -1;
-bool g_leftButton = false;
-char* g_capture = nullptr;
-int32_t g_captureLength = 0, g_captureSize = 0;
-char* g_pendingError = nullptr;
-int32_t g_pingSlot = -1;  // nothing opens a ping socket
-bool g_ping = false;
-CThread* g_serviceThread = nullptr;
+DebugRemoteShared& remote = VX_OWN(Debug_Remote);
+struct State {
+  vxServer* server = nullptr;
+  bool connected = false;
+  bool polling = false;
+  bool waitForDebugger = false;  // nothing sets it
+  int64_t lastPoll = 0;
+  int32_t picked = -1;
+  bool leftButton = false;
+  char* capture = nullptr;
+  int32_t captureLength = 0, captureSize = 0;
+  char* pendingError = nullptr;
+  int32_t pingSlot = -1;  // nothing opens a ping socket
+  bool ping = false;
+  CThread* serviceThread = nullptr;
+};
+State s;
+// The service thread sets the flag while the main thread reads it: an
+// atomic, which a fresh record cannot be assigned over, so it lives here and
+// the reset clears it by itself.
+struct Kept {
+  std::atomic<bool> raisePending{false};
+};
+Kept kept;
 thread_local bool t_onServiceThread = false;
-std::atomic<bool> g_raisePending{false};
 
 class SocketConnection : public DebugConnection {
  public:
@@ -77,24 +84,24 @@ const NetworkDebuggerHooks kHooks = {NetworkPacket, Debug_SetConnected, Debug_Cl
 // The window is raised on the main thread only.
 void RaiseWindow() {
   if (!Debug_OnMainThread()) {
-    g_raisePending = true;
+    kept.raisePending = true;
     return;
   }
-  g_raisePending = false;
+  kept.raisePending = false;
   if (Window_Exists()) Window_BringToFront();
 }
 
 void ServerPoll() {
-  if (!g_server || g_polling) return;
-  g_polling = true;
-  g_server->Poll();
-  g_polling = false;
+  if (!s.server || s.polling) return;
+  s.polling = true;
+  s.server->Poll();
+  s.polling = false;
 }
 
 // An error while a debugger is connected holds the game for the debugger
 // instead of showing the form; the user did not choose to abort.
 bool HoldOnError(const char* text) {
-  if (!g_connected) return false;
+  if (!s.connected) return false;
   Debug_SetPendingError(text);
   Debug_WaitWhilePaused();
   Debug_SetPendingError(nullptr);
@@ -163,20 +170,20 @@ void SetBreakpoints(DebugReader* reader) {
 
 }  // namespace
 
-bool Debug_IsConnected() { return g_connected; }
+bool Debug_IsConnected() { return s.connected; }
 void Debug_InitRemoteInterface() {}
-bool Debug_ServerExists() { return g_server != nullptr; }
+bool Debug_ServerExists() { return s.server != nullptr; }
 bool Debug_OnMainThread() { return !t_onServiceThread; }
 
 int32_t Debug_StartServer(int32_t port) {
-  if (g_server) return g_server->Port();
+  if (s.server) return s.server->Port();
   auto* server = new vxServer(false);
   const int result = server->Start(NET_TYPE_TCP, port, 1, true);
   if (result < 0) {
     delete server;
     return result;
   }
-  g_server = server;
+  s.server = server;
   Network_SetDebuggerHooks(&kHooks);
   Value_Error_SetDebugger(HoldOnError);
   VM_SetDebugging(true);
@@ -184,21 +191,21 @@ int32_t Debug_StartServer(int32_t port) {
 }
 
 void Debug_StopServer() {
-  if (!g_server) return;
+  if (!s.server) return;
   Debug_StopServiceThread();
-  vxServer* server = g_server;
-  g_server = nullptr;
+  vxServer* server = s.server;
+  s.server = nullptr;
   VM_SetDebugging(false);
   // The connection goes with its server; the game is let go first.
-  if (g_connected) {
+  if (s.connected) {
     Debug_SetPaused(false);
     Debug_SetConnected(false);
   }
   Net_Release(server);
   Network_SetDebuggerHooks(nullptr);
   Value_Error_SetDebugger(nullptr);
-  Debug_Step = DebugStepState{};
-  Debug_Paused = false;
+  remote.step = DebugStepState{};
+  remote.paused = false;
 }
 
 void ProcessDebugPacket(DebugConnection* connection, IBuffer* reply, const uint8_t* packet, int32_t length) {
@@ -217,15 +224,15 @@ void ProcessDebugPacket(DebugConnection* connection, IBuffer* reply, const uint8
     case DEBUG_PACKET_STRUCTURE: Debug_SendGameStructure(connection, reply); break;
     case DEBUG_PACKET_PAUSE:
       Profiler_SetPaused(true);
-      Debug_Step.source = nullptr;
-      Debug_Paused = true;
-      Debug_Step.line = -1;
+      remote.step.source = nullptr;
+      remote.paused = true;
+      remote.step.line = -1;
       break;
     case DEBUG_PACKET_RESUME:
       Profiler_SetPaused(false);
-      Debug_Paused = false;
-      Debug_Step.source = nullptr;
-      Debug_Step.line = -1;
+      remote.paused = false;
+      remote.step.source = nullptr;
+      remote.step.line = -1;
       RaiseWindow();
       break;
     case DEBUG_PACKET_STEP: {
@@ -237,7 +244,7 @@ void ProcessDebugPacket(DebugConnection* connection, IBuffer* reply, const uint8
     case DEBUG_PACKET_RESTART: Game_RequestRestart(); break;
     case DEBUG_PACKET_PICKED:
       Debug_BeginReply(reply, DEBUG_PACKET_PICKED);
-      DebugWriter(reply).U32(uint32_t(g_picked));
+      DebugWriter(reply).U32(uint32_t(s.picked));
       Debug_FinishReply(connection, reply);
       break;
     default: {
@@ -250,28 +257,28 @@ void ProcessDebugPacket(DebugConnection* connection, IBuffer* reply, const uint8
 
 void Debug_SetStep(int32_t mode) {
   if (const VMFrame* f = VM_CurrentFrame) {
-    Debug_Step.line = VM_FrameLine(f);
-    Debug_Step.source = f->source;
-    Debug_Step.depth = f->callDepth;
+    remote.step.line = VM_FrameLine(f);
+    remote.step.source = f->source;
+    remote.step.depth = f->callDepth;
   } else {
-    Debug_Step.source = nullptr;
-    Debug_Step.depth = 0;
-    Debug_Step.line = -1;
+    remote.step.source = nullptr;
+    remote.step.depth = 0;
+    remote.step.line = -1;
   }
-  Debug_Paused = false;
-  Debug_Step.mode = mode;
+  remote.paused = false;
+  remote.step.mode = mode;
 }
 
 void Debug_SetPaused(bool paused) {
   Profiler_SetPaused(paused);
-  Debug_Paused = paused;
-  Debug_Step.line = -1;
-  Debug_Step.source = nullptr;
+  remote.paused = paused;
+  remote.step.line = -1;
+  remote.step.source = nullptr;
   if (!paused) RaiseWindow();
 }
 
 void Debug_SetConnected(bool connected) {
-  g_connected = connected;
+  s.connected = connected;
   if (connected) {
     rel_csol.Output("Debugger connected\n");
     return;
@@ -285,27 +292,27 @@ void Debug_SetConnected(bool connected) {
 void Debug_ClearBreakpoints() { VM_ClearBreakpoints(); }
 
 void DebuggerDestroyIPSocket() {
-  if (g_pingSlot >= 0) {
-    rel_csol.Output("DebuggerDestroyIPSocket %d\n", g_pingSlot);
-    g_pingSlot = -1;
+  if (s.pingSlot >= 0) {
+    rel_csol.Output("DebuggerDestroyIPSocket %d\n", s.pingSlot);
+    s.pingSlot = -1;
   }
-  g_ping = false;
+  s.ping = false;
 }
 
 void Debug_Poll() {
-  if (!g_server) return;
-  if (g_raisePending && Debug_OnMainThread()) RaiseWindow();
-  g_lastPoll = Debug_Now();
+  if (!s.server) return;
+  if (kept.raisePending && Debug_OnMainThread()) RaiseWindow();
+  s.lastPoll = Debug_Now();
   VM_RemoveBreakpoints();
   ServerPoll();
   VM_InsertBreakpoints();
-  if (!g_server) return;  // a request may close it
-  if (g_waitForDebugger && !Debug_Paused) {
-    g_waitForDebugger = false;
+  if (!s.server) return;  // a request may close it
+  if (s.waitForDebugger && !remote.paused) {
+    s.waitForDebugger = false;
     StartRoom(Room_First(), true);
-    Debug_Paused = false;
+    remote.paused = false;
   }
-  if (Debug_Paused) {
+  if (remote.paused) {
     Debug_PickInstance();
     return;
   }
@@ -313,60 +320,54 @@ void Debug_Poll() {
 }
 
 void Debug_CountFrame(double fps) {
-  Debug_FpsCount += 1;
-  Debug_FpsSum += float(fps);
+  remote.fpsCount += 1;
+  remote.fpsSum += float(fps);
 }
 
-void Debug_RequestBreak() { Debug_Step.breakRequest = true; }
+void Debug_RequestBreak() { remote.step.breakRequest = true; }
 
 void Debug_Reset() {
   Debug_StopServer();
   Debug_StopServiceThread();
   Debug_ForgetArrays();
-  Debug_Step = DebugStepState{};
-  Debug_Paused = false;
-  Debug_FpsSum = 0;
-  Debug_FpsCount = 0;
-  g_picked = -1;
-  g_leftButton = false;
-  MEM_FREE(g_capture);
-  g_capture = nullptr;
-  g_captureLength = g_captureSize = 0;
+  MEM_FREE(s.capture);
   Debug_SetPendingError(nullptr);
-  g_raisePending = false;
+  s = {};
+  remote = {};
+  kept.raisePending = false;
 }
 
 bool Debug_WaitWhilePaused() {
-  Debug_Step.breakRequest = false;
-  Debug_Paused = true;
+  remote.step.breakRequest = false;
+  remote.paused = true;
   for (;;) {
     Debug_PickInstance();
-    g_lastPoll = Debug_Now();
+    s.lastPoll = Debug_Now();
     // A closed window lets the game go rather than hold it for ever.
     if (Debug_OnMainThread() && Window_Exists() && !Window_ProcessMessages()) {
       Debug_SetPaused(false);
       return false;
     }
     ServerPoll();
-    if (Debug_Step.mode >= 0) return true;
-    if (!Debug_Paused || !g_server) {
-      Debug_Paused = false;
+    if (remote.step.mode >= 0) return true;
+    if (!remote.paused || !s.server) {
+      remote.paused = false;
       return false;
     }
-    if (!g_connected) SDL_Delay(1);
+    if (!s.connected) SDL_Delay(1);
   }
 }
 
-int32_t Debug_PickedInstance() { return g_picked; }
+int32_t Debug_PickedInstance() { return s.picked; }
 
 void Debug_PickInstance() {
   if (!Debug_OnMainThread() || !Window_Exists()) return;
   int x = 0, y = 0;
   const bool down = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
-  if (down == g_leftButton) return;
-  g_leftButton = down;
+  if (down == s.leftButton) return;
+  s.leftButton = down;
   if (!down) return;
-  g_picked = -1;
+  s.picked = -1;
   Window_GetMousePosition(&x, &y);
   float rx = 0, ry = 0;
   View_WindowToRoom(float(x), float(y), &rx, &ry);
@@ -374,7 +375,7 @@ void Debug_PickInstance() {
   for (CObjInstance* i = Run_Room->FirstActive(); i; i = i->next) {
     if (i->removed || i->deactivated) continue;
     if (i->CollisionPoint(rx, ry, true)) {
-      g_picked = i->id;
+      s.picked = i->id;
       return;
     }
   }
@@ -382,60 +383,60 @@ void Debug_PickInstance() {
 
 void Debug_StartServiceThread() {
   Profiler_SetPaused(true);
-  if (g_serviceThread) return;
-  Debug_Step.breakRequest = false;
-  g_serviceThread = new CThread();
-  if (!g_serviceThread->Start(ServiceThreadMain, nullptr)) {
-    delete g_serviceThread;
-    g_serviceThread = nullptr;
+  if (s.serviceThread) return;
+  remote.step.breakRequest = false;
+  s.serviceThread = new CThread();
+  if (!s.serviceThread->Start(ServiceThreadMain, nullptr)) {
+    delete s.serviceThread;
+    s.serviceThread = nullptr;
   }
 }
 
 void Debug_StopServiceThread() {
   Profiler_SetPaused(false);
-  if (!g_serviceThread) return;
-  g_serviceThread->RequestStop();
-  g_serviceThread->Join();
-  delete g_serviceThread;
-  g_serviceThread = nullptr;
-  if (g_raisePending) RaiseWindow();
+  if (!s.serviceThread) return;
+  s.serviceThread->RequestStop();
+  s.serviceThread->Join();
+  delete s.serviceThread;
+  s.serviceThread = nullptr;
+  if (kept.raisePending) RaiseWindow();
 }
 
 void Debug_AddOutput(const char* text) {
   if (!text) return;
-  if (!g_capture) {
-    g_capture = static_cast<char*>(MEM_ALLOC(kCaptureSize));
-    g_captureLength = 0;
-    g_captureSize = kCaptureSize;
+  if (!s.capture) {
+    s.capture = static_cast<char*>(MEM_ALLOC(kCaptureSize));
+    s.captureLength = 0;
+    s.captureSize = kCaptureSize;
   }
   const size_t n = std::strlen(text);
-  if (size_t(g_captureLength) + n > size_t(kCaptureSize - 2)) return;  // dropped whole
-  std::memcpy(g_capture + g_captureLength, text, n + 1);
-  g_captureLength += int32_t(n);
+  if (size_t(s.captureLength) + n > size_t(kCaptureSize - 2)) return;  // dropped whole
+  std::memcpy(s.capture + s.captureLength, text, n + 1);
+  s.captureLength += int32_t(n);
 }
 
 void Debug_WriteOutput(IBuffer* reply) {
   DebugWriter w(reply);
-  if (!g_capture) {
+  if (!s.capture) {
     w.String("");
     return;
   }
-  w.U32(uint32_t(g_captureLength + 1));
-  g_capture[g_captureLength] = '\0';
-  w.Bytes(g_capture, g_captureLength + 1);
-  g_captureLength = 0;
+  w.U32(uint32_t(s.captureLength + 1));
+  s.capture[s.captureLength] = '\0';
+  w.Bytes(s.capture, s.captureLength + 1);
+  s.captureLength = 0;
 }
 
 void Debug_SetPendingError(const char* text) {
-  MEM_FREE(g_pendingError);
-  g_pendingError = text ? String_Duplicate(text) : nullptr;
+  MEM_FREE(s.pendingError);
+  s.pendingError = text ? String_Duplicate(text) : nullptr;
 }
 
 void Debug_WriteLastError(IBuffer* reply) {
-  DebugWriter(reply).String(g_pendingError ? g_pendingError : "");
+  DebugWriter(reply).String(s.pendingError ? s.pendingError : "");
   Debug_SetPendingError(nullptr);
 }
 
 int64_t Debug_OwnBufferBytes(IBuffer* reply) {
-  return int64_t(reply ? reply->Size() : 0) + g_captureSize + (g_server ? NET_SERVER_RECEIVE : 0);
+  return int64_t(reply ? reply->Size() : 0) + s.captureSize + (s.server ? NET_SERVER_RECEIVE : 0);
 }

@@ -13,6 +13,8 @@
 // handler directly through a DebugConnection.
 #include <cstdint>
 
+#include "Platform/Platform_AreaState.h"
+
 class IBuffer;
 
 // Where replies go: the networking layer's socket, or a test's recorder.
@@ -43,17 +45,29 @@ struct DebugStepState {
   int32_t line = -1;
   int32_t depth = 0;
   bool breakRequest = false;  // the machine breaks before its next instruction
+  bool operator==(const DebugStepState&) const = default;
 };
 // Any area reads the step state, the pause and the frame-rate sums; only the
 // debugger's functions write them.
-extern DebugStepState Debug_Step;
+struct DebugRemoteShared {
+  DebugStepState step;
+  // The debugger holds the game: the frame loop skips the step.
+  bool paused = false;
+  // The frame-rate sum and count the status request averages and resets.
+  float fpsSum = 0;
+  int32_t fpsCount = 0;
+  bool operator==(const DebugRemoteShared&) const = default;
+};
+extern AreaState<DebugRemoteShared, "Debug"> Debug_Remote;
+inline constexpr const DebugStepState& Debug_Step = Debug_Remote->step;
+inline constexpr const bool& Debug_Paused = Debug_Remote->paused;
+inline constexpr const float& Debug_FpsSum = Debug_Remote->fpsSum;
+inline constexpr const int32_t& Debug_FpsCount = Debug_Remote->fpsCount;
 // The machine breaks before its next instruction, as at a breakpoint.
 void Debug_RequestBreak();
 
 // Whether a debugger is connected (logged in).
 bool Debug_IsConnected();
-// The debugger holds the game: the frame loop skips the step.
-extern bool Debug_Paused;
 // The start-up step "Debug Init Remote Interface": opens nothing.
 void Debug_InitRemoteInterface();
 // Opens a debugger server on 127.0.0.1-reachable port (0: any free one);
@@ -97,8 +111,6 @@ void Debug_WriteLastError(IBuffer* reply);
 
 // The frame-rate sum and count the status request averages and resets;
 // each poll of a running game counts the frame's rate.
-extern float Debug_FpsSum;
-extern int32_t Debug_FpsCount;
 void Debug_CountFrame(double fps);
 
 // The whole area back to the state of a new process: the server closed

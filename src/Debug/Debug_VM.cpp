@@ -16,21 +16,25 @@
 #include "Object/Object_Instance.h"
 #include "Platform/MemoryManager.h"
 
-uint32_t VM_InstructionCounter = 0;
-
 namespace {
 
 struct Breakpoint {
   uint32_t saved;
   uint8_t* address;  // null: free
 };
-Breakpoint g_table[VM_BREAKPOINT_COUNT];
-bool g_planted = false;
-// After a break the words stay lifted for the one instruction the break
-// stood in for; the next instruction plants them again.
-bool g_replant = false;
-int64_t g_lastPollCheck = 0;
-CObjInstance* g_watchInstance = nullptr;
+struct State {
+  Breakpoint table[VM_BREAKPOINT_COUNT] = {};
+  bool planted = false;
+  // After a break the words stay lifted for the one instruction the break
+  // stood in for; the next instruction plants them again.
+  bool replant = false;
+  int64_t lastPollCheck = 0;
+  CObjInstance* watchInstance = nullptr;
+  // Instructions since the last poll check.
+  uint32_t instructionCounter = 0;
+};
+State s;
+DebugRemoteShared& remote = VX_OWN(Debug_Remote);
 
 uint8_t* AsPointer(uint64_t address) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(address)); }
 
@@ -48,7 +52,7 @@ bool StartsInstruction(const VMBuffer* code, int32_t offset) {
 // Edits of the table happen with the words lifted, whatever the caller's state.
 template <class Edit>
 void WithLifted(Edit edit) {
-  const bool planted = g_planted;
+  const bool planted = s.planted;
   VM_RemoveBreakpoints();
   edit();
   if (planted) VM_InsertBreakpoints();
@@ -56,15 +60,15 @@ void WithLifted(Edit edit) {
 
 void Break(VMFrame*) {
   Profiler_SetPaused(true);
-  Debug_Step.breakRequest = false;
-  Debug_Step.mode = -1;
+  remote.step.breakRequest = false;
+  remote.step.mode = -1;
   VM_RemoveBreakpoints();
   if (Debug_ServerExists()) Debug_WaitWhilePaused();
-  g_replant = true;
+  s.replant = true;
 }
 
 bool StepWantsBreak(const VMFrame* f) {
-  const DebugStepState& s = Debug_Step;
+  const DebugStepState& s = remote.step;
   if (s.mode < 0 || !f->source) return false;
   const int32_t line = VM_FrameLine(f);
   if (f->source == s.source && line == s.line) return false;
@@ -77,21 +81,21 @@ bool StepWantsBreak(const VMFrame* f) {
 
 void Hook(VMFrame* f) {
   if (VM_WatchMode) return;
-  if (g_replant) VM_InsertBreakpoints();
-  if (++VM_InstructionCounter > VM_POLL_INSTRUCTIONS) {
-    VM_InstructionCounter = 0;
+  if (s.replant) VM_InsertBreakpoints();
+  if (++s.instructionCounter > VM_POLL_INSTRUCTIONS) {
+    s.instructionCounter = 0;
     const int64_t now = Debug_Now();
-    if (now - g_lastPollCheck > VM_POLL_INTERVAL_US) {
-      g_lastPollCheck = now;
+    if (now - s.lastPollCheck > VM_POLL_INTERVAL_US) {
+      s.lastPollCheck = now;
       Debug_Poll();
     }
   }
-  bool stop = Debug_Step.breakRequest || StepWantsBreak(f);
-  if (!stop && g_planted) {
+  bool stop = remote.step.breakRequest || StepWantsBreak(f);
+  if (!stop && s.planted) {
     uint32_t word;
     std::memcpy(&word, f->code + f->pc, 4);
     if (word == VM_BREAK_DEBUG) {
-      for (const Breakpoint& b : g_table)
+      for (const Breakpoint& b : s.table)
         if (b.address == f->code + f->pc) stop = true;
     }
   }
@@ -102,14 +106,14 @@ void Hook(VMFrame* f) {
 
 void VM_Init() {
   VM_ClearBreakpoints();
-  VM_InstructionCounter = 0;
+  s.instructionCounter = 0;
 }
 
 void VM_FreeInstanceList() {
   // The machine keeps its with-lists on its own stack; only the watch's
   // default instance is left to free.
-  delete g_watchInstance;
-  g_watchInstance = nullptr;
+  delete s.watchInstance;
+  s.watchInstance = nullptr;
 }
 
 const VMBuffer* VM_FindLiveCode(const void* address) {
@@ -133,9 +137,9 @@ bool VM_AddBreakpoint(uint64_t address) {
     uint8_t* p = AsPointer(address);
     // Only instruction words of live code are ever written.
     if (!VM_IsInstructionStart(address)) return;
-    for (const Breakpoint& b : g_table)
+    for (const Breakpoint& b : s.table)
       if (b.address == p) return;
-    for (Breakpoint& b : g_table) {
+    for (Breakpoint& b : s.table) {
       if (!b.address) {
         b.address = p;
         std::memcpy(&b.saved, p, 4);
@@ -150,7 +154,7 @@ bool VM_AddBreakpoint(uint64_t address) {
 bool VM_DeleteBreakpoint(uint64_t address) {
   bool deleted = false;
   WithLifted([&] {
-    for (Breakpoint& b : g_table) {
+    for (Breakpoint& b : s.table) {
       if (b.address == AsPointer(address)) {
         b = Breakpoint{0, nullptr};
         deleted = true;
@@ -163,14 +167,14 @@ bool VM_DeleteBreakpoint(uint64_t address) {
 
 void VM_ClearBreakpoints() {
   VM_RemoveBreakpoints();
-  for (Breakpoint& b : g_table) b = Breakpoint{0, nullptr};
-  g_replant = false;
+  for (Breakpoint& b : s.table) b = Breakpoint{0, nullptr};
+  s.replant = false;
 }
 
 void VM_InsertBreakpoints() {
-  g_replant = false;
-  if (g_planted) return;
-  for (Breakpoint& b : g_table) {
+  s.replant = false;
+  if (s.planted) return;
+  for (Breakpoint& b : s.table) {
     if (!b.address) continue;
     // Code freed since (a restart) takes its breakpoints with it.
     if (!VM_FindLiveCode(b.address)) {
@@ -180,27 +184,27 @@ void VM_InsertBreakpoints() {
     const uint32_t word = VM_BREAK_DEBUG;
     std::memcpy(b.address, &word, 4);
   }
-  g_planted = true;
+  s.planted = true;
 }
 
 void VM_RemoveBreakpoints() {
-  if (!g_planted) return;
+  if (!s.planted) return;
   for (int32_t i = VM_BREAKPOINT_COUNT - 1; i >= 0; --i)
-    if (g_table[i].address) std::memcpy(g_table[i].address, &g_table[i].saved, 4);
-  g_planted = false;
+    if (s.table[i].address) std::memcpy(s.table[i].address, &s.table[i].saved, 4);
+  s.planted = false;
 }
 
 int32_t VM_BreakpointCount() {
   int32_t n = 0;
-  for (const Breakpoint& b : g_table) n += b.address != nullptr;
+  for (const Breakpoint& b : s.table) n += b.address != nullptr;
   return n;
 }
-bool VM_BreakpointsPlanted() { return g_planted; }
+bool VM_BreakpointsPlanted() { return s.planted; }
 
 void VM_SetDebugging(bool on) {
   if (!on) VM_ClearBreakpoints();
   VM_SetDebugHook(on, on ? Hook : nullptr);
-  VM_InstructionCounter = 0;
+  s.instructionCounter = 0;
 }
 
 int32_t VM_FrameLine(const VMFrame* f) {
@@ -209,12 +213,12 @@ int32_t VM_FrameLine(const VMFrame* f) {
 }
 
 void Debug_EvaluateWatch(const VMBuffer* code, ScriptValue* value) {
-  if (!g_watchInstance) g_watchInstance = new CObjInstance(0, 0, 0, 0, false);
+  if (!s.watchInstance) s.watchInstance = new CObjInstance(0, 0, 0, 0, false);
   ReleaseValue(value);
   *value = Value_MakeReal(0);
   VMFrame* frame = VM_CurrentFrame;
-  CObjInstance* self = frame ? frame->self : g_watchInstance;
-  CObjInstance* other = frame ? frame->other : g_watchInstance;
+  CObjInstance* self = frame ? frame->self : s.watchInstance;
+  CObjInstance* other = frame ? frame->other : s.watchInstance;
   void* freshLocals = nullptr;
   void** locals = frame ? &frame->locals : &freshLocals;
   const bool ok = VM_ExecWatch("watch", self, other, code, value, locals);

@@ -39,8 +39,6 @@ const VMBuffer* VM_FindLiveCode(const void* address);
 // Hooks the debugger into the machine's loop (while a debugger server
 // exists) or out of it.
 void VM_SetDebugging(bool on);
-// Instructions since the last poll check.
-extern uint32_t VM_InstructionCounter;
 
 // Runs a watch's (already patched and checked) code with the frame that was
 // current, or a default instance; "Unable to evaluate" when it fails.

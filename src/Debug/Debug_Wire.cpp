@@ -9,12 +9,16 @@
 #include "Platform/Timing.h"
 
 namespace {
-int64_t (*g_clock)() = Timing_Time;
+// The clock tests install outlives a restart.
+struct Kept {
+  int64_t (*clock)() = Timing_Time;
+};
+Kept kept;
 }  // namespace
 
-int64_t Debug_Now() { return g_clock(); }
+int64_t Debug_Now() { return kept.clock(); }
 void Debug_SetClock(int64_t (*clock)()) {
-  g_clock = clock ? clock : Timing_Time;
+  kept.clock = clock ? clock : Timing_Time;
   Console_SetLineClock(clock);
 }
 

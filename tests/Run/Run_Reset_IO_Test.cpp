@@ -1,9 +1,11 @@
 // A game's restart (the table of area resets) gives the files and input
 // area's shared records back as fresh ones, each compared whole, so a field
 // added later is held to this without the test naming it; the request ids,
-// kept for the process, count on.
+// kept for the process, count on. The debugger's state outlives a restart;
+// its own reset (tests) gives its shared record back whole.
 #include <gtest/gtest.h>
 
+#include "Debug/Debug_Remote.h"
 #include "IO/IO_Async.h"
 #include "IO/IO_InputInternal.h"
 #include "IO/IO_InputState.h"
@@ -43,6 +45,21 @@ TEST(AreaResets, ARestartGivesTheFilesAndInputRecordsBackWhole) {
   // request above took one).
   EXPECT_GT(nextId, 0);
   EXPECT_EQ(Async_NextId, nextId);
+}
+
+TEST(AreaResets, TheDebuggersStateOutlivesARestartAndItsResetGivesItBackWhole) {
+  // A break asked for and frames counted, as a debugger's requests and the
+  // polls of a running game leave them.
+  Debug_RequestBreak();
+  Debug_CountFrame(30.0);
+  const DebugRemoteShared before = *Debug_Remote;
+  ASSERT_FALSE(before == DebugRemoteShared{});
+
+  Run_ResetAreas();
+  EXPECT_TRUE(*Debug_Remote == before);
+
+  Debug_Reset();
+  EXPECT_TRUE(*Debug_Remote == DebugRemoteShared{});
 }
 
 }  // namespace
