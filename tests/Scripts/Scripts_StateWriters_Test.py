@@ -60,7 +60,7 @@ class StateWriters(unittest.TestCase):
         with open(os.path.join(ROOT, MATH), encoding='utf-8') as f:
             planted_line = f.read().count('\n') + 3
         cases = [
-            ('a plain write', MATH, 'Audio_NoAudio = true;', "Function writes Sound's Audio_NoAudio (written)"),
+            ('a plain write', MATH, 'Debug_FpsCount = 2;', "Function writes Debug's Debug_FpsCount (written)"),
             ('a compound write', MATH, 'Debug_FpsCount += 2;', "Function writes Debug's Debug_FpsCount (written)"),
             ('an increment', MATH, '++Debug_FpsCount;', "Function writes Debug's Debug_FpsCount (written)"),
             ('an address passed to a function', MATH, 'NameList_Add(&LoadSave_SaveList, "/tmp/x", true);',
