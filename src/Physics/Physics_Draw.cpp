@@ -52,21 +52,21 @@ void CPhysicsDebugRender::DrawSolidPolygon(const b2Vec2* v, int32 count, const b
   const float k = K();
   for (int32 i = 1; i + 1 < count; ++i)
     s.sink.triangle(Physics_Mul(v[0].x, k), Physics_Mul(v[0].y, k), Physics_Mul(v[i].x, k),
-                              Physics_Mul(v[i].y, k), Physics_Mul(v[i + 1].x, k), Physics_Mul(v[i + 1].y, k), false);
+                    Physics_Mul(v[i].y, k), Physics_Mul(v[i + 1].x, k), Physics_Mul(v[i + 1].y, k), false);
 }
 
 void CPhysicsDebugRender::DrawCircle(const b2Vec2& c, float r, const b2Color& colour) {
   SetColour(colour);
   const float k = K();
   s.sink.ellipse(Physics_Mul(c.x - r, k), Physics_Mul(c.y - r, k), Physics_Mul(c.x + r, k),
-                           Physics_Mul(c.y + r, k), true);
+                 Physics_Mul(c.y + r, k), true);
 }
 
 void CPhysicsDebugRender::DrawSolidCircle(const b2Vec2& c, float r, const b2Vec2&, const b2Color& colour) {
   SetColour(colour);
   const float k = K();
   s.sink.ellipse(Physics_Mul(c.x - r, k), Physics_Mul(c.y - r, k), Physics_Mul(c.x + r, k),
-                           Physics_Mul(c.y + r, k), false);
+                 Physics_Mul(c.y + r, k), false);
 }
 
 void CPhysicsDebugRender::DrawSegment(const b2Vec2& a, const b2Vec2& b, const b2Color& colour) {
@@ -99,7 +99,7 @@ void CPhysicsObject::DrawDebug(float k) {
     if (shape->GetType() == b2Shape::e_circle) {
       const float r = shape->m_radius;
       s.sink.ellipse(Physics_Mul(o.x - r, k), Physics_Mul(o.y - r, k), Physics_Mul(o.x + r, k),
-                               Physics_Mul(o.y + r, k), true);
+                     Physics_Mul(o.y + r, k), true);
     } else if (shape->GetType() == b2Shape::e_polygon) {
       auto* p = static_cast<const b2PolygonShape*>(shape);
       const float a = body->GetAngle();

@@ -52,7 +52,8 @@ Kept kept;
 // Times a step of a sync thread into a record of that colour.
 class Timed {
  public:
-  explicit Timed(uint32_t colour) : m_colour(colour), m_start(kept.timingOn.load(std::memory_order_relaxed) ? Timing_Time() : 0) {}
+  explicit Timed(uint32_t colour)
+      : m_colour(colour), m_start(kept.timingOn.load(std::memory_order_relaxed) ? Timing_Time() : 0) {}
   ~Timed() {
     if (m_start) OggTiming_Add(m_colour, m_start, Timing_Time());
   }
@@ -238,9 +239,8 @@ int32_t OggSyncGroup::DebugQueued(float* marker) {
   ALint queued = 0, offset = 0;
   alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
   alGetSourcei(m_source, AL_SAMPLE_OFFSET, &offset);
-  const int32_t channels = added > 0 && size_t(index) < kept.memberInfo.size() && !kept.memberInfo[size_t(index)].empty()
-                               ? kept.memberInfo[size_t(index)][0].channels
-                               : 1;
+  const bool known = size_t(index) < kept.memberInfo.size() && !kept.memberInfo[size_t(index)].empty();
+  const int32_t channels = added > 0 && known ? kept.memberInfo[size_t(index)][0].channels : 1;
   *marker = float(double(offset) * 100.0 * 2.0 * channels / 65536.0);
   return queued;
 }
@@ -258,7 +258,8 @@ void OggSyncGroup::DebugLines(std::vector<std::string>* lines, std::vector<uint3
   alGetSourcei(m_source, AL_SOURCE_STATE, &state);
   std::snprintf(text, sizeof text, "%d buffers queued", queued);
   add(0xffffffffu);
-  const auto& info = size_t(index) < kept.memberInfo.size() ? kept.memberInfo[size_t(index)] : std::vector<MemberInfo>{};
+  const auto& info =
+      size_t(index) < kept.memberInfo.size() ? kept.memberInfo[size_t(index)] : std::vector<MemberInfo>{};
   const int32_t n = added < memberCount ? added : memberCount;
   const int64_t at = position.load(std::memory_order_relaxed);
   for (int32_t i = 0; i < n && size_t(i) < info.size(); ++i) {

@@ -315,7 +315,8 @@ int32_t SoundSystem_LoadFromData(const uint8_t* image, int32_t kind, const char*
 
 int32_t SoundSystem_LoadFromStream(const uint8_t* bytes, uint32_t size, int32_t kind, const char* name) {
   const int32_t slot = SoundSystem_AllocSlot(kind);
-  if (bytes && kept.hardware && !AudioOwn.noAudio) kept.slots[size_t(slot)].hardware = kept.hardware->Load(bytes, size, name);
+  if (bytes && kept.hardware && !AudioOwn.noAudio)
+    kept.slots[size_t(slot)].hardware = kept.hardware->Load(bytes, size, name);
   return slot;
 }
 

@@ -163,7 +163,9 @@ int32_t Sound_Count() { return kept.sounds.Count(); }
 
 // A sound whose slot has no name (one replaced after a delete) reads as
 // null, as it always has (the table's Name would give "<undefined>").
-const char* Sound_GetName(int32_t index) { return kept.sounds.Exists(index) ? kept.sounds.SlotName(index) : "<undefined>"; }
+const char* Sound_GetName(int32_t index) {
+  return kept.sounds.Exists(index) ? kept.sounds.SlotName(index) : "<undefined>";
+}
 
 int32_t Sound_Find(const char* name) { return kept.sounds.Find(name); }
 
