@@ -52,8 +52,7 @@ static void BM_AudioTick128FadingVoices(benchmark::State& state) {
   auto* sound = new AudioSound;
   sound->data = image.data();
   sound->Prepare(0);
-  Audio_Sounds.setLength(1);
-  Audio_Sounds.Set(0, sound);
+  Audio_AddSoundForTests(sound, "tone");
   std::vector<int32_t> ids;
   for (int i = 0; i < 128; ++i) ids.push_back(Audio_PlaySound(0, 1, true));
   int64_t step = 0;

@@ -114,8 +114,7 @@ static void BM_OggStreams16(benchmark::State& state) {
   sound->data = image.data();
   sound->compressed = true;
   sound->Prepare(0);
-  Audio_Sounds.setLength(1);
-  Audio_Sounds.Set(0, sound);
+  Audio_AddSoundForTests(sound, "tone");
   for (int i = 0; i < 16; ++i) Audio_PlaySound(0, 1, true);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // every stream started
   const double threads0 = ThreadsCpu("vx ogg group"), process0 = ProcessCpu();

@@ -9,7 +9,12 @@
 
 namespace {
 
-uint64_t g_nextSerial = 1;
+// Serials run on for the process: a buffer is never told by its serial from
+// one freed before it.
+struct Kept {
+  uint64_t nextSerial = 1;
+};
+Kept kept;
 
 }  // namespace
 
@@ -26,7 +31,7 @@ int32_t IBuffer::RoundAlignment(int32_t alignment) {
 
 IBuffer::IBuffer(int32_t size, int32_t kind, int32_t alignment) {
   m_scratch = Value_MakeReal(0.0);
-  m_serial = g_nextSerial++;
+  m_serial = kept.nextSerial++;
   if (size < 0 || size > BUFFER_MAX_SIZE) size = 0;
   m_alignment = RoundAlignment(alignment);
   m_kind = kind;

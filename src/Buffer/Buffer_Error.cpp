@@ -4,10 +4,14 @@
 
 namespace {
 
-BufferErrorReporter g_reporter = Code_Error_Report;
+// Wiring: who reports the buffers' errors.
+struct Kept {
+  BufferErrorReporter reporter = Code_Error_Report;
+};
+Kept kept;
 
 }  // namespace
 
-void Buffer_SetErrorReporter(BufferErrorReporter reporter) { g_reporter = reporter ? reporter : Code_Error_Report; }
-void Buffer_Error(const char* text) { g_reporter(text, false); }
-void Buffer_FatalError(const char* text) { g_reporter(text, true); }
+void Buffer_SetErrorReporter(BufferErrorReporter reporter) { kept.reporter = reporter ? reporter : Code_Error_Report; }
+void Buffer_Error(const char* text) { kept.reporter(text, false); }
+void Buffer_FatalError(const char* text) { kept.reporter(text, true); }

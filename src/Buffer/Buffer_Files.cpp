@@ -21,9 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string g_saveRoot;
-std::string g_gameRoot;
-std::vector<std::string> g_permitted;  // folder prefixes granted for writing
+struct State {
+  std::string saveRoot;
+  std::string gameRoot;
+  std::vector<std::string> permitted;  // folder prefixes granted for writing
+};
+State s;
 
 fs::path RootPath(const std::string& root) {
   std::error_code ec;
@@ -52,7 +55,7 @@ std::string Resolve(const char* name, const std::string& rootText, bool permitte
   if (Inside(path, root)) return path.string();
   if (permitted) {
     const std::string full = path.string();
-    for (const std::string& prefix : g_permitted) {
+    for (const std::string& prefix : s.permitted) {
       if (full.size() >= prefix.size() && strncasecmp(full.c_str(), prefix.c_str(), prefix.size()) == 0) return full;
     }
   }
@@ -98,66 +101,68 @@ int OpenRegular(const std::string& path, int64_t* size, uint64_t limit) {
   return fd;
 }
 
-bool StandInSaveExists(const char* name) { return Readable(Resolve(name, g_saveRoot, true)); }
-bool StandInBundleExists(const char* name) { return Readable(Resolve(name, g_gameRoot, false)); }
+bool StandInSaveExists(const char* name) { return Readable(Resolve(name, s.saveRoot, true)); }
+bool StandInBundleExists(const char* name) { return Readable(Resolve(name, s.gameRoot, false)); }
 uint8_t* StandInReadSave(const char* name, size_t* size, uint64_t limit) {
-  return ReadWhole(Resolve(name, g_saveRoot, true), size, limit);
+  return ReadWhole(Resolve(name, s.saveRoot, true), size, limit);
 }
 uint8_t* StandInReadBundle(const char* name, size_t* size, uint64_t limit) {
-  return ReadWhole(Resolve(name, g_gameRoot, false), size, limit);
+  return ReadWhole(Resolve(name, s.gameRoot, false), size, limit);
 }
 
 int StandInOpenSave(const char* name, int64_t* size, uint64_t limit) {
-  return OpenRegular(Resolve(name, g_saveRoot, true), size, limit);
+  return OpenRegular(Resolve(name, s.saveRoot, true), size, limit);
 }
 int StandInOpenBundle(const char* name, int64_t* size, uint64_t limit) {
-  return OpenRegular(Resolve(name, g_gameRoot, false), size, limit);
+  return OpenRegular(Resolve(name, s.gameRoot, false), size, limit);
 }
 
 bool StandInWrite(const char* name, const void* data, size_t size) {
-  const std::string path = Resolve(name, g_saveRoot, true);
+  const std::string path = Resolve(name, s.saveRoot, true);
   if (path.empty()) return false;
   return FileRoad_Write(path, "", data, size, FileWriter::kMakeFolders, nullptr);
 }
 
 void StandInPermit(const char* prefix) {
-  if (prefix && *prefix) g_permitted.emplace_back(prefix);
+  if (prefix && *prefix) s.permitted.emplace_back(prefix);
 }
 
 const BufferFileSystem kStandIn = {StandInSaveExists, StandInBundleExists, StandInReadSave, StandInReadBundle,
                                    StandInWrite,      StandInPermit,       StandInOpenSave, StandInOpenBundle};
-const BufferFileSystem* g_fs = &kStandIn;
+// Wiring: the file system the buffers read and write through.
+struct Kept {
+  const BufferFileSystem* fs = &kStandIn;
+};
+Kept kept;
 
 }  // namespace
 
-void BufferFiles_Install(const BufferFileSystem* fs) { g_fs = fs ? fs : &kStandIn; }
+void BufferFiles_Install(const BufferFileSystem* fs) { kept.fs = fs ? fs : &kStandIn; }
 
 void BufferFiles_SetRoots(const char* saveFolder, const char* gameFolder) {
-  g_saveRoot = saveFolder ? saveFolder : "";
-  g_gameRoot = gameFolder ? gameFolder : "";
-  g_permitted.clear();
+  s = {saveFolder ? saveFolder : "", gameFolder ? gameFolder : "", {}};
 }
 
 uint8_t* BufferFiles_Read(const char* name, size_t* size) {
   // A file a buffer cannot hold is refused unread (it would cost its whole
   // size in memory and time, and then fit nowhere).
   const uint64_t limit = static_cast<uint64_t>(BUFFER_MAX_SIZE);
-  if (g_fs->saveFileExists(name)) return g_fs->readSaveFile(name, size, limit);
-  if (g_fs->bundleFileExists(name)) return g_fs->readBundleFile(name, size, limit);
+  if (kept.fs->saveFileExists(name)) return kept.fs->readSaveFile(name, size, limit);
+  if (kept.fs->bundleFileExists(name)) return kept.fs->readBundleFile(name, size, limit);
   return nullptr;
 }
 
 BufferFileOpen BufferFiles_Open(const char* name, int* fd, int64_t* size) {
   *fd = -1;
   *size = 0;
-  if (!g_fs->openSaveFile || !g_fs->openBundleFile) return BufferFileOpen::kWholeOnly;
+  if (!kept.fs->openSaveFile || !kept.fs->openBundleFile) return BufferFileOpen::kWholeOnly;
   // As a whole read: a file a buffer cannot hold is not read at all.
   const uint64_t limit = static_cast<uint64_t>(BUFFER_MAX_SIZE);
-  if (g_fs->saveFileExists(name)) *fd = g_fs->openSaveFile(name, size, limit);
-  else if (g_fs->bundleFileExists(name)) *fd = g_fs->openBundleFile(name, size, limit);
+  if (kept.fs->saveFileExists(name)) *fd = kept.fs->openSaveFile(name, size, limit);
+  else if (kept.fs->bundleFileExists(name)) *fd = kept.fs->openBundleFile(name, size, limit);
   return *fd >= 0 ? BufferFileOpen::kOpened : BufferFileOpen::kMissing;
 }
 
-bool BufferFiles_Write(const char* name, const void* data, size_t size) { return g_fs->writeSaveFile(name, data, size); }
+bool BufferFiles_Write(const char* name, const void* data, size_t size) { return kept.fs->writeSaveFile(name, data, size); }
 
-void BufferFiles_PermitLocation(const char* prefix) { g_fs->permitSaveLocation(prefix); }
+void BufferFiles_PermitLocation(const char* prefix) { kept.fs->permitSaveLocation(prefix); }

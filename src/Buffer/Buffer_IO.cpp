@@ -15,12 +15,16 @@
 
 namespace {
 
-const BufferDeviceAccess* g_device = nullptr;
+// Wiring: the device's surfaces, filled at start-up.
+struct Kept {
+  const BufferDeviceAccess* device = nullptr;
+};
+Kept kept;
 
 }  // namespace
 
-void BufferDevice_Install(const BufferDeviceAccess* access) { g_device = access; }
-const BufferDeviceAccess* BufferDevice_Get() { return g_device; }
+void BufferDevice_Install(const BufferDeviceAccess* access) { kept.device = access; }
+const BufferDeviceAccess* BufferDevice_Get() { return kept.device; }
 
 bool IBuffer::Save(const char* fileName, int32_t offset, int32_t size) {
   uint8_t* block = nullptr;
@@ -153,9 +157,9 @@ void IBuffer::SHA1(ScriptValue* out, int32_t offset, int32_t size) {
 }
 
 void IBuffer::GetSurface(int surface, int /*unused*/, int32_t offset, int32_t rowGap) {
-  if (!g_device || !g_device->surfaceSize || !g_device->surfaceRead) return;
+  if (!kept.device || !kept.device->surfaceSize || !kept.device->surfaceRead) return;
   int width = 0, height = 0;
-  if (!g_device->surfaceSize(surface, &width, &height) || width <= 0 || height <= 0) return;
+  if (!kept.device->surfaceSize(surface, &width, &height) || width <= 0 || height <= 0) return;
   // Every row must lie inside the buffer; rows are linear in their index, so
   // the first and the last decide.
   const int64_t rowBytes = 4 * static_cast<int64_t>(width);
@@ -166,7 +170,7 @@ void IBuffer::GetSurface(int surface, int /*unused*/, int32_t offset, int32_t ro
   const int64_t pixelCount = static_cast<int64_t>(width) * height;
   if (pixelCount * 4 > BUFFER_MAX_SIZE) return;
   auto* pixels = static_cast<uint32_t*>(MEM_ALLOC(static_cast<size_t>(pixelCount) * 4));
-  if (g_device->surfaceRead(surface, pixels)) {
+  if (kept.device->surfaceRead(surface, pixels)) {
     for (int64_t y = 0; y < height; ++y) {
       uint8_t* row = m_data + offset + y * pitch;
       for (int64_t x = 0; x < width; ++x) {

@@ -5,26 +5,29 @@
 
 namespace {
 
-IBuffer** g_buffers = nullptr;
-int g_count = 0;
+struct State {
+  IBuffer** buffers = nullptr;  // managed; null slots are free
+  int count = 0;
+};
+State s;
 
 }  // namespace
 
 int Buffer_FindFreeSlot() {
-  for (int i = 0; i < g_count; ++i) {
-    if (!g_buffers[i]) return i;
+  for (int i = 0; i < s.count; ++i) {
+    if (!s.buffers[i]) return i;
   }
-  const int first = g_count;
-  const int grown = g_count == 0 ? 32 : g_count * 2;
-  MEM_SETLENGTH(&g_buffers, sizeof(IBuffer*) * static_cast<size_t>(grown));  // new slots are zeroed
-  g_count = grown;
+  const int first = s.count;
+  const int grown = s.count == 0 ? 32 : s.count * 2;
+  MEM_SETLENGTH(&s.buffers, sizeof(IBuffer*) * static_cast<size_t>(grown));  // new slots are zeroed
+  s.count = grown;
   return first;
 }
 
 int Buffer_Insert(IBuffer* buffer) {
   if (!buffer) return -1;
   int slot = Buffer_FindFreeSlot();
-  g_buffers[slot] = buffer;
+  s.buffers[slot] = buffer;
   return slot;
 }
 
@@ -57,22 +60,21 @@ int Buffer_LoadNew(const char* fileName) {
 }
 
 IBuffer* Buffer_Get(int index) {
-  if (index < 0 || index >= g_count) return nullptr;
-  return g_buffers[index];
+  if (index < 0 || index >= s.count) return nullptr;
+  return s.buffers[index];
 }
 
 void Buffer_Free(int index) {
   IBuffer* buffer = Buffer_Get(index);
   if (!buffer) return;
-  g_buffers[index] = nullptr;
+  s.buffers[index] = nullptr;
   delete buffer;
 }
 
-int Buffer_TableCount() { return g_count; }
+int Buffer_TableCount() { return s.count; }
 
 void Buffer_FreeAll() {
-  for (int i = 0; i < g_count; ++i) Buffer_Free(i);
-  MEM_FREE(g_buffers);
-  g_buffers = nullptr;
-  g_count = 0;
+  for (int i = 0; i < s.count; ++i) Buffer_Free(i);
+  MEM_FREE(s.buffers);
+  s = {};
 }

@@ -51,7 +51,7 @@ void DebugOverlay_DrawAudioVoices() {
 }
 
 void DebugOverlay_DrawAudioSyncGroup() {
-  OggSyncGroup* g = OggAudio.SyncGroup(OggAudio.SyncDebugGroup());
+  OggSyncGroup* g = Ogg_Engine->audio->SyncGroup(Ogg_Engine->audio->SyncDebugGroup());
   if (!g) return;
   std::vector<std::string> lines;
   std::vector<uint32_t> colours;

@@ -34,7 +34,10 @@ struct DLLDefinition {
 };
 
 // Records never move: a cif points into its own record.
-std::vector<std::unique_ptr<DLLDefinition>> g_definitions;
+struct State {
+  std::vector<std::unique_ptr<DLLDefinition>> definitions;
+};
+State s;
 
 bool EndsWithDll(const std::string& name) {
   if (name.size() < 4) return false;
@@ -75,8 +78,8 @@ std::string ResolveLibrary(const std::string& name) {
 }
 
 void* SharedModule(const std::string& path) {
-  for (size_t i = g_definitions.size(); i-- > 0;)
-    if (g_definitions[i]->path == path) return g_definitions[i]->module;
+  for (size_t i = s.definitions.size(); i-- > 0;)
+    if (s.definitions[i]->path == path) return s.definitions[i]->module;
   return nullptr;
 }
 
@@ -160,15 +163,15 @@ int DLL_Define(const char* library, const char* entry, int /*convention*/, int a
     return -1;
   }
   void* address = def->address;
-  g_definitions.push_back(std::move(def));
+  s.definitions.push_back(std::move(def));
   if (std::strstr(entry, "RegisterCallbacks")) HandOverCallbacks(address);
-  return int(g_definitions.size() - 1);
+  return int(s.definitions.size() - 1);
 }
 
 void DLL_Call(int index, int argc, const ScriptValue* args, ScriptValue* result) {
   Value_SetReal(result, 0);
-  if (index < 0 || size_t(index) >= g_definitions.size()) return;
-  const DLLDefinition& def = *g_definitions[size_t(index)];
+  if (index < 0 || size_t(index) >= s.definitions.size()) return;
+  const DLLDefinition& def = *s.definitions[size_t(index)];
   if (argc != def.argc || !def.module || Run_Args.externalsOff) return;
   double reals[DLL_MAX_ARGS];
   const char* texts[DLL_MAX_ARGS];
@@ -218,7 +221,7 @@ void DLL_Free(const char* library) {
   if (!library) return;
   std::vector<std::string> names = Spellings(library);
   void* freed = nullptr;
-  for (auto& d : g_definitions) {
+  for (auto& d : s.definitions) {
     bool match = false;
     for (const std::string& n : names) match |= d->path == n;
     if (!match) continue;
@@ -230,23 +233,23 @@ void DLL_Free(const char* library) {
   }
 }
 
-int DLL_Count() { return int(g_definitions.size()); }
+int DLL_Count() { return int(s.definitions.size()); }
 
 const char* DLL_LibraryPath(int index) {
-  return index >= 0 && size_t(index) < g_definitions.size() ? g_definitions[size_t(index)]->path.c_str() : nullptr;
+  return index >= 0 && size_t(index) < s.definitions.size() ? s.definitions[size_t(index)]->path.c_str() : nullptr;
 }
 
 bool DLL_IsLoaded(int index) {
-  return index >= 0 && size_t(index) < g_definitions.size() && g_definitions[size_t(index)]->module;
+  return index >= 0 && size_t(index) < s.definitions.size() && s.definitions[size_t(index)]->module;
 }
 
 void DLL_FreeAll() {
-  for (auto& d : g_definitions) {
+  for (auto& d : s.definitions) {
     void* module = d->module;
     if (!module) continue;
-    for (auto& other : g_definitions)
+    for (auto& other : s.definitions)
       if (other->module == module) other->module = nullptr;
     Library_Close(module);
   }
-  g_definitions.clear();
+  s = {};
 }

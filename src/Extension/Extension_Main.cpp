@@ -21,16 +21,19 @@
 
 namespace {
 
-// Packages in chunk order; null for an empty slot or a dropped package.
-std::vector<std::unique_ptr<CExtensionPackage>> g_packages;
-// The per-id tables, max id + 1 entries each.
-std::vector<int32_t> g_definitions;
-std::vector<int32_t> g_callKinds;
-// Each id's argument count as the lookup finds it (the first function of
-// that id), made with the tables: every call of compiled code asks.
-std::vector<int32_t> g_argCounts;
-// The compiled code of each script-kind function, null for the others.
-std::vector<std::unique_ptr<CCode>> g_codes;
+struct State {
+  // Packages in chunk order; null for an empty slot or a dropped package.
+  std::vector<std::unique_ptr<CExtensionPackage>> packages;
+  // The per-id tables, max id + 1 entries each.
+  std::vector<int32_t> definitions;
+  std::vector<int32_t> callKinds;
+  // Each id's argument count as the lookup finds it (the first function of
+  // that id), made with the tables: every call of compiled code asks.
+  std::vector<int32_t> argCounts;
+  // The compiled code of each script-kind function, null for the others.
+  std::vector<std::unique_ptr<CCode>> codes;
+};
+State s;
 
 constexpr const char* DROPPED_FOLDER = "VexaGames";
 
@@ -77,7 +80,7 @@ void ReadFile(uint32_t at, CExtensionFile* file) {
 // Every live package's functions in lookup order.
 template <typename Visit>
 bool EachFunction(Visit visit) {
-  for (const auto& p : g_packages) {
+  for (const auto& p : s.packages) {
     if (!p) continue;
     for (const CExtensionFile& f : p->files)
       for (const CExtensionFunction& fn : f.functions)
@@ -108,7 +111,7 @@ void CallFromCode(int id, CObjInstance* self, CObjInstance* other, ScriptValue* 
 // A script file's function with code text: its code unit, compiled under
 // "Extension.<package>.<function>"; a compile error is fatal.
 bool PrepareScriptFunction(const CExtensionPackage& p, CExtensionFunction& fn) {
-  g_codes[size_t(fn.id)].reset();
+  s.codes[size_t(fn.id)].reset();
   if (fn.code.empty()) return true;
   auto code = std::make_unique<CCode>(CODE_PROGRAM, fn.code.c_str(), fn.name.c_str());
   fn.code.clear();
@@ -120,8 +123,8 @@ bool PrepareScriptFunction(const CExtensionPackage& p, CExtensionFunction& fn) {
     Code_Error_Show(text.c_str(), true);
     return false;
   }
-  g_codes[size_t(fn.id)] = std::move(code);
-  g_callKinds[size_t(fn.id)] = EXTENSION_CALL_SCRIPT;
+  s.codes[size_t(fn.id)] = std::move(code);
+  s.callKinds[size_t(fn.id)] = EXTENSION_CALL_SCRIPT;
   return true;
 }
 
@@ -134,13 +137,13 @@ void DefineLibraryFunction(const std::string& folder, const CExtensionFile& file
   if (index < 0)
     dbg_csol.Output("Extension function %s (%s in %s) is not defined: its calls give 0\n", fn.name.c_str(),
                     fn.externalName.c_str(), path.c_str());
-  g_definitions[size_t(fn.id)] = index;
-  g_callKinds[size_t(fn.id)] = EXTENSION_CALL_LIBRARY;
+  s.definitions[size_t(fn.id)] = index;
+  s.callKinds[size_t(fn.id)] = EXTENSION_CALL_LIBRARY;
 }
 
 // One walk of initialisation or finalisation.
 bool RunFileFunctions(bool initialise) {
-  for (const auto& p : g_packages) {
+  for (const auto& p : s.packages) {
     if (!p) continue;
     for (const CExtensionFile& f : p->files) {
       const std::string& name = initialise ? f.initName : f.finalName;
@@ -182,7 +185,7 @@ bool RunFileFunctions(bool initialise) {
 bool Extension_Load(const uint8_t* body, uint32_t /*size*/) {
   Extension_Free();
   uint32_t count = BodyU32(body, 0);
-  g_packages.resize(count);
+  s.packages.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t at = BodyU32(body, 4 + 4 * i);
     if (!at) continue;
@@ -194,7 +197,7 @@ bool Extension_Load(const uint8_t* body, uint32_t /*size*/) {
     p->files.resize(files);
     for (uint32_t f = 0; f < files; ++f)
       if (uint32_t file = DataFile_U32(at + 16 + 4 * f)) ReadFile(file, &p->files[f]);
-    g_packages[i] = std::move(p);
+    s.packages[i] = std::move(p);
   }
   Code_Function_SetExtensionLookup(FindForIndex, ArgCountForIndex);
   VM_SetExtensionCaller(CallFromCode);
@@ -202,16 +205,12 @@ bool Extension_Load(const uint8_t* body, uint32_t /*size*/) {
 }
 
 void Extension_Free() {
-  g_packages.clear();
-  g_definitions.clear();
-  g_callKinds.clear();
-  g_argCounts.clear();
-  g_codes.clear();
+  s = {};
 }
 
 bool Extension_SetCode(const char* name, const char* code) {
   bool found = false;
-  for (auto& p : g_packages) {
+  for (auto& p : s.packages) {
     if (!p) continue;
     for (CExtensionFile& f : p->files)
       for (CExtensionFunction& fn : f.functions)
@@ -224,7 +223,7 @@ bool Extension_SetCode(const char* name, const char* code) {
 }
 
 bool Extension_Prepare() {
-  for (auto& p : g_packages) {
+  for (auto& p : s.packages) {
     if (!p) continue;
     if (p->folderName == DROPPED_FOLDER) {
       p.reset();
@@ -238,16 +237,16 @@ bool Extension_Prepare() {
     if (fn.id > maxId) maxId = fn.id;
     return false;
   });
-  g_definitions.assign(size_t(maxId) + 1, -1);
-  g_callKinds.assign(size_t(maxId) + 1, EXTENSION_CALL_LIBRARY);
-  g_argCounts.clear();
+  s.definitions.assign(size_t(maxId) + 1, -1);
+  s.callKinds.assign(size_t(maxId) + 1, EXTENSION_CALL_LIBRARY);
+  s.argCounts.clear();
   std::vector<int32_t> counts(size_t(maxId) + 1, FUNCTION_NO_ARGC);
   for (int32_t id = 0; id <= maxId; ++id) counts[size_t(id)] = Extension_GetArgCount(id);
-  g_argCounts = std::move(counts);
-  g_codes.clear();
-  g_codes.resize(size_t(maxId) + 1);
+  s.argCounts = std::move(counts);
+  s.codes.clear();
+  s.codes.resize(size_t(maxId) + 1);
   const std::string folder = GetGameFileFolder();
-  for (auto& p : g_packages) {
+  for (auto& p : s.packages) {
     if (!p) continue;
     for (CExtensionFile& f : p->files)
       for (CExtensionFunction& fn : f.functions) {
@@ -260,7 +259,7 @@ bool Extension_Prepare() {
           if (!PrepareScriptFunction(*p, fn)) return false;
         } else if (f.kind == EXTENSION_FILE_OTHER) {
           fn.code.clear();
-          g_callKinds[size_t(fn.id)] = EXTENSION_CALL_NONE;
+          s.callKinds[size_t(fn.id)] = EXTENSION_CALL_NONE;
         }
       }
   }
@@ -287,7 +286,7 @@ const char* Extension_GetFunctionName(int32_t id) {
 }
 
 int32_t Extension_GetArgCount(int32_t id) {
-  if (!g_argCounts.empty()) return id >= 0 && size_t(id) < g_argCounts.size() ? g_argCounts[size_t(id)] : FUNCTION_NO_ARGC;
+  if (!s.argCounts.empty()) return id >= 0 && size_t(id) < s.argCounts.size() ? s.argCounts[size_t(id)] : FUNCTION_NO_ARGC;
   int32_t count = FUNCTION_NO_ARGC;
   EachFunction([&](const CExtensionPackage&, const CExtensionFile&, const CExtensionFunction& fn) {
     if (fn.id != id) return false;
@@ -298,10 +297,10 @@ int32_t Extension_GetArgCount(int32_t id) {
 }
 
 bool Extension_Call(int32_t id, int argc, const ScriptValue* args, ScriptValue* result) {
-  if (id < 0 || size_t(id) >= g_callKinds.size()) return false;
-  switch (g_callKinds[size_t(id)]) {
+  if (id < 0 || size_t(id) >= s.callKinds.size()) return false;
+  switch (s.callKinds[size_t(id)]) {
     case EXTENSION_CALL_LIBRARY:
-      DLL_Call(g_definitions[size_t(id)], argc, args, result);
+      DLL_Call(s.definitions[size_t(id)], argc, args, result);
       return true;
     case EXTENSION_CALL_NONE:
       return true;
@@ -316,9 +315,9 @@ bool Extension_CallById(int32_t index, int argc, const ScriptValue* args, Script
 
 bool Extension_CallFromCode(int32_t id, CObjInstance* self, CObjInstance* other, int argc, const ScriptValue* args,
                             ScriptValue* result) {
-  if (id < 0 || size_t(id) >= g_callKinds.size()) return false;
-  if (g_callKinds[size_t(id)] != EXTENSION_CALL_SCRIPT) return Extension_Call(id, argc, args, result);
-  CCode* code = g_codes[size_t(id)].get();
+  if (id < 0 || size_t(id) >= s.callKinds.size()) return false;
+  if (s.callKinds[size_t(id)] != EXTENSION_CALL_SCRIPT) return Extension_Call(id, argc, args, result);
+  CCode* code = s.codes[size_t(id)].get();
   if (!code) return false;
   // The callee sees its arguments in the global slots; the caller's come back.
   ScriptArgumentsScope slots(args, argc);
@@ -332,14 +331,14 @@ bool Extension_CallFromCode(int32_t id, CObjInstance* self, CObjInstance* other,
   return ok;
 }
 
-int32_t Extension_MaxId() { return g_callKinds.empty() ? -1 : int32_t(g_callKinds.size()) - 1; }
+int32_t Extension_MaxId() { return s.callKinds.empty() ? -1 : int32_t(s.callKinds.size()) - 1; }
 int32_t Extension_CallKind(int32_t id) {
-  return id >= 0 && size_t(id) < g_callKinds.size() ? g_callKinds[size_t(id)] : -1;
+  return id >= 0 && size_t(id) < s.callKinds.size() ? s.callKinds[size_t(id)] : -1;
 }
 int32_t Extension_Definition(int32_t id) {
-  return id >= 0 && size_t(id) < g_definitions.size() ? g_definitions[size_t(id)] : -1;
+  return id >= 0 && size_t(id) < s.definitions.size() ? s.definitions[size_t(id)] : -1;
 }
-int32_t Extension_PackageCount() { return int32_t(g_packages.size()); }
+int32_t Extension_PackageCount() { return int32_t(s.packages.size()); }
 const CExtensionPackage* Extension_Package(int32_t slot) {
-  return slot >= 0 && size_t(slot) < g_packages.size() ? g_packages[size_t(slot)].get() : nullptr;
+  return slot >= 0 && size_t(slot) < s.packages.size() ? s.packages[size_t(slot)].get() : nullptr;
 }

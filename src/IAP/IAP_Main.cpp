@@ -11,13 +11,6 @@
 
 namespace {
 
-int32_t g_state = -2;
-std::deque<IAPRequest> g_deferred;
-// Posted events; the store layer may post from any thread.
-std::deque<IAPPostedEvent> g_events;
-std::unique_ptr<Mutex> g_eventLock;
-void (*g_dispatch)(int) = nullptr;
-
 constexpr int kPurchaseEvent = 66;
 
 // The store layer of this platform: activation fails at once, the rest do
@@ -25,20 +18,35 @@ constexpr int kPurchaseEvent = 66;
 const IAPStore kPlatformStore = {
     [] { IAP_PostActivationResult(-1); }, [](const std::string&, const std::string&, int32_t) {},
     [](const std::string&) {}, [](const std::string&) {}, [] {}};
-const IAPStore* g_store = &kPlatformStore;
+
+struct State {
+  int32_t state = -2;
+  std::deque<IAPRequest> deferred;
+  const IAPStore* store = &kPlatformStore;
+};
+State s;
+// The posted events stay apart from s: the store layer may post from any
+// thread, so they are emptied under their lock, never assigned afresh. The
+// dispatcher is wiring, filled at start-up.
+struct Kept {
+  std::deque<IAPPostedEvent> events;
+  std::unique_ptr<Mutex> eventLock;
+  void (*dispatch)(int) = nullptr;
+};
+Kept kept;
 
 void Post(IAPPostedEvent event) {
   IAP_EnsureLock();
-  g_eventLock->Lock();
-  g_events.push_back(std::move(event));
-  g_eventLock->Unlock();
+  kept.eventLock->Lock();
+  kept.events.push_back(std::move(event));
+  kept.eventLock->Unlock();
 }
 
 void ReadyStep() {
-  g_state = 1;
-  if (g_deferred.empty()) return;
-  IAPRequest request = std::move(g_deferred.front());
-  g_deferred.pop_front();
+  s.state = 1;
+  if (s.deferred.empty()) return;
+  IAPRequest request = std::move(s.deferred.front());
+  s.deferred.pop_front();
   rel_csol.Output("BILLING: Executing deferred request=%d\n", request.type);
   IAP_ExecuteRequest(request);
 }
@@ -48,18 +56,18 @@ void HandleEvent(const IAPPostedEvent& event, int32_t map) {
   switch (event.type) {
     case 0:
       if (event.status != 0) {
-        g_state = -1;
+        s.state = -1;
         return;
       }
       ReadyStep();
       return;
     case 1:
       IAP_HandleProductData(event.json, map);
-      if (g_state != 0) ReadyStep();
+      if (s.state != 0) ReadyStep();
       return;
     case 2:
       IAP_HandlePurchase(event.json, map);
-      if (g_state != 0 && g_state != 3) ReadyStep();
+      if (s.state != 0 && s.state != 3) ReadyStep();
       return;
     case 3:
       IAP_HandleConsumeResult(event.json, map);
@@ -73,24 +81,24 @@ void HandleEvent(const IAPPostedEvent& event, int32_t map) {
 }  // namespace
 
 void IAP_EnsureLock() {
-  if (!g_eventLock) g_eventLock = std::make_unique<Mutex>("comsiapevents");
+  if (!kept.eventLock) kept.eventLock = std::make_unique<Mutex>("comsiapevents");
 }
 
-int32_t IAP_StoreState() { return g_state; }
+int32_t IAP_StoreState() { return s.state; }
 
 void IAP_ExecuteRequest(const IAPRequest& request) {
   switch (request.type) {
-    case 0: g_state = 0; g_store->activate(); break;
-    case 1: g_state = 2; g_store->purchase(request.product, request.payload, request.purchaseIndex); break;
-    case 2: g_state = 2; g_store->consume(request.product); break;
-    case 3: g_state = 2; g_store->queryProduct(request.product); break;
-    case 4: g_state = 3; g_store->restore(); break;
-    default: g_state = 1; break;
+    case 0: s.state = 0; s.store->activate(); break;
+    case 1: s.state = 2; s.store->purchase(request.product, request.payload, request.purchaseIndex); break;
+    case 2: s.state = 2; s.store->consume(request.product); break;
+    case 3: s.state = 2; s.store->queryProduct(request.product); break;
+    case 4: s.state = 3; s.store->restore(); break;
+    default: s.state = 1; break;
   }
 }
 
 void IAP_DispatchRequest(IAPRequest request, bool activation) {
-  switch (g_state) {
+  switch (s.state) {
     case -2:
     case -1:
       if (activation) return IAP_ExecuteRequest(request);
@@ -99,7 +107,7 @@ void IAP_DispatchRequest(IAPRequest request, bool activation) {
     case 0:
     case 2:
       rel_csol.Output("BILLING: Request deferred, store isn't available right now\n");
-      g_deferred.push_back(std::move(request));
+      s.deferred.push_back(std::move(request));
       return;
     case 1:
       if (activation) {
@@ -111,7 +119,7 @@ void IAP_DispatchRequest(IAPRequest request, bool activation) {
   }
 }
 
-void IAP_SetStore(const IAPStore* store) { g_store = store ? store : &kPlatformStore; }
+void IAP_SetStore(const IAPStore* store) { s.store = store ? store : &kPlatformStore; }
 
 void IAP_PostActivationResult(int32_t status) { Post({0, status, {}}); }
 void IAP_PostProductData(const char* json) { Post({1, 0, json ? json : ""}); }
@@ -119,14 +127,14 @@ void IAP_PostPurchase(const char* json) { Post({2, 0, json ? json : ""}); }
 void IAP_PostConsumeResult(const char* json) { Post({3, 0, json ? json : ""}); }
 void IAP_PostRestoreFinished() { Post({4, 0, {}}); }
 
-void IAP_SetEventDispatcher(void (*dispatch)(int)) { g_dispatch = dispatch; }
+void IAP_SetEventDispatcher(void (*dispatch)(int)) { kept.dispatch = dispatch; }
 
 void IAP_ProcessEvents() {
   std::deque<IAPPostedEvent> taken;
-  if (g_eventLock) {
-    g_eventLock->Lock();
-    taken.swap(g_events);
-    g_eventLock->Unlock();
+  if (kept.eventLock) {
+    kept.eventLock->Lock();
+    taken.swap(kept.events);
+    kept.eventLock->Unlock();
   }
   for (const IAPPostedEvent& event : taken) {
     const int32_t map = DsMap_Create();
@@ -134,18 +142,16 @@ void IAP_ProcessEvents() {
     if (event.type == 0) DsMap_AddReal(map, "status", event.status);
     HandleEvent(event, map);
     IAP_SetDataIndex(map);
-    if (g_dispatch) g_dispatch(kPurchaseEvent);
+    if (kept.dispatch) kept.dispatch(kPurchaseEvent);
     DsMap_Destroy(map);
   }
 }
 
 void IAP_ResetForTests() {
-  g_state = -2;
-  g_store = &kPlatformStore;
-  g_deferred.clear();
-  if (g_eventLock) g_eventLock->Lock();
-  g_events.clear();
-  if (g_eventLock) g_eventLock->Unlock();
+  s = {};
+  if (kept.eventLock) kept.eventLock->Lock();
+  kept.events.clear();
+  if (kept.eventLock) kept.eventLock->Unlock();
   IAP_ResetTables();
   IAP_SetDataIndex(-1);
 }

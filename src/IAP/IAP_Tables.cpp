@@ -7,22 +7,24 @@
 
 namespace {
 
-std::vector<IAPProduct> g_products;
-std::vector<std::unique_ptr<IAPPurchase>> g_purchases;  // null: an emptied slot
+struct State {
+  std::vector<IAPProduct> products;
+  std::vector<std::unique_ptr<IAPPurchase>> purchases;  // null: an emptied slot
+};
+State s;
 
 }  // namespace
 
-std::vector<IAPProduct>& IAP_Products() { return g_products; }
-std::vector<std::unique_ptr<IAPPurchase>>& IAP_Purchases() { return g_purchases; }
+std::vector<IAPProduct>& IAP_Products() { return s.products; }
+std::vector<std::unique_ptr<IAPPurchase>>& IAP_Purchases() { return s.purchases; }
 
 size_t IAP_NewPurchaseSlot() {
   size_t slot = 0;
-  while (slot < g_purchases.size() && g_purchases[slot]) ++slot;
-  if (slot == g_purchases.size()) g_purchases.emplace_back();
+  while (slot < s.purchases.size() && s.purchases[slot]) ++slot;
+  if (slot == s.purchases.size()) s.purchases.emplace_back();
   return slot;
 }
 
 void IAP_ResetTables() {
-  g_products.clear();
-  g_purchases.clear();
+  s = {};
 }

@@ -13,9 +13,10 @@
 
 namespace {
 
-NetworkSlot g_slots[NETWORK_SLOTS];
-int32_t g_eventMap = -1;
-const CDS_Map* g_eventMapObject = nullptr;
+struct State {
+  NetworkSlot slots[NETWORK_SLOTS];
+};
+State s;
 
 // Other event 68 in every instance that has it, object by object.
 void DispatchToInstances(bool regardless) {
@@ -32,24 +33,31 @@ void DispatchToInstances(bool regardless) {
   });
 }
 
-NetworkDispatcher g_dispatcher = DispatchToInstances;
+// The event map is made once and used again while it lives, as the data
+// structures outlive a restart; the dispatcher is wiring.
+struct Kept {
+  int32_t eventMap = -1;
+  const CDS_Map* eventMapObject = nullptr;
+  NetworkDispatcher dispatcher = DispatchToInstances;
+};
+Kept kept;
 
 // The event map, empty: made on first use (or again when a script destroyed
 // it), else cleared.
 int32_t ReadyEventMap() {
-  const CDS_Map* map = g_eventMap >= 0 ? DsMap_Get(g_eventMap) : nullptr;
-  if (!map || map != g_eventMapObject) {
-    g_eventMap = DsMap_Create();
-    g_eventMapObject = DsMap_Get(g_eventMap);
+  const CDS_Map* map = kept.eventMap >= 0 ? DsMap_Get(kept.eventMap) : nullptr;
+  if (!map || map != kept.eventMapObject) {
+    kept.eventMap = DsMap_Create();
+    kept.eventMapObject = DsMap_Get(kept.eventMap);
   } else {
-    DsMap_Clear(g_eventMap);
+    DsMap_Clear(kept.eventMap);
   }
-  return g_eventMap;
+  return kept.eventMap;
 }
 
 void Dispatch(bool regardless) {
-  const int32_t saved = Async_SetLoadIndex(g_eventMap);
-  g_dispatcher(regardless);
+  const int32_t saved = Async_SetLoadIndex(kept.eventMap);
+  kept.dispatcher(regardless);
   Async_SetLoadIndex(saved);
 }
 
@@ -57,13 +65,13 @@ void ClearSlot(NetworkSlot& slot) { slot = NetworkSlot{}; }
 
 }  // namespace
 
-NetworkSlot* Network_Slot(int32_t id) { return id >= 0 && id < NETWORK_SLOTS ? &g_slots[id] : nullptr; }
+NetworkSlot* Network_Slot(int32_t id) { return id >= 0 && id < NETWORK_SLOTS ? &s.slots[id] : nullptr; }
 
 int32_t Network_FindFreeSlot() {
   for (int32_t id = 0; id < NETWORK_SLOTS; ++id) {
-    if (!g_slots[id].inUse) {
-      ClearSlot(g_slots[id]);
-      g_slots[id].inUse = true;
+    if (!s.slots[id].inUse) {
+      ClearSlot(s.slots[id]);
+      s.slots[id].inUse = true;
       return id;
     }
   }
@@ -73,8 +81,8 @@ int32_t Network_FindFreeSlot() {
 int32_t Network_TakeClientSlot(vxSocket* client) {
   const int32_t id = Network_FindFreeSlot();
   if (id < 0) return -1;
-  g_slots[id].ownedByServer = true;
-  g_slots[id].socket = client;
+  s.slots[id].ownedByServer = true;
+  s.slots[id].socket = client;
   return id;
 }
 
@@ -86,7 +94,7 @@ void Network_FreeSlot(int32_t id) {
   ClearSlot(*slot);
   if (server) {
     // Its clients stay in use as free-standing sockets.
-    for (NetworkSlot& other : g_slots) {
+    for (NetworkSlot& other : s.slots) {
       if (other.inUse && other.ownedByServer && other.socket && server->RemoveClient(other.socket))
         other.ownedByServer = false;
     }
@@ -94,7 +102,7 @@ void Network_FreeSlot(int32_t id) {
     Net_Release(server);
   }
   if (socket) {
-    for (NetworkSlot& other : g_slots)
+    for (NetworkSlot& other : s.slots)
       if (other.inUse && other.server) other.server->RemoveClient(socket);
     socket->Close();
     socket->m_state = NET_STATE_DISCONNECTED;
@@ -104,7 +112,7 @@ void Network_FreeSlot(int32_t id) {
 
 int32_t Network_FreeSlotBySocket(vxSocket* socket) {
   for (int32_t id = 0; id < NETWORK_SLOTS; ++id) {
-    if (g_slots[id].inUse && g_slots[id].socket == socket) {
+    if (s.slots[id].inUse && s.slots[id].socket == socket) {
       Network_FreeSlot(id);
       return id;
     }
@@ -120,15 +128,13 @@ void Network_FreeAll() {
 
 void Network_Reset() {
   Network_FreeAll();
-  Net_SetConnectTimeout(NET_CONNECT_TIMEOUT_MS);
-  Net_SetNonBlockingConnect(false);
-  Net_SetDebugDump(false);
-  Net_LastResult = 0;
+  s = {};
+  VX_OWN(Net_Settings) = {};
 }
 
 void Network_Poll() {
   for (int32_t id = 0; id < NETWORK_SLOTS; ++id) {
-    NetworkSlot& slot = g_slots[id];
+    NetworkSlot& slot = s.slots[id];
     if (!slot.inUse) continue;
     if (vxServer* server = slot.server) {
       server->Poll();
@@ -151,7 +157,7 @@ void Network_Poll() {
 
 int32_t Network_PollServers() {
   int32_t count = 0;
-  for (NetworkSlot& slot : g_slots) {
+  for (NetworkSlot& slot : s.slots) {
     if (slot.inUse && slot.server) {
       ++count;
       slot.server->Poll();
@@ -192,8 +198,8 @@ void Network_RaiseNonBlockingEvent(int32_t socket, bool succeeded) {
   Dispatch(false);
 }
 
-int32_t Network_EventMap() { return g_eventMap; }
+int32_t Network_EventMap() { return kept.eventMap; }
 
 void Network_SetDispatcher(NetworkDispatcher dispatcher) {
-  g_dispatcher = dispatcher ? dispatcher : DispatchToInstances;
+  kept.dispatcher = dispatcher ? dispatcher : DispatchToInstances;
 }

@@ -16,7 +16,11 @@
 
 namespace {
 
-bool g_started = false;
+// The sockets' library is started once for the process.
+struct Kept {
+  bool started = false;
+};
+Kept kept;
 
 struct ErrorName {
   int err;  // errno
@@ -66,8 +70,8 @@ int OtherCode(int err) {
 
 }  // namespace
 
-void Net_Startup() { g_started = true; }
-bool Net_Started() { return g_started; }
+void Net_Startup() { kept.started = true; }
+bool Net_Started() { return kept.started; }
 
 int Net_LastError() {
   const int err = errno;

@@ -15,7 +15,11 @@
 
 namespace {
 
-NetworkDebuggerHooks g_debugger{};
+// Wiring: the debugger's hooks, filled at start-up.
+struct Kept {
+  NetworkDebuggerHooks debugger{};
+};
+Kept kept;
 
 // Which handles of the set are readable, waiting at most the server's wait.
 // The array holds one entry per handle of the set, in the set's order.
@@ -49,7 +53,7 @@ BoundedLine& SendErrorLine() {
 
 }  // namespace
 
-void Network_SetDebuggerHooks(const NetworkDebuggerHooks* hooks) { g_debugger = hooks ? *hooks : NetworkDebuggerHooks{}; }
+void Network_SetDebuggerHooks(const NetworkDebuggerHooks* hooks) { kept.debugger = hooks ? *hooks : NetworkDebuggerHooks{}; }
 
 // ---------------------------------------------------------------------------
 
@@ -329,8 +333,8 @@ void vxServer::HandleMessage(vxSocket* client, const uint8_t* bytes, int32_t len
       Net_MakeReply(reply);
       client->Write(reply, NET_REPLY_SIZE);
       if (client->m_debugger) {
-        if (g_debugger.destroyIPSocket) g_debugger.destroyIPSocket();
-        if (g_debugger.setConnected) g_debugger.setConnected(true);
+        if (kept.debugger.destroyIPSocket) kept.debugger.destroyIPSocket();
+        if (kept.debugger.setConnected) kept.debugger.setConnected(true);
       } else {
         Network_RaiseConnectEvent(m_id, client->m_id, client->m_port, client->m_address, true);
       }
@@ -344,7 +348,7 @@ void vxServer::HandleMessage(vxSocket* client, const uint8_t* bytes, int32_t len
   if (client->m_debugger && length >= NET_HEADER_SIZE && Net_Word(bytes) == NET_DEBUG_TAG &&
       Net_Word(bytes + 4) == uint32_t(NET_DEBUG_HEADER_SIZE)) {
     if (client->m_debugBuffer) client->m_debugBuffer->Seek(0, 0);
-    if (g_debugger.processPacket) g_debugger.processPacket(client, client->m_debugBuffer, bytes, length);
+    if (kept.debugger.processPacket) kept.debugger.processPacket(client, client->m_debugBuffer, bytes, length);
     return;
   }
   client->Deliver(length, bytes);
@@ -363,9 +367,9 @@ void vxServer::Disconnected(vxSocket* client) {
   const int32_t port = client->m_port;
   const bool wasConnected = client->m_state == NET_STATE_CONNECTED;
   if (client->m_debugger && wasConnected) {
-    if (g_debugger.clearBreakpoints) g_debugger.clearBreakpoints();
-    if (g_debugger.setPaused) g_debugger.setPaused(false);
-    if (g_debugger.setConnected) g_debugger.setConnected(false);
+    if (kept.debugger.clearBreakpoints) kept.debugger.clearBreakpoints();
+    if (kept.debugger.setPaused) kept.debugger.setPaused(false);
+    if (kept.debugger.setConnected) kept.debugger.setConnected(false);
   }
   RemoveClient(client);
   client->Close();

@@ -21,14 +21,11 @@
 #include "Platform/Console.h"
 #include "Platform/Timing.h"
 
-int32_t Net_ConnectTimeoutMs = NET_CONNECT_TIMEOUT_MS;
-bool Net_NonBlockingConnect = false;
-int32_t Net_LastResult = 0;
-bool Net_DebugDump = false;
+AreaState<NetSettings, "Networking"> Net_Settings;
 
-void Net_SetConnectTimeout(int32_t ms) { Net_ConnectTimeoutMs = ms; }
-void Net_SetNonBlockingConnect(bool nonBlocking) { Net_NonBlockingConnect = nonBlocking; }
-void Net_SetDebugDump(bool dump) { Net_DebugDump = dump; }
+void Net_SetConnectTimeout(int32_t ms) { VX_OWN(Net_Settings).connectTimeoutMs = ms; }
+void Net_SetNonBlockingConnect(bool nonBlocking) { VX_OWN(Net_Settings).nonBlockingConnect = nonBlocking; }
+void Net_SetDebugDump(bool dump) { VX_OWN(Net_Settings).debugDump = dump; }
 
 void Net_Release(NetObject* object) {
   if (!object) return;
@@ -78,11 +75,11 @@ void SetNoDelay(NetHandle h) {
 
 }  // namespace
 
-vxSocket::vxSocket(int32_t type) : m_type(type) { Net_LastResult = 0; }
+vxSocket::vxSocket(int32_t type) : m_type(type) { VX_OWN(Net_Settings).lastResult = 0; }
 
 vxSocket::vxSocket(int32_t type, NetHandle accepted, const sockaddr_in& peer)
     : m_handle(accepted), m_type(type), m_peer(peer) {
-  Net_LastResult = 0;
+  VX_OWN(Net_Settings).lastResult = 0;
   SetReceiveBuffer(NET_RECEIVE_CLIENT);
 }
 
@@ -160,7 +157,7 @@ int vxSocket::ConnectRaw(const char* host, int port) {
   in_addr address{};
   int error = 0;
   if (!Net_Resolve(host, &address, &error)) {
-    Net_LastResult = error;
+    VX_OWN(Net_Settings).lastResult = error;
     return error;
   }
   Net_AddressToText(address, m_address);

@@ -28,6 +28,7 @@
 
 #include "Networking/Networking_Platform.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Platform_AreaState.h"
 
 class IBuffer;
 class vxServer;
@@ -48,15 +49,22 @@ constexpr int32_t NET_SEND_QUEUE_LIMIT = 4 << 20;  // bytes waiting on one conne
 constexpr int32_t NET_READ_PER_POLL = 4 << 20;     // bytes one poll reads of a connection
 constexpr int32_t NET_UDP_GROWTH = 32768;
 
+constexpr int32_t NET_CONNECT_TIMEOUT_MS = 5000;  // the start value
 // Process-wide settings (network_set_config) and the last connect or
 // resolution result (cleared whenever a socket is made). Any area reads
 // them; only the functions below write them.
-extern int32_t Net_ConnectTimeoutMs;  // 5,000 at start
-extern bool Net_NonBlockingConnect;   // off at start
-extern int32_t Net_LastResult;
-// Hex dumps of everything sent and received ("-networkdebug").
-extern bool Net_DebugDump;
-constexpr int32_t NET_CONNECT_TIMEOUT_MS = 5000;  // the start value
+struct NetSettings {
+  int32_t connectTimeoutMs = NET_CONNECT_TIMEOUT_MS;
+  bool nonBlockingConnect = false;
+  int32_t lastResult = 0;
+  bool debugDump = false;  // hex dumps of everything sent and received ("-networkdebug")
+  bool operator==(const NetSettings&) const = default;
+};
+extern AreaState<NetSettings, "Networking"> Net_Settings;
+inline constexpr const int32_t& Net_ConnectTimeoutMs = Net_Settings->connectTimeoutMs;
+inline constexpr const bool& Net_NonBlockingConnect = Net_Settings->nonBlockingConnect;
+inline constexpr const int32_t& Net_LastResult = Net_Settings->lastResult;
+inline constexpr const bool& Net_DebugDump = Net_Settings->debugDump;
 void Net_SetConnectTimeout(int32_t ms);
 void Net_SetNonBlockingConnect(bool nonBlocking);
 void Net_SetDebugDump(bool dump);

@@ -133,6 +133,8 @@ int32_t ParticleType_TableLength();
 void ParticleType_Reset(int32_t index);  // a new type's values; additive stays
 // Releases every type and the table; the effects make their types again.
 void ParticleType_FreeAll();
+// Tests: the types' table is as a new process has it.
+bool ParticleType_IsFresh();
 
 void ParticleType_Shape(int32_t index, int32_t shape);  // sprite becomes -1
 void ParticleType_Sprite(int32_t index, int32_t sprite, bool animate, bool stretch, bool randomFrame);
@@ -175,6 +177,8 @@ void ParticleSystem_Position(int32_t index, float x, float y);
 void ParticleSystem_AutomaticUpdate(int32_t index, bool on);
 void ParticleSystem_AutomaticDraw(int32_t index, bool on);
 void ParticleSystem_FreeAll();  // every system, lowest index first, and the table
+// Tests: the systems' table is as a new process has it.
+bool ParticleSystem_IsFresh();
 
 // --- Emitters ----------------------------------------------------------------------------------
 // The lowest slot not in use, else a new slot; -1 when the system does not exist.

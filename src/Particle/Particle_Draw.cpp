@@ -19,7 +19,12 @@ namespace {
 inline float F(double d) { return static_cast<float>(d); }
 constexpr float kNoDepth = -1e9f;
 
-GraphicsTexture* g_shapeTextures[PT_SHAPE_COUNT] = {};
+// The shapes' textures live with the device, from start-up to shutdown: a
+// restart keeps them.
+struct Kept {
+  GraphicsTexture* shapeTextures[PT_SHAPE_COUNT] = {};
+};
+Kept kept;
 
 // A triangle wave from -1 through 1 over 16 steps.
 float DrawWiggle(int64_t phase) {
@@ -30,7 +35,7 @@ float DrawWiggle(int64_t phase) {
 }
 
 void PutShape(const Particle& p, const ParticleType& t, float ox, float oy, float angle, float size) {
-  Vertex24* v = static_cast<Vertex24*>(VertexBatch_AllocQuads(g_shapeTextures[t.shape], 24, 1));
+  Vertex24* v = static_cast<Vertex24*>(VertexBatch_AllocQuads(kept.shapeTextures[t.shape], 24, 1));
   if (!v) return;
   const float X = F(std::trunc(static_cast<double>(p.x) + ox));
   const float Y = F(std::trunc(static_cast<double>(p.y) + oy));
@@ -56,11 +61,11 @@ void PutShape(const Particle& p, const ParticleType& t, float ox, float oy, floa
 
 void Particle_CreateShapeTextures() {
   for (int k = 0; k < PT_SHAPE_COUNT; ++k)
-    if (!g_shapeTextures[k]) g_shapeTextures[k] = Texture_CreateEmbedded(k + 1);
+    if (!kept.shapeTextures[k]) kept.shapeTextures[k] = Texture_CreateEmbedded(k + 1);
 }
 
 void Particle_DestroyShapeTextures() {
-  for (GraphicsTexture*& tex : g_shapeTextures) {
+  for (GraphicsTexture*& tex : kept.shapeTextures) {
     if (tex) Texture_Destroy(tex);
     tex = nullptr;
   }

@@ -10,13 +10,21 @@
 #include "Session/Session_State.h"
 
 namespace {
-struct EffectState {
-  int32_t below = -1;
-  int32_t above = -1;
+// The particle types of the effects, made on first use and made again after
+// the types' table was emptied.
+struct State {
   bool typesMade = false;
   int32_t types[35] = {};
+  bool operator==(const State&) const = default;
 };
-EffectState g_effect;
+State s;
+// The effects' two systems, below and above the instances. A restart keeps
+// their numbers: each use makes the system again when it no longer exists.
+struct Kept {
+  int32_t below = -1;
+  int32_t above = -1;
+};
+Kept kept;
 
 // The first type index of each kind's group; explosion has two a size.
 constexpr int kRing = 6, kEllipse = 9, kFirework = 12, kSmoke = 15, kSmokeUp = 18, kStar = 21, kSpark = 24,
@@ -32,17 +40,17 @@ int32_t Rn(double v) {
 int SizeIndex(int32_t size) { return size == 0 ? 0 : size == 2 ? 2 : 1; }
 
 void MakeSystems() {
-  if (!ParticleSystem_Exists(g_effect.below)) {
-    g_effect.below = ParticleSystem_Create();
-    ParticleSystem_Depth(g_effect.below, 100000.0f);
+  if (!ParticleSystem_Exists(kept.below)) {
+    kept.below = ParticleSystem_Create();
+    ParticleSystem_Depth(kept.below, 100000.0f);
   }
-  if (!ParticleSystem_Exists(g_effect.above)) {
-    g_effect.above = ParticleSystem_Create();
-    ParticleSystem_Depth(g_effect.above, -100000.0f);
+  if (!ParticleSystem_Exists(kept.above)) {
+    kept.above = ParticleSystem_Create();
+    ParticleSystem_Depth(kept.above, -100000.0f);
   }
-  if (!g_effect.typesMade) {
-    g_effect.typesMade = true;
-    for (int32_t& t : g_effect.types) t = ParticleType_Create();
+  if (!s.typesMade) {
+    s.typesMade = true;
+    for (int32_t& t : s.types) t = ParticleType_Create();
   }
 }
 
@@ -55,13 +63,13 @@ struct Call {
 };
 
 void Explosion(const Call& c) {
-  static constexpr double s[3] = {0.1, 0.3, 0.4}, g1[3] = {0.05, 0.1, 0.2}, v[3] = {2, 4, 7};
+  static constexpr double sz[3] = {0.1, 0.3, 0.4}, g1[3] = {0.05, 0.1, 0.2}, v[3] = {2, 4, 7};
   static constexpr double d[3] = {0.1, 0.18, 0.2}, l1[3] = {10, 12, 15}, l2[3] = {15, 17, 20};
   static constexpr double g2[3] = {0.1, 0.2, 0.4};
   const int i = c.s;
-  const int32_t fly = g_effect.types[2 * i], centre = g_effect.types[2 * i + 1];
+  const int32_t fly = s.types[2 * i], centre = s.types[2 * i + 1];
   ParticleType_Shape(fly, PT_SHAPE_EXPLOSION);
-  ParticleType_Size(fly, F(s[i]), F(s[i]), F(g1[i] * c.f), 0);
+  ParticleType_Size(fly, F(sz[i]), F(sz[i]), F(g1[i] * c.f), 0);
   ParticleType_Orientation(fly, 0, 360, 0, 0, false);
   ParticleType_Direction(fly, 0, 360, 0, 0);
   ParticleType_Speed(fly, F(v[i] * c.f), F(v[i] * c.f), F(-d[i] * c.f), 0);
@@ -69,7 +77,7 @@ void Explosion(const Call& c) {
   ParticleType_Life(fly, Rn(l1[i] / c.f), Rn(l2[i] / c.f));
   ParticleSystem_CreateParticlesColour(c.system, c.x, c.y, fly, c.colour, 20);
   ParticleType_Shape(centre, PT_SHAPE_EXPLOSION);
-  ParticleType_Size(centre, F(s[i]), F(s[i]), F(g2[i] * c.f), 0);
+  ParticleType_Size(centre, F(sz[i]), F(sz[i]), F(g2[i] * c.f), 0);
   ParticleType_Orientation(centre, 0, 360, 0, 0, false);
   ParticleType_Alpha2(centre, 0.8f, 0);
   ParticleType_Life(centre, Rn(l2[i] / c.f), Rn(l2[i] / c.f));
@@ -80,7 +88,7 @@ void RingOrEllipse(const Call& c, bool ellipse) {
   static constexpr double ring[3] = {0.15, 0.25, 0.4}, oval[3] = {0.2, 0.35, 0.6};
   static constexpr double l1[3] = {10, 13, 18}, l2[3] = {12, 15, 20};
   const int i = c.s;
-  const int32_t t = g_effect.types[(ellipse ? kEllipse : kRing) + i];
+  const int32_t t = s.types[(ellipse ? kEllipse : kRing) + i];
   ParticleType_Shape(t, PT_SHAPE_RING);
   ParticleType_Alpha2(t, 1, 0);
   ParticleType_Size(t, 0, 0, F((ellipse ? oval : ring)[i] * c.f), 0);
@@ -93,7 +101,7 @@ void Firework(const Call& c) {
   static constexpr double m[3] = {3, 6, 8}, l1[3] = {15, 20, 30}, l2[3] = {25, 30, 40}, a[3] = {0.1, 0.15, 0.17};
   static constexpr int32_t n[3] = {75, 150, 250};
   const int i = c.s;
-  const int32_t t = g_effect.types[kFirework + i];
+  const int32_t t = s.types[kFirework + i];
   ParticleType_Shape(t, PT_SHAPE_FLARE);
   ParticleType_Size(t, 0.1f, 0.2f, 0, 0);
   ParticleType_Speed(t, F(0.5 * c.f), F(m[i] * c.f), 0, 0);
@@ -109,7 +117,7 @@ void Smoke(const Call& c, bool up) {
   static constexpr double l[3] = {25, 30, 50}, u1[3] = {3, 5, 6}, u2[3] = {4, 6, 7};
   static constexpr int32_t n[3] = {6, 11, 16}, h[3] = {5, 15, 30};
   const int i = c.s;
-  const int32_t t = g_effect.types[(up ? kSmokeUp : kSmoke) + i];
+  const int32_t t = s.types[(up ? kSmokeUp : kSmoke) + i];
   ParticleType_Shape(t, PT_SHAPE_EXPLOSION);
   ParticleType_Size(t, s1[i], s2[i], F(-0.01 * c.f), 0);
   ParticleType_Alpha2(t, 0.4f, 0);
@@ -131,7 +139,7 @@ void Glint(const Call& c, int group, int32_t shape) {
   static constexpr float other[3] = {0.4f, 0.75f, 1.2f};
   static constexpr double k[3] = {0.02, 0.03, 0.04}, l[3] = {20, 25, 30};
   const int i = c.s;
-  const int32_t t = g_effect.types[group + i];
+  const int32_t t = s.types[group + i];
   ParticleType_Shape(t, shape);
   if (group == kStar)
     ParticleType_Size(t, starMin[i], starMax[i], F(-k[i] * c.f), 0);
@@ -143,10 +151,10 @@ void Glint(const Call& c, int group, int32_t shape) {
 }
 
 void Cloud(const Call& c) {
-  static constexpr float s[3] = {2, 4, 8};
-  const int32_t t = g_effect.types[kCloud + c.s];
+  static constexpr float sz[3] = {2, 4, 8};
+  const int32_t t = s.types[kCloud + c.s];
   ParticleType_Shape(t, PT_SHAPE_EXPLOSION);
-  ParticleType_Size(t, s[c.s], s[c.s], 0, 0);
+  ParticleType_Size(t, sz[c.s], sz[c.s], 0, 0);
   ParticleType_Scale(t, 1, 0.5f);
   ParticleType_Alpha3(t, 0, 0.3f, 0);
   ParticleType_Life(t, Rn(100 / c.f), Rn(100 / c.f));
@@ -158,7 +166,7 @@ void Rain(const Call& c) {
   if (!Run_Room) return;
   static constexpr int32_t n[3] = {2, 5, 9};
   const double W = Run_Room->m_width, H = Run_Room->m_height;
-  const int32_t t = g_effect.types[kRain];
+  const int32_t t = s.types[kRain];
   ParticleType_Shape(t, PT_SHAPE_LINE);
   ParticleType_Size(t, 0.2f, 0.3f, 0, 0);
   ParticleType_Orientation(t, 0, 0, 0, 0, true);
@@ -177,7 +185,7 @@ void Snow(const Call& c) {
   if (!Run_Room) return;
   static constexpr int32_t n[3] = {1, 3, 7};
   const double W = Run_Room->m_width, H = Run_Room->m_height;
-  const int32_t t = g_effect.types[kSnow];
+  const int32_t t = s.types[kSnow];
   ParticleType_Shape(t, PT_SHAPE_SNOW);
   ParticleType_Size(t, 0.1f, 0.25f, 0, 0);
   ParticleType_Alpha1(t, 0.6f);
@@ -204,7 +212,7 @@ float Effect_SizeFactor() {
 
 void Effect_Create(bool below, int32_t kind, float x, float y, int32_t size, uint32_t colour) {
   MakeSystems();
-  const Call c{below ? g_effect.below : g_effect.above, x, y, SizeIndex(size), colour, Effect_SizeFactor()};
+  const Call c{below ? kept.below : kept.above, x, y, SizeIndex(size), colour, Effect_SizeFactor()};
   switch (kind) {
     case EF_EXPLOSION: Explosion(c); break;
     case EF_RING: RingOrEllipse(c, false); break;
@@ -223,11 +231,15 @@ void Effect_Create(bool below, int32_t kind, float x, float y, int32_t size, uin
 }
 
 void Effect_Clear() {
-  ParticleSystem_ClearParticles(g_effect.below);
-  ParticleSystem_ClearParticles(g_effect.above);
+  ParticleSystem_ClearParticles(kept.below);
+  ParticleSystem_ClearParticles(kept.above);
 }
 
-int32_t Effect_BelowSystem() { return g_effect.below; }
-int32_t Effect_AboveSystem() { return g_effect.above; }
-void Effect_ForgetTypes() { g_effect.typesMade = false; }
-void Effect_Reset() { g_effect = EffectState{}; }
+int32_t Effect_BelowSystem() { return kept.below; }
+int32_t Effect_AboveSystem() { return kept.above; }
+void Effect_ForgetTypes() { s = {}; }
+bool Effect_IsFresh() { return s == State{}; }
+void Effect_Reset() {
+  s = {};
+  kept = {};
+}

@@ -36,5 +36,8 @@ int32_t Effect_BelowSystem();
 int32_t Effect_AboveSystem();
 // Called when all particle types are freed: the next effect makes them again.
 void Effect_ForgetTypes();
+// Tests: the effects' types are as a new process has them (the systems'
+// numbers outlive a restart).
+bool Effect_IsFresh();
 // Forgets the systems and types (the tables are being emptied).
 void Effect_Reset();

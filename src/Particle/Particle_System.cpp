@@ -7,7 +7,11 @@
 #include "Platform/MemoryManager.h"
 
 namespace {
-std::vector<std::unique_ptr<ParticleSystem>> g_systems;
+struct State {
+  std::vector<std::unique_ptr<ParticleSystem>> systems;  // by index; null where destroyed
+  bool operator==(const State&) const = default;
+};
+State s;
 
 void FreeParticles(ParticleSystem* ps) {
   MemoryManager_Free(ps->particles);
@@ -29,21 +33,21 @@ ParticleEmitter* LiveEmitter(int32_t system, int32_t emitter) {
 }  // namespace
 
 int32_t ParticleSystem_Create() {
-  for (size_t i = 0; i < g_systems.size(); ++i)
-    if (!g_systems[i]) {
-      g_systems[i] = std::make_unique<ParticleSystem>();
+  for (size_t i = 0; i < s.systems.size(); ++i)
+    if (!s.systems[i]) {
+      s.systems[i] = std::make_unique<ParticleSystem>();
       return static_cast<int32_t>(i);
     }
-  g_systems.push_back(std::make_unique<ParticleSystem>());
-  return static_cast<int32_t>(g_systems.size() - 1);
+  s.systems.push_back(std::make_unique<ParticleSystem>());
+  return static_cast<int32_t>(s.systems.size() - 1);
 }
 
 ParticleSystem* ParticleSystem_Get(int32_t index) {
-  if (index < 0 || static_cast<size_t>(index) >= g_systems.size()) return nullptr;
-  return g_systems[static_cast<size_t>(index)].get();
+  if (index < 0 || static_cast<size_t>(index) >= s.systems.size()) return nullptr;
+  return s.systems[static_cast<size_t>(index)].get();
 }
 bool ParticleSystem_Exists(int32_t index) { return ParticleSystem_Get(index) != nullptr; }
-int32_t ParticleSystem_TableLength() { return static_cast<int32_t>(g_systems.size()); }
+int32_t ParticleSystem_TableLength() { return static_cast<int32_t>(s.systems.size()); }
 
 void ParticleSystem_Clear(int32_t index) {
   ParticleSystem* ps = ParticleSystem_Get(index);
@@ -56,7 +60,7 @@ void ParticleSystem_Clear(int32_t index) {
 void ParticleSystem_Destroy(int32_t index) {
   if (!ParticleSystem_Get(index)) return;
   ParticleSystem_Clear(index);
-  g_systems[static_cast<size_t>(index)].reset();
+  s.systems[static_cast<size_t>(index)].reset();
 }
 
 void ParticleSystem_ClearParticles(int32_t index) {
@@ -96,10 +100,11 @@ void ParticleSystem_AutomaticDraw(int32_t index, bool on) {
   if (ParticleSystem* ps = ParticleSystem_Get(index)) ps->automaticDraw = on;
 }
 
+bool ParticleSystem_IsFresh() { return s == State{}; }
+
 void ParticleSystem_FreeAll() {
-  for (size_t i = 0; i < g_systems.size(); ++i) ParticleSystem_Destroy(static_cast<int32_t>(i));
-  g_systems.clear();
-  g_systems.shrink_to_fit();
+  for (size_t i = 0; i < s.systems.size(); ++i) ParticleSystem_Destroy(static_cast<int32_t>(i));
+  s = {};
 }
 
 int32_t ParticleEmitter_Create(int32_t system) {

@@ -7,29 +7,33 @@
 #include "Particle/Particle_Effect.h"
 
 namespace {
-std::vector<std::unique_ptr<ParticleType>> g_types;
+struct State {
+  std::vector<std::unique_ptr<ParticleType>> types;  // by index; null where destroyed
+  bool operator==(const State&) const = default;
+};
+State s;
 }  // namespace
 
 int32_t ParticleType_Create() {
-  for (size_t i = 0; i < g_types.size(); ++i)
-    if (!g_types[i]) {
-      g_types[i] = std::make_unique<ParticleType>();
+  for (size_t i = 0; i < s.types.size(); ++i)
+    if (!s.types[i]) {
+      s.types[i] = std::make_unique<ParticleType>();
       return static_cast<int32_t>(i);
     }
-  g_types.push_back(std::make_unique<ParticleType>());
-  return static_cast<int32_t>(g_types.size() - 1);
+  s.types.push_back(std::make_unique<ParticleType>());
+  return static_cast<int32_t>(s.types.size() - 1);
 }
 
 ParticleType* ParticleType_Get(int32_t index) {
-  if (index < 0 || static_cast<size_t>(index) >= g_types.size()) return nullptr;
-  return g_types[static_cast<size_t>(index)].get();
+  if (index < 0 || static_cast<size_t>(index) >= s.types.size()) return nullptr;
+  return s.types[static_cast<size_t>(index)].get();
 }
 
 void ParticleType_Destroy(int32_t index) {
-  if (ParticleType_Get(index)) g_types[static_cast<size_t>(index)].reset();
+  if (ParticleType_Get(index)) s.types[static_cast<size_t>(index)].reset();
 }
 bool ParticleType_Exists(int32_t index) { return ParticleType_Get(index) != nullptr; }
-int32_t ParticleType_TableLength() { return static_cast<int32_t>(g_types.size()); }
+int32_t ParticleType_TableLength() { return static_cast<int32_t>(s.types.size()); }
 
 void ParticleType_Reset(int32_t index) {
   ParticleType* t = ParticleType_Get(index);
@@ -39,9 +43,10 @@ void ParticleType_Reset(int32_t index) {
   t->additive = additive;
 }
 
+bool ParticleType_IsFresh() { return s == State{}; }
+
 void ParticleType_FreeAll() {
-  g_types.clear();
-  g_types.shrink_to_fit();
+  s = {};
   Effect_ForgetTypes();
 }
 

@@ -10,7 +10,10 @@
 
 namespace {
 
-bool g_hook = false;
+struct State {
+  bool hook = false;  // broken rules are reported (the debug overlay asked)
+};
+State s;
 
 bool Locked(b2World* world) { return world->IsLocked() && Physics_Refuse("IsLocked() == false"); }
 bool BodyLocked(b2Body* body) { return Locked(body->GetWorld()); }
@@ -214,11 +217,11 @@ bool ValidJoint(const b2JointDef& d) {
 
 }  // namespace
 
-void Physics_InstallAssertHook() { g_hook = true; }
-void Physics_RemoveAssertHook() { g_hook = false; }
+void Physics_InstallAssertHook() { s.hook = true; }
+void Physics_RemoveAssertHook() { s.hook = false; }
 
 bool Physics_Refuse(const char* condition) {
-  if (g_hook) {
+  if (s.hook) {
     char text[1024];
     std::snprintf(text, sizeof text, "%s %s", condition, "");
     Code_Error_Report(text, false);

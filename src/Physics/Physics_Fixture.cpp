@@ -14,7 +14,10 @@
 
 namespace {
 
-int32_t g_lastId = 0;
+struct State {
+  int32_t lastId = 0;  // the last id given
+};
+State s;
 
 Hash<CPhysicsFixture>& Table() {
   static Hash<CPhysicsFixture>* table = [] {
@@ -169,7 +172,7 @@ bool CPhysicsFixture::FinaliseShape(CObjInstance* inst) {
 }
 
 CPhysicsFixture* PhysicsFixture_Create() {
-  auto* f = new CPhysicsFixture(++g_lastId);
+  auto* f = new CPhysicsFixture(++s.lastId);
   Table().Insert(f->id, f);
   return f;
 }
@@ -185,4 +188,4 @@ bool PhysicsFixture_Delete(int32_t id) {
 }
 
 void PhysicsFixture_FreeAll() { Table().Clear(HASH_DELETE); }
-void PhysicsFixture_ResetIds() { g_lastId = 0; }
+void PhysicsFixture_ResetIds() { s = {}; }

@@ -14,7 +14,10 @@
 
 namespace {
 
-int32_t g_lastId = 0;
+struct State {
+  int32_t lastId = 0;  // the last id given
+};
+State s;
 
 Hash<CPhysicsJoint>& Table() {
   static Hash<CPhysicsJoint>* table = [] {
@@ -63,7 +66,7 @@ bool Bodies(CPhysicsObject* a, CPhysicsObject* b) {
 CPhysicsJoint* PhysicsJoint_Create(CPhysicsWorld* world, const b2JointDef& def, PhysicsJointKind kind) {
   b2Joint* joint = PA_CreateJoint(world->world, def);
   if (!joint) return nullptr;
-  auto* r = new CPhysicsJoint{world, joint, ++g_lastId, kind};
+  auto* r = new CPhysicsJoint{world, joint, ++s.lastId, kind};
   joint->GetUserData().pointer = reinterpret_cast<uintptr_t>(r);
   Table().Insert(r->id, r);
   return r;
@@ -99,7 +102,7 @@ void PhysicsJoint_DeleteWorld(CPhysicsWorld* world) {
 }
 
 void PhysicsJoint_FreeAll() { Table().Clear(HASH_DELETE); }
-void PhysicsJoint_ResetIds() { g_lastId = 0; }
+void PhysicsJoint_ResetIds() { s = {}; }
 
 // ---- creation ---------------------------------------------------------------
 

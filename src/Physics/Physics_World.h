@@ -85,7 +85,6 @@ struct PhysicsDrawSink {
   void (*triangle)(float x1, float y1, float x2, float y2, float x3, float y3, bool outline);
   void (*ellipse)(float x1, float y1, float x2, float y2, bool outline);
 };
-extern PhysicsDrawSink Physics_DrawSink;
 void Physics_SetDrawSink(const PhysicsDrawSink& sink);
 void Physics_ResetDrawSink();
 

@@ -41,7 +41,7 @@ const AreaReset kResets[] = {
     {"IAP", nullptr, "kept for the process, because the store's products and purchases outlive a restart"},
     {"Extension", nullptr, "kept for the process, because loaded libraries stay loaded"},
     {"Motion", nullptr, "kept for the process, because only the collision lists' spare storage is there"},
-    {"Particle", Particle_Free, ""},
+    {"Particle", Particle_Free, "the shapes' textures and the effects' system numbers are kept"},
     {"TimeLine", TimeLine_Reset, ""},
     {"Physics", nullptr,
      "kept for the process, because the rooms' worlds go with the rooms; Physics_Reset (tests) once no room holds one"},

@@ -8,12 +8,18 @@
 #include "IO/IO_Async.h"
 #include "Platform/Console.h"
 #include "Sound/Audio_Main.h"
+#include "Sound/Audio_Own.h"
 #include "Sound/Audio_Voice.h"
 #include "Support/Support_Data_Structures_Map.h"
 
 namespace {
 
-std::map<int32_t, int32_t> g_useCount;  // data buffer -> buffer sounds made from it
+// The sound area lives as long as the process (Audio_FreeRuntimeSounds
+// empties this with the buffer sounds).
+struct Kept {
+  std::map<int32_t, int32_t> useCount;  // data buffer -> buffer sounds made from it
+};
+Kept kept;
 
 ALenum Format(int32_t type, int32_t layout) {
   const bool stereo = layout == AUDIO_STEREO;
@@ -35,8 +41,8 @@ int FreeSlot(cARRAY_CLASS<AudioSound>& table, int grow) {
 }
 
 void StopVoicesOf(int32_t handle) {
-  for (int i = 0; i < Audio_Voices.GetLength(); ++i) {
-    AudioVoice* v = Audio_Voices.Get(i);
+  for (int i = 0; i < AudioOwn.voices.GetLength(); ++i) {
+    AudioVoice* v = AudioOwn.voices.Get(i);
     if (v && v->sound == handle) AudioVoice_Stop(v, true);
   }
 }
@@ -44,8 +50,8 @@ void StopVoicesOf(int32_t handle) {
 // Frees the buffer sound that owns the OpenAL buffer; its data buffer's
 // index, or -1 when none owns it.
 int32_t FreeOwnerOf(ALuint alBuffer) {
-  for (int i = 0; i < Audio_BufferSounds.GetLength(); ++i) {
-    const AudioSound* s = Audio_BufferSounds.Get(i);
+  for (int i = 0; i < AudioOwn.bufferSounds.GetLength(); ++i) {
+    const AudioSound* s = AudioOwn.bufferSounds.Get(i);
     if (s && s->alBuffer > 0 && ALuint(s->alBuffer) == alBuffer) {
       const int32_t data = s->bufferIndex;
       Audio_FreeBufferSound(AUDIO_BUFFER_SOUND_BASE + i);
@@ -95,7 +101,7 @@ int32_t Audio_CreateBufferSound(int32_t buffer, int32_t type, int32_t rate, int3
                     offset, length);
     return -1;
   }
-  const int slot = FreeSlot(Audio_BufferSounds, 16);
+  const int slot = FreeSlot(AudioOwn.bufferSounds, 16);
   auto* s = new AudioSound;
   ALuint al = 0;
   alGenBuffers(1, &al);
@@ -108,32 +114,32 @@ int32_t Audio_CreateBufferSound(int32_t buffer, int32_t type, int32_t rate, int3
   const int sampleBytes = type == AUDIO_TYPE_U8 ? 1 : 2;
   s->length = float(double(bytes) / (double(rate) * s->channels * sampleBytes));
   s->bufferIndex = buffer;
-  Audio_BufferSounds.Set(slot, s);
-  ++g_useCount[buffer];
+  AudioOwn.bufferSounds.Set(slot, s);
+  ++kept.useCount[buffer];
   return AUDIO_BUFFER_SOUND_BASE + slot;
 }
 
 int32_t Audio_FreeBufferSound(int32_t handle) {
   const int slot = handle - AUDIO_BUFFER_SOUND_BASE;
-  if (handle < AUDIO_BUFFER_SOUND_BASE || slot >= Audio_BufferSounds.GetLength()) return 0;
-  AudioSound* s = Audio_BufferSounds.Get(slot);
+  if (handle < AUDIO_BUFFER_SOUND_BASE || slot >= AudioOwn.bufferSounds.GetLength()) return 0;
+  AudioSound* s = AudioOwn.bufferSounds.Get(slot);
   if (!s) return 0;
   StopVoicesOf(handle);
-  auto it = g_useCount.find(s->bufferIndex);
-  if (it != g_useCount.end() && Buffer_Get(s->bufferIndex) && --it->second <= 0) g_useCount.erase(it);
-  Audio_BufferSounds.Set(slot, nullptr);  // frees the record and its OpenAL buffer
+  auto it = kept.useCount.find(s->bufferIndex);
+  if (it != kept.useCount.end() && Buffer_Get(s->bufferIndex) && --it->second <= 0) kept.useCount.erase(it);
+  AudioOwn.bufferSounds.Set(slot, nullptr);  // frees the record and its OpenAL buffer
   return 1;
 }
 
 void Audio_FreeRuntimeSounds() {
-  Audio_PlayQueues.Clear();
-  Audio_BufferSounds.Clear();
-  g_useCount.clear();
+  AudioOwn.playQueues.Clear();
+  AudioOwn.bufferSounds.Clear();
+  kept.useCount.clear();
 }
 
 int32_t Audio_BufferUseCount(int32_t buffer) {
-  auto it = g_useCount.find(buffer);
-  return it == g_useCount.end() ? 0 : it->second;
+  auto it = kept.useCount.find(buffer);
+  return it == kept.useCount.end() ? 0 : it->second;
 }
 
 // ---- Play queues --------------------------------------------------------------------------
@@ -147,7 +153,7 @@ int32_t Audio_CreatePlayQueue(int32_t type, int32_t rate, int32_t layout) {
     Code_Error_Report("audio_create_play_queue: unsupported format (use buffer_u8,buffer_s16)", false);
     return -1;
   }
-  const int slot = FreeSlot(Audio_PlayQueues, 1);
+  const int slot = FreeSlot(AudioOwn.playQueues, 1);
   auto* s = new AudioSound;
   s->playQueue = true;
   s->alBuffer = 0;
@@ -156,7 +162,7 @@ int32_t Audio_CreatePlayQueue(int32_t type, int32_t rate, int32_t layout) {
   s->sampleRate = ClampRate(rate);
   s->queueBufferType = type;
   s->queueLayout = layout;
-  Audio_PlayQueues.Set(slot, s);
+  AudioOwn.playQueues.Set(slot, s);
   const int32_t handle = AUDIO_PLAY_QUEUE_BASE + slot;
   dbg_csol.Output("create queue %d\n", handle);
   return handle;
@@ -183,12 +189,12 @@ int32_t Audio_QueueSound(int32_t queue, int32_t buffer, int32_t offset, int32_t 
       Audio_FreeBufferSound(made);
       return -1;
     }
-    v->id = Audio_NextVoiceId++;
+    v->id = AudioOwn.nextVoiceId++;
     v->sound = queue;
     v->gain = 1.0f;
     v->fadeStep = 0.0f;
     v->fadeTicks = 0;
-    v->listenerMask = Audio_ListenerMask;
+    v->listenerMask = AudioOwn.listenerMask;
     v->loop = false;
     v->priority = 10.0f;
     AudioVoice_SetPlainSource(v, q->gain, q->pitch);
@@ -222,8 +228,8 @@ void Audio_ProcessQueueBuffers(AudioVoice* v, int32_t queue, bool shuttingDown) 
 
 int32_t Audio_FreePlayQueue(int32_t handle) {
   const int slot = handle - AUDIO_PLAY_QUEUE_BASE;
-  if (!Audio_IsPlayQueueId(handle) || slot >= Audio_PlayQueues.GetLength()) return 0;
-  AudioSound* q = Audio_PlayQueues.Get(slot);
+  if (!Audio_IsPlayQueueId(handle) || slot >= AudioOwn.playQueues.GetLength()) return 0;
+  AudioSound* q = AudioOwn.playQueues.Get(slot);
   if (!q) return 0;
   if (q->queueVoice && q->queueVoice->sound != handle) q->queueVoice = nullptr;
   if (AudioVoice* v = q->queueVoice) {
@@ -235,13 +241,13 @@ int32_t Audio_FreePlayQueue(int32_t handle) {
     AudioVoice_Stop(v, true);
     q->queueVoice = nullptr;
   }
-  Audio_PlayQueues.Set(slot, nullptr);
+  AudioOwn.playQueues.Set(slot, nullptr);
   return 1;
 }
 
 void Audio_TickQueues() {
-  for (int i = 0; i < Audio_PlayQueues.GetLength(); ++i) {
-    if (!Audio_PlayQueues.Get(i)) continue;
+  for (int i = 0; i < AudioOwn.playQueues.GetLength(); ++i) {
+    if (!AudioOwn.playQueues.Get(i)) continue;
     const int32_t handle = AUDIO_PLAY_QUEUE_BASE + i;
     if (AudioVoice* v = Audio_FindQueueVoice(handle)) Audio_ProcessQueueBuffers(v, handle, false);
   }

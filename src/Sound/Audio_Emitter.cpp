@@ -9,20 +9,25 @@
 #include "Base/Base_Array.h"
 #include "Platform/Console.h"
 #include "Sound/Audio_Main.h"
+#include "Sound/Audio_Own.h"
 #include "Sound/Audio_Voice.h"
 #include "Support/Support_Data_Structures_Map.h"
 
 namespace {
 
-AudioListener* g_listener = nullptr;
-cARRAY_CLASS<AudioEmitter> g_emitters;
+// The sound area lives as long as the process (its shutdown frees these).
+struct Kept {
+  AudioListener* listener = nullptr;
+  cARRAY_CLASS<AudioEmitter> emitters;
+};
+Kept kept;
 
-bool ListenerOk(int32_t index) { return index == 0 && g_listener; }
+bool ListenerOk(int32_t index) { return index == 0 && kept.listener; }
 
 // An emitter that may be changed: the system on, the slot filled and in use.
 AudioEmitter* Usable(int32_t index) {
   if (!Audio_On()) return nullptr;
-  AudioEmitter* e = g_emitters.Get(index);
+  AudioEmitter* e = kept.emitters.Get(index);
   return e && e->inUse ? e : nullptr;
 }
 
@@ -46,31 +51,31 @@ void AudioListener::SetGain(float g) {
   alListenerf(AL_GAIN, g);
 }
 
-AudioListener* Audio_Listener() { return g_listener; }
+AudioListener* Audio_Listener() { return kept.listener; }
 
 void Audio_CreateListener() {
-  if (!g_listener) g_listener = new AudioListener;
+  if (!kept.listener) kept.listener = new AudioListener;
 }
 
 void Audio_SetListenerPosition(int32_t index, float x, float y, float z) {
   if (!ListenerOk(index)) return;
-  g_listener->x = x, g_listener->y = y, g_listener->z = z;
+  kept.listener->x = x, kept.listener->y = y, kept.listener->z = z;
 }
 
 void Audio_SetListenerVelocity(int32_t index, float x, float y, float z) {
   if (!ListenerOk(index)) return;
-  g_listener->vx = x, g_listener->vy = y, g_listener->vz = z;
+  kept.listener->vx = x, kept.listener->vy = y, kept.listener->vz = z;
 }
 
 void Audio_SetListenerOrientation(int32_t index, float lx, float ly, float lz, float ux, float uy, float uz) {
   if (!ListenerOk(index)) return;
-  AudioListener& l = *g_listener;
+  AudioListener& l = *kept.listener;
   l.lookX = lx, l.lookY = ly, l.lookZ = lz, l.upX = ux, l.upY = uy, l.upZ = uz;
 }
 
 int32_t Audio_GetListenerData(int32_t index) {
   if (!ListenerOk(index)) return -1;
-  const AudioListener& l = *g_listener;
+  const AudioListener& l = *kept.listener;
   return DsMap_CreateWithValues(12, "x", double(l.x), nullptr, "y", double(l.y), nullptr, "z", double(l.z), nullptr, "vx",
                                 double(l.vx), nullptr, "vy", double(l.vy), nullptr, "vz", double(l.vz), nullptr, "lookat_x",
                                 double(l.lookX), nullptr, "lookat_y", double(l.lookY), nullptr, "lookat_z", double(l.lookZ),
@@ -80,10 +85,10 @@ int32_t Audio_GetListenerData(int32_t index) {
 
 void Audio_SetMasterGain(int32_t index, double gain) {
   if (!Audio_On() || !ListenerOk(index)) return;
-  g_listener->SetGain(gain < 0 ? 0.0f : float(gain));
+  kept.listener->SetGain(gain < 0 ? 0.0f : float(gain));
 }
 
-float Audio_GetMasterGain(int32_t index) { return ListenerOk(index) ? g_listener->gain : 0.0f; }
+float Audio_GetMasterGain(int32_t index) { return ListenerOk(index) ? kept.listener->gain : 0.0f; }
 
 int32_t Audio_GetListenerInfo(int32_t index) {
   if (!ListenerOk(index)) return -1;
@@ -92,11 +97,11 @@ int32_t Audio_GetListenerInfo(int32_t index) {
 }
 
 int32_t Audio_GetListenerCount() { return 1; }
-uint32_t Audio_GetListenerMask() { return Audio_ListenerMask; }
-void Audio_SetListenerMask(uint32_t mask) { Audio_ListenerMask = mask; }
+uint32_t Audio_GetListenerMask() { return AudioOwn.listenerMask; }
+void Audio_SetListenerMask(uint32_t mask) { AudioOwn.listenerMask = mask; }
 
 void Audio_SetFalloffModel(int32_t model) {
-  if (Audio_NoAudio) return;
+  if (AudioOwn.noAudio) return;
   static const ALenum kModels[] = {AL_NONE,
                                    AL_INVERSE_DISTANCE,
                                    AL_INVERSE_DISTANCE_CLAMPED,
@@ -117,7 +122,7 @@ void AudioEmitter::Reset() {
   x = y = z = vx = vy = vz = 0;
   inUse = false;
   reference = 100.0f, maximum = 100000.0f, factor = 1.0f, gain = 1.0f, pitch = 1.0f;
-  listenerMask = Audio_ListenerMask;
+  listenerMask = AudioOwn.listenerMask;
   voices.clear();
 }
 
@@ -144,25 +149,25 @@ void AudioEmitter::RemoveVoice(AudioVoice* v) {
 void AudioEmitter_RemoveVoice(AudioEmitter* e, AudioVoice* v) { e->RemoveVoice(v); }
 
 AudioEmitter* Audio_GetEmitter(int32_t index) {
-  AudioEmitter* e = g_emitters.Get(index);
+  AudioEmitter* e = kept.emitters.Get(index);
   return e && e->inUse ? e : nullptr;
 }
 
-int32_t Audio_EmitterTableSize() { return g_emitters.GetLength(); }
+int32_t Audio_EmitterTableSize() { return kept.emitters.GetLength(); }
 
 int32_t Audio_CreateEmitter() {
   if (!Audio_On()) return -1;
   int32_t index = -1;
-  for (int i = 0; i < g_emitters.GetLength() && index < 0; ++i) {
-    if (!g_emitters.Get(i)) g_emitters.Set(i, new AudioEmitter);
-    if (!g_emitters.Get(i)->inUse) index = i;
+  for (int i = 0; i < kept.emitters.GetLength() && index < 0; ++i) {
+    if (!kept.emitters.Get(i)) kept.emitters.Set(i, new AudioEmitter);
+    if (!kept.emitters.Get(i)->inUse) index = i;
   }
   if (index < 0) {
-    index = g_emitters.GetLength();
-    g_emitters.setLength(index + 8);
-    g_emitters.Set(index, new AudioEmitter);
+    index = kept.emitters.GetLength();
+    kept.emitters.setLength(index + 8);
+    kept.emitters.Set(index, new AudioEmitter);
   }
-  AudioEmitter* e = g_emitters.Get(index);
+  AudioEmitter* e = kept.emitters.Get(index);
   e->Reset();
   e->inUse = true;
   return index;
@@ -178,7 +183,7 @@ void Audio_FreeEmitter(int32_t index) {
   e->inUse = false;
 }
 
-bool Audio_EmitterExists(int32_t index) { return !Audio_NoAudio && Audio_GetEmitter(index); }
+bool Audio_EmitterExists(int32_t index) { return !AudioOwn.noAudio && Audio_GetEmitter(index); }
 
 void Audio_SetEmitterPosition(int32_t index, float x, float y, float z) {
   if (AudioEmitter* e = Usable(index)) e->x = x, e->y = y, e->z = z;
@@ -191,12 +196,12 @@ void Audio_SetEmitterVelocity(int32_t index, float x, float y, float z) {
 // The last values of a freed emitter still read back; only a missing slot
 // gives (0, 0, 0).
 void Audio_GetEmitterPosition(int32_t index, float out[3]) {
-  const AudioEmitter* e = Audio_On() ? g_emitters.Get(index) : nullptr;
+  const AudioEmitter* e = Audio_On() ? kept.emitters.Get(index) : nullptr;
   out[0] = e ? e->x : 0, out[1] = e ? e->y : 0, out[2] = e ? e->z : 0;
 }
 
 void Audio_GetEmitterVelocity(int32_t index, float out[3]) {
-  const AudioEmitter* e = Audio_On() ? g_emitters.Get(index) : nullptr;
+  const AudioEmitter* e = Audio_On() ? kept.emitters.Get(index) : nullptr;
   out[0] = e ? e->vx : 0, out[1] = e ? e->vy : 0, out[2] = e ? e->vz : 0;
 }
 
@@ -260,8 +265,8 @@ uint32_t Audio_GetVoiceListenerMask(int32_t id) {
 }
 
 void Audio_UpdateEmitters() {
-  for (int i = 0; i < g_emitters.GetLength(); ++i) {
-    AudioEmitter* e = g_emitters.Get(i);
+  for (int i = 0; i < kept.emitters.GetLength(); ++i) {
+    AudioEmitter* e = kept.emitters.Get(i);
     if (!e || !e->inUse) continue;
     for (AudioVoice*& v : e->voices) {
       if (!v) continue;
@@ -292,8 +297,8 @@ void Audio_UpdateEmitters() {
 }
 
 void Audio_ClearEmitterVoices() {
-  for (int i = 0; i < g_emitters.GetLength(); ++i)
-    if (AudioEmitter* e = g_emitters.Get(i)) {
+  for (int i = 0; i < kept.emitters.GetLength(); ++i)
+    if (AudioEmitter* e = kept.emitters.Get(i)) {
       for (AudioVoice* v : e->voices)
         if (v) v->emitter = nullptr;
       e->voices.clear();
@@ -301,7 +306,7 @@ void Audio_ClearEmitterVoices() {
 }
 
 void Audio_FreeEmitters() {
-  g_emitters.Clear();
-  delete g_listener;
-  g_listener = nullptr;
+  kept.emitters.Clear();
+  delete kept.listener;
+  kept.listener = nullptr;
 }

@@ -15,15 +15,18 @@
 #include "Data/Data_Image.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/Audio_Ogg.h"
+#include "Sound/Audio_Own.h"
 #include "Sound/Audio_Sound.h"
 #include "Sound/Audio_Voice.h"
 #include "Support/Support_Data_Structures_Map.h"
 
-void (*AudioGroup_SoundLoadedHook)(int32_t group) = nullptr;
-
-void AudioGroup_SetSoundLoadedHook(void (*hook)(int32_t group)) { AudioGroup_SoundLoadedHook = hook; }
-
 namespace {
+
+// Wiring (tests): called on the loader thread after each prepared sound.
+struct Kept {
+  void (*soundLoadedHook)(int32_t group) = nullptr;
+};
+Kept kept;
 
 const char* const kStateNames[] = {"Unloaded", "Loading...", "Loaded", "Unloading..."};
 
@@ -65,9 +68,13 @@ struct AudioGroup {
   }
 };
 
-std::vector<std::unique_ptr<AudioGroup>> g_groups;
+// A group's loader thread is joined before the group goes (AudioGroup_Free).
+struct State {
+  std::vector<std::unique_ptr<AudioGroup>> groups;
+};
+State s;
 
-AudioGroup* Group(int32_t g) { return g >= 0 && size_t(g) < g_groups.size() ? g_groups[size_t(g)].get() : nullptr; }
+AudioGroup* Group(int32_t g) { return g >= 0 && size_t(g) < s.groups.size() ? s.groups[size_t(g)].get() : nullptr; }
 
 uint32_t U32(const uint8_t* p) {
   uint32_t v;
@@ -78,19 +85,19 @@ uint32_t U32(const uint8_t* p) {
 // The loader thread: prepares the group's sounds one by one.
 void LoadThread(CThread* thread) {
   auto* group = static_cast<AudioGroup*>(thread->Data());
-  for (int i = 0; i < Audio_Sounds.GetLength(); ++i) {
-    AudioSound* s = Audio_Sounds.Get(i);
+  for (int i = 0; i < AudioOwn.sounds.GetLength(); ++i) {
+    AudioSound* s = AudioOwn.sounds.Get(i);
     if (!s || s->group != group->index) continue;
     s->Prepare(group->index);
     group->SoundLoaded();
-    if (AudioGroup_SoundLoadedHook) AudioGroup_SoundLoadedHook(group->index);
+    if (kept.soundLoadedHook) kept.soundLoadedHook(group->index);
   }
 }
 
 // Forgets every pointer of the group's sounds into the file image.
 void DetachSounds(int32_t g) {
-  for (int i = 0; i < Audio_Sounds.GetLength(); ++i) {
-    AudioSound* s = Audio_Sounds.Get(i);
+  for (int i = 0; i < AudioOwn.sounds.GetLength(); ++i) {
+    AudioSound* s = AudioOwn.sounds.Get(i);
     if (!s || s->group != g) continue;
     s->FreeBuffer();
     s->data = nullptr;
@@ -100,6 +107,8 @@ void DetachSounds(int32_t g) {
 }
 
 }  // namespace
+
+void AudioGroup_SetSoundLoadedHook(void (*hook)(int32_t group)) { kept.soundLoadedHook = hook; }
 
 bool AudioGroup_Load(const uint8_t* body, uint32_t) {
   dbg_csol.Output("AudioGroup_Load()\n");
@@ -112,17 +121,17 @@ bool AudioGroup_Load(const uint8_t* body, uint32_t) {
     const uint32_t entry = DataFile_U32(at + 4 + 4 * i);
     if (entry)
       if (const char* name = DataFile_Text(DataFile_U32(entry))) group->name = String_Duplicate(name);
-    g_groups.push_back(std::move(group));
+    s.groups.push_back(std::move(group));
   }
   return true;
 }
 
-int32_t AudioGroup_Count() { return int32_t(g_groups.size()); }
+int32_t AudioGroup_Count() { return int32_t(s.groups.size()); }
 
 void AudioGroup_AssignSounds() {
-  for (auto& g : g_groups) g->soundCount = 0;
-  for (int i = 0; i < Audio_Sounds.GetLength(); ++i)
-    if (const AudioSound* s = Audio_Sounds.Get(i))
+  for (auto& g : s.groups) g->soundCount = 0;
+  for (int i = 0; i < AudioOwn.sounds.GetLength(); ++i)
+    if (const AudioSound* s = AudioOwn.sounds.Get(i))
       if (AudioGroup* g = Group(s->group)) ++g->soundCount;
 }
 
@@ -182,8 +191,8 @@ bool AudioGroup_StartLoad(int32_t group) {
   // leaves the sounds it cannot hold without data.
   const uint32_t body = uint32_t(size - 16 < chunk ? size - 16 : chunk);
   Audio_WAVs(image + 16, body, image, group);
-  for (int i = 0; i < Audio_Sounds.GetLength(); ++i) {
-    AudioSound* s = Audio_Sounds.Get(i);
+  for (int i = 0; i < AudioOwn.sounds.GetLength(); ++i) {
+    AudioSound* s = AudioOwn.sounds.Get(i);
     if (!s || s->group != group || !s->data) continue;
     const size_t at = size_t(s->data - image);
     if (at + 4 > size || U32(s->data) > size - at - 4) s->data = nullptr;
@@ -202,11 +211,11 @@ bool AudioGroup_Unload(int32_t group) {
 }
 
 void AudioGroup_Tick() {
-  for (size_t i = 1; i < g_groups.size(); ++i) {
-    AudioGroup* g = g_groups[i].get();
+  for (size_t i = 1; i < s.groups.size(); ++i) {
+    AudioGroup* g = s.groups[i].get();
     const int32_t index = int32_t(i);
     if (g->state == AUDIOGROUP_UNLOADING) {
-      if (!Audio_GroupIsSilent(index) || OggAudio.UsesBytes(g->image, g->image + g->imageSize)) continue;
+      if (!Audio_GroupIsSilent(index) || Ogg_Engine->audio->UsesBytes(g->image, g->image + g->imageSize)) continue;
       DetachSounds(index);
       MemoryManager_Free(g->image);
       g->image = nullptr;
@@ -225,17 +234,17 @@ void AudioGroup_Tick() {
 
 void AudioGroup_Free() {
   // A loader thread still preparing sounds finishes before its group goes.
-  for (auto& g : g_groups)
+  for (auto& g : s.groups)
     if (g->thread) g->thread->Join();
-  for (size_t i = 1; i < g_groups.size(); ++i)
-    if (g_groups[i]->image) DetachSounds(int32_t(i));
-  g_groups.clear();
+  for (size_t i = 1; i < s.groups.size(); ++i)
+    if (s.groups[i]->image) DetachSounds(int32_t(i));
+  s = {};
 }
 
 void Audio_StopGroup(int32_t group) {
   if (!Audio_On()) return;
-  for (int i = 0; i < Audio_Voices.GetLength(); ++i) {
-    AudioVoice* v = Audio_Voices.Get(i);
+  for (int i = 0; i < AudioOwn.voices.GetLength(); ++i) {
+    AudioVoice* v = AudioOwn.voices.Get(i);
     if (!v || !v->active) continue;
     const AudioSound* s = Audio_GetSound(v->sound);
     if (s && s->group == group) AudioVoice_Stop(v, false);
@@ -243,8 +252,8 @@ void Audio_StopGroup(int32_t group) {
 }
 
 bool Audio_GroupIsSilent(int32_t group) {
-  for (int i = 0; i < Audio_Voices.GetLength(); ++i) {
-    const AudioVoice* v = Audio_Voices.Get(i);
+  for (int i = 0; i < AudioOwn.voices.GetLength(); ++i) {
+    const AudioVoice* v = AudioOwn.voices.Get(i);
     if (!v || !v->active) continue;
     const AudioSound* s = Audio_GetSound(v->sound);
     if (s && s->group == group) return false;

@@ -36,7 +36,6 @@ void AudioGroup_Free();
 
 // Called on the loader thread after each prepared sound (tests); set it
 // while no group loads.
-extern void (*AudioGroup_SoundLoadedHook)(int32_t group);
 void AudioGroup_SetSoundLoadedHook(void (*hook)(int32_t group));
 
 // Fades out every voice of the group's sounds.

@@ -4,6 +4,7 @@
 
 #include <AL/alc.h>
 
+#include "Base/Base_String.h"
 #include "Platform/Console.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
@@ -12,36 +13,28 @@
 #include "Sound/Audio_Group.h"
 #include "Sound/Audio_Ogg.h"
 #include "Sound/Audio_OggSync.h"
+#include "Sound/Audio_Own.h"
 #include "Sound/Audio_Voice.h"
 
-bool Audio_NewSystem = false;
-bool Audio_NoAudio = false;
-int32_t Audio_ChannelCount = 128;
-int32_t Audio_VoiceLimit = 127;
-int32_t Audio_NextVoiceId = AUDIO_FIRST_VOICE_ID;
-uint32_t Audio_ListenerMask = 1;
-ALuint* Audio_Sources = nullptr;
-AudioDebugDisplays Audio_DebugDisplays;
-
-cARRAY_CLASS<AudioSound> Audio_Sounds;
-cARRAY_MEMORY<char> Audio_SoundNames;
-cARRAY_CLASS<AudioSound> Audio_BufferSounds;
-cARRAY_CLASS<AudioSound> Audio_PlayQueues;
-cARRAY_CLASS<AudioSound> Audio_Streams;
-cARRAY_CLASS<AudioVoice> Audio_Voices;
+AreaState<AudioState, "Sound"> Audio_State;
 
 namespace {
 
-SoundHardware* g_hardware = nullptr;
-// The count last asked for; the device may have given fewer.
-int32_t g_requested = 128;
+// The device's layer and the channel count outlive a restart (the sound area
+// lives as long as the process).
+struct Kept {
+  SoundHardware* hardware = nullptr;
+  // The count last asked for; the device may have given fewer.
+  int32_t requested = 128;
+};
+Kept kept;
 
 void FreeSources() {
-  if (!Audio_Sources) return;
-  for (int32_t i = 0; i < Audio_ChannelCount; ++i) alSourcei(Audio_Sources[i], AL_BUFFER, 0);
-  alDeleteSources(Audio_ChannelCount, Audio_Sources);
-  MemoryManager_Free(Audio_Sources);
-  Audio_Sources = nullptr;
+  if (!AudioOwn.sources) return;
+  for (int32_t i = 0; i < AudioOwn.channelCount; ++i) alSourcei(AudioOwn.sources[i], AL_BUFFER, 0);
+  alDeleteSources(AudioOwn.channelCount, AudioOwn.sources);
+  MemoryManager_Free(AudioOwn.sources);
+  AudioOwn.sources = nullptr;
 }
 
 }  // namespace
@@ -67,14 +60,14 @@ int32_t Audio_FadeUpdates(int32_t ms) {
 }
 
 ALuint Audio_SourceOf(const AudioVoice* v) {
-  return v && Audio_Sources && v->source >= 0 && v->source < Audio_ChannelCount ? Audio_Sources[v->source] : 0;
+  return v && AudioOwn.sources && v->source >= 0 && v->source < AudioOwn.channelCount ? AudioOwn.sources[v->source] : 0;
 }
 
 void Audio_CreateSources(int32_t n) {
-  g_requested = n;
-  Audio_Sources = static_cast<ALuint*>(MEM_ALLOC(sizeof(ALuint) * size_t(n)));
+  kept.requested = n;
+  AudioOwn.sources = static_cast<ALuint*>(MEM_ALLOC(sizeof(ALuint) * size_t(n)));
   Audio_TakeError();
-  alGenSources(n, Audio_Sources);
+  alGenSources(n, AudioOwn.sources);
   int32_t made = n;
   if (ALenum e = Audio_TakeError(); e != AL_NO_ERROR) {
     dbg_csol.Output("Error creating audio sources %d\n", e);
@@ -82,29 +75,29 @@ void Audio_CreateSources(int32_t n) {
     // and the game plays on those instead of on names that are no sources.
     made = 0;
     while (made < n) {
-      alGenSources(1, &Audio_Sources[made]);
+      alGenSources(1, &AudioOwn.sources[made]);
       if (Audio_TakeError() != AL_NO_ERROR) break;
       ++made;
     }
     dbg_csol.Output("Audio: the device gives %d of the %d channels asked for\n", made, n);
   }
-  Audio_ChannelCount = made;
-  OggAudio.Init(4, made);
-  Audio_VoiceLimit = made;
+  AudioOwn.channelCount = made;
+  Ogg_Engine->audio->Init(4, made);
+  AudioOwn.voiceLimit = made;
   Audio_CheckError("Audio_CreateSources");
 }
 
 void Audio_Init(SoundHardware* hardware) {
-  g_hardware = hardware;
-  Audio_DebugDisplays.voices = true;
-  if (Audio_NoAudio) {
-    Audio_NewSystem = false;
+  kept.hardware = hardware;
+  AudioOwn.debugDisplays.voices = true;
+  if (AudioOwn.noAudio) {
+    AudioOwn.newSystem = false;
     return;
   }
-  if (!Audio_NewSystem) return;
+  if (!AudioOwn.newSystem) return;
   Audio_CreateListener();
-  Audio_DebugDisplays.syncGroup = true;
-  Audio_CreateSources(Audio_VoiceLimit + 1);
+  AudioOwn.debugDisplays.syncGroup = true;
+  Audio_CreateSources(AudioOwn.voiceLimit + 1);
   alDistanceModel(AL_INVERSE_DISTANCE);
   alListener3f(AL_POSITION, 0, 0, 0);
   const ALfloat orientation[6] = {0, 0, 1, 0, 1, 0};
@@ -115,75 +108,84 @@ void Audio_Init(SoundHardware* hardware) {
 void Audio_Quit() {
   if (!Audio_On()) return;
   Audio_StopAll(1);
-  OggAudio.Shutdown();
+  Ogg_Engine->audio->Shutdown();
   Audio_FreeRecorders();
   AudioGroup_Free();
   Audio_ClearEmitterVoices();
   FreeSources();
   // The next start-up (a restart of the game) asks for as many sources again.
-  Audio_VoiceLimit = g_requested - 1;
-  Audio_Sounds.Clear();
-  Audio_Voices.Clear();
-  Audio_SoundNames.Clear();
+  AudioOwn.voiceLimit = kept.requested - 1;
+  AudioOwn.sounds.Clear();
+  AudioOwn.voices.Clear();
+  AudioOwn.soundNames.Clear();
   Audio_FreeRuntimeSounds();
-  Audio_Streams.Clear();
+  AudioOwn.streams.Clear();
 }
 
-int Audio_GetSystem() { return Audio_NewSystem ? 1 : 0; }
+int32_t Audio_AddSoundForTests(AudioSound* sound, const char* name) {
+  const int32_t index = AudioOwn.sounds.GetLength();
+  AudioOwn.sounds.setLength(index + 1);
+  AudioOwn.sounds.Set(index, sound);
+  AudioOwn.soundNames.setLength(index + 1);
+  AudioOwn.soundNames.Set(index, String_Duplicate(name));
+  return index;
+}
+
+int Audio_GetSystem() { return AudioOwn.newSystem ? 1 : 0; }
 
 void Audio_SetChannelCount(int32_t n) {
   if (!Audio_On()) return;
   if (n < 2) n = 2;
-  if (n == Audio_ChannelCount || n == g_requested) return;
+  if (n == AudioOwn.channelCount || n == kept.requested) return;
   dbg_csol.Output("Audio setting channel count to %d\n", n);
   Audio_StopAll(1);
-  OggAudio.Shutdown();
+  Ogg_Engine->audio->Shutdown();
   // The voices go: emitters must not keep pointers to them (streamed voices
   // that were only asked to stop are still listed).
   Audio_ClearEmitterVoices();
   FreeSources();
-  Audio_Voices.Clear();
+  AudioOwn.voices.Clear();
   Audio_CreateSources(n);
 }
 
 AudioSound* Audio_GetSound(int32_t h) {
-  if (h >= 0 && h < Audio_Sounds.GetLength()) return Audio_Sounds.Get(h);
-  if (h >= AUDIO_BUFFER_SOUND_BASE && h < AUDIO_PLAY_QUEUE_BASE) return Audio_BufferSounds.Get(h - AUDIO_BUFFER_SOUND_BASE);
-  if (Audio_IsPlayQueueId(h)) return Audio_PlayQueues.Get(h - AUDIO_PLAY_QUEUE_BASE);
-  if (Audio_IsStreamId(h)) return Audio_Streams.Get(h - AUDIO_STREAM_BASE);
+  if (h >= 0 && h < AudioOwn.sounds.GetLength()) return AudioOwn.sounds.Get(h);
+  if (h >= AUDIO_BUFFER_SOUND_BASE && h < AUDIO_PLAY_QUEUE_BASE) return AudioOwn.bufferSounds.Get(h - AUDIO_BUFFER_SOUND_BASE);
+  if (Audio_IsPlayQueueId(h)) return AudioOwn.playQueues.Get(h - AUDIO_PLAY_QUEUE_BASE);
+  if (Audio_IsStreamId(h)) return AudioOwn.streams.Get(h - AUDIO_STREAM_BASE);
   return nullptr;
 }
 
 AudioVoice* Audio_FindVoice(int32_t id) {
-  for (int i = 0; i < Audio_Voices.GetLength(); ++i) {
-    AudioVoice* v = Audio_Voices.Get(i);
+  for (int i = 0; i < AudioOwn.voices.GetLength(); ++i) {
+    AudioVoice* v = AudioOwn.voices.Get(i);
     if (v && v->active && v->stopCounter == 0 && v->id == id) return v;
   }
   return nullptr;
 }
 
 AudioVoice* Audio_FindQueueVoice(int32_t handle) {
-  for (int i = 0; i < Audio_Voices.GetLength(); ++i) {
-    AudioVoice* v = Audio_Voices.Get(i);
+  for (int i = 0; i < AudioOwn.voices.GetLength(); ++i) {
+    AudioVoice* v = AudioOwn.voices.Get(i);
     if (v && v->stopCounter == 0 && v->sound == handle) return v;
   }
   return nullptr;
 }
 
 void Audio_StopAll(int immediate) {
-  for (int i = 0; i < Audio_Voices.GetLength(); ++i) AudioVoice_Stop(Audio_Voices.Get(i), immediate != 0);
+  for (int i = 0; i < AudioOwn.voices.GetLength(); ++i) AudioVoice_Stop(AudioOwn.voices.Get(i), immediate != 0);
 }
 
 AudioVoice* Audio_AllocVoice(int32_t handle, float priority) {
-  if (Audio_NoAudio) return nullptr;
+  if (AudioOwn.noAudio) return nullptr;
   const AudioSound* sound = Audio_GetSound(handle);
   const bool streamed = sound && sound->Streamed();
   if (sound && sound->playQueue)
     if (AudioVoice* v = Audio_FindQueueVoice(handle)) return v;
 
-  const int count = Audio_Voices.GetLength();
+  const int count = AudioOwn.voices.GetLength();
   for (int i = 0; i < count; ++i) {
-    AudioVoice* v = Audio_Voices.Get(i);
+    AudioVoice* v = AudioOwn.voices.Get(i);
     if (!v) continue;
     const ALuint src = Audio_SourceOf(v);
     if (Audio_IsPlayQueueId(v->sound) && src) {
@@ -207,11 +209,11 @@ AudioVoice* Audio_AllocVoice(int32_t handle, float priority) {
     }
   }
 
-  if (count < Audio_VoiceLimit) {
+  if (count < AudioOwn.voiceLimit) {
     AudioVoice* v = new AudioVoice;
     v->source = count;
-    Audio_Voices.setLength(count + 1);
-    Audio_Voices.Set(count, v);
+    AudioOwn.voices.setLength(count + 1);
+    AudioOwn.voices.Set(count, v);
     return v;
   }
 
@@ -220,7 +222,7 @@ AudioVoice* Audio_AllocVoice(int32_t handle, float priority) {
   double bound = priority;
   AudioVoice* candidate = nullptr;
   for (int i = 0; i < count; ++i) {
-    AudioVoice* v = Audio_Voices.Get(i);
+    AudioVoice* v = AudioOwn.voices.Get(i);
     if (!v) continue;
     if (bound > double(v->priority) && (!v->streamed || streamed)) {
       candidate = v;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Base/Base_Array.h"
+#include "Platform/Platform_AreaState.h"
 
 class SoundHardware;
 struct AudioEmitter;
@@ -84,27 +85,6 @@ struct AudioVoice {
 
 // ---- State -------------------------------------------------------------------
 
-extern bool Audio_NewSystem;  // the options chunk asks for this system
-extern bool Audio_NoAudio;    // "-noaudio", or no device could be opened
-extern int32_t Audio_ChannelCount;
-extern int32_t Audio_VoiceLimit;
-extern int32_t Audio_NextVoiceId;
-extern uint32_t Audio_ListenerMask;
-extern ALuint* Audio_Sources;  // Audio_ChannelCount names
-
-extern cARRAY_CLASS<AudioSound> Audio_Sounds;  // assets by index
-extern cARRAY_MEMORY<char> Audio_SoundNames;
-extern cARRAY_CLASS<AudioSound> Audio_BufferSounds;
-extern cARRAY_CLASS<AudioSound> Audio_PlayQueues;
-extern cARRAY_CLASS<AudioSound> Audio_Streams;
-extern cARRAY_CLASS<AudioVoice> Audio_Voices;  // in creation order
-
-// True while the system plays: the options chunk's system and no "-noaudio".
-inline bool Audio_On() { return Audio_NewSystem && !Audio_NoAudio; }
-
-// ---- Start-up and shutdown ---------------------------------------------------
-
-void Audio_Init(SoundHardware* hardware);
 // The debug overlay's audio displays the audio offers (Debug/Debug_Audio.cpp):
 // the voices' from the first Audio_Init on, the sync group's once an
 // Audio_Init found the sound system on. Kept for the rest of the process.
@@ -112,7 +92,48 @@ struct AudioDebugDisplays {
   bool voices = false;
   bool syncGroup = false;
 };
-extern AudioDebugDisplays Audio_DebugDisplays;
+
+// Read anywhere; written only by the sound area's files (Sound/Audio_Own.h).
+struct AudioState {
+  bool newSystem = false;  // the options chunk asks for this system
+  bool noAudio = false;    // "-noaudio", or no device could be opened
+  int32_t channelCount = 128;
+  int32_t voiceLimit = 127;
+  int32_t nextVoiceId = AUDIO_FIRST_VOICE_ID;
+  uint32_t listenerMask = 1;
+  ALuint* sources = nullptr;  // channelCount names
+  AudioDebugDisplays debugDisplays;
+  cARRAY_CLASS<AudioSound> sounds;  // assets by index
+  cARRAY_MEMORY<char> soundNames;
+  cARRAY_CLASS<AudioSound> bufferSounds;
+  cARRAY_CLASS<AudioSound> playQueues;
+  cARRAY_CLASS<AudioSound> streams;
+  cARRAY_CLASS<AudioVoice> voices;  // in creation order
+};
+extern AreaState<AudioState, "Sound"> Audio_State;
+inline constexpr const bool& Audio_NewSystem = Audio_State->newSystem;
+inline constexpr const bool& Audio_NoAudio = Audio_State->noAudio;
+inline constexpr const int32_t& Audio_ChannelCount = Audio_State->channelCount;
+inline constexpr const int32_t& Audio_VoiceLimit = Audio_State->voiceLimit;
+inline constexpr const int32_t& Audio_NextVoiceId = Audio_State->nextVoiceId;
+inline constexpr const uint32_t& Audio_ListenerMask = Audio_State->listenerMask;
+inline constexpr ALuint* const& Audio_Sources = Audio_State->sources;
+inline constexpr const cARRAY_CLASS<AudioSound>& Audio_Sounds = Audio_State->sounds;
+inline constexpr const cARRAY_MEMORY<char>& Audio_SoundNames = Audio_State->soundNames;
+inline constexpr const cARRAY_CLASS<AudioSound>& Audio_BufferSounds = Audio_State->bufferSounds;
+inline constexpr const cARRAY_CLASS<AudioSound>& Audio_PlayQueues = Audio_State->playQueues;
+inline constexpr const cARRAY_CLASS<AudioSound>& Audio_Streams = Audio_State->streams;
+inline constexpr const cARRAY_CLASS<AudioVoice>& Audio_Voices = Audio_State->voices;
+// Tests and benchmarks: a sound asset at the end of the table, named.
+int32_t Audio_AddSoundForTests(AudioSound* sound, const char* name);
+
+// True while the system plays: the options chunk's system and no "-noaudio".
+inline bool Audio_On() { return Audio_NewSystem && !Audio_NoAudio; }
+
+// ---- Start-up and shutdown ---------------------------------------------------
+
+void Audio_Init(SoundHardware* hardware);
+inline constexpr const AudioDebugDisplays& Audio_DebugDisplays = Audio_State->debugDisplays;
 void Audio_Quit();
 void Audio_CreateSources(int32_t count);
 void Audio_SetChannelCount(int32_t count);

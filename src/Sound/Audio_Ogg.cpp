@@ -12,10 +12,11 @@
 #include "Platform/MemoryManager.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/Audio_OggSync.h"
+#include "Sound/Audio_Own.h"
 #include "Sound/Audio_Voice.h"
 
-COggAudio& OggAudio = *new COggAudio;
-std::atomic<bool> Ogg_HoldWorkers{false};
+COggAudio* Ogg_MakeEngine() { return new COggAudio; }
+AreaState<OggEngine, "Sound"> Ogg_Engine;
 
 const ov_callbacks OggMem_Callbacks = {OggMem_Read, OggMem_Seek, OggMem_Close, OggMem_Tell};
 
@@ -403,8 +404,8 @@ namespace {
 
 ALint SourceState(int channel) {
   ALint state = AL_INITIAL;
-  if (Audio_Sources && channel >= 0 && channel < Audio_ChannelCount)
-    alGetSourcei(Audio_Sources[channel], AL_SOURCE_STATE, &state);
+  if (AudioOwn.sources && channel >= 0 && channel < AudioOwn.channelCount)
+    alGetSourcei(AudioOwn.sources[channel], AL_SOURCE_STATE, &state);
   return state;
 }
 
@@ -413,7 +414,7 @@ ALint SourceState(int channel) {
 void COggAudio::PauseSound(int channel) {
   const ALint state = SourceState(channel);
   if (state == AL_PLAYING) {
-    alSourcePause(Audio_Sources[channel]);
+    alSourcePause(AudioOwn.sources[channel]);
     return;
   }
   if (state == AL_PAUSED) return;
@@ -424,7 +425,7 @@ void COggAudio::PauseSound(int channel) {
 void COggAudio::ResumeSound(int channel) {
   const ALint state = SourceState(channel);
   if (state == AL_PAUSED) {
-    alSourcePlay(Audio_Sources[channel]);
+    alSourcePlay(AudioOwn.sources[channel]);
     return;
   }
   if (state == AL_PLAYING) return;
@@ -445,9 +446,9 @@ void COggAudio::Update() {
   for (int g = 0; g < m_threads; ++g)
     if (m_groups[g].active) m_groups[g].FlushLog();
   // A streamed voice whose channel closed (or whose group never ran) is let go.
-  const int count = Audio_Voices.GetLength();
+  const int count = AudioOwn.voices.GetLength();
   for (int i = 0; i < count && i < m_channels; ++i) {
-    AudioVoice* v = Audio_Voices.Get(i);
+    AudioVoice* v = AudioOwn.voices.Get(i);
     if (v && v->active && v->streamed && !ChannelInUse(i)) AudioVoice_Release(v);
   }
   for (auto& s : m_sync)
@@ -456,10 +457,10 @@ void COggAudio::Update() {
 
 float COggAudio::GetPosition(int channel, int soundChannels, int rate) {
   OggChannelGroup* g = GroupOf(channel);
-  if (!g || !g->active || rate < 1 || !Audio_Sources) return 0.0f;
+  if (!g || !g->active || rate < 1 || !AudioOwn.sources) return 0.0f;
   const SOggChannel& c = g->channels[channel / m_threads];
   ALint offset = 0;
-  alGetSourcei(Audio_Sources[channel], AL_SAMPLE_OFFSET, &offset);
+  alGetSourcei(AudioOwn.sources[channel], AL_SAMPLE_OFFSET, &offset);
   const int64_t perBuffer = OGG_HALF_BYTES / ((soundChannels == 1 ? 1 : 2) * 2);
   const int64_t frames = perBuffer * c.bufferCounter.load(std::memory_order_relaxed) + offset;
   return float(double(frames) / double(rate) + double(c.startTime));

@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Platform_AreaState.h"
 #include "Platform/Platform_Mutex.h"
 #include "Platform/Platform_Thread.h"
 
@@ -274,11 +275,20 @@ class COggAudio {
   int m_syncDebug = -1;
 };
 
-// Made once and never destroyed: sounds freed at process exit may still ask it.
-extern COggAudio& OggAudio;
-
-// Test and benchmark hook: while set, the worker threads skip their turns
-// (no command is taken, no buffer refilled). Written only through
-// Ogg_SetHoldWorkers.
-extern std::atomic<bool> Ogg_HoldWorkers;
-inline void Ogg_SetHoldWorkers(bool hold) { Ogg_HoldWorkers.store(hold, std::memory_order_release); }
+// The streams' engine and its workers' hold. The engine is made once and
+// never destroyed (sounds freed at process exit may still ask it); it holds
+// threads and locks, and the hold is an atomic the workers read, so this
+// record lives as long as the process and is never assigned afresh.
+COggAudio* Ogg_MakeEngine();  // the one engine, never destroyed
+struct OggEngine {
+  COggAudio* audio = Ogg_MakeEngine();
+  // Test and benchmark hook: while set, the worker threads skip their turns
+  // (no command is taken, no buffer refilled). Written only through
+  // Ogg_SetHoldWorkers.
+  std::atomic<bool> holdWorkers{false};
+};
+extern AreaState<OggEngine, "Sound"> Ogg_Engine;
+inline constexpr const std::atomic<bool>& Ogg_HoldWorkers = Ogg_Engine->holdWorkers;
+inline void Ogg_SetHoldWorkers(bool hold) {
+  Ogg_Engine.Mut<"Sound">().holdWorkers.store(hold, std::memory_order_release);
+}

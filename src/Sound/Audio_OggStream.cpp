@@ -11,6 +11,7 @@
 #include "Platform/Timing.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/Audio_Ogg.h"
+#include "Sound/Audio_Own.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ bool OggChannelGroup::Create(int32_t group, int32_t stride, int32_t n) {
   currentHalf = 0;
   for (int32_t s = 0; s < n; ++s) {
     const int32_t c = group + s * stride;
-    channels[s].Init(Audio_Sources && c < Audio_ChannelCount ? Audio_Sources[c] : 0, c);
+    channels[s].Init(AudioOwn.sources && c < AudioOwn.channelCount ? AudioOwn.sources[c] : 0, c);
   }
   snapshot.assign(size_t(n), 0);
   lock = std::make_unique<Mutex>("OggMutex");

@@ -33,20 +33,27 @@ struct MemberInfo {
   int32_t channels = 1, rate = 44100;
   int64_t frames = 0;
 };
-std::vector<std::vector<MemberInfo>> g_memberInfo;  // by sync-group index
 
 constexpr int64_t TIMING_SPAN_US = 2000000;
 Mutex& TimingLock() {
   static Mutex m("OggTiming");
   return m;
 }
-std::vector<OggTimingRecord> g_timing;  // oldest first, under TimingLock
-std::atomic<bool> g_timingOn{false};
+// The sound area lives as long as the process. The timing records are shared
+// with the sync threads (under TimingLock) and the switch is an atomic they
+// read, so this record is never assigned afresh.
+struct Kept {
+  std::vector<std::vector<MemberInfo>> memberInfo;  // by sync-group index
+  std::vector<OggTimingRecord> timing;  // oldest first, under TimingLock
+  std::atomic<bool> timingOn{false};
+};
+Kept kept;
 
 // Times a step of a sync thread into a record of that colour.
 class Timed {
  public:
-  explicit Timed(uint32_t colour) : m_colour(colour), m_start(g_timingOn.load(std::memory_order_relaxed) ? Timing_Time() : 0) {}
+  explicit Timed(uint32_t colour)
+      : m_colour(colour), m_start(kept.timingOn.load(std::memory_order_relaxed) ? Timing_Time() : 0) {}
   ~Timed() {
     if (m_start) OggTiming_Add(m_colour, m_start, Timing_Time());
   }
@@ -59,21 +66,21 @@ class Timed {
 }  // namespace
 
 void OggTiming_Add(uint32_t colour, int64_t start, int64_t end) {
-  if (!g_timingOn.load(std::memory_order_relaxed)) return;
+  if (!kept.timingOn.load(std::memory_order_relaxed)) return;
   OggLock l(TimingLock());
   // Old records go as new ones come, so the list stays small without a reader.
   size_t old = 0;
-  while (old < g_timing.size() && g_timing[old].end < end - TIMING_SPAN_US) ++old;
-  g_timing.erase(g_timing.begin(), g_timing.begin() + long(old));
-  g_timing.push_back({colour, start, end});
+  while (old < kept.timing.size() && kept.timing[old].end < end - TIMING_SPAN_US) ++old;
+  kept.timing.erase(kept.timing.begin(), kept.timing.begin() + long(old));
+  kept.timing.push_back({colour, start, end});
 }
 
 std::vector<OggTimingRecord> OggTiming_Prune(int64_t now) {
   OggLock l(TimingLock());
   size_t old = 0;
-  while (old < g_timing.size() && g_timing[old].end < now - TIMING_SPAN_US) ++old;
-  g_timing.erase(g_timing.begin(), g_timing.begin() + long(old));
-  return std::vector<OggTimingRecord>(g_timing.rbegin(), g_timing.rend());
+  while (old < kept.timing.size() && kept.timing[old].end < now - TIMING_SPAN_US) ++old;
+  kept.timing.erase(kept.timing.begin(), kept.timing.begin() + long(old));
+  return std::vector<OggTimingRecord>(kept.timing.rbegin(), kept.timing.rend());
 }
 
 void OggSync_MixSamples(int16_t* mix, const int16_t* samples, int bytes, float from, float to) {
@@ -166,11 +173,11 @@ void OggSyncGroup::AddSound(int32_t handle, const AudioSound* sound) {
     return;
   }
   auto* s = const_cast<AudioSound*>(sound);
-  if (s->sampleRate < 1) OggAudio.ReadSoundInfo(s);
+  if (s->sampleRate < 1) Ogg_Engine->audio->ReadSoundInfo(s);
   m_handles[size_t(m)] = handle;
   m_rates[size_t(m)] = s->sampleRate > 0 ? s->sampleRate : 44100;
-  if (size_t(index) >= g_memberInfo.size()) g_memberInfo.resize(size_t(index) + 1);
-  auto& info = g_memberInfo[size_t(index)];
+  if (size_t(index) >= kept.memberInfo.size()) kept.memberInfo.resize(size_t(index) + 1);
+  auto& info = kept.memberInfo[size_t(index)];
   if (info.size() < size_t(memberCount)) info.resize(size_t(memberCount));
   info[size_t(m)] = MemberInfo{s->fileName ? s->fileName : "NULL", s->channels, m_rates[size_t(m)], s->samples};
   OggLock l(*m_lock);
@@ -232,9 +239,8 @@ int32_t OggSyncGroup::DebugQueued(float* marker) {
   ALint queued = 0, offset = 0;
   alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
   alGetSourcei(m_source, AL_SAMPLE_OFFSET, &offset);
-  const int32_t channels = added > 0 && size_t(index) < g_memberInfo.size() && !g_memberInfo[size_t(index)].empty()
-                               ? g_memberInfo[size_t(index)][0].channels
-                               : 1;
+  const bool known = size_t(index) < kept.memberInfo.size() && !kept.memberInfo[size_t(index)].empty();
+  const int32_t channels = added > 0 && known ? kept.memberInfo[size_t(index)][0].channels : 1;
   *marker = float(double(offset) * 100.0 * 2.0 * channels / 65536.0);
   return queued;
 }
@@ -252,7 +258,8 @@ void OggSyncGroup::DebugLines(std::vector<std::string>* lines, std::vector<uint3
   alGetSourcei(m_source, AL_SOURCE_STATE, &state);
   std::snprintf(text, sizeof text, "%d buffers queued", queued);
   add(0xffffffffu);
-  const auto& info = size_t(index) < g_memberInfo.size() ? g_memberInfo[size_t(index)] : std::vector<MemberInfo>{};
+  const auto& info =
+      size_t(index) < kept.memberInfo.size() ? kept.memberInfo[size_t(index)] : std::vector<MemberInfo>{};
   const int32_t n = added < memberCount ? added : memberCount;
   const int64_t at = position.load(std::memory_order_relaxed);
   for (int32_t i = 0; i < n && size_t(i) < info.size(); ++i) {
@@ -503,7 +510,7 @@ int COggAudio::CreateSyncGroup(bool loop) {
   m_sync[slot] = std::make_unique<OggSyncGroup>();
   const int per = m_threads > 0 ? m_channels / m_threads : 32;
   m_sync[slot]->Create(int32_t(slot), per > 0 ? per : 32, loop);
-  if (slot < g_memberInfo.size()) g_memberInfo[slot].clear();
+  if (slot < kept.memberInfo.size()) kept.memberInfo[slot].clear();
   return int(slot);
 }
 
@@ -516,7 +523,7 @@ void COggAudio::DestroySyncGroup(int index) {
   if (!g) return;
   g->Shutdown();
   m_sync[size_t(index)].reset();
-  if (size_t(index) < g_memberInfo.size()) g_memberInfo[size_t(index)].clear();
+  if (size_t(index) < kept.memberInfo.size()) kept.memberInfo[size_t(index)].clear();
 }
 
 bool COggAudio::SyncGroupIsPlaying(int index) {
@@ -532,12 +539,12 @@ float COggAudio::GetSyncGroupTrackPos(int index) {
 // ---- The audio system's operations -----------------------------------------------------------
 
 int32_t Audio_CreateSyncGroup(bool looping) {
-  const int32_t index = OggAudio.CreateSyncGroup(looping);
+  const int32_t index = Ogg_Engine->audio->CreateSyncGroup(looping);
   Audio_CheckError("Audio_CreateSyncGroup");
   return index;
 }
 
-void Audio_DestroySyncGroup(int32_t index) { OggAudio.DestroySyncGroup(index); }
+void Audio_DestroySyncGroup(int32_t index) { Ogg_Engine->audio->DestroySyncGroup(index); }
 
 int32_t Audio_PlayInSyncGroup(int32_t index, int32_t handle) {
   if (!Audio_On()) return -1;
@@ -563,33 +570,33 @@ int32_t Audio_PlayInSyncGroup(int32_t index, int32_t handle) {
     dbg_csol.Output("COggAudio::PlaySound- could not find audio file for sound %s\n", s->fileName ? s->fileName : "");
     return 0;
   }
-  if (OggSyncGroup* g = OggAudio.SyncGroup(index)) g->AddSound(handle, s);
+  if (OggSyncGroup* g = Ogg_Engine->audio->SyncGroup(index)) g->AddSound(handle, s);
   return 0;
 }
 
 void Audio_StartSyncGroup(int32_t index) {
-  if (OggSyncGroup* g = OggAudio.SyncGroup(index)) g->Play();
+  if (OggSyncGroup* g = Ogg_Engine->audio->SyncGroup(index)) g->Play();
 }
 void Audio_StopSyncGroup(int32_t index) {
-  if (OggSyncGroup* g = OggAudio.SyncGroup(index)) g->Stop();
+  if (OggSyncGroup* g = Ogg_Engine->audio->SyncGroup(index)) g->Stop();
 }
 void Audio_PauseSyncGroup(int32_t index) {
-  if (OggSyncGroup* g = OggAudio.SyncGroup(index)) g->Pause();
+  if (OggSyncGroup* g = Ogg_Engine->audio->SyncGroup(index)) g->Pause();
 }
 void Audio_ResumeSyncGroup(int32_t index) {
-  if (OggSyncGroup* g = OggAudio.SyncGroup(index)) g->Resume();
+  if (OggSyncGroup* g = Ogg_Engine->audio->SyncGroup(index)) g->Resume();
 }
-float Audio_GetSyncGroupTrackPos(int32_t index) { return OggAudio.GetSyncGroupTrackPos(index); }
-bool Audio_SyncGroupIsPlaying(int32_t index) { return Audio_On() && OggAudio.SyncGroupIsPlaying(index); }
+float Audio_GetSyncGroupTrackPos(int32_t index) { return Ogg_Engine->audio->GetSyncGroupTrackPos(index); }
+bool Audio_SyncGroupIsPlaying(int32_t index) { return Audio_On() && Ogg_Engine->audio->SyncGroupIsPlaying(index); }
 
 void Audio_SetSyncGroupDebug(int32_t index) {
   DebugOverlay_SetFlags(index == -1 ? 0 : 32);
-  OggAudio.SetSyncDebugGroup(index);
-  g_timingOn = index != -1;
+  Ogg_Engine->audio->SetSyncDebugGroup(index);
+  kept.timingOn = index != -1;
   if (index == -1) OggTiming_Prune(INT64_MAX);
 }
 
 void Audio_SyncDebugLines(std::vector<std::string>* lines) {
   lines->clear();
-  if (OggSyncGroup* g = OggAudio.SyncGroup(OggAudio.SyncDebugGroup())) g->DebugLines(lines);
+  if (OggSyncGroup* g = Ogg_Engine->audio->SyncGroup(Ogg_Engine->audio->SyncDebugGroup())) g->DebugLines(lines);
 }

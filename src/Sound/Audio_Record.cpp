@@ -26,26 +26,31 @@ struct AudioRecorder {
   ALCdevice* device = nullptr;
 };
 
-std::vector<std::string> g_devices;  // filled by the last enumeration
-std::vector<std::unique_ptr<AudioRecorder>> g_recorders;
+// The sound area lives as long as the process (Audio_FreeRecorders frees the
+// recorders).
+struct Kept {
+  std::vector<std::string> devices;  // filled by the last enumeration
+  std::vector<std::unique_ptr<AudioRecorder>> recorders;
+};
+Kept kept;
 
 const char* const kNoText = nullptr;
 
 }  // namespace
 
 int32_t Audio_EnumerateRecorders() {
-  g_devices.clear();
+  kept.devices.clear();
   const ALCchar* names = alcIsExtensionPresent(nullptr, "ALC_EXT_CAPTURE")
                              ? alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER)
                              : nullptr;
-  for (const ALCchar* p = names; p && *p; p += std::strlen(p) + 1) g_devices.emplace_back(p);
-  return int32_t(g_devices.size());
+  for (const ALCchar* p = names; p && *p; p += std::strlen(p) + 1) kept.devices.emplace_back(p);
+  return int32_t(kept.devices.size());
 }
 
 int32_t Audio_GetRecorderCount() { return Audio_EnumerateRecorders(); }
 
 int32_t Audio_GetRecorderInfo(int32_t device) {
-  const int32_t n = int32_t(g_devices.size());
+  const int32_t n = int32_t(kept.devices.size());
   if (device < 0 || device > n) {
     dbg_csol.Output("audio_get_recorder_info: device %d not available\n", device);
     return -1;
@@ -54,13 +59,13 @@ int32_t Audio_GetRecorderInfo(int32_t device) {
     dbg_csol.Output("audio_get_recorder_info: device %d no longer attached\n", device);
     return -1;
   }
-  return DsMap_CreateWithValues(5, "name", 0.0, g_devices[size_t(device)].c_str(), "index", double(device), kNoText,
+  return DsMap_CreateWithValues(5, "name", 0.0, kept.devices[size_t(device)].c_str(), "index", double(device), kNoText,
                                 "data_format", 4.0, kNoText, "sample_rate", double(RECORD_RATE), kNoText, "channels",
                                 0.0, kNoText);
 }
 
 int32_t Audio_StartRecording(int32_t device) {
-  const int32_t n = int32_t(g_devices.size());
+  const int32_t n = int32_t(kept.devices.size());
   if (device < 0 || device > n) {
     dbg_csol.Output("audio_start_recording: device %d out of range\n", device);
     return -1;
@@ -69,15 +74,15 @@ int32_t Audio_StartRecording(int32_t device) {
     dbg_csol.Output("audio_start_recording: device %d not available\n", device);
     return -1;
   }
-  const std::string& name = g_devices[size_t(device)];
-  for (const auto& r : g_recorders)
+  const std::string& name = kept.devices[size_t(device)];
+  for (const auto& r : kept.recorders)
     if (r && r->name == name && r->recording) {
       dbg_csol.Output("audio_start_recording: device %d already recording\n", device);
       return -1;
     }
   size_t slot = 0;
-  while (slot < g_recorders.size() && g_recorders[slot]) ++slot;
-  if (slot == g_recorders.size()) g_recorders.emplace_back();
+  while (slot < kept.recorders.size() && kept.recorders[slot]) ++slot;
+  if (slot == kept.recorders.size()) kept.recorders.emplace_back();
   ALCdevice* capture = alcCaptureOpenDevice(name.c_str(), RECORD_RATE, AL_FORMAT_MONO16, RECORD_RING);
   Audio_CheckError("alcCaptureOpenDevice");
   if (!capture) {
@@ -90,19 +95,19 @@ int32_t Audio_StartRecording(int32_t device) {
   alcCaptureStart(capture);
   Audio_CheckError("alcCaptureStart");
   r->recording = true;
-  g_recorders[slot] = std::move(r);
+  kept.recorders[slot] = std::move(r);
   return int32_t(slot);
 }
 
 int32_t Audio_StopRecording(int32_t recorder) {
-  AudioRecorder* r = recorder >= 0 && size_t(recorder) < g_recorders.size() ? g_recorders[size_t(recorder)].get() : nullptr;
+  AudioRecorder* r = recorder >= 0 && size_t(recorder) < kept.recorders.size() ? kept.recorders[size_t(recorder)].get() : nullptr;
   if (!r || !r->recording) {
     dbg_csol.Output("audio_stop_recording : recorder %d is not currently recording\n", recorder);
     return -1;
   }
   alcCaptureStop(r->device);
   alcCaptureCloseDevice(r->device);
-  g_recorders[size_t(recorder)].reset();
+  kept.recorders[size_t(recorder)].reset();
   return 0;
 }
 
@@ -120,8 +125,8 @@ void Audio_DeliverRecording(int32_t recorder, const int16_t* samples, int32_t co
 
 void Audio_TickRecorders() {
   std::vector<int16_t> samples;
-  for (size_t i = 0; i < g_recorders.size(); ++i) {
-    AudioRecorder* r = g_recorders[i].get();
+  for (size_t i = 0; i < kept.recorders.size(); ++i) {
+    AudioRecorder* r = kept.recorders[i].get();
     if (!r || !r->recording) continue;
     ALCint n = 0;
     alcGetIntegerv(r->device, ALC_CAPTURE_SAMPLES, 1, &n);
@@ -133,7 +138,7 @@ void Audio_TickRecorders() {
 }
 
 void Audio_FreeRecorders() {
-  for (size_t i = 0; i < g_recorders.size(); ++i)
-    if (g_recorders[i]) Audio_StopRecording(int32_t(i));
-  g_recorders.clear();
+  for (size_t i = 0; i < kept.recorders.size(); ++i)
+    if (kept.recorders[i]) Audio_StopRecording(int32_t(i));
+  kept.recorders.clear();
 }

@@ -14,6 +14,7 @@
 #include "Sound/Audio_Group.h"
 #include "Sound/Audio_Main.h"
 #include "Sound/Audio_Ogg.h"
+#include "Sound/Audio_Own.h"
 #include "Sound/Audio_Voice.h"
 #include "Sound/Sound_FileCheck.h"
 
@@ -89,7 +90,7 @@ void AudioSound::Free() {
 }
 
 void AudioSound::Prepare(int32_t forGroup) {
-  if (Audio_NoAudio || !data) return;
+  if (AudioOwn.noAudio || !data) return;
   if (AudioGroup_Count() == 0)
     group = 0;
   else if (group != forGroup)
@@ -126,17 +127,17 @@ void AudioSound::Prepare(int32_t forGroup) {
 bool Audio_Load(const uint8_t* body, uint32_t) {
   dbg_csol.Output("Audio_Load()\n");
   const uint32_t n = U32(body);
-  Audio_Sounds.setLength(int(n));
-  Audio_SoundNames.setLength(int(n));
+  AudioOwn.sounds.setLength(int(n));
+  AudioOwn.soundNames.setLength(int(n));
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t at = U32(body + 4 + 4 * i);
     if (!at) continue;
     const uint8_t* entry = DataFileBase + at;
     auto* s = new AudioSound;
     s->LoadFromChunk(entry, DataFileBase);
-    Audio_Sounds.Set(int(i), s);
+    AudioOwn.sounds.Set(int(i), s);
     const uint32_t name = U32(entry);
-    Audio_SoundNames.Set(int(i), String_Duplicate(name ? reinterpret_cast<const char*>(DataFileBase + name) : ""));
+    AudioOwn.soundNames.Set(int(i), String_Duplicate(name ? reinterpret_cast<const char*>(DataFileBase + name) : ""));
   }
   return true;
 }
@@ -144,8 +145,8 @@ bool Audio_Load(const uint8_t* body, uint32_t) {
 void Audio_WAVs(const uint8_t* body, uint32_t size, const uint8_t* base, int32_t group) {
   dbg_csol.Output("Audio_WAVs()\n");
   const uint32_t count = size >= 4 ? U32(body) : 0;
-  for (int i = 0; i < Audio_Sounds.GetLength(); ++i) {
-    AudioSound* s = Audio_Sounds.Get(i);
+  for (int i = 0; i < AudioOwn.sounds.GetLength(); ++i) {
+    AudioSound* s = AudioOwn.sounds.Get(i);
     if (!s) continue;
     if (AudioGroup_Count() == 0) s->group = 0;
     if (s->group != group) continue;
@@ -163,33 +164,33 @@ bool Audio_LoadWaves(const uint8_t* body, uint32_t size) {
 void Audio_PrepareSounds() {
   if (!Audio_On()) return;
   AudioGroup_AssignSounds();
-  for (int i = 0; i < Audio_Sounds.GetLength(); ++i)
-    if (AudioSound* s = Audio_Sounds.Get(i)) s->Prepare(0);
+  for (int i = 0; i < AudioOwn.sounds.GetLength(); ++i)
+    if (AudioSound* s = AudioOwn.sounds.Get(i)) s->Prepare(0);
 }
 
 // ---- Names -------------------------------------------------------------------------
 
 int32_t Audio_FindSound(const char* name) {
   if (!name) return -1;
-  for (int i = Audio_SoundNames.GetLength() - 1; i >= 0; --i) {
-    const char* n = Audio_SoundNames.Get(i);
-    if (n && Audio_Sounds.Get(i) && std::strcmp(n, name) == 0) return i;
+  for (int i = AudioOwn.soundNames.GetLength() - 1; i >= 0; --i) {
+    const char* n = AudioOwn.soundNames.Get(i);
+    if (n && AudioOwn.sounds.Get(i) && std::strcmp(n, name) == 0) return i;
   }
   return -1;
 }
 
 const char* Audio_GetName(int32_t handle) {
-  if (!Audio_NewSystem) return "<undefined>";
+  if (!AudioOwn.newSystem) return "<undefined>";
   if (Audio_IsVoiceId(handle)) {
     const AudioVoice* v = Audio_FindVoice(handle);
     handle = v ? v->sound : -1;
   }
-  const char* name = handle >= 0 && Audio_Sounds.Get(handle) ? Audio_SoundNames.Get(handle) : nullptr;
+  const char* name = handle >= 0 && AudioOwn.sounds.Get(handle) ? AudioOwn.soundNames.Get(handle) : nullptr;
   return name ? name : "<undefined>";
 }
 
 int32_t Audio_GetType(int32_t handle) {
-  const AudioSound* s = Audio_NoAudio ? nullptr : Audio_GetSound(handle);
+  const AudioSound* s = AudioOwn.noAudio ? nullptr : Audio_GetSound(handle);
   if (!s) return -1;
   return s->streamedFromFile ? 1 : 0;
 }
@@ -205,8 +206,8 @@ int32_t Audio_CreateStream(const char* name) {
     return -1;
   }
   int slot = 0;
-  while (slot < Audio_Streams.GetLength() && Audio_Streams.Get(slot)) ++slot;
-  if (slot == Audio_Streams.GetLength()) Audio_Streams.setLength(slot + 1);
+  while (slot < AudioOwn.streams.GetLength() && AudioOwn.streams.Get(slot)) ++slot;
+  if (slot == AudioOwn.streams.GetLength()) AudioOwn.streams.setLength(slot + 1);
   auto* s = new AudioSound;
   s->streamedFromFile = s->compressed = true;
   s->alBuffer = 0;
@@ -214,7 +215,7 @@ int32_t Audio_CreateStream(const char* name) {
   s->length = 0;
   SetText(&s->fileName, path);
   SetText(&s->resolvedPath, path);
-  Audio_Streams.Set(slot, s);
+  AudioOwn.streams.Set(slot, s);
   const int32_t handle = AUDIO_STREAM_BASE + slot;
   dbg_csol.Output("create stream %d\n", handle);
   return handle;
@@ -226,11 +227,11 @@ int32_t Audio_DestroyStream(int32_t handle) {
     return -1;
   }
   const int slot = handle - AUDIO_STREAM_BASE;
-  if (!Audio_Streams.Get(slot)) return -1;
-  for (int i = 0; i < Audio_Voices.GetLength(); ++i) {
-    AudioVoice* v = Audio_Voices.Get(i);
+  if (!AudioOwn.streams.Get(slot)) return -1;
+  for (int i = 0; i < AudioOwn.voices.GetLength(); ++i) {
+    AudioVoice* v = AudioOwn.voices.Get(i);
     if (v && v->sound == handle) AudioVoice_Stop(v, true);
   }
-  Audio_Streams.Set(slot, nullptr);
+  AudioOwn.streams.Set(slot, nullptr);
   return 1;
 }

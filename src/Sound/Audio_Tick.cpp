@@ -9,6 +9,7 @@
 #include "Sound/Audio_Emitter.h"
 #include "Sound/Audio_Group.h"
 #include "Sound/Audio_Ogg.h"
+#include "Sound/Audio_Own.h"
 #include "Sound/Audio_Voice.h"
 
 namespace {
@@ -36,7 +37,7 @@ float Audio_GetSoundLength(int32_t handle) {
   AudioSound* s = Audio_GetSound(handle);
   if (!s) return -1.0f;
   if (s->length >= 0) return s->length;
-  if (s->Streamed()) return OggAudio.ReadSoundInfo(s) ? s->length : -1.0f;
+  if (s->Streamed()) return Ogg_Engine->audio->ReadSoundInfo(s) ? s->length : -1.0f;
   if (s->alBuffer == -1) return s->length;
   ALint size = 0, bits = 0, channels = 0, frequency = 0;
   Audio_TakeError();
@@ -56,7 +57,7 @@ void Audio_SetTrackPos(int32_t handle, double seconds) {
   if (Audio_IsVoiceId(handle)) {
     AudioVoice* v = Audio_FindVoice(handle);
     if (!v) return;
-    if (v->streamed) return OggAudio.SetTrackPosition(v->source, float(seconds));
+    if (v->streamed) return Ogg_Engine->audio->SetTrackPosition(v->source, float(seconds));
     if (AudioVoice_IsPlaying(v)) {
       alSourcef(Audio_SourceOf(v), AL_SEC_OFFSET, float(seconds));
       Audio_CheckError("Set track position failed");
@@ -89,26 +90,26 @@ float Audio_GetTrackPos(int32_t handle) {
     return at;
   }
   if (v->stopRequested) return 0.0f;
-  if (s->sampleRate < 1) OggAudio.ReadSoundInfo(s);
-  if (!OggAudio.FindChannel(v->source) || s->sampleRate < 1) return 0.0f;
-  float at = OggAudio.GetPosition(v->source, s->channels, s->sampleRate);
+  if (s->sampleRate < 1) Ogg_Engine->audio->ReadSoundInfo(s);
+  if (!Ogg_Engine->audio->FindChannel(v->source) || s->sampleRate < 1) return 0.0f;
+  float at = Ogg_Engine->audio->GetPosition(v->source, s->channels, s->sampleRate);
   Audio_CheckError("Audio_GetTrackPos");
   if (s->length > 0 && at > s->length) at = v->loop ? std::fmod(at, s->length) : s->length;
   return at;
 }
 
 void Audio_Tick() {
-  if (!Audio_NewSystem) return;
+  if (!AudioOwn.newSystem) return;
   AudioGroup_Tick();
   if (AudioListener* l = Audio_Listener()) l->Update();
   Audio_CheckError("Audio_Tick Start");
-  OggAudio.Update();
-  FadeSounds(Audio_Sounds);
-  FadeSounds(Audio_BufferSounds);
-  FadeSounds(Audio_PlayQueues);
-  const int count = Audio_Voices.GetLength();
+  Ogg_Engine->audio->Update();
+  FadeSounds(AudioOwn.sounds);
+  FadeSounds(AudioOwn.bufferSounds);
+  FadeSounds(AudioOwn.playQueues);
+  const int count = AudioOwn.voices.GetLength();
   for (int i = 0; i < count; ++i) {
-    AudioVoice* v = Audio_Voices.Get(i);
+    AudioVoice* v = AudioOwn.voices.Get(i);
     if (!v || !v->active) continue;
     if (v->stopCounter != 0) {
       ++v->stopCounter;
@@ -126,7 +127,7 @@ void Audio_Tick() {
     }
     const ALuint src = Audio_SourceOf(v);
     if (!src) continue;
-    const double soundGain = Audio_NoAudio ? 1.0 : double(AudioSound_GetGain(v->sound));
+    const double soundGain = AudioOwn.noAudio ? 1.0 : double(AudioSound_GetGain(v->sound));
     const double emitterGain = v->emitter ? double(v->emitter->gain) : 1.0;
     alSourcef(src, AL_GAIN, float(double(v->gain) * soundGain * emitterGain));
   }
@@ -140,9 +141,9 @@ void Audio_SetDebug(bool on) { DebugOverlay_SetFlags(on ? 16 : 0); }
 
 void Audio_DebugRows(std::vector<AudioDebugRow>* rows) {
   rows->clear();
-  if (!Audio_Sources) return;
-  for (int32_t i = 0; i < Audio_ChannelCount; ++i) {
-    const ALuint src = Audio_Sources[i];
+  if (!AudioOwn.sources) return;
+  for (int32_t i = 0; i < AudioOwn.channelCount; ++i) {
+    const ALuint src = AudioOwn.sources[i];
     ALint state = 0, buffer = 0, processed = 0, queued = 0, offset = 0;
     alGetSourcei(src, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING) continue;

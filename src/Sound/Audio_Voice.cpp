@@ -10,6 +10,7 @@
 #include "Sound/Audio_Emitter.h"
 #include "Sound/Audio_Group.h"
 #include "Sound/Audio_Ogg.h"
+#include "Sound/Audio_Own.h"
 #include "Sound/Audio_Sound.h"
 
 namespace {
@@ -38,7 +39,7 @@ AudioSound* PlayableSound(int32_t handle, int32_t notLoadedResult, int32_t* resu
 }
 
 void FillVoice(AudioVoice* v, int32_t handle, bool loop, double priority) {
-  v->id = Audio_NextVoiceId++;
+  v->id = AudioOwn.nextVoiceId++;
   v->sound = handle;
   v->loop = loop;
   v->priority = float(priority);
@@ -60,14 +61,14 @@ void ForHandle(int32_t handle, Fn fn) {
     if (AudioVoice* v = Audio_FindVoice(handle)) fn(v);
     return;
   }
-  for (int i = 0; i < Audio_Voices.GetLength(); ++i)
-    if (AudioVoice* v = Audio_Voices.Get(i); v && v->sound == handle) fn(v);
+  for (int i = 0; i < AudioOwn.voices.GetLength(); ++i)
+    if (AudioVoice* v = AudioOwn.voices.Get(i); v && v->sound == handle) fn(v);
 }
 
 // A voice's own value for a voice id, a sound's for a sound handle; the
 // fallback when neither is found or the system is not in use.
 float VoiceOrSoundValue(int32_t handle, float AudioVoice::*voiceField, float AudioSound::*soundField, float fallback) {
-  if (!Audio_NewSystem) return fallback;
+  if (!AudioOwn.newSystem) return fallback;
   if (Audio_IsVoiceId(handle)) {
     const AudioVoice* v = Audio_FindVoice(handle);
     return v ? v->*voiceField : fallback;
@@ -90,7 +91,7 @@ int32_t Audio_PlaySound(int32_t handle, double priority, bool loop) {
   if (Audio_IsPlayQueueId(handle) && SourceState(v) == AL_PLAYING) return -1;
   LogPending("Error before playing sample %d\n");
   FillVoice(v, handle, loop, priority);
-  v->listenerMask = Audio_ListenerMask;
+  v->listenerMask = AudioOwn.listenerMask;
   AudioVoice_SetPlainSource(v, s->gain, s->pitch);
   Audio_StartVoice(s, v);
   LogPending("Error playing simple sound %d\n");
@@ -165,7 +166,7 @@ void AudioVoice_SetPlainSource(AudioVoice* v, float gain, float pitch) {
 }
 
 bool Audio_StartVoice(AudioSound* s, AudioVoice* v) {
-  if (Audio_NoAudio || !s || !v) return false;
+  if (AudioOwn.noAudio || !s || !v) return false;
   const ALuint src = Audio_SourceOf(v);
   bool started = false;
   if (s->playQueue) {
@@ -177,7 +178,7 @@ bool Audio_StartVoice(AudioSound* s, AudioVoice* v) {
       if (LoadSave_BundlePath(path, sizeof path, s->fileName) && LoadSave_BundleFileExists(s->fileName))
         s->resolvedPath = String_Duplicate(path);
     }
-    started = OggAudio.PlaySound(v->source, s, v->loop, s->startOffset, -1);
+    started = Ogg_Engine->audio->PlaySound(v->source, s, v->loop, s->startOffset, -1);
   } else if (s->alBuffer > 0) {
     alSourcei(src, AL_BUFFER, s->alBuffer);
     if (Audio_TakeError() != AL_NO_ERROR) dbg_csol.Output("Error setting sample buffer\n");
@@ -209,12 +210,12 @@ void AudioVoice_Release(AudioVoice* v) {
 }
 
 void AudioVoice_Stop(AudioVoice* v, bool immediate) {
-  if (Audio_NoAudio || !v) return;
+  if (AudioOwn.noAudio || !v) return;
   if (!v->active && !Audio_IsPlayQueueId(v->sound)) return;
   if (immediate) {
     v->stopRequested = true;
     if (v->streamed) {
-      OggAudio.StopSound(v->source);
+      Ogg_Engine->audio->StopSound(v->source);
       return;
     }
     alSourceStop(Audio_SourceOf(v));
@@ -239,7 +240,7 @@ void Audio_StopSound(int32_t handle) {
 
 void AudioVoice_Pause(AudioVoice* v) {
   if (!Audio_On() || !v || !v->active || !Audio_GetSound(v->sound)) return;
-  if (v->streamed) return OggAudio.PauseSound(v->source);
+  if (v->streamed) return Ogg_Engine->audio->PauseSound(v->source);
   if (SourceState(v) != AL_PLAYING) return;
   alSourcePause(Audio_SourceOf(v));
   if (ALenum e = Audio_TakeError(); e != AL_NO_ERROR) dbg_csol.Output("Error pausing sound %d error code %d\n", v->sound, e);
@@ -247,7 +248,7 @@ void AudioVoice_Pause(AudioVoice* v) {
 
 void AudioVoice_Resume(AudioVoice* v) {
   if (!Audio_On() || !v || !v->active || !Audio_GetSound(v->sound)) return;
-  if (v->streamed) return OggAudio.ResumeSound(v->source);
+  if (v->streamed) return Ogg_Engine->audio->ResumeSound(v->source);
   if (SourceState(v) != AL_PAUSED) return;
   alSourcePlay(Audio_SourceOf(v));
   if (ALenum e = Audio_TakeError(); e != AL_NO_ERROR)
@@ -263,13 +264,13 @@ void Audio_ResumeSound(int32_t handle) {
 }
 
 void Audio_PauseAll() {
-  for (int i = 0; i < Audio_Voices.GetLength(); ++i)
-    if (AudioVoice* v = Audio_Voices.Get(i); v && v->active) AudioVoice_Pause(v);
+  for (int i = 0; i < AudioOwn.voices.GetLength(); ++i)
+    if (AudioVoice* v = AudioOwn.voices.Get(i); v && v->active) AudioVoice_Pause(v);
 }
 
 void Audio_ResumeAll() {
-  for (int i = 0; i < Audio_Voices.GetLength(); ++i)
-    if (AudioVoice* v = Audio_Voices.Get(i); v && v->active) AudioVoice_Resume(v);
+  for (int i = 0; i < AudioOwn.voices.GetLength(); ++i)
+    if (AudioVoice* v = AudioOwn.voices.Get(i); v && v->active) AudioVoice_Resume(v);
 }
 
 // ---- Queries -------------------------------------------------------------------------
@@ -298,15 +299,15 @@ bool Audio_IsPaused(int32_t handle) {
 }
 
 bool Audio_Exists(int32_t handle) {
-  if (Audio_NoAudio) return false;
+  if (AudioOwn.noAudio) return false;
   if (Audio_IsVoiceId(handle)) return AudioVoice_IsPlaying(Audio_FindVoice(handle));
-  return handle >= 0 && handle < Audio_Sounds.GetLength() && Audio_Sounds.Get(handle);
+  return handle >= 0 && handle < AudioOwn.sounds.GetLength() && AudioOwn.sounds.Get(handle);
 }
 
 // ---- Gains ------------------------------------------------------------------------------
 
 float AudioSound_GetGain(int32_t handle) {
-  const AudioSound* s = Audio_NoAudio ? nullptr : Audio_GetSound(handle);
+  const AudioSound* s = AudioOwn.noAudio ? nullptr : Audio_GetSound(handle);
   return s ? s->gain : 1.0f;
 }
 
@@ -319,12 +320,12 @@ void AudioVoice_ApplyGain(AudioVoice* v) {
 }
 
 void Audio_ApplySoundGain(int32_t handle) {
-  for (int i = 0; i < Audio_Voices.GetLength(); ++i)
-    if (AudioVoice* v = Audio_Voices.Get(i); v && v->sound == handle) AudioVoice_ApplyGain(v);
+  for (int i = 0; i < AudioOwn.voices.GetLength(); ++i)
+    if (AudioVoice* v = AudioOwn.voices.Get(i); v && v->sound == handle) AudioVoice_ApplyGain(v);
 }
 
 void AudioVoice_SetGain(AudioVoice* v, float gain, int32_t ms) {
-  if (Audio_NoAudio || !v) return;
+  if (AudioOwn.noAudio || !v) return;
   if (ms > 0) {
     const int32_t updates = Audio_FadeUpdates(ms);
     v->fadeStep = (gain - v->gain) / float(updates);
@@ -356,8 +357,8 @@ void Audio_SetGain(int32_t handle, double gain, int32_t ms) {
 }
 
 void Audio_SetGroupGain(int32_t group, double gain, int32_t ms) {
-  for (int i = 0; i < Audio_Voices.GetLength(); ++i) {
-    const AudioVoice* v = Audio_Voices.Get(i);
+  for (int i = 0; i < AudioOwn.voices.GetLength(); ++i) {
+    const AudioVoice* v = AudioOwn.voices.Get(i);
     if (!v || !v->active) continue;
     const AudioSound* s = Audio_GetSound(v->sound);
     if (s && s->group == group) Audio_SetGain(v->sound, gain, ms);
@@ -383,8 +384,8 @@ void Audio_SetPitch(int32_t handle, double pitch) {
   AudioSound* s = Audio_GetSound(handle);
   if (!s) return;
   s->pitch = p;
-  for (int i = 0; i < Audio_Voices.GetLength(); ++i) {
-    AudioVoice* v = Audio_Voices.Get(i);
+  for (int i = 0; i < AudioOwn.voices.GetLength(); ++i) {
+    AudioVoice* v = AudioOwn.voices.Get(i);
     if (!v || v->sound != handle || !v->active || v->stopCounter != 0) continue;
     alSourcef(Audio_SourceOf(v), AL_PITCH, v->emitter ? float(double(p) * double(v->emitter->pitch)) : p);
   }

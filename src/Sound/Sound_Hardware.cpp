@@ -19,23 +19,42 @@
 #include "Sound/Audio_Emitter.h"
 #include "Sound/Audio_Group.h"
 #include "Sound/Audio_Ogg.h"
+#include "Sound/Audio_Own.h"
 #include "Sound/Audio_Voice.h"
 #include "Sound/Sound_CD.h"
 #include "Sound/Sound_FileCheck.h"
 #include "Sound/Sound_Main.h"
 
-float SoundSystem_MusicVolume = 1.0f;
+AreaState<SoundMusic, "Sound"> Sound_Music;
 
 namespace {
 
-SoundHardware* g_hardware = nullptr;
-bool g_initialised = false;
-std::string g_musicName;  // the file the music player plays; empty for none
-float g_musicFadeStep = 0.0f;
-int32_t g_musicFadeSteps = 0;
-std::string g_currentMusic;  // the music last started by a play
-bool g_haveCurrentMusic = false;
-std::vector<SoundSlot> g_slots;
+// The music's fade, which the reset (tests) starts afresh.
+struct State {
+  float musicFadeStep = 0.0f;
+  int32_t musicFadeSteps = 0;
+};
+State s;
+
+// The opened device ahead; the thread is joined before anything reads ok.
+struct Ahead {
+  std::thread thread;
+  bool ok = false;
+};
+
+// The device, the older system's slots and the music live as long as the
+// process (the run's end frees them); the device opened ahead holds a thread,
+// so this record is never assigned afresh.
+struct Kept {
+  SoundHardware* hardware = nullptr;
+  bool initialised = false;
+  std::string musicName;  // the file the music player plays; empty for none
+  std::string currentMusic;  // the music last started by a play
+  bool haveCurrentMusic = false;
+  std::vector<SoundSlot> slots;
+  Ahead ahead;
+};
+Kept kept;
 
 bool EndsWith(const char* name, const char* ending) {
   const size_t n = std::strlen(name), e = std::strlen(ending);
@@ -45,9 +64,9 @@ bool EndsWith(const char* name, const char* ending) {
 int32_t FadeSteps(int32_t ms) { return Audio_FadeUpdates(ms); }
 
 void FreeSlots() {
-  for (SoundSlot& s : g_slots)
-    if (s.hardware && g_hardware) g_hardware->Free(s.hardware);
-  g_slots.clear();
+  for (SoundSlot& slot : kept.slots)
+    if (slot.hardware && kept.hardware) kept.hardware->Free(slot.hardware);
+  kept.slots.clear();
 }
 
 // The default device and a current context. The context is the process's,
@@ -59,29 +78,23 @@ bool OpenDevice() {
   return alutInit(&argc, argv) == AL_TRUE;
 }
 
-// The device opened ahead; the thread is joined before anything reads ok.
-struct Ahead {
-  std::thread thread;
-  bool ok = false;
-};
-Ahead g_ahead;
 
 }  // namespace
 
 void SoundSystem_OpenAhead() {
-  if (Run_Args.noAudio || g_initialised || g_ahead.thread.joinable()) return;
+  if (Run_Args.noAudio || kept.initialised || kept.ahead.thread.joinable()) return;
   try {
-    g_ahead.thread = std::thread([] { g_ahead.ok = OpenDevice(); });
+    kept.ahead.thread = std::thread([] { kept.ahead.ok = OpenDevice(); });
   } catch (const std::system_error&) {
     // Opened on the main thread when the sounds are prepared.
   }
 }
 
 void SoundSystem_DiscardAhead() {
-  if (!g_ahead.thread.joinable()) return;
-  g_ahead.thread.join();
-  if (g_ahead.ok) alutExit();
-  g_ahead.ok = false;
+  if (!kept.ahead.thread.joinable()) return;
+  kept.ahead.thread.join();
+  if (kept.ahead.ok) alutExit();
+  kept.ahead.ok = false;
 }
 
 void SoundHardware_CheckError() {
@@ -93,25 +106,25 @@ void SoundHardware_CheckError() {
 // ---- SoundHardware ---------------------------------------------------------------
 
 bool SoundHardware::Init() {
-  if (Audio_NoAudio) {
+  if (AudioOwn.noAudio) {
     SoundSystem_DiscardAhead();
     return false;
   }
-  g_initialised = true;
-  g_musicName.clear();
+  kept.initialised = true;
+  kept.musicName.clear();
   bool opened;
-  if (g_ahead.thread.joinable()) {
-    g_ahead.thread.join();
-    opened = g_ahead.ok;
-    g_ahead.ok = false;
+  if (kept.ahead.thread.joinable()) {
+    kept.ahead.thread.join();
+    opened = kept.ahead.ok;
+    kept.ahead.ok = false;
   } else {
     opened = OpenDevice();
   }
   if (!opened) {
     // No device: the game runs silently, as under "-noaudio".
     dbg_csol.Output("Sound: no audio device (%s); the game runs without sound\n", alutGetErrorString(alutGetError()));
-    g_initialised = false;
-    Audio_NoAudio = true;
+    kept.initialised = false;
+    AudioOwn.noAudio = true;
     return false;
   }
   SoundHardware_CheckError();
@@ -119,12 +132,12 @@ bool SoundHardware::Init() {
 }
 
 void SoundHardware::Quit() {
-  if (Audio_NoAudio || !g_initialised) return;
+  if (AudioOwn.noAudio || !kept.initialised) return;
   Audio_Quit();
   FreeSlots();
   alutExit();
   MP3_Stop();
-  g_initialised = false;
+  kept.initialised = false;
 }
 
 HardwareSound* SoundHardware::Load(const uint8_t* image, uint32_t size, const char* name) {
@@ -143,8 +156,8 @@ HardwareSound* SoundHardware::Load(const uint8_t* image, uint32_t size, const ch
   h->buffer = buffer;
   alGenSources(4, h->sources);
   SoundHardware_CheckError();
-  for (ALuint s : h->sources) {
-    alSourcei(s, AL_BUFFER, ALint(buffer));
+  for (ALuint src : h->sources) {
+    alSourcei(src, AL_BUFFER, ALint(buffer));
     SoundHardware_CheckError();
   }
   return h;
@@ -172,15 +185,15 @@ void SoundHardware::Play(HardwareSound* h, bool loop) {
 
 void SoundHardware::Stop(HardwareSound* h) {
   if (!h) return;
-  for (ALuint s : h->sources) alSourceStop(s);
+  for (ALuint src : h->sources) alSourceStop(src);
   SoundHardware_CheckError();
 }
 
 bool SoundHardware::Playing(HardwareSound* h) {
   if (!h) return false;
-  for (ALuint s : h->sources) {
+  for (ALuint src : h->sources) {
     ALint state = 0;
-    alGetSourcei(s, AL_SOURCE_STATE, &state);
+    alGetSourcei(src, AL_SOURCE_STATE, &state);
     if (state == AL_PLAYING) return true;
   }
   return false;
@@ -189,8 +202,8 @@ bool SoundHardware::Playing(HardwareSound* h) {
 void SoundHardware::SetVolume(HardwareSound* target, float volume, int32_t ms) {
   const int32_t steps = FadeSteps(ms);
   if (!target) {
-    g_musicFadeStep = (volume - SoundSystem_MusicVolume) / float(steps);
-    g_musicFadeSteps = steps;
+    s.musicFadeStep = (volume - SoundSystem_MusicVolume) / float(steps);
+    s.musicFadeSteps = steps;
     return;
   }
   target->fadeStep = (volume - target->gain) / float(steps);
@@ -198,8 +211,8 @@ void SoundHardware::SetVolume(HardwareSound* target, float volume, int32_t ms) {
 }
 
 void SoundHardware::PlayMP3(const char* file, bool loop) {
-  if (!g_musicName.empty()) StopMusic();
-  g_musicName = file;
+  if (!kept.musicName.empty()) StopMusic();
+  kept.musicName = file;
   MP3_Play(file, loop);
 }
 
@@ -211,52 +224,52 @@ void SoundHardware::PlayMIDI(const char* file, bool loop) {
 }
 
 void SoundHardware::StopMusic() {
-  g_musicName.clear();
+  kept.musicName.clear();
   MP3_Stop();
 }
 
 bool SoundHardware::PlayingMP3() { return MP3_IsPlaying(); }
 
 void SoundHardware::Tick() {
-  if (Audio_NoAudio) return;
+  if (AudioOwn.noAudio) return;
   Audio_CheckError("SoundHardware::Tick");
-  for (SoundSlot& slot : g_slots) {
+  for (SoundSlot& slot : kept.slots) {
     HardwareSound* h = slot.hardware;
     if (!slot.inUse || !h || h->fadeSteps <= 0) continue;
     h->gain += h->fadeStep;
     if (h->gain < 0) h->gain = 0;
     if (h->gain > 1) h->gain = 1;
     --h->fadeSteps;
-    for (ALuint s : h->sources) {
+    for (ALuint src : h->sources) {
       ALint state = 0;
-      alGetSourcei(s, AL_SOURCE_STATE, &state);
-      if (state == AL_PLAYING) alSourcef(s, AL_GAIN, h->gain * masterVolume);
+      alGetSourcei(src, AL_SOURCE_STATE, &state);
+      if (state == AL_PLAYING) alSourcef(src, AL_GAIN, h->gain * masterVolume);
     }
   }
-  if (g_musicFadeSteps > 0) {
-    --g_musicFadeSteps;
-    SoundSystem_MusicVolume += g_musicFadeStep;
+  if (s.musicFadeSteps > 0) {
+    --s.musicFadeSteps;
+    VX_OWN(Sound_Music).volume += s.musicFadeStep;
     MP3_SetVolume(SoundSystem_MusicVolume);
   }
 }
 
 // ---- The sound system ---------------------------------------------------------------
 
-SoundHardware* SoundSystem_Hardware() { return g_hardware; }
+SoundHardware* SoundSystem_Hardware() { return kept.hardware; }
 
 bool SoundSystem_Create() {
-  Audio_NoAudio = Run_Args.noAudio;
-  Audio_NewSystem = Run_NewAudio;
-  if (!g_hardware) g_hardware = new SoundHardware;
-  g_hardware->masterVolume = 1.0f;
-  g_hardware->Init();
+  AudioOwn.noAudio = Run_Args.noAudio;
+  AudioOwn.newSystem = Run_NewAudio;
+  if (!kept.hardware) kept.hardware = new SoundHardware;
+  kept.hardware->masterVolume = 1.0f;
+  kept.hardware->Init();
   FreeSlots();
-  Audio_Init(g_hardware);
+  Audio_Init(kept.hardware);
   return true;
 }
 
 bool SoundSystem_Quit() {
-  if (g_hardware) g_hardware->Quit();
+  if (kept.hardware) kept.hardware->Quit();
   return true;
 }
 
@@ -270,98 +283,98 @@ void Sound_Reset() {
   SoundSystem_Quit();
   SoundSystem_DiscardAhead();
   Sound_FreeAll();
-  SoundSystem_MusicVolume = 1.0f;
-  g_musicFadeSteps = 0;
-  g_musicFadeStep = 0;
+  VX_OWN(Sound_Music) = {};
+  s = {};
 }
 
 void SoundTick() {
-  if (Audio_NoAudio) return;
+  if (AudioOwn.noAudio) return;
   Profiler_BeginSection(PROFILER_SOUND_TICK);
-  if (g_hardware) g_hardware->Tick();
+  if (kept.hardware) kept.hardware->Tick();
   Audio_Tick();
   Profiler_EndSection();
 }
 
 int32_t SoundSystem_AllocSlot(int32_t kind) {
   size_t i = 0;
-  while (i < g_slots.size() && g_slots[i].inUse) ++i;
-  if (i == g_slots.size()) g_slots.emplace_back();
-  g_slots[i] = SoundSlot{true, kind == 3 ? 1 : kind, nullptr};
+  while (i < kept.slots.size() && kept.slots[i].inUse) ++i;
+  if (i == kept.slots.size()) kept.slots.emplace_back();
+  kept.slots[i] = SoundSlot{true, kind == 3 ? 1 : kind, nullptr};
   return int32_t(i);
 }
 
 int32_t SoundSystem_LoadFromData(const uint8_t* image, int32_t kind, const char* name) {
   const int32_t slot = SoundSystem_AllocSlot(kind);
-  if (g_slots[size_t(slot)].kind != 1 && image && g_hardware && !Audio_NoAudio) {
+  if (kept.slots[size_t(slot)].kind != 1 && image && kept.hardware && !AudioOwn.noAudio) {
     uint32_t n;
     std::memcpy(&n, image, 4);
-    g_slots[size_t(slot)].hardware = g_hardware->Load(image + 4, n, name);
+    kept.slots[size_t(slot)].hardware = kept.hardware->Load(image + 4, n, name);
   }
   return slot;
 }
 
 int32_t SoundSystem_LoadFromStream(const uint8_t* bytes, uint32_t size, int32_t kind, const char* name) {
   const int32_t slot = SoundSystem_AllocSlot(kind);
-  if (bytes && g_hardware && !Audio_NoAudio) g_slots[size_t(slot)].hardware = g_hardware->Load(bytes, size, name);
+  if (bytes && kept.hardware && !AudioOwn.noAudio)
+    kept.slots[size_t(slot)].hardware = kept.hardware->Load(bytes, size, name);
   return slot;
 }
 
 void SoundSystem_FreeSlot(int32_t) {}
 
-int32_t SoundSystem_SlotCount() { return int32_t(g_slots.size()); }
+int32_t SoundSystem_SlotCount() { return int32_t(kept.slots.size()); }
 
 const SoundSlot* SoundSystem_Slot(int32_t slot) {
-  return slot >= 0 && size_t(slot) < g_slots.size() ? &g_slots[size_t(slot)] : nullptr;
+  return slot >= 0 && size_t(slot) < kept.slots.size() ? &kept.slots[size_t(slot)] : nullptr;
 }
 
 void SoundSystem_Play(const char* fileName, int32_t slot, bool loop) {
-  if (Audio_NoAudio || !g_hardware) return;
+  if (AudioOwn.noAudio || !kept.hardware) return;
   const char* name = fileName ? fileName : "";
   if (EndsWith(name, ".mp3")) {
-    g_currentMusic = name, g_haveCurrentMusic = true;
-    return g_hardware->PlayMP3(name, loop);
+    kept.currentMusic = name, kept.haveCurrentMusic = true;
+    return kept.hardware->PlayMP3(name, loop);
   }
   if (EndsWith(name, ".mid") || EndsWith(name, ".midi")) {
-    g_currentMusic = name, g_haveCurrentMusic = true;
-    return g_hardware->PlayMIDI(name, loop);
+    kept.currentMusic = name, kept.haveCurrentMusic = true;
+    return kept.hardware->PlayMIDI(name, loop);
   }
-  if (const SoundSlot* s = SoundSystem_Slot(slot)) g_hardware->Play(s->hardware, loop);
+  if (const SoundSlot* s = SoundSystem_Slot(slot)) kept.hardware->Play(s->hardware, loop);
 }
 
 void SoundSystem_Stop(const char* fileName, int32_t slot) {
-  if (Audio_NoAudio || !g_hardware) return;
-  if (g_haveCurrentMusic && fileName && g_currentMusic == fileName) {
-    g_hardware->StopMusic();
-    g_haveCurrentMusic = false;
+  if (AudioOwn.noAudio || !kept.hardware) return;
+  if (kept.haveCurrentMusic && fileName && kept.currentMusic == fileName) {
+    kept.hardware->StopMusic();
+    kept.haveCurrentMusic = false;
     return;
   }
-  if (const SoundSlot* s = SoundSystem_Slot(slot)) g_hardware->Stop(s->hardware);
+  if (const SoundSlot* s = SoundSystem_Slot(slot)) kept.hardware->Stop(s->hardware);
 }
 
 bool SoundSystem_IsPlaying(const char* fileName, int32_t slot) {
-  if (Audio_NoAudio || !g_hardware) return false;
-  if (g_haveCurrentMusic && fileName && g_currentMusic == fileName) return g_hardware->PlayingMP3();
+  if (AudioOwn.noAudio || !kept.hardware) return false;
+  if (kept.haveCurrentMusic && fileName && kept.currentMusic == fileName) return kept.hardware->PlayingMP3();
   const SoundSlot* s = SoundSystem_Slot(slot);
-  return s && g_hardware->Playing(s->hardware);
+  return s && kept.hardware->Playing(s->hardware);
 }
 
 void SoundSystem_StopAll() {
-  if (Audio_NoAudio || !g_hardware) return;
-  for (SoundSlot& s : g_slots) g_hardware->Stop(s.hardware);
-  g_hardware->StopMusic();
+  if (AudioOwn.noAudio || !kept.hardware) return;
+  for (SoundSlot& s : kept.slots) kept.hardware->Stop(s.hardware);
+  kept.hardware->StopMusic();
 }
 
 void SoundSystem_SetVolume(int32_t slot, double volume, int32_t ms) {
-  if (Audio_NoAudio || !g_hardware) return;
+  if (AudioOwn.noAudio || !kept.hardware) return;
   const SoundSlot* s = SoundSystem_Slot(slot);
   if (!s) return;
   if (s->kind == 1)
-    g_hardware->SetVolume(nullptr, float(volume), ms);
+    kept.hardware->SetVolume(nullptr, float(volume), ms);
   else if (s->hardware)
-    g_hardware->SetVolume(s->hardware, float(volume), ms);
+    kept.hardware->SetVolume(s->hardware, float(volume), ms);
 }
 
 void SoundSystem_SetMasterVolume(double volume) {
-  if (g_hardware) g_hardware->SetMasterVolume(float(volume));
+  if (kept.hardware) kept.hardware->SetMasterVolume(float(volume));
 }

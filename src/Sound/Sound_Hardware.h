@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Platform/Platform_AreaState.h"
+
 struct HardwareSound {
   ALuint buffer = 0;
   ALuint sources[4] = {};
@@ -60,5 +62,9 @@ bool SoundSystem_IsPlaying(const char* fileName, int32_t slot);
 void SoundSystem_StopAll();
 void SoundSystem_SetVolume(int32_t slot, double volume, int32_t ms);
 void SoundSystem_SetMasterVolume(double volume);
-// Music state of the layer.
-extern float SoundSystem_MusicVolume;
+// Music state of the layer: read anywhere, written by the layer.
+struct SoundMusic {
+  float volume = 1.0f;
+};
+extern AreaState<SoundMusic, "Sound"> Sound_Music;
+inline constexpr const float& SoundSystem_MusicVolume = Sound_Music->volume;

@@ -10,14 +10,19 @@
 #include "Platform/Platform_Files.h"
 #include "Data/Data_Image.h"
 #include "Sound/Audio_Emitter.h"
+#include "Sound/Audio_Own.h"
 #include "Sound/Sound_FileCheck.h"
 #include "Sound/Sound_Hardware.h"
 #include "Support/Support_Stream.h"
 
 namespace {
 
-// The sounds by index with their names (Base/Base_ResourceTable.h).
-ResourceTable<CSound> g_sounds;
+// The sounds by index with their names (Base/Base_ResourceTable.h); the
+// sound area lives as long as the process (the run's end frees them).
+struct Kept {
+  ResourceTable<CSound> sounds;
+};
+Kept kept;
 
 uint32_t U32(const uint8_t* p) {
   uint32_t v;
@@ -115,11 +120,11 @@ void CSound::Release() {
 
 // ---- The table ----------------------------------------------------------------------
 
-void Sound_ClearTables() { g_sounds.Clear(); }
+void Sound_ClearTables() { kept.sounds.Clear(); }
 
 bool Sound_Init(const uint8_t* body, uint32_t) {
   dbg_csol.Output("Sound_Init()\n");
-  g_sounds.Load(
+  kept.sounds.Load(
       body, ResourceTable<CSound>::ChunkCount(body),
       [](uint32_t at) {
         auto* s = new CSound;
@@ -136,8 +141,8 @@ bool Sound_Init(const uint8_t* body, uint32_t) {
 bool Wave_Init(const uint8_t* body, uint32_t size) {
   dbg_csol.Output("Wave_Init()\n");
   const uint32_t count = size >= 4 ? U32(body) : 0;
-  for (int32_t i = 0; i < g_sounds.Count(); ++i) {
-    CSound* s = g_sounds.Get(i);
+  for (int32_t i = 0; i < kept.sounds.Count(); ++i) {
+    CSound* s = kept.sounds.Get(i);
     if (!s) continue;
     const bool known = s->audioIndex >= 0 && uint32_t(s->audioIndex) < count && 8 + 4 * uint64_t(s->audioIndex) <= size;
     const uint32_t at = known ? U32(body + 4 + 4 * size_t(s->audioIndex)) : 0;
@@ -147,40 +152,42 @@ bool Wave_Init(const uint8_t* body, uint32_t size) {
 }
 
 bool Sound_PreloadAll() {
-  for (int32_t i = 0; i < g_sounds.Count(); ++i)
-    if (CSound* s = g_sounds.Get(i)) s->Preload();
+  for (int32_t i = 0; i < kept.sounds.Count(); ++i)
+    if (CSound* s = kept.sounds.Get(i)) s->Preload();
   return true;
 }
 
-CSound* Sound_Get(int32_t index) { return g_sounds.Get(index); }
-bool Sound_Exists(int32_t index) { return g_sounds.Exists(index); }
-int32_t Sound_Count() { return g_sounds.Count(); }
+CSound* Sound_Get(int32_t index) { return kept.sounds.Get(index); }
+bool Sound_Exists(int32_t index) { return kept.sounds.Exists(index); }
+int32_t Sound_Count() { return kept.sounds.Count(); }
 
 // A sound whose slot has no name (one replaced after a delete) reads as
 // null, as it always has (the table's Name would give "<undefined>").
-const char* Sound_GetName(int32_t index) { return g_sounds.Exists(index) ? g_sounds.SlotName(index) : "<undefined>"; }
+const char* Sound_GetName(int32_t index) {
+  return kept.sounds.Exists(index) ? kept.sounds.SlotName(index) : "<undefined>";
+}
 
-int32_t Sound_Find(const char* name) { return g_sounds.Find(name); }
+int32_t Sound_Find(const char* name) { return kept.sounds.Find(name); }
 
 int32_t Sound_Add(const char* file, int32_t kind, bool preload) {
   auto* s = new CSound;
-  const int32_t index = g_sounds.Append(s, file ? file : "");
+  const int32_t index = kept.sounds.Append(s, file ? file : "");
   return s->LoadFromFile(file, kind, preload) ? index : -1;
 }
 
 bool Sound_Replace(int32_t index, const char* file, int32_t kind, bool preload) {
-  if (!g_sounds.InTable(index)) return false;
-  auto* s = g_sounds.Put(index, new CSound);
+  if (!kept.sounds.InTable(index)) return false;
+  auto* s = kept.sounds.Put(index, new CSound);
   return s->LoadFromFile(file, kind, preload);
 }
 
-bool Sound_Delete(int32_t index) { return g_sounds.Delete(index); }
+bool Sound_Delete(int32_t index) { return kept.sounds.Delete(index); }
 
 void Sound_FreeAll() {
   Sound_ClearTables();
-  Audio_Sounds.Clear();
-  Audio_SoundNames.Clear();
-  Audio_Streams.Clear();
-  Audio_Voices.Clear();
+  AudioOwn.sounds.Clear();
+  AudioOwn.soundNames.Clear();
+  AudioOwn.streams.Clear();
+  AudioOwn.voices.Clear();
   Audio_FreeEmitters();
 }

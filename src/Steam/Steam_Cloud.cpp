@@ -10,13 +10,13 @@
 
 namespace {
 
-struct PublishState {
+struct State {
   bool inProgress = false;
   bool shareFailed = false;
   int32_t pending = 0;
   std::string file, preview, title, description;
 };
-PublishState g_publish;
+State s;
 
 const char* Text(const ScriptValue* args, int n) { return args[n].str ? args[n].str : ""; }
 
@@ -147,31 +147,31 @@ void OnPublished(SteamCallResult*, void* record, bool ioFailure) {
     dbg_csol.Output("workshop publish success\n");
   else
     dbg_csol.Output("Error publishing to workshop - error code %d\n", r->result);
-  g_publish.inProgress = false;
+  s.inProgress = false;
 }
 
 void OnPublishShare(SteamCallResult*, void* record, bool ioFailure) {
   const auto* r = static_cast<SteamFileShareRecord*>(record);
   if (ioFailure) {
     dbg_csol.Output("File share failed: IO Failure\n");
-    g_publish.shareFailed = true;
+    s.shareFailed = true;
   } else if (r->result != 1) {
     dbg_csol.Output("File share failed with error: %d\n", r->result);
-    g_publish.shareFailed = true;
+    s.shareFailed = true;
   } else {
     dbg_csol.Output("File share success\n");
   }
-  if (--g_publish.pending > 0) return;
+  if (--s.pending > 0) return;
   SteamRemoteStorageApi* cloud = Steam_RemoteStorage();
-  if (g_publish.shareFailed || !cloud) {
-    g_publish.inProgress = false;
+  if (s.shareFailed || !cloud) {
+    s.inProgress = false;
     return;
   }
-  const uint64_t call = cloud->PublishWorkshopFile(g_publish.file.c_str(), g_publish.preview.c_str(), Steam_AppId(),
-                                                   g_publish.title.c_str(), g_publish.description.c_str(), 0, 0);
+  const uint64_t call = cloud->PublishWorkshopFile(s.file.c_str(), s.preview.c_str(), Steam_AppId(),
+                                                   s.title.c_str(), s.description.c_str(), 0, 0);
   // A publish that does not start never answers; the publish is over.
   if (!Steam_StartCallResult(call, kSteamPublishFileResult, sizeof(SteamPublishRecord), OnPublished, 0))
-    g_publish.inProgress = false;
+    s.inProgress = false;
 }
 
 void Publish(ScriptValue* result, ScriptValue* args) {
@@ -179,7 +179,7 @@ void Publish(ScriptValue* result, ScriptValue* args) {
   const char* file = Text(args, 0);
   const char* preview = Text(args, 1);
   Answer(result, false);
-  if (g_publish.inProgress) {
+  if (s.inProgress) {
     dbg_csol.Output("Workshop publish already in progress...\n");
     return;
   }
@@ -196,16 +196,16 @@ void Publish(ScriptValue* result, ScriptValue* args) {
     return;
   }
   dbg_csol.Output("workshop publish - uploading to cloud...\n");
-  g_publish.inProgress = true;
-  g_publish.shareFailed = false;
-  g_publish.pending = 0;
-  g_publish.file = file;
-  g_publish.preview = preview;
-  g_publish.title = Text(args, 2);
-  g_publish.description = Text(args, 3);
+  s.inProgress = true;
+  s.shareFailed = false;
+  s.pending = 0;
+  s.file = file;
+  s.preview = preview;
+  s.title = Text(args, 2);
+  s.description = Text(args, 3);
   // Count the shares first: a share answering at once must not finish early.
   const bool withPreview = *preview != '\0';
-  g_publish.pending = withPreview ? 2 : 1;
+  s.pending = withPreview ? 2 : 1;
   int32_t started = 0;
   if (Steam_StartCallResult(cloud->FileShare(file), kSteamFileShareResult, sizeof(SteamFileShareRecord),
                             OnPublishShare, 0))
@@ -214,10 +214,10 @@ void Publish(ScriptValue* result, ScriptValue* args) {
                                            sizeof(SteamFileShareRecord), OnPublishShare, 0))
     ++started;
   // A share that did not start never answers: count it as failed.
-  if (started < g_publish.pending) {
-    g_publish.shareFailed = true;
-    g_publish.pending = started;
-    if (started == 0) g_publish.inProgress = false;
+  if (started < s.pending) {
+    s.shareFailed = true;
+    s.pending = started;
+    if (started == 0) s.inProgress = false;
   }
   Answer(result, true);
 }
@@ -242,5 +242,5 @@ const SteamWorkRow kRows[] = {
 
 SteamWorkTable Steam_CloudWork() { return {kRows, sizeof kRows / sizeof kRows[0]}; }
 
-void Steam_CloudStart() { g_publish = PublishState{}; }
-void Steam_CloudShutdown() { g_publish = PublishState{}; }
+void Steam_CloudStart() { s = {}; }
+void Steam_CloudShutdown() { s = {}; }

@@ -27,9 +27,6 @@ struct SteamApi {
   SteamAPI_UnregisterCallResult_f unregisterCallResult = nullptr;
 };
 
-// Bound while the services run.
-extern SteamApi g_steamApi;
-
 // The interfaces; null when the back end gives none.
 SteamFriendsApi* Steam_Friends();
 SteamRemoteStorageApi* Steam_RemoteStorage();

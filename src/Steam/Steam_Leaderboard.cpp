@@ -42,34 +42,34 @@ struct Download {
   std::vector<std::vector<int32_t>> details;
 };
 
-struct LeaderboardState {
+struct State {
   std::vector<Board> boards;
   std::vector<Waiting> queue;  // oldest first
   int32_t nextPostId = 1;
 };
-LeaderboardState g_lb;
+State s;
 
 const char* Text(const ScriptValue* args, int n) { return args[n].str ? args[n].str : ""; }
 
 // Names compare over at most 128 bytes.
 Board* FindBoard(const std::string& name) {
-  for (Board& b : g_lb.boards)
+  for (Board& b : s.boards)
     if (std::strncmp(b.name.c_str(), name.c_str(), 128) == 0) return &b;
   return nullptr;
 }
 
 void RemoveBoard(const std::string& name) {
-  for (size_t i = 0; i < g_lb.boards.size(); ++i)
-    if (std::strncmp(g_lb.boards[i].name.c_str(), name.c_str(), 128) == 0) {
-      g_lb.boards[i] = g_lb.boards.back();
-      g_lb.boards.pop_back();
+  for (size_t i = 0; i < s.boards.size(); ++i)
+    if (std::strncmp(s.boards[i].name.c_str(), name.c_str(), 128) == 0) {
+      s.boards[i] = s.boards.back();
+      s.boards.pop_back();
       return;
     }
 }
 
 std::string BoardName(uint64_t handle) {
-  SteamUserStatsApi* s = Steam_UserStats();
-  const char* name = s ? s->GetLeaderboardName(handle) : nullptr;
+  SteamUserStatsApi* api = Steam_UserStats();
+  const char* name = api ? api->GetLeaderboardName(handle) : nullptr;
   return name ? name : "";
 }
 
@@ -119,11 +119,11 @@ void OnDownloaded(SteamCallResult* self, void* record, bool ioFailure) {
   download->name = BoardName(r->board);
   const int32_t count = r->count < 0 ? 0 : (r->count > kMaxEntries ? kMaxEntries : r->count);
   dbg_csol.Output("got scores for lb:%s %d entries\n", download->name.c_str(), count);
-  SteamUserStatsApi* s = Steam_UserStats();
-  for (int32_t i = 0; s && i < count; ++i) {
+  SteamUserStatsApi* api = Steam_UserStats();
+  for (int32_t i = 0; api && i < count; ++i) {
     SteamLeaderboardEntry entry{};
     int32_t words[kMaxDetails] = {};
-    if (!s->GetDownloadedLeaderboardEntry(r->entries, i, &entry, words, kMaxDetails)) continue;
+    if (!api->GetDownloadedLeaderboardEntry(r->entries, i, &entry, words, kMaxDetails)) continue;
     if (entry.detailCount > kMaxDetails) entry.detailCount = kMaxDetails;
     if (entry.detailCount < 0) entry.detailCount = 0;
     download->entries.push_back(entry);
@@ -132,9 +132,9 @@ void OnDownloaded(SteamCallResult* self, void* record, bool ioFailure) {
 }
 
 void SendUpload(uint64_t board, int32_t score, const std::vector<int32_t>& words, int32_t postId) {
-  SteamUserStatsApi* s = Steam_UserStats();
-  if (!s) return;
-  const uint64_t call = s->UploadLeaderboardScore(board, 1, score, words.empty() ? nullptr : words.data(),
+  SteamUserStatsApi* api = Steam_UserStats();
+  if (!api) return;
+  const uint64_t call = api->UploadLeaderboardScore(board, 1, score, words.empty() ? nullptr : words.data(),
                                                   static_cast<int32_t>(words.size()));
   if (SteamCallResult* result = Steam_StartCallResult(call, kSteamLeaderboardScoreUploaded,
                                                       sizeof(SteamLeaderboardUploadRecord), OnUploaded, 0))
@@ -142,9 +142,9 @@ void SendUpload(uint64_t board, int32_t score, const std::vector<int32_t>& words
 }
 
 void SendDownload(uint64_t board, int32_t requestId, int32_t mode, int32_t start, int32_t end) {
-  SteamUserStatsApi* s = Steam_UserStats();
-  if (!s) return;
-  Steam_StartCallResult(s->DownloadLeaderboardEntries(board, mode, start, end), kSteamLeaderboardScoresDownloaded,
+  SteamUserStatsApi* api = Steam_UserStats();
+  if (!api) return;
+  Steam_StartCallResult(api->DownloadLeaderboardEntries(board, mode, start, end), kSteamLeaderboardScoresDownloaded,
                         sizeof(SteamLeaderboardDownloadRecord), OnDownloaded, requestId);
 }
 
@@ -179,7 +179,7 @@ void OnFound(SteamCallResult* self, void* record, bool ioFailure) {
     board->handle = r->board;
     // Newest first; the ones still waiting for another board stay.
     std::vector<Waiting> queue;
-    queue.swap(g_lb.queue);
+    queue.swap(s.queue);
     std::vector<Waiting> kept;
     for (size_t i = queue.size(); i-- > 0;) {
       const Board* b = FindBoard(queue[i].name);
@@ -188,13 +188,13 @@ void OnFound(SteamCallResult* self, void* record, bool ioFailure) {
       else
         kept.insert(kept.begin(), std::move(queue[i]));
     }
-    for (Waiting& w : g_lb.queue) kept.push_back(std::move(w));
-    g_lb.queue.swap(kept);
+    for (Waiting& w : s.queue) kept.push_back(std::move(w));
+    s.queue.swap(kept);
     return;
   }
   dbg_csol.Output("Failed to find leaderboard \"%s\"\n", self->text.c_str());
   std::vector<Waiting> kept;
-  for (Waiting& w : g_lb.queue) {
+  for (Waiting& w : s.queue) {
     if (std::strncmp(w.name.c_str(), self->text.c_str(), 128) != 0) {
       kept.push_back(std::move(w));
       continue;
@@ -205,15 +205,15 @@ void OnFound(SteamCallResult* self, void* record, bool ioFailure) {
         c->state = ASYNC_STATE_FINISHED;
       }
   }
-  g_lb.queue.swap(kept);
+  s.queue.swap(kept);
   RemoveBoard(self->text);
 }
 
 void StartFind(SteamCallResult* retry, const std::string& name, bool create, int32_t sort, int32_t display) {
-  SteamUserStatsApi* s = Steam_UserStats();
-  if (!s) return;
+  SteamUserStatsApi* api = Steam_UserStats();
+  if (!api) return;
   const uint64_t call =
-      create ? s->FindOrCreateLeaderboard(name.c_str(), sort, display) : s->FindLeaderboard(name.c_str());
+      create ? api->FindOrCreateLeaderboard(name.c_str(), sort, display) : api->FindLeaderboard(name.c_str());
   if (retry) {
     Steam_Rearm(retry, call);
     return;
@@ -235,10 +235,10 @@ const Board* FindOrWait(Waiting&& w) {
   if (!board) {
     Board fresh;
     fresh.name = w.name.substr(0, 127);
-    g_lb.boards.push_back(fresh);
+    s.boards.push_back(fresh);
     StartFind(nullptr, w.name, false, 0, 0);
   }
-  g_lb.queue.push_back(std::move(w));
+  s.queue.push_back(std::move(w));
   return nullptr;
 }
 
@@ -253,8 +253,8 @@ void CreateBoard(ScriptValue* result, ScriptValue* args) {
   if (!board) {
     Board fresh;
     fresh.name = name.substr(0, 127);
-    g_lb.boards.push_back(fresh);
-    board = &g_lb.boards.back();
+    s.boards.push_back(fresh);
+    board = &s.boards.back();
   }
   if (!board->found && !board->createRequested) {
     board->createRequested = true;
@@ -292,10 +292,10 @@ void Upload(ScriptValue* result, ScriptValue* args, int32_t bufferIndex) {
   w.name = Text(args, 0);
   w.upload = true;
   w.score = Steam_ArgInt(args, 1);
-  w.postId = g_lb.nextPostId++;
+  w.postId = s.nextPostId++;
   w.words = words;
-  if (const Board* board = FindOrWait(std::move(w))) SendUpload(board->handle, Steam_ArgInt(args, 1), words, g_lb.nextPostId - 1);
-  Value_SetReal(result, g_lb.nextPostId - 1);
+  if (const Board* board = FindOrWait(std::move(w))) SendUpload(board->handle, Steam_ArgInt(args, 1), words, s.nextPostId - 1);
+  Value_SetReal(result, s.nextPostId - 1);
 }
 
 void UploadScore(ScriptValue* result, ScriptValue* args) { Upload(result, args, -1); }
@@ -400,8 +400,8 @@ const SteamWorkRow kRows[] = {
 SteamWorkTable Steam_LeaderboardWork() { return {kRows, sizeof kRows / sizeof kRows[0]}; }
 
 void Steam_LeaderboardStart() {
-  g_lb = LeaderboardState{};
-  g_lb.boards.reserve(64);
+  s = {};
+  s.boards.reserve(64);
 }
 
-void Steam_LeaderboardShutdown() { g_lb = LeaderboardState{}; }
+void Steam_LeaderboardShutdown() { s = {}; }

@@ -16,29 +16,32 @@
 #include "Data/Data_Folders.h"
 #include "Steam/Steam_Internal.h"
 
-SteamApi g_steamApi;
-
 namespace {
 
 constexpr int kSteamEvent = 69;
 
-struct SteamState {
+struct SteamCallback : SteamReceiver {
+  void (*handler)(void* record) = nullptr;
+};
+
+struct State {
   bool started = false;
   bool failed = false;
   const char* failure = nullptr;
   void* module = nullptr;
   bool missingEntry = false;
+  SteamApi api;  // bound while the services run
+  std::vector<SteamCallback*> callbacks;
+  std::vector<SteamCallResult*> callResults;  // waiting for their record
 };
-
-SteamState g_steam;
-std::string g_appIdFolder;    // empty: the executable's folder
-std::string g_libraryPath;    // empty: beside the executable
-
-struct SteamCallback : SteamReceiver {
-  void (*handler)(void* record) = nullptr;
+State s;
+// Where the library and its id file are looked for: set before start-up,
+// they outlive a shutdown.
+struct Kept {
+  std::string appIdFolder;  // empty: the executable's folder
+  std::string libraryPath;  // empty: beside the executable
 };
-std::vector<SteamCallback*> g_callbacks;
-std::vector<SteamCallResult*> g_callResults;  // waiting for their record
+Kept kept;
 
 std::string ExecutableFolder() {
   std::string path = GetExecutablePath();
@@ -47,7 +50,7 @@ std::string ExecutableFolder() {
 }
 
 void WriteAppIdFile(int32_t appId) {
-  const std::string folder = g_appIdFolder.empty() ? ExecutableFolder() : g_appIdFolder;
+  const std::string folder = kept.appIdFolder.empty() ? ExecutableFolder() : kept.appIdFolder;
   const std::string path = folder + "/steam_appid.txt";
   dbg_csol.Output("steamfile:%s\n", path.c_str());
   const std::string text = std::to_string(appId);
@@ -57,28 +60,28 @@ void WriteAppIdFile(int32_t appId) {
 }
 
 void Fail(const char* text) {
-  g_steam.failed = true;
-  g_steam.failure = text;
+  s.failed = true;
+  s.failure = text;
   dbg_csol.Output("SteamInit failed: %s\n", text);
-  g_steamApi = SteamApi{};
-  if (g_steam.module) dlclose(g_steam.module);
-  g_steam.module = nullptr;
+  s.api = SteamApi{};
+  if (s.module) dlclose(s.module);
+  s.module = nullptr;
 }
 
 template <typename F>
 void Bind(F* slot, const char* name) {
   dlerror();
-  void* entry = dlsym(g_steam.module, name);
+  void* entry = dlsym(s.module, name);
   if (!entry) {
     dbg_csol.Output("ERROR: Failed to find function %s error %d\n", name, ENOENT);
-    g_steam.missingEntry = true;
+    s.missingEntry = true;
     return;
   }
   *slot = reinterpret_cast<F>(entry);
 }
 
 void BindAll() {
-  SteamApi& a = g_steamApi;
+  SteamApi& a = s.api;
   Bind(&a.init, "SteamAPI_Init");
   Bind(&a.runCallbacks, "SteamAPI_RunCallbacks");
   Bind(&a.shutdown, "SteamAPI_Shutdown");
@@ -101,9 +104,9 @@ void WarningHook(int32_t, const char* text) { dbg_csol.Output("%s", text ? text 
 void RunCallback(SteamReceiver* self, void* record) { static_cast<SteamCallback*>(self)->handler(record); }
 
 void ForgetCallResult(SteamCallResult* result) {
-  for (size_t i = 0; i < g_callResults.size(); ++i)
-    if (g_callResults[i] == result) {
-      g_callResults.erase(g_callResults.begin() + static_cast<std::ptrdiff_t>(i));
+  for (size_t i = 0; i < s.callResults.size(); ++i)
+    if (s.callResults[i] == result) {
+      s.callResults.erase(s.callResults.begin() + static_cast<std::ptrdiff_t>(i));
       return;
     }
 }
@@ -111,7 +114,7 @@ void ForgetCallResult(SteamCallResult* result) {
 void RunCallResult(SteamReceiver* self, void* record, bool ioFailure, uint64_t call) {
   auto* result = static_cast<SteamCallResult*>(self);
   if (call != result->call) return;
-  if (g_steamApi.unregisterCallResult) g_steamApi.unregisterCallResult(result, result->call);
+  if (s.api.unregisterCallResult) s.api.unregisterCallResult(result, result->call);
   result->rearmed = false;
   result->handler(result, record, ioFailure);
   if (result->rearmed) return;
@@ -126,15 +129,15 @@ void RunCallResultAsCallback(SteamReceiver* self, void* record) {
 
 }  // namespace
 
-SteamFriendsApi* Steam_Friends() { return g_steamApi.friends ? g_steamApi.friends() : nullptr; }
+SteamFriendsApi* Steam_Friends() { return s.api.friends ? s.api.friends() : nullptr; }
 SteamRemoteStorageApi* Steam_RemoteStorage() {
-  return g_steamApi.remoteStorage ? g_steamApi.remoteStorage() : nullptr;
+  return s.api.remoteStorage ? s.api.remoteStorage() : nullptr;
 }
-SteamScreenshotsApi* Steam_Screenshots() { return g_steamApi.screenshots ? g_steamApi.screenshots() : nullptr; }
-SteamUserApi* Steam_User() { return g_steamApi.user ? g_steamApi.user() : nullptr; }
-SteamUserStatsApi* Steam_UserStats() { return g_steamApi.userStats ? g_steamApi.userStats() : nullptr; }
-SteamUtilsApi* Steam_Utils() { return g_steamApi.utils ? g_steamApi.utils() : nullptr; }
-SteamUGCApi* Steam_UGC() { return g_steamApi.ugc ? g_steamApi.ugc() : nullptr; }
+SteamScreenshotsApi* Steam_Screenshots() { return s.api.screenshots ? s.api.screenshots() : nullptr; }
+SteamUserApi* Steam_User() { return s.api.user ? s.api.user() : nullptr; }
+SteamUserStatsApi* Steam_UserStats() { return s.api.userStats ? s.api.userStats() : nullptr; }
+SteamUtilsApi* Steam_Utils() { return s.api.utils ? s.api.utils() : nullptr; }
+SteamUGCApi* Steam_UGC() { return s.api.ugc ? s.api.ugc() : nullptr; }
 
 uint32_t Steam_AppId() {
   SteamUtilsApi* utils = Steam_Utils();
@@ -153,8 +156,8 @@ void Steam_AddCallback(int32_t callbackId, int32_t recordSize, void (*handler)(v
   callback->callbackId = callbackId;
   callback->run = RunCallback;
   callback->handler = handler;
-  g_callbacks.push_back(callback);
-  g_steamApi.registerCallback(callback, callbackId);
+  s.callbacks.push_back(callback);
+  s.api.registerCallback(callback, callbackId);
 }
 
 SteamCallResult* Steam_StartCallResult(uint64_t call, int32_t recordId, int32_t recordSize,
@@ -169,15 +172,15 @@ SteamCallResult* Steam_StartCallResult(uint64_t call, int32_t recordId, int32_t 
   result->handler = handler;
   result->requestId = requestId;
   result->call = call;
-  g_callResults.push_back(result);
-  g_steamApi.registerCallResult(result, call);
+  s.callResults.push_back(result);
+  s.api.registerCallResult(result, call);
   return result;
 }
 
 void Steam_Rearm(SteamCallResult* result, uint64_t call) {
   result->call = call;
   result->rearmed = call != 0;
-  if (call != 0) g_steamApi.registerCallResult(result, call);
+  if (call != 0) s.api.registerCallResult(result, call);
 }
 
 void Steam_RaiseEvent(int32_t map) { Async_CreateEventWithMap(map, kSteamEvent); }
@@ -204,77 +207,77 @@ int32_t Steam_ArgInt(const ScriptValue* args, int n) {
 uint64_t Steam_ArgId(const ScriptValue* args, int n) { return static_cast<uint64_t>(args[n].v64); }
 
 void Steam_Init() {
-  if (g_steam.started || g_steam.failed) {
+  if (s.started || s.failed) {
     dbg_csol.Output("Steam already initialised\n");
     return;
   }
   if (Run_SteamAppId == 0) return;
   WriteAppIdFile(Run_SteamAppId);
   dbg_csol.Output("Steam_Init\n");
-  const std::string path = g_libraryPath.empty() ? ExecutableFolder() + "/steam_api.so" : g_libraryPath;
-  g_steam.module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!g_steam.module) {
+  const std::string path = kept.libraryPath.empty() ? ExecutableFolder() + "/steam_api.so" : kept.libraryPath;
+  s.module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!s.module) {
     dbg_csol.Output("ERROR: Failed to load steam_api.dll error %d\n", ENOENT);
     Fail("Error loading steam_api.dll");
     return;
   }
-  g_steam.missingEntry = false;
+  s.missingEntry = false;
   BindAll();
-  if (g_steam.missingEntry) {
+  if (s.missingEntry) {
     Fail("Failed to find steam api functions");
     return;
   }
-  if (!g_steamApi.init()) {
+  if (!s.api.init()) {
     dbg_csol.Output("SteamAPI_Init() failed\n");
     Fail("the platform is not running for the user");
     return;
   }
-  if (SteamClientApi* client = g_steamApi.client()) client->SetWarningMessageHook(WarningHook);
+  if (SteamClientApi* client = s.api.client()) client->SetWarningMessageHook(WarningHook);
   Steam_StatsStart();
   Steam_CloudStart();
   Steam_UserStart();
   Steam_UGCStart();
-  g_steam.started = true;
+  s.started = true;
 }
 
-bool Steam_IsInitialised() { return g_steam.started; }
+bool Steam_IsInitialised() { return s.started; }
 
 void Steam_Tick() {
-  if (!g_steam.started) return;
-  g_steamApi.runCallbacks();
+  if (!s.started) return;
+  s.api.runCallbacks();
   Steam_StatsStoreIfNeeded();
 }
 
 void Steam_Shutdown() {
-  if (!g_steam.started) return;
+  if (!s.started) return;
   dbg_csol.Output("Steam_Shutdown\n");
   Steam_StatsShutdown();
   Steam_CloudShutdown();
   Steam_UserShutdown();
   Steam_UGCShutdown();
-  for (SteamCallback* callback : g_callbacks) {
-    g_steamApi.unregisterCallback(callback);
+  for (SteamCallback* callback : s.callbacks) {
+    s.api.unregisterCallback(callback);
     delete callback;
   }
-  g_callbacks.clear();
-  for (SteamCallResult* result : g_callResults) {
-    g_steamApi.unregisterCallResult(result, result->call);
+  s.callbacks.clear();
+  for (SteamCallResult* result : s.callResults) {
+    s.api.unregisterCallResult(result, result->call);
     delete result;
   }
-  g_callResults.clear();
-  g_steamApi.shutdown();
-  g_steam.started = false;
-  g_steamApi = SteamApi{};
-  dlclose(g_steam.module);
-  g_steam.module = nullptr;
+  s.callResults.clear();
+  s.api.shutdown();
+  s.started = false;
+  s.api = SteamApi{};
+  dlclose(s.module);
+  s.module = nullptr;
 }
 
-void Steam_SetAppIdFolder(const char* folder) { g_appIdFolder = folder ? folder : ""; }
-void Steam_SetLibraryPath(const char* path) { g_libraryPath = path ? path : ""; }
+void Steam_SetAppIdFolder(const char* folder) { kept.appIdFolder = folder ? folder : ""; }
+void Steam_SetLibraryPath(const char* path) { kept.libraryPath = path ? path : ""; }
 
 void Steam_ResetForTests() {
   Steam_Shutdown();
-  g_steam = SteamState{};
+  s = {};
 }
 
 SteamWork Steam_FindWork(const char* name) {

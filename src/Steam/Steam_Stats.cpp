@@ -8,11 +8,11 @@ void Steam_LeaderboardShutdown();
 
 namespace {
 
-struct StatsState {
+struct State {
   bool arrived = false;
   bool pending = false;
 };
-StatsState g_stats;
+State s;
 
 bool OurGame(uint64_t game) { return game == static_cast<uint64_t>(Steam_AppId()); }
 
@@ -21,7 +21,7 @@ void OnReceived(void* record) {
   if (!OurGame(r->game)) return;
   if (r->result == 1) {
     dbg_csol.Output("Received stats and achievements from Steam\n");
-    g_stats.arrived = true;
+    s.arrived = true;
   } else {
     dbg_csol.Output("RequestStats - failed: %d\n", r->result);
   }
@@ -48,52 +48,52 @@ const char* Text(const ScriptValue* args, int n) { return args[n].str ? args[n].
 
 // A change: 1 and pending when the back end took it, else 0.
 void Changed(ScriptValue* result, bool taken) {
-  if (taken) g_stats.pending = true;
+  if (taken) s.pending = true;
   Value_SetReal(result, taken ? 1 : 0);
 }
 
 SteamUserStatsApi* Ready(ScriptValue* result) {
   Value_SetReal(result, 0);
-  return g_stats.arrived ? Steam_UserStats() : nullptr;
+  return s.arrived ? Steam_UserStats() : nullptr;
 }
 
-void StatsReady(ScriptValue* result, ScriptValue*) { Value_SetReal(result, g_stats.arrived ? 1 : 0); }
+void StatsReady(ScriptValue* result, ScriptValue*) { Value_SetReal(result, s.arrived ? 1 : 0); }
 
 void SetAchievement(ScriptValue* result, ScriptValue* args) {
-  if (SteamUserStatsApi* s = Ready(result)) Changed(result, s->SetAchievement(Text(args, 0)));
+  if (SteamUserStatsApi* api = Ready(result)) Changed(result, api->SetAchievement(Text(args, 0)));
 }
 void ClearAchievement(ScriptValue* result, ScriptValue* args) {
-  if (SteamUserStatsApi* s = Ready(result)) Changed(result, s->ClearAchievement(Text(args, 0)));
+  if (SteamUserStatsApi* api = Ready(result)) Changed(result, api->ClearAchievement(Text(args, 0)));
 }
 void GetAchievement(ScriptValue* result, ScriptValue* args) {
   bool achieved = false;
-  if (SteamUserStatsApi* s = Ready(result))
-    if (s->GetAchievement(Text(args, 0), &achieved)) Value_SetReal(result, achieved ? 1 : 0);
+  if (SteamUserStatsApi* api = Ready(result))
+    if (api->GetAchievement(Text(args, 0), &achieved)) Value_SetReal(result, achieved ? 1 : 0);
 }
 void SetStatInt(ScriptValue* result, ScriptValue* args) {
-  if (SteamUserStatsApi* s = Ready(result)) Changed(result, s->SetStatInt(Text(args, 0), Steam_ArgInt(args, 1)));
+  if (SteamUserStatsApi* api = Ready(result)) Changed(result, api->SetStatInt(Text(args, 0), Steam_ArgInt(args, 1)));
 }
 void SetStatFloat(ScriptValue* result, ScriptValue* args) {
-  if (SteamUserStatsApi* s = Ready(result))
-    Changed(result, s->SetStatFloat(Text(args, 0), static_cast<float>(args[1].real)));
+  if (SteamUserStatsApi* api = Ready(result))
+    Changed(result, api->SetStatFloat(Text(args, 0), static_cast<float>(args[1].real)));
 }
 void SetStatAvgRate(ScriptValue* result, ScriptValue* args) {
-  if (SteamUserStatsApi* s = Ready(result))
-    Changed(result, s->UpdateAvgRateStat(Text(args, 0), static_cast<float>(args[1].real), args[2].real));
+  if (SteamUserStatsApi* api = Ready(result))
+    Changed(result, api->UpdateAvgRateStat(Text(args, 0), static_cast<float>(args[1].real), args[2].real));
 }
 void GetStatInt(ScriptValue* result, ScriptValue* args) {
   int32_t value = 0;
-  if (SteamUserStatsApi* s = Ready(result))
-    if (s->GetStatInt(Text(args, 0), &value)) Value_SetReal(result, value);
+  if (SteamUserStatsApi* api = Ready(result))
+    if (api->GetStatInt(Text(args, 0), &value)) Value_SetReal(result, value);
 }
 void GetStatFloat(ScriptValue* result, ScriptValue* args) {
   float value = 0;
-  if (SteamUserStatsApi* s = Ready(result))
-    if (s->GetStatFloat(Text(args, 0), &value)) Value_SetReal(result, value);
+  if (SteamUserStatsApi* api = Ready(result))
+    if (api->GetStatFloat(Text(args, 0), &value)) Value_SetReal(result, value);
 }
 void Reset(ScriptValue* result, bool achievementsToo) {
-  if (SteamUserStatsApi* s = Ready(result)) {
-    s->ResetAllStats(achievementsToo);
+  if (SteamUserStatsApi* api = Ready(result)) {
+    api->ResetAllStats(achievementsToo);
     Changed(result, true);
   }
 }
@@ -124,18 +124,18 @@ void Steam_StatsStart() {
   Steam_AddCallback(kSteamUserStatsStored, sizeof(SteamStatsStoredRecord), OnStored);
   Steam_AddCallback(kSteamUserAchievementStored, sizeof(SteamAchievementStoredRecord), OnAchievementStored);
   Steam_LeaderboardStart();
-  g_stats = StatsState{};
-  if (SteamUserStatsApi* s = Steam_UserStats()) s->RequestCurrentStats();
+  s = {};
+  if (SteamUserStatsApi* api = Steam_UserStats()) api->RequestCurrentStats();
 }
 
 void Steam_StatsStoreIfNeeded() {
-  if (!g_stats.arrived || !g_stats.pending) return;
+  if (!s.arrived || !s.pending) return;
   dbg_csol.Output("StoreStats called\n");
-  SteamUserStatsApi* s = Steam_UserStats();
-  if (s && s->StoreStats()) g_stats.pending = false;
+  SteamUserStatsApi* api = Steam_UserStats();
+  if (api && api->StoreStats()) s.pending = false;
 }
 
 void Steam_StatsShutdown() {
   Steam_LeaderboardShutdown();
-  g_stats = StatsState{};
+  s = {};
 }

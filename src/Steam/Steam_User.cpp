@@ -8,22 +8,22 @@
 
 namespace {
 
-struct UserState {
+struct State {
   bool overlayReceiver = false;
   bool overlayActive = false;
   bool screenshotRequested = false;
 };
-UserState g_user;
+State s;
 
 const char* const kDialogs[] = {"Friends", "Community", "Players", "Settings", "OfficialGameGroup", "Achievements"};
 
 void OnOverlay(void* record) {
   const auto* r = static_cast<SteamOverlayRecord*>(record);
-  g_user.overlayActive = r->active != 0;
-  dbg_csol.Output(g_user.overlayActive ? "Steam overlay now active\n" : "Steam overlay now inactive\n");
+  s.overlayActive = r->active != 0;
+  dbg_csol.Output(s.overlayActive ? "Steam overlay now active\n" : "Steam overlay now inactive\n");
 }
 
-void OnScreenshot(void*) { g_user.screenshotRequested = true; }
+void OnScreenshot(void*) { s.screenshotRequested = true; }
 
 void ActivateOverlay(ScriptValue* result, ScriptValue* args) {
   const double dialog = std::trunc(args[0].real);
@@ -42,7 +42,7 @@ void OverlayEnabled(ScriptValue* result, ScriptValue*) {
 }
 
 void OverlayActivated(ScriptValue* result, ScriptValue*) {
-  Value_SetReal(result, g_user.overlayReceiver && g_user.overlayActive ? 1 : 0);
+  Value_SetReal(result, s.overlayReceiver && s.overlayActive ? 1 : 0);
 }
 
 void PersonaName(ScriptValue* result, ScriptValue*) {
@@ -56,8 +56,8 @@ void PersonaName(ScriptValue* result, ScriptValue*) {
 }
 
 void ScreenshotRequested(ScriptValue* result, ScriptValue*) {
-  Value_SetReal(result, g_user.screenshotRequested ? 1 : 0);
-  g_user.screenshotRequested = false;
+  Value_SetReal(result, s.screenshotRequested ? 1 : 0);
+  s.screenshotRequested = false;
 }
 
 void SendScreenshot(ScriptValue* result, ScriptValue* args) {
@@ -104,11 +104,11 @@ const SteamWorkRow kRows[] = {
 SteamWorkTable Steam_UserWork() { return {kRows, sizeof kRows / sizeof kRows[0]}; }
 
 void Steam_UserStart() {
-  g_user = UserState{};
+  s = {};
   Steam_AddCallback(kSteamScreenshotRequested, sizeof(SteamScreenshotRecord), OnScreenshot);
   if (SteamScreenshotsApi* shots = Steam_Screenshots()) shots->HookScreenshots(true);
   Steam_AddCallback(kSteamGameOverlayActivated, sizeof(SteamOverlayRecord), OnOverlay);
-  g_user.overlayReceiver = true;
+  s.overlayReceiver = true;
 }
 
-void Steam_UserShutdown() { g_user = UserState{}; }
+void Steam_UserShutdown() { s = {}; }

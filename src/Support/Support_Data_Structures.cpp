@@ -15,15 +15,19 @@
 
 namespace {
 
-double g_precision = 1e-8;
-
 void DefaultReporter(const char* text, bool fatal) {
   size_t n = std::strlen(text);
   bool newline = n > 0 && text[n - 1] == '\n';
   rel_csol.Output("%s%s%s", fatal ? "FATAL " : "", text, newline ? "" : "\n");
 }
 
-DS_ErrorReporter g_reporter = DefaultReporter;
+// The game's comparison precision outlives a restart, as the structures do;
+// the reporter is wiring.
+struct Kept {
+  double precision = 1e-8;
+  DS_ErrorReporter reporter = DefaultReporter;
+};
+Kept kept;
 
 // A double that is surely inside the 32-bit range, as an integer.
 int32_t Saturate(double d) {
@@ -35,9 +39,9 @@ int32_t Saturate(double d) {
 
 }  // namespace
 
-void DS_SetErrorReporter(DS_ErrorReporter reporter) { g_reporter = reporter ? reporter : DefaultReporter; }
-void DS_Error(const char* text) { g_reporter(text, false); }
-void DS_FatalError(const char* text) { g_reporter(text, true); }
+void DS_SetErrorReporter(DS_ErrorReporter reporter) { kept.reporter = reporter ? reporter : DefaultReporter; }
+void DS_Error(const char* text) { kept.reporter(text, false); }
+void DS_FatalError(const char* text) { kept.reporter(text, true); }
 void DS_ErrorNoStructure() { DS_Error(DS_ERROR_NO_STRUCTURE); }
 
 int32_t DS_RoundToInt(double d) { return Saturate(std::nearbyint(d)); }
@@ -45,8 +49,8 @@ int32_t DS_TruncToInt(double d) { return Saturate(std::trunc(d)); }
 int32_t DS_HandleRound(const ScriptValue* arg) { return DS_RoundToInt(arg->real); }
 int32_t DS_HandleTrunc(const ScriptValue* arg) { return DS_TruncToInt(arg->real); }
 
-void DS_SetPrecision(double precision) { g_precision = std::fabs(precision); }
-double DS_GetPrecision() { return g_precision; }
+void DS_SetPrecision(double precision) { kept.precision = std::fabs(precision); }
+double DS_GetPrecision() { return kept.precision; }
 
 int DS_CompareValues(const ScriptValue* a, const ScriptValue* b) {
   if (a->kind == VALUE_REAL && b->kind == VALUE_REAL) {
@@ -55,7 +59,7 @@ int DS_CompareValues(const ScriptValue* a, const ScriptValue* b) {
     float fa = static_cast<float>(a->real);
     float fb = static_cast<float>(b->real);
     float diff = fa - fb;
-    if (g_precision > std::fabs(static_cast<double>(diff))) return 0;
+    if (kept.precision > std::fabs(static_cast<double>(diff))) return 0;
     return diff < 0.0f ? -1 : 1;
   }
   if (a->kind == VALUE_STRING && b->kind == VALUE_STRING) {

@@ -99,10 +99,7 @@ struct DS_SlotTable {
   void FreeAll() {
     for (int32_t i = 0; i < count; ++i) delete Detach(i);
     MemoryManager_Free(slots);
-    slots = nullptr;
-    capacity = 0;
-    count = 0;
-    firstFree = 0;
+    *this = DS_SlotTable{};
   }
 };
 

@@ -10,18 +10,24 @@
 
 namespace {
 
-DS_SlotTable<CDS_Grid> g_grids{};
-bool g_checking = true;
-
-// What an accessor hands out when there is no cell to point to. Reset on
-// every use in case a caller wrote through the pointer.
-ScriptValue g_noCell{};
+struct State {
+  DS_SlotTable<CDS_Grid> grids{};
+  // What an accessor hands out when there is no cell to point to. Reset on
+  // every use in case a caller wrote through the pointer.
+  ScriptValue noCell{};
+};
+State s;
+// The game's choice of checked access outlives a restart, as the grids do.
+struct Kept {
+  bool checking = true;
+};
+Kept kept;
 
 ScriptValue* NoCell() {
-  FreeValue(&g_noCell);
-  g_noCell.v64 = 0;
-  g_noCell.kind = VALUE_REAL;
-  return &g_noCell;
+  FreeValue(&s.noCell);
+  s.noCell.v64 = 0;
+  s.noCell.kind = VALUE_REAL;
+  return &s.noCell;
 }
 
 void PrintOutOfBounds(const char* verb, int32_t index, int32_t x, int32_t y, const CDS_Grid* grid) {
@@ -144,23 +150,23 @@ int32_t DsGrid_Create(int32_t w, int32_t h) {
     DS_Error(text);
     return -1;
   }
-  return g_grids.Take(new CDS_Grid(w, h));
+  return s.grids.Take(new CDS_Grid(w, h));
 }
 
-CDS_Grid* DsGrid_Get(int32_t index) { return g_grids.Get(index); }
+CDS_Grid* DsGrid_Get(int32_t index) { return s.grids.Get(index); }
 
-CDS_Grid* DsGrid_GetOrReport(int32_t index) { return g_grids.GetOrReport(index); }
+CDS_Grid* DsGrid_GetOrReport(int32_t index) { return s.grids.GetOrReport(index); }
 
-void DsGrid_Destroy(int32_t index) { g_grids.DestroyOrReport(index); }
+void DsGrid_Destroy(int32_t index) { s.grids.DestroyOrReport(index); }
 
 void DsGrid_Copy(int32_t destination, int32_t source) {
-  CDS_Grid* d = g_grids.Get(destination);
-  CDS_Grid* s = g_grids.Get(source);
-  if (!d || !s) {
+  CDS_Grid* d = s.grids.Get(destination);
+  CDS_Grid* src = s.grids.Get(source);
+  if (!d || !src) {
     DS_ErrorNoStructure();
     return;
   }
-  d->CopyFrom(s);
+  d->CopyFrom(src);
 }
 
 void DsGrid_Resize(int32_t index, double w, double h) {
@@ -196,15 +202,15 @@ void DsGrid_Clear(int32_t index, const ScriptValue* value) {
 
 // ---- Single cells ---------------------------------------------------------------
 
-void DsGrid_SetChecking(bool on) { g_checking = on; }
-bool DsGrid_Checking() { return g_checking; }
+void DsGrid_SetChecking(bool on) { kept.checking = on; }
+bool DsGrid_Checking() { return kept.checking; }
 
 void DsGrid_SetChecked(int32_t index, int32_t x, int32_t y, const ScriptValue* value) {
   if (ScriptValue* cell = WritableCell(index, x, y)) Value_Copy(cell, value);
 }
 
 void DsGrid_SetUnchecked(int32_t index, int32_t x, int32_t y, const ScriptValue* value) {
-  CDS_Grid* g = g_grids.Get(index);
+  CDS_Grid* g = s.grids.Get(index);
   if (g && g->Inside(x, y)) Value_Copy(g->Cell(x, y), value);
 }
 
@@ -218,7 +224,7 @@ void DsGrid_GetChecked(ScriptValue* result, int32_t index, int32_t x, int32_t y)
 }
 
 void DsGrid_GetUnchecked(ScriptValue* result, int32_t index, int32_t x, int32_t y) {
-  CDS_Grid* g = g_grids.Get(index);
+  CDS_Grid* g = s.grids.Get(index);
   if (g && g->Inside(x, y))
     Value_Copy(result, g->Cell(x, y));
   else
@@ -244,8 +250,8 @@ void DsGrid_CellAt(DsGridOp op, int32_t index, int32_t x, int32_t y, const Scrip
 }
 
 ScriptValue* DsGrid_GetCell(int32_t index, int32_t x, int32_t y) {
-  CDS_Grid* g = g_grids.Get(index);
-  if (!g_checking) return (g && g->Inside(x, y)) ? g->Cell(x, y) : NoCell();
+  CDS_Grid* g = s.grids.Get(index);
+  if (!kept.checking) return (g && g->Inside(x, y)) ? g->Cell(x, y) : NoCell();
   if (!g) {
     DS_ErrorNoStructure();
     return nullptr;
@@ -256,7 +262,7 @@ ScriptValue* DsGrid_GetCell(int32_t index, int32_t x, int32_t y) {
 }
 
 void DsGrid_Set(int32_t index, int32_t x, int32_t y, const ScriptValue* value) {
-  if (g_checking)
+  if (kept.checking)
     DsGrid_SetChecked(index, x, y, value);
   else
     DsGrid_SetUnchecked(index, x, y, value);
@@ -291,13 +297,13 @@ void DsGrid_DiskOp(DsGridOp op, int32_t index, double xm, double ym, double r, c
 
 void DsGrid_GridRegionOp(DsGridOp op, int32_t destination, int32_t source, int32_t x1, int32_t y1, int32_t x2,
                          int32_t y2, int32_t xpos, int32_t ypos) {
-  CDS_Grid* d = g_grids.Get(destination);
-  CDS_Grid* s = g_grids.Get(source);
-  if (!d || !s) {
+  CDS_Grid* d = s.grids.Get(destination);
+  CDS_Grid* src = s.grids.Get(source);
+  if (!d || !src) {
     DS_ErrorNoStructure();
     return;
   }
-  d->GridRegionOp(op, s, x1, y1, x2, y2, xpos, ypos);
+  d->GridRegionOp(op, src, x1, y1, x2, y2, xpos, ypos);
 }
 
 void DsGrid_RegionStat(DsGridStat stat, ScriptValue* result, int32_t index, int32_t x1, int32_t y1, int32_t x2,
@@ -338,8 +344,12 @@ void DsGrid_Sort(int32_t index, int32_t column, bool ascending) {
 }
 
 CDS_Grid** DS_GetGrids(int32_t* count) {
-  if (count) *count = g_grids.count;
-  return g_grids.slots;
+  if (count) *count = s.grids.count;
+  return s.grids.slots;
 }
 
-void DsGrid_FreeAll() { g_grids.FreeAll(); }
+void DsGrid_FreeAll() {
+  s.grids.FreeAll();
+  FreeValue(&s.noCell);
+  s = {};
+}

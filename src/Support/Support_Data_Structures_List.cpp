@@ -8,7 +8,10 @@
 
 namespace {
 
-DS_SlotTable<CDS_List> g_lists{};
+struct State {
+  DS_SlotTable<CDS_List> lists{};
+};
+State s;
 
 // The memory manager's blocks hold at most 4 GB; positions beyond what fits
 // are refused rather than overflow the size arithmetic.
@@ -154,18 +157,18 @@ bool CDS_List::Mark(int32_t pos, uint32_t mark, ScriptValue* result) {
 
 // ---- Handles ----------------------------------------------------------------
 
-int32_t DsList_Create() { return g_lists.Take(new CDS_List()); }
+int32_t DsList_Create() { return s.lists.Take(new CDS_List()); }
 
-CDS_List* DsList_Get(int32_t handle) { return g_lists.Get(handle); }
+CDS_List* DsList_Get(int32_t handle) { return s.lists.Get(handle); }
 
-CDS_List* DsList_GetOrReport(int32_t handle) { return g_lists.GetOrReport(handle); }
+CDS_List* DsList_GetOrReport(int32_t handle) { return s.lists.GetOrReport(handle); }
 
 void DsList_Destroy(int32_t handle) {
-  if (!g_lists.InRange(handle)) {
+  if (!s.lists.InRange(handle)) {
     DS_ErrorNoStructure();
     return;
   }
-  delete g_lists.Detach(handle);
+  delete s.lists.Detach(handle);
 }
 
 void DsList_Clear(int32_t handle) {
@@ -189,14 +192,14 @@ void DsList_AddMap(int32_t handle, int32_t map) {
 }
 
 void DsList_DestroyNested(int32_t handle) {
-  CDS_List* list = g_lists.Get(handle);
+  CDS_List* list = s.lists.Get(handle);
   if (!list || list->clearing) return;
-  delete g_lists.Detach(handle);
+  delete s.lists.Detach(handle);
 }
 
 CDS_List** DS_GetLists(int32_t* count) {
-  if (count) *count = g_lists.count;
-  return g_lists.slots;
+  if (count) *count = s.lists.count;
+  return s.lists.slots;
 }
 
-void DsList_FreeAll() { g_lists.FreeAll(); }
+void DsList_FreeAll() { s.lists.FreeAll(); }

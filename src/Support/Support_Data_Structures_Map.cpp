@@ -8,7 +8,10 @@
 
 namespace {
 
-DS_SlotTable<CDS_Map> g_maps{};
+struct State {
+  DS_SlotTable<CDS_Map> maps{};
+};
+State s;
 
 bool SameKeyForWalk(const ScriptValue* entryKey, const ScriptValue* key) {
   if (entryKey->Kind() != key->kind) return false;
@@ -362,14 +365,14 @@ const ScriptValue* CDS_Map::FindPrevious(const ScriptValue* key) const {
 
 // ---- Handles ----------------------------------------------------------------
 
-int32_t DsMap_Create() { return g_maps.Take(new CDS_Map()); }
+int32_t DsMap_Create() { return s.maps.Take(new CDS_Map()); }
 
-int32_t DsMap_CreateSized(int32_t buckets) { return g_maps.Take(new CDS_Map(buckets)); }
+int32_t DsMap_CreateSized(int32_t buckets) { return s.maps.Take(new CDS_Map(buckets)); }
 
 int32_t DsMap_CreateWithPairs(int n, const DsMapPair* pairs) {
   auto* map = new CDS_Map();
   for (int i = 0; i < n; ++i) map->AddPair(pairs[i].key, pairs[i].real, pairs[i].text);
-  return g_maps.Take(map);
+  return s.maps.Take(map);
 }
 
 int32_t DsMap_CreateWithValues(int n, ...) {
@@ -383,19 +386,19 @@ int32_t DsMap_CreateWithValues(int n, ...) {
     map->AddPair(key, real, text);
   }
   va_end(args);
-  return g_maps.Take(map);
+  return s.maps.Take(map);
 }
 
-CDS_Map* DsMap_Get(int32_t handle) { return g_maps.Get(handle); }
+CDS_Map* DsMap_Get(int32_t handle) { return s.maps.Get(handle); }
 
-CDS_Map* DsMap_GetOrReport(int32_t handle) { return g_maps.GetOrReport(handle); }
+CDS_Map* DsMap_GetOrReport(int32_t handle) { return s.maps.GetOrReport(handle); }
 
 void DsMap_Destroy(int32_t handle) {
-  if (!g_maps.InRange(handle)) {
+  if (!s.maps.InRange(handle)) {
     DS_ErrorNoStructure();
     return;
   }
-  delete g_maps.Detach(handle);
+  delete s.maps.Detach(handle);
 }
 
 void DsMap_Clear(int32_t handle) {
@@ -470,14 +473,14 @@ void Extension_DsMapAddString(int32_t handle, const char* key, const char* text)
 }
 
 void DsMap_DestroyNested(int32_t handle) {
-  CDS_Map* map = g_maps.Get(handle);
+  CDS_Map* map = s.maps.Get(handle);
   if (!map || map->clearing) return;
-  delete g_maps.Detach(handle);
+  delete s.maps.Detach(handle);
 }
 
 CDS_Map** DS_GetMaps(int32_t* count) {
-  if (count) *count = g_maps.count;
-  return g_maps.slots;
+  if (count) *count = s.maps.count;
+  return s.maps.slots;
 }
 
-void DsMap_FreeAll() { g_maps.FreeAll(); }
+void DsMap_FreeAll() { s.maps.FreeAll(); }

@@ -2,7 +2,10 @@
 
 namespace {
 
-DS_SlotTable<CDS_Priority> g_priorities{};
+struct State {
+  DS_SlotTable<CDS_Priority> priorities{};
+};
+State s;
 
 }  // namespace
 
@@ -107,16 +110,16 @@ void CDS_Priority::Assign(const CDS_Priority* source) {
 
 // ---- Handles ----------------------------------------------------------------
 
-int32_t DsPriority_Create() { return g_priorities.Take(new CDS_Priority()); }
-CDS_Priority* DsPriority_Get(int32_t handle) { return g_priorities.Get(handle); }
+int32_t DsPriority_Create() { return s.priorities.Take(new CDS_Priority()); }
+CDS_Priority* DsPriority_Get(int32_t handle) { return s.priorities.Get(handle); }
 
-CDS_Priority* DsPriority_GetOrReport(int32_t handle) { return g_priorities.GetOrReport(handle); }
+CDS_Priority* DsPriority_GetOrReport(int32_t handle) { return s.priorities.GetOrReport(handle); }
 
-void DsPriority_Destroy(int32_t handle) { g_priorities.DestroyOrReport(handle); }
+void DsPriority_Destroy(int32_t handle) { s.priorities.DestroyOrReport(handle); }
 
 CDS_Priority** DS_GetPriorities(int32_t* count) {
-  if (count) *count = g_priorities.count;
-  return g_priorities.slots;
+  if (count) *count = s.priorities.count;
+  return s.priorities.slots;
 }
 
-void DsPriority_FreeAll() { g_priorities.FreeAll(); }
+void DsPriority_FreeAll() { s.priorities.FreeAll(); }

@@ -4,8 +4,12 @@
 
 namespace {
 
-DS_SlotTable<CDS_Stack> g_stacks{};
-DS_SlotTable<CDS_Queue> g_queues{};
+// Each table is freed on its own; its FreeAll gives it back fresh.
+struct State {
+  DS_SlotTable<CDS_Stack> stacks{};
+  DS_SlotTable<CDS_Queue> queues{};
+};
+State s;
 
 void Grow(ScriptValue** storage, int32_t* capacity, int32_t newCapacity) {
   Values_SetLength(storage, static_cast<size_t>(newCapacity), __FILE__, __LINE__);
@@ -106,26 +110,26 @@ void CDS_Queue::Assign(const CDS_Queue* source) {
 
 // ---- Handles ----------------------------------------------------------------
 
-int32_t DsStack_Create() { return g_stacks.Take(new CDS_Stack()); }
-CDS_Stack* DsStack_Get(int32_t handle) { return g_stacks.Get(handle); }
+int32_t DsStack_Create() { return s.stacks.Take(new CDS_Stack()); }
+CDS_Stack* DsStack_Get(int32_t handle) { return s.stacks.Get(handle); }
 
-CDS_Stack* DsStack_GetOrReport(int32_t handle) { return g_stacks.GetOrReport(handle); }
+CDS_Stack* DsStack_GetOrReport(int32_t handle) { return s.stacks.GetOrReport(handle); }
 
-void DsStack_Destroy(int32_t handle) { g_stacks.DestroyOrReport(handle); }
+void DsStack_Destroy(int32_t handle) { s.stacks.DestroyOrReport(handle); }
 
 CDS_Stack** DS_GetStacks(int32_t* count) {
-  if (count) *count = g_stacks.count;
-  return g_stacks.slots;
+  if (count) *count = s.stacks.count;
+  return s.stacks.slots;
 }
 
-void DsStack_FreeAll() { g_stacks.FreeAll(); }
+void DsStack_FreeAll() { s.stacks.FreeAll(); }
 
-int32_t DsQueue_Create() { return g_queues.Take(new CDS_Queue()); }
-CDS_Queue* DsQueue_Get(int32_t handle) { return g_queues.Get(handle); }
+int32_t DsQueue_Create() { return s.queues.Take(new CDS_Queue()); }
+CDS_Queue* DsQueue_Get(int32_t handle) { return s.queues.Get(handle); }
 
-CDS_Queue* DsQueue_GetOrReport(int32_t handle) { return g_queues.GetOrReport(handle); }
+CDS_Queue* DsQueue_GetOrReport(int32_t handle) { return s.queues.GetOrReport(handle); }
 
-void DsQueue_Destroy(int32_t handle) { g_queues.DestroyOrReport(handle); }
+void DsQueue_Destroy(int32_t handle) { s.queues.DestroyOrReport(handle); }
 
 void DsQueue_Enqueue(int32_t handle, int n, ...) {
   if (handle < 0 || n < 1) return;
@@ -166,8 +170,8 @@ void DsQueue_Clear(int32_t handle) {
 }
 
 CDS_Queue** DS_GetQueues(int32_t* count) {
-  if (count) *count = g_queues.count;
-  return g_queues.slots;
+  if (count) *count = s.queues.count;
+  return s.queues.slots;
 }
 
-void DsQueue_FreeAll() { g_queues.FreeAll(); }
+void DsQueue_FreeAll() { s.queues.FreeAll(); }

@@ -12,7 +12,11 @@ int Stream_HexValue(char c) {
 
 namespace {
 
-StreamFileReader g_fileReader = nullptr;
+// Wiring: how a named file is read, filled at start-up.
+struct Kept {
+  StreamFileReader fileReader = nullptr;
+};
+Kept kept;
 
 // The number of swaps that build the substitution table of Descramble.
 constexpr int SCRAMBLE_SWAPS = 2048;
@@ -202,7 +206,7 @@ int32_t CStream::CopyFrom(CStream* source, int64_t length, bool borrow) {
   return static_cast<int32_t>(taken);
 }
 
-void Stream_SetFileReader(StreamFileReader reader) { g_fileReader = reader; }
+void Stream_SetFileReader(StreamFileReader reader) { kept.fileReader = reader; }
 
 bool CStream::LoadFile(const char* name, int64_t skip) {
   if (borrowed) {
@@ -214,7 +218,7 @@ bool CStream::LoadFile(const char* name, int64_t skip) {
   }
   uint8_t* bytes = nullptr;
   int64_t length = 0;
-  if (!name || !g_fileReader || !g_fileReader(name, &bytes, &length)) return false;
+  if (!name || !kept.fileReader || !kept.fileReader(name, &bytes, &length)) return false;
   if (length > STREAM_MAX_SIZE) {
     MemoryManager_Free(bytes);
     return false;

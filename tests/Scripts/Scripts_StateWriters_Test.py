@@ -60,11 +60,12 @@ class StateWriters(unittest.TestCase):
         with open(os.path.join(ROOT, MATH), encoding='utf-8') as f:
             planted_line = f.read().count('\n') + 3
         cases = [
-            ('a plain write', MATH, 'Audio_NoAudio = true;', "Function writes Sound's Audio_NoAudio (written)"),
-            ('a compound write', MATH, 'Audio_NextVoiceId += 2;', "Function writes Sound's Audio_NextVoiceId (written)"),
-            ('an increment', MATH, '++Audio_NextVoiceId;', "Function writes Sound's Audio_NextVoiceId (written)"),
-            ('an address passed to a function', MATH, 'Fill(&Audio_ListenerMask, 1);',
-             "Function writes Sound's Audio_ListenerMask (its address taken)"),
+            ('a plain write', MATH, 'Graphics_DrawCalls = 2;', "Function writes Graphics_API's Graphics_DrawCalls (written)"),
+            ('a compound write', MATH, 'Graphics_DrawCalls += 2;',
+             "Function writes Graphics_API's Graphics_DrawCalls (written)"),
+            ('an increment', MATH, '++Graphics_FrameNumber;', "Function writes Graphics_API's Graphics_FrameNumber (written)"),
+            ('an address passed to a function', MATH, 'Fill(&Graphics_ShaderAmbient, 1);',
+             "Function writes Graphics_API's Graphics_ShaderAmbient (its address taken)"),
             ('a reference bound', MATH, 'RenderStateCache& s = Graphics_States;',
              "Function writes Graphics_API's Graphics_States (bound to a reference)"),
             ('the writable record asked for outside its area', MATH, 'Session_Run.Mut<"Session">().newRoom = 3;',
@@ -79,9 +80,9 @@ class StateWriters(unittest.TestCase):
 
     def test_a_test_writing_an_areas_state_is_refused(self):
         path = os.path.join('tests', 'IO', 'LoadSave_Test.cpp')
-        rc, out = self.run_with(path, lambda text: text + '\nvoid Planted() { AudioGroup_SoundLoadedHook = nullptr; }\n')
+        rc, out = self.run_with(path, lambda text: text + '\nvoid Planted() { Graphics_CurrentShader = nullptr; }\n')
         self.assertEqual(rc, 1, out)
-        self.assertIn("a test writes Sound's AudioGroup_SoundLoadedHook (written)", out)
+        self.assertIn("a test writes Graphics_API's Graphics_CurrentShader (written)", out)
 
     def test_a_missing_reset_row_is_refused(self):
         def drop(text):

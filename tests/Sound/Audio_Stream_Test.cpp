@@ -46,7 +46,7 @@ bool WaitFor(Cond cond) {
 
 // Waits for n whole turns of a channel's worker.
 bool WaitTurns(int channel, uint32_t n = 2) {
-  OggChannelGroup* g = OggAudio.GroupOf(channel);
+  OggChannelGroup* g = Ogg_Engine->audio->GroupOf(channel);
   if (!g || !g->active) return false;
   const uint32_t start = g->turns.load();
   return WaitFor([&] { return g->turns.load() - start >= n; });
@@ -62,7 +62,7 @@ ALint SourceInt(int channel, ALenum what) {
 // many as the source has queued.
 std::vector<ALint> QueuedSizes(int channel) {
   std::vector<ALint> sizes;
-  const SOggChannel* c = OggAudio.FindChannel(channel);
+  const SOggChannel* c = Ogg_Engine->audio->FindChannel(channel);
   const ALint queued = SourceInt(channel, AL_BUFFERS_QUEUED);
   for (ALint i = 0; c && i < queued && i < 2; ++i) {
     ALint size = 0;
@@ -148,12 +148,12 @@ TEST_F(AudioStreamTest, PlayAndStopInOneTickLeaveTheChannelIdle) {
   AudioVoice* v = Play(music, true);
   ASSERT_NE(v, nullptr);
   const int channel = v->source;
-  EXPECT_TRUE(OggAudio.ChannelInUse(channel));
+  EXPECT_TRUE(Ogg_Engine->audio->ChannelInUse(channel));
   AudioVoice_Stop(v, true);
   EXPECT_TRUE(v->active) << "a streamed voice waits for its channel";
   Ogg_SetHoldWorkers(false);
   ASSERT_TRUE(WaitTurns(channel));
-  EXPECT_FALSE(OggAudio.ChannelInUse(channel));
+  EXPECT_FALSE(Ogg_Engine->audio->ChannelInUse(channel));
   EXPECT_NE(SourceInt(channel, AL_SOURCE_STATE), AL_PLAYING);
   EXPECT_EQ(SourceInt(channel, AL_BUFFERS_QUEUED), 0);
   Audio_Tick();
@@ -168,7 +168,7 @@ TEST_F(AudioStreamTest, PlayAndStopInOneTickLeaveTheChannelIdle) {
   ASSERT_EQ(again, v) << "the stop-requested streamed voice is taken again";
   Ogg_SetHoldWorkers(false);
   ASSERT_TRUE(WaitTurns(v->source));
-  EXPECT_TRUE(OggAudio.ChannelInUse(v->source));
+  EXPECT_TRUE(Ogg_Engine->audio->ChannelInUse(v->source));
   EXPECT_EQ(SourceInt(v->source, AL_SOURCE_STATE), AL_PLAYING);
 }
 
@@ -298,7 +298,7 @@ TEST_F(AudioStreamTest, CommandsInAnyOrderEndWithEveryVoiceReleased) {
       if (Audio_Voices.Get(i)->active) return false;
     return true;
   }));
-  for (int i = 0; i < Audio_Voices.GetLength(); ++i) EXPECT_FALSE(OggAudio.ChannelInUse(i)) << i;
+  for (int i = 0; i < Audio_Voices.GetLength(); ++i) EXPECT_FALSE(Ogg_Engine->audio->ChannelInUse(i)) << i;
 }
 
 TEST_F(AudioStreamTest, ShutdownWithStreamsPlayingLeavesNoThread) {
@@ -335,7 +335,7 @@ TEST(AudioSyncMix, RampTruncationAndClamp) {
 
 class AudioSyncTest : public AudioStreamTest {
  protected:
-  OggSyncGroup* Group(int32_t index) { return OggAudio.SyncGroup(index); }
+  OggSyncGroup* Group(int32_t index) { return Ogg_Engine->audio->SyncGroup(index); }
   bool WaitSyncTurns(int32_t index, uint32_t n = 2) {
     OggSyncGroup* g = Group(index);
     const uint32_t start = g->turns.load();

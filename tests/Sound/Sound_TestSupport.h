@@ -116,12 +116,7 @@ class AudioFixture : public ::testing::Test {
     s->length = -1.0f;
     s->alBuffer = 0;
     s->Prepare(0);
-    const int index = Audio_Sounds.GetLength();
-    Audio_Sounds.setLength(index + 1);
-    Audio_Sounds.Set(index, s);
-    Audio_SoundNames.setLength(index + 1);
-    Audio_SoundNames.Set(index, String_Duplicate(name));
-    return index;
+    return Audio_AddSoundForTests(s, name);
   }
   // An asset that plays as a streamed voice (Ogg bytes kept in memory).
   int32_t AddStreamedSound(const std::vector<uint8_t>& ogg) {
