@@ -24,7 +24,10 @@ namespace {
 // One row per area, each written {"Area", reset or nullptr, "note"} (the
 // check reads them so).
 const AreaReset kResets[] = {
-    {"Run", Run_Reset, "the restart loop's turn flags are kept: they carry one turn into the next"},
+    {"Run", Run_Reset,
+     "the restart loop's turn flags and the turn under way are kept: they carry one turn into the next; the "
+     "step's time, the bound link's slot counts and the chunk routes are kept; the options file goes with the "
+     "game (RunnerUnloadGame)"},
     {"Function", nullptr,
      "kept for the process, because a restarted game keeps its date zone and relative actions as they were; "
      "the scripts' open files are closed by the run's end (Function_File_Shutdown); Function_Reset (tests)"},

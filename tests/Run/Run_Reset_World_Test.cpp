@@ -11,7 +11,11 @@
 #include "Room/Room_Draw.h"
 #include "Room/Room_LayerRows.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Link.h"
+#include "Run/Run_Loop.h"
+#include "Run/Run_Main.h"
 #include "Run/Run_Reset.h"
+#include "Run/Run_Step.h"
 #include "TimeLine/TimeLine_Main.h"
 #include "Variable/Variable_Arguments.h"
 #include "Variable/Variable_Builtin.h"
@@ -80,6 +84,30 @@ TEST(AreaResets, ARestartGivesTheWorldsRecordsBackWhole) {
   EXPECT_GT(Variable_NamesGeneration, names);
   EXPECT_FALSE(DrawFlag);
   Room_SetDrawFlag(true);
+}
+
+int64_t StoppedClock() { return 5; }
+void NoSleep(int64_t) {}
+bool NoKey(int32_t) { return false; }
+
+TEST(AreaResets, ARestartGivesTheRunLoopsRecordsBackWhole) {
+  // A test's clock and input put in, as a game fixture does.
+  Loop_SetClock({StoppedClock, NoSleep});
+  StepInputHooks input;
+  input.keyDown = NoKey;
+  Step_SetInput(input);
+  const RunTurnsKept turns = *Run_TurnsKept;
+  const RunLinkCounts counts = *Run_LinkCounts;
+  EXPECT_FALSE(*Run_LoopClock == LoopClock{});
+  EXPECT_FALSE(*Run_StepInput == StepInputHooks{});
+
+  Run_ResetAreas();
+  EXPECT_TRUE(*Run_LoopClock == LoopClock{});
+  EXPECT_TRUE(*Run_StepInput == StepInputHooks{});
+  EXPECT_TRUE(*Run_LoopEnd == RunLoopEnd{});
+  // The restart loop's words and the bound link's counts carry over.
+  EXPECT_TRUE(*Run_TurnsKept == turns);
+  EXPECT_TRUE(*Run_LinkCounts == counts);
 }
 
 }  // namespace
