@@ -37,6 +37,22 @@ class ResourceTable {
   constexpr ResourceTable() = default;
   ResourceTable(const ResourceTable&) = delete;
   ResourceTable& operator=(const ResourceTable&) = delete;
+  // A table takes another's slots (a reset assigning a fresh record that
+  // holds one): what it held is destroyed first, and the other is left empty.
+  ResourceTable& operator=(ResourceTable&& other) noexcept {
+    if (this == &other) return *this;
+    Clear();
+    m_records = other.m_records;
+    m_names = other.m_names;
+    m_count = other.m_count;
+    m_capacity = other.m_capacity;
+    other.m_records = nullptr;
+    other.m_names = nullptr;
+    other.m_count = other.m_capacity = 0;
+    return *this;
+  }
+  // Tables are equal when they hold the same arrays (two empty ones are).
+  bool operator==(const ResourceTable&) const = default;
 
   int32_t Count() const { return m_count; }
   // Whether the index names a slot (empty or not).

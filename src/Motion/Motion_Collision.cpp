@@ -185,9 +185,13 @@ bool Collision_Ellipse(CObjInstance* inst, float x1, float y1, float x2, float y
 namespace {
 
 // The lists lent to searches; a search returns its list before the one
-// that lent the list before it (they nest).
-std::deque<std::vector<CObjInstance*>> g_lists;
-size_t g_listsLent = 0;
+// that lent the list before it (they nest). Only spare storage between
+// searches (none is lent then): kept for the process.
+struct Kept {
+  std::deque<std::vector<CObjInstance*>> lists;
+  size_t lent = 0;
+};
+Kept kept;
 
 // One pixel more on every side, short of the ends of the int range.
 SpriteRect Widened(int64_t left, int64_t top, int64_t right, int64_t bottom) {
@@ -209,11 +213,11 @@ bool Finite(std::initializer_list<float> values) {
 }  // namespace
 
 CollisionCandidates::CollisionCandidates()
-    : list(g_listsLent < g_lists.size() ? g_lists[g_listsLent] : g_lists.emplace_back()) {
-  ++g_listsLent;
+    : list(kept.lent < kept.lists.size() ? kept.lists[kept.lent] : kept.lists.emplace_back()) {
+  ++kept.lent;
   list.clear();
 }
-CollisionCandidates::~CollisionCandidates() { --g_listsLent; }
+CollisionCandidates::~CollisionCandidates() { --kept.lent; }
 
 // A shape of no plain numbers cannot be narrowed down by pixels: the
 // target is walked, as its tests fail or pass the walk's way.

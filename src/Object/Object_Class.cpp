@@ -53,10 +53,10 @@ CEvent* CGameObject::GetEvent(int32_t type, int32_t number) {
   return EventAt(type, number);
 }
 
-uint32_t Object_EventsVersion = 0;
+AreaState<ObjectEventsKept, "Object"> Object_EventsKept;
 
 void CGameObject::SetEvent(int32_t type, int32_t number, CEvent* event) {
-  ++Object_EventsVersion;
+  ++VX_OWN(Object_EventsKept).version;
   if (type < 0 || type >= EVENT_TYPE_COUNT || number < 0) {
     delete event;
     return;

@@ -5,6 +5,7 @@
 // (null where the object has none), a parent (-1 none), the list of its own
 // instances in the order they were added and the list of the instances of
 // it and all its descendants in creation order.
+#include "Platform/Platform_AreaState.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -76,8 +77,14 @@ struct EventSlot {
 };
 
 // Counts changes of objects' events and parents; the per-event lists
-// remember the count they were built at.
-extern uint32_t Object_EventsVersion;
+// remember the count they were built at. It counts on through a restart
+// (kept), so that no list built before it looks current after.
+struct ObjectEventsKept {
+  uint32_t version = 0;
+  bool operator==(const ObjectEventsKept&) const = default;
+};
+extern AreaState<ObjectEventsKept, "Object"> Object_EventsKept;
+inline constexpr const uint32_t& Object_EventsVersion = Object_EventsKept->version;
 
 class CGameObject {
  public:

@@ -12,8 +12,11 @@
 #include "Object/Object_Main.h"
 #include "Session/Session_State.h"
 
-int32_t Event_CurrentObject = -1, Event_CurrentType = -1, Event_CurrentNumber = -1;
-int32_t Event_Depth = 0;
+AreaState<ObjectEventNow, "Object"> Object_EventNow;
+
+namespace {
+ObjectEventNow& now = VX_OWN(Object_EventNow);
+}  // namespace
 
 namespace {
 
@@ -48,10 +51,10 @@ void Event_Run(CObjInstance* inst, CObjInstance* other, CGameObject* owner, CEve
     return;
   }
   int32_t savedObject = Event_CurrentObject, savedType = Event_CurrentType, savedNumber = Event_CurrentNumber;
-  Event_CurrentObject = owner->m_index;
-  Event_CurrentType = type;
-  Event_CurrentNumber = number;
-  ++Event_Depth;
+  now.object = owner->m_index;
+  now.type = type;
+  now.number = number;
+  ++now.depth;
   CCode* code = ev->m_code;
   if (code && code->m_nativeEvent) {
     // A compiled event gives no result and reports its own errors.
@@ -69,10 +72,10 @@ void Event_Run(CObjInstance* inst, CObjInstance* other, CGameObject* owner, CEve
     ReleaseValue(&result);
     if (!ok) Code_Error_Report(Code_LastError ? Code_LastError : "", false);
   }
-  --Event_Depth;
-  Event_CurrentObject = savedObject;
-  Event_CurrentType = savedType;
-  Event_CurrentNumber = savedNumber;
+  --now.depth;
+  now.object = savedObject;
+  now.type = savedType;
+  now.number = savedNumber;
 }
 
 CEvent* Event_Find(CGameObject* start, int32_t type, int32_t number, CGameObject** owner) {
@@ -167,10 +170,10 @@ bool EventPassRun::Enter() {
   m_savedType = Event_CurrentType;
   m_savedNumber = Event_CurrentNumber;
   m_savedDepth = Event_Depth;
-  Event_CurrentObject = m_owner->m_index;
-  Event_CurrentType = m_type;
-  Event_CurrentNumber = m_number;
-  Event_Depth = m_savedDepth + 1;
+  now.object = m_owner->m_index;
+  now.type = m_type;
+  now.number = m_number;
+  now.depth = m_savedDepth + 1;
   m_entered = true;
   return true;
 }
@@ -187,13 +190,10 @@ void EventPassRun::PerformGeneral(CObjInstance* inst) {
 void Event_InstallErrorContext() { Value_Error_SetContextProvider(ErrorContext_); }
 
 void Event_SetCurrent(int32_t object, int32_t type, int32_t number, int32_t depth) {
-  Event_CurrentObject = object;
-  Event_CurrentType = type;
-  Event_CurrentNumber = number;
-  Event_Depth = depth;
+  now.object = object;
+  now.type = type;
+  now.number = number;
+  now.depth = depth;
 }
 
-void Event_Reset() {
-  Event_CurrentObject = Event_CurrentType = Event_CurrentNumber = -1;
-  Event_Depth = 0;
-}
+void Event_Reset() { now = {}; }

@@ -11,6 +11,8 @@
 // objects for parenting".
 #include <cstdint>
 
+#include "Platform/Platform_AreaState.h"
+
 struct CObjInstance;
 class CGameObject;
 
@@ -29,10 +31,18 @@ void PerformEvent(CObjInstance* inst, CObjInstance* other, int32_t object, int32
 // Whether the instance's object or an ancestor has the event.
 bool Event_Has(const CObjInstance* inst, int32_t type, int32_t number);
 
-// The current event (object -1, type -1, number -1 outside every event).
-extern int32_t Event_CurrentObject, Event_CurrentType, Event_CurrentNumber;
-// Events in progress.
-extern int32_t Event_Depth;
+// The current event (object -1, type -1, number -1 outside every event)
+// and the events in progress.
+struct ObjectEventNow {
+  int32_t object = -1, type = -1, number = -1;
+  int32_t depth = 0;
+  bool operator==(const ObjectEventNow&) const = default;
+};
+extern AreaState<ObjectEventNow, "Object"> Object_EventNow;
+inline constexpr const int32_t& Event_CurrentObject = Object_EventNow->object;
+inline constexpr const int32_t& Event_CurrentType = Object_EventNow->type;
+inline constexpr const int32_t& Event_CurrentNumber = Object_EventNow->number;
+inline constexpr const int32_t& Event_Depth = Object_EventNow->depth;
 // Puts the running event and the depth as an event in progress leaves them:
 // a pass started from inside an event (tests of the nesting).
 void Event_SetCurrent(int32_t object, int32_t type, int32_t number, int32_t depth);

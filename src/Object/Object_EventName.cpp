@@ -6,11 +6,15 @@
 
 namespace {
 
-char s_key[64];
-char s_mouse[64];
-char s_other[64];
-char s_long[512];
-char s_short[512];
+// The texts handed out last (each call overwrites its own).
+struct State {
+  char key[64];
+  char mouse[64];
+  char other[64];
+  char longName[512];
+  char shortName[512];
+};
+State s;
 
 const char* Named(int32_t code) {
   switch (code) {
@@ -47,17 +51,17 @@ const char* Named(int32_t code) {
 
 const char* Key_Name(int32_t code) {
   if (const char* n = Named(code)) {
-    std::snprintf(s_key, sizeof s_key, "%s", n);
+    std::snprintf(s.key, sizeof s.key, "%s", n);
   } else if ((code >= 48 && code <= 57) || (code >= 65 && code <= 90)) {
-    std::snprintf(s_key, sizeof s_key, "%c-key", char(code));
+    std::snprintf(s.key, sizeof s.key, "%c-key", char(code));
   } else if (code >= 96 && code <= 105) {
-    std::snprintf(s_key, sizeof s_key, "Keypad-%d", code - 96);
+    std::snprintf(s.key, sizeof s.key, "Keypad-%d", code - 96);
   } else if (code >= 112 && code <= 123) {
-    std::snprintf(s_key, sizeof s_key, "F%d", code - 111);
+    std::snprintf(s.key, sizeof s.key, "F%d", code - 111);
   } else {
-    std::snprintf(s_key, sizeof s_key, "<unknown>");
+    std::snprintf(s.key, sizeof s.key, "<unknown>");
   }
-  return s_key;
+  return s.key;
 }
 
 const char* MouseEvent_Name(int32_t n) {
@@ -69,23 +73,23 @@ const char* MouseEvent_Name(int32_t n) {
                                         "Glob Left Pressed",  "Glob Right Pressed",  "Glob Middle Pressed",
                                         "Glob Left Released", "Glob Right Released", "Glob Middle Released"};
   if (n >= 0 && n <= 11) {
-    std::snprintf(s_mouse, sizeof s_mouse, "%s", kFirst[n]);
+    std::snprintf(s.mouse, sizeof s.mouse, "%s", kFirst[n]);
   } else if (n >= 16 && n <= 19) {
-    std::snprintf(s_mouse, sizeof s_mouse, "Joystick 1 %s", kDir[n - 16]);
+    std::snprintf(s.mouse, sizeof s.mouse, "Joystick 1 %s", kDir[n - 16]);
   } else if (n >= 21 && n <= 28) {
-    std::snprintf(s_mouse, sizeof s_mouse, "Joystick 1 Button %d", n - 20);
+    std::snprintf(s.mouse, sizeof s.mouse, "Joystick 1 Button %d", n - 20);
   } else if (n >= 31 && n <= 34) {
-    std::snprintf(s_mouse, sizeof s_mouse, "Joystick 2 %s", kDir[n - 31]);
+    std::snprintf(s.mouse, sizeof s.mouse, "Joystick 2 %s", kDir[n - 31]);
   } else if (n >= 36 && n <= 43) {
-    std::snprintf(s_mouse, sizeof s_mouse, "Joystick 2 Button %d", n - 35);
+    std::snprintf(s.mouse, sizeof s.mouse, "Joystick 2 Button %d", n - 35);
   } else if (n >= 50 && n <= 58) {
-    std::snprintf(s_mouse, sizeof s_mouse, "%s", kGlobal[n - 50]);
+    std::snprintf(s.mouse, sizeof s.mouse, "%s", kGlobal[n - 50]);
   } else if (n == 60 || n == 61) {
-    std::snprintf(s_mouse, sizeof s_mouse, "%s", n == 60 ? "Mouse Wheel Up" : "Mouse Wheel Down");
+    std::snprintf(s.mouse, sizeof s.mouse, "%s", n == 60 ? "Mouse Wheel Up" : "Mouse Wheel Down");
   } else {
-    std::snprintf(s_mouse, sizeof s_mouse, "<unknown>");
+    std::snprintf(s.mouse, sizeof s.mouse, "<unknown>");
   }
-  return s_mouse;
+  return s.mouse;
 }
 
 const char* OtherEvent_Name(int32_t n) {
@@ -93,21 +97,21 @@ const char* OtherEvent_Name(int32_t n) {
                                        "Room Start",    "Room End",           "No More Lives", "Animation End",
                                        "End Of Path",   "No More Health"};
   if (n >= 0 && n <= 9) {
-    std::snprintf(s_other, sizeof s_other, "%s", kFirst[n]);
+    std::snprintf(s.other, sizeof s.other, "%s", kFirst[n]);
   } else if (n >= 10 && n <= 25) {
-    std::snprintf(s_other, sizeof s_other, "User Defined %d", n - 10);
+    std::snprintf(s.other, sizeof s.other, "User Defined %d", n - 10);
   } else if (n == 30) {
-    std::snprintf(s_other, sizeof s_other, "Close Button");
+    std::snprintf(s.other, sizeof s.other, "Close Button");
   } else if (n >= 40 && n <= 47) {
-    std::snprintf(s_other, sizeof s_other, "Outside View %d", n - 40);
+    std::snprintf(s.other, sizeof s.other, "Outside View %d", n - 40);
   } else if (n >= 50 && n <= 57) {
-    std::snprintf(s_other, sizeof s_other, "Boundary View %d", n - 50);
+    std::snprintf(s.other, sizeof s.other, "Boundary View %d", n - 50);
   } else if (n == 58) {
-    std::snprintf(s_other, sizeof s_other, "Animation Update");
+    std::snprintf(s.other, sizeof s.other, "Animation Update");
   } else {
-    std::snprintf(s_other, sizeof s_other, "<unknown>");
+    std::snprintf(s.other, sizeof s.other, "<unknown>");
   }
-  return s_other;
+  return s.other;
 }
 
 const char* AsyncEvent_Name(int32_t n) {
@@ -134,41 +138,41 @@ const char* StepKind_Prefix(int32_t n) { return n == 1 ? "Begin" : n == 2 ? "End
 
 const char* Event_LongName(int32_t type, int32_t n) {
   switch (type) {
-    case 0: std::snprintf(s_long, sizeof s_long, "Create Event"); break;
-    case 1: std::snprintf(s_long, sizeof s_long, "Destroy Event"); break;
-    case 8: std::snprintf(s_long, sizeof s_long, "Draw Event"); break;
-    case 2: std::snprintf(s_long, sizeof s_long, "Alarm Event for alarm %d", n); break;
-    case 3: std::snprintf(s_long, sizeof s_long, " Step Event%d", n); break;
-    case 4: std::snprintf(s_long, sizeof s_long, " Step Event%s", Object_Name(n)); break;
-    case 5: std::snprintf(s_long, sizeof s_long, "%s%s%s", "Keyboard Event for ", Key_Name(n), " Key"); break;
-    case 9: std::snprintf(s_long, sizeof s_long, "%s%s%s", "Key Press Event for ", Key_Name(n), " Key"); break;
-    case 10: std::snprintf(s_long, sizeof s_long, "%s%s%s", "Key Release Event for ", Key_Name(n), " Key"); break;
-    case 6: std::snprintf(s_long, sizeof s_long, "Mouse Event for %s", MouseEvent_Name(n)); break;
+    case 0: std::snprintf(s.longName, sizeof s.longName, "Create Event"); break;
+    case 1: std::snprintf(s.longName, sizeof s.longName, "Destroy Event"); break;
+    case 8: std::snprintf(s.longName, sizeof s.longName, "Draw Event"); break;
+    case 2: std::snprintf(s.longName, sizeof s.longName, "Alarm Event for alarm %d", n); break;
+    case 3: std::snprintf(s.longName, sizeof s.longName, " Step Event%d", n); break;
+    case 4: std::snprintf(s.longName, sizeof s.longName, " Step Event%s", Object_Name(n)); break;
+    case 5: std::snprintf(s.longName, sizeof s.longName, "%s%s%s", "Keyboard Event for ", Key_Name(n), " Key"); break;
+    case 9: std::snprintf(s.longName, sizeof s.longName, "%s%s%s", "Key Press Event for ", Key_Name(n), " Key"); break;
+    case 10: std::snprintf(s.longName, sizeof s.longName, "%s%s%s", "Key Release Event for ", Key_Name(n), " Key"); break;
+    case 6: std::snprintf(s.longName, sizeof s.longName, "Mouse Event for %s", MouseEvent_Name(n)); break;
     case 7:
       if (n >= 60)
-        std::snprintf(s_long, sizeof s_long, "Async Event: %s", AsyncEvent_Name(n));
+        std::snprintf(s.longName, sizeof s.longName, "Async Event: %s", AsyncEvent_Name(n));
       else
-        std::snprintf(s_long, sizeof s_long, "Other Event: %s", OtherEvent_Name(n));
+        std::snprintf(s.longName, sizeof s.longName, "Other Event: %s", OtherEvent_Name(n));
       break;
-    default: std::snprintf(s_long, sizeof s_long, "<Unknown Event>"); break;
+    default: std::snprintf(s.longName, sizeof s.longName, "<Unknown Event>"); break;
   }
-  return s_long;
+  return s.longName;
 }
 
 const char* Event_ShortName(int32_t type, int32_t n) {
   switch (type) {
-    case 0: std::snprintf(s_short, sizeof s_short, "Create"); break;
-    case 1: std::snprintf(s_short, sizeof s_short, "Destroy"); break;
-    case 8: std::snprintf(s_short, sizeof s_short, "Draw"); break;
-    case 2: std::snprintf(s_short, sizeof s_short, "Alarm %d", n); break;
-    case 3: std::snprintf(s_short, sizeof s_short, "%sStep", StepKind_Prefix(n)); break;
-    case 4: std::snprintf(s_short, sizeof s_short, "%s", Object_Name(n)); break;
-    case 5: std::snprintf(s_short, sizeof s_short, "%s", Key_Name(n)); break;
-    case 9: std::snprintf(s_short, sizeof s_short, "press %s", Key_Name(n)); break;
-    case 10: std::snprintf(s_short, sizeof s_short, "release %s", Key_Name(n)); break;
-    case 6: std::snprintf(s_short, sizeof s_short, "%s", MouseEvent_Name(n)); break;
-    case 7: std::snprintf(s_short, sizeof s_short, "%s", n > 59 ? AsyncEvent_Name(n) : OtherEvent_Name(n)); break;
-    default: std::snprintf(s_short, sizeof s_short, "<Unknown Event>"); break;
+    case 0: std::snprintf(s.shortName, sizeof s.shortName, "Create"); break;
+    case 1: std::snprintf(s.shortName, sizeof s.shortName, "Destroy"); break;
+    case 8: std::snprintf(s.shortName, sizeof s.shortName, "Draw"); break;
+    case 2: std::snprintf(s.shortName, sizeof s.shortName, "Alarm %d", n); break;
+    case 3: std::snprintf(s.shortName, sizeof s.shortName, "%sStep", StepKind_Prefix(n)); break;
+    case 4: std::snprintf(s.shortName, sizeof s.shortName, "%s", Object_Name(n)); break;
+    case 5: std::snprintf(s.shortName, sizeof s.shortName, "%s", Key_Name(n)); break;
+    case 9: std::snprintf(s.shortName, sizeof s.shortName, "press %s", Key_Name(n)); break;
+    case 10: std::snprintf(s.shortName, sizeof s.shortName, "release %s", Key_Name(n)); break;
+    case 6: std::snprintf(s.shortName, sizeof s.shortName, "%s", MouseEvent_Name(n)); break;
+    case 7: std::snprintf(s.shortName, sizeof s.shortName, "%s", n > 59 ? AsyncEvent_Name(n) : OtherEvent_Name(n)); break;
+    default: std::snprintf(s.shortName, sizeof s.shortName, "<Unknown Event>"); break;
   }
-  return s_short;
+  return s.shortName;
 }

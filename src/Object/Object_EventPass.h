@@ -42,10 +42,11 @@ class EventPassRun {
   void Leave() {
     if (!m_entered) return;
     m_entered = false;
-    Event_CurrentObject = m_savedObject;
-    Event_CurrentType = m_savedType;
-    Event_CurrentNumber = m_savedNumber;
-    Event_Depth = m_savedDepth;
+    ObjectEventNow& now = Object_EventNow.Mut<"Object">();
+    now.object = m_savedObject;
+    now.type = m_savedType;
+    now.number = m_savedNumber;
+    now.depth = m_savedDepth;
   }
   void Find();
   void PerformGeneral(CObjInstance* inst);

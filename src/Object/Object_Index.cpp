@@ -22,17 +22,24 @@ constexpr double kFarPosition = 1099511627776.0;  // 2^40: positions beyond are 
 constexpr int kLevels = 24;              // of the position grid: cells of 128 << level pixels
 constexpr size_t kStartCells = 64;       // a nearest search starts at the finest level with no more cells
 
-CellMap<std::vector<CObjInstance*>> g_cells;
-std::vector<CObjInstance*> g_loose;  // boxes no cells hold
-std::vector<CObjInstance*> g_queue;
-int32_t g_queuedCount = 0;
-CellMap<std::vector<CObjInstance*>> g_points;  // level 0 of the position grid
-CellMap<int32_t> g_pointCounts[kLevels];       // levels 1 and up: instances below each cell
-std::vector<CObjInstance*> g_loosePoints;
-int32_t g_indexedCount = 0;
-uint64_t g_joinSerial = 0;
-int32_t g_overflowing = 0;  // instances whose lists are more than their chain holds
-bool g_orderLost = false;   // object lists put back in an order no join count follows
+struct State {
+  CellMap<std::vector<CObjInstance*>> cells;
+  std::vector<CObjInstance*> loose;  // boxes no cells hold
+  std::vector<CObjInstance*> queue;
+  int32_t queuedCount = 0;
+  CellMap<std::vector<CObjInstance*>> points;  // level 0 of the position grid
+  CellMap<int32_t> pointCounts[kLevels];       // levels 1 and up: instances below each cell
+  std::vector<CObjInstance*> loosePoints;
+  int32_t indexedCount = 0;
+  int32_t overflowing = 0;  // instances whose lists are more than their chain holds
+  bool orderLost = false;   // object lists put back in an order no join count follows
+};
+State s;
+// The joins' serial counts on through a clear of the index.
+struct Kept {
+  uint64_t joinSerial = 0;
+};
+Kept kept;
 
 void DropFrom(std::vector<CObjInstance*>& v, CObjInstance* inst) {
   for (size_t k = 0; k < v.size(); ++k)
@@ -75,9 +82,9 @@ void LeaveCells(CObjInstance* inst) {
   if (!p.inCells) return;
   for (int64_t cy = p.top; cy <= p.bottom; ++cy)
     for (int64_t cx = p.left; cx <= p.right; ++cx)
-      if (std::vector<CObjInstance*>* cell = g_cells.Find(cx, cy)) {
+      if (std::vector<CObjInstance*>* cell = s.cells.Find(cx, cy)) {
         DropFrom(*cell, inst);
-        if (cell->empty()) g_cells.Erase(cx, cy);
+        if (cell->empty()) s.cells.Erase(cx, cy);
       }
   p.inCells = false;
 }
@@ -85,22 +92,22 @@ void LeaveCells(CObjInstance* inst) {
 void EnterCells(CObjInstance* inst, const CellRange& c) {
   IndexPlace& p = inst->indexData->place;
   for (int64_t cy = c.top; cy <= c.bottom; ++cy)
-    for (int64_t cx = c.left; cx <= c.right; ++cx) g_cells.Get(cx, cy).push_back(inst);
+    for (int64_t cx = c.left; cx <= c.right; ++cx) s.cells.Get(cx, cy).push_back(inst);
   p.left = int32_t(c.left), p.top = int32_t(c.top), p.right = int32_t(c.right), p.bottom = int32_t(c.bottom);
   p.inCells = true;
 }
 
 void LeavePoint(CObjInstance* inst) {
   IndexPlace& p = inst->indexData->place;
-  Release(g_loosePoints, &IndexPlace::loosePoint, inst);
+  Release(s.loosePoints, &IndexPlace::loosePoint, inst);
   if (!p.pointInCells) return;
-  if (std::vector<CObjInstance*>* cell = g_points.Find(p.pointX, p.pointY)) {
+  if (std::vector<CObjInstance*>* cell = s.points.Find(p.pointX, p.pointY)) {
     DropFrom(*cell, inst);
-    if (cell->empty()) g_points.Erase(p.pointX, p.pointY);
+    if (cell->empty()) s.points.Erase(p.pointX, p.pointY);
   }
   for (int k = 1; k < kLevels; ++k) {
     const int64_t x = p.pointX >> k, y = p.pointY >> k;
-    if (int32_t* n = g_pointCounts[k].Find(x, y); n && --*n <= 0) g_pointCounts[k].Erase(x, y);
+    if (int32_t* n = s.pointCounts[k].Find(x, y); n && --*n <= 0) s.pointCounts[k].Erase(x, y);
   }
   p.pointInCells = false;
 }
@@ -110,15 +117,15 @@ void PlacePoint(CObjInstance* inst) {
   const double x = inst->x, y = inst->y;
   if (!(std::fabs(x) < kFarPosition && std::fabs(y) < kFarPosition)) {  // NaN too
     LeavePoint(inst);
-    Hold(g_loosePoints, &IndexPlace::loosePoint, inst);
+    Hold(s.loosePoints, &IndexPlace::loosePoint, inst);
     return;
   }
   const int64_t cx = int64_t(std::floor(x / double(1 << kCellShift)));
   const int64_t cy = int64_t(std::floor(y / double(1 << kCellShift)));
   if (p.pointInCells && p.pointX == cx && p.pointY == cy) return;
   LeavePoint(inst);
-  g_points.Get(cx, cy).push_back(inst);
-  for (int k = 1; k < kLevels; ++k) ++g_pointCounts[k].Get(cx >> k, cy >> k);
+  s.points.Get(cx, cy).push_back(inst);
+  for (int k = 1; k < kLevels; ++k) ++s.pointCounts[k].Get(cx >> k, cy >> k);
   p.pointX = cx, p.pointY = cy;
   p.pointInCells = true;
 }
@@ -129,8 +136,8 @@ void PlacePoint(CObjInstance* inst) {
 void Place(CObjInstance* inst) {
   PlacePoint(inst);
   const int32_t collider = inst->maskIndex >= 0 ? inst->maskIndex : inst->spriteIndex;
-  const CSprite* s = Sprite_Data(collider);
-  bool aside = s && s->m_type == SPRITE_TYPE_SKELETON;
+  const CSprite* sprite = Sprite_Data(collider);
+  bool aside = sprite && sprite->m_type == SPRITE_TYPE_SKELETON;
   CellRange c{};
   if (!aside) {
     if (inst->bboxDirty) Compute_BoundingBox(inst);
@@ -140,10 +147,10 @@ void Place(CObjInstance* inst) {
   IndexPlace& p = inst->indexData->place;
   if (aside) {
     LeaveCells(inst);
-    Hold(g_loose, &IndexPlace::loose, inst);
+    Hold(s.loose, &IndexPlace::loose, inst);
     return;
   }
-  Release(g_loose, &IndexPlace::loose, inst);
+  Release(s.loose, &IndexPlace::loose, inst);
   if (p.inCells && p.left == c.left && p.top == c.top && p.right == c.right && p.bottom == c.bottom) return;
   LeaveCells(inst);
   EnterCells(inst, c);
@@ -151,15 +158,15 @@ void Place(CObjInstance* inst) {
 
 void Flush() {
   // Placing a box never queues another one, but the count is read afresh.
-  for (size_t k = 0; k < g_queue.size(); ++k) {
-    CObjInstance* inst = g_queue[k];
+  for (size_t k = 0; k < s.queue.size(); ++k) {
+    CObjInstance* inst = s.queue[k];
     if (!inst) continue;
     Place(inst);
     inst->indexData->place.queued = -1;
     inst->bboxDirty.SetTold(false);
   }
-  g_queue.clear();
-  g_queuedCount = 0;
+  s.queue.clear();
+  s.queuedCount = 0;
 }
 
 RoomInstances* RoomOf(int32_t target, CGameObject** object, int32_t* count) {
@@ -190,9 +197,9 @@ template <class Take>
 void Gather(const CellRange& c, Take take) {
   for (int64_t cy = c.top; cy <= c.bottom; ++cy)
     for (int64_t cx = c.left; cx <= c.right; ++cx)
-      if (std::vector<CObjInstance*>* cell = g_cells.Find(cx, cy))
+      if (std::vector<CObjInstance*>* cell = s.cells.Find(cx, cy))
         for (CObjInstance* i : *cell) take(i);
-  for (CObjInstance* i : g_loose) take(i);
+  for (CObjInstance* i : s.loose) take(i);
 }
 
 }  // namespace
@@ -205,7 +212,7 @@ void BoxMark::Moved() {
 void Index_Add(CObjInstance* inst) {
   if (inst->indexData->place.indexed) return;
   inst->indexData->place.indexed = true;
-  ++g_indexedCount;
+  ++s.indexedCount;
   Index_Queue(inst);
 }
 
@@ -213,28 +220,28 @@ void Index_Remove(CObjInstance* inst) {
   IndexPlace& p = inst->indexData->place;
   if (!p.indexed) return;
   if (p.queued >= 0) {
-    g_queue[size_t(p.queued)] = nullptr;
+    s.queue[size_t(p.queued)] = nullptr;
     p.queued = -1;
-    --g_queuedCount;
+    --s.queuedCount;
   }
   LeaveCells(inst);
-  Release(g_loose, &IndexPlace::loose, inst);
+  Release(s.loose, &IndexPlace::loose, inst);
   LeavePoint(inst);
   p.indexed = false;
   inst->bboxDirty.SetTold(true);
   if (inst->indexData->listChainOverflow) {
     inst->indexData->listChainOverflow = false;
-    --g_overflowing;
+    --s.overflowing;
   }
-  if (--g_indexedCount == 0) g_orderLost = false;
+  if (--s.indexedCount == 0) s.orderLost = false;
 }
 
 void Index_Queue(CObjInstance* inst) {
   if (!inst->indexData->place.indexed || inst->indexData->place.queued >= 0) return;
-  inst->indexData->place.queued = int32_t(g_queue.size());
+  inst->indexData->place.queued = int32_t(s.queue.size());
   inst->bboxDirty.SetTold(true);
-  g_queue.push_back(inst);
-  ++g_queuedCount;
+  s.queue.push_back(inst);
+  ++s.queuedCount;
 }
 
 void Index_JoinedList(CObjInstance* inst, CGameObject* object) {
@@ -242,7 +249,7 @@ void Index_JoinedList(CObjInstance* inst, CGameObject* object) {
     inst->indexData->listChain[inst->indexData->listChainCount++] = object;
   } else if (!inst->indexData->listChainOverflow) {
     inst->indexData->listChainOverflow = true;
-    ++g_overflowing;
+    ++s.overflowing;
   }
 }
 
@@ -255,7 +262,7 @@ void Index_LeftList(CObjInstance* inst, CGameObject* object) {
     }
 }
 
-uint64_t Index_NextJoinSerial() { return ++g_joinSerial; }
+uint64_t Index_NextJoinSerial() { return ++kept.joinSerial; }
 
 bool Index_InFamilyList(const CObjInstance* inst, const CGameObject* object) {
   for (int k = 0; k < inst->indexData->listChainCount; ++k)
@@ -270,7 +277,7 @@ void Index_ListsRestored() {
     std::fill(std::begin(i->indexData->listChain), std::end(i->indexData->listChain), nullptr);
     if (i->indexData->listChainOverflow) {
       i->indexData->listChainOverflow = false;
-      --g_overflowing;
+      --s.overflowing;
     }
     i->indexData->joinSerial = 0;
   });
@@ -328,7 +335,7 @@ void Index_ListsRestored() {
   }
   consistent = consistent && placed == nodes.size();
   // A list holding an instance twice made a cycle of it: caught above.
-  g_orderLost = !consistent;
+  s.orderLost = !consistent;
 }
 
 bool Index_Candidates(int32_t target, const SpriteRect& area, IndexOrder order, std::vector<CObjInstance*>* out) {
@@ -338,7 +345,7 @@ bool Index_Candidates(int32_t target, const SpriteRect& area, IndexOrder order, 
   int32_t count;
   RoomInstances* room = RoomOf(target, &object, &count);
   if (!room && !object) return true;
-  if (object && (g_overflowing > 0 || g_orderLost)) return false;
+  if (object && (s.overflowing > 0 || s.orderLost)) return false;
   if (count <= kShortList) return false;
   const CellRange c = CellsOf(area.left, area.top, area.right, area.bottom);
   if (c.Count() > std::max<int64_t>(kMinQueryCells, count / 4)) return false;
@@ -359,7 +366,7 @@ bool Index_Candidates(int32_t target, const SpriteRect& area, IndexOrder order, 
 bool Index_OwnCandidates(const CGameObject* object, const SpriteRect& area, const CObjInstance* after,
                          std::vector<CObjInstance*>* out) {
   out->clear();
-  if (g_orderLost) return false;
+  if (s.orderLost) return false;
   const int32_t count = object->m_instances.Count();
   if (count <= kShortList) return false;
   const CellRange c = CellsOf(area.left, area.top, area.right, area.bottom);
@@ -409,7 +416,7 @@ double Bound(int level, int64_t cx, int64_t cy, double x, double y, bool furthes
 }
 
 bool Occupied(int level, int64_t cx, int64_t cy) {
-  return level == 0 ? g_points.Find(cx, cy) != nullptr : g_pointCounts[level].Find(cx, cy) != nullptr;
+  return level == 0 ? s.points.Find(cx, cy) != nullptr : s.pointCounts[level].Find(cx, cy) != nullptr;
 }
 
 }  // namespace
@@ -422,15 +429,15 @@ bool Index_Nearest(int32_t target, double x, double y, bool furthest, CObjInstan
   int32_t count;
   RoomInstances* room = RoomOf(target, &object, &count);
   if (!room && !object) return true;
-  if (object && (g_overflowing > 0 || g_orderLost)) return false;
+  if (object && (s.overflowing > 0 || s.orderLost)) return false;
   if (count <= kShortList) return false;
   Flush();
   const Membership member{room, object};
   // A position that is not a plain number answers only as the walk meets it.
-  for (CObjInstance* i : g_loosePoints)
+  for (CObjInstance* i : s.loosePoints)
     if (i->Live() && member(i)) return false;
   int start = 0;
-  while (start < kLevels - 1 && (start == 0 ? g_points.Count() : g_pointCounts[start].Count()) > kStartCells) ++start;
+  while (start < kLevels - 1 && (start == 0 ? s.points.Count() : s.pointCounts[start].Count()) > kStartCells) ++start;
   std::vector<PointNode> heap;
   // The heap's top is the nearest (furthest) bound.
   auto after = [furthest](const PointNode& a, const PointNode& b) {
@@ -441,9 +448,9 @@ bool Index_Nearest(int32_t target, double x, double y, bool furthest, CObjInstan
     std::push_heap(heap.begin(), heap.end(), after);
   };
   if (start == 0) {
-    g_points.ForEach([&](int64_t cx, int64_t cy, std::vector<CObjInstance*>&) { push(0, cx, cy); });
+    s.points.ForEach([&](int64_t cx, int64_t cy, std::vector<CObjInstance*>&) { push(0, cx, cy); });
   } else {
-    g_pointCounts[start].ForEach([&](int64_t cx, int64_t cy, int32_t&) { push(start, cx, cy); });
+    s.pointCounts[start].ForEach([&](int64_t cx, int64_t cy, int32_t&) { push(start, cx, cy); });
   }
   CObjInstance* best = nullptr;
   double bestDistance = 0;
@@ -461,7 +468,7 @@ bool Index_Nearest(int32_t target, double x, double y, bool furthest, CObjInstan
     heap.pop_back();
     if (hopeless(n.bound)) break;
     if (n.level == 0) {
-      if (std::vector<CObjInstance*>* cell = g_points.Find(n.x, n.y))
+      if (std::vector<CObjInstance*>* cell = s.points.Find(n.x, n.y))
         for (CObjInstance* i : *cell) {
           if (!i->Live() || !member(i)) continue;
           const double d = Index_PointDistance(i, x, y);
@@ -483,7 +490,7 @@ bool Index_Nearest(int32_t target, double x, double y, bool furthest, CObjInstan
 
 IndexCounts Index_Counts() {
   Flush();
-  IndexCounts c{0, int32_t(g_loose.size()), 0, int32_t(g_loosePoints.size()), g_queuedCount};
+  IndexCounts c{0, int32_t(s.loose.size()), 0, int32_t(s.loosePoints.size()), s.queuedCount};
   Instance_ForEach([&c](CObjInstance* i) {
     c.inCells += i->indexData->place.inCells;
     c.pointsInCells += i->indexData->place.pointInCells;
@@ -496,14 +503,5 @@ void Index_Clear() {
     i->indexData->place = IndexPlace{};
     i->bboxDirty.SetTold(true);
   });
-  g_cells.Clear();
-  g_loose.clear();
-  g_queue.clear();
-  g_queuedCount = 0;
-  g_points.Clear();
-  for (CellMap<int32_t>& m : g_pointCounts) m.Clear();
-  g_loosePoints.clear();
-  g_indexedCount = 0;
-  g_overflowing = 0;
-  g_orderLost = false;
+  s = {};
 }

@@ -17,7 +17,7 @@
 
 static_assert(offsetof(CObjInstance, head) == 0, "compiled code reaches the slots through the record's address");
 
-InstanceHooks Instance_Hooks;
+AreaState<InstanceHooks, "Object"> Object_InstanceHooks;
 
 // The hot fields of the step's passes: the first two lines of a slot.
 static_assert(offsetof(CObjInstance, x) == 64 && offsetof(CObjInstance, imageAngle) + sizeof(float) <= 128,
@@ -34,35 +34,44 @@ void CObjInstance::operator delete(void* block) { InstancePool_Free(block); }
 #define VX_INDEX_DATA_POOL_OFF 1
 #endif
 #endif
+namespace {
+// What lives as long as the process: the free list of the index data's
+// blocks (taken from chunks kept for the process, as many as instances ever
+// lived at once) and the stand-in instance, made on first use (the run's end
+// frees it).
+struct Kept {
+  void* indexDataFree = nullptr;
+  CObjInstance* dummy = nullptr;
+};
+Kept kept;
+}  // namespace
 #ifdef VX_INDEX_DATA_POOL_OFF
 // A block of its own each, as the instance pool gives the sanitizer builds.
 void* InstanceIndexData::operator new(size_t size) { return MEM_ALLOC(size); }
 void InstanceIndexData::operator delete(void* block) { MemoryManager_Free(block); }
 #else
 namespace {
-// The blocks come from chunks kept for the process (as many as instances
-// ever lived at once) and go back to a free list: an instance's making and
-// freeing pay no allocation for them.
-void* g_indexDataFree = nullptr;
+// The blocks go back to a free list: an instance's making and freeing pay
+// no allocation for them.
 constexpr size_t kIndexDataChunk = 256;
 }  // namespace
 void* InstanceIndexData::operator new(size_t size) {
-  if (!g_indexDataFree) {
+  if (!kept.indexDataFree) {
     char* chunk = static_cast<char*>(MEM_ALLOC(size * kIndexDataChunk));
     for (size_t k = 0; k < kIndexDataChunk; ++k) {
       void* block = chunk + k * size;
-      *static_cast<void**>(block) = g_indexDataFree;
-      g_indexDataFree = block;
+      *static_cast<void**>(block) = kept.indexDataFree;
+      kept.indexDataFree = block;
     }
   }
-  void* block = g_indexDataFree;
-  g_indexDataFree = *static_cast<void**>(block);
+  void* block = kept.indexDataFree;
+  kept.indexDataFree = *static_cast<void**>(block);
   return block;
 }
 void InstanceIndexData::operator delete(void* block) {
   if (!block) return;
-  *static_cast<void**>(block) = g_indexDataFree;
-  g_indexDataFree = block;
+  *static_cast<void**>(block) = kept.indexDataFree;
+  kept.indexDataFree = block;
 }
 #endif
 
@@ -217,19 +226,16 @@ CSkeletonInstance* CObjInstance::GetSkeleton() {
   return skeleton;
 }
 
-namespace {
-CObjInstance* g_dummy = nullptr;
-}  // namespace
 
 CObjInstance* Instance_Dummy() {
-  if (!g_dummy) {
-    g_dummy = new CObjInstance(0, 0, 0, 0, false);
-    g_dummy->object = nullptr;  // it outlives no object table
+  if (!kept.dummy) {
+    kept.dummy = new CObjInstance(0, 0, 0, 0, false);
+    kept.dummy->object = nullptr;  // it outlives no object table
   }
-  return g_dummy;
+  return kept.dummy;
 }
 
 void Instance_FreeDummy() {
-  delete g_dummy;
-  g_dummy = nullptr;
+  delete kept.dummy;
+  kept.dummy = nullptr;
 }

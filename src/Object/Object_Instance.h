@@ -10,6 +10,7 @@
 // Every instance is in the id table from its creation until it is freed.
 // Its object lists and the room's lists say where it takes part: the active
 // list of the room (ascending depth), or the room's deactivated list.
+#include "Platform/Platform_AreaState.h"
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -231,10 +232,12 @@ struct InstanceHooks {
   // false leaves the sprite's own box.
   bool (*skeletonBox)(CObjInstance* inst, SpriteRect* out) = nullptr;
 };
-extern InstanceHooks Instance_Hooks;
+// Wiring the areas above install at start-up: kept through a restart.
+extern AreaState<InstanceHooks, "Object"> Object_InstanceHooks;
+inline constexpr const InstanceHooks& Instance_Hooks = *Object_InstanceHooks;
 // Fills one slot, null empties it: Instance_SetHook(&InstanceHooks::followPath, f).
 template <class F>
 void Instance_SetHook(F InstanceHooks::*slot, std::type_identity_t<F> call) {
-  Instance_Hooks.*slot = call;
+  Object_InstanceHooks.Mut<"Object">().*slot = call;
 }
-inline void Instance_ClearHooks() { Instance_Hooks = InstanceHooks{}; }
+inline void Instance_ClearHooks() { Object_InstanceHooks.Mut<"Object">() = InstanceHooks{}; }

@@ -10,11 +10,14 @@
 #include "Variable/Variable_List.h"
 #include "Variable/Variable_Names.h"
 
-uint64_t Instance_PassCounter = 1;
-bool Instance_AnyRemoved = true;
-int32_t Instance_LastId = INSTANCE_ID_FIRST - 1;
+AreaState<ObjectPassKept, "Object"> Object_PassKept;
+AreaState<ObjectInstanceLife, "Object"> Object_InstanceLife;
 
-void Instance_RestoreLastId(int32_t lastId) { Instance_LastId = lastId; }
+namespace {
+ObjectInstanceLife& life = VX_OWN(Object_InstanceLife);
+}  // namespace
+
+void Instance_RestoreLastId(int32_t lastId) { life.lastId = lastId; }
 
 Hash<CObjInstance>& Instance_Table() {
   static Hash<CObjInstance> table(16384);
@@ -22,7 +25,7 @@ Hash<CObjInstance>& Instance_Table() {
 }
 
 void Instance_ResetIds(int32_t nextFreeId) {
-  Instance_LastId = (nextFreeId > INSTANCE_ID_FIRST ? nextFreeId : INSTANCE_ID_FIRST) - 1;
+  life.lastId = (nextFreeId > INSTANCE_ID_FIRST ? nextFreeId : INSTANCE_ID_FIRST) - 1;
 }
 
 CObjInstance* Instance_Find(int32_t id) { return id < 0 ? nullptr : Instance_Table().Find(id); }
@@ -60,7 +63,7 @@ int32_t Instance_Create(float x, float y, int32_t object) {
     Code_Error_Report(text, false);
     return -1;
   }
-  CObjInstance* inst = Instance_CreateWithId(x, y, object, ++Instance_LastId);
+  CObjInstance* inst = Instance_CreateWithId(x, y, object, ++life.lastId);
   int32_t id = inst->id;
   Event_Perform(inst, inst, EVENT_CREATE, 0);
   inst->CreatePhysicsBody(Run_Room);
@@ -73,7 +76,7 @@ void Instance_Destroy(CObjInstance* inst) {
   Event_Perform(inst, inst, EVENT_DESTROY, 0);
   inst->removed = true;
   Variable_InstanceIds_Leave(inst->id, &inst->head);
-  Instance_AnyRemoved = true;
+  life.anyRemoved = true;
 }
 
 bool Instance_Exists(CObjInstance* self, CObjInstance* other, int32_t target) {
@@ -160,7 +163,7 @@ void Instance_SetDepth(CObjInstance* inst, float depth) {
 
 int32_t Instance_Copy(CObjInstance* src, bool performEvent) {
   if (!src || !src->object) return -1;
-  auto* n = new CObjInstance(src->x, src->y, ++Instance_LastId, src->objectIndex, false);
+  auto* n = new CObjInstance(src->x, src->y, ++life.lastId, src->objectIndex, false);
   // Every property but the id, the lists' bookkeeping and the life marks.
   n->xprevious = src->xprevious;
   n->yprevious = src->yprevious;

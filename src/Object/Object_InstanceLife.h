@@ -3,36 +3,49 @@
 #include <cstdint>
 
 #include "Object/Object_Instance.h"
+#include "Platform/Platform_AreaState.h"
 #include "Platform/Platform_Hash.h"
 
 // The counter whose value each new instance keeps as its serial. A pass that
 // must skip instances made during it takes the value and advances it
 // (Instance_BeginPass); instances whose serial is greater were made later.
-extern uint64_t Instance_PassCounter;
-inline uint64_t Instance_BeginPass() { return Instance_PassCounter++; }
+// It counts on through a restart (kept): serials are never given twice.
+struct ObjectPassKept {
+  uint64_t counter = 1;
+  bool operator==(const ObjectPassKept&) const = default;
+};
+extern AreaState<ObjectPassKept, "Object"> Object_PassKept;
+inline constexpr const uint64_t& Instance_PassCounter = Object_PassKept->counter;
+inline uint64_t Instance_BeginPass() { return Object_PassKept.Mut<"Object">().counter++; }
 inline bool Instance_MadeAfter(const CObjInstance* inst, uint64_t pass) { return inst->serial > pass; }
 
 // The last instance id handed out; the next is one more. Ids are never
 // given out twice in a run.
 // Read anywhere; written only through the functions below.
-extern int32_t Instance_LastId;
+struct ObjectInstanceLife {
+  int32_t lastId = INSTANCE_ID_FIRST - 1;
+  // Set when an instance is removed (and at a room's start), cleared by the
+  // pass that frees removed instances, which skips its walk while it is clear.
+  bool anyRemoved = true;
+  bool operator==(const ObjectInstanceLife&) const = default;
+};
+extern AreaState<ObjectInstanceLife, "Object"> Object_InstanceLife;
+inline constexpr const int32_t& Instance_LastId = Object_InstanceLife->lastId;
 // The next id, handed out (a room's instance entry made at run time).
-inline int32_t Instance_TakeId() { return ++Instance_LastId; }
+inline int32_t Instance_TakeId() { return ++Object_InstanceLife.Mut<"Object">().lastId; }
 // An id given by a room's entries: later ids come after it.
 inline void Instance_KeepIdsAbove(int32_t id) {
-  if (id > Instance_LastId) Instance_LastId = id;
+  if (id > Instance_LastId) Object_InstanceLife.Mut<"Object">().lastId = id;
 }
 // A saved game's counter, as it was saved.
 void Instance_RestoreLastId(int32_t lastId);
-// Set when an instance is removed (and at a room's start), cleared by the
-// pass that frees removed instances, which skips its walk while it is clear.
-extern bool Instance_AnyRemoved;
-inline void Instance_MarkRemoved() { Instance_AnyRemoved = true; }
+inline constexpr const bool& Instance_AnyRemoved = Object_InstanceLife->anyRemoved;
+inline void Instance_MarkRemoved() { Object_InstanceLife.Mut<"Object">().anyRemoved = true; }
 // The pass that frees removed instances: whether it has any to walk for,
 // cleared.
 inline bool Instance_TakeRemoved() {
   const bool any = Instance_AnyRemoved;
-  Instance_AnyRemoved = false;
+  Object_InstanceLife.Mut<"Object">().anyRemoved = false;
   return any;
 }
 // Starts the id counter from the header's next free id.

@@ -22,7 +22,14 @@ namespace {
 
 constexpr size_t kLine = 64;
 
-int32_t g_slabs = 0, g_used = 0;
+struct Slab;
+// The pool's storage and counts live as long as the process: a restart
+// frees the instances, which give their slots back.
+struct Kept {
+  int32_t slabs = 0, used = 0;
+  Slab* open = nullptr;  // slabs with free slots, the one last given room first
+};
+Kept kept;
 
 // The slabs (not in the sanitizer builds, which give each record a block of
 // its own).
@@ -47,13 +54,12 @@ struct Slab {
 constexpr size_t kFirstSlot = (sizeof(Slab) + kLine - 1) / kLine * kLine;
 constexpr int32_t kSlotsPerSlab = int32_t((kSlabBytes - kFirstSlot) / kSlot);
 
-Slab* g_open = nullptr;  // slabs with free slots, the one last given room first
 
 void Open(Slab* s) {
   s->prev = nullptr;
-  s->next = g_open;
-  if (g_open) g_open->prev = s;
-  g_open = s;
+  s->next = kept.open;
+  if (kept.open) kept.open->prev = s;
+  kept.open = s;
   s->open = true;
 }
 
@@ -61,7 +67,7 @@ void Close(Slab* s) {
   if (s->prev) {
     s->prev->next = s->next;
   } else {
-    g_open = s->next;
+    kept.open = s->next;
   }
   if (s->next) s->next->prev = s->prev;
   s->prev = s->next = nullptr;
@@ -82,7 +88,7 @@ Slab* NewSlab() {
   madvise(reinterpret_cast<void*>(aligned), kSlabBytes, MADV_HUGEPAGE);
   auto* s = reinterpret_cast<Slab*>(aligned);
   *s = Slab{};
-  ++g_slabs;
+  ++kept.slabs;
   Open(s);
   return s;
 }
@@ -104,12 +110,12 @@ void* InstancePool_Alloc(size_t size) {
   void* block = std::aligned_alloc(kLine, bytes);
   if (!block) Platform_FatalMessage("Fatal Memory Error", "Out of Memory!");
   std::memset(block, 0, bytes);
-  ++g_used;
+  ++kept.used;
   return block;
 }
 void InstancePool_Free(void* block) {
   if (!block) return;
-  --g_used;
+  --kept.used;
   std::free(block);
 }
 
@@ -117,7 +123,7 @@ void InstancePool_Free(void* block) {
 
 void* InstancePool_Alloc(size_t size) {
   (void)size;  // always sizeof(CObjInstance): nothing derives from it
-  Slab* s = g_open ? g_open : NewSlab();
+  Slab* s = kept.open ? kept.open : NewSlab();
   void* slot;
   if (s->freed) {
     slot = s->freed;
@@ -126,7 +132,7 @@ void* InstancePool_Alloc(size_t size) {
     slot = reinterpret_cast<char*>(s) + kFirstSlot + size_t(s->bumped++) * kSlot;
   }
   if (++s->used == kSlotsPerSlab) Close(s);
-  ++g_used;
+  ++kept.used;
   std::memset(slot, 0, kSlot);  // a fresh mapping is zero, a reused slot is not
   return slot;
 }
@@ -136,22 +142,22 @@ void InstancePool_Free(void* block) {
   Slab* s = SlabOf(block);
   *static_cast<void**>(block) = s->freed;
   s->freed = block;
-  --g_used;
+  --kept.used;
   if (!s->open) Open(s);
   if (--s->used > 0) return;
   // An empty slab goes back, unless it is the only one with room; that one
   // starts over, so that records made one after another are adjacent again
   // (its freed list is in the order the last records went).
-  if (g_open == s && !s->next) {
+  if (kept.open == s && !s->next) {
     s->freed = nullptr;
     s->bumped = 0;
     return;
   }
   Close(s);
-  --g_slabs;
+  --kept.slabs;
   munmap(s, kSlabBytes);
 }
 
 #endif
 
-InstancePoolStats InstancePool_Stats() { return {g_slabs, g_used}; }
+InstancePoolStats InstancePool_Stats() { return {kept.slabs, kept.used}; }

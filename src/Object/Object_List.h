@@ -15,6 +15,18 @@ class InstanceList {
   ~InstanceList() { MemoryManager_Free(m_items); }
   InstanceList(const InstanceList&) = delete;
   InstanceList& operator=(const InstanceList&) = delete;
+  // Takes the other's entries (a reset assigning a fresh record that holds
+  // one); its own block is freed first.
+  InstanceList& operator=(InstanceList&& other) noexcept {
+    if (this == &other) return *this;
+    MemoryManager_Free(m_items);
+    m_items = other.m_items;
+    m_count = other.m_count;
+    m_capacity = other.m_capacity;
+    other.m_items = nullptr;
+    other.m_count = other.m_capacity = 0;
+    return *this;
+  }
 
   int32_t Count() const { return m_count; }
   // Entry i; the walk re-reads it each time, as an append may move the block.

@@ -16,15 +16,12 @@
 
 using namespace datafile;
 
-bool Object_MarkerFlag = false;
-ObjectCollisionPair* Object_CollisionPairs = nullptr;
-int32_t Object_CollisionPairCount = 0;
+AreaState<ObjectMarkerKept, "Object"> Object_MarkerKept;
+AreaState<ObjectCollisionPairs, "Object"> Object_Pairs;
 
 namespace {
 
-CGameObject** g_objects = nullptr;  // managed
-int32_t g_count = 0;
-bool g_anyDirty = false;
+ObjectCollisionPairs& pairs = VX_OWN(Object_Pairs);
 
 // The per-event lists: for each type, one list per event number.
 struct ListStore {
@@ -36,22 +33,32 @@ struct TypeLists {
   int32_t numbers;  // lists 0..numbers-1
   ListStore* lists;  // managed
 };
-TypeLists g_lists[EVENT_TYPE_COUNT] = {};
-uint32_t g_listsVersion = ~0u;
+struct State {
+  CGameObject** objects = nullptr;  // managed
+  int32_t count = 0;
+  bool anyDirty = false;
+  TypeLists lists[EVENT_TYPE_COUNT] = {};
+};
+State s;
+// The events version the lists were built at: kept through a restart, as
+// the version itself is.
+struct Kept {
+  uint32_t listsVersion = ~0u;
+};
+Kept kept;
 
 // The event lists only hold numbers below this; larger ones (collision
 // events with object indices beyond it) are refused at load.
 constexpr int32_t EVENT_NUMBER_LIMIT = 1 << 20;
 
 void FreeEventLists() {
-  for (TypeLists& t : g_lists) {
+  for (TypeLists& t : s.lists) {
     for (int32_t i = 0; i < t.numbers; ++i) MemoryManager_Free(t.lists[i].objects);
     MemoryManager_Free(t.lists);
     t = TypeLists{};
   }
-  MemoryManager_Free(Object_CollisionPairs);
-  Object_CollisionPairs = nullptr;
-  Object_CollisionPairCount = 0;
+  MemoryManager_Free(pairs.pairs);
+  pairs = {};
 }
 
 void AppendObject(ListStore& l, int32_t object) {
@@ -87,7 +94,7 @@ CGameObject* ReadObject(int32_t index, uint32_t e) {
   auto* o = new CGameObject(index, DataFile_Text(DataFile_U32(e + OBJT_NAME)));
   uint32_t sprite = DataFile_U32(e + OBJT_SPRITE);
   if ((sprite & 0x80000000u) && !(sprite & 0x70000000u)) {
-    Object_MarkerFlag = true;
+    VX_OWN(Object_MarkerKept).markerFlag = true;
     sprite &= 0x7FFFFFFFu;
   }
   o->m_sprite = int32_t(sprite);
@@ -118,7 +125,7 @@ CGameObject* ReadObject(int32_t index, uint32_t e) {
 
 void MarkDirty(CGameObject* o) {
   for (; o; o = o->m_parentObject) o->m_listsDirty = true;
-  g_anyDirty = true;
+  s.anyDirty = true;
 }
 
 }  // namespace
@@ -130,12 +137,12 @@ bool Object_Load(const uint8_t* body, uint32_t /*size*/) {
   uint32_t n;
   std::memcpy(&n, body, 4);
   if (!n) return true;
-  g_objects = static_cast<CGameObject**>(MEM_ALLOC(sizeof(CGameObject*) * n));
-  g_count = int32_t(n);
+  s.objects = static_cast<CGameObject**>(MEM_ALLOC(sizeof(CGameObject*) * n));
+  s.count = int32_t(n);
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t e;
     std::memcpy(&e, body + 4 + 4 * i, 4);
-    if (e) g_objects[i] = ReadObject(int32_t(i), e);
+    if (e) s.objects[i] = ReadObject(int32_t(i), e);
   }
   Object_LinkParents();
   return true;
@@ -143,16 +150,14 @@ bool Object_Load(const uint8_t* body, uint32_t /*size*/) {
 
 void Object_Free() {
   FreeEventLists();
-  for (int32_t i = 0; i < g_count; ++i) delete g_objects[i];
-  MemoryManager_Free(g_objects);
-  g_objects = nullptr;
-  g_count = 0;
-  g_anyDirty = false;
+  for (int32_t i = 0; i < s.count; ++i) delete s.objects[i];
+  MemoryManager_Free(s.objects);
+  s = {};
 }
 
-int32_t Object_Count() { return g_count; }
+int32_t Object_Count() { return s.count; }
 bool Object_Exists(int32_t index) { return Object_Get(index) != nullptr; }
-CGameObject* Object_Get(int32_t index) { return index >= 0 && index < g_count ? g_objects[index] : nullptr; }
+CGameObject* Object_Get(int32_t index) { return index >= 0 && index < s.count ? s.objects[index] : nullptr; }
 
 const char* Object_Name(int32_t index) {
   CGameObject* o = Object_Get(index);
@@ -161,19 +166,19 @@ const char* Object_Name(int32_t index) {
 
 int32_t Object_Find(const char* name) {
   if (!name) return -1;
-  for (int32_t i = 0; i < g_count; ++i)
-    if (g_objects[i] && std::strcmp(g_objects[i]->m_name, name) == 0) return i;
+  for (int32_t i = 0; i < s.count; ++i)
+    if (s.objects[i] && std::strcmp(s.objects[i]->m_name, name) == 0) return i;
   return -1;
 }
 
 int32_t Object_Add() {
   Code_SetObjectNames(Object_Name);
-  int32_t index = g_count;
-  MEM_SETLENGTH(&g_objects, sizeof(CGameObject*) * static_cast<size_t>(g_count + 1));
+  int32_t index = s.count;
+  MEM_SETLENGTH(&s.objects, sizeof(CGameObject*) * static_cast<size_t>(s.count + 1));
   char name[64];
   std::snprintf(name, sizeof name, "__newobject%d", index);
-  g_objects[index] = new CGameObject(index, name);
-  g_count = index + 1;
+  s.objects[index] = new CGameObject(index, name);
+  s.count = index + 1;
   return index;
 }
 
@@ -185,22 +190,22 @@ bool Object_Delete(int32_t index) {
   for (int32_t k = 0; k < o->m_parked.Count(); ++k)
     if (o->m_parked.At(k)->parkedObject == o) return false;
   delete o;
-  g_objects[index] = nullptr;
+  s.objects[index] = nullptr;
   Object_LinkParents();
   Object_BuildEventLists();
   return true;
 }
 
 void Object_LinkParents() {
-  ++Object_EventsVersion;
-  for (int32_t i = 0; i < g_count; ++i)
-    if (CGameObject* o = g_objects[i]) o->m_parentObject = Object_Get(o->m_parent);
+  ++VX_OWN(Object_EventsKept).version;
+  for (int32_t i = 0; i < s.count; ++i)
+    if (CGameObject* o = s.objects[i]) o->m_parentObject = Object_Get(o->m_parent);
   // A chain that returns to its start is cut at that object.
-  for (int32_t i = 0; i < g_count; ++i) {
-    CGameObject* o = g_objects[i];
+  for (int32_t i = 0; i < s.count; ++i) {
+    CGameObject* o = s.objects[i];
     if (!o) continue;
     int32_t steps = 0;
-    for (CGameObject* p = o->m_parentObject; p && steps <= g_count; p = p->m_parentObject, ++steps) {
+    for (CGameObject* p = o->m_parentObject; p && steps <= s.count; p = p->m_parentObject, ++steps) {
       if (p == o) {
         dbg_csol.Output("Object %s: its parents lead back to it; the parent link is cut\n", o->m_name);
         o->m_parentObject = nullptr;
@@ -213,8 +218,8 @@ void Object_LinkParents() {
 bool Object_Prepare() {
   Object_LinkParents();
   bool ok = true;
-  for (int32_t i = 0; i < g_count; ++i) {
-    CGameObject* o = g_objects[i];
+  for (int32_t i = 0; i < s.count; ++i) {
+    CGameObject* o = s.objects[i];
     if (!o) continue;
     for (int t = 0; t < EVENT_TYPE_COUNT; ++t)
       for (int32_t n = 0; n < o->m_events[t].count; ++n)
@@ -225,48 +230,47 @@ bool Object_Prepare() {
 
 void Object_BuildEventLists() {
   FreeEventLists();
-  g_listsVersion = Object_EventsVersion;
+  kept.listsVersion = Object_EventsVersion;
   for (int t = 0; t < EVENT_TYPE_COUNT; ++t) {
     int32_t numbers = 0;
-    for (int32_t i = 0; i < g_count; ++i)
-      if (g_objects[i] && g_objects[i]->m_events[t].count > numbers) numbers = g_objects[i]->m_events[t].count;
+    for (int32_t i = 0; i < s.count; ++i)
+      if (s.objects[i] && s.objects[i]->m_events[t].count > numbers) numbers = s.objects[i]->m_events[t].count;
     if (!numbers) continue;
-    g_lists[t].numbers = numbers;
-    g_lists[t].lists = static_cast<ListStore*>(MEM_ALLOC(sizeof(ListStore) * static_cast<size_t>(numbers)));
+    s.lists[t].numbers = numbers;
+    s.lists[t].lists = static_cast<ListStore*>(MEM_ALLOC(sizeof(ListStore) * static_cast<size_t>(numbers)));
   }
-  for (int32_t i = 0; i < g_count; ++i) {
-    if (!g_objects[i]) continue;
-    for (CGameObject* a = g_objects[i]; a; a = a->m_parentObject)
+  for (int32_t i = 0; i < s.count; ++i) {
+    if (!s.objects[i]) continue;
+    for (CGameObject* a = s.objects[i]; a; a = a->m_parentObject)
       for (int t = 0; t < EVENT_TYPE_COUNT; ++t)
         for (int32_t n = 0; n < a->m_events[t].count; ++n)
-          if (a->m_events[t].events[n]) AppendObject(g_lists[t].lists[n], i);
+          if (a->m_events[t].events[n]) AppendObject(s.lists[t].lists[n], i);
   }
   Object_BuildCollisionPairs();
 }
 
-bool Object_EventListsCurrent() { return g_listsVersion == Object_EventsVersion; }
+bool Object_EventListsCurrent() { return kept.listsVersion == Object_EventsVersion; }
 
 EventObjectList Object_EventList(int32_t type, int32_t number) {
-  if (type < 0 || type >= EVENT_TYPE_COUNT || number < 0 || number >= g_lists[type].numbers) return {0, nullptr};
-  const ListStore& l = g_lists[type].lists[number];
+  if (type < 0 || type >= EVENT_TYPE_COUNT || number < 0 || number >= s.lists[type].numbers) return {0, nullptr};
+  const ListStore& l = s.lists[type].lists[number];
   return {l.count, l.objects};
 }
 
 int32_t Object_EventListMaxNumber(int32_t type) {
   if (type < 0 || type >= EVENT_TYPE_COUNT) return -1;
-  for (int32_t n = g_lists[type].numbers - 1; n >= 0; --n)
-    if (g_lists[type].lists[n].count) return n;
+  for (int32_t n = s.lists[type].numbers - 1; n >= 0; --n)
+    if (s.lists[type].lists[n].count) return n;
   return -1;
 }
 
 void Object_BuildCollisionPairs() {
-  MemoryManager_Free(Object_CollisionPairs);
-  Object_CollisionPairs = nullptr;
-  Object_CollisionPairCount = 0;
+  MemoryManager_Free(pairs.pairs);
+  pairs = {};
   std::set<std::pair<int32_t, int32_t>> seen;
   int32_t capacity = 0;
-  for (int32_t a = 0; a < g_count; ++a) {
-    CGameObject* oa = g_objects[a];
+  for (int32_t a = 0; a < s.count; ++a) {
+    CGameObject* oa = s.objects[a];
     if (!oa) continue;
     // The objects A or an ancestor has a collision event with.
     std::set<int32_t> targets;
@@ -274,18 +278,18 @@ void Object_BuildCollisionPairs() {
       for (int32_t m = 0; m < p->m_events[EVENT_COLLISION].count; ++m)
         if (p->m_events[EVENT_COLLISION].events[m]) targets.insert(m);
     if (targets.empty()) continue;
-    for (int32_t b = 0; b < g_count; ++b) {
-      CGameObject* ob = g_objects[b];
+    for (int32_t b = 0; b < s.count; ++b) {
+      CGameObject* ob = s.objects[b];
       if (!ob) continue;
       bool hit = false;
       for (CGameObject* q = ob; q && !hit; q = q->m_parentObject) hit = targets.count(q->m_index) != 0;
       if (!hit || seen.count({a, b}) || seen.count({b, a})) continue;
       seen.insert({a, b});
-      if (Object_CollisionPairCount == capacity) {
+      if (pairs.count == capacity) {
         capacity = capacity ? capacity * 2 : 16;
-        MEM_SETLENGTH(&Object_CollisionPairs, sizeof(ObjectCollisionPair) * static_cast<size_t>(capacity));
+        MEM_SETLENGTH(&pairs.pairs, sizeof(ObjectCollisionPair) * static_cast<size_t>(capacity));
       }
-      Object_CollisionPairs[Object_CollisionPairCount++] = {a, b, oa, ob};
+      Object_CollisionPairs[pairs.count++] = {a, b, oa, ob};
     }
   }
 }
@@ -295,8 +299,8 @@ void Object_MarkListsDirty(CObjInstance* inst) {
   for (int k = 0; k < inst->indexData->listChainCount; ++k) MarkDirty(inst->indexData->listChain[k]);
   // Lists the chain could not keep: every object's.
   if (inst->indexData->listChainOverflow)
-    for (int32_t i = 0; i < g_count; ++i)
-      if (g_objects[i]) g_objects[i]->m_listsDirty = true;
+    for (int32_t i = 0; i < s.count; ++i)
+      if (s.objects[i]) s.objects[i]->m_listsDirty = true;
 }
 
 void Object_ParkInstance(CObjInstance* inst) {
@@ -307,16 +311,16 @@ void Object_ParkInstance(CObjInstance* inst) {
 void Object_UnparkInstance(CObjInstance* inst) {
   if (CGameObject* o = inst->parkedObject) {
     o->m_parkedDirty = true;
-    g_anyDirty = true;
+    s.anyDirty = true;
   }
   inst->parkedObject = nullptr;
 }
 
 void Object_CompactInstanceLists() {
-  if (!g_anyDirty) return;
-  g_anyDirty = false;
-  for (int32_t i = 0; i < g_count; ++i) {
-    CGameObject* o = g_objects[i];
+  if (!s.anyDirty) return;
+  s.anyDirty = false;
+  for (int32_t i = 0; i < s.count; ++i) {
+    CGameObject* o = s.objects[i];
     if (o && o->m_parkedDirty) {
       o->m_parkedDirty = false;
       o->m_parked.RemoveUnless([o](CObjInstance* inst) { return inst->parkedObject == o; });

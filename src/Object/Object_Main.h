@@ -1,6 +1,7 @@
 #pragma once
 // The object table: the OBJT chunk's objects by index, and the per-event
 // object lists the event passes walk.
+#include "Platform/Platform_AreaState.h"
 #include <cstdint>
 
 #include "Object/Object_Class.h"
@@ -29,8 +30,13 @@ int32_t Object_Add();
 bool Object_Delete(int32_t index);
 
 // Set when an object entry carried bit 31 of its sprite word with bits
-// 28-30 clear; never cleared.
-extern bool Object_MarkerFlag;
+// 28-30 clear; never cleared (kept through a restart).
+struct ObjectMarkerKept {
+  bool markerFlag = false;
+  bool operator==(const ObjectMarkerKept&) const = default;
+};
+extern AreaState<ObjectMarkerKept, "Object"> Object_MarkerKept;
+inline constexpr const bool& Object_MarkerFlag = Object_MarkerKept->markerFlag;
 
 // Resolves every object's parent record. A parent that names no object, or
 // a chain that comes back to itself, is cut (reported on the debug console)
@@ -80,8 +86,14 @@ struct ObjectCollisionPair {
   CGameObject* objectA;
   CGameObject* objectB;
 };
-extern ObjectCollisionPair* Object_CollisionPairs;  // managed
-extern int32_t Object_CollisionPairCount;
+struct ObjectCollisionPairs {
+  ObjectCollisionPair* pairs = nullptr;  // managed
+  int32_t count = 0;
+  bool operator==(const ObjectCollisionPairs&) const = default;
+};
+extern AreaState<ObjectCollisionPairs, "Object"> Object_Pairs;
+inline constexpr ObjectCollisionPair* const& Object_CollisionPairs = Object_Pairs->pairs;
+inline constexpr const int32_t& Object_CollisionPairCount = Object_Pairs->count;
 void Object_BuildCollisionPairs();
 
 // The deactivated instances' lists of the objects: an instance that

@@ -8,5 +8,5 @@ void Object_Reset() {
   Object_Free();
   Event_Reset();
   Variable_ClearTargetFlags();
-  Instance_ResetIds(0);
+  VX_OWN(Object_InstanceLife) = {};
 }

@@ -3,7 +3,7 @@
 #include "Object/Object_Instance.h"
 #include "Object/Object_Main.h"
 
-RunningRoom Run_Room;
+AreaState<RunningRoom, "Object"> Object_RunningRoom;
 
 namespace {
 
@@ -14,7 +14,11 @@ namespace {
 constexpr int64_t kKeySpacing = int64_t(1) << 32;
 constexpr int64_t kKeyStep = int64_t(1) << 16;
 
-uint64_t g_parkSerial = 0;
+// The parking serial counts on for the process.
+struct Kept {
+  uint64_t parkSerial = 0;
+};
+Kept kept;
 
 void Renumber(CObjInstance* head, int32_t count) {
   // Spread over the whole range when the list is too long for the spacing.
@@ -102,7 +106,7 @@ void RoomInstances::UnlinkActive(CObjInstance* inst) {
 void RoomInstances::AppendDeactivated(CObjInstance* inst) {
   m_deactivated.Append(inst);
   inst->inDeactivatedList = true;
-  inst->parkSerial = ++g_parkSerial;
+  inst->parkSerial = ++kept.parkSerial;
   Object_ParkInstance(inst);
 }
 

@@ -6,6 +6,7 @@
 // deactivated list, and the instances waiting for the pending-work pass. The
 // room record (Room/Room_Class.h) is built on these lists; instances are
 // created in, and walked through, the running room's.
+#include "Platform/Platform_AreaState.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -71,6 +72,7 @@ class RunningRoom {
   CGameRoom* operator->() const { return m_room; }
   // The running room's instance lists, null without a room.
   RoomInstances* Instances() const { return m_instances; }
+  bool operator==(const RunningRoom&) const = default;
 
  private:
   CGameRoom* m_room = nullptr;
@@ -79,9 +81,10 @@ class RunningRoom {
 
 // Read anywhere; set only through Run_SetRoom (the room's start and end, a
 // saved game's load, a test's or benchmark's room).
-extern RunningRoom Run_Room;
+extern AreaState<RunningRoom, "Object"> Object_RunningRoom;
+inline constexpr const RunningRoom& Run_Room = *Object_RunningRoom;
 template <class Room>
 void Run_SetRoom(Room* room) {
-  Run_Room = room;
+  Object_RunningRoom.Mut<"Object">() = room;
 }
-inline void Run_SetRoom(std::nullptr_t) { Run_Room = nullptr; }
+inline void Run_SetRoom(std::nullptr_t) { Object_RunningRoom.Mut<"Object">() = nullptr; }

@@ -86,17 +86,17 @@ void MarkUsers(int32_t sprite) {
 }  // namespace
 
 void Object_InstallSpriteHooks() {
-  Instance_Hooks.skeletonBox = [](CObjInstance* inst, SpriteRect* out) {
+  VX_OWN(Object_InstanceHooks).skeletonBox = [](CObjInstance* inst, SpriteRect* out) {
     CSkeletonInstance* pose = Skeleton_CollisionPose(inst);
     return pose && pose->GetBoundingBox(out, pose->frame, inst->x, inst->y, inst->imageXscale, inst->imageYscale,
                                         inst->imageAngle);
   };
-  Instance_Hooks.makeSkeleton = [](CObjInstance* inst) -> CSkeletonInstance* {
+  VX_OWN(Object_InstanceHooks).makeSkeleton = [](CObjInstance* inst) -> CSkeletonInstance* {
     const CSkeletonSprite* shown = ShownSkeleton(inst);
     return shown ? new CSkeletonInstance(shown) : nullptr;
   };
-  Instance_Hooks.freeSkeleton = FreePose;
-  Instance_Hooks.copySkeleton = [](CObjInstance* source) -> CSkeletonInstance* {
+  VX_OWN(Object_InstanceHooks).freeSkeleton = FreePose;
+  VX_OWN(Object_InstanceHooks).copySkeleton = [](CObjInstance* source) -> CSkeletonInstance* {
     const CSkeletonInstance* pose = Skeleton_PoseOf(source);
     if (!pose) return nullptr;
     auto* copy = new CSkeletonInstance(nullptr);

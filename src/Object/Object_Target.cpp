@@ -11,13 +11,13 @@
 #include "Object/Object_RoomInstances.h"
 #include "Variable/Variable_Instance.h"
 
-bool Variable_NoInstanceFlag = false;
-VariableIndexError Variable_IndexError = {};
+AreaState<ObjectTargetFlags, "Object"> Object_TargetFlags;
 
-void Variable_ClearTargetFlags() {
-  Variable_NoInstanceFlag = false;
-  Variable_IndexError = {};
-}
+namespace {
+ObjectTargetFlags& flags = VX_OWN(Object_TargetFlags);
+}  // namespace
+
+void Variable_ClearTargetFlags() { flags = {}; }
 
 namespace {
 
@@ -132,7 +132,7 @@ bool Variable_GetSlot_ForTarget(int32_t target, int32_t slot, int32_t index, Scr
   const ScriptValue* v = &inst->head.slots[slot];
   if (!Value_GetArrayElement(out, v, index) && index != ARRAY_INDEX_NONE && v->Kind() == VALUE_ARRAY) {
     ArrayIndex at = ArrayIndex_Split(index);
-    Variable_IndexError = {true, at.row, at.col, ScriptArray_Height(v), ScriptArray_RowLength(v, at.row)};
+    flags.indexError = {true, at.row, at.col, ScriptArray_Height(v), ScriptArray_RowLength(v, at.row)};
   }
   return true;
 }
@@ -152,7 +152,7 @@ bool Variable_SetSlot_ForTarget(int32_t target, int32_t slot, int32_t index, con
 bool Variable_GetValue_ForTarget(int32_t target, int32_t id, int32_t index, ScriptValue* out) {
   CObjInstance* inst = Target_FindForRead(target, false);
   if (!inst) {
-    Variable_NoInstanceFlag = true;
+    flags.noInstance = true;
     return false;
   }
   return Variable_GetValue(inst, id, index, out);

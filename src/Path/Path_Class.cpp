@@ -13,7 +13,12 @@ using namespace datafile;
 namespace {
 
 constexpr double kPi = 3.1415927410125732;
-PathLineStripDrawer g_drawer = nullptr;
+// The drawer the graphics area installs at start-up: wiring, kept through a
+// game's restart.
+struct Kept {
+  PathLineStripDrawer drawer = nullptr;
+};
+Kept kept;
 
 PathPoint Mid(const PathPoint& a, const PathPoint& b) {
   return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.speed + b.speed) / 2};
@@ -28,7 +33,7 @@ PathPoint Curve(const PathPoint& a, const PathPoint& c, const PathPoint& b, doub
 
 }  // namespace
 
-void Path_SetLineStripDrawer(PathLineStripDrawer drawer) { g_drawer = drawer; }
+void Path_SetLineStripDrawer(PathLineStripDrawer drawer) { kept.drawer = drawer; }
 
 void* CPath::operator new(size_t size) { return MEM_ALLOC(size); }
 void CPath::operator delete(void* block) { MemoryManager_Free(block); }
@@ -264,7 +269,7 @@ std::vector<float> CPath::DrawPoints(float x, float y, bool absolute) const {
 }
 
 void CPath::Draw(float x, float y, bool absolute) const {
-  if (!g_drawer) return;
+  if (!kept.drawer) return;
   std::vector<float> xy = DrawPoints(x, y, absolute);
-  if (!xy.empty()) g_drawer(xy.data(), int32_t(xy.size() / 2));
+  if (!xy.empty()) kept.drawer(xy.data(), int32_t(xy.size() / 2));
 }

@@ -12,12 +12,15 @@
 
 namespace {
 
-ResourceTable<CPath> g_paths;
+struct State {
+  ResourceTable<CPath> paths;
+};
+State s;
 
 }  // namespace
 
 bool Path_Load(const uint8_t* body, uint32_t /*size*/) {
-  g_paths.Load(
+  s.paths.Load(
       body, ResourceTable<CPath>::ChunkCount(body),
       [](uint32_t entry) {
         auto* path = new CPath;
@@ -28,18 +31,21 @@ bool Path_Load(const uint8_t* body, uint32_t /*size*/) {
   return true;
 }
 
-void Path_Free() { g_paths.Clear(); }
-int32_t Path_Count() { return g_paths.Count(); }
-CPath* Path_Get(int32_t index) { return g_paths.Get(index); }
-bool Path_Exists(int32_t index) { return g_paths.Exists(index); }
-const char* Path_Name(int32_t index) { return g_paths.Name(index); }
-int32_t Path_Find(const char* name) { return g_paths.Find(name); }
-int32_t Path_Add() { return g_paths.AppendNamed(new CPath, "__newpath"); }
+void Path_Free() {
+  s.paths.Clear();
+  s = {};
+}
+int32_t Path_Count() { return s.paths.Count(); }
+CPath* Path_Get(int32_t index) { return s.paths.Get(index); }
+bool Path_Exists(int32_t index) { return s.paths.Exists(index); }
+const char* Path_Name(int32_t index) { return s.paths.Name(index); }
+int32_t Path_Find(const char* name) { return s.paths.Find(name); }
+int32_t Path_Add() { return s.paths.AppendNamed(new CPath, "__newpath"); }
 
 int32_t Path_Duplicate(int32_t index) {
   if (!Path_Exists(index)) return -1;
   const int32_t n = Path_Add();
-  g_paths.Get(n)->CopyFrom(*g_paths.Get(index));
+  s.paths.Get(n)->CopyFrom(*s.paths.Get(index));
   return n;
 }
 
@@ -49,8 +55,8 @@ bool Path_Assign(int32_t index, int32_t from) {
     rel_csol.Output("ERROR: Can not assign a path to itself!\n");
     return false;
   }
-  g_paths.Get(index)->CopyFrom(*g_paths.Get(from));
+  s.paths.Get(index)->CopyFrom(*s.paths.Get(from));
   return true;
 }
 
-bool Path_Delete(int32_t index) { return g_paths.Delete(index); }
+bool Path_Delete(int32_t index) { return s.paths.Delete(index); }

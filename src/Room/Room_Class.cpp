@@ -9,9 +9,9 @@
 #include "Platform/MemoryManager.h"
 #include "Room/Room_Main.h"
 
-int32_t Room_LastTileId = TILE_ID_FIRST - 1;
+AreaState<RoomTileIds, "Room"> Room_TileIds;
 
-void Room_ResetTileIds(int32_t next) { Room_LastTileId = (next > TILE_ID_FIRST ? next : TILE_ID_FIRST) - 1; }
+void Room_ResetTileIds(int32_t next) { VX_OWN(Room_TileIds).lastId = (next > TILE_ID_FIRST ? next : TILE_ID_FIRST) - 1; }
 
 void* CGameRoom::operator new(size_t size) { return MEM_ALLOC(size); }
 void CGameRoom::operator delete(void* block) { MemoryManager_Free(block); }
@@ -110,7 +110,7 @@ int32_t CGameRoom::AddInstanceEntry(int32_t x, int32_t y, int32_t object) {
 int32_t CGameRoom::AddTileEntry(int32_t background, int32_t left, int32_t top, int32_t width, int32_t height,
                                 int32_t x, int32_t y, int32_t depth, float xscale, float yscale, uint32_t colour) {
   MEM_SETLENGTH(&m_tileEntries, sizeof(RoomTileEntry) * static_cast<size_t>(m_tileEntryCount + 1));
-  int32_t id = ++Room_LastTileId;
+  int32_t id = ++VX_OWN(Room_TileIds).lastId;
   m_tileEntries[m_tileEntryCount++] =
       RoomTileEntry{x, y, background, left, top, width, height, depth, id, xscale, yscale, colour, 1.0f};
   return id;

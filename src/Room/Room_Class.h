@@ -5,9 +5,11 @@
 // says and the room built-ins change) and, for the room that runs, its live
 // state: its instance lists (the instances' area's RoomInstances, which it
 // is built on) and the live tiles.
+#include "Platform/Platform_AreaState.h"
 #include <cstddef>
 #include <cstdint>
 
+#include "Object/Object_Instance.h"
 #include "Object/Object_RoomInstances.h"
 
 struct CCode;
@@ -133,7 +135,12 @@ class CGameRoom : public RoomInstances {
 };
 
 // The tile-id counter of all rooms: the last id handed out.
-extern int32_t Room_LastTileId;
+struct RoomTileIds {
+  int32_t lastId = TILE_ID_FIRST - 1;
+  bool operator==(const RoomTileIds&) const = default;
+};
+extern AreaState<RoomTileIds, "Room"> Room_TileIds;
+inline constexpr const int32_t& Room_LastTileId = Room_TileIds->lastId;
 // As a game starts: the next tile added takes id next (the data file's next
 // tile id), or the first tile id when next is below it.
 void Room_ResetTileIds(int32_t next);

@@ -19,11 +19,14 @@
 #include "Sprite/Sprite_Draw.h"
 #include "Sprite/Sprite_Main.h"
 
-bool DrawFlag = true;
+AreaState<RoomDrawKept, "Room"> Room_DrawKept;
 
 namespace {
 
-std::set<int32_t> g_toldMissing;  // sprite indices the debug console named
+struct State {
+  std::set<int32_t> toldMissing;  // sprite indices the debug console named
+};
+State s;
 
 bool RoomInfo(RoomDrawInfo* out) {
   CGameRoom* r = Run_Room;
@@ -98,7 +101,7 @@ bool PerformDraw(CObjInstance* inst, int number) {
 void DrawSelf(CObjInstance* inst) {
   const CSprite* sprite = Sprite_Data(inst->spriteIndex);
   if (!sprite) {
-    if (inst->spriteIndex >= 0 && g_toldMissing.insert(inst->spriteIndex).second)
+    if (inst->spriteIndex >= 0 && s.toldMissing.insert(inst->spriteIndex).second)
       dbg_csol.Output("instance %d draws with sprite %d, which does not exist: nothing is drawn\n", inst->id,
                       inst->spriteIndex);
     return;
@@ -172,22 +175,22 @@ float Follow(float view, float size, float at, int32_t border, int32_t speed, in
 
 }  // namespace
 
-void RoomDraw_ForgetMissingSprites() { g_toldMissing.clear(); }
+void RoomDraw_ForgetMissingSprites() { s = {}; }
 
 void Room_InstallDrawHooks() {
   View_SetHook(&ViewHooks::room, RoomInfo);
-  RoomDraw_Hooks.tileCount = TileCount;
-  RoomDraw_Hooks.tile = Tile;
-  RoomDraw_Hooks.instanceFirst = First;
-  RoomDraw_Hooks.instanceNext = Next;
-  RoomDraw_Hooks.instanceVisible = Visible;
-  RoomDraw_Hooks.instanceFirstVisible = FirstVisible;
-  RoomDraw_Hooks.instanceDepth = Depth;
-  RoomDraw_Hooks.performDrawEvent = PerformDraw;
-  RoomDraw_Hooks.mayHaveDrawEvent = MayHaveDraw;
-  RoomDraw_Hooks.mayRunDrawEvent = MayRunDraw;
-  RoomDraw_Hooks.drawSelf = DrawSelf;
-  RoomDraw_Hooks.drawSelves = DrawSelves;
+  VX_OWN(Room_DrawHooks).tileCount = TileCount;
+  VX_OWN(Room_DrawHooks).tile = Tile;
+  VX_OWN(Room_DrawHooks).instanceFirst = First;
+  VX_OWN(Room_DrawHooks).instanceNext = Next;
+  VX_OWN(Room_DrawHooks).instanceVisible = Visible;
+  VX_OWN(Room_DrawHooks).instanceFirstVisible = FirstVisible;
+  VX_OWN(Room_DrawHooks).instanceDepth = Depth;
+  VX_OWN(Room_DrawHooks).performDrawEvent = PerformDraw;
+  VX_OWN(Room_DrawHooks).mayHaveDrawEvent = MayHaveDraw;
+  VX_OWN(Room_DrawHooks).mayRunDrawEvent = MayRunDraw;
+  VX_OWN(Room_DrawHooks).drawSelf = DrawSelf;
+  VX_OWN(Room_DrawHooks).drawSelves = DrawSelves;
 }
 
 void Room_Scroll() {

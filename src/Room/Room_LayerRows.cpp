@@ -9,8 +9,7 @@
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_Shader.h"
 
-bool LayerRows_Enabled = true;
-int64_t LayerRows_BandedDraws = 0, LayerRows_UnblendedDraws = 0;
+AreaState<RoomLayerRows, "Room"> Room_LayerRows;
 
 namespace {
 constexpr int kTexelMargin = 2;  // bilinear filtering reads a texel either side
@@ -128,7 +127,7 @@ bool LayerRows_OpaqueNeedsNoBlend() {
 void LayerRows_Draw(const CBackground* bg, float top, float yscale, bool vtiled, float alpha,
                     const std::function<void()>& draw) {
   if (bg && alpha >= 1.0f && bg->Opaque() && LayerRows_OpaqueNeedsNoBlend()) {
-    ++LayerRows_UnblendedDraws;
+    ++VX_OWN(Room_LayerRows).unblendedDraws;
     const uint32_t blend = Graphics_States.GetState(RS_ALPHABLEND);
     Graphics_States.SetState(RS_ALPHABLEND, 0);
     draw();
@@ -150,7 +149,7 @@ void LayerRows_Draw(const CBackground* bg, float top, float yscale, bool vtiled,
     draw();
     return;
   }
-  ++LayerRows_BandedDraws;
+  ++VX_OWN(Room_LayerRows).bandedDraws;
   for (int i = 0; i < n; ++i) {
     Viewport_SetClipRows(bands[i].top, bands[i].bottom);
     draw();

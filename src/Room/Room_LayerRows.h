@@ -7,6 +7,7 @@
 // state makes such pixels change nothing, the layer is drawn once for each
 // band of target rows that its shown rows can reach (the scissor), which
 // gives the very same pixels.
+#include "Platform/Platform_AreaState.h"
 #include <cstdint>
 #include <functional>
 
@@ -55,8 +56,15 @@ bool LayerRows_OpaqueNeedsNoBlend();
 void LayerRows_Draw(const CBackground* bg, float top, float yscale, bool vtiled, float alpha,
                     const std::function<void()>& draw);
 
-// Off: layers are always drawn whole (tests compare the two).
-extern bool LayerRows_Enabled;
-inline void LayerRows_SetEnabled(bool on) { LayerRows_Enabled = on; }
-// Layer draws split into bands, and drawn without blending, for tests.
-extern int64_t LayerRows_BandedDraws, LayerRows_UnblendedDraws;
+struct RoomLayerRows {
+  // Off: layers are always drawn whole (tests compare the two).
+  bool enabled = true;
+  // Layer draws split into bands, and drawn without blending, for tests.
+  int64_t bandedDraws = 0, unblendedDraws = 0;
+  bool operator==(const RoomLayerRows&) const = default;
+};
+extern AreaState<RoomLayerRows, "Room"> Room_LayerRows;
+inline constexpr const bool& LayerRows_Enabled = Room_LayerRows->enabled;
+inline void LayerRows_SetEnabled(bool on) { Room_LayerRows.Mut<"Room">().enabled = on; }
+inline constexpr const int64_t& LayerRows_BandedDraws = Room_LayerRows->bandedDraws;
+inline constexpr const int64_t& LayerRows_UnblendedDraws = Room_LayerRows->unblendedDraws;

@@ -25,16 +25,20 @@
 
 using namespace datafile;
 
-int32_t Run_RoomIndex = -1;
-RoomPhysicsHooks Room_PhysicsHooks;
-RoomStartHooks Room_StartHooks;
+AreaState<RoomRunning, "Room"> Room_Running;
+AreaState<RoomPhysicsHooks, "Room"> Room_Physics;
+AreaState<RoomStartHooks, "Room"> Room_Start;
 
 namespace {
 
-CGameRoom** g_rooms = nullptr;  // definitions, managed
-CGameRoom** g_live = nullptr;   // live copies of persistent rooms, by index
-int32_t g_count = 0;
-InstanceList g_carried;  // persistent instances between two rooms
+struct State {
+  CGameRoom** rooms = nullptr;  // definitions, managed
+  CGameRoom** live = nullptr;   // live copies of persistent rooms, by index
+  int32_t count = 0;
+  InstanceList carried;  // persistent instances between two rooms
+};
+State s;
+RoomRunning& running = VX_OWN(Room_Running);
 
 template <class T>
 T* ReadList(uint32_t listOffset, int32_t* count, uint32_t recordSize, uint32_t maxCount,
@@ -120,9 +124,9 @@ CGameRoom* ReadRoom(uint32_t e) {
 }
 
 void Grow(int32_t count) {
-  MEM_SETLENGTH(&g_rooms, sizeof(CGameRoom*) * size_t(count));
-  MEM_SETLENGTH(&g_live, sizeof(CGameRoom*) * size_t(count));
-  g_count = count;
+  MEM_SETLENGTH(&s.rooms, sizeof(CGameRoom*) * size_t(count));
+  MEM_SETLENGTH(&s.live, sizeof(CGameRoom*) * size_t(count));
+  s.count = count;
 }
 
 // A persistent room that is left keeps its instances, out of sight: out of
@@ -179,44 +183,43 @@ bool Room_Load(const uint8_t* body, uint32_t /*size*/) {
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t e;
     std::memcpy(&e, body + 4 + 4 * i, 4);
-    if (e) g_rooms[i] = ReadRoom(e);
+    if (e) s.rooms[i] = ReadRoom(e);
   }
   return true;
 }
 
 void Room_Free() {
   Room_FreeLive();
-  for (int32_t i = 0; i < g_count; ++i) delete g_rooms[i];
-  MemoryManager_Free(g_rooms);
-  MemoryManager_Free(g_live);
-  g_rooms = g_live = nullptr;
-  g_count = 0;
+  for (int32_t i = 0; i < s.count; ++i) delete s.rooms[i];
+  MemoryManager_Free(s.rooms);
+  MemoryManager_Free(s.live);
+  s = {};
 }
 
 void Room_Reset() {
   Room_Free();
-  Room_LastTileId = TILE_ID_FIRST - 1;
-  LayerRows_SetEnabled(true);
-  LayerRows_BandedDraws = LayerRows_UnblendedDraws = 0;
+  running = {};
+  VX_OWN(Room_TileIds) = {};
+  VX_OWN(Room_LayerRows) = {};
   RoomDraw_FreeTiles();
   RoomDraw_ForgetMissingSprites();
 }
 
 void Room_ClearHooks() {
-  Room_PhysicsHooks = RoomPhysicsHooks{};
-  Room_StartHooks = RoomStartHooks{};
+  VX_OWN(Room_Physics) = {};
+  VX_OWN(Room_Start) = {};
   RoomDraw_ClearHooks();
 }
 
 void Room_RestoreRunning(CGameRoom* room, int32_t index, int32_t lastTileId) {
   Run_SetRoom(room);
-  Run_RoomIndex = index;
-  Room_LastTileId = lastTileId;
+  running.index = index;
+  VX_OWN(Room_TileIds).lastId = lastTileId;
 }
 
-int32_t Room_Count() { return g_count; }
+int32_t Room_Count() { return s.count; }
 bool Room_Exists(int32_t index) { return Room_Get(index) != nullptr; }
-CGameRoom* Room_Get(int32_t index) { return index >= 0 && index < g_count ? g_rooms[index] : nullptr; }
+CGameRoom* Room_Get(int32_t index) { return index >= 0 && index < s.count ? s.rooms[index] : nullptr; }
 
 const char* Room_Name(int32_t index) {
   CGameRoom* r = Room_Get(index);
@@ -225,40 +228,40 @@ const char* Room_Name(int32_t index) {
 
 int32_t Room_Find(const char* name) {
   if (!name) return -1;
-  for (int32_t i = 0; i < g_count; ++i)
-    if (g_rooms[i] && g_rooms[i]->m_name && std::strcmp(g_rooms[i]->m_name, name) == 0) return i;
+  for (int32_t i = 0; i < s.count; ++i)
+    if (s.rooms[i] && s.rooms[i]->m_name && std::strcmp(s.rooms[i]->m_name, name) == 0) return i;
   return -1;
 }
 
 int32_t Room_First() { return Run_RoomOrderCount > 0 ? Run_RoomOrder[0] : -1; }
 
 int32_t Room_Add() {
-  int32_t index = g_count;
-  Grow(g_count + 1);
-  g_rooms[index] = new CGameRoom;
+  int32_t index = s.count;
+  Grow(s.count + 1);
+  s.rooms[index] = new CGameRoom;
   char name[64];
   std::snprintf(name, sizeof name, "__newroom%d", index);
-  g_rooms[index]->m_name = String_Duplicate(name);
+  s.rooms[index]->m_name = String_Duplicate(name);
   return index;
 }
 
 int32_t Room_Duplicate(int32_t index) {
   if (!Room_Exists(index)) return -1;
   int32_t n = Room_Add();
-  g_rooms[n]->CopyFrom(*g_rooms[index]);
+  s.rooms[n]->CopyFrom(*s.rooms[index]);
   return n;
 }
 
 bool Room_Assign(int32_t index, int32_t from) {
   if (!Room_Exists(index) || !Room_Exists(from)) return false;
-  if (index != from) g_rooms[index]->CopyFrom(*g_rooms[from]);
+  if (index != from) s.rooms[index]->CopyFrom(*s.rooms[from]);
   return true;
 }
 
 bool Room_Prepare() {
   bool ok = true;
-  for (int32_t i = 0; i < g_count; ++i) {
-    CGameRoom* r = g_rooms[i];
+  for (int32_t i = 0; i < s.count; ++i) {
+    CGameRoom* r = s.rooms[i];
     if (!r) continue;
     char name[600];
     std::snprintf(name, sizeof name, "Room.%s", r->m_name ? r->m_name : "");
@@ -283,29 +286,29 @@ void StartRoom(int32_t index, bool first) {
     dbg_csol.Output("StartRoom: room %d does not exist\n", index);
     return;
   }
-  CGameRoom* room = g_live[index];
+  CGameRoom* room = s.live[index];
   bool fresh = room == nullptr;
   if (fresh) {
     room = new CGameRoom;
     room->CopyFrom(*def);
     room->CreateTilesFromEntries();
-    if (room->m_persistent) g_live[index] = room;
+    if (room->m_persistent) s.live[index] = room;
   } else {
     Unpark(room);
   }
   Run_SetRoom(room);
-  Run_RoomIndex = index;
+  running.index = index;
   if (Window_Exists() && room->m_caption && *room->m_caption) Window_SetCaption(room->m_caption, false);
 
   // The persistent instances of the room before.
-  for (int32_t k = 0; k < g_carried.Count(); ++k) {
-    CObjInstance* inst = g_carried.At(k);
+  for (int32_t k = 0; k < s.carried.Count(); ++k) {
+    CObjInstance* inst = s.carried.At(k);
     if (inst->physics && Instance_Hooks.destroyBody) Instance_Hooks.destroyBody(inst);
     inst->physics = nullptr;
     room->AddInstance(inst);
     inst->CreatePhysicsBody(room);
   }
-  g_carried.Clear();
+  s.carried.Clear();
 
   if (fresh) {
     for (int32_t k = 0; k < room->m_instanceEntryCount; ++k) {
@@ -334,38 +337,38 @@ void EndRoom() {
   UpdateActiveLists();
   // Persistent instances go on to the next room.
   for (CObjInstance* i = room->FirstActive(); i; i = i->next)
-    if (i->persistent && i->Live()) g_carried.Append(i);
-  for (int32_t k = 0; k < g_carried.Count(); ++k) room->Detach(g_carried.At(k));
+    if (i->persistent && i->Live()) s.carried.Append(i);
+  for (int32_t k = 0; k < s.carried.Count(); ++k) room->Detach(s.carried.At(k));
   if (!room->m_persistent) {
     // The others end with the room: their destroy event first.
     InstanceList ending;
     for (CObjInstance* i = room->FirstActive(); i; i = i->next)
       if (i->Live()) ending.Append(i);
     for (int32_t k = 0; k < ending.Count(); ++k) Instance_Destroy(ending.At(k));
-    if (g_live[Run_RoomIndex] == room) g_live[Run_RoomIndex] = nullptr;  // no longer persistent
+    if (s.live[Run_RoomIndex] == room) s.live[Run_RoomIndex] = nullptr;  // no longer persistent
     delete room;
   } else {
-    if (!g_live[Run_RoomIndex]) g_live[Run_RoomIndex] = room;  // made persistent while it ran
+    if (!s.live[Run_RoomIndex]) s.live[Run_RoomIndex] = room;  // made persistent while it ran
     Park(room);
   }
   Run_SetRoom(nullptr);
-  Run_RoomIndex = -1;
+  running.index = -1;
 }
 
 void Room_FreeLive() {
   CGameRoom* current = Run_Room;
   Run_SetRoom(nullptr);
-  Run_RoomIndex = -1;
+  running.index = -1;
   bool currentIsLive = false;
-  for (int32_t i = 0; i < g_count; ++i) {
-    if (!g_live[i]) continue;
-    currentIsLive = currentIsLive || g_live[i] == current;
-    delete g_live[i];
-    g_live[i] = nullptr;
+  for (int32_t i = 0; i < s.count; ++i) {
+    if (!s.live[i]) continue;
+    currentIsLive = currentIsLive || s.live[i] == current;
+    delete s.live[i];
+    s.live[i] = nullptr;
   }
   if (current && !currentIsLive) delete current;
-  for (int32_t k = 0; k < g_carried.Count(); ++k) Instance_Free(g_carried.At(k));
-  g_carried.Free();
+  for (int32_t k = 0; k < s.carried.Count(); ++k) Instance_Free(s.carried.At(k));
+  s.carried.Free();
 }
 
 void Room_InstallSpriteHooks() {

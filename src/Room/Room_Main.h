@@ -1,6 +1,7 @@
 #pragma once
 // The room table (the ROOM chunk's definitions by index), the running room,
 // room start and end, and the pending-work pass of the room's lists.
+#include "Platform/Platform_AreaState.h"
 #include <cstdint>
 #include <type_traits>
 
@@ -43,7 +44,12 @@ bool Room_Prepare();
 
 // The running room's index (-1 before the first room); the running room
 // itself, Run_Room, is kept with the instances (Object/Object_RoomInstances.h).
-extern int32_t Run_RoomIndex;
+struct RoomRunning {
+  int32_t index = -1;
+  bool operator==(const RoomRunning&) const = default;
+};
+extern AreaState<RoomRunning, "Room"> Room_Running;
+inline constexpr const int32_t& Run_RoomIndex = Room_Running->index;
 // A saved game's room as the running one (the live rooms freed before): the
 // room, its index and the tile-id counter as they were saved; no event runs.
 void Room_RestoreRunning(CGameRoom* room, int32_t index, int32_t lastTileId);
@@ -78,11 +84,13 @@ struct RoomPhysicsHooks {
   CPhysicsWorld* (*copyWorld)(CPhysicsWorld* from) = nullptr;
   void (*destroyWorld)(CPhysicsWorld* world) = nullptr;
 };
-extern RoomPhysicsHooks Room_PhysicsHooks;
+// Wiring, as the start and draw hooks: kept through a restart.
+extern AreaState<RoomPhysicsHooks, "Room"> Room_Physics;
+inline constexpr const RoomPhysicsHooks& Room_PhysicsHooks = *Room_Physics;
 // Fills one slot, null empties it: Room_SetPhysicsHook(&RoomPhysicsHooks::copyWorld, f).
 template <class F>
 void Room_SetPhysicsHook(F RoomPhysicsHooks::*slot, std::type_identity_t<F> call) {
-  Room_PhysicsHooks.*slot = call;
+  Room_Physics.Mut<"Room">().*slot = call;
 }
 
 // What the world's areas above the rooms do as a room starts; an empty hook
@@ -90,10 +98,11 @@ void Room_SetPhysicsHook(F RoomPhysicsHooks::*slot, std::type_identity_t<F> call
 struct RoomStartHooks {
   void (*clearEffects)() = nullptr;  // the particles of the ready-made effects
 };
-extern RoomStartHooks Room_StartHooks;
+extern AreaState<RoomStartHooks, "Room"> Room_Start;
+inline constexpr const RoomStartHooks& Room_StartHooks = *Room_Start;
 template <class F>
 void Room_SetStartHook(F RoomStartHooks::*slot, std::type_identity_t<F> call) {
-  Room_StartHooks.*slot = call;
+  Room_Start.Mut<"Room">().*slot = call;
 }
 // The physics, start and draw hooks all empty.
 void Room_ClearHooks();

@@ -18,7 +18,7 @@ int32_t CGameRoom::AddTile(const TileRecord& tile) {
     MEM_SETLENGTH(&m_tiles, sizeof(TileRecord) * static_cast<size_t>(m_tileCapacity));
   }
   m_tiles[m_tileCount] = tile;
-  m_tiles[m_tileCount].id = ++Room_LastTileId;
+  m_tiles[m_tileCount].id = ++VX_OWN(Room_TileIds).lastId;
   return m_tileCount++;
 }
 

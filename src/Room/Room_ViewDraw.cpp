@@ -18,7 +18,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Platform_Window.h"
 
-RoomDrawHooks RoomDraw_Hooks;
+AreaState<RoomDrawHooks, "Room"> Room_DrawHooks;
 
 namespace {
 struct Area {
@@ -31,20 +31,23 @@ struct TileList {
   int capacity = 0;
   int count = 0;
 };
-TileList g_tiles;
+struct State {
+  TileList tiles;
+};
+State s;
 
 void LoadTiles() {
   const RoomDrawHooks& h = RoomDraw_Hooks;
   const int n = h.tileCount && h.tile ? h.tileCount() : 0;
-  if (n > g_tiles.capacity) {
-    g_tiles.capacity = std::max(n, g_tiles.capacity * 2);
-    MEM_SETLENGTH(&g_tiles.items, sizeof(DrawTileRecord) * g_tiles.capacity);
+  if (n > s.tiles.capacity) {
+    s.tiles.capacity = std::max(n, s.tiles.capacity * 2);
+    MEM_SETLENGTH(&s.tiles.items, sizeof(DrawTileRecord) * s.tiles.capacity);
   }
-  g_tiles.count = 0;
+  s.tiles.count = 0;
   for (int i = 0; i < n; ++i)
-    if (h.tile(i, &g_tiles.items[g_tiles.count])) ++g_tiles.count;
+    if (h.tile(i, &s.tiles.items[s.tiles.count])) ++s.tiles.count;
   // Equal depths keep the room's order.
-  std::stable_sort(g_tiles.items, g_tiles.items + g_tiles.count,
+  std::stable_sort(s.tiles.items, s.tiles.items + s.tiles.count,
                    [](const DrawTileRecord& a, const DrawTileRecord& b) { return a.depth > b.depth; });
 }
 
@@ -160,16 +163,16 @@ void DrawByDepth(const Area& area) {
   const bool anyDraw = !h.mayHaveDrawEvent || h.mayHaveDrawEvent(DRAW_EVENT_DRAW);
   int tile = 0;
   constexpr double kNone = -std::numeric_limits<double>::infinity();
-  while (inst || tile < g_tiles.count) {
+  while (inst || tile < s.tiles.count) {
     const double di = inst ? static_cast<double>(h.instanceDepth(inst)) : kNone;
-    const double dt = tile < g_tiles.count ? static_cast<double>(g_tiles.items[tile].depth) : kNone;
+    const double dt = tile < s.tiles.count ? static_cast<double>(s.tiles.items[tile].depth) : kNone;
     drawParticlesAbove(std::max(di, dt));
-    if (tile < g_tiles.count && dt >= di) {
-      DrawTile(g_tiles.items[tile++], area);
+    if (tile < s.tiles.count && dt >= di) {
+      DrawTile(s.tiles.items[tile++], area);
       continue;
     }
     if (h.drawSelves) {
-      CObjInstance* next = h.drawSelves(inst, DrawRunBounds{tile < g_tiles.count, dt, particleDepth}, anyDraw);
+      CObjInstance* next = h.drawSelves(inst, DrawRunBounds{tile < s.tiles.count, dt, particleDepth}, anyDraw);
       if (next != inst) {
         inst = next;
         continue;
@@ -184,8 +187,8 @@ void DrawByDepth(const Area& area) {
 }  // namespace
 
 void RoomDraw_FreeTiles() {
-  MemoryManager_Free(g_tiles.items);
-  g_tiles = TileList{};
+  MemoryManager_Free(s.tiles.items);
+  s = {};
 }
 
 void Draw_RaiseEvent(int number) {

@@ -15,6 +15,7 @@
 // without a Draw event has its sprite drawn (draw_self). Background layers
 // and tiles draw from the background table; the instance, tile and particle
 // areas answer through RoomDraw_Hooks.
+#include "Platform/Platform_AreaState.h"
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
@@ -96,13 +97,15 @@ struct RoomDrawHooks {
   void (*particleDrawAtDepth)(double depth) = nullptr;
   double (*particleNextDepthBelow)(double depth) = nullptr;
 };
-extern RoomDrawHooks RoomDraw_Hooks;
+// Wiring the areas above install at start-up: kept through a restart.
+extern AreaState<RoomDrawHooks, "Room"> Room_DrawHooks;
+inline constexpr const RoomDrawHooks& RoomDraw_Hooks = *Room_DrawHooks;
 // Fills one slot, null empties it: RoomDraw_SetHook(&RoomDrawHooks::drawSelf, f).
 template <class F>
 void RoomDraw_SetHook(F RoomDrawHooks::*slot, std::type_identity_t<F> call) {
-  RoomDraw_Hooks.*slot = call;
+  Room_DrawHooks.Mut<"Room">().*slot = call;
 }
-inline void RoomDraw_ClearHooks() { RoomDraw_Hooks = RoomDrawHooks{}; }
+inline void RoomDraw_ClearHooks() { Room_DrawHooks.Mut<"Room">() = RoomDrawHooks{}; }
 // Part of Room_Reset: the tile list kept between frames freed.
 void RoomDraw_FreeTiles();
 

@@ -1,5 +1,8 @@
 #include "Run/Run_ChunkDispatch.h"
 
+#include <array>
+#include <iterator>
+
 #include "Background/Background_Main.h"
 #include "Code/Code_Record.h"
 #include "Extension/Extension_Main.h"
@@ -36,7 +39,7 @@ static bool IncludedFiles_Skip(const uint8_t*, uint32_t) {
 
 // The one registration table. An owner without a reader yet is listed with
 // null and gets a line on the debug console when its chunk is met.
-static ChunkRoute s_routes[] = {
+constexpr ChunkRoute kRoutes[] = {
     {TAG_STRG, "strings", Strings_Load, CHUNK_ALWAYS},
     {TAG_GEN8, "header", Header_Load, CHUNK_ALWAYS},
     {TAG_OPTN, "options", Options_Load, CHUNK_ALWAYS},
@@ -61,6 +64,14 @@ static ChunkRoute s_routes[] = {
     {TAG_TXTR, "textures", TexturePage_Load, CHUNK_ALWAYS},
     {TAG_DAFL, "included files", IncludedFiles_Skip, CHUNK_ALWAYS},
 };
+namespace {
+// The routes in use, wiring for the process (a test swaps a reader and puts it
+// back).
+struct Kept {
+  std::array<ChunkRoute, std::size(kRoutes)> routes = std::to_array(kRoutes);
+};
+Kept kept;
+}  // namespace
 
 // The tables emptied by "initialise everything!" before any chunk is read.
 struct TableReset {
@@ -77,7 +88,7 @@ static const TableReset s_resets[] = {
 };
 
 ChunkRoute* Chunk_FindRoute(uint32_t tag, bool newAudio) {
-  for (ChunkRoute& r : s_routes) {
+  for (ChunkRoute& r : kept.routes) {
     if (r.tag != tag) continue;
     if (r.when == CHUNK_NEW_AUDIO && !newAudio) continue;
     if (r.when == CHUNK_OLD_AUDIO && newAudio) continue;

@@ -14,8 +14,7 @@
 #include "Run/Run_Link.h"
 #include "Script/Script_Main.h"
 
-int32_t Link_GlobalSlotCount = 0;
-int32_t Link_InstanceSlotCount = 0;
+AreaState<RunLinkCounts, "Run"> Run_LinkCounts;
 
 LinkTable& Game_LinkTable() {
   static LinkTable table;
@@ -37,9 +36,14 @@ static const char* FunctionKind(int index) {
 }
 
 static int FindVariable(const char* name) { return Code_Variable_FindOrAdd(name); }
-LinkResolver Link_Resolver = {Code_Function_Find, FindVariable};
-void Link_SetResolver(LinkResolver resolver) { Link_Resolver = resolver; }
-void Link_ResetResolver() { Link_Resolver = {Code_Function_Find, FindVariable}; }
+namespace {
+struct State {
+  LinkResolver resolver = {Code_Function_Find, FindVariable};
+};
+State s;
+}  // namespace
+void Link_SetResolver(LinkResolver resolver) { s.resolver = resolver; }
+void Link_ResetResolver() { s = {}; }
 
 // Compares the data file's slot names (VARI) with the code's.
 static int BindSlots(const GameLink* link) {
@@ -83,7 +87,7 @@ static int BindNames(LinkTable* table) {
     int index = -1;
     bool wantsExtension = (n->flags & LINK_EXTENSION_FUNCTION) != 0;
     const char* wanted = wantsExtension ? "an extension function" : "a built-in function";
-    if (!Link_Resolver.findFunction(n->name, &index) || index < 0) {
+    if (!s.resolver.findFunction(n->name, &index) || index < 0) {
       dbg_csol.Output("Link: unknown %s %s\n", wantsExtension ? "extension function" : "function", n->name);
       problems++;
     } else if (wantsExtension != (index >= FUNCTION_EXTENSION_BASE) ||
@@ -102,7 +106,7 @@ static int BindNames(LinkTable* table) {
     }
   }
   for (LinkName* n = table->variables; n; n = n->next) {
-    n->value = Link_Resolver.findVariable(n->name);
+    n->value = s.resolver.findVariable(n->name);
     bool builtin = n->value >= 0 && n->value < VARIABLE_BUILTIN_LIMIT;
     if (n->value < 0 || ((n->flags & LINK_BUILTIN_VARIABLE) && !builtin)) {
       dbg_csol.Output("Link: unknown %svariable %s\n", (n->flags & LINK_BUILTIN_VARIABLE) ? "built-in " : "", n->name);
@@ -114,8 +118,8 @@ static int BindNames(LinkTable* table) {
 
 int Link_Bind(const GameLink* link) {
   int problems = BindSlots(link);
-  Link_GlobalSlotCount = link ? link->globalSlotCount : 0;
-  Link_InstanceSlotCount = link ? link->instanceSlotCount : 0;
+  VX_OWN(Run_LinkCounts).globalSlots = link ? link->globalSlotCount : 0;
+  VX_OWN(Run_LinkCounts).instanceSlots = link ? link->instanceSlotCount : 0;
   // The slots get their variables: a read or write by name reaches the slot.
   Variable_Global_InitSlots(Link_GlobalSlotCount);
   Variable_Instance_SetSlotCount(Link_InstanceSlotCount);
@@ -127,7 +131,7 @@ int Link_Bind(const GameLink* link) {
       int32_t count = pass == 0 ? Link_GlobalSlotCount : Link_InstanceSlotCount;
       for (int32_t i = 0; names && i < count; i++) {
         if (!names[i]) continue;
-        int32_t id = Link_Resolver.findVariable(names[i]);
+        int32_t id = s.resolver.findVariable(names[i]);
         if (id >= 0 && id < VARIABLE_BUILTIN_LIMIT) {
           dbg_csol.Output("Link: %s slot %d \"%s\" is a built-in variable\n", pass == 0 ? "global" : "instance", i,
                           names[i]);

@@ -100,7 +100,6 @@ struct LinkResolver {
   bool (*findFunction)(const char* name, int* index);
   int (*findVariable)(const char* name);
 };
-extern LinkResolver Link_Resolver;
 void Link_SetResolver(LinkResolver resolver);
 void Link_ResetResolver();  // back to the core's
 

@@ -1,5 +1,6 @@
 #pragma once
 // Binding the game's compiled code to the loaded data file.
+#include "Platform/Platform_AreaState.h"
 #include "Run/Run_GameLink.h"
 
 // Binds after the chunks are loaded: every code unit of the data file gets
@@ -15,5 +16,12 @@
 int Link_Bind(const GameLink* link);
 
 // The slot counts of the bound link (0 for the bare runner).
-extern int32_t Link_GlobalSlotCount;
-extern int32_t Link_InstanceSlotCount;
+// Kept until the next bind sets them.
+struct RunLinkCounts {
+  int32_t globalSlots = 0;
+  int32_t instanceSlots = 0;
+  bool operator==(const RunLinkCounts&) const = default;
+};
+extern AreaState<RunLinkCounts, "Run"> Run_LinkCounts;
+inline constexpr const int32_t& Link_GlobalSlotCount = Run_LinkCounts->globalSlots;
+inline constexpr const int32_t& Link_InstanceSlotCount = Run_LinkCounts->instanceSlots;

@@ -22,7 +22,7 @@
 #include "Session/Session_CommandLine.h"
 #include "Data/Data_Image.h"
 
-IniFile* Run_OptionsIni = nullptr;
+AreaState<RunOptions, "Run"> Run_Options;
 
 // The largest data file read. A large file's header is looked at before it
 // is read whole: one that does not start with a FORM whose size fits the
@@ -75,7 +75,7 @@ static bool Refuse(const char* text, int* exitCode) {
 static void ReadOptionsIni() {
   std::string path = std::string(GetGameFileFolder()) + "options.ini";
   if (access(path.c_str(), R_OK) != 0) return;
-  Run_OptionsIni = new IniFile(path.c_str(), false);
+  VX_OWN(Run_Options).ini = new IniFile(path.c_str(), false);
   dbg_csol.Output("Options file %s\n", path.c_str());
   if (Run_OptionsIni->ReadInt("DEFAULT", "Debug", 0)) DebugOverlay_SetFlags(2);
   if (Run_OptionsIni->ReadInt("DEFAULT", "Trace", 0)) {
@@ -137,7 +137,7 @@ bool RunnerLoadGame(const GameLink* link, int* exitCode) {
 
 void RunnerUnloadGame() {
   delete Run_OptionsIni;
-  Run_OptionsIni = nullptr;
+  VX_OWN(Run_Options) = {};
   Data_Folders_Free();
   DataFile_Release();
 }

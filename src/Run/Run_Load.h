@@ -2,6 +2,7 @@
 // Finding and loading the game data: the data linked into the executable, or
 // the file of "-game", or "data.win" beside the executable; then
 // "options.ini" beside it.
+#include "Platform/Platform_AreaState.h"
 #include "Data/Data_Folders.h"
 #include "Run/Run_GameLink.h"
 
@@ -9,7 +10,12 @@ class IniFile;
 
 // "options.ini" beside the data file while the game runs; null when none.
 // Its [IO_VIRTUAL_BUTTONS] section is for the input state.
-extern IniFile* Run_OptionsIni;
+struct RunOptions {
+  IniFile* ini = nullptr;
+  bool operator==(const RunOptions&) const = default;
+};
+extern AreaState<RunOptions, "Run"> Run_Options;
+inline constexpr IniFile* const& Run_OptionsIni = Run_Options->ini;
 
 // Loads the game's data: from the link when it carries data, else from the
 // data path. A missing or damaged file is reported with a message naming

@@ -18,29 +18,28 @@
 #include "Run/Run_Step.h"
 #include "Sound/Sound_Main.h"
 
-LoopClock Loop_Clock = {Timing_Time, Timing_Sleep};
-RunEndReason Run_EndReason = RUN_END_NONE;
+AreaState<LoopClock, "Run"> Run_LoopClock;
+AreaState<RunLoopEnd, "Run"> Run_LoopEnd;
 
 namespace {
 constexpr int64_t MICROS_PER_SECOND = 1000000;
-int64_t g_lastFrame = 0;
-bool g_haveLastFrame = false;
-int64_t g_fpsSecond = -1;  // the clock second being counted
-bool g_fpsWhole = false;   // that second began before the loop did: partial
-int32_t g_framesThisSecond = 0;
+struct State {
+  int64_t lastFrame = 0;
+  bool haveLastFrame = false;
+  int64_t fpsSecond = -1;  // the clock second being counted
+  bool fpsWhole = false;   // that second began before the loop did: partial
+  int32_t framesThisSecond = 0;
+};
+State s;
 }  // namespace
 
-void Loop_SetClock(LoopClock clock) { Loop_Clock = clock; }
-void Loop_ResetClock() { Loop_Clock = {Timing_Time, Timing_Sleep}; }
+void Loop_SetClock(LoopClock clock) { VX_OWN(Run_LoopClock) = clock; }
+void Loop_ResetClock() { VX_OWN(Run_LoopClock) = {}; }
 
 void Loop_Reset() {
-  g_haveLastFrame = false;
-  g_lastFrame = 0;
-  g_fpsSecond = -1;
-  g_fpsWhole = false;
-  g_framesThisSecond = 0;
+  s = {};
   Run_SetFps(0);
-  Run_EndReason = RUN_END_NONE;
+  VX_OWN(Run_LoopEnd) = {};
   Loop_SetFrameWait(true);
 }
 
@@ -71,11 +70,11 @@ void Run_RoomSwitch() {
   switch (target) {
     case ROOM_END_GAME:
       Run_SetRunning(false);
-      Run_EndReason = RUN_END_GAME;
+      VX_OWN(Run_LoopEnd).reason = RUN_END_GAME;
       break;
     case ROOM_RESTART:
       Run_SetRunning(false);
-      Run_EndReason = RUN_END_RESTART;
+      VX_OWN(Run_LoopEnd).reason = RUN_END_RESTART;
       break;
     case ROOM_LOAD_GAME:
       Run_ClearRoomRequest();
@@ -84,7 +83,7 @@ void Run_RoomSwitch() {
       break;
     case ROOM_ABORT:
       Run_SetRunning(false);
-      Run_EndReason = RUN_END_ABORT;
+      VX_OWN(Run_LoopEnd).reason = RUN_END_ABORT;
       break;
     default:
       Run_ClearRoomRequest();
@@ -98,20 +97,20 @@ void Mainloop_Process() {
   if (Loop_FrameWait) {
     // The profiler's own cost of the last frame is not the game's.
     const int64_t overhead = Profiler_Sampling ? Profiler_LastOverhead : 0;
-    int64_t wait = g_haveLastFrame ? Loop_FrameInterval() - (Loop_Clock.now() - g_lastFrame - overhead) : 0;
+    int64_t wait = s.haveLastFrame ? Loop_FrameInterval() - (Loop_Clock.now() - s.lastFrame - overhead) : 0;
     if (wait > MICROS_PER_SECOND) wait = MICROS_PER_SECOND;
     ProfilerScope sync(PROFILER_ROOM_SPEED_SYNC);
     if (wait > 0) Loop_Clock.sleep(wait);
   }
-  g_lastFrame = Loop_Clock.now();
-  g_haveLastFrame = true;
-  const int64_t second = g_lastFrame / MICROS_PER_SECOND;
-  if (second != g_fpsSecond) {
+  s.lastFrame = Loop_Clock.now();
+  s.haveLastFrame = true;
+  const int64_t second = s.lastFrame / MICROS_PER_SECOND;
+  if (second != s.fpsSecond) {
     // The second the loop started in was not whole: fps stays 0 through it.
-    Run_SetFps(g_fpsWhole ? g_framesThisSecond : 0);
-    g_fpsWhole = g_fpsSecond >= 0;
-    g_framesThisSecond = 0;
-    g_fpsSecond = second;
+    Run_SetFps(s.fpsWhole ? s.framesThisSecond : 0);
+    s.fpsWhole = s.fpsSecond >= 0;
+    s.framesThisSecond = 0;
+    s.fpsSecond = second;
   }
   if (!Run_Running) {
     Profiler_FrameEnd();
@@ -130,7 +129,7 @@ void Mainloop_Process() {
     }
     Run_RoomSwitch();
   }
-  ++g_framesThisSecond;
+  ++s.framesThisSecond;
   Profiler_FrameEnd();
   Debug_Poll();
 }

@@ -4,13 +4,18 @@
 // room switch.
 #include <cstdint>
 
+#include "Platform/Platform_AreaState.h"
+#include "Platform/Timing.h"
+
 // The clock the pacing reads and waits with (Timing_Time and Timing_Sleep
 // unless a test puts its own in).
 struct LoopClock {
-  int64_t (*now)();             // microseconds
-  void (*sleep)(int64_t micros);
+  int64_t (*now)() = Timing_Time;  // microseconds
+  void (*sleep)(int64_t micros) = Timing_Sleep;
+  bool operator==(const LoopClock&) const = default;
 };
-extern LoopClock Loop_Clock;
+extern AreaState<LoopClock, "Run"> Run_LoopClock;
+inline constexpr const LoopClock& Loop_Clock = *Run_LoopClock;
 void Loop_SetClock(LoopClock clock);
 void Loop_ResetClock();
 
@@ -24,7 +29,12 @@ enum RunEndReason : int32_t {
   RUN_END_RESTART,   // -200
   RUN_END_ABORT,     // -400: a fatal error, or a change of game
 };
-extern RunEndReason Run_EndReason;
+struct RunLoopEnd {
+  RunEndReason reason = RUN_END_NONE;
+  bool operator==(const RunLoopEnd&) const = default;
+};
+extern AreaState<RunLoopEnd, "Run"> Run_LoopEnd;
+inline constexpr const RunEndReason& Run_EndReason = Run_LoopEnd->reason;
 
 // Microseconds between frames: 1,000,000 / the room speed (a speed below 1
 // counts as 1; 60 without a room).

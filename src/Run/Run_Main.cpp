@@ -69,8 +69,7 @@
 #include "Support/Support_Data_Structures.h"
 #include "Variable/Variable_State.h"
 
-bool Run_FirstTurn = true;
-bool Run_Restart = false;
+AreaState<RunTurnsKept, "Run"> Run_TurnsKept;
 
 void Run_Reset() {
   Loop_Reset();
@@ -239,8 +238,13 @@ bool StartUp(const GameLink* link, int* exitCode) {
   return true;
 }
 
-int g_turnExitCode = 0;
-bool g_turnStarted = false;
+// The turn under way, set by its start and read by its end (a reset of the
+// areas in between leaves it).
+struct Kept {
+  int turnExitCode = 0;
+  bool turnStarted = false;
+};
+Kept kept;
 
 }  // namespace
 
@@ -259,13 +263,13 @@ bool Run_TurnStart(const GameLink* link) {
   Value_Error_SetStackProvider(VM_DescribeStack);
   Code_SetNativeScripts(link != nullptr);
 
-  g_turnExitCode = 0;
+  kept.turnExitCode = 0;
   Run_SetRunning(false);
-  g_turnStarted = StartUp(link, &g_turnExitCode);
-  if (g_turnStarted) {
+  kept.turnStarted = StartUp(link, &kept.turnExitCode);
+  if (kept.turnStarted) {
     Step("Do The Work");
     Run_SetRunning(Run_DoTheWork(link));
-    if (!Run_Running && g_turnExitCode == 0) g_turnExitCode = 1;
+    if (!Run_Running && kept.turnExitCode == 0) kept.turnExitCode = 1;
   }
   return Run_Running;
 }
@@ -279,8 +283,8 @@ bool Run_TurnFrame() {
 }
 
 int Run_TurnEnd() {
-  int exitCode = g_turnExitCode;
-  if (g_turnStarted) {
+  int exitCode = kept.turnExitCode;
+  if (kept.turnStarted) {
     // The game's end runs game code (room end, game end, the extensions'
     // finalisation): a fatal error there ends the process as one anywhere.
     EndGame();
@@ -290,7 +294,7 @@ int Run_TurnEnd() {
     Run_PostQuit();  // the quit message of the run
     SoundSystem_Quit();
   }
-  g_turnStarted = false;
+  kept.turnStarted = false;
   Run_SetRunning(false);
   Shutdown();
   dbg_csol.SetFile(nullptr);
@@ -350,7 +354,7 @@ bool NextCommandLine(std::vector<std::string>* tokens, bool* startedWithExitTarg
 
 int Run_Main(int argc, char** argv, const GameLink* link) {
   std::vector<std::string> tokens(argv, argv + argc);
-  Run_FirstTurn = true;
+  VX_OWN(Run_TurnsKept).firstTurn = true;
   bool startedWithExitTarget = false;
   int code = 0;
   for (;;) {
@@ -358,7 +362,7 @@ int Run_Main(int argc, char** argv, const GameLink* link) {
     for (const std::string& t : tokens) raw.push_back(t.c_str());
     CommandLine_SetTokens(int(raw.size()), raw.data());
     CommandLine_SetStartedWithExitTarget(startedWithExitTarget);
-    Run_Restart = false;
+    VX_OWN(Run_TurnsKept).restart = false;
     code = RunTurn(link);
     const std::string exitTarget = Run_Args.exitTarget ? Run_Args.exitTarget : "";
     CommandLine_Free();
@@ -366,12 +370,12 @@ int Run_Main(int argc, char** argv, const GameLink* link) {
     // in the game end event of a restart is not followed by the game again
     // (a game started to return somewhere still goes back there).
     if (Run_EndReason == RUN_END_RESTART && code != CODE_FATAL_EXIT_CODE) {
-      Run_Restart = true;
+      VX_OWN(Run_TurnsKept).restart = true;
     } else if (NextCommandLine(&tokens, &startedWithExitTarget, exitTarget)) {
-      Run_Restart = true;
+      VX_OWN(Run_TurnsKept).restart = true;
     }
     if (!Run_Restart) break;
-    Run_FirstTurn = false;
+    VX_OWN(Run_TurnsKept).firstTurn = false;
   }
   return code;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Platform_AreaState.h"
 // The program's main routine, shared by the game executable and the bare
 // runner. link is the compiled scripts' link record (null for the runner).
 //
@@ -9,10 +10,18 @@
 struct GameLink;
 int Run_Main(int argc, char** argv, const GameLink* link);
 
-// Set in the first turn of the restart loop only.
-extern bool Run_FirstTurn;
-// Set when the turn that ends is followed by another.
-extern bool Run_Restart;
+// The restart loop's words: kept through a game's restart, as they carry
+// one turn into the next.
+struct RunTurnsKept {
+  // Set in the first turn of the restart loop only.
+  bool firstTurn = true;
+  // Set when the turn that ends is followed by another.
+  bool restart = false;
+  bool operator==(const RunTurnsKept&) const = default;
+};
+extern AreaState<RunTurnsKept, "Run"> Run_TurnsKept;
+inline constexpr const bool& Run_FirstTurn = Run_TurnsKept->firstTurn;
+inline constexpr const bool& Run_Restart = Run_TurnsKept->restart;
 
 // One turn of the restart loop in three parts, for callers that drive the
 // frames themselves (the tests' game fixture). The command line must be set

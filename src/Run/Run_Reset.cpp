@@ -24,7 +24,10 @@ namespace {
 // One row per area, each written {"Area", reset or nullptr, "note"} (the
 // check reads them so).
 const AreaReset kResets[] = {
-    {"Run", Run_Reset, "the restart loop's turn flags are kept: they carry one turn into the next"},
+    {"Run", Run_Reset,
+     "the restart loop's turn flags and the turn under way are kept: they carry one turn into the next; the "
+     "step's time, the bound link's slot counts and the chunk routes are kept; the options file goes with the "
+     "game (RunnerUnloadGame)"},
     {"Function", nullptr,
      "kept for the process, because a restarted game keeps its date zone and relative actions as they were; "
      "the scripts' open files are closed by the run's end (Function_File_Shutdown); Function_Reset (tests)"},
@@ -45,9 +48,11 @@ const AreaReset kResets[] = {
     {"TimeLine", TimeLine_Reset, ""},
     {"Physics", nullptr,
      "kept for the process, because the rooms' worlds go with the rooms; Physics_Reset (tests) once no room holds one"},
-    {"Path", Path_Free, ""},
+    {"Path", Path_Free, "the line drawer, wiring, is kept"},
     {"Room", Room_Reset, "the hooks and the draw flag are kept: a restarted game finds the flag as it left it"},
-    {"Object", Object_Reset, "the hooks, the event lists' version and the pass counter are kept"},
+    {"Object", Object_Reset,
+     "the hooks, the events' version and the lists' copy of it, the pass counter, the marker flag, the joins' "
+     "and parkings' serials, the instance pool and the stand-in instance are kept"},
     {"Graphics", Draw_Reset, "the view hooks, wiring, are kept"},
     {"Font", Font_Reset, "the text markers and the reset call, wiring, are kept"},
     {"Sprite", Sprite_Reset, "the hooks and the poses' serial counter are kept"},
@@ -59,7 +64,7 @@ const AreaReset kResets[] = {
     {"Support", nullptr, "kept for the process, because the run's end frees the data structures (DS_FreeAll)"},
     {"Script", Script_Free, ""},
     {"Code", Code_Reset, "the wiring the areas above install at start-up is kept"},
-    {"Variable", Variable_Reset, ""},
+    {"Variable", Variable_Reset, "the names' generation counts on; the instance-id table is the instances' (Object_Reset)"},
     {"Value", Value_Reset, ""},
     {"Data", Data_Reset, "the data file's serial counts on"},
     {"Session", Run_State_Reset, "the command line is read afresh by each turn"},

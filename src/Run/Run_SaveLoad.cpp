@@ -642,7 +642,10 @@ void Apply(SavedGame& g) {
   Run_ClearRoomRequest();
 }
 
-char* g_pendingLoad = nullptr;  // managed; the saved game game_load asked for
+struct State {
+  char* pendingLoad = nullptr;  // managed; the saved game game_load asked for
+};
+State s;
 
 }  // namespace
 
@@ -711,21 +714,21 @@ bool Game_Load(const char* name) {
 }
 
 void Game_RequestLoad(const char* name) {
-  MemoryManager_Free(g_pendingLoad);
-  g_pendingLoad = name ? static_cast<char*>(MEM_ALLOC(std::strlen(name) + 1)) : nullptr;
-  if (g_pendingLoad) std::memcpy(g_pendingLoad, name, std::strlen(name) + 1);
+  MemoryManager_Free(s.pendingLoad);
+  s.pendingLoad = name ? static_cast<char*>(MEM_ALLOC(std::strlen(name) + 1)) : nullptr;
+  if (s.pendingLoad) std::memcpy(s.pendingLoad, name, std::strlen(name) + 1);
   Run_RequestRoom(ROOM_LOAD_GAME);
 }
 
 void Game_ResetSaveLoad() {
-  MemoryManager_Free(g_pendingLoad);
-  g_pendingLoad = nullptr;
+  MemoryManager_Free(s.pendingLoad);
+  s = {};
 }
 
 bool Game_LoadPending() {
-  if (!g_pendingLoad) return false;
-  char* name = g_pendingLoad;
-  g_pendingLoad = nullptr;
+  if (!s.pendingLoad) return false;
+  char* name = s.pendingLoad;
+  s.pendingLoad = nullptr;
   Game_Load(name);  // a refused file is reported; the game goes on as it was
   MemoryManager_Free(name);
   return true;

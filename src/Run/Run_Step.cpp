@@ -20,21 +20,18 @@
 #include "Run/Run_Loop.h"
 #include "Steam/Steam_Main.h"
 
-int64_t Step_DeltaTime = 0;
-bool Step_NeedsActiveWindow = false;
+AreaState<RunStepKept, "Run"> Run_StepState;
+AreaState<StepInputHooks, "Run"> Run_StepInput;
 
 namespace {
-constexpr StepInputHooks kInputArea = {IO_KeyDown,         IO_KeyPressed,        IO_KeyReleased,
-                                       IO_MouseButtonDown, IO_MouseButtonPressed, IO_MouseButtonReleased,
-                                       IO_MouseWheelUp,    IO_MouseWheelDown,     IO_MouseRoomPosition,
-                                       Joystick_Direction, Joystick_CheckButton};
-int64_t g_lastStep = 0;
-
+struct State {
+  int64_t lastStep = 0;  // the clock at the last step; 0 before the first
+};
+State s;
 }  // namespace
 
-StepInputHooks Step_Input = kInputArea;
-void Step_SetInput(const StepInputHooks& hooks) { Step_Input = hooks; }
-void Step_ResetInput() { Step_Input = kInputArea; }
+void Step_SetInput(const StepInputHooks& hooks) { VX_OWN(Run_StepInput) = hooks; }
+void Step_ResetInput() { VX_OWN(Run_StepInput) = {}; }
 
 bool Step_AdvanceInstances() {
   bool anyPath = false;
@@ -255,8 +252,8 @@ bool UpdatePhase() {
 
 void DoAStep() {
   const int64_t now = Loop_Clock.now();
-  Step_DeltaTime = g_lastStep ? now - g_lastStep : 0;
-  g_lastStep = now;
+  VX_OWN(Run_StepState).deltaTime = s.lastStep ? now - s.lastStep : 0;
+  s.lastStep = now;
 
   {
     PhaseMarker marker(0xFF00FF00u, "IO&Vexa");
@@ -281,4 +278,4 @@ void DoAStep() {
   Room_Scroll();
 }
 
-void Step_Reset() { g_lastStep = 0; }
+void Step_Reset() { s = {}; }

@@ -21,9 +21,9 @@
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine_Class.h"
 
-namespace {
+AreaState<TimeLineShared, "TimeLine"> TimeLine_Shared;
 
-ResourceTable<CTimeLine> g_timelines;
+namespace {
 
 // The moment that runs now, for the error reports.
 struct RunningMoment {
@@ -31,32 +31,38 @@ struct RunningMoment {
   int32_t step;
   int32_t eventDepth;  // events below this belong to the moment
 };
-RunningMoment* g_running = nullptr;
+
+struct State {
+  ResourceTable<CTimeLine> timelines;
+  RunningMoment* running = nullptr;  // the innermost moment running, on the stack
+  bool operator==(const State&) const = default;
+};
+State s;
 
 // A timeline's name for the messages, "" for none.
 const char* NameText(int32_t index) {
-  const char* name = g_timelines.SlotName(index);
+  const char* name = s.timelines.SlotName(index);
   return name ? name : "";
 }
 
 bool MomentContext(ErrorContext* ctx) {
-  if (!g_running) return false;
-  if (Event_Depth > g_running->eventDepth) {
+  if (!s.running) return false;
+  if (Event_Depth > s.running->eventDepth) {
     // An event the moment started: that event is the context.
     ctx->objectName = Object_Name(Event_CurrentObject);
     ctx->eventName = Event_LongName(Event_CurrentType, Event_CurrentNumber);
     ctx->action = 0;
     return true;
   }
-  ctx->timelineName = g_running->timeline;
-  ctx->step = g_running->step;
+  ctx->timelineName = s.running->timeline;
+  ctx->step = s.running->step;
   return true;
 }
 
 }  // namespace
 
 bool TimeLine_Load(const uint8_t* body, uint32_t /*size*/) {
-  g_timelines.Load(
+  s.timelines.Load(
       body, ResourceTable<CTimeLine>::ChunkCount(body),
       [](uint32_t entry) {
         auto* timeline = new CTimeLine;
@@ -67,22 +73,23 @@ bool TimeLine_Load(const uint8_t* body, uint32_t /*size*/) {
   return true;
 }
 
-void TimeLine_Free() { g_timelines.Clear(); }
+void TimeLine_Free() { s.timelines.Clear(); }
 void TimeLine_Reset() {
   TimeLine_Free();
-  TimeLine_AnyStarted = false;
+  s = {};
+  VX_OWN(TimeLine_Shared) = {};
 }
-int32_t TimeLine_Count() { return g_timelines.Count(); }
-CTimeLine* TimeLine_Get(int32_t index) { return g_timelines.Get(index); }
-bool TimeLine_Exists(int32_t index) { return g_timelines.Exists(index); }
-const char* TimeLine_Name(int32_t index) { return g_timelines.Name(index); }
-int32_t TimeLine_Find(const char* name) { return g_timelines.Find(name); }
-int32_t TimeLine_Add() { return g_timelines.AppendNamed(new CTimeLine, "__newtimeline"); }
-bool TimeLine_Delete(int32_t index) { return g_timelines.Delete(index); }
+int32_t TimeLine_Count() { return s.timelines.Count(); }
+CTimeLine* TimeLine_Get(int32_t index) { return s.timelines.Get(index); }
+bool TimeLine_Exists(int32_t index) { return s.timelines.Exists(index); }
+const char* TimeLine_Name(int32_t index) { return s.timelines.Name(index); }
+int32_t TimeLine_Find(const char* name) { return s.timelines.Find(name); }
+int32_t TimeLine_Add() { return s.timelines.AppendNamed(new CTimeLine, "__newtimeline"); }
+bool TimeLine_Delete(int32_t index) { return s.timelines.Delete(index); }
 
 void TimeLine_Prepare() {
-  for (int32_t t = 0; t < g_timelines.Count(); ++t) {
-    CTimeLine* tl = g_timelines.Get(t);
+  for (int32_t t = 0; t < s.timelines.Count(); ++t) {
+    CTimeLine* tl = s.timelines.Get(t);
     if (!tl) continue;
     const char* tlName = NameText(t);
     for (int32_t m = 0; m < tl->GetCount(); ++m) {
@@ -106,8 +113,8 @@ void TimeLine_RunMoment(CObjInstance* inst, int32_t timeline, int32_t moment) {
   if (!tl || moment < 0 || moment >= tl->GetCount()) return;
   const intptr_t ev = tl->GetEvent(moment);
   RunningMoment here{NameText(timeline), tl->GetTime(moment), Event_Depth};
-  RunningMoment* outer = g_running;
-  g_running = &here;
+  RunningMoment* outer = s.running;
+  s.running = &here;
   Value_Error_SetContextProvider(MomentContext);
   ScriptValue result = Value_MakeUndefined();
   bool ok = true;
@@ -119,7 +126,7 @@ void TimeLine_RunMoment(CObjInstance* inst, int32_t timeline, int32_t moment) {
   }
   ReleaseValue(&result);
   if (!ok) Code_Error_Report(Code_LastError ? Code_LastError : "", false);
-  g_running = outer;
+  s.running = outer;
   if (!outer) Event_InstallErrorContext();
 }
 
@@ -155,8 +162,6 @@ void TimeLine_Step(CObjInstance* inst) {
   if (inst->timelineSpeed > 0 && to > now->MaxTime()) inst->timelinePosition = 0;
   if (inst->timelineSpeed < 0 && to < 0) inst->timelinePosition = float(now->MaxTime());
 }
-
-bool TimeLine_AnyStarted = false;
 
 void HandleTimelines() {
   if (!Run_Room || !TimeLine_AnyStarted || TimeLine_Count() == 0) return;

@@ -4,6 +4,8 @@
 // compiles their moments, and the timeline pass of a step.
 #include <cstdint>
 
+#include "Platform/Platform_AreaState.h"
+
 class CTimeLine;
 struct CObjInstance;
 
@@ -39,5 +41,10 @@ void TimeLine_Step(CObjInstance* inst);
 // Whether any instance may have a running timeline: set whenever one is
 // started (or instances are loaded), so that the timeline pass skips its
 // walk over every instance in games that never start one.
-extern bool TimeLine_AnyStarted;
-inline void TimeLine_NoteStarted() { TimeLine_AnyStarted = true; }
+struct TimeLineShared {
+  bool anyStarted = false;
+  bool operator==(const TimeLineShared&) const = default;
+};
+extern AreaState<TimeLineShared, "TimeLine"> TimeLine_Shared;
+inline constexpr const bool& TimeLine_AnyStarted = TimeLine_Shared->anyStarted;
+inline void TimeLine_NoteStarted() { TimeLine_Shared.Mut<"TimeLine">().anyStarted = true; }

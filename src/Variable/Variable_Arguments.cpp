@@ -7,9 +7,8 @@
 #include "Value/Value_Array.h"
 #include "Variable/Variable_Names.h"
 
-ScriptValue Script_ArgumentBase[SCRIPT_ARGUMENT_SLOTS];
-ScriptValue* Script_Arguments = Script_ArgumentBase;
-int Script_ArgumentCount = 0;
+AreaState<VariableArgumentBase, "Variable"> Variable_ArgumentBase;
+AreaState<VariableArguments, "Variable"> Variable_Args;
 
 namespace {
 
@@ -64,6 +63,9 @@ constexpr auto kRows = Rows(std::make_integer_sequence<int, SCRIPT_ARGUMENT_SLOT
 void Variable_Arguments_Register() { Variable_BuiltIn_AddAll(kRows); }
 
 void Variable_Arguments_Clear() {
-  for (int i = 0; i < SCRIPT_ARGUMENT_SLOTS; ++i) ReleaseValue(&Script_Arguments[i]);
-  Script_ArgumentCount = 0;
+  // Outside every call of the bytecode machine: the base slots are in use.
+  VX_OWN(Variable_Args) = {};
+  // The base slots' values are released in place (they read as undefined
+  // after a restart, as before), not replaced by a fresh record's zeros.
+  for (ScriptValue& v : VX_OWN(Variable_ArgumentBase).slots) ReleaseValue(&v);
 }

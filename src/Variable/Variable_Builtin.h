@@ -11,17 +11,26 @@
 // write 0; integers are rounded to the nearest (halves to even).
 #include <cstdint>
 
-// The score that the score variable reads and writes (and the highscore
-// table enters).
-extern double Run_Score;
-// iap_data: the number the purchase processing stored last; -1 at start.
-extern int32_t IAP_DataIndex;
-// fps_real: the frame rate the debug overlay measures.
-extern double DebugOverlay_Fps;
+#include "Platform/Platform_AreaState.h"
+
+struct VariableNumbers {
+  // The score that the score variable reads and writes (and the highscore
+  // table enters).
+  double score = 0;
+  // iap_data: the number the purchase processing stored last; -1 at start.
+  int32_t iapData = -1;
+  // fps_real: the frame rate the debug overlay measures.
+  double fps = 0;
+  bool operator==(const VariableNumbers&) const = default;
+};
+extern AreaState<VariableNumbers, "Variable"> Variable_Numbers;
+inline constexpr const double& Run_Score = Variable_Numbers->score;
+inline constexpr const int32_t& IAP_DataIndex = Variable_Numbers->iapData;
+inline constexpr const double& DebugOverlay_Fps = Variable_Numbers->fps;
 
 // The writers of the areas that own these numbers' meaning (inline: the
 // overlay stores its rate every frame). Variable_Reset puts back a new
 // run's values (0, -1, 0).
-inline void Run_SetScore(double score) { Run_Score = score; }
-inline void IAP_SetDataIndex(int32_t map) { IAP_DataIndex = map; }
-inline void DebugOverlay_SetFps(double fps) { DebugOverlay_Fps = fps; }
+inline void Run_SetScore(double score) { Variable_Numbers.Mut<"Variable">().score = score; }
+inline void IAP_SetDataIndex(int32_t map) { Variable_Numbers.Mut<"Variable">().iapData = map; }
+inline void DebugOverlay_SetFps(double fps) { Variable_Numbers.Mut<"Variable">().fps = fps; }

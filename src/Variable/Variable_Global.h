@@ -6,23 +6,34 @@
 // global starts as real 0.
 #include <cstdint>
 
+#include "Platform/Platform_AreaState.h"
 #include "Value/Value_Main.h"
 #include "Variable/Variable_SlotMap.h"
 
 class CVariableList;
 
-extern ScriptValue* Global_Slots;
-extern int32_t Global_SlotCount;
+struct VariableGlobals {
+  ScriptValue* slots = nullptr;  // managed
+  int32_t slotCount = 0;
+  VariableSlotMap slotMap;
+  CVariableList* list = nullptr;
+  uint8_t* defined = nullptr;  // managed; one flag per user id
+  int32_t definedCount = 0;
+  bool operator==(const VariableGlobals&) const = default;
+};
+extern AreaState<VariableGlobals, "Variable"> Variable_Globals;
+inline constexpr ScriptValue* const& Global_Slots = Variable_Globals->slots;
+inline constexpr const int32_t& Global_SlotCount = Variable_Globals->slotCount;
 
 // Makes count zero-filled global slots (any earlier ones are released).
 void Variable_Global_InitSlots(int32_t count);
 // Binds slot to a user variable id.
 void Variable_Global_BindSlot(int32_t slot, int32_t id);
 // The slot of an id, or -1.
-extern VariableSlotMap Global_SlotMap;
+inline constexpr const VariableSlotMap& Global_SlotMap = Variable_Globals->slotMap;
 inline int32_t Variable_Global_SlotOf(int32_t id) { return Global_SlotMap.SlotOf(id); }
 // The list of the globals without a slot (made on first use).
-extern CVariableList* Global_List;
+inline constexpr CVariableList* const& Global_List = Variable_Globals->list;
 CVariableList* Variable_Global_MakeList();
 inline CVariableList* Variable_Global_List() { return Global_List ? Global_List : Variable_Global_MakeList(); }
 
@@ -32,8 +43,8 @@ bool Variable_GetGlobal(int32_t id, int32_t index, ScriptValue* out);
 void Variable_SetGlobal(int32_t id, int32_t index, const ScriptValue* value);
 
 // Whether a user variable id is marked as a declared global.
-extern uint8_t* Global_Defined;  // one flag per user id
-extern int32_t Global_DefinedCount;
+inline constexpr const uint8_t* const& Global_Defined = Variable_Globals->defined;
+inline constexpr const int32_t& Global_DefinedCount = Variable_Globals->definedCount;
 inline bool Variable_Global_IsDefined(int32_t id) {
   return id >= VARIABLE_USER_BASE && id - VARIABLE_USER_BASE < Global_DefinedCount &&
          Global_Defined[id - VARIABLE_USER_BASE];

@@ -6,17 +6,19 @@
 #include "Variable/Variable_Names.h"
 #include "Variable/Variable_SlotMap.h"
 
-int32_t Variable_Instance_SlotCount = 0;
+AreaState<VariableInstanceLayout, "Variable"> Variable_InstanceLayout;
+namespace {
+VariableInstanceLayout& layout = VX_OWN(Variable_InstanceLayout);
+}  // namespace
 
-VariableSlotMap Variable_Instance_Slots;
 
 void Variable_Instance_SetSlotCount(int32_t count) {
-  Variable_Instance_SlotCount = count > 0 ? count : 0;
+  layout.slotCount = count > 0 ? count : 0;
   Variable_Instance_Free();
 }
 
 void Variable_Instance_BindSlot(int32_t slot, int32_t id) {
-  Variable_Instance_Slots.Bind(slot, Variable_Instance_SlotCount, id);
+  layout.slots.Bind(slot, Variable_Instance_SlotCount, id);
 }
 
 ScriptValue* Variable_Instance_NewSlots() {
@@ -75,14 +77,14 @@ ScriptValue* Variable_Instance_MakeCell(InstanceHead* head, int32_t id) {
 }
 
 void Variable_Instance_Free() {
-  Variable_Instance_Slots.Clear();
+  layout.slots.Clear();
 }
 
-VariableInstanceId Variable_InstanceIds[VARIABLE_INSTANCE_IDS] = {};
+AreaState<VariableInstanceIdTable, "Variable"> Variable_InstanceIdTable;
 
 namespace {
 VariableInstanceId& PlaceOf(int32_t id) {
-  return Variable_InstanceIds[static_cast<uint32_t>(id) & (VARIABLE_INSTANCE_IDS - 1)];
+  return VX_OWN(Variable_InstanceIdTable).ids[static_cast<uint32_t>(id) & (VARIABLE_INSTANCE_IDS - 1)];
 }
 }  // namespace
 
@@ -102,5 +104,5 @@ void Variable_InstanceIds_Forget(int32_t id) {
 }
 
 void Variable_InstanceIds_Clear() {
-  for (VariableInstanceId& e : Variable_InstanceIds) e = VariableInstanceId{0, nullptr};
+  for (VariableInstanceId& e : VX_OWN(Variable_InstanceIdTable).ids) e = VariableInstanceId{0, nullptr};
 }

@@ -8,6 +8,7 @@
 // slots start as real 0 and a write never creates one.
 #include <cstdint>
 
+#include "Platform/Platform_AreaState.h"
 #include "Value/Value_Main.h"
 #include "Variable/Variable_SlotMap.h"
 
@@ -24,14 +25,20 @@ struct InstanceHead {
 inline InstanceHead* Instance_Head(CObjInstance* inst) { return reinterpret_cast<InstanceHead*>(inst); }
 inline ScriptValue* Instance_Slot(CObjInstance* inst, int32_t slot) { return &Instance_Head(inst)->slots[slot]; }
 
-extern int32_t Variable_Instance_SlotCount;
+struct VariableInstanceLayout {
+  int32_t slotCount = 0;
+  VariableSlotMap slots;
+  bool operator==(const VariableInstanceLayout&) const = default;
+};
+extern AreaState<VariableInstanceLayout, "Variable"> Variable_InstanceLayout;
+inline constexpr const int32_t& Variable_Instance_SlotCount = Variable_InstanceLayout->slotCount;
 
 // Sets the number of instance slots and drops every slot binding.
 void Variable_Instance_SetSlotCount(int32_t count);
 // Binds slot to a user variable id, so reads and writes by id reach it.
 void Variable_Instance_BindSlot(int32_t slot, int32_t id);
 // The slot of an id, or -1.
-extern VariableSlotMap Variable_Instance_Slots;
+inline constexpr const VariableSlotMap& Variable_Instance_Slots = Variable_InstanceLayout->slots;
 inline int32_t Variable_Instance_SlotOf(int32_t id) { return Variable_Instance_Slots.SlotOf(id); }
 // A new zero-filled slot array for an instance (null without slots), and
 // its release.
@@ -73,7 +80,12 @@ struct VariableInstanceId {
 // object index, so no entry may answer for it).
 constexpr int32_t VARIABLE_INSTANCE_ID_FIRST = 100000;
 constexpr uint32_t VARIABLE_INSTANCE_IDS = 1u << 16;
-extern VariableInstanceId Variable_InstanceIds[VARIABLE_INSTANCE_IDS];
+// A record of its own, 1 MiB: Variable_InstanceIds_Clear empties it in place.
+struct VariableInstanceIdTable {
+  VariableInstanceId ids[VARIABLE_INSTANCE_IDS]{};
+};
+extern AreaState<VariableInstanceIdTable, "Variable"> Variable_InstanceIdTable;
+inline constexpr const VariableInstanceId (&Variable_InstanceIds)[VARIABLE_INSTANCE_IDS] = Variable_InstanceIdTable->ids;
 [[gnu::always_inline]] inline InstanceHead* Variable_InstanceOfId(int32_t id) {
   const VariableInstanceId& e = Variable_InstanceIds[static_cast<uint32_t>(id) & (VARIABLE_INSTANCE_IDS - 1)];
   return e.id == id ? e.head : nullptr;

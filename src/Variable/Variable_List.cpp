@@ -5,7 +5,7 @@
 #include "Value/Value_Array.h"
 #include "Platform/MemoryManager.h"
 
-bool Variable_ReadOption = false;
+AreaState<VariableOptions, "Variable"> Variable_Options;
 
 namespace {
 

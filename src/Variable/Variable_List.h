@@ -14,13 +14,19 @@
 #include <climits>
 #include <cstdint>
 
+#include "Platform/Platform_AreaState.h"
 #include "Value/Value_Main.h"
 
 // The variable-read option of the game's options: with it on, a variable a
 // list does not hold reads as a failure (12345678.9) instead of real 0.
-extern bool Variable_ReadOption;
+struct VariableOptions {
+  bool readOption = false;
+  bool operator==(const VariableOptions&) const = default;
+};
+extern AreaState<VariableOptions, "Variable"> Variable_Options;
+inline constexpr const bool& Variable_ReadOption = Variable_Options->readOption;
 // Set from the options as a game loads; Variable_Reset turns it off.
-inline void Variable_SetReadOption(bool on) { Variable_ReadOption = on; }
+inline void Variable_SetReadOption(bool on) { Variable_Options.Mut<"Variable">().readOption = on; }
 constexpr double VARIABLE_MISSING_VALUE = 12345678.9;
 
 class CVariableList {

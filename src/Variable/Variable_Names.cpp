@@ -6,11 +6,14 @@
 
 namespace {
 
-BuiltinVariable g_builtins[VARIABLE_BUILTIN_MAX];
-int32_t g_builtinCount = 0;
-char** g_userNames = nullptr;
-int32_t g_userCount = 0;
-int32_t g_userCapacity = 0;
+struct State {
+  BuiltinVariable builtins[VARIABLE_BUILTIN_MAX]{};
+  int32_t builtinCount = 0;
+  char** userNames = nullptr;  // managed, each name too
+  int32_t userCount = 0;
+  int32_t userCapacity = 0;
+};
+State s;
 
 NameIndex& BuiltinNames() {
   static NameIndex names;
@@ -24,10 +27,10 @@ NameIndex& UserNames() {
 }  // namespace
 
 int32_t Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter get, BuiltinVariableSetter set) {
-  if (!name || g_builtinCount >= VARIABLE_BUILTIN_MAX || BuiltinNames().Find(name) >= 0) return -1;
-  g_builtins[g_builtinCount] = BuiltinVariable{String_Duplicate(name), get, set};
-  BuiltinNames().Insert(name, g_builtinCount, false);
-  return g_builtinCount++;
+  if (!name || s.builtinCount >= VARIABLE_BUILTIN_MAX || BuiltinNames().Find(name) >= 0) return -1;
+  s.builtins[s.builtinCount] = BuiltinVariable{String_Duplicate(name), get, set};
+  BuiltinNames().Insert(name, s.builtinCount, false);
+  return s.builtinCount++;
 }
 
 int32_t Variable_BuiltIn_AddAll(std::span<const BuiltinVariableEntry> rows) {
@@ -38,11 +41,11 @@ int32_t Variable_BuiltIn_AddAll(std::span<const BuiltinVariableEntry> rows) {
 }
 
 const BuiltinVariable* Variable_BuiltIn_Get(int32_t id) {
-  if (id < 0 || id >= g_builtinCount) return nullptr;
-  return &g_builtins[id];
+  if (id < 0 || id >= s.builtinCount) return nullptr;
+  return &s.builtins[id];
 }
 
-int32_t Variable_BuiltIn_Count() { return g_builtinCount; }
+int32_t Variable_BuiltIn_Count() { return s.builtinCount; }
 
 int32_t Variable_BuiltIn_Find(const char* name) { return BuiltinNames().Find(name); }
 
@@ -52,36 +55,34 @@ int32_t Code_Variable_FindOrAdd(const char* name) {
   if (id >= 0) return id;
   int32_t at = UserNames().Find(name);
   if (at < 0) {
-    if (g_userCount == g_userCapacity) {
-      g_userCapacity = g_userCapacity ? g_userCapacity * 2 : 256;
-      MEM_SETLENGTH(&g_userNames, sizeof(char*) * static_cast<size_t>(g_userCapacity));
+    if (s.userCount == s.userCapacity) {
+      s.userCapacity = s.userCapacity ? s.userCapacity * 2 : 256;
+      MEM_SETLENGTH(&s.userNames, sizeof(char*) * static_cast<size_t>(s.userCapacity));
     }
-    at = g_userCount++;
-    g_userNames[at] = String_Duplicate(name);
+    at = s.userCount++;
+    s.userNames[at] = String_Duplicate(name);
     UserNames().Insert(name, at, false);
   }
   return VARIABLE_USER_BASE + at;
 }
 
 const char* Code_Variable_GetName(int32_t id) {
-  if (id >= 0 && id < g_builtinCount && g_builtins[id].name) return g_builtins[id].name;
+  if (id >= 0 && id < s.builtinCount && s.builtins[id].name) return s.builtins[id].name;
   int32_t at = id - VARIABLE_USER_BASE;
-  if (id >= VARIABLE_USER_BASE && at < g_userCount && g_userNames[at]) return g_userNames[at];
+  if (id >= VARIABLE_USER_BASE && at < s.userCount && s.userNames[at]) return s.userNames[at];
   return "<unknown variable>";
 }
 
-int32_t Code_Variable_UserCount() { return g_userCount; }
+int32_t Code_Variable_UserCount() { return s.userCount; }
 
-uint32_t Variable_NamesGeneration = 0;
+AreaState<VariableNamesKept, "Variable"> Variable_NamesKept;
 
 void Variable_Names_Free() {
-  ++Variable_NamesGeneration;
-  for (int32_t i = 0; i < g_builtinCount; ++i) MemoryManager_Free(const_cast<char*>(g_builtins[i].name));
-  g_builtinCount = 0;
-  for (int32_t i = 0; i < g_userCount; ++i) MemoryManager_Free(g_userNames[i]);
-  MemoryManager_Free(g_userNames);
-  g_userNames = nullptr;
-  g_userCount = g_userCapacity = 0;
+  ++VX_OWN(Variable_NamesKept).generation;
+  for (int32_t i = 0; i < s.builtinCount; ++i) MemoryManager_Free(const_cast<char*>(s.builtins[i].name));
+  for (int32_t i = 0; i < s.userCount; ++i) MemoryManager_Free(s.userNames[i]);
+  MemoryManager_Free(s.userNames);
+  s = {};
   BuiltinNames().Clear();
   UserNames().Clear();
 }

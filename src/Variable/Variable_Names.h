@@ -61,4 +61,11 @@ void Variable_Names_Free();
 // Counts the frees: an id taken before the last free may name another
 // variable now, so whoever keeps ids by name (the bytecode machine's
 // argument variables) looks them up again when it changed.
-extern uint32_t Variable_NamesGeneration;
+// Counts on for the whole process (kept through every reset), so that a
+// cache of ids made before a reset is told from one made after.
+struct VariableNamesKept {
+  uint32_t generation = 0;
+  bool operator==(const VariableNamesKept&) const = default;
+};
+extern AreaState<VariableNamesKept, "Variable"> Variable_NamesKept;
+inline constexpr const uint32_t& Variable_NamesGeneration = Variable_NamesKept->generation;

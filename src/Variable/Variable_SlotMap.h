@@ -19,4 +19,5 @@ struct VariableSlotMap {
     return slotOfUser[id - VARIABLE_USER_BASE] - 1;
   }
   void Clear();
+  bool operator==(const VariableSlotMap&) const = default;
 };

@@ -10,12 +10,9 @@
 void Variable_Reset() {
   Variable_Global_Free();
   Variable_Instance_SetSlotCount(0);
-  // Outside every call of the bytecode machine: the base slots are in use.
-  Script_SetArgumentSlots(Script_ArgumentBase);
+  VX_OWN(Variable_InstanceLayout) = {};
   Variable_Arguments_Clear();
   Variable_Names_Free();
-  Variable_SetReadOption(false);
-  Run_SetScore(0);
-  IAP_SetDataIndex(-1);
-  DebugOverlay_SetFps(0);
+  VX_OWN(Variable_Options) = {};
+  VX_OWN(Variable_Numbers) = {};
 }

@@ -12,6 +12,7 @@
 // the active list). Writes take every one: -3 all live instances; an object
 // index every live instance of it and its descendants, then those changed
 // into it; an id that instance unless it is removed.
+#include "Platform/Platform_AreaState.h"
 #include <cstdint>
 
 #include "Value/Value_Main.h"
@@ -36,11 +37,19 @@ bool Variable_SetValue_ForTarget(int32_t target, int32_t id, int32_t index, cons
 // The flags of the variable services, for the messages of the bytecode
 // machine: a read found no instance; an index was outside its array (with
 // the indices and bounds).
-extern bool Variable_NoInstanceFlag;
 struct VariableIndexError {
   bool set;
   int32_t row, column;
   int32_t rows, columns;
+  bool operator==(const VariableIndexError&) const = default;
 };
-extern VariableIndexError Variable_IndexError;
+// The instance area owns them (it sets them as it reaches the targets).
+struct ObjectTargetFlags {
+  bool noInstance = false;
+  VariableIndexError indexError{};
+  bool operator==(const ObjectTargetFlags&) const = default;
+};
+extern AreaState<ObjectTargetFlags, "Object"> Object_TargetFlags;
+inline constexpr const bool& Variable_NoInstanceFlag = Object_TargetFlags->noInstance;
+inline constexpr const VariableIndexError& Variable_IndexError = Object_TargetFlags->indexError;
 void Variable_ClearTargetFlags();
