@@ -9,8 +9,12 @@ namespace {
 
 constexpr int INLINE_ARGS = 16;
 
-ScriptRunner g_scriptRunner = nullptr;
-ExtensionCaller g_extensionCaller = nullptr;
+// The callers the areas above install at start-up (wiring, kept).
+struct Kept {
+  ScriptRunner scriptRunner = nullptr;
+  ExtensionCaller extensionCaller = nullptr;
+};
+Kept kept;
 
 // The copy rule into a value that holds nothing yet.
 inline void CopyFresh(ScriptValue* dst, const ScriptValue* src) {
@@ -72,8 +76,8 @@ class ArgumentCopies {
 
 }  // namespace
 
-void VM_SetScriptRunner(ScriptRunner runner) { g_scriptRunner = runner; }
-void VM_SetExtensionCaller(ExtensionCaller caller) { g_extensionCaller = caller; }
+void VM_SetScriptRunner(ScriptRunner runner) { kept.scriptRunner = runner; }
+void VM_SetExtensionCaller(ExtensionCaller caller) { kept.extensionCaller = caller; }
 
 // The arguments are copied before the result is released: a caller may pass
 // its result value as one of the arguments.
@@ -95,9 +99,9 @@ ScriptValue* VM_CallBuiltin(CObjInstance* self, CObjInstance* other, ScriptValue
   ArgumentCopies copies(argc, args);
   ReleaseValue(result);
   const BuiltinFunction* saved = Code_CurrentBuiltin;
-  Code_CurrentBuiltin = entry;
+  VX_OWN(Code_Builtins).current = entry;
   entry->routine(result, self, other, copies.Count(), copies.Values());
-  Code_CurrentBuiltin = saved;
+  VX_OWN(Code_Builtins).current = saved;
   return result;
 }
 
@@ -108,7 +112,7 @@ ScriptValue* VM_CallScript(int script, CObjInstance* self, CObjInstance* other, 
   bool ran;
   {
     ScriptArgumentCountScope count(copies.Count());
-    ran = g_scriptRunner && g_scriptRunner(script, self, other, result, copies.Count(), copies.Pointers());
+    ran = kept.scriptRunner && kept.scriptRunner(script, self, other, result, copies.Count(), copies.Pointers());
   }
   if (!ran) Runtime_Error("call to non-existent script");
   return result;
@@ -116,13 +120,13 @@ ScriptValue* VM_CallScript(int script, CObjInstance* self, CObjInstance* other, 
 
 ScriptValue* VM_CallExtensionFunction(CObjInstance* self, CObjInstance* other, ScriptValue* result, int argc,
                                       int index, ScriptValue** args) {
-  if (!g_extensionCaller) {
+  if (!kept.extensionCaller) {
     ReleaseValue(result);
     return result;
   }
   ArgumentCopies copies(argc, args);
   ReleaseValue(result);
   ScriptArgumentCountScope count(copies.Count());
-  g_extensionCaller(index - FUNCTION_EXTENSION_BASE, self, other, result, copies.Count(), copies.Values());
+  kept.extensionCaller(index - FUNCTION_EXTENSION_BASE, self, other, result, copies.Count(), copies.Values());
   return result;
 }

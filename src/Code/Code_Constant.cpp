@@ -22,12 +22,25 @@ struct QueuedConstant {
   char* text;
 };
 
-Constant* g_constants = nullptr;
-int32_t g_count = 0;
-int32_t g_capacity = 0;
-QueuedConstant* g_queue = nullptr;
-int32_t g_queueCount = 0;
-ResourceFinder g_finders[RESOURCE_KIND_COUNT] = {};
+// The table and the game's constants queued for it, each emptied by its
+// own free.
+struct State {
+  struct Table {
+    Constant* constants = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+  } table;
+  struct Queue {
+    QueuedConstant* entries = nullptr;
+    int32_t count = 0;
+  } queue;
+};
+State s;
+// The resource finders the areas install at start-up (wiring, kept).
+struct Kept {
+  ResourceFinder finders[RESOURCE_KIND_COUNT] = {};
+};
+Kept kept;
 
 NameIndex& AnyCase() {
   static NameIndex names(true);
@@ -39,17 +52,17 @@ NameIndex& ExactCase() {
 }
 
 void Append(const char* name, const ScriptValue* value) {
-  if (g_count == g_capacity) {
-    g_capacity = g_capacity ? g_capacity * 2 : 512;
-    MEM_SETLENGTH(&g_constants, sizeof(Constant) * static_cast<size_t>(g_capacity));
+  if (s.table.count == s.table.capacity) {
+    s.table.capacity = s.table.capacity ? s.table.capacity * 2 : 512;
+    MEM_SETLENGTH(&s.table.constants, sizeof(Constant) * static_cast<size_t>(s.table.capacity));
   }
-  Constant& c = g_constants[g_count];
+  Constant& c = s.table.constants[s.table.count];
   c.name = String_Duplicate(name);
   c.value = Value_MakeReal(0.0);
   Value_Copy(&c.value, value);
-  AnyCase().Insert(name, g_count, true);
-  ExactCase().Insert(name, g_count, true);
-  ++g_count;
+  AnyCase().Insert(name, s.table.count, true);
+  ExactCase().Insert(name, s.table.count, true);
+  ++s.table.count;
 }
 
 bool IsIdentifier(const char* name) {
@@ -92,36 +105,36 @@ void Code_Constant_Add(const char* name, double value) {
   Append(name, &v);
 }
 
-int32_t Code_Constant_Count() { return g_count; }
+int32_t Code_Constant_Count() { return s.table.count; }
 
 bool Code_Constant_At(int32_t i, const char** name, double* value) {
-  if (i < 0 || i >= g_count || g_constants[i].value.Kind() != VALUE_REAL) return false;
-  *name = g_constants[i].name;
-  *value = g_constants[i].value.real;
+  if (i < 0 || i >= s.table.count || s.table.constants[i].value.Kind() != VALUE_REAL) return false;
+  *name = s.table.constants[i].name;
+  *value = s.table.constants[i].value.real;
   return true;
 }
 
 bool Code_Constant_Find(const char* name, double* value) {
   int32_t at = AnyCase().Find(name);
   if (at < 0) return false;
-  const ScriptValue& v = g_constants[at].value;
+  const ScriptValue& v = s.table.constants[at].value;
   *value = v.Kind() == VALUE_REAL ? v.real : 0.0;
   return true;
 }
 
 void Code_Constant_SetResourceFinder(ResourceKind kind, ResourceFinder find) {
-  if (kind >= 0 && kind < RESOURCE_KIND_COUNT) g_finders[kind] = find;
+  if (kind >= 0 && kind < RESOURCE_KIND_COUNT) kept.finders[kind] = find;
 }
 
 int Code_Constant_FindResource(ResourceKind kind, const char* name) {
-  if (kind < 0 || kind >= RESOURCE_KIND_COUNT || !g_finders[kind] || !name) return -1;
-  const int index = g_finders[kind](name);
+  if (kind < 0 || kind >= RESOURCE_KIND_COUNT || !kept.finders[kind] || !name) return -1;
+  const int index = kept.finders[kind](name);
   return index >= 0 ? index : -1;
 }
 
 bool Code_Constant_ResolveName(const char* name, ScriptValue* value) {
   if (!name || !*name) return false;
-  for (ResourceFinder find : g_finders) {
+  for (ResourceFinder find : kept.finders) {
     int index = find ? find(name) : -1;
     if (index >= 0) {
       Value_SetReal(value, index);
@@ -130,7 +143,7 @@ bool Code_Constant_ResolveName(const char* name, ScriptValue* value) {
   }
   int32_t at = ExactCase().Find(name);
   if (at < 0) return false;
-  Value_Copy(value, &g_constants[at].value);
+  Value_Copy(value, &s.table.constants[at].value);
   return true;
 }
 
@@ -162,25 +175,24 @@ bool Code_Constant_Define(const char* name, const char* text) {
 }
 
 void Code_Constant_Queue(const char* name, const char* text) {
-  MEM_SETLENGTH(&g_queue, sizeof(QueuedConstant) * static_cast<size_t>(g_queueCount + 1));
-  g_queue[g_queueCount++] = QueuedConstant{String_Duplicate(name ? name : ""), String_Duplicate(text ? text : "")};
+  MEM_SETLENGTH(&s.queue.entries, sizeof(QueuedConstant) * static_cast<size_t>(s.queue.count + 1));
+  s.queue.entries[s.queue.count++] = QueuedConstant{String_Duplicate(name ? name : ""), String_Duplicate(text ? text : "")};
 }
 
 bool Code_Constant_Prepare() {
   bool ok = true;
-  for (int32_t i = 0; i < g_queueCount; ++i) ok = Code_Constant_Define(g_queue[i].name, g_queue[i].text) && ok;
+  for (int32_t i = 0; i < s.queue.count; ++i) ok = Code_Constant_Define(s.queue.entries[i].name, s.queue.entries[i].text) && ok;
   Code_Constant_DropQueued();
   return ok;
 }
 
 void Code_Constant_DropQueued() {
-  for (int32_t i = 0; i < g_queueCount; ++i) {
-    MemoryManager_Free(g_queue[i].name);
-    MemoryManager_Free(g_queue[i].text);
+  for (int32_t i = 0; i < s.queue.count; ++i) {
+    MemoryManager_Free(s.queue.entries[i].name);
+    MemoryManager_Free(s.queue.entries[i].text);
   }
-  MemoryManager_Free(g_queue);
-  g_queue = nullptr;
-  g_queueCount = 0;
+  MemoryManager_Free(s.queue.entries);
+  s.queue = {};
 }
 
 void Code_Constant_AddCallConventions() {
@@ -189,13 +201,12 @@ void Code_Constant_AddCallConventions() {
 }
 
 void Code_Constant_Free() {
-  for (int32_t i = 0; i < g_count; ++i) {
-    MemoryManager_Free(g_constants[i].name);
-    FreeValue(&g_constants[i].value);
+  for (int32_t i = 0; i < s.table.count; ++i) {
+    MemoryManager_Free(s.table.constants[i].name);
+    FreeValue(&s.table.constants[i].value);
   }
-  MemoryManager_Free(g_constants);
-  g_constants = nullptr;
-  g_count = g_capacity = 0;
+  MemoryManager_Free(s.table.constants);
+  s.table = {};
   AnyCase().Clear();
   ExactCase().Clear();
 }

@@ -11,17 +11,20 @@ namespace {
 
 // The declared-locals table: module-wide (one compilation at a time), not
 // scoped, and grown as needed so that no declaration is ever dropped.
-int32_t* g_locals = nullptr;
-int32_t g_localCount = 0;
-int32_t g_localCapacity = 0;
+struct Locals {
+  int32_t* ids = nullptr;
+  int32_t count = 0;
+  int32_t capacity = 0;
+};
+Locals s;
 
 void Code_Phase4_AddLocals(CodeNode* node) {
   for (int32_t i = 0; i < node->childCount; ++i) {
-    if (g_localCount == g_localCapacity) {
-      g_localCapacity = g_localCapacity ? g_localCapacity * 2 : 256;
-      MEM_SETLENGTH(&g_locals, sizeof(int32_t) * static_cast<size_t>(g_localCapacity));
+    if (s.count == s.capacity) {
+      s.capacity = s.capacity ? s.capacity * 2 : 256;
+      MEM_SETLENGTH(&s.ids, sizeof(int32_t) * static_cast<size_t>(s.capacity));
     }
-    g_locals[g_localCount++] = node->children[i].id;
+    s.ids[s.count++] = node->children[i].id;
   }
 }
 
@@ -107,23 +110,21 @@ void Code_Phase4_Walk(CCode* code, CodeNode* node) {
 }  // namespace
 
 bool Code_Phase4_IsLocal(int32_t id) {
-  for (int32_t i = 0; i < g_localCount; ++i)
-    if (g_locals[i] == id) return true;
+  for (int32_t i = 0; i < s.count; ++i)
+    if (s.ids[i] == id) return true;
   return false;
 }
 
-int32_t Code_Phase4_LocalCount() { return g_localCount; }
+int32_t Code_Phase4_LocalCount() { return s.count; }
 
 bool Code_Phase4_Check(CCode* code, CodeNode* root) {
-  g_localCount = 0;
+  s.count = 0;
   Code_ClearError();
   Code_Phase4_Walk(code, root);
   return !Code_ErrorPending();
 }
 
 void Code_Phase4_Shutdown() {
-  MemoryManager_Free(g_locals);
-  g_locals = nullptr;
-  g_localCount = 0;
-  g_localCapacity = 0;
+  MemoryManager_Free(s.ids);
+  s = {};
 }

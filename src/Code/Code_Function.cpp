@@ -6,10 +6,8 @@
 #include "Platform/MemoryManager.h"
 #include "Value/Value_Error.h"
 
-BuiltinFunction* Code_Function_Table = nullptr;
-int32_t Code_Function_Count = 0;
-const BuiltinFunction* Code_CurrentBuiltin = nullptr;
-bool Code_NativeScripts = false;
+AreaState<CodeBuiltins, "Code"> Code_Builtins;
+AreaState<CodeNative, "Code"> Code_Native;
 
 namespace {
 
@@ -19,25 +17,29 @@ NameIndex& Names() {
   static NameIndex names;
   return names;
 }
-int32_t g_capacity = 0;
-FunctionNameLookup g_findScript = nullptr;
-FunctionNameLookup g_findExtension = nullptr;
-ExtensionArgCountLookup g_extensionArgCount = nullptr;
+CodeBuiltins& table = VX_OWN(Code_Builtins);
+// The lookups the areas above install at start-up (wiring, kept).
+struct Kept {
+  FunctionNameLookup findScript = nullptr;
+  FunctionNameLookup findExtension = nullptr;
+  ExtensionArgCountLookup extensionArgCount = nullptr;
+};
+Kept kept;
 
 }  // namespace
 
-void Code_Function_SetScriptLookup(FunctionNameLookup findScript) { g_findScript = findScript; }
+void Code_Function_SetScriptLookup(FunctionNameLookup findScript) { kept.findScript = findScript; }
 
 void Code_Function_SetExtensionLookup(FunctionNameLookup findExtension, ExtensionArgCountLookup argCount) {
-  g_findExtension = findExtension;
-  g_extensionArgCount = argCount;
+  kept.findExtension = findExtension;
+  kept.extensionArgCount = argCount;
 }
 
 int Code_Function_Add(const char* name, BuiltinRoutine routine, int argc) {
   if (!name) name = "";
-  if (Code_Function_Count == g_capacity) {
-    g_capacity += TABLE_STEP;
-    MEM_SETLENGTH(&Code_Function_Table, sizeof(BuiltinFunction) * static_cast<size_t>(g_capacity));
+  if (Code_Function_Count == table.capacity) {
+    table.capacity += TABLE_STEP;
+    MEM_SETLENGTH(&table.table, sizeof(BuiltinFunction) * static_cast<size_t>(table.capacity));
   }
   BuiltinFunction& f = Code_Function_Table[Code_Function_Count];
   std::strncpy(f.name, name, BUILTIN_NAME_SIZE - 1);
@@ -48,7 +50,7 @@ int Code_Function_Add(const char* name, BuiltinRoutine routine, int argc) {
   f.count = BUILTIN_COUNT_ROUTINE;
   f.calls = -1;
   Names().Insert(name, Code_Function_Count, false);
-  return ++Code_Function_Count;
+  return ++table.count;
 }
 
 int Code_Function_AddAll(std::span<const BuiltinEntry> rows, BuiltinCount family) {
@@ -67,9 +69,9 @@ int Code_Function_AddAll(std::span<const BuiltinEntry> rows, BuiltinCount family
 
 void Code_Function_ReportWrongCount(const BuiltinFunction* entry, ScriptValue* result) {
   const BuiltinFunction* saved = Code_CurrentBuiltin;
-  Code_CurrentBuiltin = entry;
+  table.current = entry;
   Code_Error_Report("Illegal argument count", false);
-  Code_CurrentBuiltin = saved;
+  table.current = saved;
   switch (entry->count) {
     case BUILTIN_COUNT_CALL_ZERO: Value_SetReal(result, 0); break;
     case BUILTIN_COUNT_CALL_ONE: Value_SetReal(result, 1); break;
@@ -83,11 +85,11 @@ bool Code_Function_Find(const char* name, int* index) {
   *index = -1;
   if (!name || !*name) return false;
   int found;
-  if (g_findScript && (found = g_findScript(name)) >= 0) {
+  if (kept.findScript && (found = kept.findScript(name)) >= 0) {
     *index = FUNCTION_SCRIPT_BASE + found;
     return true;
   }
-  if (g_findExtension && (found = g_findExtension(name)) >= 0) {
+  if (kept.findExtension && (found = kept.findExtension(name)) >= 0) {
     *index = FUNCTION_EXTENSION_BASE + found;
     return true;
   }
@@ -103,7 +105,7 @@ bool Code_Function_Find(const char* name, int* index) {
 
 int Code_Function_GetArgCount(int index) {
   if (index >= FUNCTION_EXTENSION_BASE) {
-    return g_extensionArgCount ? g_extensionArgCount(index - FUNCTION_EXTENSION_BASE) : FUNCTION_NO_ARGC;
+    return kept.extensionArgCount ? kept.extensionArgCount(index - FUNCTION_EXTENSION_BASE) : FUNCTION_NO_ARGC;
   }
   if (index >= FUNCTION_SCRIPT_BASE) return BUILTIN_ANY_ARGC;
   if (index >= 0 && index < Code_Function_Count) return Code_Function_Table[index].argc;
@@ -122,7 +124,7 @@ int Code_Function_GetArgMax(int index) {
 
 const BuiltinFunction* Code_Function_Get(int index) {
   if (index < 0 || index >= Code_Function_Count) return nullptr;
-  return &Code_Function_Table[index];
+  return &table.table[index];
 }
 
 bool Code_Function_Rebind(int index, const char* name, BuiltinRoutine routine) {
@@ -132,14 +134,11 @@ bool Code_Function_Rebind(int index, const char* name, BuiltinRoutine routine) {
   return true;
 }
 
-void Code_SetNativeScripts(bool native) { Code_NativeScripts = native; }
+void Code_SetNativeScripts(bool native) { VX_OWN(Code_Native).scripts = native; }
 
 void Code_Function_Free() {
-  MemoryManager_Free(Code_Function_Table);
-  Code_Function_Table = nullptr;
-  Code_Function_Count = 0;
-  g_capacity = 0;
-  Code_CurrentBuiltin = nullptr;
+  MemoryManager_Free(table.table);
+  table = {};
   Names().Clear();
 }
 

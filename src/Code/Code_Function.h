@@ -12,6 +12,7 @@
 #include <span>
 #include <utility>
 
+#include "Platform/Platform_AreaState.h"
 #include "Value/Value_Main.h"
 
 struct CObjInstance;
@@ -79,12 +80,25 @@ void Code_Function_ReportWrongCount(const BuiltinFunction* entry, ScriptValue* r
   return false;
 }
 
-extern BuiltinFunction* Code_Function_Table;
-extern int32_t Code_Function_Count;
-// The entry being called; the argument readers name it in their messages.
-extern const BuiltinFunction* Code_CurrentBuiltin;
-// The game's scripts are natively compiled (a link record was given).
-extern bool Code_NativeScripts;
+struct CodeBuiltins {
+  BuiltinFunction* table = nullptr;
+  int32_t count = 0;
+  int32_t capacity = 0;
+  // The entry being called; the argument readers name it in their messages.
+  const BuiltinFunction* current = nullptr;
+  bool operator==(const CodeBuiltins&) const = default;
+};
+extern AreaState<CodeBuiltins, "Code"> Code_Builtins;
+inline constexpr BuiltinFunction* const& Code_Function_Table = Code_Builtins->table;
+inline constexpr const int32_t& Code_Function_Count = Code_Builtins->count;
+inline constexpr const BuiltinFunction* const& Code_CurrentBuiltin = Code_Builtins->current;
+struct CodeNative {
+  // The game's scripts are natively compiled (a link record was given).
+  bool scripts = false;
+  bool operator==(const CodeNative&) const = default;
+};
+extern AreaState<CodeNative, "Code"> Code_Native;
+inline constexpr const bool& Code_NativeScripts = Code_Native->scripts;
 void Code_SetNativeScripts(bool native);
 // Replaces the routine of the entry at index when that entry still carries
 // name (the table may have been freed and rebuilt since it was looked up);

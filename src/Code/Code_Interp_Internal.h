@@ -2,6 +2,7 @@
 // Shared by the statement and the expression halves of the tree interpreter.
 #include "Code/Code_Interp.h"
 #include "Code/Code_Phase_Services.h"
+#include "Platform/Platform_AreaState.h"
 
 // A value of an operation's own (operand, condition, count, argument),
 // released on every way out.
@@ -40,4 +41,10 @@ int32_t Code_Exec_Call(CodeExecContext* ctx, const CodeNode* node, ScriptValue* 
 int32_t Code_Exec_Assign(CodeExecContext* ctx, const CodeNode* node, ScriptValue* result);
 
 // Runs of the interpreter in progress (scripts calling scripts).
-extern int32_t g_codeRunNesting;
+// Runs of the tree interpreter open: each gives back what it took, so this
+// is 0 whenever no code runs (and so at every reset).
+struct CodeInterpreter {
+  int32_t runNesting = 0;
+};
+extern AreaState<CodeInterpreter, "Code"> Code_Interpreter;
+inline constexpr const int32_t& g_codeRunNesting = Code_Interpreter->runNesting;

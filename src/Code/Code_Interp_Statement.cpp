@@ -271,7 +271,7 @@ int32_t Code_Exec_Program(CodeExecContext* ctx, const CodeNode* root, ScriptValu
   return Interp_Fail(ctx, root->position, "This is not a program.");
 }
 
-int32_t g_codeRunNesting = 0;
+AreaState<CodeInterpreter, "Code"> Code_Interpreter;
 
 bool Code_Interp_Run(CObjInstance* self, CObjInstance* other, CCode* code, const CodeNode* root, bool program,
                      ScriptValue* result) {
@@ -281,9 +281,9 @@ bool Code_Interp_Run(CObjInstance* self, CObjInstance* other, CCode* code, const
     Code_ReportError(code, root->position, "Script calls nested too deeply.");
     return false;
   }
-  ++g_codeRunNesting;
+  ++VX_OWN(Code_Interpreter).runNesting;
   int32_t signal = program ? Code_Exec_Program(&ctx, root, result) : Code_Exec_Expression(&ctx, root, result);
-  --g_codeRunNesting;
+  --VX_OWN(Code_Interpreter).runNesting;
   if (ctx.locals) Code_Services()->localsDelete(ctx.locals);
   return signal != SIGNAL_ERROR;
 }

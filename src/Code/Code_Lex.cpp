@@ -11,10 +11,13 @@ namespace {
 // One scan state for the module: one compilation runs at a time. The buffer
 // holds the source with three blanks appended, so every look-ahead of one or
 // two characters stays inside it; it persists and only ever grows.
-char* g_scanBuffer = nullptr;
-size_t g_scanCapacity = 0;
-int32_t g_scanLength = 0;
-int32_t g_scanPos = 0;
+struct Scan {
+  char* buffer = nullptr;
+  size_t capacity = 0;
+  int32_t length = 0;
+  int32_t pos = 0;
+};
+Scan s;
 
 struct Keyword {
   const char* word;
@@ -90,11 +93,11 @@ void Code_Phase1_SetToken(int32_t kind, const char* text, size_t length, int32_t
 
 // A name of any length is taken whole (names are not cut at a fixed size).
 void Code_Phase1_ReadName(Phase1Token* token) {
-  int32_t start = g_scanPos;
-  while (g_scanPos < g_scanLength && (IsLetter(g_scanBuffer[g_scanPos]) || IsDigit(g_scanBuffer[g_scanPos])))
-    ++g_scanPos;
-  size_t length = static_cast<size_t>(g_scanPos - start);
-  const char* name = g_scanBuffer + start;
+  int32_t start = s.pos;
+  while (s.pos < s.length && (IsLetter(s.buffer[s.pos]) || IsDigit(s.buffer[s.pos])))
+    ++s.pos;
+  size_t length = static_cast<size_t>(s.pos - start);
+  const char* name = s.buffer + start;
   int32_t kind = TOKEN_NAME;
   if (length >= 2 && length <= 9) {
     for (const Keyword& k : kKeywords) {
@@ -108,55 +111,55 @@ void Code_Phase1_ReadName(Phase1Token* token) {
 }
 
 void Code_Phase1_ReadNumber(Phase1Token* token) {
-  int32_t start = g_scanPos;
+  int32_t start = s.pos;
   bool point = false;
-  while (g_scanPos < g_scanLength) {
-    char c = g_scanBuffer[g_scanPos];
+  while (s.pos < s.length) {
+    char c = s.buffer[s.pos];
     if (c == '.') {
       if (point) break;  // a second point ends the number
       point = true;
     } else if (!IsDigit(c)) {
       break;
     }
-    ++g_scanPos;
+    ++s.pos;
   }
-  Code_Phase1_SetToken(TOKEN_NUMBER, g_scanBuffer + start, static_cast<size_t>(g_scanPos - start), start, token);
+  Code_Phase1_SetToken(TOKEN_NUMBER, s.buffer + start, static_cast<size_t>(s.pos - start), start, token);
 }
 
 void Code_Phase1_ReadHex(Phase1Token* token) {
-  int32_t start = g_scanPos;
-  ++g_scanPos;  // "$"
-  while (g_scanPos < g_scanLength && IsHexDigit(g_scanBuffer[g_scanPos])) ++g_scanPos;
-  Code_Phase1_SetToken(TOKEN_NUMBER, g_scanBuffer + start, static_cast<size_t>(g_scanPos - start), start, token);
+  int32_t start = s.pos;
+  ++s.pos;  // "$"
+  while (s.pos < s.length && IsHexDigit(s.buffer[s.pos])) ++s.pos;
+  Code_Phase1_SetToken(TOKEN_NUMBER, s.buffer + start, static_cast<size_t>(s.pos - start), start, token);
 }
 
 // No escapes: everything up to the same quote character. Without a closing
 // quote the text runs on to the end of the buffer, blanks but the last one
 // included.
 void Code_Phase1_ReadString(Phase1Token* token) {
-  char quote = g_scanBuffer[g_scanPos];
-  int32_t start = ++g_scanPos;
+  char quote = s.buffer[s.pos];
+  int32_t start = ++s.pos;
   const char* close = static_cast<const char*>(
-      std::memchr(g_scanBuffer + start, quote, static_cast<size_t>(g_scanLength - start)));
+      std::memchr(s.buffer + start, quote, static_cast<size_t>(s.length - start)));
   int32_t end;
   if (close) {
-    end = static_cast<int32_t>(close - g_scanBuffer);
-    g_scanPos = end + 1;
+    end = static_cast<int32_t>(close - s.buffer);
+    s.pos = end + 1;
   } else {
-    end = g_scanLength - 1;
-    g_scanPos = g_scanLength;
+    end = s.length - 1;
+    s.pos = s.length;
   }
-  Code_Phase1_SetToken(TOKEN_STRING, g_scanBuffer + start, static_cast<size_t>(end - start), start, token);
+  Code_Phase1_SetToken(TOKEN_STRING, s.buffer + start, static_cast<size_t>(end - start), start, token);
 }
 
 bool Code_Phase1_ReadOperator2(Phase1Token* token) {
-  if (g_scanPos + 1 >= g_scanLength) return false;
-  char a = g_scanBuffer[g_scanPos];
-  char b = g_scanBuffer[g_scanPos + 1];
+  if (s.pos + 1 >= s.length) return false;
+  char a = s.buffer[s.pos];
+  char b = s.buffer[s.pos + 1];
   for (const Operator2& op : kOperators2) {
     if (op.first == a && op.second == b) {
-      Code_Phase1_SetToken(op.code, g_scanBuffer + g_scanPos, 2, g_scanPos, token);
-      g_scanPos += 2;
+      Code_Phase1_SetToken(op.code, s.buffer + s.pos, 2, s.pos, token);
+      s.pos += 2;
       return true;
     }
   }
@@ -164,33 +167,33 @@ bool Code_Phase1_ReadOperator2(Phase1Token* token) {
 }
 
 bool Code_Phase1_ReadOperator1(Phase1Token* token) {
-  int32_t code = Operator1Code(g_scanBuffer[g_scanPos]);
+  int32_t code = Operator1Code(s.buffer[s.pos]);
   if (code == TOKEN_BAD) return false;
-  Code_Phase1_SetToken(code, g_scanBuffer + g_scanPos, 1, g_scanPos, token);
-  g_scanPos += 1;
+  Code_Phase1_SetToken(code, s.buffer + s.pos, 1, s.pos, token);
+  s.pos += 1;
   return true;
 }
 
 void Code_Phase1_NextToken(Phase1Token* token) {
-  while (g_scanPos < g_scanLength) {
-    char c = g_scanBuffer[g_scanPos];
-    char next = g_scanBuffer[g_scanPos + 1];  // the buffer is NUL-terminated past the blanks
+  while (s.pos < s.length) {
+    char c = s.buffer[s.pos];
+    char next = s.buffer[s.pos + 1];  // the buffer is NUL-terminated past the blanks
     if (static_cast<signed char>(c) <= 32) {  // blanks, controls and bytes 128..255
-      ++g_scanPos;
+      ++s.pos;
       continue;
     }
     if (c == '/' && next == '/') {
-      while (g_scanPos < g_scanLength && g_scanBuffer[g_scanPos] != '\r' && g_scanBuffer[g_scanPos] != '\n')
-        ++g_scanPos;
-      if (g_scanPos < g_scanLength) ++g_scanPos;
+      while (s.pos < s.length && s.buffer[s.pos] != '\r' && s.buffer[s.pos] != '\n')
+        ++s.pos;
+      if (s.pos < s.length) ++s.pos;
       continue;
     }
     if (c == '/' && next == '*') {
       // The search for "*/" starts at the comment's own "/", so "/*/" is a
       // whole comment. Without an end it runs to the end of the text.
-      int32_t p = g_scanPos;
-      while (p + 1 < g_scanLength && !(g_scanBuffer[p] == '*' && g_scanBuffer[p + 1] == '/')) ++p;
-      g_scanPos = (p + 1 < g_scanLength) ? p + 2 : g_scanLength;
+      int32_t p = s.pos;
+      while (p + 1 < s.length && !(s.buffer[p] == '*' && s.buffer[p + 1] == '/')) ++p;
+      s.pos = (p + 1 < s.length) ? p + 2 : s.length;
       continue;
     }
     if (IsLetter(c)) return Code_Phase1_ReadName(token);
@@ -199,11 +202,11 @@ void Code_Phase1_NextToken(Phase1Token* token) {
     if (c == '\'' || c == '"') return Code_Phase1_ReadString(token);
     if (Code_Phase1_ReadOperator2(token)) return;
     if (Code_Phase1_ReadOperator1(token)) return;
-    Code_Phase1_SetToken(TOKEN_BAD, nullptr, 0, g_scanPos, token);
-    ++g_scanPos;
+    Code_Phase1_SetToken(TOKEN_BAD, nullptr, 0, s.pos, token);
+    ++s.pos;
     return;
   }
-  Code_Phase1_SetToken(TOKEN_END, nullptr, 0, g_scanPos, token);
+  Code_Phase1_SetToken(TOKEN_END, nullptr, 0, s.pos, token);
 }
 
 }  // namespace
@@ -227,14 +230,14 @@ bool Code_Phase1_Lex(CCode* code, Phase1TokenList* list) {
     Code_ReportError(code, 0, "Unexpected symbol.");
     return false;
   }
-  if (g_scanCapacity < length + 4) {
-    MEM_SETLENGTH(&g_scanBuffer, length + 4);
-    g_scanCapacity = length + 4;
+  if (s.capacity < length + 4) {
+    MEM_SETLENGTH(&s.buffer, length + 4);
+    s.capacity = length + 4;
   }
-  std::memcpy(g_scanBuffer, text, length);
-  std::memcpy(g_scanBuffer + length, "   ", 4);
-  g_scanLength = static_cast<int32_t>(length + 3);
-  g_scanPos = 0;
+  std::memcpy(s.buffer, text, length);
+  std::memcpy(s.buffer + length, "   ", 4);
+  s.length = static_cast<int32_t>(length + 3);
+  s.pos = 0;
 
   int32_t capacity = 0;
   for (;;) {
@@ -255,9 +258,6 @@ bool Code_Phase1_Lex(CCode* code, Phase1TokenList* list) {
 }
 
 void Code_Phase1_Shutdown() {
-  MemoryManager_Free(g_scanBuffer);
-  g_scanBuffer = nullptr;
-  g_scanCapacity = 0;
-  g_scanLength = 0;
-  g_scanPos = 0;
+  MemoryManager_Free(s.buffer);
+  s = {};
 }

@@ -17,10 +17,9 @@
 #include "Code/VM_Gen.h"
 #include "Platform/MemoryManager.h"
 
-bool Code_OldExec = false;
-int32_t Code_CompileCount = 0;
+AreaState<CodeCompile, "Code"> Code_Compile;
 
-void Code_SetOldExec(bool on) { Code_OldExec = on; }
+void Code_SetOldExec(bool on) { VX_OWN(Code_Compile).oldExec = on; }
 
 namespace {
 // Characters of the source quoted on each side of an error's place.
@@ -30,7 +29,7 @@ constexpr int32_t kQuoteHalf = 120;
 void Code_Error_Compile(CCode* code, int32_t position, const char* message) {
   // (Full-screen mode would be left here, so that the error can be seen.)
   if (Code_PendingError) return;  // only the first error of a compilation or run counts
-  Code_PendingError = true;
+  VX_OWN(Code_Pending).pendingError = true;
   const char* text = CCode::GetText(code);
   if (!text) text = "";
   int32_t length = static_cast<int32_t>(std::strlen(text));
@@ -89,7 +88,7 @@ bool CCode::Compile(CCode* code, const char* name) {
   MemoryManager_Free(code->m_name);
   code->m_name = copy;
 
-  Code_PendingError = false;
+  Code_ClearPendingError();
   if (code->m_compiled) {
     Code_Error_Compile(code, 0, "Internal Error: Recompiling compiled code.");
     return false;
@@ -99,7 +98,7 @@ bool CCode::Compile(CCode* code, const char* name) {
     code->m_compiled = true;
     return true;
   }
-  ++Code_CompileCount;
+  ++VX_OWN(Code_Compile).compileCount;
   if (!code->m_root) code->m_root = static_cast<CodeNode*>(MEM_ALLOC(sizeof(CodeNode)));
   Phase1TokenList lex{};
   Phase2TokenList resolved{};

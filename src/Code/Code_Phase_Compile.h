@@ -7,12 +7,18 @@
 #include "Code/Code_Record.h"
 #include "Value/Value_Main.h"
 
-// "-oldexec": compiled source runs on the tree interpreter (no bytecode).
-extern bool Code_OldExec;
+struct CodeCompile {
+  // "-oldexec": compiled source runs on the tree interpreter (no bytecode).
+  bool oldExec = false;
+  // Units whose source CCode::Compile has run through the phases (units
+  // whose bytecode came with the data file are not counted).
+  int32_t compileCount = 0;
+  bool operator==(const CodeCompile&) const = default;
+};
+extern AreaState<CodeCompile, "Code"> Code_Compile;
+inline constexpr const bool& Code_OldExec = Code_Compile->oldExec;
 void Code_SetOldExec(bool on);
-// Units whose source CCode::Compile has run through the phases (units whose
-// bytecode came with the data file are not counted).
-extern int32_t Code_CompileCount;
+inline constexpr const int32_t& Code_CompileCount = Code_Compile->compileCount;
 
 // Records the first error of a compilation or run as the pending error text
 // (Code_LastError), with the position turned into line and column:

@@ -28,7 +28,7 @@ void RunnerReportError(CCode* code, int32_t position, const char* message) {
   Code_Error_Compile(code, position, message);
 }
 bool RunnerErrorPending() { return Code_PendingError; }
-void RunnerClearError() { Code_PendingError = false; }
+void RunnerClearError() { Code_ClearPendingError(); }
 bool RunnerFindFunction(const char* name, int32_t* index) { return Code_Function_Find(name, index); }
 int32_t RunnerFunctionArgCount(int32_t index) { return Code_Function_GetArgCount(index); }
 int32_t RunnerFunctionArgMin(int32_t index) { return Code_Function_GetArgMin(index); }
@@ -73,29 +73,24 @@ void RunnerCallBuiltin(int32_t index, ScriptValue* result, CObjInstance* self, C
   ++entry->calls;
   if (!Code_Function_CountFits(entry, argc, result)) return;
   const BuiltinFunction* previous = Code_CurrentBuiltin;
-  Code_CurrentBuiltin = entry;
+  VX_OWN(Code_Builtins).current = entry;
   entry->routine(result, self, other, argc, args);
-  Code_CurrentBuiltin = previous;
+  VX_OWN(Code_Builtins).current = previous;
 }
 // No scripts' table yet: every index names no script, reported as the
 // table reports an index it does not hold.
 bool NoScriptPerform(int32_t, CObjInstance*, CObjInstance*, int32_t, ScriptValue*, ScriptValue*) {
   Value_Error_SetLast("In script <undefined>:\nthe script does not exist");
-  Code_PendingError = true;
+  Code_Pending.Mut<"Code">().pendingError = true;
   return false;
 }
 int32_t NoScriptBytecode(int32_t, VMCode*) { return -1; }
-ScriptPerformer g_performScript = NoScriptPerform;
 
 // An interpreted script reads its arguments from the global argument slots:
 // they hold copies of the call's arguments (the rest real 0) for the length
 // of the call, and what they held before afterwards.
 bool RunnerCallScript(int32_t script, CObjInstance* self, CObjInstance* other, int32_t argc, ScriptValue* result,
-                      ScriptValue* args) {
-  ScriptArgumentsScope slots(args, argc);
-  ScriptArgumentCountScope count(argc);
-  return g_performScript(script, self, other, argc, result, args);
-}
+                      ScriptValue* args);  // below, after the services
 bool RunnerCallExtension(int32_t index, CObjInstance* self, CObjInstance* other, int32_t argc, ScriptValue* args,
                          ScriptValue* result) {
   ScriptValue* list[16];
@@ -129,7 +124,11 @@ ScriptValue* RunnerLocalsCell(void* locals, int32_t id) {
   return static_cast<CVariableList*>(locals)->Find(id);
 }
 
-CodeServices g_runnerServices = {
+// The services the runner's areas install at start-up: wiring, which a
+// reset keeps.
+struct Kept {
+  ScriptPerformer performScript = NoScriptPerform;
+  CodeServices runnerServices = {
     RunnerUnitText,        RunnerReportError,     RunnerErrorPending,     RunnerClearError,
     RunnerFindFunction,    RunnerFunctionArgCount, RunnerResolveConstant, RunnerFindOrAddVariable,
     RunnerVariableName,    RunnerGetVariable,     RunnerSetVariable,      RunnerGetGlobal,
@@ -139,26 +138,35 @@ CodeServices g_runnerServices = {
     RunnerInstanceList,    RunnerCallBuiltin,     RunnerCallScript,       RunnerCallExtension,
     RunnerFunctionArgMin,  RunnerFunctionArgMax,  NoScriptBytecode,       nullptr,
     RunnerVariableCell,    RunnerGlobalCell,      RunnerLocalsCell,      nullptr,
+  };
+  const CodeServices* services = &runnerServices;
 };
+Kept kept;
 
-const CodeServices* g_services = &g_runnerServices;
+bool RunnerCallScript(int32_t script, CObjInstance* self, CObjInstance* other, int32_t argc, ScriptValue* result,
+                      ScriptValue* args) {
+  ScriptArgumentsScope slots(args, argc);
+  ScriptArgumentCountScope count(argc);
+  return kept.performScript(script, self, other, argc, result, args);
+}
 
 }  // namespace
 
-const CodeServices* Code_Services() { return g_services; }
+const CodeServices* Code_Services() { return kept.services; }
 
-bool Code_TargetCellsInline = false;
-bool Code_CellsInline = true;
+AreaState<CodeCellsInlineKept, "Code"> Code_CellsInlineKept;
 namespace {
 void NoteTargetCells() {
-  Code_TargetCellsInline = g_services->targetCell == RunnerTargetCell;
-  Code_CellsInline = g_services->variableCell == RunnerVariableCell && g_services->globalCell == RunnerGlobalCell &&
-                     g_services->globalIsDefined == RunnerGlobalIsDefined;
+  const CodeServices* s = kept.services;
+  CodeCellsInlineKept& inlined = VX_OWN(Code_CellsInlineKept);
+  inlined.targetCells = s->targetCell == RunnerTargetCell;
+  inlined.cells = s->variableCell == RunnerVariableCell && s->globalCell == RunnerGlobalCell &&
+                  s->globalIsDefined == RunnerGlobalIsDefined;
 }
 }  // namespace
 
 ScriptValue* Code_VariableCell(int32_t target, int32_t id, CObjInstance* self, CObjInstance* other) {
-  const CodeServices* s = g_services;
+  const CodeServices* s = kept.services;
   // The runner's own cells (also in a table that changed other entries),
   // without the three calls through the table: this runs on every read of
   // a variable.
@@ -182,23 +190,23 @@ ScriptValue* Code_VariableCell(int32_t target, int32_t id, CObjInstance* self, C
   }
 }
 void Code_SetServices(const CodeServices* services) {
-  g_services = services ? services : &g_runnerServices;
+  kept.services = services ? services : &kept.runnerServices;
   NoteTargetCells();
 }
 
 void Code_SetInstanceServices(const CodeInstanceServices& services) {
-  g_runnerServices.instanceFind = services.instanceFind ? services.instanceFind : RunnerInstanceFind;
-  g_runnerServices.instanceIsLive = services.instanceIsLive ? services.instanceIsLive : RunnerInstanceIsLive;
-  g_runnerServices.instanceList = services.instanceList ? services.instanceList : RunnerInstanceList;
-  g_runnerServices.getForTarget = services.getForTarget ? services.getForTarget : RunnerGetForTarget;
-  g_runnerServices.setForTarget = services.setForTarget ? services.setForTarget : RunnerSetForTarget;
-  g_runnerServices.targetCell = services.idsInTable ? RunnerTargetCell : nullptr;
+  kept.runnerServices.instanceFind = services.instanceFind ? services.instanceFind : RunnerInstanceFind;
+  kept.runnerServices.instanceIsLive = services.instanceIsLive ? services.instanceIsLive : RunnerInstanceIsLive;
+  kept.runnerServices.instanceList = services.instanceList ? services.instanceList : RunnerInstanceList;
+  kept.runnerServices.getForTarget = services.getForTarget ? services.getForTarget : RunnerGetForTarget;
+  kept.runnerServices.setForTarget = services.setForTarget ? services.setForTarget : RunnerSetForTarget;
+  kept.runnerServices.targetCell = services.idsInTable ? RunnerTargetCell : nullptr;
   NoteTargetCells();
 }
-const CodeServices* Code_RunnerServices() { return &g_runnerServices; }
+const CodeServices* Code_RunnerServices() { return &kept.runnerServices; }
 
 void Code_SetScriptServices(const CodeScriptServices& services) {
-  g_performScript = services.perform ? services.perform : NoScriptPerform;
-  g_runnerServices.scriptBytecode = services.scriptBytecode ? services.scriptBytecode : NoScriptBytecode;
+  kept.performScript = services.perform ? services.perform : NoScriptPerform;
+  kept.runnerServices.scriptBytecode = services.scriptBytecode ? services.scriptBytecode : NoScriptBytecode;
 }
-void Code_SetObjectNames(ObjectNamer objectName) { g_runnerServices.objectName = objectName; }
+void Code_SetObjectNames(ObjectNamer objectName) { kept.runnerServices.objectName = objectName; }

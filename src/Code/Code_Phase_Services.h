@@ -110,7 +110,14 @@ ScriptValue* Code_VariableCell(int32_t target, int32_t id, CObjInstance* self, C
 // The cell targetCell gives for variable id through an instance id target,
 // read inline where the table's routine is the runner's (the instances of
 // Variable_InstanceIds), on every field access of the bytecode machine.
-extern bool Code_TargetCellsInline;
+// Code_TargetCellsInline and Code_CellsInline (below) follow the services
+// installed (kept with them).
+struct CodeCellsInlineKept {
+  bool targetCells = false;
+  bool cells = true;
+};
+extern AreaState<CodeCellsInlineKept, "Code"> Code_CellsInlineKept;
+inline constexpr const bool& Code_TargetCellsInline = Code_CellsInlineKept->targetCells;
 static_assert(TARGET_INSTANCE_FIRST == VARIABLE_INSTANCE_ID_FIRST);
 // The cell of user variable id in an instance's head; in its own list the
 // place *hint is tried first (and set).
@@ -148,7 +155,7 @@ static_assert(TARGET_INSTANCE_FIRST == VARIABLE_INSTANCE_ID_FIRST);
 // Code_VariableCell for self, other and the globals, a variable of an
 // instance's own list tried first at *hint (and *hint set), inline where the
 // table's cells are the runner's (Code_CellsInline).
-extern bool Code_CellsInline;
+inline constexpr const bool& Code_CellsInline = Code_CellsInlineKept->cells;
 [[gnu::always_inline]] inline ScriptValue* Code_InstanceCellHinted(CObjInstance* inst, int32_t id, int32_t* hint) {
   if (!inst || id < VARIABLE_USER_BASE) return nullptr;
   return Code_InstanceHeadCell(Instance_Head(inst), id, hint);

@@ -15,21 +15,22 @@
 #include "Variable/Variable_Global.h"
 #include "Variable/Variable_Names.h"
 
-CCode* Code_List = nullptr;
+AreaState<CodeUnits, "Code"> Code_Units;
+AreaState<CodePending, "Code"> Code_Pending;
+
+namespace {
+CodeUnits& units = VX_OWN(Code_Units);
+}  // namespace
 
 CCode* Code_ReplaceList(CCode* list) {
-  CCode* old = Code_List;
-  Code_List = list;
+  CCode* old = units.list;
+  units.list = list;
   return old;
 }
-int32_t Code_Count = 0;
-static CCode** s_table = nullptr;
-
-bool Code_PendingError = false;
 
 void Code_SetPendingError(const char* text) {
   Value_Error_SetLast(text);
-  Code_PendingError = true;
+  VX_OWN(Code_Pending).pendingError = true;
 }
 
 CCode::CCode(CodeKind kind, const char* source, const char* name)
@@ -57,14 +58,13 @@ CCode::~CCode() {
 }
 
 void Code_Free() {
-  while (Code_List) {
-    CCode* next = Code_List->m_next;
-    delete Code_List;
-    Code_List = next;
+  while (units.list) {
+    CCode* next = units.list->m_next;
+    delete units.list;
+    units.list = next;
   }
-  MemoryManager_Free(s_table);
-  s_table = nullptr;
-  Code_Count = 0;
+  MemoryManager_Free(units.table);
+  units = {};
 }
 
 namespace {
@@ -128,8 +128,8 @@ bool Code_Load(const uint8_t* body, uint32_t /*size*/) {
   uint32_t n;
   std::memcpy(&n, body, 4);
   if (!n) return true;
-  s_table = static_cast<CCode**>(MEM_ALLOC(sizeof(CCode*) * n));
-  Code_Count = int32_t(n);
+  units.table = static_cast<CCode**>(MEM_ALLOC(sizeof(CCode*) * n));
+  units.count = int32_t(n);
   // Bytecode from the data file runs as it is, unless "-oldexec" wants the
   // tree interpreter (which needs the source compiled).
   const bool fileHasBytecode = DataCheck_FormatNumber(DataFile_Image()) >= datafile::GEN8_BYTECODE_FROM_FORMAT;
@@ -142,9 +142,9 @@ bool Code_Load(const uint8_t* body, uint32_t /*size*/) {
                          DataFile_Text(DataFile_U32(off + datafile::CODE_SOURCE)),
                          DataFile_Text(DataFile_U32(off + datafile::CODE_NAME)));
     c->m_index = int32_t(i);
-    c->m_next = Code_List;
-    Code_List = c;
-    s_table[i] = c;
+    c->m_next = units.list;
+    units.list = c;
+    units.table[i] = c;
     if (useBytecode && DataFile_U32(off + datafile::CODE_BYTECODE_SIZE) && !AttachBytecode(c, off)) return false;
   }
   return true;
@@ -152,11 +152,11 @@ bool Code_Load(const uint8_t* body, uint32_t /*size*/) {
 
 CCode* Code_Get(int32_t index) {
   if (index < 0 || index >= Code_Count) return nullptr;
-  return s_table[index];
+  return units.table[index];
 }
 
 bool Code_Execute(CObjInstance* self, CObjInstance* other, CCode* code, ScriptValue* res) {
-  Code_PendingError = false;
+  VX_OWN(Code_Pending).pendingError = false;
   if (!code) return true;
   // Compiled game code is timed as the interpreted code is, under its unit.
   if (code->m_nativeEvent) {

@@ -8,6 +8,7 @@
 
 #include "Value/Value_Main.h"
 #include "Code/Code_Native.h"
+#include "Platform/Platform_AreaState.h"
 
 struct CodeNode;  // the compiler's tree (built with the compiler)
 struct VMBuffer;  // bytecode and debug information (built with the machine)
@@ -42,8 +43,15 @@ struct CCode {
 };
 
 // The list of all units made from the data file, newest first, and the table.
-extern CCode* Code_List;
-extern int32_t Code_Count;
+struct CodeUnits {
+  CCode* list = nullptr;
+  int32_t count = 0;
+  CCode** table = nullptr;  // count units by code index
+  bool operator==(const CodeUnits&) const = default;
+};
+extern AreaState<CodeUnits, "Code"> Code_Units;
+inline constexpr CCode* const& Code_List = Code_Units->list;
+inline constexpr const int32_t& Code_Count = Code_Units->count;
 // Makes list the list of units and answers the one it replaces (a unit
 // compiled on its own put in front, and the list given back afterwards).
 CCode* Code_ReplaceList(CCode* list);
@@ -66,16 +74,23 @@ bool Code_Execute_Result(CObjInstance* self, CObjInstance* other, CCode* code, S
 
 // The pending error: set by a failed script run or compile; its text is the
 // last error text. Read directly; cleared on every event's run (inline).
-extern bool Code_PendingError;
-inline void Code_ClearPendingError() { Code_PendingError = false; }
+struct CodePending {
+  bool pendingError = false;
+  bool operator==(const CodePending&) const = default;
+};
+extern AreaState<CodePending, "Code"> Code_Pending;
+inline constexpr const bool& Code_PendingError = Code_Pending->pendingError;
+inline void Code_ClearPendingError() { Code_Pending.Mut<"Code">().pendingError = false; }
 // Makes text the last error text and sets the pending error.
 void Code_SetPendingError(const char* text);
 
 // The whole area back to the state of a new process: the code units, the
 // built-in and constant tables (and the queued game constants), the
 // compiler's buffers, the switches ("-oldexec", native scripts, trace,
-// listing), the pending error, the counters, and the machine's debugger,
-// profiler and watch state. The wiring that the areas above install when
-// they start (services, script runner, lookups, resource finders, message
-// pump, error handler) is kept.
+// listing), the pending error, the counters, the machine's debugger,
+// profiler and watch state, the argument ids and the call targets, each a
+// fresh record. The wiring that the areas above install when they start
+// (services, script runner, lookups, resource finders, message pump, error
+// handler), the machine's pools, the cells' generation and the plain way
+// are kept.
 void Code_Reset();

@@ -3,10 +3,14 @@
 #include "Platform/MemoryManager.h"
 
 namespace {
-WithCollector g_collector = nullptr;
+// The instance collector the object area installs (wiring, kept).
+struct Kept {
+  WithCollector collector = nullptr;
+};
+Kept kept;
 }  // namespace
 
-void WithIterator_SetCollector(WithCollector collector) { g_collector = collector; }
+void WithIterator_SetCollector(WithCollector collector) { kept.collector = collector; }
 
 WithCollection::~WithCollection() { MemoryManager_Free(m_items); }
 
@@ -43,9 +47,9 @@ int32_t WithIterator_Begin(WithIterator* it, CObjInstance** self, CObjInstance**
     default:
       break;
   }
-  if (target < -7 || !g_collector) return 0;
+  if (target < -7 || !kept.collector) return 0;
   WithCollection found;
-  g_collector(target, &found);
+  kept.collector(target, &found);
   int32_t n = found.m_count;
   if (n == 0) return 0;
   // The block keeps the stop mark and every instance but the last, which

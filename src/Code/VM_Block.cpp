@@ -15,8 +15,7 @@
 #include "Value/Value_Main.h"
 #include "Variable/Variable_Names.h"
 
-ScriptValue VM_NoCell = {{0}, 0, VM_KIND_ABSENT};
-uint64_t VM_CellGeneration = 1;
+AreaState<CodeCellsKept, "Code"> Code_CellsKept;
 
 namespace {
 

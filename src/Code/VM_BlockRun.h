@@ -12,8 +12,15 @@
 #include "Code/VM_Internal.h"
 #include "Variable/Variable_Arguments.h"
 
-// What a variable without a cell reads as: no real, no array, no store.
-extern ScriptValue VM_NoCell;
+// What a variable without a cell reads as (no real, no array, no store),
+// and the generation of the cells (below). Kept for the process: a
+// generation, once counted past, must never come again.
+struct CodeCellsKept {
+  ScriptValue noCell = {{0}, 0, VM_KIND_ABSENT};
+  uint64_t generation = 1;
+};
+extern AreaState<CodeCellsKept, "Code"> Code_CellsKept;
+inline constexpr const ScriptValue& VM_NoCell = Code_CellsKept->noCell;
 
 template <class T>
 inline T* VM_BlockPart(const VMStep* steps, int32_t offset) {
@@ -94,7 +101,7 @@ inline void VM_BlockPresent(VMLocals* l, ScriptValue* cell) {
 // record is freed, so an instance met again is the same instance. One
 // count for all runs of the machine, so that a block may keep its cells
 // from one run to the next run of its code within a generation.
-extern uint64_t VM_CellGeneration;
+inline constexpr const uint64_t& VM_CellGeneration = Code_CellsKept->generation;
 
 // The cells of globals found in this generation by any block.
 struct VMCellCache {
@@ -121,7 +128,7 @@ struct VMCellCache {
     // Self's and other's variables change with every instance a with-block
     // visits: found straight (where they were last), not through the cache.
     ScriptValue* cell = Code_VariableCellHinted(v.target, v.id, f->self, f->other, &v.hint);
-    if (!cell) return &VM_NoCell;
+    if (!cell) return &Code_CellsKept.Mut<"Code">().noCell;
     *writable = true;
     return cell;
   }
@@ -134,7 +141,7 @@ struct VMCellCache {
     cell = Code_VariableCellHinted(v.target, v.id, f->self, f->other, &v.hint);
     e = VMCellCache::Entry{VM_CellGeneration, v.target, v.id, cell};
   }
-  if (!cell) return &VM_NoCell;
+  if (!cell) return &Code_CellsKept.Mut<"Code">().noCell;
   *writable = true;
   return cell;
 }

@@ -11,9 +11,8 @@
 #include "Code/Code_Phase_Services.h"
 #include "Platform/Console.h"
 
-VMCallTarget VM_CallTargets[VM_CALL_TARGETS];
-uint32_t VM_CallGeneration = 1;
-VMSlotFrames VM_SlotFrames;
+AreaState<CodeCallTargets, "Code"> Code_CallTargets;
+AreaState<VMSlotFrames, "Code"> Code_SlotFramesKept;
 
 VMSlotFrames::~VMSlotFrames() {
   for (uint32_t c = 0; c < chunkCount; ++c) std::free(chunks[c]);
@@ -21,7 +20,7 @@ VMSlotFrames::~VMSlotFrames() {
 }
 
 ScriptValue* VM_SlotFramesGrow() {
-  VMSlotFrames& s = VM_SlotFrames;
+  VMSlotFrames& s = VX_OWN(Code_SlotFramesKept);
   // All zero bits: every slot real 0.
   auto* chunk = static_cast<ScriptValue*>(
       std::calloc(VMSlotFrames::kPerChunk * SCRIPT_ARGUMENT_SLOTS, sizeof(ScriptValue)));
@@ -63,7 +62,7 @@ uint8_t* CallOutside(VMFrame* f, uint8_t* top, int32_t n, int32_t index, bool sc
   } else {
     s->callBuiltin(index, &result, f->self, f->other, n, args);
   }
-  VM_CurrentFrame = f;
+  VX_OWN(Code_Machine).currentFrame = f;
   ReleaseArguments(top, n);
   top += 16 * n - 16;
   VM_PutValue(top, &result);
@@ -80,8 +79,9 @@ uint8_t* CallOutside(VMFrame* f, uint8_t* top, int32_t n, int32_t index, bool sc
 // for the call step when asked (the call step runs only code with steps).
 const VMCallTarget* MakeCallTarget(int32_t script, const VMCode& code, bool keep, VMCallTarget* temporary) {
   const VMStep* steps = VM_DecodedSteps(code.code);
-  VMCallTarget* t = keep && steps ? &VM_CallTargets[static_cast<uint32_t>(script) & (VM_CALL_TARGETS - 1)] : temporary;
-  *t = VMCallTarget{VM_CallGeneration, script,         code.code->length, code.code->data,
+  CodeCallTargets& cache = VX_OWN(Code_CallTargets);
+  VMCallTarget* t = keep && steps ? &cache.targets[static_cast<uint32_t>(script) & (VM_CALL_TARGETS - 1)] : temporary;
+  *t = VMCallTarget{cache.generation, script,         code.code->length, code.code->data,
                     code.code,         steps,          code.debugInfo,    code.source,
                     code.name};
   return t;

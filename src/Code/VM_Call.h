@@ -23,12 +23,14 @@ struct VMSlotFrames {
   uint32_t depth = 0;
   ~VMSlotFrames();
 };
-extern VMSlotFrames VM_SlotFrames;  // the machine runs on one thread at a time
+// The machine runs on one thread at a time; the slot frames live as long as
+// the process (a reset keeps them).
+extern AreaState<VMSlotFrames, "Code"> Code_SlotFramesKept;
 // The slots of a call one deeper (a new chunk when needed; null for no
 // memory).
 ScriptValue* VM_SlotFramesGrow();
 inline ScriptValue* VM_TakeSlotFrame() {
-  VMSlotFrames& s = VM_SlotFrames;
+  VMSlotFrames& s = Code_SlotFramesKept.Mut<"Code">();
   const uint32_t chunk = s.depth / VMSlotFrames::kPerChunk;
   if (chunk >= s.chunkCount) return VM_SlotFramesGrow();
   return s.chunks[chunk] + (s.depth++ % VMSlotFrames::kPerChunk) * SCRIPT_ARGUMENT_SLOTS;
@@ -101,14 +103,17 @@ struct VMCallTarget {
 };
 static_assert(offsetof(VMCallTarget, name) - offsetof(VMCallTarget, code) == offsetof(VMFrame, name) - offsetof(VMFrame, code));
 constexpr int32_t VM_CALL_TARGETS = 64;
-extern VMCallTarget VM_CallTargets[VM_CALL_TARGETS];
-extern uint32_t VM_CallGeneration;
-inline void VM_ForgetCallTargets() { ++VM_CallGeneration; }
+struct CodeCallTargets {
+  VMCallTarget targets[VM_CALL_TARGETS] = {};
+  uint32_t generation = 1;
+};
+extern AreaState<CodeCallTargets, "Code"> Code_CallTargets;
+inline void VM_ForgetCallTargets() { ++Code_CallTargets.Mut<"Code">().generation; }
 // The cached target of a call of script; null when there is none (the
 // plain call looks it up and keeps it).
 inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
-  const VMCallTarget* t = &VM_CallTargets[static_cast<uint32_t>(script) & (VM_CALL_TARGETS - 1)];
-  return t->generation == VM_CallGeneration && t->script == script ? t : nullptr;
+  const VMCallTarget* t = &Code_CallTargets->targets[static_cast<uint32_t>(script) & (VM_CALL_TARGETS - 1)];
+  return t->generation == Code_CallTargets->generation && t->script == script ? t : nullptr;
 }
 
 // Enters a call of the target with the n arguments (at most 16) on top: the
@@ -140,7 +145,7 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
   record->callerArgs = Script_Arguments;
   record->slotHigh = VM_ArgumentSlotHigh;
   Script_SetArgumentSlots(slots);
-  VM_ArgumentSlotHigh = n;
+  Code_Arguments.Mut<"Code">().slotHigh = n;
   record->pc = resume;
   record->argCount = Script_ArgumentCount;
   record->codeLength = f->codeLength;
@@ -182,9 +187,9 @@ inline const VMCallTarget* VM_CachedCallTarget(int32_t script) {
     if (slots[i].kind != VALUE_REAL) FreeValue(&slots[i]);  // a real owns nothing
     slots[i] = Value_MakeReal(0);
   }
-  --VM_SlotFrames.depth;
+  --Code_SlotFramesKept.Mut<"Code">().depth;
   Script_SetArgumentSlots(record->callerArgs);
-  VM_ArgumentSlotHigh = record->slotHigh;
+  Code_Arguments.Mut<"Code">().slotHigh = record->slotHigh;
   return reinterpret_cast<uint8_t*>(record + 1) - 16;
 }
 

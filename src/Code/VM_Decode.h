@@ -13,8 +13,25 @@
 #include <cstdint>
 
 #include "Code/VM_Format.h"
+#include "Platform/Platform_AreaState.h"
 
-extern int32_t VM_ArgumentFirstId;  // VM_Internal.h
+// The ids of argument0 (argument1..15 follow it; -1 when they do not),
+// argument_count and argument under the code services in use, refreshed at
+// each run (VM_RefreshArgumentIds, VM_Internal.h); and the first argument
+// slot from which on slots hold real 0 (as far as the machine's own calls
+// and stores go): script calls keep and clear only the slots below.
+struct CodeArguments {
+  int32_t firstId = -1;
+  int32_t countId = -1;
+  int32_t arrayId = -1;
+  int32_t slotHigh = 16;  // SCRIPT_ARGUMENT_SLOTS (Variable_Arguments.h)
+  bool operator==(const CodeArguments&) const = default;
+};
+extern AreaState<CodeArguments, "Code"> Code_Arguments;
+inline constexpr const int32_t& VM_ArgumentFirstId = Code_Arguments->firstId;
+inline constexpr const int32_t& VM_ArgumentCountId = Code_Arguments->countId;
+inline constexpr const int32_t& VM_ArgumentArrayId = Code_Arguments->arrayId;
+inline constexpr const int32_t& VM_ArgumentSlotHigh = Code_Arguments->slotHigh;
 
 // The steps, one row each (VMS_name; the loop's labels are S_name, in this
 // order, its table of steps built from this list). The first, the word, is 0.

@@ -38,64 +38,72 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-VMFrame* VM_CurrentFrame = nullptr;
-bool VM_Trace = false;
-bool VM_Listing = false;
-uint32_t VM_BranchCount = 0;
-void VM_SetBranchCount(uint32_t count) { VM_BranchCount = count; }
-uint32_t VM_WatchTicks = 0;
-bool VM_DebugActive = false;
-void (*VM_DebugHook)(VMFrame* frame) = nullptr;
-bool VM_WatchMode = false;
-VMProfilerHooks VM_Profiler;
-bool VM_ErrorOccurred = false;
+AreaState<CodeMachine, "Code"> Code_Machine;
 
 namespace {
 
-void (*g_pump)() = nullptr;
-bool g_debugOn = false;  // the debugger's own switch (VM_DebugActive is it or the plain way)
-bool g_plain = false;
+CodeMachine& machine = VX_OWN(Code_Machine);
+
+// The debugger's own switch (VM_DebugActive is it or the plain way), reset
+// with the machine's record.
+struct State {
+  bool debugOn = false;
+};
+State s;
+// The message pump (wiring) and the plain way, which a reset keeps.
+struct Kept {
+  void (*pump)() = nullptr;
+  bool plain = false;
+};
+Kept kept;
 
 }  // namespace
 
-void VM_SetMessagePump(void (*pump)()) { g_pump = pump; }
-void VM_SetTrace(bool on) { VM_Trace = on; }
-void VM_SetListing(bool on) { VM_Listing = on; }
+void VM_SetBranchCount(uint32_t count) { machine.branchCount = count; }
+void VM_ResetMachine() {
+  machine = {};
+  s = {};
+  machine.debugActive = kept.plain;  // the plain way is kept, and with it the word-by-word run
+}
+
+void VM_SetMessagePump(void (*pump)()) { kept.pump = pump; }
+void VM_SetTrace(bool on) { machine.trace = on; }
+void VM_SetListing(bool on) { machine.listing = on; }
 void VM_SetDebugHook(bool active, void (*hook)(VMFrame* frame)) {
-  VM_DebugHook = hook;
-  g_debugOn = active;
-  VM_DebugActive = g_debugOn || g_plain;
+  machine.debugHook = hook;
+  s.debugOn = active;
+  machine.debugActive = s.debugOn || kept.plain;
 }
 void VM_SetPlain(bool on) {
-  g_plain = on;
-  VM_DebugActive = g_debugOn || g_plain;
+  kept.plain = on;
+  machine.debugActive = s.debugOn || kept.plain;
 }
-bool VM_Plain() { return g_plain; }
-void VM_SetProfiler(const VMProfilerHooks& hooks) { VM_Profiler = hooks; }
+bool VM_Plain() { return kept.plain; }
+void VM_SetProfiler(const VMProfilerHooks& hooks) { machine.profiler = hooks; }
 
 bool VM_ExecWatch(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code,
                   ScriptValue* result, void** locals) {
-  const bool savedWatch = VM_WatchMode, savedShow = Code_ShowErrors;
-  VM_WatchMode = true;
+  const bool savedWatch = machine.watchMode, savedShow = Code_ShowErrors;
+  machine.watchMode = true;
   Value_Error_SetShowErrors(false);
-  VM_ErrorOccurred = false;
-  VM_WatchTicks = 0;
+  machine.errorOccurred = false;
+  machine.watchTicks = 0;
   VM_ExecWithLocals(name, self, other, code, result, locals);
-  const bool ok = !VM_ErrorOccurred;
-  VM_WatchMode = savedWatch;
+  const bool ok = !machine.errorOccurred;
+  machine.watchMode = savedWatch;
   Value_Error_SetShowErrors(savedShow);
   return ok;
 }
 
 void VM_CutOff() {
-  VM_WatchMode = true;
-  VM_WatchTicks = 1u << 20;
+  machine.watchMode = true;
+  machine.watchTicks = 1u << 20;
 }
 
 void VM_ClearWatch() {
-  VM_WatchMode = false;
-  VM_WatchTicks = 0;
-  VM_ErrorOccurred = false;
+  machine.watchMode = false;
+  machine.watchTicks = 0;
+  machine.errorOccurred = false;
 }
 
 namespace {
@@ -265,7 +273,7 @@ int32_t RunLoop(VMFrame* f, const VMLoop* p) {
   ++o;                          \
   goto* kOps[o->code];
 iteration:
-  if (((VM_BranchCount + 2u) & 4095u) < 2u) goto leave;
+  if (((machine.branchCount + 2u) & 4095u) < 2u) goto leave;
   o = p->op;
   goto* kOps[o->code];
   VM_LOOP_OP(add, v[o->a] + v[o->b])
@@ -276,7 +284,7 @@ iteration:
   VM_LOOP_OP(mulK, v[o->a] * o->k)
 #undef VM_LOOP_OP
 end:
-  VM_BranchCount += 2;
+  machine.branchCount += 2;
   if (VM_CompareByMask(mask, left - right, Compare_Epsilon) == stayOn) goto iteration;
   pc = p->exit;
 leave:
@@ -326,10 +334,10 @@ leave:
 // Every 4096 branches: the message pump, and the end of a watch that loops
 // (a watch is an expression; a debugger client must not hang the game).
 bool BranchTick(VMFrame* f) {
-  if (g_pump) g_pump();
+  if (kept.pump) kept.pump();
   VM_ForgetCallTargets();
-  ++VM_CellGeneration;  // the pump may run anything
-  if (VM_WatchMode && ++VM_WatchTicks > 256) {
+  ++VX_OWN(Code_CellsKept).generation;  // the pump may run anything
+  if (machine.watchMode && ++machine.watchTicks > 256) {
     VM_Error(f, "watch runs too long");
     return false;
   }
@@ -396,7 +404,7 @@ bool VM_ExecLoop(VMFrame* f, ScriptValue* result) {
 // growth and the debugger's hook take the full path at next.
 #define VM_NEXT()                                                      \
   do {                                                                 \
-    if (pc >= length || top < stackLimit || VM_DebugActive) goto next; \
+    if (pc >= length || top < stackLimit || machine.debugActive) goto next; \
     instr = pc;                                                        \
     if (steps) {                                                       \
       step = &steps[pc >> 2];                                          \
@@ -428,7 +436,7 @@ bool VM_ExecLoop(VMFrame* f, ScriptValue* result) {
 // A branch's count, and every 4,096 the pump and the checks of next.
 #define VM_TICK_STEP()                                       \
   do {                                                       \
-    if ((++VM_BranchCount & 4095u) == 0) {                   \
+    if ((++machine.branchCount & 4095u) == 0) {                   \
       if (!BranchTick(f)) goto failed;                       \
       goto next;                                             \
     }                                                        \
@@ -442,19 +450,19 @@ bool VM_ExecLoop(VMFrame* f, ScriptValue* result) {
   } while (0)
 
 next:
-  ++VM_CellGeneration;  // (the debugger's hook, the start of a run)
+  ++VX_OWN(Code_CellsKept).generation;  // (the debugger's hook, the start of a run)
   if (pc >= length) goto at_end;
   if (top < stackLimit) {
     VM_CHECK(VM_GrowStack(f, top));
     stackLimit = f->stackBase + VM_STACK_MARGIN;
   }
-  if (VM_DebugActive && VM_DebugHook) {
+  if (machine.debugActive && machine.debugHook) {
     f->pc = f->instrOffset = pc;
-    VM_DebugHook(f);
+    machine.debugHook(f);
     VM_ForgetCallTargets();
   }
   instr = pc;
-  if (steps && !VM_DebugActive) {
+  if (steps && !machine.debugActive) {
     step = &steps[pc >> 2];
     goto* kSteps[step->kind];
   }
@@ -462,7 +470,7 @@ S_WORD:
   // A word may make, move or free variables, or change self and other
   // (VM_CellGeneration); the words after it need no more, as no block runs
   // before they lead to a step.
-  ++VM_CellGeneration;
+  ++VX_OWN(Code_CellsKept).generation;
   instr = pc;
   word = VM_Load<uint32_t>(code + pc);
   pc += 4;
@@ -754,10 +762,10 @@ S_STORE_ELEMENT: {
     bool argument = false;                                                                   \
     ScriptValue* v = ReadCell(f, step, &argument);                                           \
     if (!v || v->kind != VALUE_REAL || argument) goto S_WORD;                                \
-    if (((VM_BranchCount + 2u) & 4095u) < 2u) goto PLAIN;                                    \
+    if (((machine.branchCount + 2u) & 4095u) < 2u) goto PLAIN;                                    \
     const double x = v->real OP step->real;                                                  \
     v->real = x;                                                                             \
-    VM_BranchCount += 2;                                                                     \
+    machine.branchCount += 2;                                                                     \
     const VMStep* test = &steps[step->jump >> 2];                                            \
     test = VM_PlainStep(steps, test); /* the test's own step */                              \
     pc = VM_CompareByMask(test->op, x - test->real, Compare_Epsilon) == (test->op2 != 0) ? test->jump : test->next; \
@@ -794,7 +802,7 @@ S_EXPR_BRANCH: {
   const double right = e->right == VMExpr::kConstant ? e->rightK : v[e->right];
   const bool yes = VM_CompareByMask(step->op, v[e->result] - right, Compare_Epsilon);
   pc = yes == (step->op2 != 0) ? step->jump : step->next;
-  if ((++VM_BranchCount & 4095u) == 0) {
+  if ((++machine.branchCount & 4095u) == 0) {
     if (!BranchTick(f)) goto failed;
     goto next;
   }
@@ -807,7 +815,7 @@ S_EXPR_BRANCH: {
 // while neither the trace nor the profiler looks at calls.
 S_CALL: {
   const VMCallTarget* t = VM_CachedCallTarget(step->id);
-  if (!t || VM_Trace || VM_Sampling()) goto S_WORD;
+  if (!t || machine.trace || VM_Sampling()) goto S_WORD;
   VM_CHECK(VM_EnterCall(f, top, step->op, step->next, t));
   pc = 0;
   code = f->code;
@@ -914,7 +922,7 @@ L_PUSH:
       // A constant that the next instruction adds to, takes from or
       // multiplies a real value by: done in place, in one step. (Never while
       // the debugger sees every instruction.)
-      if (!VM_DebugActive && pc + 4 <= length) {
+      if (!machine.debugActive && pc + 4 <= length) {
         const uint32_t next = VM_Load<uint32_t>(code + pc);
         double r;
         if (ArithmeticWithInt(next, VM_ValueAt(top)->real, VM_Imm(word), &r) && VM_ValueAt(top)->kind == VALUE_REAL) {
@@ -955,7 +963,7 @@ L_PUSH:
           // same local (i += 1), or the comparison pushed or branched on
           // (i < n). The same arithmetic as the separate instructions, in
           // one step; never while the debugger sees every instruction.
-          if (!VM_DebugActive && pc + 8 <= length) {
+          if (!machine.debugActive && pc + 8 <= length) {
             const uint32_t w2 = VM_Load<uint32_t>(code + pc);
             int32_t k = 0, at = 0;
             if ((w2 & kWordTypes) == kPushE) {
@@ -983,7 +991,7 @@ L_PUSH:
               at += 4;
               const uint32_t w4 = at + 4 <= length ? VM_Load<uint32_t>(code + at) : 0;
               if ((w4 >> 24) == OP_BF || (w4 >> 24) == OP_BT) {
-                if ((++VM_BranchCount & 4095u) == 0 && !BranchTick(f)) goto failed;
+                if ((++machine.branchCount & 4095u) == 0 && !BranchTick(f)) goto failed;
                 pc = yes == ((w4 >> 24) == OP_BT) ? at + 4 * VM_BranchOffset(w4) : at + 4;
                 VM_NEXT();
               }
@@ -1156,18 +1164,18 @@ L_COMPARE: {
   VM_NEXT();
 }
 L_B:
-  if ((++VM_BranchCount & 4095u) == 0 && !BranchTick(f)) goto failed;
+  if ((++machine.branchCount & 4095u) == 0 && !BranchTick(f)) goto failed;
   pc = pc - 4 + 4 * VM_BranchOffset(word);
   VM_NEXT();
 L_BT: {
-  if ((++VM_BranchCount & 4095u) == 0 && !BranchTick(f)) goto failed;
+  if ((++machine.branchCount & 4095u) == 0 && !BranchTick(f)) goto failed;
   const int32_t v = VM_Load<int32_t>(top);
   top += 8;
   if (v != 0) pc = pc - 4 + 4 * VM_BranchOffset(word);
   VM_NEXT();
 }
 L_BF: {
-  if ((++VM_BranchCount & 4095u) == 0 && !BranchTick(f)) goto failed;
+  if ((++machine.branchCount & 4095u) == 0 && !BranchTick(f)) goto failed;
   const int32_t v = VM_Load<int32_t>(top);
   top += 8;
   if (v == 0) pc = pc - 4 + 4 * VM_BranchOffset(word);
@@ -1222,7 +1230,7 @@ L_EXIT:
 // plain store into a local or an existing variable holding a real, runs here
 // without a dispatch each; never while the debugger sees every instruction.
 real_top:
-  while (!VM_DebugActive && pc + 8 <= length) {
+  while (!machine.debugActive && pc + 8 <= length) {
     const uint32_t w = VM_Load<uint32_t>(code + pc);
     ScriptValue* value = VM_ValueAt(top);
     const bool pushE = (w & kWordTypes) == kPushE;
@@ -1278,7 +1286,7 @@ done:
   f->pc = f->codeLength;
   // The blocks' cells were this run's self and other (a run nested in a
   // word of another run returns to that run's blocks).
-  ++VM_CellGeneration;
+  ++VX_OWN(Code_CellsKept).generation;
 #undef VM_SYNC
 #undef VM_RELOAD
 #undef VM_NEXT

@@ -13,6 +13,7 @@
 
 #include "Value/Value_Main.h"
 #include "Code/VM_Format.h"
+#include "Platform/Platform_AreaState.h"
 
 struct CObjInstance;
 struct VMStep;
@@ -56,8 +57,37 @@ struct VMFrame {
   int32_t argCountAtEntry;
 };
 
+// The profiler's sections around the built-ins bytecode calls (group 0, by
+// function index) and around script calls and runs (group 1, by code index);
+// opened and closed only while *VM_ProfilerSampling is set. Unset: none.
+struct VMProfilerHooks {
+  const bool* sampling = nullptr;
+  void (*begin)(int group, int id) = nullptr;
+  void (*end)() = nullptr;
+  bool operator==(const VMProfilerHooks&) const = default;
+};
+
+// The machine's switches and flags (each is said below, where it is read),
+// read directly (the loop reads them on every instruction or branch) and
+// written only through the machine's own functions; Code_Reset
+// (Code_Record.h) assigns a fresh record.
+struct CodeMachine {
+  VMFrame* currentFrame = nullptr;
+  bool trace = false;
+  bool listing = false;
+  uint32_t branchCount = 0;
+  uint32_t watchTicks = 0;
+  bool debugActive = false;
+  void (*debugHook)(VMFrame* frame) = nullptr;
+  VMProfilerHooks profiler;
+  bool watchMode = false;
+  bool errorOccurred = false;
+  bool operator==(const CodeMachine&) const = default;
+};
+extern AreaState<CodeMachine, "Code"> Code_Machine;
+
 // The frame being executed (null between runs); read by the error report.
-extern VMFrame* VM_CurrentFrame;
+inline constexpr VMFrame* const& VM_CurrentFrame = Code_Machine->currentFrame;
 
 // The stack's first block, the margin kept free below the top and the most
 // it may grow to (it doubles as it grows).
@@ -84,29 +114,29 @@ void VM_SetErrorHandler(VMErrorHandler handler);
 // (null: nothing).
 void VM_SetMessagePump(void (*pump)());
 
-// The machine's switches and flags below are read directly (the loop reads
-// them on every instruction or branch) and written only through the
-// machine's own functions; Code_Reset (Code_Record.h) puts them all back.
-//
 // The trace switch prints every run, built-in call and script call on the
 // debug console; the listing switch lists each code unit before it runs.
-extern bool VM_Trace;
-extern bool VM_Listing;
+inline constexpr const bool& VM_Trace = Code_Machine->trace;
+inline constexpr const bool& VM_Listing = Code_Machine->listing;
 void VM_SetTrace(bool on);
 void VM_SetListing(bool on);
 // Branches executed over the whole process.
-extern uint32_t VM_BranchCount;
+inline constexpr const uint32_t& VM_BranchCount = Code_Machine->branchCount;
 void VM_SetBranchCount(uint32_t count);
+// The machine's record back to a new process's (Code_Reset): switches,
+// counts, watch, debugger hook and profiler; the message pump, the error
+// handler and the plain way are kept.
+void VM_ResetMachine();
 // Branch ticks of the watch being evaluated (reset before each).
-extern uint32_t VM_WatchTicks;
+inline constexpr const uint32_t& VM_WatchTicks = Code_Machine->watchTicks;
 
 // ---- What the remote debugger asks of the machine -------------------------------
 // While set, the loop calls VM_DebugHook before every instruction, with the
 // frame's pc and instrOffset at that instruction; the hook may hold the game
 // (a break) and may change the code's words (breakpoints lifted), which the
 // loop then reads afresh.
-extern bool VM_DebugActive;
-extern void (*VM_DebugHook)(VMFrame* frame);
+inline constexpr const bool& VM_DebugActive = Code_Machine->debugActive;
+inline constexpr void (*const& VM_DebugHook)(VMFrame* frame) = Code_Machine->debugHook;
 // Sets both: active with a null hook runs the code word by word and calls
 // nothing.
 void VM_SetDebugHook(bool active, void (*hook)(VMFrame* frame));
@@ -117,22 +147,14 @@ void VM_SetDebugHook(bool active, void (*hook)(VMFrame* frame));
 // VM_DebugActive is set while it is on.
 void VM_SetPlain(bool on);
 bool VM_Plain();
-// The profiler's sections around the built-ins bytecode calls (group 0, by
-// function index) and around script calls and runs (group 1, by code index);
-// opened and closed only while *VM_ProfilerSampling is set. Unset: none.
-struct VMProfilerHooks {
-  const bool* sampling = nullptr;
-  void (*begin)(int group, int id) = nullptr;
-  void (*end)() = nullptr;
-};
-extern VMProfilerHooks VM_Profiler;
+inline constexpr const VMProfilerHooks& VM_Profiler = Code_Machine->profiler;
 void VM_SetProfiler(const VMProfilerHooks& hooks);
 inline bool VM_Sampling() { return VM_Profiler.sampling && *VM_Profiler.sampling; }
 
 // Watch mode: an error does not reach the error handler; the run stops and
 // VM_ErrorOccurred is set.
-extern bool VM_WatchMode;
-extern bool VM_ErrorOccurred;
+inline constexpr const bool& VM_WatchMode = Code_Machine->watchMode;
+inline constexpr const bool& VM_ErrorOccurred = Code_Machine->errorOccurred;
 // Runs code as VM_Exec does, with the running code's locals taken from (and
 // left in) *locals: a watch sees and keeps the locals of the code it looks at.
 bool VM_ExecWithLocals(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code,

@@ -96,7 +96,8 @@ struct VMLocalsPool {
   int count = 0;
   ~VMLocalsPool();
 };
-extern VMLocalsPool VM_LocalsPool;
+// The pool lives as long as the process: a reset keeps it.
+extern AreaState<VMLocalsPool, "Code"> Code_LocalsPoolKept;
 inline void VM_LocalsLay(VMLocals* l, const void* layout, const int32_t* ids, int32_t n) {
   l->count = l->laid = n;
   l->writes = 0;
@@ -111,7 +112,7 @@ void VM_LocalsDrop(VMLocals* l);
 // A table laid out for `layout` with its n locals ids (all absent); null
 // for no memory.
 inline VMLocals* VM_LocalsMake(const void* layout, const int32_t* ids, int32_t n) {
-  VMLocalsPool& pool = VM_LocalsPool;
+  VMLocalsPool& pool = Code_LocalsPoolKept.Mut<"Code">();
   if (pool.count > 0 && n <= pool.tables[pool.count - 1]->capacity) {
     VMLocals* l = pool.tables[--pool.count];
     VM_LocalsLay(l, layout, ids, n);
@@ -132,7 +133,7 @@ inline void VM_LocalsFree(void* locals) {
     if (static_cast<uint32_t>(values[i].Kind() - VALUE_STRING) < 2u) [[unlikely]] FreeValue_Owned(&values[i]);
   l->count = l->laid = 0;
   l->layout = nullptr;
-  VMLocalsPool& pool = VM_LocalsPool;
+  VMLocalsPool& pool = Code_LocalsPoolKept.Mut<"Code">();
   if (pool.count < VMLocalsPool::kKept) pool.tables[pool.count++] = l;
   else VM_LocalsDrop(l);
 }
@@ -158,13 +159,10 @@ void VM_LocalsSet(void** locals, int32_t id, int32_t index, ScriptValue* value);
 // the slots a call must keep.
 void VM_NoteStore(int32_t id);
 
-// The ids of argument0 (argument1..15 follow it; -1 when they do not) and
-// argument_count under the code services in use; refreshed at each run.
-extern int32_t VM_ArgumentFirstId, VM_ArgumentCountId, VM_ArgumentArrayId;
-// Argument slots from this one on hold real 0 (as far as the machine's own
-// calls and stores go); script calls keep and clear only the slots below.
-extern int32_t VM_ArgumentSlotHigh;
+// The argument ids and slots: Code_Arguments (VM_Decode.h).
 void VM_RefreshArgumentIds();
+// Both back to a new process's: the ids are found again at the next run.
+void VM_ResetArguments();
 // The argument slot a built-in variable id reads (argument0..15), -2 for
 // argument_count, -1 for any other id.
 inline int32_t VM_ArgumentSlotOf(int32_t id) {

@@ -20,8 +20,18 @@
 namespace {
 
 void DefaultErrorHandler(const char* text) { Runtime_Error("%s", text); }
-VMErrorHandler g_errorHandler = DefaultErrorHandler;
-int32_t g_nesting = 0;
+CodeMachine& machine = VX_OWN(Code_Machine);
+// The error handler the runner installs (wiring, kept).
+struct Kept {
+  VMErrorHandler errorHandler = DefaultErrorHandler;
+};
+Kept kept;
+// Runs open on the machine: each run gives back what it took, so this is 0
+// whenever no code runs (and so at every reset).
+struct State {
+  int32_t nesting = 0;
+};
+State s;
 
 // Stack blocks replaced by growth stay until the run ends: nothing may come
 // to live at an address a value of this run was moved away from.
@@ -89,14 +99,14 @@ uint8_t* VM_Error(VMFrame* frame, const char* format, ...) {
   if (frame) frame->failed = true;
   // A watch that fails says so in its answer; the game knows nothing of it.
   if (VM_WatchMode)
-    VM_ErrorOccurred = true;
+    machine.errorOccurred = true;
   else
-    g_errorHandler(text);
-  if (frame) VM_CurrentFrame = frame;
+    kept.errorHandler(text);
+  if (frame) machine.currentFrame = frame;
   return nullptr;
 }
 
-void VM_SetErrorHandler(VMErrorHandler handler) { g_errorHandler = handler ? handler : DefaultErrorHandler; }
+void VM_SetErrorHandler(VMErrorHandler handler) { kept.errorHandler = handler ? handler : DefaultErrorHandler; }
 
 namespace {
 bool Run(const char* name, CObjInstance* self, CObjInstance* other, const VMBuffer* code, ScriptValue* result,
@@ -125,22 +135,22 @@ bool Run(const char* name, CObjInstance* self, CObjInstance* other, const VMBuff
   if (!code || code->length <= 0) return true;
   VM_RefreshArgumentIds();  // before the code's steps are made: they take the argument variables
   VMFrame frame{};
-  VMFrame* outer = VM_CurrentFrame;
+  VMFrame* outer = machine.currentFrame;
   frame.self = self;
   frame.other = other;
   SetCode(&frame, code);
   frame.name = name;
   frame.debugInfo = debugInfo;
   frame.source = source;
-  if (g_nesting >= CODE_MAX_RUN_NESTING) {
+  if (s.nesting >= CODE_MAX_RUN_NESTING) {
     VM_Error(&frame, "Stack overflow... in %s", name ? name : "<code>");
-    VM_CurrentFrame = outer;
+    machine.currentFrame = outer;
     return false;
   }
   uint8_t* const block = t_stacks.Take();
   if (!block) {
     VM_Error(&frame, "Out of memory for the stack of %s", name ? name : "<code>");
-    VM_CurrentFrame = outer;
+    machine.currentFrame = outer;
     return false;
   }
   frame.stackBase = block + sizeof(OldBlock);
@@ -162,13 +172,13 @@ bool Run(const char* name, CObjInstance* self, CObjInstance* other, const VMBuff
   ScriptValue* const outerArgs = Script_Arguments;
   int32_t high = SCRIPT_ARGUMENT_SLOTS;
   while (high > 0 && Script_Arguments[high - 1].kind == VALUE_REAL && Script_Arguments[high - 1].v64 == 0) --high;
-  VM_ArgumentSlotHigh = high;
-  VM_CurrentFrame = &frame;
+  VX_OWN(Code_Arguments).slotHigh = high;
+  machine.currentFrame = &frame;
   VM_ForgetCallTargets();
-  ++g_nesting;
+  ++s.nesting;
   const bool ok = VM_ExecLoop(&frame, result);
-  --g_nesting;
-  VM_ArgumentSlotHigh = outerSlotHigh;
+  --s.nesting;
+  VX_OWN(Code_Arguments).slotHigh = outerSlotHigh;
   Script_SetArgumentSlots(outerArgs);
   Script_SetArgumentCount(frame.argCountAtEntry);
   if (borrowedLocals)
@@ -184,7 +194,7 @@ bool Run(const char* name, CObjInstance* self, CObjInstance* other, const VMBuff
   }
   if (frame.stackBase - sizeof(OldBlock) == block) t_stacks.Give(block);
   else MemoryManager_Free(frame.stackBase - sizeof(OldBlock));
-  VM_CurrentFrame = outer;
+  machine.currentFrame = outer;
   return ok;
 }
 }  // namespace

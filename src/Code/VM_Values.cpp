@@ -61,15 +61,16 @@ bool Reserve(VMLocals* l, int32_t capacity) {
 
 }  // namespace
 
-VMLocalsPool VM_LocalsPool;
+AreaState<VMLocalsPool, "Code"> Code_LocalsPoolKept;
+AreaState<CodeArguments, "Code"> Code_Arguments;
 
 VMLocalsPool::~VMLocalsPool() {
   for (int i = 0; i < count; ++i) Drop(tables[i]);
 }
 
 VMLocals* VM_LocalsMakeSlow(const void* layout, const int32_t* ids, int32_t n) {
-  VMLocals* l = VM_LocalsPool.count > 0 ? VM_LocalsPool.tables[--VM_LocalsPool.count]
-                                        : static_cast<VMLocals*>(std::calloc(1, sizeof(VMLocals)));
+  VMLocalsPool& pool = VX_OWN(Code_LocalsPoolKept);
+  VMLocals* l = pool.count > 0 ? pool.tables[--pool.count] : static_cast<VMLocals*>(std::calloc(1, sizeof(VMLocals)));
   if (!l) return nullptr;
   if (n > l->capacity && !Reserve(l, n)) {
     Drop(l);
@@ -134,31 +135,43 @@ void VM_LocalsSet(void** locals, int32_t id, int32_t index, ScriptValue* value) 
 
 void VM_NoteStore(int32_t id) {
   const int32_t slot = VM_ArgumentSlotOf(id);
-  if (slot >= 0 && slot + 1 > VM_ArgumentSlotHigh) VM_ArgumentSlotHigh = slot + 1;
-  if (id == VM_ArgumentArrayId) VM_ArgumentSlotHigh = SCRIPT_ARGUMENT_SLOTS;
+  CodeArguments& a = VX_OWN(Code_Arguments);
+  if (slot >= 0 && slot + 1 > a.slotHigh) a.slotHigh = slot + 1;
+  if (id == a.arrayId) a.slotHigh = SCRIPT_ARGUMENT_SLOTS;
 }
 
 namespace {
-const CodeServices* g_argumentIdsFor = nullptr;
-uint32_t g_argumentIdsGeneration = 0;
+// The services and the names' generation the argument ids were found for.
+struct ArgumentIdsState {
+  const CodeServices* idsFor = nullptr;
+  uint32_t idsGeneration = 0;
+  bool operator==(const ArgumentIdsState&) const = default;
+};
+ArgumentIdsState s;
 }  // namespace
 
-int32_t VM_ArgumentFirstId = -1, VM_ArgumentCountId = -1, VM_ArgumentArrayId = -1;
-int32_t VM_ArgumentSlotHigh = SCRIPT_ARGUMENT_SLOTS;
+static_assert(CodeArguments{}.slotHigh == SCRIPT_ARGUMENT_SLOTS);
+
+void VM_ResetArguments() {
+  s = {};
+  VX_OWN(Code_Arguments) = {};
+}
 
 void VM_RefreshArgumentIds() {
-  const CodeServices* s = Code_Services();
+  const CodeServices* services = Code_Services();
   // Looked up again for another service table or once the names were freed.
-  if (s == g_argumentIdsFor && Variable_NamesGeneration == g_argumentIdsGeneration) return;
-  g_argumentIdsFor = s;
-  g_argumentIdsGeneration = Variable_NamesGeneration;
-  VM_ArgumentFirstId = s->findOrAddVariable ? s->findOrAddVariable("argument0") : -1;
-  VM_ArgumentCountId = s->findOrAddVariable ? s->findOrAddVariable("argument_count") : -1;
-  VM_ArgumentArrayId = s->findOrAddVariable ? s->findOrAddVariable("argument") : -1;
+  if (services == s.idsFor && Variable_NamesGeneration == s.idsGeneration) return;
+  s.idsFor = services;
+  s.idsGeneration = Variable_NamesGeneration;
+  CodeArguments& a = VX_OWN(Code_Arguments);
+  auto find = services->findOrAddVariable;
+  a.firstId = find ? find("argument0") : -1;
+  a.countId = find ? find("argument_count") : -1;
+  a.arrayId = find ? find("argument") : -1;
   char name[16];
-  for (int k = 1; k < 16 && VM_ArgumentFirstId >= 0; ++k) {
+  for (int k = 1; k < 16 && a.firstId >= 0; ++k) {
     std::snprintf(name, sizeof name, "argument%d", k);
-    if (s->findOrAddVariable(name) != VM_ArgumentFirstId + k) VM_ArgumentFirstId = -1;
+    if (find(name) != a.firstId + k) a.firstId = -1;
   }
 }
 

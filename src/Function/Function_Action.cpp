@@ -13,7 +13,7 @@
 #include "Object/Object_Instance.h"
 #include "Particle/Particle_Effect.h"
 
-bool Action_Relative = false;
+AreaState<FunctionAction, "Function"> Function_Action;
 
 namespace {
 

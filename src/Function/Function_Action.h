@@ -5,8 +5,14 @@
 // action_inherited are the instance family's.)
 void Function_Action_Register();
 
-// Set while the action that runs is relative: positions it is given are
-// then taken from the calling instance's position. Written only through
-// Action_SetRelative.
-extern bool Action_Relative;
-inline void Action_SetRelative(bool relative) { Action_Relative = relative; }
+#include "Platform/Platform_AreaState.h"
+
+struct FunctionAction {
+  // Set while the action that runs is relative: positions it is given are
+  // then taken from the calling instance's position.
+  bool relative = false;
+  bool operator==(const FunctionAction&) const = default;
+};
+extern AreaState<FunctionAction, "Function"> Function_Action;
+inline constexpr const bool& Action_Relative = Function_Action->relative;
+inline void Action_SetRelative(bool relative) { Function_Action.Mut<"Function">().relative = relative; }

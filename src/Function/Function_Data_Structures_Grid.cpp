@@ -11,9 +11,12 @@ namespace {
 using namespace dsfn;
 
 // Where ds_grid_set and ds_grid_get sit in the built-in table, for the
-// release-mode binder (-1 before registration).
-int g_setIndex = -1;
-int g_getIndex = -1;
+// release-mode binder (-1 before registration): registration's, kept.
+struct Kept {
+  int setIndex = -1;
+  int getIndex = -1;
+};
+Kept kept;
 
 BUILTIN(F_DsGridCreate) {
   Value_SetReal(result, DsGrid_Create(R(args, 0), R(args, 1)));
@@ -178,8 +181,8 @@ void Function_Data_Structures_BindGridAccess(bool checking) {
   DsGrid_SetChecking(checking);
   // The table may have been freed and rebuilt since registration: only an
   // entry that still carries the name is rebound.
-  Code_Function_Rebind(g_setIndex, "ds_grid_set", checking ? F_DsGridSet : F_DsGridSetUnchecked);
-  Code_Function_Rebind(g_getIndex, "ds_grid_get", checking ? F_DsGridGet : F_DsGridGetUnchecked);
+  Code_Function_Rebind(kept.setIndex, "ds_grid_set", checking ? F_DsGridSet : F_DsGridSetUnchecked);
+  Code_Function_Rebind(kept.getIndex, "ds_grid_get", checking ? F_DsGridGet : F_DsGridGetUnchecked);
 }
 
 void Function_Data_Structures_Grid_Register() {
@@ -228,7 +231,7 @@ void Function_Data_Structures_Grid_Register() {
   const int first = Code_Function_AddAll(entries, BUILTIN_COUNT_CALL);
   // The accessors rebound by release mode keep the indices of their rows.
   for (int i = 0; i < static_cast<int>(std::size(entries)); ++i) {
-    if (entries[i].routine == F_DsGridSet) g_setIndex = first + i;
-    if (entries[i].routine == F_DsGridGet) g_getIndex = first + i;
+    if (entries[i].routine == F_DsGridSet) kept.setIndex = first + i;
+    if (entries[i].routine == F_DsGridGet) kept.getIndex = first + i;
   }
 }

@@ -16,8 +16,12 @@ void SetKeyOrNothing(ScriptValue* result, const ScriptValue* key) {
 BUILTIN(F_SecureSaveMissing) { Value_SetReal(result, 0.0); }
 BUILTIN(F_SecureLoadMissing) { Value_SetReal(result, -1.0); }
 
-BuiltinRoutine g_secureSave = F_SecureSaveMissing;
-BuiltinRoutine g_secureLoad = F_SecureLoadMissing;
+// The secure map routines installed at start-up (wiring, kept).
+struct Kept {
+  BuiltinRoutine secureSave = F_SecureSaveMissing;
+  BuiltinRoutine secureLoad = F_SecureLoadMissing;
+};
+Kept kept;
 
 // With one argument, a table of that many buckets (truncated); a count below
 // 1 gives the default.
@@ -140,18 +144,18 @@ BUILTIN(F_DsMapRead) {
 }
 
 BUILTIN(F_DsMapSecureSave) {
-  g_secureSave(result, nullptr, nullptr, argc, args);
+  kept.secureSave(result, nullptr, nullptr, argc, args);
 }
 
 BUILTIN(F_DsMapSecureLoad) {
-  g_secureLoad(result, nullptr, nullptr, argc, args);
+  kept.secureLoad(result, nullptr, nullptr, argc, args);
 }
 
 }  // namespace
 
 void Function_Data_Structures_SetSecureMapRoutines(BuiltinRoutine save, BuiltinRoutine load) {
-  g_secureSave = save ? save : F_SecureSaveMissing;
-  g_secureLoad = load ? load : F_SecureLoadMissing;
+  kept.secureSave = save ? save : F_SecureSaveMissing;
+  kept.secureLoad = load ? load : F_SecureLoadMissing;
 }
 
 void Function_Data_Structures_Map_Register() {

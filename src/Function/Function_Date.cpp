@@ -6,7 +6,7 @@
 
 #include "Value/Value_Rules.h"
 
-bool Date_TimeZoneLocal = true;
+AreaState<FunctionDate, "Function"> Function_Date;
 
 double Date_FromSeconds(int64_t t) { return (static_cast<double>(t) + 0.5) / 86400.0 + DATE_UNIX_EPOCH; }
 

@@ -13,9 +13,16 @@
 #include <cstdint>
 #include <ctime>
 
-// 1 (local time, the start value) or 0 (UTC): the zone the date built-ins
-// break dates down in and build them from; date_set_timezone sets it.
-extern bool Date_TimeZoneLocal;
+#include "Platform/Platform_AreaState.h"
+
+struct FunctionDate {
+  // 1 (local time, the start value) or 0 (UTC): the zone the date built-ins
+  // break dates down in and build them from; date_set_timezone sets it.
+  bool timeZoneLocal = true;
+  bool operator==(const FunctionDate&) const = default;
+};
+extern AreaState<FunctionDate, "Function"> Function_Date;
+inline constexpr const bool& Date_TimeZoneLocal = Function_Date->timeZoneLocal;
 
 constexpr double DATE_UNIX_EPOCH = 25569.0;
 constexpr int64_t DATE_MIN_SECONDS = -43200;

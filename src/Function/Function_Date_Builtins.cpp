@@ -333,7 +333,7 @@ BUILTIN(F_DateIsToday) {
 
 BUILTIN(F_DateSetTimezone) {
   const int32_t zone = argc > 0 ? Arg_GetIntRounded(args, 0) : 0;
-  Date_TimeZoneLocal = zone == 0;
+  VX_OWN(Function_Date).timeZoneLocal = zone == 0;
   Value_SetReal(result, 0.0);
 }
 

@@ -48,7 +48,7 @@ struct FileSearch {
   size_t position = 0;
   std::vector<std::string> names;
 };
-FileSearch g_search;
+FileSearch s;  // the search file_find_first began
 
 // Attributes of an entry: read-only without any write permission, hidden
 // for a name beginning with a dot, folder, archive for a regular file (as a
@@ -85,9 +85,9 @@ std::string LastPart(const std::string& path) {
 }
 
 // The bytes of one UTF-8 character starting at s[i].
-size_t CharLength(const std::string& s, size_t i) {
+size_t CharLength(const std::string& text, size_t i) {
   size_t n = 1;
-  while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
+  while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
   return n;
 }
 
@@ -157,18 +157,15 @@ void Collect(const std::string& mask, int32_t wanted, std::vector<std::string>* 
 }
 
 void SetNextFound(ScriptValue* result) {
-  if (g_search.searching && g_search.position < g_search.names.size()) {
-    Value_SetString(result, g_search.names[g_search.position++].c_str());
+  if (s.searching && s.position < s.names.size()) {
+    Value_SetString(result, s.names[s.position++].c_str());
   } else {
     Value_SetString(result, "");
   }
 }
 
 void EndSearch() {
-  g_search.searching = false;
-  g_search.position = 0;
-  g_search.names.clear();
-  g_search.names.shrink_to_fit();
+  s = {};
 }
 
 // Whether path lies strictly below the save area once every link in its
@@ -305,9 +302,9 @@ BUILTIN(F_FileFindFirst) {
   const char* mask = Arg_GetString(args, 0);
   if (!mask) return;
   auto wanted = static_cast<int32_t>(Arg_GetInt(args, 1));
-  Collect(File_SavePath(mask), wanted, &g_search.names);
-  Collect(File_BundlePath(mask), wanted, &g_search.names);
-  g_search.searching = !g_search.names.empty();
+  Collect(File_SavePath(mask), wanted, &s.names);
+  Collect(File_BundlePath(mask), wanted, &s.names);
+  s.searching = !s.names.empty();
   SetNextFound(result);
 }
 

@@ -25,25 +25,25 @@ namespace {
 // Lines longer than this are read in pieces.
 constexpr size_t LEGACY_LINE_LIMIT = 1024;
 
-FILE* g_file = nullptr;  // reading
-std::unique_ptr<FileWriter> g_writer;  // writing
-std::string g_text;  // what was written since the open
-int32_t g_state = TEXT_FREE;
-// An open for writing failed (and said so): the writes after it are dropped
-// without a word until the next open or close.
-bool g_lost = false;
+// The one legacy text file.
+struct State {
+  FILE* file = nullptr;  // reading
+  std::unique_ptr<FileWriter> writer;  // writing
+  std::string text;  // what was written since the open
+  int32_t state = TEXT_FREE;
+  // An open for writing failed (and said so): the writes after it are
+  // dropped without a word until the next open or close.
+  bool lost = false;
+};
+State s;
 
 void CloseFile() {
-  if (g_file) std::fclose(g_file);
-  g_file = nullptr;
-  if (g_writer) {
-    g_writer->Write(g_text.data(), g_text.size());
-    LoadSave_CommitWrite(g_writer.get());  // a failure is said there
-    g_writer.reset();
+  if (s.file) std::fclose(s.file);
+  if (s.writer) {
+    s.writer->Write(s.text.data(), s.text.size());
+    LoadSave_CommitWrite(s.writer.get());  // a failure is said there
   }
-  g_text.clear();
-  g_state = TEXT_FREE;
-  g_lost = false;
+  s = {};
 }
 
 // path: already resolved by the save-area rules ("" when refused).
@@ -51,49 +51,49 @@ void OpenRead(const std::string& path) {
   CloseFile();
   if (path.empty()) return;
   const int fd = LoadSave_OpenPath(path.c_str());
-  g_file = fd >= 0 ? fdopen(fd, "r") : nullptr;
-  if (!g_file && fd >= 0) close(fd);
-  if (g_file) g_state = TEXT_READ;
+  s.file = fd >= 0 ? fdopen(fd, "r") : nullptr;
+  if (!s.file && fd >= 0) close(fd);
+  if (s.file) s.state = TEXT_READ;
 }
 
 void OpenWrite(const char* name, bool append) {
   CloseFile();
   auto writer = std::make_unique<FileWriter>();
   if (!LoadSave_BeginSaveFile(name, writer.get(), append ? unsigned(FileWriter::kKeepOld) : 0u)) {
-    g_lost = true;
+    s.lost = true;
     return;
   }
-  g_writer = std::move(writer);
-  g_state = TEXT_WRITE;
+  s.writer = std::move(writer);
+  s.state = TEXT_WRITE;
 }
 
 // The next character with CR LF read as LF.
 int GetChar() {
-  int c = std::fgetc(g_file);
+  int c = std::fgetc(s.file);
   if (c == '\r') {
-    int next = std::fgetc(g_file);
+    int next = std::fgetc(s.file);
     if (next == '\n') return '\n';
-    if (next != EOF) std::ungetc(next, g_file);
+    if (next != EOF) std::ungetc(next, s.file);
   }
   return c;
 }
 
 void PutText(const char* text) {
   for (const char* c = text; *c; ++c) {
-    if (*c == '\n') g_text += '\r';
-    g_text += *c;
+    if (*c == '\n') s.text += '\r';
+    s.text += *c;
   }
 }
 
 bool Reading() {
-  if (g_file && g_state == TEXT_READ) return true;
+  if (s.file && s.state == TEXT_READ) return true;
   Code_Error_Report("File not opened for reading.", false);
   return false;
 }
 
 bool Writing() {
-  if (g_writer && g_state == TEXT_WRITE) return true;
-  if (!g_lost) Code_Error_Report("File not opened for writing.", false);
+  if (s.writer && s.state == TEXT_WRITE) return true;
+  if (!s.lost) Code_Error_Report("File not opened for writing.", false);
   return false;
 }
 
@@ -130,11 +130,11 @@ BUILTIN(F_FileClose) { CloseFile(); }
 
 BUILTIN(F_FileEof) {
   Value_SetReal(result, 0.0);
-  if (!g_file || g_state != TEXT_READ) {
+  if (!s.file || s.state != TEXT_READ) {
     Code_Error_Report("File is not opened for reading.", false);
     return;
   }
-  Value_SetReal(result, std::feof(g_file) ? 1.0 : 0.0);
+  Value_SetReal(result, std::feof(s.file) ? 1.0 : 0.0);
 }
 
 // Up to CR or LF (consumed, not returned) or the end.
@@ -154,7 +154,7 @@ BUILTIN(F_FileReadReal) {
   Value_SetReal(result, 0.0);
   if (!Reading()) return;
   double d = 0.0;
-  if (std::fscanf(g_file, "%lf", &d) == 1) Value_SetReal(result, d);
+  if (std::fscanf(s.file, "%lf", &d) == 1) Value_SetReal(result, d);
 }
 
 // Up to and including LF, or the end.
@@ -181,7 +181,7 @@ BUILTIN(F_FileWriteReal) {
   if (!Writing() || argc < 1) return;
   char number[64];
   std::snprintf(number, sizeof number, "%10.4f", Arg_GetReal(args, 0));
-  g_text += number;
+  s.text += number;
 }
 
 BUILTIN(F_FileWriteln) {

@@ -15,7 +15,10 @@
 
 namespace {
 
-bool g_warned = false;
+struct State {
+  bool warned = false;  // the missing-support line was written
+};
+State s;
 
 double Num(const ScriptValue* args, int n) { return Variable_NumberOf(&args[n]); }
 
@@ -29,8 +32,8 @@ bool Count(int argc, int need) {
 Gamepad* Pad(const ScriptValue* args) { return Gamepad_Get(Real_RoundToInt32(Num(args, 0))); }
 
 void WarnUnsupported() {
-  if (Gamepad_Supported() || g_warned) return;
-  g_warned = true;
+  if (Gamepad_Supported() || s.warned) return;
+  s.warned = true;
   dbg_csol.Output("!!!!! xinput1_3.dll not found. Gamepad support disabled\n");
 }
 
@@ -148,7 +151,7 @@ BUILTIN(F_SetColour) {
 }  // namespace
 
 void Function_Gamepad_Register() {
-  g_warned = false;
+  s = {};
   static const BuiltinEntry entries[] = {
       {"gamepad_is_supported", F_IsSupported, 0},
       {"gamepad_get_device_count", F_DeviceCount, 0},

@@ -9,18 +9,9 @@
 #include "Code/Code_Function.h"
 #include "Value/Value_Rules.h"
 
-float FrustumPlanes[FRUSTUM_PLANES][4] = {
-    {-99999.0f, -99999.0f, -99999.0f, 0.0f}, {-99999.0f, -99999.0f, -99999.0f, 0.0f},
-    {-99999.0f, -99999.0f, -99999.0f, 0.0f}, {-99999.0f, -99999.0f, -99999.0f, 0.0f},
-    {-99999.0f, -99999.0f, -99999.0f, 0.0f}, {-99999.0f, -99999.0f, -99999.0f, 0.0f},
-};
+AreaState<FunctionFrustum, "Function"> Function_Frustum;
 
-void Frustum_Reset() {
-  for (auto& plane : FrustumPlanes) {
-    plane[0] = plane[1] = plane[2] = -99999.0f;
-    plane[3] = 0.0f;
-  }
-}
+void Frustum_Reset() { VX_OWN(Function_Frustum) = {}; }
 
 void Matrix_Build(Matrix* out, float x, float y, float z, float xrot, float yrot, float zrot, float xscale,
                   float yscale, float zscale) {
@@ -68,7 +59,7 @@ void Frustum_Build() {
     const float* p = planes[i];
     const float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
     const float inv = 1.0f / len;
-    for (int j = 0; j < 4; ++j) FrustumPlanes[i][j] = p[j] * inv;
+    for (int j = 0; j < 4; ++j) VX_OWN(Function_Frustum).planes[i][j] = p[j] * inv;
   }
 }
 

@@ -22,8 +22,8 @@ BUILTIN(F_ShowDebugOverlay) {
 
 
 void Function_Reset() {
-  Date_TimeZoneLocal = true;
-  Action_SetRelative(false);
+  VX_OWN(Function_Date) = {};
+  VX_OWN(Function_Action) = {};
 }
 
 void Function_Misc_Register() {

@@ -5,7 +5,11 @@
 
 namespace {
 
-FunctionEventHooks g_hooks{};
+// The hooks the game loop installs (wiring, kept).
+struct Kept {
+  FunctionEventHooks hooks{};
+};
+Kept kept;
 
 constexpr int EVENT_OTHER = 7;
 constexpr int EVENT_USER_BASE = 10;  // user event n is other event 10 + n
@@ -15,7 +19,7 @@ int RoundedArg(int argc, const ScriptValue* args, int n) { return n < argc ? Arg
 BUILTIN(F_EventPerform) {
   const int type = RoundedArg(argc, args, 0);
   const int number = RoundedArg(argc, args, 1);
-  if (g_hooks.perform) g_hooks.perform(self, other, type, number);
+  if (kept.hooks.perform) kept.hooks.perform(self, other, type, number);
 }
 
 // Any n is accepted; the sum is formed in 64 bits and pinned to the int
@@ -23,28 +27,28 @@ BUILTIN(F_EventPerform) {
 BUILTIN(F_EventUser) {
   const int64_t number = static_cast<int64_t>(RoundedArg(argc, args, 0)) + EVENT_USER_BASE;
   if (number > INT32_MAX) return;
-  if (g_hooks.perform) g_hooks.perform(self, other, EVENT_OTHER, static_cast<int>(number));
+  if (kept.hooks.perform) kept.hooks.perform(self, other, EVENT_OTHER, static_cast<int>(number));
 }
 
 BUILTIN(F_EventPerformObject) {
   const int object = RoundedArg(argc, args, 0);
   const int type = RoundedArg(argc, args, 1);
   const int number = RoundedArg(argc, args, 2);
-  if (g_hooks.performObject) g_hooks.performObject(self, other, object, type, number);
+  if (kept.hooks.performObject) kept.hooks.performObject(self, other, object, type, number);
 }
 
 BUILTIN(F_EventInherited) {
-  if (!g_hooks.currentEvent || !g_hooks.objectExists || !g_hooks.objectParent || !g_hooks.performObject) return;
+  if (!kept.hooks.currentEvent || !kept.hooks.objectExists || !kept.hooks.objectParent || !kept.hooks.performObject) return;
   int object, type, number;
-  if (!g_hooks.currentEvent(&object, &type, &number) || !g_hooks.objectExists(object)) return;
-  const int parent = g_hooks.objectParent(object);
-  if (parent < 0 || !g_hooks.objectExists(parent)) return;
-  g_hooks.performObject(self, other, parent, type, number);
+  if (!kept.hooks.currentEvent(&object, &type, &number) || !kept.hooks.objectExists(object)) return;
+  const int parent = kept.hooks.objectParent(object);
+  if (parent < 0 || !kept.hooks.objectExists(parent)) return;
+  kept.hooks.performObject(self, other, parent, type, number);
 }
 
 }  // namespace
 
-void Function_Event_SetHooks(const FunctionEventHooks* hooks) { g_hooks = hooks ? *hooks : FunctionEventHooks{}; }
+void Function_Event_SetHooks(const FunctionEventHooks* hooks) { kept.hooks = hooks ? *hooks : FunctionEventHooks{}; }
 
 void Function_Event_Register() {
   static const BuiltinEntry entries[] = {

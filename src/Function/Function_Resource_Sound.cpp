@@ -21,69 +21,73 @@ bool NoDelete(int) { return false; }
 
 const FunctionSoundHooks kNoAudio = {NewSystemFromOptions, NoSound, NoName, NoSound,   NoName,    NoValue,
                                      NoValue,             NoAction, NoAction, NoAdd, NoReplace, NoDelete};
-FunctionSoundHooks g_audio = kNoAudio;
+// The sound system's hooks (wiring, kept).
+struct Kept {
+  FunctionSoundHooks audio = kNoAudio;
+};
+Kept kept;
 
 BUILTIN(F_SoundExists) {
   const int index = Int(args, 0);
-  const bool exists = g_audio.newSystem() ? g_audio.audioExists(index) : g_audio.soundExists(index);
+  const bool exists = kept.audio.newSystem() ? kept.audio.audioExists(index) : kept.audio.soundExists(index);
   Value_SetReal(result, exists ? 1.0 : 0.0);
 }
 
 BUILTIN(F_SoundGetName) {
   const int index = Int(args, 0);
-  Resource_SetName(result, g_audio.newSystem() ? g_audio.audioName(index) : g_audio.soundName(index));
+  Resource_SetName(result, kept.audio.newSystem() ? kept.audio.audioName(index) : kept.audio.soundName(index));
 }
 
 BUILTIN(F_SoundGetKind) {
   const int index = Int(args, 0);
-  Value_SetReal(result, g_audio.soundExists(index) ? g_audio.soundKind(index) : -1);
+  Value_SetReal(result, kept.audio.soundExists(index) ? kept.audio.soundKind(index) : -1);
 }
 
 BUILTIN(F_SoundGetPreload) {
   const int index = Int(args, 0);
-  Value_SetReal(result, g_audio.soundExists(index) ? g_audio.soundPreload(index) : -1);
+  Value_SetReal(result, kept.audio.soundExists(index) ? kept.audio.soundPreload(index) : -1);
 }
 
 // The built-ins of the older table only: nothing at all (no result) while
 // the audio system is in use.
 #define LEGACY_ONLY \
-  if (g_audio.newSystem()) return
+  if (kept.audio.newSystem()) return
 
 BUILTIN(F_SoundDiscard) {
   LEGACY_ONLY;
   const int index = Int(args, 0);
-  if (g_audio.soundExists(index)) g_audio.soundRelease(index);
+  if (kept.audio.soundExists(index)) kept.audio.soundRelease(index);
 }
 
 BUILTIN(F_SoundRestore) {
   LEGACY_ONLY;
   const int index = Int(args, 0);
-  if (g_audio.soundExists(index)) g_audio.soundLoad(index);
+  if (kept.audio.soundExists(index)) kept.audio.soundLoad(index);
 }
 
 BUILTIN(F_SoundAdd) {
   LEGACY_ONLY;
   const char* file = Text(args, 0);
   if (!file) return;
-  Value_SetReal(result, g_audio.soundAdd(file, Int(args, 1), Flag(args, 2)));
+  Value_SetReal(result, kept.audio.soundAdd(file, Int(args, 1), Flag(args, 2)));
 }
 
 BUILTIN(F_SoundReplace) {
   LEGACY_ONLY;
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);
-  if (!g_audio.soundExists(index)) return Resource_Report("Trying to replace non-existing sound.");
+  if (!kept.audio.soundExists(index)) return Resource_Report("Trying to replace non-existing sound.");
   const char* file = Text(args, 1);
   if (!file) return;
-  Value_SetReal(result, g_audio.soundReplace(index, file, Int(args, 2), Flag(args, 3)) ? 1.0 : 0.0);
+  Value_SetReal(result, kept.audio.soundReplace(index, file, Int(args, 2), Flag(args, 3)) ? 1.0 : 0.0);
 }
 
 BUILTIN(F_SoundDelete) {
   LEGACY_ONLY;
   Value_SetReal(result, 0.0);
   const int index = Int(args, 0);
-  if (!g_audio.soundExists(index)) return Resource_Report("Trying to delete non-existing sound.");
-  Value_SetReal(result, g_audio.soundDelete(index) ? 1.0 : 0.0);
+  if (!kept.audio.soundExists(index)) return Resource_Report("Trying to delete non-existing sound.");
+  Value_SetReal(result, kept.audio.soundDelete(index) ? 1.0 : 0.0);
 }
 
 #undef LEGACY_ONLY
@@ -92,22 +96,22 @@ BUILTIN(F_SoundDelete) {
 
 // Hooks left empty keep the answer of no audio system.
 void Function_Resource_SetSoundHooks(const FunctionSoundHooks* hooks) {
-  g_audio = hooks ? *hooks : kNoAudio;
+  kept.audio = hooks ? *hooks : kNoAudio;
   auto keep = [](auto& hook, auto fallback) {
     if (!hook) hook = fallback;
   };
-  keep(g_audio.newSystem, kNoAudio.newSystem);
-  keep(g_audio.audioExists, kNoAudio.audioExists);
-  keep(g_audio.audioName, kNoAudio.audioName);
-  keep(g_audio.soundExists, kNoAudio.soundExists);
-  keep(g_audio.soundName, kNoAudio.soundName);
-  keep(g_audio.soundKind, kNoAudio.soundKind);
-  keep(g_audio.soundPreload, kNoAudio.soundPreload);
-  keep(g_audio.soundRelease, kNoAudio.soundRelease);
-  keep(g_audio.soundLoad, kNoAudio.soundLoad);
-  keep(g_audio.soundAdd, kNoAudio.soundAdd);
-  keep(g_audio.soundReplace, kNoAudio.soundReplace);
-  keep(g_audio.soundDelete, kNoAudio.soundDelete);
+  keep(kept.audio.newSystem, kNoAudio.newSystem);
+  keep(kept.audio.audioExists, kNoAudio.audioExists);
+  keep(kept.audio.audioName, kNoAudio.audioName);
+  keep(kept.audio.soundExists, kNoAudio.soundExists);
+  keep(kept.audio.soundName, kNoAudio.soundName);
+  keep(kept.audio.soundKind, kNoAudio.soundKind);
+  keep(kept.audio.soundPreload, kNoAudio.soundPreload);
+  keep(kept.audio.soundRelease, kNoAudio.soundRelease);
+  keep(kept.audio.soundLoad, kNoAudio.soundLoad);
+  keep(kept.audio.soundAdd, kNoAudio.soundAdd);
+  keep(kept.audio.soundReplace, kNoAudio.soundReplace);
+  keep(kept.audio.soundDelete, kNoAudio.soundDelete);
 }
 
 void Function_Resource_RegisterSound() {

@@ -26,7 +26,7 @@
 #include "Support/Support_Data_Structures_Map.h"
 #include "Variable/Variable_Names.h"
 
-GameChangeRequestRecord GameChange_Request;
+AreaState<GameChangeRequestRecord, "Function"> Function_GameChange;
 
 namespace {
 
@@ -35,24 +35,35 @@ namespace {
 // By default the graphics layer's own.
 bool GuiDrawing() { return GUI_Settings.drawing; }
 const ServiceDisplayHooks kDisplayStandIn = {Window_GetAppSurfaceRect, GuiDrawing, GUI_SetViewMatrix};
-const ServiceDisplayHooks* g_display = &kDisplayStandIn;
 
 // By default the facts of the loaded game and its command line.
 const char* GameConfigName() { return Run_ConfigName; }
 const char* GameLaunchArgs() { return Run_LaunchArgs(); }
-bool g_firstTurn = true;
-bool GameFirstTurn() { return g_firstTurn; }
+bool GameFirstTurn();
 const char* GameExitTarget() { return Run_Args.exitTarget; }
 void GameOrientations(bool out[4]) {
   for (int i = 0; i < 4; ++i) out[i] = Options_Orientations[i];
 }
 const ServiceRunHooks kRunDefault = {GameConfigName, GameLaunchArgs, GameFirstTurn, GameExitTarget, GameOrientations};
-const ServiceRunHooks* g_run = &kRunDefault;
+
+// What the process keeps: the hooks installed at start-up and the restart
+// loop's first-turn flag.
+struct Kept {
+  const ServiceDisplayHooks* display = &kDisplayStandIn;
+  const ServiceRunHooks* run = &kRunDefault;
+  bool firstTurn = true;
+};
+Kept kept;
+bool GameFirstTurn() { return kept.firstTurn; }
 
 // ---- Pause latch and the callback queue ------------------------------------------------
 
-bool g_pauseRequested = false;
-bool g_paused = false;
+// A run's pause latch, afresh with each registration of the family.
+struct State {
+  bool pauseRequested = false;
+  bool paused = false;
+};
+State s;
 
 Mutex& CallbackLock() {
   static Mutex lock("scriptcallbacks");
@@ -73,7 +84,7 @@ BUILTIN(F_GetTimer) {
 }
 
 BUILTIN(F_OsGetConfig) {
-  Value_SetString(result, g_run->configName());
+  Value_SetString(result, kept.run->configName());
 }
 
 BUILTIN(F_OsGetInfo) {
@@ -94,7 +105,7 @@ BUILTIN(F_OsIsNetworkConnected) {
 
 BUILTIN(F_OsIsPaused) {
   if (!NoArguments(argc)) return;
-  Value_SetReal(result, g_paused ? 1.0 : 0.0);
+  Value_SetReal(result, s.paused ? 1.0 : 0.0);
 }
 
 BUILTIN(F_WindowHasFocus) {
@@ -119,7 +130,7 @@ BUILTIN(F_DisplaySetGuiSize) {
   Value_SetReal(result, 0.0);
   if (argc < 2) return;
   GUI_SetSize(Arg_GetInt(args, 0), Arg_GetInt(args, 1));
-  if (g_display->guiDrawing()) g_display->setGuiViewMatrix();
+  if (kept.display->guiDrawing()) kept.display->setGuiViewMatrix();
 }
 
 BUILTIN(F_DisplaySetGuiMaximise) {
@@ -127,7 +138,7 @@ BUILTIN(F_DisplaySetGuiMaximise) {
   float given[4] = {1.0f, 1.0f, GUI_OFFSET_UNSET, GUI_OFFSET_UNSET};
   for (int i = 0; i < argc && i < 4; ++i) given[i] = static_cast<float>(Arg_GetReal(args, i));
   GUI_SetMaximise(given[0], given[1], given[2], given[3]);
-  if (g_display->guiDrawing()) g_display->setGuiViewMatrix();
+  if (kept.display->guiDrawing()) kept.display->setGuiViewMatrix();
 }
 
 BUILTIN(F_DisplayGetGuiWidth) {
@@ -200,18 +211,19 @@ BUILTIN(F_VxgPlayerRun) {
   saveFolder[0] = '\0';
   if (save) Services_Files()->savePath(saveFolder, sizeof saveFolder, save);
   GameChange_Clear();
-  GameChange_Request.game = ResolveGame(game);
-  GameChange_Request.saveFolder = String_Duplicate(saveFolder);
-  GameChange_Request.exitTarget = String_Duplicate(g_run->exitTarget());
-  GameChange_Request.pending = true;
+  GameChangeRequestRecord& change = VX_OWN(Function_GameChange);
+  change.game = ResolveGame(game);
+  change.saveFolder = String_Duplicate(saveFolder);
+  change.exitTarget = String_Duplicate(kept.run->exitTarget());
+  change.pending = true;
 }
 
 BUILTIN(F_VxgPlayerRestarted) {
-  Value_SetReal(result, g_run->firstTurn() ? 0.0 : 1.0);
+  Value_SetReal(result, kept.run->firstTurn() ? 0.0 : 1.0);
 }
 
 BUILTIN(F_VxgPlayerLaunchArgs) {
-  Value_SetString(result, g_run->launchArgs());
+  Value_SetString(result, kept.run->launchArgs());
 }
 
 // ---- Constants and variables ---------------------------------------------------------------------------
@@ -260,21 +272,22 @@ int BrowserNone() { return -1; }
 
 // ---- Hooks ------------------------------------------------------------------------------------------------
 
-void Services_InstallDisplay(const ServiceDisplayHooks* hooks) { g_display = hooks ? hooks : &kDisplayStandIn; }
-void Services_InstallRun(const ServiceRunHooks* hooks) { g_run = hooks ? hooks : &kRunDefault; }
-void Services_SetFirstTurn(bool first) { g_firstTurn = first; }
+void Services_InstallDisplay(const ServiceDisplayHooks* hooks) { kept.display = hooks ? hooks : &kDisplayStandIn; }
+void Services_InstallRun(const ServiceRunHooks* hooks) { kept.run = hooks ? hooks : &kRunDefault; }
+void Services_SetFirstTurn(bool first) { kept.firstTurn = first; }
 
 void Services_AppSurfaceRect(int* left, int* top, int* right, int* bottom) {
-  g_display->appSurfaceRect(left, top, right, bottom);
+  kept.display->appSurfaceRect(left, top, right, bottom);
 }
 
-void Services_AllowedOrientations(bool out[4]) { g_run->orientations(out); }
+void Services_AllowedOrientations(bool out[4]) { kept.run->orientations(out); }
 
 void GameChange_Clear() {
-  MEM_FREE(GameChange_Request.game);
-  MEM_FREE(GameChange_Request.exitTarget);
-  MEM_FREE(GameChange_Request.saveFolder);
-  GameChange_Request = GameChangeRequestRecord{};
+  GameChangeRequestRecord& change = VX_OWN(Function_GameChange);
+  MEM_FREE(change.game);
+  MEM_FREE(change.exitTarget);
+  MEM_FREE(change.saveFolder);
+  change = {};
 }
 
 int32_t Platform_GetAdapterInfo() {
@@ -298,20 +311,20 @@ int32_t Platform_GetAdapterInfo() {
 
 // ---- The game loop -------------------------------------------------------------------------------------------
 
-void Services_RequestPauseEvent() { g_pauseRequested = true; }
+void Services_RequestPauseEvent() { s.pauseRequested = true; }
 
 void Services_PauseEventStep() {
-  if (g_pauseRequested) {
+  if (s.pauseRequested) {
     dbg_csol.Output("Pause event has been registered for this frame\n");
-    g_paused = true;
-    g_pauseRequested = false;
-  } else if (g_paused) {
+    s.paused = true;
+    s.pauseRequested = false;
+  } else if (s.paused) {
     dbg_csol.Output("Pause event has been unregistered\n");
-    g_paused = false;
+    s.paused = false;
   }
 }
 
-bool Services_IsPaused() { return g_paused; }
+bool Services_IsPaused() { return s.paused; }
 
 void Services_Step() {
   Platform_Step();
@@ -353,8 +366,7 @@ void Vexa_Functions_Register() {
   CallbackLock();
   AchievementCache_Load();
   Achievements_SetAvailable(false);
-  g_pauseRequested = false;
-  g_paused = false;
+  s = {};
   GUI_Reset();
   // A new run's settings; a surface the device still holds is kept.
   AppSurface_ResetSettings();

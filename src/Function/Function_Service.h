@@ -21,6 +21,7 @@
 #include "IO/IO_Achievements.h"
 #include "IO/IO_ServiceFiles.h"
 #include "IO/IO_ServiceInput.h"
+#include "Platform/Platform_AreaState.h"
 
 // ---- Registration and the game loop ---------------------------------------------
 
@@ -96,8 +97,10 @@ struct GameChangeRequestRecord {
   char* game = nullptr;        // resolved path of the new game
   char* exitTarget = nullptr;  // copied from the current run, or null
   char* saveFolder = nullptr;  // the next run's save folder
+  bool operator==(const GameChangeRequestRecord&) const = default;
 };
-extern GameChangeRequestRecord GameChange_Request;
+extern AreaState<GameChangeRequestRecord, "Function"> Function_GameChange;
+inline constexpr const GameChangeRequestRecord& GameChange_Request = *Function_GameChange;
 void GameChange_Clear();
 
 // ---- Hooks of the family ------------------------------------------------------------------

@@ -226,14 +226,18 @@ const StubRow kRows[] = {
     Special("analytics_event_ext", -1, F_AnalyticsEventExt),
 };
 
-// The row of each registered built-in index (null for the others).
-std::vector<const StubRow*> g_rowOfIndex;
+// The row of each registered built-in index (null for the others):
+// registration's, kept.
+struct Kept {
+  std::vector<const StubRow*> rowOfIndex;
+};
+Kept kept;
 
 // A family's rows, their second names after them, as one table; each index
 // remembers its row.
 void RegisterFamily(Family family) {
   // The table of a fresh registration may reuse indices of an earlier one.
-  if (Code_Function_Count == 0) g_rowOfIndex.clear();
+  if (Code_Function_Count == 0) kept.rowOfIndex.clear();
   std::vector<BuiltinEntry> entries;
   std::vector<const StubRow*> rows;
   auto add = [&](const char* name, const StubRow& row, int argc) {
@@ -249,14 +253,14 @@ void RegisterFamily(Family family) {
     if (row.alias) add(row.alias, row, row.aliasArgc >= 0 ? row.aliasArgc : row.argc);
   }
   const size_t first = static_cast<size_t>(Code_Function_AddAll(entries));
-  if (g_rowOfIndex.size() < first + rows.size()) g_rowOfIndex.resize(first + rows.size(), nullptr);
-  for (size_t i = 0; i < rows.size(); ++i) g_rowOfIndex[first + i] = rows[i];
+  if (kept.rowOfIndex.size() < first + rows.size()) kept.rowOfIndex.resize(first + rows.size(), nullptr);
+  for (size_t i = 0; i < rows.size(); ++i) kept.rowOfIndex[first + i] = rows[i];
 }
 
 const StubRow* CurrentRow() {
   if (!Code_CurrentBuiltin || !Code_Function_Table) return nullptr;
   const size_t index = static_cast<size_t>(Code_CurrentBuiltin - Code_Function_Table);
-  return index < g_rowOfIndex.size() ? g_rowOfIndex[index] : nullptr;
+  return index < kept.rowOfIndex.size() ? kept.rowOfIndex[index] : nullptr;
 }
 
 void SetAnswer(ScriptValue* result, Answer answer) {

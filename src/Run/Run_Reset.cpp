@@ -63,7 +63,9 @@ const AreaReset kResets[] = {
     {"Buffer", nullptr, "kept for the process, because the run's end frees the buffers (Buffer_FreeAll)"},
     {"Support", nullptr, "kept for the process, because the run's end frees the data structures (DS_FreeAll)"},
     {"Script", Script_Free, ""},
-    {"Code", Code_Reset, "the wiring the areas above install at start-up is kept"},
+    {"Code", Code_Reset,
+     "the wiring the areas above install at start-up, the machine's pools of locals and argument slots, the "
+     "cells' generation (never met again) and the plain way are kept"},
     {"Variable", Variable_Reset, "the names' generation counts on; the instance-id table is the instances' (Object_Reset)"},
     {"Value", Value_Reset, ""},
     {"Data", Data_Reset, "the data file's serial counts on"},

@@ -19,16 +19,23 @@
 #include "Data/Data_ChunkFormat.h"
 #include "Data/Data_Image.h"
 
-// The scripts by index, each slot's name in the table (a script's m_name
-// points at it).
-static ResourceTable<CScript> s_scripts;
-// Names to indices, the first script of a name answering (the binding of a
-// game's names asks for every function it calls).
-static NameIndex s_names;
+namespace {
+// The file's state. Its tables own blocks and cannot be assigned: the reset
+// empties them (Clear), which leaves each as a fresh one.
+struct ScriptTables {
+  // The scripts by index, each slot's name in the table (a script's m_name
+  // points at it).
+  ResourceTable<CScript> scripts;
+  // Names to indices, the first script of a name answering (the binding of
+  // a game's names asks for every function it calls).
+  NameIndex names;
+};
+ScriptTables s;
+}  // namespace
 
 void Script_Free() {
-  s_scripts.Clear();
-  s_names.Clear();
+  s.scripts.Clear();
+  s.names.Clear();
 }
 
 bool Script_Load(const uint8_t* body, uint32_t /*size*/) {
@@ -40,20 +47,20 @@ bool Script_Load(const uint8_t* body, uint32_t /*size*/) {
   Code_SetScriptServices(CodeScriptServices{Script_Perform, Script_Bytecode});
   Code_Function_SetScriptLookup(Script_Find);
   Code_Constant_SetResourceFinder(RESOURCE_SCRIPT, Script_Find);
-  s_scripts.Load(
+  s.scripts.Load(
       body, ResourceTable<CScript>::ChunkCount(body),
       [](uint32_t off) {
-        CScript* s = new CScript;
-        s->m_codeIndex = DataFile_S32(off + datafile::SCPT_CODE);
-        s->m_code = Code_Get(s->m_codeIndex);
-        return s;
+        CScript* script = new CScript;
+        script->m_codeIndex = DataFile_S32(off + datafile::SCPT_CODE);
+        script->m_code = Code_Get(script->m_codeIndex);
+        return script;
       },
       [](uint32_t off) { return DataFile_Text(DataFile_U32(off + datafile::SCPT_NAME)); });
-  for (int32_t i = 0; i < s_scripts.Count(); i++) {
-    CScript* s = s_scripts.Get(i);
-    if (!s) continue;
-    s->m_name = s_scripts.SlotName(i);
-    if (s->m_name) s_names.Insert(s->m_name, i, false);
+  for (int32_t i = 0; i < s.scripts.Count(); i++) {
+    CScript* script = s.scripts.Get(i);
+    if (!script) continue;
+    script->m_name = s.scripts.SlotName(i);
+    if (script->m_name) s.names.Insert(script->m_name, i, false);
   }
   return true;
 }
@@ -61,26 +68,26 @@ bool Script_Load(const uint8_t* body, uint32_t /*size*/) {
 void* CScript::operator new(size_t size) { return MEM_ALLOC(size); }
 void CScript::operator delete(void* block) { MemoryManager_Free(block); }
 
-int32_t Script_Count() { return s_scripts.Count(); }
-bool Script_Exists(int32_t index) { return s_scripts.Exists(index); }
-CScript* Script_Data(int32_t index) { return s_scripts.Get(index); }
+int32_t Script_Count() { return s.scripts.Count(); }
+bool Script_Exists(int32_t index) { return s.scripts.Exists(index); }
+CScript* Script_Data(int32_t index) { return s.scripts.Get(index); }
 // A script without a name reads as null, as it always has (Name would give
 // "<undefined>").
-const char* Script_GetName(int32_t index) { return Script_Exists(index) ? s_scripts.Get(index)->m_name : "<undefined>"; }
+const char* Script_GetName(int32_t index) { return Script_Exists(index) ? s.scripts.Get(index)->m_name : "<undefined>"; }
 
 int32_t Script_Find(const char* name) {
-  return name ? s_names.Find(name) : -1;
+  return name ? s.names.Find(name) : -1;
 }
 
 int32_t Script_Bytecode(int32_t index, VMCode* out) {
-  CScript* s = Script_Data(index);
-  if (!s) return -1;
-  CCode* c = s->GetCode();
+  CScript* script = Script_Data(index);
+  if (!script) return -1;
+  CCode* c = script->GetCode();
   if (c && !c->m_bytecode) return 0;  // compiled ahead, a constant, or not compiled: Script_Perform runs it
   out->code = c ? c->m_bytecode : nullptr;
   out->debugInfo = c ? c->m_debugInfo : nullptr;
   out->source = c ? c->m_source : nullptr;
-  out->name = c ? c->m_name : s->m_name;
+  out->name = c ? c->m_name : script->m_name;
   out->codeIndex = c ? c->m_index : -1;
   return 1;
 }
@@ -117,7 +124,7 @@ static bool Fail(int32_t index, const char* why) {
 bool Script_Perform(int32_t index, CObjInstance* self, CObjInstance* other, int argc, ScriptValue* res,
                     ScriptValue* args) {
   if (!Script_Exists(index)) return Fail(index, "the script does not exist");
-  CCode* code = s_scripts.Get(index)->m_code;
+  CCode* code = s.scripts.Get(index)->m_code;
   if (!code) return true;
   if (code->m_nativeScript) {
     std::vector<ScriptValue*> ptrs(argc > 0 ? size_t(argc) : 0);
@@ -132,7 +139,7 @@ bool Script_Perform(int32_t index, CObjInstance* self, CObjInstance* other, int 
 
 bool Script_Run(int index, CObjInstance* self, CObjInstance* other, ScriptValue* res, int argc, ScriptValue** args) {
   if (!Script_Exists(index)) return false;
-  CCode* code = s_scripts.Get(index)->m_code;
+  CCode* code = s.scripts.Get(index)->m_code;
   if (code && code->m_nativeScript) {
     code->m_nativeScript(&self, &other, res, argc, args);
     return true;
@@ -146,12 +153,14 @@ bool Script_Run(int index, CObjInstance* self, CObjInstance* other, ScriptValue*
 }
 
 void Script_Prepare() {
-  for (int32_t i = 0; i < s_scripts.Count(); i++) {
-    CScript* s = s_scripts.Get(i);
-    if (!s || !s->m_code || s->m_code->m_nativeScript || s->m_code->m_compiled || !CCode::GetText(s->m_code)) continue;
-    std::string name = std::string("Script.") + (s->m_name ? s->m_name : "");
-    if (CCode::Compile(s->m_code, name.c_str())) continue;
-    std::string text = std::string("COMPILATION ERROR in Script: ") + (s->m_name ? s->m_name : "") + "\n" +
+  for (int32_t i = 0; i < s.scripts.Count(); i++) {
+    CScript* script = s.scripts.Get(i);
+    if (!script) continue;
+    CCode* code = script->m_code;
+    if (!code || code->m_nativeScript || code->m_compiled || !CCode::GetText(code)) continue;
+    std::string name = std::string("Script.") + (script->m_name ? script->m_name : "");
+    if (CCode::Compile(code, name.c_str())) continue;
+    std::string text = std::string("COMPILATION ERROR in Script: ") + (script->m_name ? script->m_name : "") + "\n" +
                        (Code_LastError ? Code_LastError : "");
     Code_Error_Show(text.c_str(), false);
   }
