@@ -37,6 +37,23 @@ class ResourceTable {
   constexpr ResourceTable() = default;
   ResourceTable(const ResourceTable&) = delete;
   ResourceTable& operator=(const ResourceTable&) = delete;
+  // A table assigned another takes its slots over, destroying its own first
+  // (Clear), and leaves the other empty: an area's record holding a table
+  // resets by value (`s = {};`) without leaking what the table held.
+  ResourceTable& operator=(ResourceTable&& other) noexcept {
+    if (this == &other) return *this;
+    Clear();
+    m_records = other.m_records;
+    m_names = other.m_names;
+    m_count = other.m_count;
+    m_capacity = other.m_capacity;
+    other.m_records = nullptr;
+    other.m_names = nullptr;
+    other.m_count = other.m_capacity = 0;
+    return *this;
+  }
+  // The same arrays: an emptied table equals a fresh one.
+  bool operator==(const ResourceTable&) const = default;
 
   int32_t Count() const { return m_count; }
   // Whether the index names a slot (empty or not).
