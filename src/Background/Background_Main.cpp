@@ -18,7 +18,10 @@
 using namespace datafile;
 
 namespace {
-ResourceTable<CBackground> g_backgrounds;
+struct State {
+  ResourceTable<CBackground> backgrounds;
+};
+State s;
 
 // The decoded image of a file found by name, or null (a line on the debug
 // console when the file does not decode).
@@ -34,14 +37,14 @@ TBitmap* ReadImage(const char* name) {
 }
 }  // namespace
 
-void Background_DeleteAll() { g_backgrounds.Clear(); }
+void Background_DeleteAll() { s.backgrounds.Clear(); }
 
 void Background_Init() { Background_DeleteAll(); }
 
 bool Background_Load(const uint8_t* body, uint32_t /*size*/) {
   Background_DeleteAll();
   Code_Constant_SetResourceFinder(RESOURCE_BACKGROUND, Background_Find);
-  g_backgrounds.Load(
+  s.backgrounds.Load(
       body, ResourceTable<CBackground>::ChunkCount(body),
       [](uint32_t entry) {
         auto* b = new CBackground;
@@ -54,38 +57,38 @@ bool Background_Load(const uint8_t* body, uint32_t /*size*/) {
 
 void Background_InitTextures() {
   dbg_csol.Output("Background_InitTextures()\n");
-  for (int32_t i = 0; i < g_backgrounds.Count(); ++i)
-    if (CBackground* b = g_backgrounds.Get(i)) b->CreateTexture();
+  for (int32_t i = 0; i < s.backgrounds.Count(); ++i)
+    if (CBackground* b = s.backgrounds.Get(i)) b->CreateTexture();
 }
 
-int32_t Background_Count() { return g_backgrounds.Count(); }
-bool Background_Exists(int32_t index) { return g_backgrounds.Exists(index); }
-const char* Background_GetName(int32_t index) { return g_backgrounds.Name(index); }
-int32_t Background_Find(const char* name) { return g_backgrounds.Find(name); }
-CBackground* Background_Data(int32_t index) { return g_backgrounds.Get(index); }
-int32_t Background_AddEmpty() { return g_backgrounds.AppendNamed(new CBackground, "__newbackground"); }
-bool Background_Delete(int32_t index) { return g_backgrounds.Delete(index); }
+int32_t Background_Count() { return s.backgrounds.Count(); }
+bool Background_Exists(int32_t index) { return s.backgrounds.Exists(index); }
+const char* Background_GetName(int32_t index) { return s.backgrounds.Name(index); }
+int32_t Background_Find(const char* name) { return s.backgrounds.Find(name); }
+CBackground* Background_Data(int32_t index) { return s.backgrounds.Get(index); }
+int32_t Background_AddEmpty() { return s.backgrounds.AppendNamed(new CBackground, "__newbackground"); }
+bool Background_Delete(int32_t index) { return s.backgrounds.Delete(index); }
 
 int32_t Background_Duplicate(int32_t index) {
   if (!Background_Exists(index)) return -1;
   const int32_t copy = Background_AddEmpty();
-  CBackground* b = g_backgrounds.Get(copy);
-  b->Assign(g_backgrounds.Get(index));
+  CBackground* b = s.backgrounds.Get(copy);
+  b->Assign(s.backgrounds.Get(index));
   b->MakeBitmapFromPage();
   return copy;
 }
 
 bool Background_Assign(int32_t destination, int32_t source) {
-  if (!Background_Exists(source) || !g_backgrounds.InTable(destination)) return false;
+  if (!Background_Exists(source) || !s.backgrounds.InTable(destination)) return false;
   if (destination == source) return true;  // clearing the copy would free the source
-  g_backgrounds.Ensure(destination)->Assign(g_backgrounds.Get(source));
+  s.backgrounds.Ensure(destination)->Assign(s.backgrounds.Get(source));
   return true;
 }
 
 void Background_Free() {
-  for (int32_t i = 0; i < g_backgrounds.Count(); ++i)
-    if (CBackground* b = g_backgrounds.Get(i)) b->FreeTexture();
-  Background_DeleteAll();
+  for (int32_t i = 0; i < s.backgrounds.Count(); ++i)
+    if (CBackground* b = s.backgrounds.Get(i)) b->FreeTexture();
+  s = {};  // the table's assignment destroys the records and names
 }
 
 int32_t Background_AddFromFile(const char* name, bool transparent, bool smooth, bool preload) {
@@ -98,21 +101,21 @@ int32_t Background_AddFromFile(const char* name, bool transparent, bool smooth, 
   TBitmap* image = ReadImage(name);
   if (!image) return -1;
   const int32_t index = Background_AddEmpty();
-  g_backgrounds.Get(index)->CreateFromBitmap(image, transparent, smooth, preload, !transparent);
+  s.backgrounds.Get(index)->CreateFromBitmap(image, transparent, smooth, preload, !transparent);
   TBitmap_Free(image);
   return index;
 }
 
 bool Background_Replace(int32_t index, const char* name, bool transparent, bool smooth, bool preload) {
-  if (!g_backgrounds.InTable(index) || !name) return false;
+  if (!s.backgrounds.InTable(index) || !name) return false;
   if (Http_IsUrl(name)) {
-    g_backgrounds.Ensure(index);
+    s.backgrounds.Ensure(index);
     Background_LoadFromUrl(index, name, transparent, smooth, preload);
     return false;
   }
   TBitmap* image = ReadImage(name);
   if (!image) return false;
-  g_backgrounds.Ensure(index)->CreateFromBitmap(image, transparent, smooth, preload, !transparent);
+  s.backgrounds.Ensure(index)->CreateFromBitmap(image, transparent, smooth, preload, !transparent);
   TBitmap_Free(image);
   return true;
 }

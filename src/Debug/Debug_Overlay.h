@@ -92,7 +92,7 @@ void DebugOverlay_ResetStats();
 // Fills the device layer's profiler and scene hooks that are still empty with
 // the profiler sections and the overlay's marker reset and pass.
 void Debug_InstallGraphicsHooks();
-// The text state's reset forgets the font texture (Text_ResetCall); the next
+// The text state's reset forgets the font texture (Text_SetResetCall); the next
 // Init makes it.
 void DebugOverlay_ForgetFont();
 

@@ -18,19 +18,19 @@
 using namespace datafile;
 
 namespace {
-ResourceTable<CFontCV> g_fonts;
-// The FONT chunk's last 512 bytes, in the loaded data file; null without one.
-const uint8_t* g_charTable = nullptr;
+struct State {
+  ResourceTable<CFontCV> fonts;
+  // The FONT chunk's last 512 bytes, in the loaded data file; null without one.
+  const uint8_t* charTable = nullptr;
+};
+State s;
 
 constexpr uint16_t kUnknown = '?';
 
-void Empty() {
-  g_fonts.Clear();
-  g_charTable = nullptr;
-}
+void Empty() { s = {}; }  // the table's assignment destroys the fonts and names
 
 // A new empty slot named "__newfont<index>"; its index.
-int AppendSlot() { return g_fonts.AppendNamed(nullptr, "__newfont"); }
+int AppendSlot() { return s.fonts.AppendNamed(nullptr, "__newfont"); }
 
 int SpriteFrames(int sprite) {
   const FontSpriteAccess& s = Font_Sprites();
@@ -69,7 +69,7 @@ CFontCV* FileFont(const char* fileName, int size, bool bold, bool italic, int fi
 }
 
 bool Store(int index, CFontCV* font) {
-  g_fonts.Put(index, font);
+  s.fonts.Put(index, font);
   return true;
 }
 }  // namespace
@@ -85,8 +85,8 @@ bool Font_Load(const uint8_t* body, uint32_t size) {
   uint32_t n = 0;
   if (size >= 4) std::memcpy(&n, body, 4);
   if (uint64_t(n) * 4 > size - 4) n = (size - 4) / 4;  // never past the chunk
-  if (uint64_t(size) >= 4 + 4ull * n + FONT_CHAR_TABLE_SIZE) g_charTable = body + size - FONT_CHAR_TABLE_SIZE;
-  g_fonts.Load(
+  if (uint64_t(size) >= 4 + 4ull * n + FONT_CHAR_TABLE_SIZE) s.charTable = body + size - FONT_CHAR_TABLE_SIZE;
+  s.fonts.Load(
       body, n,
       [](uint32_t entry) {
         auto* font = new CFontCV;
@@ -99,24 +99,24 @@ bool Font_Load(const uint8_t* body, uint32_t size) {
 
 void Font_InitTextures() { dbg_csol.Output("Font_InitTextures()\n"); }
 
-int Font_Count() { return g_fonts.Count(); }
+int Font_Count() { return s.fonts.Count(); }
 
-bool Font_Exists(int index) { return g_fonts.Exists(index); }
+bool Font_Exists(int index) { return s.fonts.Exists(index); }
 
 const char* Font_GetName(int index) {
   if (!Font_Exists(index)) return "<undefined>";
-  const char* name = g_fonts.SlotName(index);
+  const char* name = s.fonts.SlotName(index);
   return name ? name : "";
 }
 
-int Font_Find(const char* name) { return g_fonts.Find(name); }
+int Font_Find(const char* name) { return s.fonts.Find(name); }
 
-CFontCV* Font_Data(int index) { return g_fonts.Get(index); }
+CFontCV* Font_Data(int index) { return s.fonts.Get(index); }
 
 uint16_t Font_CharTableEntry(int index) {
-  if (!g_charTable || index < 0 || index > 255) return kUnknown;
+  if (!s.charTable || index < 0 || index > 255) return kUnknown;
   uint16_t code;
-  std::memcpy(&code, g_charTable + 2 * index, 2);
+  std::memcpy(&code, s.charTable + 2 * index, 2);
   return code;
 }
 
@@ -128,7 +128,7 @@ int Font_AddFromFile(const char* fileName, int size, bool bold, bool italic, int
     return -1;
   }
   const int index = AppendSlot();
-  g_fonts.Put(index, font);
+  s.fonts.Put(index, font);
   return index;
 }
 
@@ -136,23 +136,23 @@ int Font_AddFromSprite(int sprite, int first, bool proportional, int separation)
   const std::string text =
       FrameCharacters(sprite, [first](int i) { return uint32_t(Font_CharTableEntry(int(int64_t(first) + i))); });
   const int index = AppendSlot();
-  g_fonts.Put(index, SpriteFont(sprite, text.c_str(), proportional, separation));
+  s.fonts.Put(index, SpriteFont(sprite, text.c_str(), proportional, separation));
   return index;
 }
 
 int Font_AddFromSpriteExt(int sprite, const char* characters, bool proportional, int separation) {
   const int index = AppendSlot();
-  g_fonts.Put(index, SpriteFont(sprite, characters, proportional, separation));
+  s.fonts.Put(index, SpriteFont(sprite, characters, proportional, separation));
   return index;
 }
 
 bool Font_Replace(int index, const char* fileName, int size, bool bold, bool italic, int first, int last) {
-  if (!g_fonts.InTable(index)) return false;
+  if (!s.fonts.InTable(index)) return false;
   return Store(index, FileFont(fileName, size, bold, italic, first, last));
 }
 
 bool Font_ReplaceFromSprite(int index, int sprite, int first, bool proportional, int separation) {
-  if (!g_fonts.InTable(index)) return false;
+  if (!s.fonts.InTable(index)) return false;
   // Codes that do not fit 16 bits (or are 0) would not survive as
   // characters; they stand as "?".
   const std::string text = FrameCharacters(sprite, [first](int i) {
@@ -163,15 +163,15 @@ bool Font_ReplaceFromSprite(int index, int sprite, int first, bool proportional,
 }
 
 bool Font_ReplaceFromSpriteExt(int index, int sprite, const char* characters, bool proportional, int separation) {
-  if (!g_fonts.InTable(index)) return false;
+  if (!s.fonts.InTable(index)) return false;
   return Store(index, SpriteFont(sprite, characters, proportional, separation));
 }
 
-bool Font_Delete(int index) { return g_fonts.Delete(index); }
+bool Font_Delete(int index) { return s.fonts.Delete(index); }
 
 void Font_FreeTextures() {
-  for (int i = 0; i < g_fonts.Count(); ++i)
-    if (CFontCV* font = g_fonts.Get(i)) font->FreeTexture();
+  for (int i = 0; i < s.fonts.Count(); ++i)
+    if (CFontCV* font = s.fonts.Get(i)) font->FreeTexture();
 }
 
 void Font_Free() {

@@ -31,11 +31,17 @@ FontSpriteAccess SpriteArea() {
   return a;
 }
 
-FontSpriteAccess g_sprites = SpriteArea();
+struct State {
+  FontSpriteAccess sprites = SpriteArea();
+};
+State s;
 }  // namespace
 
-void Font_SetSpriteAccess(const FontSpriteAccess* access) { g_sprites = access ? *access : SpriteArea(); }
+void Font_SetSpriteAccess(const FontSpriteAccess* access) {
+  s = {};
+  if (access) s.sprites = *access;
+}
 
-const FontSpriteAccess& Font_Sprites() { return g_sprites; }
+const FontSpriteAccess& Font_Sprites() { return s.sprites; }
 
-bool Font_SpriteExists(int sprite) { return g_sprites.exists && g_sprites.exists(sprite); }
+bool Font_SpriteExists(int sprite) { return s.sprites.exists && s.sprites.exists(sprite); }

@@ -9,18 +9,22 @@
 #include "Graphics_API/Graphics_API_TPage.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 
-TextMarkerHooks Text_Markers;
-void (*Text_ResetCall)() = nullptr;
+AreaState<TextMarkerHooks, "Font"> Text_MarkersKept;
 
 namespace {
-struct TextState {
+// Wiring set when the program starts: a restart keeps it.
+struct Kept {
+  void (*resetCall)() = nullptr;
+};
+Kept kept;
+struct State {
   int font = -1;
   int halign = 0;
   int valign = 0;
   CFontCV* defaultFont = nullptr;
   GraphicsTexture* defaultImage = nullptr;  // the device texture of built-in image 15
 };
-TextState g_text;
+State s;
 
 constexpr uint32_t kMarkerColour = 0xFFFF00;
 constexpr int kDefaultFirst = 32, kDefaultLast = 136;
@@ -28,9 +32,9 @@ constexpr int kDefaultImage = 15, kDefaultImageWidth = 256, kDefaultImageHeight 
 
 // The default font's texture index, when it is still the one made for it.
 int DefaultTexture() {
-  if (!g_text.defaultFont) return -1;
-  const int index = g_text.defaultFont->OwnPageEntry()->tp;
-  return g_text.defaultImage && Texture_GetDeviceTexture(index) == g_text.defaultImage ? index : -1;
+  if (!s.defaultFont) return -1;
+  const int index = s.defaultFont->OwnPageEntry()->tp;
+  return s.defaultImage && Texture_GetDeviceTexture(index) == s.defaultImage ? index : -1;
 }
 
 // Gives the default font its texture once a device can make it.
@@ -42,8 +46,8 @@ void MakeDefaultTexture() {
     if (image) Texture_Destroy(image);
     return;
   }
-  g_text.defaultImage = image;
-  g_text.defaultFont->OwnPageEntry()->tp = static_cast<int16_t>(index);
+  s.defaultImage = image;
+  s.defaultFont->OwnPageEntry()->tp = static_cast<int16_t>(index);
 }
 
 int Separation(CFontCV* font, float separation) {
@@ -52,8 +56,8 @@ int Separation(CFontCV* font, float separation) {
 }
 
 int AlignOffset(int width) {
-  if (g_text.halign == 1) return -(width / 2);
-  if (g_text.halign == 2) return -width;
+  if (s.halign == 1) return -(width / 2);
+  if (s.halign == 2) return -width;
   return 0;
 }
 
@@ -75,8 +79,8 @@ void DrawLines(float x, float y, const char* text, float separation, float wrapW
   TextLines lines;
   Text_SplitLinesWith(font, text, wrapWidth, &lines);
   const int64_t n = lines.count, sep = Separation(font, separation);
-  if (g_text.valign == 1) y -= static_cast<float>((n * sep) / 2);
-  else if (g_text.valign == 2) y -= static_cast<float>(n * sep);
+  if (s.valign == 1) y -= static_cast<float>((n * sep) / 2);
+  else if (s.valign == 2) y -= static_cast<float>(n * sep);
   for (int k = 0; k < lines.count; ++k) {
     const uint16_t* line = lines.lines[k];
     if (line[0]) draw(font, x + static_cast<float>(AlignOffset(font->TextWidth(line))), y, line);
@@ -92,12 +96,12 @@ void DrawLinesTransformed(float x, float y, const char* text, float separation, 
   Text_SplitLinesWith(font, text, wrapWidth, &lines);
   const float n = static_cast<float>(lines.count), sep = static_cast<float>(Separation(font, separation));
   const float r = angle * 3.1415927f / 180.0f;
-  const float s = std::sin(r), c = std::cos(r);
-  const float stepX = s * yscale * sep, stepY = c * yscale * sep;
-  if (g_text.valign == 1) {
+  const float sn = std::sin(r), c = std::cos(r);
+  const float stepX = sn * yscale * sep, stepY = c * yscale * sep;
+  if (s.valign == 1) {
     x -= n * stepX * 0.5f;
     y -= n * stepY * 0.5f;
-  } else if (g_text.valign == 2) {
+  } else if (s.valign == 2) {
     x -= n * stepX;
     y -= n * stepY;
   }
@@ -106,9 +110,9 @@ void DrawLinesTransformed(float x, float y, const char* text, float separation, 
     if (line[0]) {
       const float width = static_cast<float>(font->TextWidth(line));
       float d = 0.0f;
-      if (g_text.halign == 1) d = -(width * xscale * 0.5f);
-      else if (g_text.halign == 2) d = -(width * xscale);
-      draw(font, x + d * c, y - d * s, line);
+      if (s.halign == 1) d = -(width * xscale * 0.5f);
+      else if (s.halign == 2) d = -(width * xscale);
+      draw(font, x + d * c, y - d * sn, line);
     }
     x += stepX;
     y += stepY;
@@ -118,47 +122,47 @@ void DrawLinesTransformed(float x, float y, const char* text, float separation, 
 
 void Text_SetFont(int index) {
   if (Font_Exists(index)) {
-    g_text.font = index;
+    s.font = index;
     return;
   }
   Text_GetDefaultFont();
-  g_text.font = -1;
+  s.font = -1;
 }
 
-int Text_GetFont() { return g_text.font; }
+int Text_GetFont() { return s.font; }
 
-void Text_SetHAlign(int value) { g_text.halign = value >= 0 && value <= 2 ? value : 0; }
-void Text_SetVAlign(int value) { g_text.valign = value >= 0 && value <= 2 ? value : 0; }
-int Text_GetHAlign() { return g_text.halign; }
-int Text_GetVAlign() { return g_text.valign; }
+void Text_SetHAlign(int value) { s.halign = value >= 0 && value <= 2 ? value : 0; }
+void Text_SetVAlign(int value) { s.valign = value >= 0 && value <= 2 ? value : 0; }
+int Text_GetHAlign() { return s.halign; }
+int Text_GetVAlign() { return s.valign; }
 
 CFontCV* Text_GetDefaultFont() {
-  if (!g_text.defaultFont) {
-    g_text.defaultFont = new CFontCV;
-    g_text.defaultFont->CreateDebugFont(Texture_EmbeddedFontGlyphs, kDefaultFirst, kDefaultLast, -1);
-    g_text.defaultImage = nullptr;
+  if (!s.defaultFont) {
+    s.defaultFont = new CFontCV;
+    s.defaultFont->CreateDebugFont(Texture_EmbeddedFontGlyphs, kDefaultFirst, kDefaultLast, -1);
+    s.defaultImage = nullptr;
   }
   MakeDefaultTexture();
-  return g_text.defaultFont;
+  return s.defaultFont;
 }
 
 CFontCV* Text_FontInUse() {
-  if (Font_Exists(g_text.font)) return Font_Data(g_text.font);
+  if (Font_Exists(s.font)) return Font_Data(s.font);
   return Text_GetDefaultFont();
 }
 
-void Text_SetMarkers(const TextMarkerHooks& markers) { Text_Markers = markers; }
+void Text_SetMarkers(const TextMarkerHooks& markers) { VX_OWN(Text_MarkersKept) = markers; }
 
-void Text_SetResetCall(void (*call)()) { Text_ResetCall = call; }
+void Text_SetResetCall(void (*call)()) { kept.resetCall = call; }
 
 void Text_Reset() {
-  if (g_text.defaultFont) {
+  if (s.defaultFont) {
     const int texture = DefaultTexture();
     if (texture >= 0) Texture_Free(texture);
-    delete g_text.defaultFont;
+    delete s.defaultFont;
   }
-  g_text = TextState{};
-  if (Text_ResetCall) Text_ResetCall();
+  s = {};
+  if (kept.resetCall) kept.resetCall();
 }
 
 int32_t Text_Width(const char* text, float, float wrapWidth) {

@@ -15,6 +15,8 @@
 // the low byte); alphas 0..1, clamped when drawn.
 #include <cstdint>
 
+#include "Platform/Platform_AreaState.h"
+
 class CFontCV;
 
 // The lines of a split text: each points into the one owned buffer of
@@ -56,15 +58,17 @@ void Text_Reset();
 struct TextMarkerHooks {
   void (*push)(const char* name, uint32_t colour) = nullptr;
   void (*pop)() = nullptr;
+  bool operator==(const TextMarkerHooks&) const = default;
 };
-extern TextMarkerHooks Text_Markers;
+// Wiring set when the program starts: a restart keeps it.
+extern AreaState<TextMarkerHooks, "Font"> Text_MarkersKept;
+inline constexpr const TextMarkerHooks& Text_Markers = *Text_MarkersKept;
 // Both markers at once; {} takes them away.
 void Text_SetMarkers(const TextMarkerHooks& markers);
 
 // Called at the end of Text_Reset when set: the debug overlay, whose font is
 // made from the same built-in image, forgets its texture there. Set when the
 // program starts by the area that holds it.
-extern void (*Text_ResetCall)();
 void Text_SetResetCall(void (*call)());
 
 // --- Layout and measuring -------------------------------------------------

@@ -12,9 +12,12 @@
 #include "Platform/MemoryManager.h"
 
 namespace {
-Model3D** g_models = nullptr;  // managed block
-int g_modelCount = 0;
-int g_modelCapacity = 0;
+struct State {
+  Model3D** models = nullptr;  // managed block
+  int modelCount = 0;
+  int modelCapacity = 0;
+};
+State s;
 
 const char* const kSlots[MODEL3D_KINDS] = {
     "k",          "",           "fff",        "fffcf",      "fffff",      "fffffcf",    "ffffff",     "ffffffcf",
@@ -111,21 +114,21 @@ const char* Model3D_Slots(int kind) { return kind >= 0 && kind < MODEL3D_KINDS ?
 
 int Model3D_Create() {
   int index = 0;
-  while (index < g_modelCount && g_models[index]) ++index;
-  if (index == g_modelCount) {
-    if (g_modelCount >= g_modelCapacity) {
-      const int cap = g_modelCount + 16;
+  while (index < s.modelCount && s.models[index]) ++index;
+  if (index == s.modelCount) {
+    if (s.modelCount >= s.modelCapacity) {
+      const int cap = s.modelCount + 16;
       const size_t bytes = sizeof(Model3D*) * static_cast<size_t>(cap);
-      g_models = static_cast<Model3D**>(g_models ? MEM_REALLOC(g_models, bytes) : MEM_ALLOC(bytes));
-      g_modelCapacity = cap;
+      s.models = static_cast<Model3D**>(s.models ? MEM_REALLOC(s.models, bytes) : MEM_ALLOC(bytes));
+      s.modelCapacity = cap;
     }
-    ++g_modelCount;
+    ++s.modelCount;
   }
-  g_models[index] = new (MEM_ALLOC(sizeof(Model3D))) Model3D{};
+  s.models[index] = new (MEM_ALLOC(sizeof(Model3D))) Model3D{};
   return index;
 }
 
-Model3D* Model3D_Get(int index) { return index >= 0 && index < g_modelCount ? g_models[index] : nullptr; }
+Model3D* Model3D_Get(int index) { return index >= 0 && index < s.modelCount ? s.models[index] : nullptr; }
 
 void Model3D_Clear(int index) {
   if (Model3D* m = Model3D_Get(index)) ClearModel(m);
@@ -137,14 +140,13 @@ void Model3D_Destroy(int index) {
   ClearModel(m);
   MEM_FREE(m->commands);
   MEM_FREE(m);
-  g_models[index] = nullptr;
+  s.models[index] = nullptr;
 }
 
 void Model3D_FreeAll() {
-  for (int i = 0; i < g_modelCount; ++i) Model3D_Destroy(i);
-  MEM_FREE(g_models);
-  g_models = nullptr;
-  g_modelCount = g_modelCapacity = 0;
+  for (int i = 0; i < s.modelCount; ++i) Model3D_Destroy(i);
+  MEM_FREE(s.models);
+  s = {};
 }
 
 void Model3D_AddCommand(int index, int kind, const Model3DValue values[MODEL3D_VALUES]) {

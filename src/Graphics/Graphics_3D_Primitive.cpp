@@ -21,7 +21,7 @@ struct Builder {
   const TPageEntry* page = nullptr;
   float pageWidth = 1.0f, pageHeight = 1.0f;
 };
-Builder g_builder;
+Builder s;
 
 uint32_t DefaultColour() {
   return Graphics_OpenRecording ? (Draw_State.colour & ~1u) : Draw_State.colour;
@@ -33,7 +33,7 @@ uint32_t GivenColour(uint32_t colour, float alpha) {
 }
 
 void Add(float x, float y, float z, float nx, float ny, float nz, uint32_t colour, float u, float v) {
-  Builder& b = g_builder;
+  Builder& b = s;
   if (b.count >= kMaxVertices) return;
   if (b.count == b.capacity) {
     const int cap = b.capacity ? b.capacity * 2 : 256;
@@ -63,7 +63,7 @@ int WholeVertices(int kind, int count) {
 }  // namespace
 
 void D3D_PrimitiveBegin(int32_t kind, TextureArgument texture) {
-  Builder& b = g_builder;
+  Builder& b = s;
   b.count = 0;
   b.kind = kind;
   b.texture = TextureArgument_GetDeviceTexture(texture);
@@ -75,15 +75,15 @@ void D3D_PrimitiveBegin(int32_t kind, TextureArgument texture) {
   }
 }
 
-int D3D_PrimitiveVertexCount() { return g_builder.count; }
+int D3D_PrimitiveVertexCount() { return s.count; }
 
 void D3D_PrimitiveReset() {
-  MEM_FREE(g_builder.vertices);
-  g_builder = Builder{};
+  MEM_FREE(s.vertices);
+  s = {};
 }
 
 void D3D_PrimitiveEnd() {
-  Builder& b = g_builder;
+  Builder& b = s;
   const int n = WholeVertices(b.kind, b.count);
   if (n <= 0) return;
   if (GraphicsRecorder* r = Graphics_OpenRecording) {

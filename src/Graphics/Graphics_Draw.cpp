@@ -12,14 +12,16 @@
 
 using namespace draw_internal;
 
-DrawState Draw_State;
-CObjInstance* DrawnInstance = nullptr;
+AreaState<DrawState, "Graphics"> Graphics_Draw;
+AreaState<DrawnState, "Graphics"> Graphics_Drawn;
 
 namespace {
+DrawState& draw = VX_OWN(Graphics_Draw);
+
 void InstallHooks() {
   Graphics_SetHook(&GraphicsHooks::setPositionOffsets, [](float x, float y) {
-    Draw_State.offsetX = x;
-    Draw_State.offsetY = y;
+    draw.offsetX = x;
+    draw.offsetY = y;
   });
   Graphics_SetHook(&GraphicsHooks::drawAlpha, [] { return static_cast<int>(Draw_State.alpha); });
 }
@@ -30,16 +32,16 @@ const bool g_hooksInstalled = (InstallHooks(), true);
 
 void Draw_Init() {
   InstallHooks();
-  Draw_State.colour = 0xFF000000u;
-  Draw_State.alpha = 255;
+  draw.colour = 0xFF000000u;
+  draw.alpha = 255;
   Draw_ResetCirclePrecision();
 }
 
 void Draw_Reset() {
-  Draw_State = DrawState{};
+  draw = {};
   Draw_Init();
-  DrawnInstance = nullptr;
-  Draw_Primitive = PrimitiveBuilder{};
+  VX_OWN(Graphics_Drawn) = {};
+  Draw_PrimitiveReset();
   D3D_PrimitiveReset();
   Model3D_FreeAll();
   GUI_Reset();
@@ -53,11 +55,11 @@ uint32_t Colour_FromRGB(int red, int green, int blue) {
 
 // --- State -------------------------------------------------------------------------
 
-void Draw_SetColour(uint32_t colour) { Draw_State.colour = WithAlpha(colour); }
+void Draw_SetColour(uint32_t colour) { draw.colour = WithAlpha(colour); }
 
 void Draw_SetAlpha(float alpha) {
-  Draw_State.alpha = static_cast<int32_t>(Colour_AlphaToByte(alpha));
-  Draw_State.colour = (Draw_State.colour & 0x00FFFFFFu) | (static_cast<uint32_t>(Draw_State.alpha) << 24);
+  draw.alpha = static_cast<int32_t>(Colour_AlphaToByte(alpha));
+  draw.colour = (Draw_State.colour & 0x00FFFFFFu) | (static_cast<uint32_t>(Draw_State.alpha) << 24);
 }
 
 uint32_t Draw_GetColour() {

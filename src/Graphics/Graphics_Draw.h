@@ -10,6 +10,8 @@
 // each colour with the current alpha, the plain forms use the colour field.
 #include <cstdint>
 
+#include "Platform/Platform_AreaState.h"
+
 constexpr int DRAW_CIRCLE_PRECISION_MAX = 64;
 
 struct DrawState {
@@ -27,15 +29,22 @@ struct DrawState {
   int32_t circlePrecision = 24;
   float cosTable[DRAW_CIRCLE_PRECISION_MAX + 1] = {};
   float sinTable[DRAW_CIRCLE_PRECISION_MAX + 1] = {};
+  bool operator==(const DrawState&) const = default;
 };
-extern DrawState Draw_State;
+extern AreaState<DrawState, "Graphics"> Graphics_Draw;
+inline constexpr const DrawState& Draw_State = *Graphics_Draw;
 
 struct CObjInstance;
-// The instance being drawn (its Draw event or default draw), else null: the
-// room's draw and draw_self set it, a skeleton sprite's draw poses it.
-extern CObjInstance* DrawnInstance;
+struct DrawnState {
+  // The instance being drawn (its Draw event or default draw), else null: the
+  // room's draw and draw_self set it, a skeleton sprite's draw poses it.
+  CObjInstance* instance = nullptr;
+  bool operator==(const DrawnState&) const = default;
+};
+extern AreaState<DrawnState, "Graphics"> Graphics_Drawn;
+inline constexpr CObjInstance* const& DrawnInstance = Graphics_Drawn->instance;
 // The room's draw and draw_self name the instance they draw, null after it.
-inline void Draw_SetDrawnInstance(CObjInstance* instance) { DrawnInstance = instance; }
+inline void Draw_SetDrawnInstance(CObjInstance* instance) { Graphics_Drawn.Mut<"Graphics">().instance = instance; }
 
 // Pre-initialisation of every run: (re)installs the draw state's hooks into
 // the device layer (position offsets, the draw alpha its page drawer uses;

@@ -8,10 +8,12 @@
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_TPage.h"
 
-PrimitiveBuilder Draw_Primitive;
+AreaState<PrimitiveBuilder, "Graphics"> Graphics_Primitive;
+
+void Draw_PrimitiveReset() { VX_OWN(Graphics_Primitive) = {}; }
 
 void Draw_PrimitiveBegin(int32_t kind, TextureArgument texture) {
-  PrimitiveBuilder& b = Draw_Primitive;
+  PrimitiveBuilder& b = VX_OWN(Graphics_Primitive);
   b.count = 0;
   b.kind = kind;
   b.texture = -1;
@@ -39,7 +41,7 @@ void Draw_PrimitiveBegin(int32_t kind, TextureArgument texture) {
 
 namespace {
 void Add(float x, float y, uint32_t colour, float u, float v) {
-  PrimitiveBuilder& b = Draw_Primitive;
+  PrimitiveBuilder& b = VX_OWN(Graphics_Primitive);
   if (b.count >= DRAW_PRIMITIVE_MAX_VERTICES) return;
   b.vertices[b.count++] = Vertex24{x, y, Graphics_Depth2D, colour, u, v};
 }

@@ -8,6 +8,7 @@
 
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Texture.h"
+#include "Platform/Platform_AreaState.h"
 
 constexpr int DRAW_PRIMITIVE_MAX_VERTICES = 1001;
 
@@ -21,8 +22,12 @@ struct PrimitiveBuilder {
   const TPageEntry* pageEntry = nullptr;  // set when the texture came as a page entry
   float textureWidth = 0.0f;              // the page texture's full size
   float textureHeight = 0.0f;
+  bool operator==(const PrimitiveBuilder&) const = default;
 };
-extern PrimitiveBuilder Draw_Primitive;
+extern AreaState<PrimitiveBuilder, "Graphics"> Graphics_Primitive;
+inline constexpr const PrimitiveBuilder& Draw_Primitive = *Graphics_Primitive;
+// An empty collection, before any begin (Draw_Reset).
+void Draw_PrimitiveReset();
 
 // Starts a new collection. texture is -1, a texture-table index in use, or a
 // registered page-entry handle (TextureArgument_GetPage); anything else is

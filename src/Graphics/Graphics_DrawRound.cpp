@@ -19,11 +19,12 @@ void Draw_SetCirclePrecision(int32_t precision) {
   if (precision < 4) precision = 4;
   if (precision > DRAW_CIRCLE_PRECISION_MAX) precision = DRAW_CIRCLE_PRECISION_MAX;
   precision &= ~3;
-  Draw_State.circlePrecision = precision;
+  DrawState& draw = VX_OWN(Graphics_Draw);
+  draw.circlePrecision = precision;
   for (int i = 0; i <= precision; ++i) {
     const float angle = F((2.0 * i * kPi) / precision);
-    Draw_State.cosTable[i] = F(std::cos(static_cast<double>(angle)));
-    Draw_State.sinTable[i] = F(std::sin(static_cast<double>(angle)));
+    draw.cosTable[i] = F(std::cos(static_cast<double>(angle)));
+    draw.sinTable[i] = F(std::sin(static_cast<double>(angle)));
   }
 }
 

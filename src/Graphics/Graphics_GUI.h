@@ -5,6 +5,7 @@
 // rectangle; maximised, it spans the window at its scale from its offset (or
 // from the rectangle's corner when no offset is given).
 #include "Graphics_API/Graphics_API_Matrix.h"
+#include "Platform/Platform_AreaState.h"
 
 // The x and y offset of a GUI that has none set.
 constexpr float GUI_OFFSET_UNSET = 2147483648.0f;
@@ -18,8 +19,18 @@ struct GUISettings {
   float xOffset = GUI_OFFSET_UNSET;
   float yOffset = GUI_OFFSET_UNSET;
   bool drawing = false;  // set while the draw pass runs the GUI events
+  bool operator==(const GUISettings&) const = default;
 };
-extern GUISettings GUI_Settings;
+struct GraphicsGUI {
+  GUISettings settings;
+  // Window pixels to GUI units (row vectors): a window point (x, y) maps to
+  // (x M00 + y M10 + M30, x M01 + y M11 + M31). The input reads it every step.
+  Matrix windowToGUI = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  bool operator==(const GraphicsGUI&) const = default;
+};
+extern AreaState<GraphicsGUI, "Graphics"> Graphics_GUI;
+inline constexpr const GUISettings& GUI_Settings = Graphics_GUI->settings;
+inline constexpr const Matrix& GUI_WindowToGUIMatrix = Graphics_GUI->windowToGUI;
 // display_set_gui_size: a GUI of that size (-1 unset) spanning the
 // application surface's rectangle, neither maximised nor offset.
 void GUI_SetSize(int width, int height);
@@ -27,11 +38,7 @@ void GUI_SetSize(int width, int height);
 // offset (GUI_OFFSET_UNSET: the rectangle's corner), with no size set.
 void GUI_SetMaximise(float xScale, float yScale, float xOffset, float yOffset);
 // Set while the draw pass runs the GUI events.
-inline void GUI_SetDrawing(bool on) { GUI_Settings.drawing = on; }
-
-// Window pixels to GUI units (row vectors): a window point (x, y) maps to
-// (x M00 + y M10 + M30, x M01 + y M11 + M31). The input reads it every step.
-extern Matrix GUI_WindowToGUIMatrix;
+inline void GUI_SetDrawing(bool on) { Graphics_GUI.Mut<"Graphics">().settings.drawing = on; }
 
 // Works out the GUI view and the window-to-GUI matrix from the settings and
 // the application surface's rectangle.

@@ -8,14 +8,15 @@
 #include "Graphics_API/Graphics_API_Matrix.h"
 #include "Platform/Platform_Window.h"
 
-ViewHooks View_Hooks;
-int View_Current = -1;
+AreaState<ViewHooks, "Graphics"> Graphics_ViewHooksKept;
+AreaState<GraphicsView, "Graphics"> Graphics_View;
 
 namespace {
-struct DrawnRect {
+// The drawn rectangle.
+struct State {
   float x = 0, y = 0, width = 0, height = 0, angle = 0;
 };
-DrawnRect g_drawn;
+State s;
 
 // The turn the 2D view gives a room offset from the view's centre.
 void Turn(float angle, float* dx, float* dy) {
@@ -172,15 +173,15 @@ void Window_GetMouseViewPos(int device, int view, float* x, float* y) {
   View_WindowToRoomThrough(view, static_cast<float>(px), static_cast<float>(py), x, y);
 }
 
-void View_ClearHooks() { View_Hooks = ViewHooks{}; }
+void View_ClearHooks() { VX_OWN(Graphics_ViewHooksKept) = {}; }
 
 void View_Reset() {
-  View_Current = -1;
-  g_drawn = DrawnRect{};
+  VX_OWN(Graphics_View) = {};
+  s = {};
 }
 
 void View_SetDrawnRect(float x, float y, float width, float height, float angle) {
-  g_drawn = DrawnRect{x, y, width, height, angle};
+  s = State{x, y, width, height, angle};
   Graphics_MarkVisibleRectDirty();
 }
 
@@ -212,7 +213,7 @@ void View_BoundingBox(float x, float y, float width, float height, float angle, 
 void View_InstallGraphicsHooks() {
   if (Graphics_Hooks.computeVisibleRect) return;
   Graphics_SetHook(&GraphicsHooks::computeVisibleRect, [](int* left, int* top, int* right, int* bottom) {
-    View_BoundingBox(g_drawn.x, g_drawn.y, g_drawn.width, g_drawn.height, g_drawn.angle, left, top, right, bottom);
+    View_BoundingBox(s.x, s.y, s.width, s.height, s.angle, left, top, right, bottom);
   });
 }
 

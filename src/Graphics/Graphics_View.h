@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "Platform/Platform_AreaState.h"
+
 constexpr int DRAW_VIEW_COUNT = 8;
 constexpr int DRAW_LAYER_COUNT = 8;
 
@@ -48,18 +50,26 @@ struct ViewHooks {
   bool (*room)(RoomDrawInfo* out) = nullptr;  // false: no current room
   // A pointer device's position in window pixels from this step's input state.
   bool (*pointer)(int device, int* x, int* y) = nullptr;
+  bool operator==(const ViewHooks&) const = default;
 };
-extern ViewHooks View_Hooks;
+// Wiring filled at start-up: a restart keeps it.
+extern AreaState<ViewHooks, "Graphics"> Graphics_ViewHooksKept;
+inline constexpr const ViewHooks& View_Hooks = *Graphics_ViewHooksKept;
 // Fills one slot, null empties it: View_SetHook(&ViewHooks::room, f).
 template <class F>
 void View_SetHook(F ViewHooks::*slot, std::type_identity_t<F> call) {
-  View_Hooks.*slot = call;
+  Graphics_ViewHooksKept.Mut<"Graphics">().*slot = call;
 }
 void View_ClearHooks();  // every slot empty
 
 // The view being drawn, -1 outside a view's draw (the room's draw sets it).
-extern int View_Current;
-inline void View_SetCurrent(int view) { View_Current = view; }
+struct GraphicsView {
+  int current = -1;
+  bool operator==(const GraphicsView&) const = default;
+};
+extern AreaState<GraphicsView, "Graphics"> Graphics_View;
+inline constexpr const int& View_Current = Graphics_View->current;
+inline void View_SetCurrent(int view) { Graphics_View.Mut<"Graphics">().current = view; }
 // No view being drawn and no drawn rectangle (Draw_Reset); the hooks are kept.
 void View_Reset();
 

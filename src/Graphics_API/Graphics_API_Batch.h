@@ -40,6 +40,7 @@ struct Vertex24 {
   float x, y, z;
   uint32_t colour;
   float u, v;
+  bool operator==(const Vertex24&) const = default;
 };
 // Adds a normal (used by the 3D paths).
 struct Vertex36 {

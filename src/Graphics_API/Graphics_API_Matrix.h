@@ -5,6 +5,7 @@
 
 struct Matrix {
   float m[4][4];
+  bool operator==(const Matrix&) const = default;
 };
 
 enum MatrixSlot { MATRIX_VIEW = 0, MATRIX_PROJECTION = 1, MATRIX_WORLD = 2, MATRIX_COUNT = 3 };

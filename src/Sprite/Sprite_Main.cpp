@@ -19,24 +19,27 @@
 
 using namespace datafile;
 
-SpriteHooks Sprite_Hooks;
+AreaState<SpriteHooks, "Sprite"> Sprite_HooksKept;
 
 namespace {
-// Each sprite's name field points at its slot's name in the table.
-ResourceTable<CSprite> g_sprites;
+struct State {
+  // Each sprite's name field points at its slot's name in the table.
+  ResourceTable<CSprite> sprites;
+};
+State s;
 
 // Gives the sprite in a slot its index and the slot's name.
 void Bind(int32_t index) {
-  if (CSprite* s = g_sprites.Get(index)) {
-    s->m_index = index;
-    s->m_name = g_sprites.SlotName(index);
+  if (CSprite* sprite = s.sprites.Get(index)) {
+    sprite->m_index = index;
+    sprite->m_name = s.sprites.SlotName(index);
   }
 }
 
 // A new slot for the sprite (a new empty one when null), named
 // "__newsprite<index>".
 int32_t AddNamed(CSprite* sprite) {
-  const int32_t index = g_sprites.AppendNamed(sprite ? sprite : new CSprite, "__newsprite");
+  const int32_t index = s.sprites.AppendNamed(sprite ? sprite : new CSprite, "__newsprite");
   Bind(index);
   return index;
 }
@@ -44,20 +47,20 @@ int32_t AddNamed(CSprite* sprite) {
 // An image file found at path in a new slot; -1 with the table unchanged
 // when it does not load.
 int32_t AddImage(const char* path, const SpriteLoadOptions& options) {
-  auto* s = new CSprite;
-  if (!s->LoadFromFile(path, options)) {
-    delete s;
+  auto* sprite = new CSprite;
+  if (!sprite->LoadFromFile(path, options)) {
+    delete sprite;
     return -1;
   }
-  return AddNamed(s);
+  return AddNamed(sprite);
 }
 
 // An image file found at path loaded into a slot of the table.
 bool ReplaceImage(int32_t index, const char* path, const SpriteLoadOptions& options) {
   // An empty slot gets its record before the load: a file that does not
   // decode leaves it an empty sprite of that slot.
-  CSprite* s = g_sprites.Ensure(index);
-  const bool loaded = s->LoadFromFile(path, options);
+  CSprite* sprite = s.sprites.Ensure(index);
+  const bool loaded = sprite->LoadFromFile(path, options);
   Bind(index);
   if (loaded) Sprite_MarkInstancesDirty(index);
   return loaded;
@@ -78,79 +81,78 @@ bool EndsWithNoCase(const char* text, const char* tail) {
 }
 }  // namespace
 
-void Sprite_DeleteAll() { g_sprites.Clear(); }
+void Sprite_DeleteAll() { s.sprites.Clear(); }
 
-void Sprite_Init() { g_sprites.Clear(); }
+void Sprite_Init() { s.sprites.Clear(); }
 
 bool Sprite_Load(const uint8_t* body, uint32_t /*size*/) {
   Sprite_Init();
   Code_Constant_SetResourceFinder(RESOURCE_SPRITE, Sprite_Find);
-  g_sprites.Load(
+  s.sprites.Load(
       body, ResourceTable<CSprite>::ChunkCount(body),
       [](uint32_t entry) {
-        auto* s = new CSprite;
-        s->LoadFromChunk(entry);
-        return s;
+        auto* sprite = new CSprite;
+        sprite->LoadFromChunk(entry);
+        return sprite;
       },
       [](uint32_t entry) { return DataFile_Text(DataFile_U32(entry + SPRT_NAME)); });
-  for (int32_t i = 0; i < g_sprites.Count(); ++i) Bind(i);
+  for (int32_t i = 0; i < s.sprites.Count(); ++i) Bind(i);
   return true;
 }
 
 void Sprite_InitTextures() {
   dbg_csol.Output("Sprite_InitTextures()\n");
-  for (int32_t i = 0; i < g_sprites.Count(); ++i)
-    if (CSprite* s = g_sprites.Get(i)) {
-      s->CreateTextures();
-      s->CreateLocalEntries();
+  for (int32_t i = 0; i < s.sprites.Count(); ++i)
+    if (CSprite* sprite = s.sprites.Get(i)) {
+      sprite->CreateTextures();
+      sprite->CreateLocalEntries();
     }
 }
 
-int32_t Sprite_Count() { return g_sprites.Count(); }
-bool Sprite_Exists(int32_t index) { return g_sprites.Exists(index); }
-const char* Sprite_GetName(int32_t index) { return g_sprites.Name(index); }
-int32_t Sprite_Find(const char* name) { return g_sprites.Find(name); }
-CSprite* Sprite_Data(int32_t index) { return g_sprites.Get(index); }
+int32_t Sprite_Count() { return s.sprites.Count(); }
+bool Sprite_Exists(int32_t index) { return s.sprites.Exists(index); }
+const char* Sprite_GetName(int32_t index) { return s.sprites.Name(index); }
+int32_t Sprite_Find(const char* name) { return s.sprites.Find(name); }
+CSprite* Sprite_Data(int32_t index) { return s.sprites.Get(index); }
 int32_t Sprite_AddEmpty() { return AddNamed(nullptr); }
-bool Sprite_Delete(int32_t index) { return g_sprites.Delete(index); }
+bool Sprite_Delete(int32_t index) { return s.sprites.Delete(index); }
 
 int32_t Sprite_Duplicate(int32_t index) {
   if (!Sprite_Exists(index)) return -1;
   const int32_t copy = AddNamed(nullptr);
-  CSprite* source = g_sprites.Get(index);
-  CSprite* s = g_sprites.Get(copy);
-  s->CopyFrom(source);
-  if (s->m_bitmapCount == 0 && s->CreateBitmapsFromPages()) {
+  CSprite* source = s.sprites.Get(index);
+  CSprite* sprite = s.sprites.Get(copy);
+  sprite->CopyFrom(source);
+  if (sprite->m_bitmapCount == 0 && sprite->CreateBitmapsFromPages()) {
     // Its own images now: drop the shared page entries.
-    MEM_FREE(s->m_frameEntries);
-    s->m_frameEntries = nullptr;
-    s->CreateTextures();
-    s->CreateLocalEntries();
+    MEM_FREE(sprite->m_frameEntries);
+    sprite->m_frameEntries = nullptr;
+    sprite->CreateTextures();
+    sprite->CreateLocalEntries();
   }
   Bind(copy);
   return copy;
 }
 
 bool Sprite_Assign(int32_t destination, int32_t source) {
-  if (!g_sprites.InTable(destination) || !g_sprites.InTable(source)) return false;
-  CSprite* from = g_sprites.Get(source);
+  if (!s.sprites.InTable(destination) || !s.sprites.InTable(source)) return false;
+  CSprite* from = s.sprites.Get(source);
   if (!from) return false;
   if (destination == source) return true;  // copying would free the source first
-  g_sprites.Ensure(destination)->CopyFrom(from);
+  s.sprites.Ensure(destination)->CopyFrom(from);
   Bind(destination);
   return true;
 }
 
 void Sprite_Free() {
-  for (int32_t i = 0; i < g_sprites.Count(); ++i)
-    if (CSprite* s = g_sprites.Get(i)) s->FreeTextures();
-  g_sprites.Clear();
+  for (int32_t i = 0; i < s.sprites.Count(); ++i)
+    if (CSprite* sprite = s.sprites.Get(i)) sprite->FreeTextures();
+  s = {};  // the table's assignment destroys the records and names
 }
 
 void Sprite_Reset() {
   Sprite_Free();
-  Draw_SetVectorAntiAlias(false);
-  Draw_SetVectorAntiAliasLevel(1.0f);
+  VX_OWN(Sprite_VectorDraw) = {};
 }
 
 int32_t Sprite_Add(const char* name, const SpriteLoadOptions& options) {
@@ -180,9 +182,9 @@ int32_t Sprite_AddAlpha(const char* name, const SpriteLoadOptions& options) {
 }
 
 bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& options) {
-  if (!g_sprites.InTable(index) || !name) return false;
+  if (!s.sprites.InTable(index) || !name) return false;
   if (Http_IsUrl(name)) {
-    g_sprites.Ensure(index);
+    s.sprites.Ensure(index);
     Bind(index);
     Sprite_LoadFromUrl(index, name, options);
     return false;
@@ -195,12 +197,12 @@ bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& op
 }
 
 bool Sprite_ReplaceAlpha(int32_t index, const char* name, const SpriteLoadOptions& options) {
-  if (!g_sprites.InTable(index) || !name) return false;
+  if (!s.sprites.InTable(index) || !name) return false;
   char path[LOADSAVE_PATH_SIZE];
   if (!LoadSave_FindReadFile(path, sizeof path, name)) return false;
   return ReplaceImage(index, path, AlphaOptions(options));
 }
 
 void Sprite_MarkInstancesDirty(int32_t sprite) {
-  if (Sprite_Hooks.changed) Sprite_Hooks.changed(sprite);
+  if (Sprite_HooksKept->changed) Sprite_HooksKept->changed(sprite);
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "Platform/Platform_AreaState.h"
+
 class CSprite;
 struct SpriteLoadOptions;
 
@@ -66,11 +68,12 @@ void Sprite_MarkInstancesDirty(int32_t sprite);
 struct SpriteHooks {
   void (*changed)(int32_t sprite) = nullptr;  // marks the boxes of the instances using it
 };
-extern SpriteHooks Sprite_Hooks;
+// Wiring filled at start-up: a restart keeps it.
+extern AreaState<SpriteHooks, "Sprite"> Sprite_HooksKept;
 // Fills one slot, null empties it: Sprite_SetHook(&SpriteHooks::changed, f).
 template <class F>
 void Sprite_SetHook(F SpriteHooks::*slot, std::type_identity_t<F> call) {
-  Sprite_Hooks.*slot = call;
+  Sprite_HooksKept.Mut<"Sprite">().*slot = call;
 }
 // Destroys every sprite and frees the record array.
 void Sprite_DeleteAll();

@@ -58,7 +58,12 @@ bool CreateAtlasTexture(skel::AtlasPage* page, void* context) {
   return true;
 }
 
-uint64_t g_serial = 0;
+// The poses' serial counter only ever counts up, through restarts too: a
+// pose's serial is never taken twice.
+struct Kept {
+  uint64_t serial = 0;
+};
+Kept kept;
 
 // The atlas of its text, pages made through src; null, with a
 // debug-console line, when the text is malformed.
@@ -113,7 +118,7 @@ bool CSkeletonSprite::CreateFromData(const uint8_t* json, uint32_t jsonLength, u
   reader = true;
   data = ReadData(jsonText, *atlas, source);
   if (!data) return false;
-  serial = ++g_serial;
+  serial = ++kept.serial;
   return true;
 }
 
@@ -159,7 +164,7 @@ bool CSkeletonSprite::CreateFromFiles(const std::string& base, const std::string
   }
   data = ReadData(jsonText, *atlas, folder + base + ".json");
   if (!data) return false;
-  serial = ++g_serial;
+  serial = ++kept.serial;
   dbg_csol.Output("Default skin name: %s\n", data->defaultSkin ? data->defaultSkin->name.c_str() : "");
   return true;
 }
@@ -252,7 +257,7 @@ void CSkeletonSprite::DrawCollision(const char* animation, int frame, float x, f
 
 void CSkeletonSprite::DrawFrame(int frame, float x, float y, float xscale, float yscale, float angle,
                                 uint32_t colour, float alpha) const {
-  if (Skeleton_Hooks.drawOwnPose && Skeleton_Hooks.drawOwnPose(this, frame, x, y, xscale, yscale, angle, colour, alpha))
+  if (Skeleton_HooksKept->drawOwnPose && Skeleton_HooksKept->drawOwnPose(this, frame, x, y, xscale, yscale, angle, colour, alpha))
     return;
   Draw(nullptr, nullptr, frame, x, y, xscale, yscale, angle, colour, alpha);
 }

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Platform/Platform_AreaState.h"
 #include "Skeleton/Skeleton_Atlas.h"
 #include "Skeleton/Skeleton_Data.h"
 #include "Skeleton/Skeleton_Pose.h"
@@ -164,9 +165,10 @@ struct SkeletonHooks {
   // The running room's speed; false without a room.
   bool (*roomSpeed)(int32_t* speed) = nullptr;
 };
-extern SkeletonHooks Skeleton_Hooks;
+// Wiring filled at start-up: a restart keeps it.
+extern AreaState<SkeletonHooks, "Sprite"> Skeleton_HooksKept;
 // Fills one slot, null empties it: Skeleton_SetHook(&SkeletonHooks::roomSpeed, f).
 template <class F>
 void Skeleton_SetHook(F SkeletonHooks::*slot, std::type_identity_t<F> call) {
-  Skeleton_Hooks.*slot = call;
+  Skeleton_HooksKept.Mut<"Sprite">().*slot = call;
 }

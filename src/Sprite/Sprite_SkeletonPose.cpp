@@ -25,11 +25,11 @@ int Modulo(int a, int n) {
 
 }  // namespace
 
-SkeletonHooks Skeleton_Hooks;
+AreaState<SkeletonHooks, "Sprite"> Skeleton_HooksKept;
 
 int Skeleton_FramesPerLoop(float duration) {
   int32_t speed = 30;  // without a room
-  if (Skeleton_Hooks.roomSpeed && !Skeleton_Hooks.roomSpeed(&speed)) speed = 30;
+  if (Skeleton_HooksKept->roomSpeed && !Skeleton_HooksKept->roomSpeed(&speed)) speed = 30;
   const double n = std::trunc(static_cast<double>(speed) * static_cast<double>(duration) + 0.5);
   return n > 2147483647.0 ? 2147483647 : n < 0 ? 0 : static_cast<int>(n);
 }
@@ -90,7 +90,7 @@ void CSkeletonInstance::Pose(int f, float x, float y, float xscale, float yscale
     root.rotation = angle;
   }
   if (!changed && !instance) return;
-  if (instance && Skeleton_Hooks.poseEvent) Skeleton_Hooks.poseEvent(instance);
+  if (instance && Skeleton_HooksKept->poseEvent) Skeleton_HooksKept->poseEvent(instance);
   if (!Ok()) return;  // the event cannot free the pose, but stay safe
   skeleton->UpdateWorldTransform(true);
   bounds->Update(*skeleton);

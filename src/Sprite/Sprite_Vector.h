@@ -12,10 +12,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Platform/Platform_AreaState.h"
+
 // Anti-aliasing of vector sprite drawing: off and 1.0 at start (set by the
-// drawing built-ins).
-extern bool Draw_VectorAntiAlias;
-extern float Draw_VectorAntiAliasLevel;
+// drawing built-ins, reset by Sprite_Reset).
+struct SpriteVectorDraw {
+  bool antiAlias = false;
+  float antiAliasLevel = 1.0f;
+  bool operator==(const SpriteVectorDraw&) const = default;
+};
+extern AreaState<SpriteVectorDraw, "Sprite"> Sprite_VectorDraw;
+inline constexpr const bool& Draw_VectorAntiAlias = Sprite_VectorDraw->antiAlias;
+inline constexpr const float& Draw_VectorAntiAliasLevel = Sprite_VectorDraw->antiAliasLevel;
 void Draw_SetVectorAntiAlias(bool on);
 // Taken into 0..1 (NaN gives 0).
 void Draw_SetVectorAntiAliasLevel(float level);

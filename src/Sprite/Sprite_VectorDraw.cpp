@@ -14,15 +14,14 @@
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Vector.h"
 
-bool Draw_VectorAntiAlias = false;
-float Draw_VectorAntiAliasLevel = 1.0f;
+AreaState<SpriteVectorDraw, "Sprite"> Sprite_VectorDraw;
 
-void Draw_SetVectorAntiAlias(bool on) { Draw_VectorAntiAlias = on; }
+void Draw_SetVectorAntiAlias(bool on) { VX_OWN(Sprite_VectorDraw).antiAlias = on; }
 
 void Draw_SetVectorAntiAliasLevel(float level) {
   if (!(level >= 0.0f)) level = 0.0f;  // NaN too
   if (level > 1.0f) level = 1.0f;
-  Draw_VectorAntiAliasLevel = level;
+  VX_OWN(Sprite_VectorDraw).antiAliasLevel = level;
 }
 
 namespace {
@@ -34,8 +33,12 @@ constexpr int kTrianglesPerBatch = 4096;
 struct Point {
   float x, y;
 };
-Point g_inner[kTable], g_outer[kTable];
-Point g_innerUv[kTable], g_outerUv[kTable];
+// Scratch of one subshape, filled before it is read: nothing to reset.
+struct Kept {
+  Point inner[kTable], outer[kTable];
+  Point innerUv[kTable], outerUv[kTable];
+};
+Kept kept;
 
 struct Affine {  // x' = a x + c y + tx, y' = b x + d y + ty
   float a, c, tx, b, d, ty;
@@ -104,10 +107,10 @@ class Sender {
     const int idx[3] = {i0, i1, i2};
     const bool out[3] = {o0, o1, o2};
     for (int k = 0; k < 3; ++k) {
-      const Point& p = out[k] ? g_outer[idx[k]] : g_inner[idx[k]];
+      const Point& p = out[k] ? kept.outer[idx[k]] : kept.inner[idx[k]];
       const uint32_t colour = out[k] ? outer : inner;
       if (m_textured) {
-        const Point& uv = m_texture ? (out[k] ? g_outerUv[idx[k]] : g_innerUv[idx[k]]) : Point{0, 0};
+        const Point& uv = m_texture ? (out[k] ? kept.outerUv[idx[k]] : kept.innerUv[idx[k]]) : Point{0, 0};
         auto* v = static_cast<Vertex24*>(m_at);
         *v = Vertex24{p.x, p.y, Graphics_Depth2D, colour, uv.x, uv.y};
         m_at = v + 1;
@@ -147,12 +150,12 @@ void TransformPart(const Part& p, const Affine& t, const Affine* uvMap, bool fri
   const int n = p.vertexCount < kTable ? p.vertexCount : kTable;
   for (int i = 0; i < n; ++i) {
     const float x = p.vertices[2 * i], y = p.vertices[2 * i + 1];
-    g_inner[i] = Apply(t, x, y);
-    if (uvMap) g_innerUv[i] = Apply(*uvMap, x, y);
+    kept.inner[i] = Apply(t, x, y);
+    if (uvMap) kept.innerUv[i] = Apply(*uvMap, x, y);
     if (!fringes) continue;
     const float ox = x + p.offsets[2 * i] * f, oy = y + p.offsets[2 * i + 1] * f;
-    g_outer[i] = Apply(t, ox, oy);
-    if (uvMap) g_outerUv[i] = Apply(*uvMap, ox, oy);
+    kept.outer[i] = Apply(t, ox, oy);
+    if (uvMap) kept.outerUv[i] = Apply(*uvMap, ox, oy);
   }
 }
 
