@@ -121,7 +121,7 @@ BUILTIN(F_DrawEnableAlphaBlend) {
   Value_SetReal(result, 0);
   if (argc != 1) return Report("Illegal argument count");
   if (args[0].Kind() != VALUE_REAL) return Report("Illegal argument type: true/false expected");
-  Graphics_States.SetState(RS_ALPHABLEND, static_cast<uint32_t>(Real_ToInt32(args[0].real)));
+  Graphics_SetRenderState(RS_ALPHABLEND, static_cast<uint32_t>(Real_ToInt32(args[0].real)));
 }
 
 BUILTIN(F_DrawTextureFlush) {

@@ -1,4 +1,5 @@
 #include "Graphics_API/Graphics_API_3D.h"
+#include "Graphics_API/Graphics_API_Own.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,8 +12,11 @@
 
 namespace {
 constexpr int kStackSize = 50;
-Matrix g_stack[kStackSize];
-int g_stackCount = 0;
+struct Kept {
+  Matrix stack[kStackSize];
+  int stackCount = 0;
+};
+Kept kept;
 bool g_perspective = false;
 
 uint32_t FloatWord(float f) {
@@ -38,33 +42,33 @@ void AddWorld(const Matrix& m) {
 
 void D3D_SetDepth(float z) {
   if (!Graphics_3DMode) {
-    Graphics_Depth2D = 0.0f;
+    DeviceOwn.depth2D = 0.0f;
     return;
   }
-  Graphics_Depth2D = z < -16000.0f ? -16000.0f : z > 16000.0f ? 16000.0f : z;
+  DeviceOwn.depth2D = z < -16000.0f ? -16000.0f : z > 16000.0f ? 16000.0f : z;
 }
 
 bool D3D_SetMode(bool on) {
   GraphicsFlush();
-  Graphics_3DMode = on;
-  Graphics_States.SetState(RS_DEPTHTEST, on ? 1 : 0);
-  Graphics_States.SetState(RS_ZWRITE, on ? 1 : 0);
-  if (!on) Graphics_Depth2D = 0.0f;
+  DeviceOwn.mode3D = on;
+  StatesOwn.SetState(RS_DEPTHTEST, on ? 1 : 0);
+  StatesOwn.SetState(RS_ZWRITE, on ? 1 : 0);
+  if (!on) DeviceOwn.depth2D = 0.0f;
   return true;
 }
 
 bool D3D_GetMode() { return Graphics_3DMode; }
-void D3D_SetHidden(bool on) { Graphics_States.SetState(RS_DEPTHTEST, on ? 1 : 0); }
-void D3D_SetZWriteEnable(bool on) { Graphics_States.SetState(RS_ZWRITE, on ? 1 : 0); }
-void D3D_SetCulling(bool on) { Graphics_States.SetState(RS_CULLMODE, on ? 2 : 0); }
-void D3D_SetLighting(bool on) { Graphics_States.SetState(RS_LIGHTING, on ? 1 : 0); }
-void D3D_SetShading(bool smooth) { Graphics_States.SetState(RS_SHADEMODE, smooth ? 2 : 1); }
+void D3D_SetHidden(bool on) { StatesOwn.SetState(RS_DEPTHTEST, on ? 1 : 0); }
+void D3D_SetZWriteEnable(bool on) { StatesOwn.SetState(RS_ZWRITE, on ? 1 : 0); }
+void D3D_SetCulling(bool on) { StatesOwn.SetState(RS_CULLMODE, on ? 2 : 0); }
+void D3D_SetLighting(bool on) { StatesOwn.SetState(RS_LIGHTING, on ? 1 : 0); }
+void D3D_SetShading(bool smooth) { StatesOwn.SetState(RS_SHADEMODE, smooth ? 2 : 1); }
 
 void D3D_SetFog(bool on, uint32_t colour, float start, float end) {
-  Graphics_States.SetState(RS_FOG, on ? 1 : 0);
-  Graphics_States.SetState(RS_FOGCOLOUR, Colour_MakeARGB(colour, 255));
-  Graphics_States.SetState(RS_FOGSTART, FloatWord(start));
-  Graphics_States.SetState(RS_FOGEND, FloatWord(end));
+  StatesOwn.SetState(RS_FOG, on ? 1 : 0);
+  StatesOwn.SetState(RS_FOGCOLOUR, Colour_MakeARGB(colour, 255));
+  StatesOwn.SetState(RS_FOGSTART, FloatWord(start));
+  StatesOwn.SetState(RS_FOGEND, FloatWord(end));
 }
 
 void D3D_SetPerspective(bool on) { g_perspective = on; }
@@ -76,7 +80,7 @@ void D3D_SetProjectionExt(float fromX, float fromY, float fromZ, float toX, floa
   Matrix_BuildPerspectiveFov(&projection, angle, aspect, znear, zfar);
   Graphics_SetMatrix(MATRIX_VIEW, &view);
   Graphics_SetMatrix(MATRIX_PROJECTION, &projection);
-  ProjectionState = {false, znear, zfar};
+  ProjectionOwn = {false, znear, zfar};
   Graphics_SetCullingOff(false);
 }
 
@@ -107,7 +111,7 @@ void D3D_SetProjectionPerspective(float x, float y, float width, float height, f
   Matrix_Multiply(&view, &view, &back);
   Graphics_SetMatrix(MATRIX_VIEW, &view);
   Graphics_SetMatrix(MATRIX_PROJECTION, &projection);
-  ProjectionState = {false, 1.0f, 32000.0f};
+  ProjectionOwn = {false, 1.0f, 32000.0f};
   Graphics_SetCullingOff(false);
 }
 
@@ -189,30 +193,30 @@ void D3D_TransformAddRotationAxis(float x, float y, float z, float degrees) {
   AddWorld(m);
 }
 
-void D3D_TransformStackClear() { g_stackCount = 0; }
-bool D3D_TransformStackEmpty() { return g_stackCount == 0; }
+void D3D_TransformStackClear() { kept.stackCount = 0; }
+bool D3D_TransformStackEmpty() { return kept.stackCount == 0; }
 
 bool D3D_TransformStackPush() {
-  if (g_stackCount >= kStackSize) return false;
-  g_stack[g_stackCount++] = World();
+  if (kept.stackCount >= kStackSize) return false;
+  kept.stack[kept.stackCount++] = World();
   return true;
 }
 
 bool D3D_TransformStackPop() {
-  if (g_stackCount == 0) return false;
-  SetWorld(g_stack[--g_stackCount]);
+  if (kept.stackCount == 0) return false;
+  SetWorld(kept.stack[--kept.stackCount]);
   return true;
 }
 
 bool D3D_TransformStackTop() {
-  if (g_stackCount == 0) return false;
-  SetWorld(g_stack[g_stackCount - 1]);
+  if (kept.stackCount == 0) return false;
+  SetWorld(kept.stack[kept.stackCount - 1]);
   return true;
 }
 
 bool D3D_TransformStackDiscard() {
-  if (g_stackCount == 0) return false;
-  --g_stackCount;
+  if (kept.stackCount == 0) return false;
+  --kept.stackCount;
   return true;
 }
 

@@ -1,4 +1,5 @@
 #include "Graphics_API/Graphics_API_AppSurface.h"
+#include "Graphics_API/Graphics_API_Own.h"
 
 #include <cstdint>
 #include <cstring>
@@ -14,7 +15,7 @@
 #include "Graphics_API/Graphics_API_Texture.h"
 #include "Platform/Platform_Window.h"
 
-AppSurfaceFlags AppSurface_Flags;
+AreaState<AppSurfaceFlags, "Graphics_API"> AppSurface_FlagsKept;
 
 namespace {
 // Where the surface's latest image is while frames are drawn into the window.
@@ -31,7 +32,10 @@ struct Direct {
   int64_t drawCalls = 0;      // the device's draw count when the frame's image was finished
   int windowLike = -1;        // whether the back buffer stores pixels as the texture does (-1: not asked)
 };
-Direct g_direct;
+struct Kept {
+  Direct direct;
+};
+Kept kept;
 
 bool SurfaceOn() { return AppSurface_Flags.enabled && Surface_Exists(AppSurface_Flags.id); }
 
@@ -102,7 +106,7 @@ void AppSurface_ImageToWindow(float ix, float iy, float* wx, float* wy) {
 }
 
 bool AppSurface_Prepare(int baseWidth, int baseHeight) {
-  AppSurfaceFlags& f = AppSurface_Flags;
+  AppSurfaceFlags& f = AppSurfaceOwn;
   if (!f.enabled || !Graphics_DeviceExists) {
     Display_SetBaseSize(0, 0);  // the back buffer is the game image
     return false;
@@ -131,7 +135,7 @@ bool AppSurface_Prepare(int baseWidth, int baseHeight) {
 namespace {
 // Fills the texture with the image held elsewhere, when it is still there.
 void FillTexture() {
-  Direct& d = g_direct;
+  Direct& d = kept.direct;
   const ImageAt at = d.at;
   d.at = ImageAt::Texture;
   if (at == ImageAt::Texture || at == ImageAt::Lost || !SurfaceOn()) return;
@@ -146,15 +150,15 @@ void FillTexture() {
 }
 
 void EndFrame() {
-  g_direct.frame = false;
+  kept.direct.frame = false;
   RenderTarget_SetWindowAsTexture(false);
 }
 }  // namespace
 
-bool AppSurface_StandsIn() { return g_direct.frame; }
+bool AppSurface_StandsIn() { return kept.direct.frame; }
 
 bool AppSurface_BeginFrame(bool imageClearedFirst) {
-  Direct& d = g_direct;
+  Direct& d = kept.direct;
   const AppSurfaceFlags& f = AppSurface_Flags;
   if (d.frame) EndFrame();
   int w, h;
@@ -176,23 +180,23 @@ bool AppSurface_BeginFrame(bool imageClearedFirst) {
 }
 
 void AppSurface_KeepImage() {
-  if (g_direct.at == ImageAt::Texture) return;
+  if (kept.direct.at == ImageAt::Texture) return;
   FillTexture();
-  if (!g_direct.frame) return;
+  if (!kept.direct.frame) return;
   // The rest of the frame draws into the texture.
   EndFrame();
   Surface_EndStandIn(AppSurface_Flags.id);
 }
 
 void AppSurface_Named(int id) {
-  AppSurfaceFlags& f = AppSurface_Flags;
+  AppSurfaceFlags& f = AppSurfaceOwn;
   if (id < 0 || id != f.id) return;
   f.named = true;
   AppSurface_KeepImage();
 }
 
 void AppSurface_Presented() {
-  Direct& d = g_direct;
+  Direct& d = kept.direct;
   if (d.at == ImageAt::Window && !d.frame)
     d.at = Graphics_DrawCalls == d.drawCalls ? ImageAt::Shown : ImageAt::Lost;
   else if (d.at == ImageAt::Shown)
@@ -219,14 +223,14 @@ void AppSurface_DrawToWindow() {
   Matrix_Identity(&identity);
   const bool plainCopy = covers && image && image->width == right - left && image->height == bottom - top &&
                          std::memcmp(&world, &identity, sizeof world) == 0;
-  if (g_direct.frame) {
+  if (kept.direct.frame) {
     if (plainCopy) {
       // The window holds the image already, pixel for pixel.
       EndFrame();
       GraphicsDevice_ResetPositionOffsets();
       Graphics_ApplyRenderState(RS_ALPHABLEND, 0);
       GraphicsFlush();
-      g_direct.drawCalls = Graphics_DrawCalls;
+      kept.direct.drawCalls = Graphics_DrawCalls;
       PixelState_Restore();
       return;
     }
@@ -245,35 +249,35 @@ void AppSurface_DrawToWindow() {
   PixelState_Restore();
 }
 
-void AppSurface_SetDrawAutomatically(bool on) { AppSurface_Flags.drawAutomatically = on; }
+void AppSurface_SetDrawAutomatically(bool on) { AppSurfaceOwn.drawAutomatically = on; }
 void AppSurface_SetEnabled(bool on) {
   if (AppSurface_Flags.enabled) {
-    AppSurface_Flags.restoreWidth = AppSurface_Flags.width;
-    AppSurface_Flags.restoreHeight = AppSurface_Flags.height;
+    AppSurfaceOwn.restoreWidth = AppSurfaceOwn.width;
+    AppSurfaceOwn.restoreHeight = AppSurfaceOwn.height;
   }
-  AppSurface_Flags.enabled = on;
+  AppSurfaceOwn.enabled = on;
 }
 void AppSurface_RequestSize(int width, int height) {
-  AppSurface_Flags.requestedWidth = width;
-  AppSurface_Flags.requestedHeight = height;
-  AppSurface_Flags.resizeRequested = true;
+  AppSurfaceOwn.requestedWidth = width;
+  AppSurfaceOwn.requestedHeight = height;
+  AppSurfaceOwn.resizeRequested = true;
 }
-void AppSurface_SetKeepAspect(bool on) { AppSurface_Flags.keepAspect = on; }
+void AppSurface_SetKeepAspect(bool on) { AppSurfaceOwn.keepAspect = on; }
 void AppSurface_TrackSize(int width, int height) {
-  AppSurface_Flags.width = width;
-  AppSurface_Flags.height = height;
+  AppSurfaceOwn.width = width;
+  AppSurfaceOwn.height = height;
 }
 void AppSurface_ResetSettings() {
-  AppSurface_Flags.drawAutomatically = true;
-  AppSurface_Flags.enabled = true;
-  AppSurface_Flags.restoreWidth = AppSurface_Flags.restoreHeight = 0;
-  AppSurface_Flags.requestedWidth = AppSurface_Flags.requestedHeight = 0;
-  AppSurface_Flags.resizeRequested = false;
+  AppSurfaceOwn.drawAutomatically = true;
+  AppSurfaceOwn.enabled = true;
+  AppSurfaceOwn.restoreWidth = AppSurfaceOwn.restoreHeight = 0;
+  AppSurfaceOwn.requestedWidth = AppSurfaceOwn.requestedHeight = 0;
+  AppSurfaceOwn.resizeRequested = false;
 }
 
 void AppSurface_Reset() {
   if (AppSurface_Flags.id >= 0) Surface_Free(AppSurface_Flags.id, true);
-  AppSurface_Flags = AppSurfaceFlags{};
-  if (g_direct.frame) RenderTarget_SetWindowAsTexture(false);
-  g_direct = Direct{};
+  AppSurfaceOwn = AppSurfaceFlags{};
+  if (kept.direct.frame) RenderTarget_SetWindowAsTexture(false);
+  kept.direct = Direct{};
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Platform_AreaState.h"
 // The application surface: the surface the room's views are drawn into each
 // frame, which the frame then draws into the window, letterboxed to keep its
 // aspect. Its pixels are the "game image": view ports are placed in them.
@@ -18,9 +19,11 @@ struct AppSurfaceFlags {
   bool resizeRequested = false;  // the next frame resizes it to the requested size
   bool keepAspect = true;        // letterbox into the window rather than stretch
   bool named = false;            // a script has named its id: its pixels are kept up to date
+  bool operator==(const AppSurfaceFlags&) const = default;
 };
 // Read anywhere; written by the surface code and the writers below.
-extern AppSurfaceFlags AppSurface_Flags;
+extern AreaState<AppSurfaceFlags, "Graphics_API"> AppSurface_FlagsKept;
+inline constexpr const AppSurfaceFlags& AppSurface_Flags = *AppSurface_FlagsKept;
 void AppSurface_SetDrawAutomatically(bool on);  // application_surface_draw_enable
 // application_surface_enable: switching it off remembers the size it had.
 void AppSurface_SetEnabled(bool on);

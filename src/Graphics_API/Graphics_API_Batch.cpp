@@ -1,4 +1,5 @@
 #include "Graphics_API/Graphics_API_Batch.h"
+#include "Graphics_API/Graphics_API_Own.h"
 
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_GL.h"
@@ -23,19 +24,22 @@ struct Batch {
   int stride = 0;
   int count = 0;
 };
-Batch g_batch;
 // The runs of the open sprite batch.
 constexpr int kMaxRuns = 1024;
-SpriteRun g_runs[kMaxRuns];
-int g_runCount = 0;
 // Quads turned into a triangle list for batch observers.
-Vertex24* g_expanded = nullptr;
-int g_expandedCapacity = 0;
+struct Kept {
+  Batch batch;
+  SpriteRun runs[kMaxRuns];
+  int runCount = 0;
+  Vertex24* expanded = nullptr;
+  int expandedCapacity = 0;
+};
+Kept kept;
 
 void ReserveExpanded(size_t bytes) {
-  if (static_cast<int>(bytes) > g_expandedCapacity) {
-    MEM_SETLENGTH(&g_expanded, bytes);
-    g_expandedCapacity = static_cast<int>(bytes);
+  if (static_cast<int>(bytes) > kept.expandedCapacity) {
+    MEM_SETLENGTH(&kept.expanded, bytes);
+    kept.expandedCapacity = static_cast<int>(bytes);
   }
 }
 
@@ -43,23 +47,23 @@ void ReserveExpanded(size_t bytes) {
 void ShowQuadsAsTriangles(const Batch& b) {
   const int quads = b.count / 4;
   ReserveExpanded(static_cast<size_t>(quads) * 6 * b.stride);
-  auto* out = reinterpret_cast<uint8_t*>(g_expanded);
+  auto* out = reinterpret_cast<uint8_t*>(kept.expanded);
   static constexpr int kCorner[6] = {0, 1, 2, 2, 3, 0};
   for (int q = 0; q < quads; ++q)
     for (int k = 0; k < 6; ++k, out += b.stride)
       std::memcpy(out, b.data + (static_cast<size_t>(q) * 4 + kCorner[k]) * b.stride, b.stride);
-  Graphics_Hooks.batchDrawn(PRIM_TRIANGLELIST, b.texture, b.stride, g_expanded, quads * 6);
+  Graphics_Hooks.batchDrawn(PRIM_TRIANGLELIST, b.texture, b.stride, kept.expanded, quads * 6);
 }
 
 // And a sprite batch as the triangle list its quads would have drawn.
 void ShowSpritesAsTriangles(const Batch& b) {
   int triangles = 0;
-  for (int i = 0; i < g_runCount; ++i) triangles += g_runs[i].quads ? g_runs[i].count / 2 : g_runs[i].count * 2;
+  for (int i = 0; i < kept.runCount; ++i) triangles += kept.runs[i].quads ? kept.runs[i].count / 2 : kept.runs[i].count * 2;
   ReserveExpanded(static_cast<size_t>(triangles) * 3 * sizeof(Vertex24));
   const auto* sprites = reinterpret_cast<const VertexSprite*>(b.data);
-  Vertex24* out = g_expanded;
-  for (int i = 0; i < g_runCount; ++i) {
-    const SpriteRun& r = g_runs[i];
+  Vertex24* out = kept.expanded;
+  for (int i = 0; i < kept.runCount; ++i) {
+    const SpriteRun& r = kept.runs[i];
     if (!r.quads) {
       PointSprite_AsTriangles(sprites + r.first, r.count, out);
       out += r.count * 6;
@@ -72,46 +76,46 @@ void ShowSpritesAsTriangles(const Batch& b) {
         *out++ = Vertex24{c.x0, c.y0, c.z, c.colour, c.u0, c.v0};
       }
   }
-  Graphics_Hooks.batchDrawn(PRIM_TRIANGLELIST, b.texture, sizeof(Vertex24), g_expanded, triangles * 3);
+  Graphics_Hooks.batchDrawn(PRIM_TRIANGLELIST, b.texture, sizeof(Vertex24), kept.expanded, triangles * 3);
 }
 
 bool IsStrip(int kind) { return kind == PRIM_LINESTRIP || kind == PRIM_TRIANGLESTRIP || kind == PRIM_TRIANGLEFAN; }
 }  // namespace
 
 void VertexBatch_Init() {
-  if (!g_batch.data) g_batch.data = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(kCapacityBytes));
-  g_batch.open = false;
-  g_batch.count = 0;
+  if (!kept.batch.data) kept.batch.data = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(kCapacityBytes));
+  kept.batch.open = false;
+  kept.batch.count = 0;
 }
 
 void VertexBatch_Shutdown() {
-  MEM_FREE(g_batch.data);
-  MEM_FREE(g_expanded);
-  g_expanded = nullptr;
-  g_expandedCapacity = 0;
-  g_batch = Batch{};
+  MEM_FREE(kept.batch.data);
+  MEM_FREE(kept.expanded);
+  kept.expanded = nullptr;
+  kept.expandedCapacity = 0;
+  kept.batch = Batch{};
 }
 
 int VertexBatch_CapacityBytes() { return kCapacityBytes; }
-int VertexBatch_VertexCount() { return g_batch.open ? g_batch.count : 0; }
+int VertexBatch_VertexCount() { return kept.batch.open ? kept.batch.count : 0; }
 
 namespace {
 
 // Room for count vertices at the batch's end: the open batch is flushed
 // first when it is full or of another kind, texture or stride.
 void* Append(int kind, GraphicsTexture* texture, int stride, int count, bool full) {
-  if (g_batch.open && (full || kind != g_batch.kind || texture != g_batch.texture || stride != g_batch.stride))
+  if (kept.batch.open && (full || kind != kept.batch.kind || texture != kept.batch.texture || stride != kept.batch.stride))
     GraphicsFlush();
-  if (!g_batch.open) {
-    g_runCount = 0;
-    g_batch.open = true;
-    g_batch.kind = kind;
-    g_batch.texture = texture;
-    g_batch.stride = stride;
-    g_batch.count = 0;
+  if (!kept.batch.open) {
+    kept.runCount = 0;
+    kept.batch.open = true;
+    kept.batch.kind = kind;
+    kept.batch.texture = texture;
+    kept.batch.stride = stride;
+    kept.batch.count = 0;
   }
-  void* at = g_batch.data + static_cast<size_t>(g_batch.count) * stride;
-  g_batch.count += count;
+  void* at = kept.batch.data + static_cast<size_t>(kept.batch.count) * stride;
+  kept.batch.count += count;
   return at;
 }
 
@@ -121,29 +125,29 @@ void* Graphics_AllocVerts(int kind, GraphicsTexture* texture, int stride, int co
   if (kind < PRIM_POINTLIST || kind > PRIM_TRIANGLEFAN) return nullptr;
   if (stride != 16 && stride != 24 && stride != 36) return nullptr;
   if (count <= 0 || count > kCapacityBytes / stride) return nullptr;
-  if (!g_batch.data) VertexBatch_Init();
+  if (!kept.batch.data) VertexBatch_Init();
   return Append(kind, texture, stride, count,
-                IsStrip(kind) || (g_batch.count + count) * stride > kCapacityBytes);
+                IsStrip(kind) || (kept.batch.count + count) * stride > kCapacityBytes);
 }
 
 void* VertexBatch_AllocQuads(GraphicsTexture* texture, int stride, int quads) {
   if (stride != 16 && stride != 24) return nullptr;
   if (quads <= 0 || quads > Graphics_BatchMaxQuads) return nullptr;
-  if (!g_batch.data) VertexBatch_Init();
+  if (!kept.batch.data) VertexBatch_Init();
   const int count = quads * 4;
-  return Append(PRIM_QUADLIST, texture, stride, count, g_batch.count + count > Graphics_BatchMaxQuads * 4);
+  return Append(PRIM_QUADLIST, texture, stride, count, kept.batch.count + count > Graphics_BatchMaxQuads * 4);
 }
 
 void Graphics_ReturnVerts(int count) {
-  if (!g_batch.open || count <= 0) return;
-  g_batch.count = count >= g_batch.count ? 0 : g_batch.count - count;
+  if (!kept.batch.open || count <= 0) return;
+  kept.batch.count = count >= kept.batch.count ? 0 : kept.batch.count - count;
 }
 
 void GraphicsFlush() {
   PointSprite_Forget();  // whatever is flushed for may change what points may do
-  if (!g_batch.open) return;
-  Batch b = g_batch;
-  g_batch.open = false;  // closed first: drawing may flush again (state changes)
+  if (!kept.batch.open) return;
+  Batch b = kept.batch;
+  kept.batch.open = false;  // closed first: drawing may flush again (state changes)
   if (b.count <= 0) return;
   if (Graphics_Hooks.batchDrawn) {
     if (b.kind == PRIM_QUADLIST) {
@@ -159,31 +163,31 @@ void GraphicsFlush() {
   GraphicsDevice_PrepareDraw();
   Texture_BindForBatch(Graphics_BaseTextureStage, b.texture ? b.texture : Graphics_WhiteTexture);
   if (b.kind == PRIM_SPRITES)
-    GLDevice_DrawSprites(b.texture, reinterpret_cast<const VertexSprite*>(b.data), b.count, g_runs, g_runCount);
+    GLDevice_DrawSprites(b.texture, reinterpret_cast<const VertexSprite*>(b.data), b.count, kept.runs, kept.runCount);
   else
     GLDevice_Draw(b.kind, b.texture, b.stride, b.data, b.count);
   if (Graphics_Hooks.profilerEnd) Graphics_Hooks.profilerEnd(14);
 }
 
 void VertexBatch_ForgetTexture(GraphicsTexture* texture) {
-  if (g_batch.open && g_batch.texture == texture) GraphicsFlush();
+  if (kept.batch.open && kept.batch.texture == texture) GraphicsFlush();
 }
 
 namespace {
 // Room for a point (1 vertex) or a quad (4) in the sprite batch of the
 // texture, a new one when the open batch is another or full.
 VertexSprite* AllocSprite(GraphicsTexture* texture, bool quad) {
-  if (!g_batch.data) VertexBatch_Init();
+  if (!kept.batch.data) VertexBatch_Init();
   const int n = quad ? 4 : 1;
-  const bool newRun = g_runCount == 0 || g_runs[g_runCount - 1].quads != quad;
-  const bool full = (g_batch.count + n) * static_cast<int>(sizeof(VertexSprite)) > kCapacityBytes ||
-                    (newRun && g_runCount == kMaxRuns);
+  const bool newRun = kept.runCount == 0 || kept.runs[kept.runCount - 1].quads != quad;
+  const bool full = (kept.batch.count + n) * static_cast<int>(sizeof(VertexSprite)) > kCapacityBytes ||
+                    (newRun && kept.runCount == kMaxRuns);
   auto* v = static_cast<VertexSprite*>(Append(PRIM_SPRITES, texture, sizeof(VertexSprite), n, full));
-  const int at = g_batch.count - n;
-  if (g_runCount > 0 && g_runs[g_runCount - 1].quads == quad)
-    g_runs[g_runCount - 1].count += n;
+  const int at = kept.batch.count - n;
+  if (kept.runCount > 0 && kept.runs[kept.runCount - 1].quads == quad)
+    kept.runs[kept.runCount - 1].count += n;
   else
-    g_runs[g_runCount++] = SpriteRun{at, n, quad};
+    kept.runs[kept.runCount++] = SpriteRun{at, n, quad};
   return v;
 }
 }  // namespace
@@ -202,7 +206,7 @@ bool WriteAsQuad(GraphicsTexture* texture, const QuadCorner p[4], float u0, floa
   const float z = Graphics_Depth2D;
   // Among points of its texture, a quad joins their batch (no state changes
   // between the draws).
-  if (g_batch.open && g_batch.kind == PRIM_SPRITES && g_batch.texture == texture) {
+  if (kept.batch.open && kept.batch.kind == PRIM_SPRITES && kept.batch.texture == texture) {
     VertexSprite* v = AllocSprite(texture, true);
     v[0] = VertexSprite{p[0].x, p[0].y, z, c[0], 0, 0, 0, u0, v0, 0, 0};
     v[1] = VertexSprite{p[1].x, p[1].y, z, c[1], 0, 0, 0, u1, v0, 0, 0};
@@ -222,8 +226,8 @@ bool WriteAsQuad(GraphicsTexture* texture, const QuadCorner p[4], float u0, floa
 // Whether the open batch is the texture's sprite batch and ends in a run of
 // points.
 __attribute__((always_inline)) inline bool PointRunOpen(const GraphicsTexture* texture) {
-  return g_batch.open && g_batch.kind == PRIM_SPRITES && g_batch.texture == texture && g_runCount > 0 &&
-         !g_runs[g_runCount - 1].quads;
+  return kept.batch.open && kept.batch.kind == PRIM_SPRITES && kept.batch.texture == texture && kept.runCount > 0 &&
+         !kept.runs[kept.runCount - 1].quads;
 }
 
 // A point at the end of the open run of points of the texture's sprite
@@ -231,13 +235,13 @@ __attribute__((always_inline)) inline bool PointRunOpen(const GraphicsTexture* t
 // AllocSprite.
 __attribute__((always_inline)) inline void WritePoint(GraphicsTexture* texture, const VertexSprite& point) {
   constexpr int kStride = static_cast<int>(sizeof(VertexSprite));
-  if (PointRunOpen(texture) && (g_batch.count + 1) * kStride <= kCapacityBytes) {
-    reinterpret_cast<VertexSprite*>(g_batch.data)[g_batch.count++] = point;
-    ++g_runs[g_runCount - 1].count;
+  if (PointRunOpen(texture) && (kept.batch.count + 1) * kStride <= kCapacityBytes) {
+    reinterpret_cast<VertexSprite*>(kept.batch.data)[kept.batch.count++] = point;
+    ++kept.runs[kept.runCount - 1].count;
   } else {
     *AllocSprite(texture, false) = point;
   }
-  ++Graphics_PointSpritesWritten;
+  ++PointSpritesOwn.written;
 }
 }  // namespace
 
@@ -272,9 +276,9 @@ struct PointRow {
   int added = 0;  // points written since the last Commit
   void Commit() {
     if (added > 0) {
-      g_batch.count += added;
-      g_runs[g_runCount - 1].count += added;
-      Graphics_PointSpritesWritten += added;
+      kept.batch.count += added;
+      kept.runs[kept.runCount - 1].count += added;
+      PointSpritesOwn.written += added;
     }
     added = 0;
     room = 0;
@@ -283,8 +287,8 @@ struct PointRow {
   void Open(const GraphicsTexture* texture) {
     constexpr int kStride = static_cast<int>(sizeof(VertexSprite));
     if (!PointRunOpen(texture)) return;
-    next = reinterpret_cast<VertexSprite*>(g_batch.data) + g_batch.count;
-    room = kCapacityBytes / kStride - g_batch.count;
+    next = reinterpret_cast<VertexSprite*>(kept.batch.data) + kept.batch.count;
+    room = kCapacityBytes / kStride - kept.batch.count;
   }
   void Put(GraphicsTexture* texture, const VertexSprite& point) {
     if (room > 0) [[likely]] {

@@ -1,4 +1,5 @@
 #include "Graphics_API/Graphics_API_Device.h"
+#include "Graphics_API/Graphics_API_Own.h"
 
 #include <SDL.h>
 
@@ -23,25 +24,8 @@
 #include "Platform/Platform_Window.h"
 #include "Platform/Timing.h"
 
-GraphicsHooks Graphics_Hooks;
-bool Graphics_DeviceExists = false;
-int Graphics_BackBufferWidth = 0;
-int Graphics_BackBufferHeight = 0;
-uint32_t Graphics_FrameNumber = 0;
-int64_t Graphics_LastPresentTime = 0;
-int64_t Graphics_DrawCalls = 0;
-int64_t Graphics_TextureSwitches = 0;
-ViewportSizeRecord Graphics_ViewportSize;
-float Graphics_Depth2D = 0.0f;
-bool Graphics_3DMode = false;
-bool Graphics_CullingOff = false;
-bool Graphics_CornerIdEnabled = false;
-void* Graphics_CurrentShader = nullptr;
-GraphicsTexture* Graphics_WhiteTexture = nullptr;
-int Graphics_WhiteTextureIndex = -1;
-VisibleRectRecord Graphics_VisibleRect;
-AdapterRecord* AdapterInfo = nullptr;
-int AdapterInfoCount = 0;
+AreaState<GraphicsHooks, "Graphics_API"> Graphics_HooksKept;
+AreaState<GraphicsDeviceState, "Graphics_API"> Graphics_DeviceKept;
 
 namespace {
 struct DeviceState {
@@ -54,7 +38,16 @@ struct DeviceState {
   bool vsync = false;
   GraphicsTexture* targets[4] = {nullptr, nullptr, nullptr, nullptr};
 };
-DeviceState g_device;
+constexpr int kMaxOpenCalls = 8;
+// The device lives with the window: a restart keeps it. The open calls are
+// filled by static initialisers: constant-initialised (constinit), so an
+// area may add before this file's own initialisers run.
+struct Kept {
+  DeviceState device;
+  void (*openCalls[kMaxOpenCalls])() = {};
+  int openCallCount = 0;
+};
+constinit Kept kept;
 
 void StartFailure(const char* text) {
   if (Graphics_Hooks.showMessage) Graphics_Hooks.showMessage(text);
@@ -62,21 +55,21 @@ void StartFailure(const char* text) {
 }
 }  // namespace
 
-void Graphics_ClearHooks() { Graphics_Hooks = GraphicsHooks{}; }
-void Graphics_SetCullingOff(bool off) { Graphics_CullingOff = off; }
-void Graphics_EnableCornerId(bool on) { Graphics_CornerIdEnabled = on; }
-void Graphics_MarkVisibleRectDirty() { Graphics_VisibleRect.dirty = true; }
+void Graphics_ClearHooks() { HooksOwn = GraphicsHooks{}; }
+void Graphics_SetCullingOff(bool off) { DeviceOwn.cullingOff = off; }
+void Graphics_EnableCornerId(bool on) { DeviceOwn.cornerIdEnabled = on; }
+void Graphics_MarkVisibleRectDirty() { DeviceOwn.visibleRect.dirty = true; }
 void Graphics_SetVisibleRect(int left, int top, int right, int bottom) {
-  Graphics_VisibleRect = VisibleRectRecord{left, top, right, bottom, false};
+  DeviceOwn.visibleRect = VisibleRectRecord{left, top, right, bottom, false};
 }
 
 void Graphics_ResetState() {
-  Graphics_Depth2D = 0.0f;
-  Graphics_3DMode = false;
-  Graphics_CullingOff = false;
-  Graphics_CornerIdEnabled = false;
-  Graphics_VisibleRect = VisibleRectRecord{};
-  Graphics_LastPresentTime = 0;
+  DeviceOwn.depth2D = 0.0f;
+  DeviceOwn.mode3D = false;
+  DeviceOwn.cullingOff = false;
+  DeviceOwn.cornerIdEnabled = false;
+  DeviceOwn.visibleRect = VisibleRectRecord{};
+  DeviceOwn.lastPresentTime = 0;
   Graphics_SetPointSprites(true);
   Graphics_ResetRenderStates();
   Graphics_SetOpenRecording(nullptr);
@@ -91,7 +84,7 @@ void GraphicsDevice_ReportError(const char* fmt, ...) {
   va_end(args);
 }
 
-void GraphicsDevice_MarkTransformDirty() { g_device.transformDirty = true; }
+void GraphicsDevice_MarkTransformDirty() { kept.device.transformDirty = true; }
 
 void GraphicsDevice_ResetPositionOffsets() {
   if (Graphics_Hooks.setPositionOffsets) Graphics_Hooks.setPositionOffsets(1.0f, 1.0f);
@@ -99,67 +92,62 @@ void GraphicsDevice_ResetPositionOffsets() {
 
 // Called by the batch before each draw.
 void GraphicsDevice_PrepareDraw() {
-  Graphics_States.Apply();
-  if (g_device.transformDirty) {
+  StatesOwn.Apply();
+  if (kept.device.transformDirty) {
     Matrix world, view, worldView;
     Graphics_GetMatrix(MATRIX_WORLD, &world);
     Graphics_GetMatrix(MATRIX_VIEW, &view);
     Matrix_Multiply(&worldView, &world, &view);
     GLDevice_SetTransform(Matrix_Combined(), worldView);
-    g_device.transformDirty = false;
+    kept.device.transformDirty = false;
   }
 }
 
 void Graphics_UpdateClipBounds() {
   if (!Graphics_VisibleRect.dirty) return;
   if (Graphics_Hooks.computeVisibleRect) {
-    VisibleRectRecord& r = Graphics_VisibleRect;
+    VisibleRectRecord& r = DeviceOwn.visibleRect;
     Graphics_Hooks.computeVisibleRect(&r.left, &r.top, &r.right, &r.bottom);
   }
-  Graphics_VisibleRect.dirty = false;
+  DeviceOwn.visibleRect.dirty = false;
 }
 
-int Display_GetBaseWidth() { return g_device.baseWidth > 0 ? g_device.baseWidth : Graphics_BackBufferWidth; }
-int Display_GetBaseHeight() { return g_device.baseHeight > 0 ? g_device.baseHeight : Graphics_BackBufferHeight; }
+int Display_GetBaseWidth() { return kept.device.baseWidth > 0 ? kept.device.baseWidth : Graphics_BackBufferWidth; }
+int Display_GetBaseHeight() { return kept.device.baseHeight > 0 ? kept.device.baseHeight : Graphics_BackBufferHeight; }
 void Display_SetBaseSize(int width, int height) {
-  g_device.baseWidth = width;
-  g_device.baseHeight = height;
+  kept.device.baseWidth = width;
+  kept.device.baseHeight = height;
 }
 
 void Graphics_EnumAdapters() {
   MEM_FREE(AdapterInfo);
-  AdapterInfo = static_cast<AdapterRecord*>(MEM_ALLOC(sizeof(AdapterRecord)));
-  AdapterInfoCount = 0;
+  DeviceOwn.adapterInfo = static_cast<AdapterRecord*>(MEM_ALLOC(sizeof(AdapterRecord)));
+  DeviceOwn.adapterInfoCount = 0;
   if (!GLDevice_Exists()) return;
   std::snprintf(AdapterInfo[0].description, sizeof AdapterInfo[0].description, "%s", GLDevice_RendererText());
   std::snprintf(AdapterInfo[0].deviceName, sizeof AdapterInfo[0].deviceName, "%s", GLDevice_VendorText());
-  AdapterInfoCount = 1;
+  DeviceOwn.adapterInfoCount = 1;
 }
 
 namespace {
-// Filled by static initialisers: constant-initialised, so an area may add
-// before this file's own initialisers run.
-constexpr int kMaxOpenCalls = 8;
-void (*g_openCalls[kMaxOpenCalls])() = {};
-int g_openCallCount = 0;
 
 void ReadBackBufferSize() {
   int w = 0, h = 0;
   if (Window_Handles.window) GLDevice_DrawableSize(Window_Handles.window, &w, &h);
-  Graphics_BackBufferWidth = w;
-  Graphics_BackBufferHeight = h;
+  DeviceOwn.backBufferWidth = w;
+  DeviceOwn.backBufferHeight = h;
 }
 }  // namespace
 
 void GraphicsDevice_AddOpenCall(void (*call)()) {
-  for (int i = 0; i < g_openCallCount; ++i)
-    if (g_openCalls[i] == call) return;
+  for (int i = 0; i < kept.openCallCount; ++i)
+    if (kept.openCalls[i] == call) return;
   if (!call) return;
-  if (g_openCallCount == kMaxOpenCalls) {
+  if (kept.openCallCount == kMaxOpenCalls) {
     std::fputs("GraphicsDevice_AddOpenCall: more open calls than the device keeps\n", stderr);
     std::abort();
   }
-  g_openCalls[g_openCallCount++] = call;
+  kept.openCalls[kept.openCallCount++] = call;
 }
 
 bool GraphicsDevice_Init() {
@@ -173,21 +161,21 @@ bool GraphicsDevice_Init() {
     return false;
   }
   Window_SetDeviceHandle(SDL_GL_GetCurrentContext());
-  Graphics_DeviceExists = true;
+  DeviceOwn.deviceExists = true;
   Graphics_EnumAdapters();
   ReadBackBufferSize();
   VertexBatch_Init();
-  Graphics_States = RenderStateCache();
-  Graphics_States.ForceApply();
+  StatesOwn = RenderStateCache();
+  StatesOwn.ForceApply();
   const uint32_t white = 0xFFFFFFFFu;
-  Graphics_WhiteTexture = GraphicsTexture_Create(1, 1, &white);
-  Graphics_WhiteTextureIndex = Texture_Add(Graphics_WhiteTexture, 1, 1);
-  GLDevice_SetVsync(g_device.vsync);
-  g_device.transformDirty = true;
+  DeviceOwn.whiteTexture = GraphicsTexture_Create(1, 1, &white);
+  DeviceOwn.whiteTextureIndex = Texture_Add(DeviceOwn.whiteTexture, 1, 1);
+  GLDevice_SetVsync(kept.device.vsync);
+  kept.device.transformDirty = true;
   Viewport_Set(0, 0, Graphics_BackBufferWidth, Graphics_BackBufferHeight);
   Viewport_SetView2D(0, 0, static_cast<float>(Graphics_BackBufferWidth),
                      static_cast<float>(Graphics_BackBufferHeight), 0);
-  for (int i = 0; i < g_openCallCount; ++i) g_openCalls[i]();
+  for (int i = 0; i < kept.openCallCount; ++i) kept.openCalls[i]();
   Shader_CompileAll();  // shaders loaded before the device
   return true;
 }
@@ -199,59 +187,59 @@ void GraphicsDevice_Shutdown() {
   Surface_FreeAll();
   Surface_ResetTargets();
   VertexBatch_Shutdown();
-  for (int i = 0; i < 4; ++i) g_device.targets[i] = nullptr;
+  for (int i = 0; i < 4; ++i) kept.device.targets[i] = nullptr;
   Texture_FreeAll();
-  Graphics_WhiteTexture = nullptr;
-  Graphics_WhiteTextureIndex = -1;
+  DeviceOwn.whiteTexture = nullptr;
+  DeviceOwn.whiteTextureIndex = -1;
   GLDevice_Destroy();
   Window_SetDeviceHandle(nullptr);
   MEM_FREE(AdapterInfo);
-  AdapterInfo = nullptr;
-  AdapterInfoCount = 0;
-  Graphics_DeviceExists = false;
-  g_device = DeviceState{};
-  Graphics_FrameNumber = 0;
+  DeviceOwn.adapterInfo = nullptr;
+  DeviceOwn.adapterInfoCount = 0;
+  DeviceOwn.deviceExists = false;
+  kept.device = DeviceState{};
+  DeviceOwn.frameNumber = 0;
 }
 
 bool Graphics_RestoreDevice() {
   if (!Graphics_DeviceExists) return false;
   GraphicsFlush();
   ReadBackBufferSize();
-  Graphics_States.ForceApply();
+  StatesOwn.ForceApply();
   Viewport_Set(0, 0, Graphics_BackBufferWidth, Graphics_BackBufferHeight);
   return true;
 }
 
 void Graphics_SetMultisample(int samples) {
   // Taken when the window and its context are made.
-  g_device.multisample = (samples == 2 || samples == 4 || samples == 8 || samples == 16) ? samples : 0;
+  kept.device.multisample = (samples == 2 || samples == 4 || samples == 8 || samples == 16) ? samples : 0;
 }
-int Graphics_GetMultisample() { return g_device.multisample; }
+int Graphics_GetMultisample() { return kept.device.multisample; }
 
 void Graphics_SetVsync(bool on) {
-  g_device.vsync = on;
+  kept.device.vsync = on;
   GLDevice_SetVsync(on);
 }
-bool Graphics_GetVsync() { return g_device.vsync; }
+bool Graphics_GetVsync() { return kept.device.vsync; }
 
 void Graphics_BeginScene() {
-  if (++g_device.sceneDepth == 1 && Graphics_Hooks.sceneBegun) Graphics_Hooks.sceneBegun();
+  if (++kept.device.sceneDepth == 1 && Graphics_Hooks.sceneBegun) Graphics_Hooks.sceneBegun();
 }
 
 void Graphics_EndScene() {
-  if (g_device.sceneDepth <= 0) return;
-  if (g_device.sceneDepth == 1) {
+  if (kept.device.sceneDepth <= 0) return;
+  if (kept.device.sceneDepth == 1) {
     if (Graphics_Hooks.sceneEnding) Graphics_Hooks.sceneEnding();
     GraphicsFlush();
-    ++Graphics_FrameNumber;
+    ++DeviceOwn.frameNumber;
   }
-  --g_device.sceneDepth;
+  --kept.device.sceneDepth;
 }
 
 void GraphicsDevice_Present() {
   if (!Graphics_DeviceExists) return;
   // The back buffer is what is shown, whatever is bound.
-  if (g_device.targets[0]) RenderTarget_Set(0, nullptr);
+  if (kept.device.targets[0]) RenderTarget_Set(0, nullptr);
   if (Graphics_Hooks.beforePresent) {
     GraphicsFlush();
     Graphics_Hooks.beforePresent();
@@ -272,8 +260,8 @@ bool GraphicsDevice_StartFrame() {
     Window_CountDownDevice();  // to 0
   }
   ReadBackBufferSize();
-  g_device.frameScreenWidth = Window_ClientSize.width;
-  g_device.frameScreenHeight = Window_ClientSize.height;
+  kept.device.frameScreenWidth = Window_ClientSize.width;
+  kept.device.frameScreenHeight = Window_ClientSize.height;
   Graphics_BeginScene();
   Viewport_Set(0, 0, Graphics_BackBufferWidth, Graphics_BackBufferHeight);
   Viewport_SetView2D(0, 0, static_cast<float>(Graphics_BackBufferWidth),
@@ -289,13 +277,13 @@ void GraphicsDevice_EndFrame(bool present) {
   if (present) {
     const int64_t start = Timing_Time();
     GraphicsDevice_Present();
-    Graphics_LastPresentTime = Timing_Time() - start;
+    DeviceOwn.lastPresentTime = Timing_Time() - start;
   }
   if (Graphics_Hooks.profilerEnd) Graphics_Hooks.profilerEnd(26);
 }
 
-int GraphicsDevice_FrameScreenWidth() { return g_device.frameScreenWidth; }
-int GraphicsDevice_FrameScreenHeight() { return g_device.frameScreenHeight; }
+int GraphicsDevice_FrameScreenWidth() { return kept.device.frameScreenWidth; }
+int GraphicsDevice_FrameScreenHeight() { return kept.device.frameScreenHeight; }
 
 void Graphics_Clear(uint32_t colour, float z, uint32_t stencil, uint32_t flags) {
   GraphicsFlush();
@@ -306,10 +294,10 @@ void Graphics_Clear(uint32_t colour, float z, uint32_t stencil, uint32_t flags) 
 
 void Viewport_Set(int x, int y, int width, int height) {
   GraphicsFlush();
-  g_device.viewportX = x;
-  g_device.viewportY = y;
-  Graphics_ViewportSize.width = width;
-  Graphics_ViewportSize.height = height;
+  kept.device.viewportX = x;
+  kept.device.viewportY = y;
+  DeviceOwn.viewportSize.width = width;
+  DeviceOwn.viewportSize.height = height;
   GLDevice_SetViewport(x, y, width, height);
 }
 
@@ -319,8 +307,8 @@ void Viewport_SetClipRows(int top, int bottom) {
 }
 
 void Viewport_Get(int* x, int* y, int* width, int* height) {
-  *x = g_device.viewportX;
-  *y = g_device.viewportY;
+  *x = kept.device.viewportX;
+  *y = kept.device.viewportY;
   *width = Graphics_ViewportSize.width;
   *height = Graphics_ViewportSize.height;
 }
@@ -335,15 +323,15 @@ void Viewport_SetView2D(float x, float y, float width, float height, float angle
   Graphics_SetMatrix(MATRIX_VIEW, &view);
   Graphics_SetMatrix(MATRIX_WORLD, &back);
   Graphics_SetMatrix(MATRIX_PROJECTION, &projection);
-  ProjectionState.orthographic = true;
-  ProjectionState.znear = 0.0f;
-  ProjectionState.zfar = 32000.0f;
+  ProjectionOwn.orthographic = true;
+  ProjectionOwn.znear = 0.0f;
+  ProjectionOwn.zfar = 32000.0f;
 }
 
 bool RenderTarget_Set(int slot, GraphicsTexture* texture) {
   if (!Graphics_DeviceExists || slot < 0 || slot > 3) return false;
   GraphicsFlush();
-  g_device.targets[slot] = texture;
+  kept.device.targets[slot] = texture;
   const bool ok = GLDevice_SetRenderTarget(slot, texture);
   // A new target on slot 0 starts with the viewport covering all of it.
   if (slot == 0) {
@@ -360,7 +348,7 @@ bool RenderTarget_SetWindowAsTexture(bool on) {
 }
 
 GraphicsTexture* RenderTarget_Get(int slot) {
-  return slot >= 0 && slot < 4 ? g_device.targets[slot] : nullptr;
+  return slot >= 0 && slot < 4 ? kept.device.targets[slot] : nullptr;
 }
 
 bool GraphicsDevice_ShowClearedFrame(uint32_t colour) {

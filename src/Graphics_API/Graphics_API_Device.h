@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "Platform/Platform_AreaState.h"
+
 struct GraphicsTexture;
 
 // --- Calls out of the layer -------------------------------------------------------
@@ -32,57 +34,87 @@ struct GraphicsHooks {
   // Draws over the finished frame just before it is shown (an asynchronous
   // dialog's box).
   void (*beforePresent)() = nullptr;
+  bool operator==(const GraphicsHooks&) const = default;
 };
-extern GraphicsHooks Graphics_Hooks;
+// Wiring, installed at start-up: a restart keeps it.
+extern AreaState<GraphicsHooks, "Graphics_API"> Graphics_HooksKept;
+inline constexpr const GraphicsHooks& Graphics_Hooks = *Graphics_HooksKept;
 // Fills one slot, null empties it: Graphics_SetHook(&GraphicsHooks::batchDrawn, f).
 template <class F>
 void Graphics_SetHook(F GraphicsHooks::*slot, std::type_identity_t<F> call) {
-  Graphics_Hooks.*slot = call;
+  Graphics_HooksKept.Mut<"Graphics_API">().*slot = call;
 }
 void Graphics_ClearHooks();  // every slot empty
 
 // --- State --------------------------------------------------------------------------
-// Read anywhere; written only by the device and the writers beside them
-// (scripts/state-writers lists any other writer).
-extern bool Graphics_DeviceExists;
-extern int Graphics_BackBufferWidth;   // set when the device is made or reset
-extern int Graphics_BackBufferHeight;
-extern uint32_t Graphics_FrameNumber;   // +1 after each frame's batch is flushed
-extern int64_t Graphics_LastPresentTime;  // microseconds the last present took
-extern int64_t Graphics_DrawCalls;       // draw calls issued (batch flushes)
-extern int64_t Graphics_TextureSwitches;  // stage bindings that changed texture
-
+// Read anywhere through the names below; written only by the device and the
+// writers beside them (the area's files, through Graphics_API_Own.h). The
+// device lives with the window: a restart keeps all of it.
 struct ViewportSizeRecord {
   int width = 0;
   int height = 0;
+  bool operator==(const ViewportSizeRecord&) const = default;
 };
-extern ViewportSizeRecord Graphics_ViewportSize;
-
-// The z every 2D vertex takes; see D3D_SetDepth (which keeps it 0 outside
-// 3D drawing). Graphics_SetDepth2D takes the z as it is.
-extern float Graphics_Depth2D;
-inline void Graphics_SetDepth2D(float z) { Graphics_Depth2D = z; }
-// Set while 3D drawing is on (D3D_SetMode).
-extern bool Graphics_3DMode;
-// Set by the orthographic projection setter, cleared by the others; a
-// surface target's end puts back the one of its start.
-extern bool Graphics_CullingOff;
-void Graphics_SetCullingOff(bool off);
-// Quads from the texture drawers give their corners distinct low bits
-// (draw_enable_corner_id).
-extern bool Graphics_CornerIdEnabled;
-void Graphics_EnableCornerId(bool on);
-// Non-null while a shader is set.
-extern void* Graphics_CurrentShader;
-// The 1 x 1 white texture made with the device, and its table index.
-extern GraphicsTexture* Graphics_WhiteTexture;
-extern int Graphics_WhiteTextureIndex;
-
 struct VisibleRectRecord {
   int left = 0, top = 0, right = 0, bottom = 0;  // room coordinates
   bool dirty = true;
+  bool operator==(const VisibleRectRecord&) const = default;
 };
-extern VisibleRectRecord Graphics_VisibleRect;
+// One record per adapter; only the texts are read.
+struct AdapterRecord {
+  char description[512];
+  char deviceName[512];
+};
+struct GraphicsDeviceState {
+  bool deviceExists = false;
+  int backBufferWidth = 0;  // set when the device is made or reset
+  int backBufferHeight = 0;
+  uint32_t frameNumber = 0;      // +1 after each frame's batch is flushed
+  int64_t lastPresentTime = 0;   // microseconds the last present took
+  int64_t drawCalls = 0;         // draw calls issued (batch flushes)
+  int64_t textureSwitches = 0;   // stage bindings that changed texture
+  ViewportSizeRecord viewportSize;
+  // The z every 2D vertex takes; see D3D_SetDepth (which keeps it 0 outside
+  // 3D drawing). Graphics_SetDepth2D takes the z as it is.
+  float depth2D = 0.0f;
+  // Set while 3D drawing is on (D3D_SetMode).
+  bool mode3D = false;
+  // Set by the orthographic projection setter, cleared by the others; a
+  // surface target's end puts back the one of its start.
+  bool cullingOff = false;
+  // Quads from the texture drawers give their corners distinct low bits
+  // (draw_enable_corner_id).
+  bool cornerIdEnabled = false;
+  // Non-null while a shader is set.
+  void* currentShader = nullptr;
+  // The 1 x 1 white texture made with the device, and its table index.
+  GraphicsTexture* whiteTexture = nullptr;
+  int whiteTextureIndex = -1;
+  VisibleRectRecord visibleRect;
+  AdapterRecord* adapterInfo = nullptr;
+  int adapterInfoCount = 0;
+  bool operator==(const GraphicsDeviceState&) const = default;
+};
+extern AreaState<GraphicsDeviceState, "Graphics_API"> Graphics_DeviceKept;
+inline constexpr const bool& Graphics_DeviceExists = Graphics_DeviceKept->deviceExists;
+inline constexpr const int& Graphics_BackBufferWidth = Graphics_DeviceKept->backBufferWidth;
+inline constexpr const int& Graphics_BackBufferHeight = Graphics_DeviceKept->backBufferHeight;
+inline constexpr const uint32_t& Graphics_FrameNumber = Graphics_DeviceKept->frameNumber;
+inline constexpr const int64_t& Graphics_LastPresentTime = Graphics_DeviceKept->lastPresentTime;
+inline constexpr const int64_t& Graphics_DrawCalls = Graphics_DeviceKept->drawCalls;
+inline constexpr const int64_t& Graphics_TextureSwitches = Graphics_DeviceKept->textureSwitches;
+inline constexpr const ViewportSizeRecord& Graphics_ViewportSize = Graphics_DeviceKept->viewportSize;
+inline constexpr const float& Graphics_Depth2D = Graphics_DeviceKept->depth2D;
+inline void Graphics_SetDepth2D(float z) { Graphics_DeviceKept.Mut<"Graphics_API">().depth2D = z; }
+inline constexpr const bool& Graphics_3DMode = Graphics_DeviceKept->mode3D;
+inline constexpr const bool& Graphics_CullingOff = Graphics_DeviceKept->cullingOff;
+void Graphics_SetCullingOff(bool off);
+inline constexpr const bool& Graphics_CornerIdEnabled = Graphics_DeviceKept->cornerIdEnabled;
+void Graphics_EnableCornerId(bool on);
+inline constexpr void* const& Graphics_CurrentShader = Graphics_DeviceKept->currentShader;
+inline constexpr GraphicsTexture* const& Graphics_WhiteTexture = Graphics_DeviceKept->whiteTexture;
+inline constexpr const int& Graphics_WhiteTextureIndex = Graphics_DeviceKept->whiteTextureIndex;
+inline constexpr const VisibleRectRecord& Graphics_VisibleRect = Graphics_DeviceKept->visibleRect;
 void Graphics_UpdateClipBounds();
 // The view changed: the next cull recomputes the rectangle (the
 // computeVisibleRect hook).
@@ -95,13 +127,8 @@ int Display_GetBaseWidth();
 int Display_GetBaseHeight();
 void Display_SetBaseSize(int width, int height);
 
-// One record per adapter; only the texts are read.
-struct AdapterRecord {
-  char description[512];
-  char deviceName[512];
-};
-extern AdapterRecord* AdapterInfo;
-extern int AdapterInfoCount;
+inline constexpr AdapterRecord* const& AdapterInfo = Graphics_DeviceKept->adapterInfo;
+inline constexpr const int& AdapterInfoCount = Graphics_DeviceKept->adapterInfoCount;
 void Graphics_EnumAdapters();
 
 // --- Life ----------------------------------------------------------------------------

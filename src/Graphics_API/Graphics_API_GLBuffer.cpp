@@ -8,8 +8,11 @@
 #include "Graphics_API/Graphics_API_GLInternal.h"
 
 namespace {
-GLuint g_vao = 0;
-uint32_t g_generation = 1;
+struct Kept {
+  GLuint vao = 0;
+  uint32_t generation = 1;
+};
+Kept kept;
 
 const void* At(int offset) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)); }
 }  // namespace
@@ -28,18 +31,18 @@ void GLBuffer_Delete(uint32_t name) {
   if (g_gl.context && name) glDeleteBuffers(1, &name);
 }
 
-uint32_t GLBuffer_Generation() { return g_generation; }
+uint32_t GLBuffer_Generation() { return kept.generation; }
 
 void GLBuffer_DestroyAll() {
-  if (g_vao && g_gl.context) glDeleteVertexArrays(1, &g_vao);
-  g_vao = 0;
-  ++g_generation;
+  if (kept.vao && g_gl.context) glDeleteVertexArrays(1, &kept.vao);
+  kept.vao = 0;
+  ++kept.generation;
 }
 
 void GLBuffer_Draw(int kind, GraphicsTexture* texture, uint32_t name, const GLVertexLayout& l, int first, int count) {
   if (!g_gl.context || !name || count <= 0 || first < 0) return;
-  if (!g_vao) glGenVertexArrays(1, &g_vao);
-  glBindVertexArray(g_vao);
+  if (!kept.vao) glGenVertexArrays(1, &kept.vao);
+  glBindVertexArray(kept.vao);
   glBindBuffer(GL_ARRAY_BUFFER, name);
   const GLsizei stride = l.stride;
   glEnableVertexAttribArray(0);
@@ -64,5 +67,5 @@ void GLBuffer_Draw(int kind, GraphicsTexture* texture, uint32_t name, const GLVe
     glDisableVertexAttribArray(3);
   }
   glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
-  GLDevice_DrawArrays(kind, texture, g_vao, first, count);
+  GLDevice_DrawArrays(kind, texture, kept.vao, first, count);
 }

@@ -154,10 +154,13 @@ struct Defaults {
   bool modulate = true, fog = false;
   float fogColour[3] = {0, 0, 0}, fogRange[2] = {0, 0};
 };
-Defaults g_defaults;
+struct Kept {
+  Defaults defaults;
+};
+Kept kept;
 
 void MarkStale(uint32_t bits) {
-  for (Variant& v : g_defaults.variants) v.stale |= bits;
+  for (Variant& v : kept.defaults.variants) v.stale |= bits;
 }
 
 bool Build(int key, Variant* v) {
@@ -196,7 +199,7 @@ bool Build(int key, Variant* v) {
 }
 
 void Upload(Variant& v) {
-  const Defaults& d = g_defaults;
+  const Defaults& d = kept.defaults;
   const uint32_t s = v.stale;
   // Row-major data read as column-major is the transpose GLSL wants.
   if ((s & S_MATRIX) && v.matrix >= 0) glUniformMatrix4fv(v.matrix, 1, GL_FALSE, &d.matrix.m[0][0]);
@@ -218,31 +221,31 @@ void Upload(Variant& v) {
 }  // namespace
 
 bool GLDefault_Build() {
-  g_defaults = Defaults{};
-  Matrix_Identity(&g_defaults.matrix);
-  Matrix_Identity(&g_defaults.worldView);
+  kept.defaults = Defaults{};
+  Matrix_Identity(&kept.defaults.matrix);
+  Matrix_Identity(&kept.defaults.worldView);
   // The common variant now, so that a device that cannot build it fails early.
   const int common = V_TEXTURED | V_MODULATE;
-  if (!Build(common, &g_defaults.variants[common])) return false;
-  g_gl.program = g_defaults.variants[common].program;
+  if (!Build(common, &kept.defaults.variants[common])) return false;
+  g_gl.program = kept.defaults.variants[common].program;
   glUseProgram(g_gl.program);
   return true;
 }
 
 void GLDefault_Destroy() {
-  for (Variant& v : g_defaults.variants)
+  for (Variant& v : kept.defaults.variants)
     if (v.program) glDeleteProgram(v.program);
-  g_defaults = Defaults{};
+  kept.defaults = Defaults{};
   g_gl.program = 0;
 }
 
 bool GLDefault_Use(bool textured, bool opaqueWhite, bool sprites) {
-  const Defaults& d = g_defaults;
+  const Defaults& d = kept.defaults;
   int key = sprites ? V_SPRITES : 0;
   if (textured) key |= V_TEXTURED | (d.modulate && !opaqueWhite ? V_MODULATE : 0);
   if (d.alphaFunc != 0) key |= V_ALPHATEST;
   if (d.fog) key |= V_FOG;
-  Variant& v = g_defaults.variants[key];
+  Variant& v = kept.defaults.variants[key];
   if (!v.program && (v.failed || !Build(key, &v))) return false;
   if (g_gl.program != v.program) {
     g_gl.program = v.program;
@@ -253,67 +256,67 @@ bool GLDefault_Use(bool textured, bool opaqueWhite, bool sprites) {
 }
 
 void GLDefault_SetTransform(const Matrix& combined, const Matrix& worldView) {
-  g_defaults.matrix = combined;
-  g_defaults.worldView = worldView;
+  kept.defaults.matrix = combined;
+  kept.defaults.worldView = worldView;
   MarkStale(S_MATRIX | S_WORLDVIEW);
 }
 
 void GLDefault_SetShift(float x, float y) {
-  g_defaults.shiftX = x;
-  g_defaults.shiftY = y;
+  kept.defaults.shiftX = x;
+  kept.defaults.shiftY = y;
   MarkStale(S_SHIFT);
 }
 
 void GLDefault_SetFlipY(float flip) {
-  if (flip == g_defaults.flipY) return;
-  g_defaults.flipY = flip;
+  if (flip == kept.defaults.flipY) return;
+  kept.defaults.flipY = flip;
   MarkStale(S_SCALE);
 }
 
 void GLDefault_SetGuard(float x, float y) {
-  if (x == g_defaults.guardX && y == g_defaults.guardY) return;
-  g_defaults.guardX = x;
-  g_defaults.guardY = y;
+  if (x == kept.defaults.guardX && y == kept.defaults.guardY) return;
+  kept.defaults.guardX = x;
+  kept.defaults.guardY = y;
   MarkStale(S_SCALE);
 }
 
 void GLDefault_SetWindow(const float transform[4]) {
-  if (std::memcmp(transform, g_defaults.window, sizeof g_defaults.window) == 0) return;
-  std::memcpy(g_defaults.window, transform, sizeof g_defaults.window);
+  if (std::memcmp(transform, kept.defaults.window, sizeof kept.defaults.window) == 0) return;
+  std::memcpy(kept.defaults.window, transform, sizeof kept.defaults.window);
   MarkStale(S_WINDOW);
 }
 
 void GLDefault_SetTextureUnit(int unit) {
-  if (unit == g_defaults.textureUnit) return;
-  g_defaults.textureUnit = unit;
+  if (unit == kept.defaults.textureUnit) return;
+  kept.defaults.textureUnit = unit;
   MarkStale(S_TEXTURE);
 }
 
 void GLDefault_SetAlphaFunc(int func) {
-  if (func == g_defaults.alphaFunc) return;
-  g_defaults.alphaFunc = func;
+  if (func == kept.defaults.alphaFunc) return;
+  kept.defaults.alphaFunc = func;
   MarkStale(S_ALPHA);
 }
 
 void GLDefault_SetAlphaRef(float ref) {
-  if (ref == g_defaults.alphaRef) return;
-  g_defaults.alphaRef = ref;
+  if (ref == kept.defaults.alphaRef) return;
+  kept.defaults.alphaRef = ref;
   MarkStale(S_ALPHA);
 }
 
-void GLDefault_SetModulate(bool on) { g_defaults.modulate = on; }
+void GLDefault_SetModulate(bool on) { kept.defaults.modulate = on; }
 
-void GLDefault_SetFog(bool on) { g_defaults.fog = on; }
+void GLDefault_SetFog(bool on) { kept.defaults.fog = on; }
 
 void GLDefault_SetFogColour(float r, float g, float b) {
-  g_defaults.fogColour[0] = r;
-  g_defaults.fogColour[1] = g;
-  g_defaults.fogColour[2] = b;
+  kept.defaults.fogColour[0] = r;
+  kept.defaults.fogColour[1] = g;
+  kept.defaults.fogColour[2] = b;
   MarkStale(S_FOG);
 }
 
 void GLDefault_SetFogRange(float start, float end) {
-  g_defaults.fogRange[0] = start;
-  g_defaults.fogRange[1] = end;
+  kept.defaults.fogRange[0] = start;
+  kept.defaults.fogRange[1] = end;
   MarkStale(S_FOG);
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "Graphics_API/Graphics_API_Own.h"
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_GL.h"
@@ -17,7 +18,7 @@
 #include "Platform/Platform_Library.h"
 #include "Platform/Platform_Window.h"
 
-GLDeviceState g_gl;
+AreaState<GLDeviceState, "Graphics_API"> Graphics_GLKept;
 
 namespace {
 GLuint Compile(GLenum kind, const char* source) {
@@ -550,7 +551,7 @@ void GLDevice_DrawArrays(int kind, GraphicsTexture* texture, GLuint vao, GLint f
   } else if (!(g_gl.lighting && !sprites && GLLit_Draw(kind, first, count))) {
     GLDevice_Submit(kind, first, count);
   }
-  ++Graphics_DrawCalls;
+  ++DeviceOwn.drawCalls;
 }
 
 void GLDevice_Clear(uint32_t argb, float z, uint32_t stencil, uint32_t flags) {

@@ -93,7 +93,11 @@ struct GLDeviceState {
   bool flatShading = false;  // colours of the first vertex of each primitive
   bool opaqueWhite = false;  // every vertex of the draw going on is opaque white
 };
-extern GLDeviceState g_gl;
+// What the device last sent to GL: it lives with the window, a restart keeps it.
+extern AreaState<GLDeviceState, "Graphics_API"> Graphics_GLKept;
+// This header is the area's own (no file outside src/Graphics_API includes
+// it): its files write the GL state through this name.
+inline GLDeviceState& g_gl = Graphics_GLKept.Mut<"Graphics_API">();
 
 // Compiles and links a program of the device's own (no attribute
 // bindings); 0 on failure, reported through the device's error text.

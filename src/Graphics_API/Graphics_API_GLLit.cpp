@@ -105,37 +105,40 @@ struct LitProgram {
   GLint matrix, world, normalMatrix, worldView, shift, flipY, ambient, lightKind, lightColour, lightVector, texture,
       textured, modulate, flat, alphaFunc, alphaRef, fog, fogColour, fogRange;
 };
-LitProgram g_lit;
+struct Kept {
+  LitProgram lit;
+};
+Kept kept;
 
 bool Build() {
-  if (g_lit.program) return true;
-  if (g_lit.failed) return false;
+  if (kept.lit.program) return true;
+  if (kept.lit.failed) return false;
   GLuint p = GLDevice_LinkProgram(kLitVertexShader, kLitFragmentShader);
   if (!p) {
-    g_lit.failed = true;
+    kept.lit.failed = true;
     return false;
   }
-  g_lit.program = p;
+  kept.lit.program = p;
   auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
-  g_lit.matrix = at("u_Matrix");
-  g_lit.world = at("u_World");
-  g_lit.normalMatrix = at("u_NormalMatrix");
-  g_lit.worldView = at("u_WorldView");
-  g_lit.shift = at("u_Shift");
-  g_lit.flipY = at("u_FlipY");
-  g_lit.ambient = at("u_Ambient");
-  g_lit.lightKind = at("u_LightKind");
-  g_lit.lightColour = at("u_LightColour");
-  g_lit.lightVector = at("u_LightVector");
-  g_lit.texture = at("u_Texture");
-  g_lit.textured = at("u_Textured");
-  g_lit.modulate = at("u_Modulate");
-  g_lit.flat = at("u_Flat");
-  g_lit.alphaFunc = at("u_AlphaFunc");
-  g_lit.alphaRef = at("u_AlphaRef");
-  g_lit.fog = at("u_Fog");
-  g_lit.fogColour = at("u_FogColour");
-  g_lit.fogRange = at("u_FogRange");
+  kept.lit.matrix = at("u_Matrix");
+  kept.lit.world = at("u_World");
+  kept.lit.normalMatrix = at("u_NormalMatrix");
+  kept.lit.worldView = at("u_WorldView");
+  kept.lit.shift = at("u_Shift");
+  kept.lit.flipY = at("u_FlipY");
+  kept.lit.ambient = at("u_Ambient");
+  kept.lit.lightKind = at("u_LightKind");
+  kept.lit.lightColour = at("u_LightColour");
+  kept.lit.lightVector = at("u_LightVector");
+  kept.lit.texture = at("u_Texture");
+  kept.lit.textured = at("u_Textured");
+  kept.lit.modulate = at("u_Modulate");
+  kept.lit.flat = at("u_Flat");
+  kept.lit.alphaFunc = at("u_AlphaFunc");
+  kept.lit.alphaRef = at("u_AlphaRef");
+  kept.lit.fog = at("u_Fog");
+  kept.lit.fogColour = at("u_FogColour");
+  kept.lit.fogRange = at("u_FogRange");
   return true;
 }
 
@@ -182,22 +185,22 @@ void NormalMatrix(const Matrix& w, float out[9]) {
 bool GLLit_Draw(int kind, GLint first, GLsizei count) {
   if (!Build()) return false;
   const RenderStateCache& s = Graphics_States;
-  glUseProgram(g_lit.program);
+  glUseProgram(kept.lit.program);
   Matrix world, view, worldView;
   Graphics_GetMatrix(MATRIX_WORLD, &world);
   Graphics_GetMatrix(MATRIX_VIEW, &view);
   Matrix_Multiply(&worldView, &world, &view);
   float normal[9];
   NormalMatrix(world, normal);
-  glUniformMatrix4fv(g_lit.matrix, 1, GL_FALSE, &g_gl.combined.m[0][0]);
-  glUniformMatrix4fv(g_lit.world, 1, GL_FALSE, &world.m[0][0]);
-  glUniformMatrix3fv(g_lit.normalMatrix, 1, GL_FALSE, normal);
-  glUniformMatrix4fv(g_lit.worldView, 1, GL_FALSE, &worldView.m[0][0]);
-  glUniform2f(g_lit.shift, g_gl.shiftX, g_gl.shiftY);
-  glUniform1f(g_lit.flipY, g_gl.yDown ? -1.0f : 1.0f);
+  glUniformMatrix4fv(kept.lit.matrix, 1, GL_FALSE, &g_gl.combined.m[0][0]);
+  glUniformMatrix4fv(kept.lit.world, 1, GL_FALSE, &world.m[0][0]);
+  glUniformMatrix3fv(kept.lit.normalMatrix, 1, GL_FALSE, normal);
+  glUniformMatrix4fv(kept.lit.worldView, 1, GL_FALSE, &worldView.m[0][0]);
+  glUniform2f(kept.lit.shift, g_gl.shiftX, g_gl.shiftY);
+  glUniform1f(kept.lit.flipY, g_gl.yDown ? -1.0f : 1.0f);
   float rgb[3];
   Rgb(D3D_GetAmbient(), rgb);
-  glUniform3fv(g_lit.ambient, 1, rgb);
+  glUniform3fv(kept.lit.ambient, 1, rgb);
   GLint kinds[GRAPHICS_LIGHT_COUNT];
   float colours[GRAPHICS_LIGHT_COUNT * 3];
   float vectors[GRAPHICS_LIGHT_COUNT * 4];
@@ -210,20 +213,20 @@ bool GLLit_Draw(int kind, GLint first, GLsizei count) {
     vectors[i * 4 + 2] = l.z;
     vectors[i * 4 + 3] = l.range;
   }
-  glUniform1iv(g_lit.lightKind, GRAPHICS_LIGHT_COUNT, kinds);
-  glUniform3fv(g_lit.lightColour, GRAPHICS_LIGHT_COUNT, colours);
-  glUniform4fv(g_lit.lightVector, GRAPHICS_LIGHT_COUNT, vectors);
-  glUniform1i(g_lit.texture, g_gl.textureUnit);
-  glUniform1i(g_lit.textured, g_gl.textured);
-  glUniform1i(g_lit.modulate, s.GetState(RS_TEXTUREBLEND) ? 1 : 0);
-  glUniform1i(g_lit.flat, g_gl.flatShading ? 1 : 0);
+  glUniform1iv(kept.lit.lightKind, GRAPHICS_LIGHT_COUNT, kinds);
+  glUniform3fv(kept.lit.lightColour, GRAPHICS_LIGHT_COUNT, colours);
+  glUniform4fv(kept.lit.lightVector, GRAPHICS_LIGHT_COUNT, vectors);
+  glUniform1i(kept.lit.texture, g_gl.textureUnit);
+  glUniform1i(kept.lit.textured, g_gl.textured);
+  glUniform1i(kept.lit.modulate, s.GetState(RS_TEXTUREBLEND) ? 1 : 0);
+  glUniform1i(kept.lit.flat, g_gl.flatShading ? 1 : 0);
   const uint32_t func = s.GetState(RS_ALPHAFUNC);
-  glUniform1i(g_lit.alphaFunc, s.GetState(RS_ALPHATEST) ? static_cast<GLint>(func >= 1 && func <= 7 ? func : 8) : 0);
-  glUniform1f(g_lit.alphaRef, static_cast<float>(s.GetState(RS_ALPHAREF) & 0xFF));
-  glUniform1i(g_lit.fog, s.GetState(RS_FOG) ? 1 : 0);
+  glUniform1i(kept.lit.alphaFunc, s.GetState(RS_ALPHATEST) ? static_cast<GLint>(func >= 1 && func <= 7 ? func : 8) : 0);
+  glUniform1f(kept.lit.alphaRef, static_cast<float>(s.GetState(RS_ALPHAREF) & 0xFF));
+  glUniform1i(kept.lit.fog, s.GetState(RS_FOG) ? 1 : 0);
   Rgb(s.GetState(RS_FOGCOLOUR), rgb);
-  glUniform3fv(g_lit.fogColour, 1, rgb);
-  glUniform2f(g_lit.fogRange, FloatBits(s.GetState(RS_FOGSTART)), FloatBits(s.GetState(RS_FOGEND)));
+  glUniform3fv(kept.lit.fogColour, 1, rgb);
+  glUniform2f(kept.lit.fogRange, FloatBits(s.GetState(RS_FOGSTART)), FloatBits(s.GetState(RS_FOGEND)));
   // Flat shading takes the first vertex's colour, as the fixed pipeline does.
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   GLDevice_Submit(kind, first, count);
@@ -233,6 +236,6 @@ bool GLLit_Draw(int kind, GLint first, GLsizei count) {
 }
 
 void GLLit_Destroy() {
-  if (g_lit.program && g_gl.context) glDeleteProgram(g_lit.program);
-  g_lit = LitProgram{};
+  if (kept.lit.program && g_gl.context) glDeleteProgram(kept.lit.program);
+  kept.lit = LitProgram{};
 }

@@ -14,7 +14,10 @@ struct Overlay {
   void* context = nullptr;  // the context the objects below belong to
   GLuint program = 0, vao = 0, texture = 0;
 };
-Overlay g_overlay;
+struct Kept {
+  Overlay overlay;
+};
+Kept kept;
 
 const char* const kVertex =
     "#version 330 core\n"
@@ -32,14 +35,14 @@ const char* const kFragment =
     "void main() { colour = texture(image, uv); }\n";
 
 bool Prepare() {
-  if (g_overlay.context == g_gl.context && g_overlay.program) return true;
-  g_overlay = Overlay{};
+  if (kept.overlay.context == g_gl.context && kept.overlay.program) return true;
+  kept.overlay = Overlay{};
   GLuint program = GLDevice_LinkProgram(kVertex, kFragment);
   if (!program) return false;
-  g_overlay.program = program;
-  glGenVertexArrays(1, &g_overlay.vao);
-  glGenTextures(1, &g_overlay.texture);
-  g_overlay.context = g_gl.context;
+  kept.overlay.program = program;
+  glGenVertexArrays(1, &kept.overlay.vao);
+  glGenTextures(1, &kept.overlay.texture);
+  kept.overlay.context = g_gl.context;
   return true;
 }
 
@@ -131,7 +134,7 @@ bool DrawImage(const uint32_t* argb, int width, int height, bool blend) {
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindSampler(0, 0);
-    glBindTexture(GL_TEXTURE_2D, g_overlay.texture);
+    glBindTexture(GL_TEXTURE_2D, kept.overlay.texture);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
@@ -139,9 +142,9 @@ bool DrawImage(const uint32_t* argb, int width, int height, bool blend) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glUseProgram(g_overlay.program);
-    glUniform1i(glGetUniformLocation(g_overlay.program, "image"), 0);
-    glBindVertexArray(g_overlay.vao);
+    glUseProgram(kept.overlay.program);
+    glUniform1i(glGetUniformLocation(kept.overlay.program, "image"), 0);
+    glBindVertexArray(kept.overlay.vao);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   }
   saved.Restore();

@@ -49,32 +49,35 @@ struct Ring {
   int fenceCount = 0;
   uint8_t* mapped = nullptr;  // the whole ring, while it stays mapped
 };
-Ring g_ring;
-uint64_t g_epoch = 1;      // the epoch writes belong to now
-uint64_t g_doneEpoch = 0;  // every write of this epoch and before has been read
-bool g_frameStarts = true;  // no batch yet since the last present
+struct Kept {
+  Ring ring;
+  uint64_t epoch = 1;      // the epoch writes belong to now
+  uint64_t doneEpoch = 0;  // every write of this epoch and before has been read
+  bool frameStarts = true;  // no batch yet since the last present
+};
+Kept kept;
 
 // Ends the epoch of the writes so far with a fence after the draws that read them.
 void PutFence() {
-  if (g_ring.fenceCount == kMaxFences) {
+  if (kept.ring.fenceCount == kMaxFences) {
     // Too many in flight: the oldest is waited for.
-    GLsync& oldest = g_ring.fences[0].sync;
+    GLsync& oldest = kept.ring.fences[0].sync;
     glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, ~0ull);
     glDeleteSync(oldest);
-    g_doneEpoch = g_ring.fences[0].epoch;
-    std::memmove(g_ring.fences, g_ring.fences + 1, sizeof(Fence) * (kMaxFences - 1));
-    --g_ring.fenceCount;
+    kept.doneEpoch = kept.ring.fences[0].epoch;
+    std::memmove(kept.ring.fences, kept.ring.fences + 1, sizeof(Fence) * (kMaxFences - 1));
+    --kept.ring.fenceCount;
   }
-  g_ring.fences[g_ring.fenceCount++] = Fence{glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), g_epoch};
-  ++g_epoch;
+  kept.ring.fences[kept.ring.fenceCount++] = Fence{glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), kept.epoch};
+  ++kept.epoch;
 }
 
 // Takes the oldest fences off while they have signalled (waiting, up to the
 // one that follows epoch need, when wait is set).
 void Retire(bool wait, uint64_t need) {
   int done = 0;
-  for (; done < g_ring.fenceCount; ++done) {
-    Fence& f = g_ring.fences[done];
+  for (; done < kept.ring.fenceCount; ++done) {
+    Fence& f = kept.ring.fences[done];
     const bool mustWait = wait && f.epoch <= need;
     if (mustWait) {
       // Flush first, so that the fence is sure to come; then wait as long as it takes.
@@ -85,33 +88,33 @@ void Retire(bool wait, uint64_t need) {
       if (r != GL_ALREADY_SIGNALED && r != GL_CONDITION_SATISFIED) break;
     }
     glDeleteSync(f.sync);
-    g_doneEpoch = f.epoch;
+    kept.doneEpoch = f.epoch;
   }
-  std::memmove(g_ring.fences, g_ring.fences + done, sizeof(Fence) * (g_ring.fenceCount - done));
-  g_ring.fenceCount -= done;
+  std::memmove(kept.ring.fences, kept.ring.fences + done, sizeof(Fence) * (kept.ring.fenceCount - done));
+  kept.ring.fenceCount -= done;
 }
 
 // Lets go of the buffer and its fences.
 void Drop() {
-  for (int i = 0; i < g_ring.fenceCount; ++i) glDeleteSync(g_ring.fences[i].sync);
+  for (int i = 0; i < kept.ring.fenceCount; ++i) glDeleteSync(kept.ring.fences[i].sync);
   if (g_gl.vbo) glDeleteBuffers(1, &g_gl.vbo);  // unmaps it too
   g_gl.vbo = 0;
-  g_ring = Ring{};
+  kept.ring = Ring{};
 }
 
 // A new buffer of kSegments segments of segmentBytes in place of the old one
 // (the driver keeps the old one until the draws that read it are done).
 void Make(GLsizeiptr segmentBytes) {
   Drop();
-  g_ring.segmentBytes = segmentBytes;
+  kept.ring.segmentBytes = segmentBytes;
   const GLsizeiptr bytes = segmentBytes * kSegments;
   glGenBuffers(1, &g_gl.vbo);
   glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
   if (g_gl.hasBufferStorage) {
     const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
     glBufferStorage(GL_ARRAY_BUFFER, bytes, nullptr, flags);
-    g_ring.mapped = static_cast<uint8_t*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes, flags));
-    if (g_ring.mapped) return;
+    kept.ring.mapped = static_cast<uint8_t*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes, flags));
+    if (kept.ring.mapped) return;
     // Not mappable after all: a plain buffer in its place.
     glDeleteBuffers(1, &g_gl.vbo);
     glGenBuffers(1, &g_gl.vbo);
@@ -122,7 +125,7 @@ void Make(GLsizeiptr segmentBytes) {
 
 // Doubles the ring until a segment holds bytes; the vertex arrays follow it.
 void Grow(GLsizeiptr bytes) {
-  GLsizeiptr segmentBytes = g_ring.segmentBytes * 2;
+  GLsizeiptr segmentBytes = kept.ring.segmentBytes * 2;
   while (segmentBytes < bytes && segmentBytes < kMaxSegmentBytes) segmentBytes *= 2;
   Make(segmentBytes < kMaxSegmentBytes ? segmentBytes : kMaxSegmentBytes);
   GLDevice_PointVertexArrays();
@@ -131,49 +134,49 @@ void Grow(GLsizeiptr bytes) {
 
 void GLStream_Create() {
   g_gl.vbo = 0;  // a new context: whatever name was kept belongs to the old one
-  g_ring = Ring{};
+  kept.ring = Ring{};
   Make(kFirstSegmentBytes);
 }
 
 void GLStream_Destroy() { Drop(); }
 
-void GLStream_Presented() { g_frameStarts = true; }
+void GLStream_Presented() { kept.frameStarts = true; }
 
 GLint GLStream_Put(const void* data, GLsizeiptr bytes, int stride) {
   if (!g_gl.vbo || bytes <= 0 || bytes > kMaxSegmentBytes || stride <= 0) return -1;
-  if (g_frameStarts) {
+  if (kept.frameStarts) {
     // The last frame's writes get their fence; the fences that have
     // signalled free their segments.
-    g_frameStarts = false;
-    if (g_ring.written[g_ring.segment] == g_epoch) PutFence();
+    kept.frameStarts = false;
+    if (kept.ring.written[kept.ring.segment] == kept.epoch) PutFence();
     Retire(false, 0);
   }
-  if (bytes > g_ring.segmentBytes) Grow(bytes);
-  const GLsizeiptr segmentBytes = g_ring.segmentBytes;
+  if (bytes > kept.ring.segmentBytes) Grow(bytes);
+  const GLsizeiptr segmentBytes = kept.ring.segmentBytes;
   // Start at a whole vertex so that the draw can name its first vertex, and
   // within one segment, so that each batch is in one epoch's segment.
   auto whole = [stride](GLintptr at) { return (at + stride - 1) / stride * stride; };
-  GLintptr offset = whole(g_ring.offset);
+  GLintptr offset = whole(kept.ring.offset);
   int segment = static_cast<int>(offset / segmentBytes);
   if (segment >= kSegments || (offset + bytes - 1) / segmentBytes != segment) {
     segment = (segment + 1) % kSegments;
     offset = whole(segment * segmentBytes);
     if (offset + bytes > (segment + 1) * segmentBytes) return -1;
   }
-  const uint64_t need = g_ring.written[segment];
-  if (segment != g_ring.segment && need > g_doneEpoch) {
+  const uint64_t need = kept.ring.written[segment];
+  if (segment != kept.ring.segment && need > kept.doneEpoch) {
     // Coming back to a segment of this frame or the last: a bigger ring.
-    const bool recent = need == g_epoch || (g_ring.fenceCount > 0 && need >= g_ring.fences[g_ring.fenceCount - 1].epoch);
+    const bool recent = need == kept.epoch || (kept.ring.fenceCount > 0 && need >= kept.ring.fences[kept.ring.fenceCount - 1].epoch);
     if (recent && segmentBytes < kMaxSegmentBytes) {
       Grow(bytes);
       return GLStream_Put(data, bytes, stride);
     }
-    if (need == g_epoch) PutFence();
+    if (need == kept.epoch) PutFence();
     Retire(true, need);
   }
-  g_ring.segment = segment;
-  if (g_ring.mapped) {
-    std::memcpy(g_ring.mapped + offset, data, static_cast<size_t>(bytes));
+  kept.ring.segment = segment;
+  if (kept.ring.mapped) {
+    std::memcpy(kept.ring.mapped + offset, data, static_cast<size_t>(bytes));
   } else {
     glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
     void* dst = glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes,
@@ -182,7 +185,7 @@ GLint GLStream_Put(const void* data, GLsizeiptr bytes, int stride) {
     std::memcpy(dst, data, static_cast<size_t>(bytes));
     glUnmapBuffer(GL_ARRAY_BUFFER);
   }
-  g_ring.written[segment] = g_epoch;
-  g_ring.offset = offset + bytes;
+  kept.ring.written[segment] = kept.epoch;
+  kept.ring.offset = offset + bytes;
   return static_cast<GLint>(offset / stride);
 }

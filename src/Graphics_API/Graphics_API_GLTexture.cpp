@@ -29,10 +29,13 @@ struct Completeness {
   uint32_t generation = 0;
   bool complete = false;
 };
-Completeness g_completeness;
+struct Kept {
+  Completeness completeness;
+};
+Kept kept;
 
 bool FramebufferComplete() {
-  Completeness& c = g_completeness;
+  Completeness& c = kept.completeness;
   if (c.known && c.generation == g_gl.textureGeneration &&
       std::equal(c.targets, c.targets + 4, g_gl.targets))
     return c.complete;
@@ -44,7 +47,7 @@ bool FramebufferComplete() {
 }
 }  // namespace
 
-void GLTexture_ForgetCompleteness() { g_completeness = Completeness{}; }
+void GLTexture_ForgetCompleteness() { kept.completeness = Completeness{}; }
 
 uint32_t GLTexture_Create(int width, int height, const void* pixels) {
   if (!g_gl.context) return 0;

@@ -27,27 +27,30 @@ struct Limits {
   int maxWidth = 0, maxHeight = 0;  // of a viewport
   int low = 0, high = 0;            // where a viewport's corners may lie
 };
-Limits g_limits;
+struct Kept {
+  Limits limits;
+};
+Kept kept;
 
 void QueryLimits() {
-  if (g_limits.known) return;
-  g_limits.known = true;
+  if (kept.limits.known) return;
+  kept.limits.known = true;
   GLint dims[2] = {0, 0};
   glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
-  g_limits.maxWidth = dims[0];
-  g_limits.maxHeight = dims[1];
+  kept.limits.maxWidth = dims[0];
+  kept.limits.maxHeight = dims[1];
   // Drivers with viewport arrays clamp a viewport's corner to this range;
   // without them, nothing beyond the largest viewport is counted on.
   const int largest = dims[0] > dims[1] ? dims[0] : dims[1];
-  g_limits.low = -largest;
-  g_limits.high = largest;
+  kept.limits.low = -largest;
+  kept.limits.high = largest;
   if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_viewport_array")) {
     GLfloat range[2] = {0.0f, 0.0f};
     while (glGetError() != GL_NO_ERROR) {}
     glGetFloatv(GL_VIEWPORT_BOUNDS_RANGE, range);
     if (glGetError() == GL_NO_ERROR && range[0] < range[1]) {
-      g_limits.low = static_cast<int>(range[0]);
-      g_limits.high = static_cast<int>(range[1]);
+      kept.limits.low = static_cast<int>(range[0]);
+      kept.limits.high = static_cast<int>(range[1]);
     }
   }
 }
@@ -58,7 +61,7 @@ int GuardFactor(int at, int size, int maxSize) {
   if (size <= 0 || size % 2 != 0 || size > maxSize / 2) return 1;
   const long long low = static_cast<long long>(at) - size / 2;
   const long long high = static_cast<long long>(at) + size + size / 2;
-  return low >= g_limits.low && high <= g_limits.high ? 2 : 1;
+  return low >= kept.limits.low && high <= kept.limits.high ? 2 : 1;
 }
 
 void SetScissor(bool on) {
@@ -103,8 +106,8 @@ void GLDevice_SetViewport(int x, int y, int width, int height) {
   const int glY = g_gl.targetFlipped ? y : GLDevice_TargetHeight() - (y + height);
   g_gl.viewportX = x;
   g_gl.viewportGlY = glY;
-  g_gl.guardX = GuardFactor(x, width, g_limits.maxWidth);
-  g_gl.guardY = GuardFactor(glY, height, g_limits.maxHeight);
+  g_gl.guardX = GuardFactor(x, width, kept.limits.maxWidth);
+  g_gl.guardY = GuardFactor(glY, height, kept.limits.maxHeight);
   ScissorBox();
   g_gl.guardOn = true;  // made plain below at once
   GLDevice_UseViewport(false);

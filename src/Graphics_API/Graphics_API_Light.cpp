@@ -1,44 +1,45 @@
 #include "Graphics_API/Graphics_API_Light.h"
+#include "Graphics_API/Graphics_API_Own.h"
 
 #include "Graphics_API/Graphics_API_Batch.h"
 
-ShaderLightEntry Graphics_ShaderLights[GRAPHICS_LIGHT_COUNT];
-bool Graphics_ShaderLightEnabled[GRAPHICS_LIGHT_COUNT];
-uint32_t Graphics_ShaderAmbient = 0;
-bool Graphics_ShaderLighting = false;
+AreaState<GraphicsShaderLights, "Graphics_API"> Graphics_ShaderLightsKept;
 
-void Graphics_SetShaderLighting(bool on) { Graphics_ShaderLighting = on; }
-void Graphics_SetShaderAmbient(uint32_t colour) { Graphics_ShaderAmbient = colour; }
+void Graphics_SetShaderLighting(bool on) { ShaderLightsOwn.lighting = on; }
+void Graphics_SetShaderAmbient(uint32_t colour) { ShaderLightsOwn.ambient = colour; }
 void Graphics_SetShaderLightEnabled(int index, bool on) {
-  if (index >= 0 && index < GRAPHICS_LIGHT_COUNT) Graphics_ShaderLightEnabled[index] = on;
+  if (index >= 0 && index < GRAPHICS_LIGHT_COUNT) ShaderLightsOwn.enabled[index] = on;
 }
 void Graphics_SetShaderLight(int index, const ShaderLightEntry& entry) {
-  if (index >= 0 && index < GRAPHICS_LIGHT_COUNT) Graphics_ShaderLights[index] = entry;
+  if (index >= 0 && index < GRAPHICS_LIGHT_COUNT) ShaderLightsOwn.lights[index] = entry;
 }
 
 namespace {
-DeviceLight g_lights[GRAPHICS_LIGHT_COUNT];
-uint32_t g_ambient = 0xFF000000u;
-uint32_t g_version = 1;
+struct Kept {
+  DeviceLight lights[GRAPHICS_LIGHT_COUNT];
+  uint32_t ambient = 0xFF000000u;
+  uint32_t version = 1;
+};
+Kept kept;
 
 bool Valid(int index) { return index >= 0 && index < GRAPHICS_LIGHT_COUNT; }
 
 // Vertices already batched were meant for the old lights.
 void Changed() {
   GraphicsFlush();
-  ++g_version;
+  ++kept.version;
 }
 }  // namespace
 
 void D3D_LightDefineAmbient(uint32_t colour) {
   Changed();
-  g_ambient = colour;
+  kept.ambient = colour;
 }
 
 void D3D_LightDefineDirection(int index, float dx, float dy, float dz, uint32_t colour) {
   if (!Valid(index)) return;
   Changed();
-  DeviceLight& l = g_lights[index];
+  DeviceLight& l = kept.lights[index];
   l.kind = LIGHT_DIRECTIONAL;
   l.x = dx;
   l.y = dy;
@@ -50,7 +51,7 @@ void D3D_LightDefineDirection(int index, float dx, float dy, float dz, uint32_t 
 void D3D_LightDefinePoint(int index, float x, float y, float z, float range, uint32_t colour) {
   if (!Valid(index)) return;
   Changed();
-  DeviceLight& l = g_lights[index];
+  DeviceLight& l = kept.lights[index];
   l.kind = LIGHT_POINT;
   l.x = x;
   l.y = y;
@@ -62,21 +63,21 @@ void D3D_LightDefinePoint(int index, float x, float y, float z, float range, uin
 void D3D_LightEnable(int index, bool on) {
   if (!Valid(index)) return;
   Changed();
-  g_lights[index].enabled = on;
+  kept.lights[index].enabled = on;
 }
 
-const DeviceLight& D3D_GetLight(int index) { return g_lights[Valid(index) ? index : 0]; }
-uint32_t D3D_GetAmbient() { return g_ambient; }
-uint32_t D3D_LightsVersion() { return g_version; }
+const DeviceLight& D3D_GetLight(int index) { return kept.lights[Valid(index) ? index : 0]; }
+uint32_t D3D_GetAmbient() { return kept.ambient; }
+uint32_t D3D_LightsVersion() { return kept.version; }
 
 void D3D_LightsReset() {
-  for (DeviceLight& l : g_lights) l = DeviceLight{};
+  for (DeviceLight& l : kept.lights) l = DeviceLight{};
   for (int i = 0; i < GRAPHICS_LIGHT_COUNT; ++i) {
-    Graphics_ShaderLights[i] = ShaderLightEntry{};
-    Graphics_ShaderLightEnabled[i] = false;
+    ShaderLightsOwn.lights[i] = ShaderLightEntry{};
+    ShaderLightsOwn.enabled[i] = false;
   }
-  Graphics_ShaderAmbient = 0;
-  Graphics_ShaderLighting = false;
-  g_ambient = 0xFF000000u;
-  ++g_version;
+  ShaderLightsOwn.ambient = 0;
+  ShaderLightsOwn.lighting = false;
+  kept.ambient = 0xFF000000u;
+  ++kept.version;
 }

@@ -4,6 +4,7 @@
 // it (colour, direction towards the light, position with range), and the
 // device lights that the lit program draws with.
 #include <cstdint>
+#include "Platform/Platform_AreaState.h"
 
 constexpr int GRAPHICS_LIGHT_COUNT = 8;
 
@@ -11,11 +12,21 @@ struct ShaderLightEntry {
   float colour[4];     // red, green, blue, alpha 0..1
   float direction[4];  // (x, y, z, 1) towards a directional light, else 0
   float position[4];   // (x, y, z, range) of a point light, else 0
+  bool operator==(const ShaderLightEntry&) const = default;
 };
-extern ShaderLightEntry Graphics_ShaderLights[GRAPHICS_LIGHT_COUNT];
-extern bool Graphics_ShaderLightEnabled[GRAPHICS_LIGHT_COUNT];
-extern uint32_t Graphics_ShaderAmbient;  // script colour
-extern bool Graphics_ShaderLighting;
+// The shader lights' table (kept through a restart, as the device is).
+struct GraphicsShaderLights {
+  ShaderLightEntry lights[GRAPHICS_LIGHT_COUNT] = {};
+  bool enabled[GRAPHICS_LIGHT_COUNT] = {};
+  uint32_t ambient = 0;  // script colour
+  bool lighting = false;
+  bool operator==(const GraphicsShaderLights&) const = default;
+};
+extern AreaState<GraphicsShaderLights, "Graphics_API"> Graphics_ShaderLightsKept;
+inline constexpr const ShaderLightEntry (&Graphics_ShaderLights)[GRAPHICS_LIGHT_COUNT] = Graphics_ShaderLightsKept->lights;
+inline constexpr const bool (&Graphics_ShaderLightEnabled)[GRAPHICS_LIGHT_COUNT] = Graphics_ShaderLightsKept->enabled;
+inline constexpr const uint32_t& Graphics_ShaderAmbient = Graphics_ShaderLightsKept->ambient;
+inline constexpr const bool& Graphics_ShaderLighting = Graphics_ShaderLightsKept->lighting;
 // The light built-ins' writers of the shader table.
 void Graphics_SetShaderLighting(bool on);
 void Graphics_SetShaderAmbient(uint32_t colour);

@@ -6,7 +6,7 @@
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 
-ProjectionStateRecord ProjectionState;
+AreaState<ProjectionStateRecord, "Graphics_API"> Graphics_ProjectionKept;
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;

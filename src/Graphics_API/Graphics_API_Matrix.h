@@ -1,4 +1,5 @@
 #pragma once
+#include "Platform/Platform_AreaState.h"
 // 4 x 4 single-precision matrices for row vectors: a point (x, y, z, 1) times
 // the matrix, so Matrix_Multiply(out, a, b) = a x b applies a first, then b.
 // Translation sits in the last row.
@@ -38,8 +39,10 @@ struct ProjectionStateRecord {
   bool orthographic = true;
   float znear = 0.0f;
   float zfar = 32000.0f;
+  bool operator==(const ProjectionStateRecord&) const = default;
 };
-extern ProjectionStateRecord ProjectionState;
+extern AreaState<ProjectionStateRecord, "Graphics_API"> Graphics_ProjectionKept;
+inline constexpr const ProjectionStateRecord& ProjectionState = *Graphics_ProjectionKept;
 
 // The three matrices of the device. Setting one flushes the vertex batch and
 // recomputes the combined matrix. Setting the projection also re-applies the

@@ -34,7 +34,8 @@ struct Ahead {
   const uint8_t* base = nullptr;  // the image the jobs point into
   uint32_t serial = 0;
 };
-Ahead g;
+// The decoders outlive a restart's reset; the run's end joins them (PageDecode_Discard).
+Ahead kept;
 
 // Decodes the job if nobody has begun it; false when somebody has.
 bool Claim(Job& j) {
@@ -47,22 +48,22 @@ bool Claim(Job& j) {
 }
 
 void Work() {
-  for (size_t i; (i = g.next.fetch_add(1)) < g.count;) Claim(g.jobs[i]);
+  for (size_t i; (i = kept.next.fetch_add(1)) < kept.count;) Claim(kept.jobs[i]);
 }
 
 void Join() {
-  for (std::thread& t : g.workers) t.join();
-  g.workers.clear();
+  for (std::thread& t : kept.workers) t.join();
+  kept.workers.clear();
 }
 
 Job* Find(const uint8_t* png, uint32_t size) {
-  if (!g.count) return nullptr;
-  if (g.base != DataFileBase || g.serial != DataFileSerial) {
+  if (!kept.count) return nullptr;
+  if (kept.base != DataFileBase || kept.serial != DataFileSerial) {
     PageDecode_Discard();
     return nullptr;
   }
-  for (size_t i = 0; i < g.count; ++i)
-    if (g.jobs[i].png == png && g.jobs[i].size == size) return &g.jobs[i];
+  for (size_t i = 0; i < kept.count; ++i)
+    if (kept.jobs[i].png == png && kept.jobs[i].size == size) return &kept.jobs[i];
   return nullptr;
 }
 
@@ -85,20 +86,20 @@ void PageDecode_Start() {
     if (data && size && img.Has(data, size)) images.emplace_back(data, size);
   }
   if (images.empty()) return;
-  g.jobs = std::make_unique<Job[]>(images.size());
-  g.count = images.size();
+  kept.jobs = std::make_unique<Job[]>(images.size());
+  kept.count = images.size();
   for (size_t i = 0; i < images.size(); ++i) {
-    g.jobs[i].png = DataFileBase + images[i].first;
-    g.jobs[i].size = images[i].second;
+    kept.jobs[i].png = DataFileBase + images[i].first;
+    kept.jobs[i].size = images[i].second;
   }
-  g.base = DataFileBase;
-  g.serial = DataFileSerial;
-  g.next = 0;
+  kept.base = DataFileBase;
+  kept.serial = DataFileSerial;
+  kept.next = 0;
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t count = std::min({g.count, cores, size_t(4)});
+  const size_t count = std::min({kept.count, cores, size_t(4)});
   // Without a thread the pages are decoded when their textures are made.
   try {
-    for (size_t i = 0; i < count; ++i) g.workers.emplace_back(Work);
+    for (size_t i = 0; i < count; ++i) kept.workers.emplace_back(Work);
   } catch (const std::system_error&) {
   }
 }
@@ -123,9 +124,9 @@ bool PageDecode_Done(const uint8_t* png, uint32_t size) {
 
 void PageDecode_Discard() {
   Join();
-  for (size_t i = 0; i < g.count; ++i) MEM_FREE(g.jobs[i].words);
-  g.jobs.reset();
-  g.count = 0;
-  g.base = nullptr;
-  g.serial = 0;
+  for (size_t i = 0; i < kept.count; ++i) MEM_FREE(kept.jobs[i].words);
+  kept.jobs.reset();
+  kept.count = 0;
+  kept.base = nullptr;
+  kept.serial = 0;
 }

@@ -1,4 +1,5 @@
 #include "Graphics_API/Graphics_API_PixelState.h"
+#include "Graphics_API/Graphics_API_Own.h"
 
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Matrix.h"
@@ -12,20 +13,23 @@ struct SavedState {
   ProjectionStateRecord projectionState;
   uint32_t depthTest = 0, cullMode = 0, lighting = 0, fog = 0, alphaBlend = 1;
 };
-SavedState g_saved;
+struct Kept {
+  SavedState saved;
+};
+Kept kept;
 
 }  // namespace
 
 void PixelState_Save() {
-  g_saved.depthTest = RenderState_LastApplied(RS_DEPTHTEST);
-  g_saved.cullMode = RenderState_LastApplied(RS_CULLMODE);
-  g_saved.lighting = RenderState_LastApplied(RS_LIGHTING);
-  g_saved.fog = RenderState_LastApplied(RS_FOG);
+  kept.saved.depthTest = RenderState_LastApplied(RS_DEPTHTEST);
+  kept.saved.cullMode = RenderState_LastApplied(RS_CULLMODE);
+  kept.saved.lighting = RenderState_LastApplied(RS_LIGHTING);
+  kept.saved.fog = RenderState_LastApplied(RS_FOG);
   // Kept as well, so that a game that turned blending off finds it off again.
-  g_saved.alphaBlend = Graphics_States.GetState(RS_ALPHABLEND);
-  Graphics_GetMatrix(MATRIX_PROJECTION, &g_saved.projection);
-  Graphics_GetMatrix(MATRIX_VIEW, &g_saved.view);
-  g_saved.projectionState = ProjectionState;
+  kept.saved.alphaBlend = Graphics_States.GetState(RS_ALPHABLEND);
+  Graphics_GetMatrix(MATRIX_PROJECTION, &kept.saved.projection);
+  Graphics_GetMatrix(MATRIX_VIEW, &kept.saved.view);
+  kept.saved.projectionState = ProjectionState;
 
   // Whole half sizes: under GL's pixel centres the pixel grid then lines up
   // with integer coordinates, as everywhere else in the 2D drawing.
@@ -35,9 +39,9 @@ void PixelState_Save() {
   Matrix_BuildOrtho(&projection, w, -h, 1.0f, 32000.0f);
   Graphics_SetMatrix(MATRIX_VIEW, &view);
   Graphics_SetMatrix(MATRIX_PROJECTION, &projection);
-  ProjectionState.orthographic = true;
-  ProjectionState.znear = 1.0f;
-  ProjectionState.zfar = 32000.0f;
+  ProjectionOwn.orthographic = true;
+  ProjectionOwn.znear = 1.0f;
+  ProjectionOwn.zfar = 32000.0f;
   Graphics_ApplyRenderState(RS_CULLMODE, 0);
   Graphics_ApplyRenderState(RS_DEPTHTEST, 0);
   Graphics_ApplyRenderState(RS_LIGHTING, 0);
@@ -49,14 +53,14 @@ void PixelState_Save() {
 
 void PixelState_Restore() {
   Texture_SetStage(Graphics_BaseTextureStage, nullptr);
-  Graphics_ApplyRenderState(RS_ALPHABLEND, g_saved.alphaBlend);
-  Graphics_ApplyRenderState(RS_CULLMODE, g_saved.cullMode);
-  Graphics_ApplyRenderState(RS_DEPTHTEST, g_saved.depthTest);
-  Graphics_ApplyRenderState(RS_LIGHTING, g_saved.lighting);
-  Graphics_ApplyRenderState(RS_FOG, g_saved.fog);
-  Graphics_SetMatrix(MATRIX_PROJECTION, &g_saved.projection);
-  Graphics_SetMatrix(MATRIX_VIEW, &g_saved.view);
+  Graphics_ApplyRenderState(RS_ALPHABLEND, kept.saved.alphaBlend);
+  Graphics_ApplyRenderState(RS_CULLMODE, kept.saved.cullMode);
+  Graphics_ApplyRenderState(RS_DEPTHTEST, kept.saved.depthTest);
+  Graphics_ApplyRenderState(RS_LIGHTING, kept.saved.lighting);
+  Graphics_ApplyRenderState(RS_FOG, kept.saved.fog);
+  Graphics_SetMatrix(MATRIX_PROJECTION, &kept.saved.projection);
+  Graphics_SetMatrix(MATRIX_VIEW, &kept.saved.view);
   // The projection record follows the matrix it describes.
-  ProjectionState = g_saved.projectionState;
-  Graphics_States.ForceApply();
+  ProjectionOwn = kept.saved.projectionState;
+  StatesOwn.ForceApply();
 }

@@ -1,4 +1,5 @@
 #include "Graphics_API/Graphics_API_PointSprite.h"
+#include "Graphics_API/Graphics_API_Own.h"
 
 #include <cmath>
 
@@ -8,11 +9,10 @@
 #include "Graphics_API/Graphics_API_RenderState.h"
 #include "Graphics_API/Graphics_API_Texture.h"
 
-bool Graphics_PointSpritesEnabled = true;
-void Graphics_SetPointSprites(bool on) { Graphics_PointSpritesEnabled = on; }
-int64_t Graphics_PointSpritesWritten = 0;
+AreaState<GraphicsPointSprites, "Graphics_API"> Graphics_PointSpritesKept;
+void Graphics_SetPointSprites(bool on) { PointSpritesOwn.enabled = on; }
 
-PointSpriteMapping PointSprite_Mapping;
+AreaState<PointSpriteMapping, "Graphics_API"> PointSprite_MappingKept;
 
 namespace {
 // How close to a pixel centre (in pixels) an edge may come. The rasteriser
@@ -27,7 +27,7 @@ constexpr double kGrid = 1.0 / 512.0;
 }  // namespace
 
 void PointSprite_Learn() {
-  PointSpriteMapping& m = PointSprite_Mapping;
+  PointSpriteMapping& m = MappingOwn;
   m = PointSpriteMapping{};
   m.known = true;
   if (!Graphics_PointSpritesEnabled || !Graphics_DeviceExists || Graphics_CurrentShader) return;
@@ -62,7 +62,7 @@ void PointSprite_Learn() {
   m.usable = true;
 }
 
-void PointSprite_Forget() { PointSprite_Mapping.known = false; }
+void PointSprite_Forget() { MappingOwn.known = false; }
 
 bool PointSprite_Make(GraphicsTexture* texture, const QuadCorner p[4], float u0, float v0, float u1, float v1,
                       uint32_t colour, VertexSprite* out) {

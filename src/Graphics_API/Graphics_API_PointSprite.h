@@ -20,12 +20,18 @@
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Texture.h"
+#include "Platform/Platform_AreaState.h"
 
 // Off: every sprite is a quad (the tests draw both ways and compare).
-extern bool Graphics_PointSpritesEnabled;
+struct GraphicsPointSprites {
+  bool enabled = true;
+  int64_t written = 0;  // sprites written as points so far
+  bool operator==(const GraphicsPointSprites&) const = default;
+};
+extern AreaState<GraphicsPointSprites, "Graphics_API"> Graphics_PointSpritesKept;
+inline constexpr const bool& Graphics_PointSpritesEnabled = Graphics_PointSpritesKept->enabled;
 void Graphics_SetPointSprites(bool on);
-// Sprites written as points so far.
-extern int64_t Graphics_PointSpritesWritten;
+inline constexpr const int64_t& Graphics_PointSpritesWritten = Graphics_PointSpritesKept->written;
 
 // The quad (corners top-left, top-right, bottom-right, bottom-left, texture
 // coordinates of the top-left and bottom-right corners, one colour) as a
@@ -50,8 +56,10 @@ struct PointSpriteMapping {
   double left = 0, top = 0, right = 0, bottom = 0;
   double slack = 0;  // the margin, less the part that grows with the position
   int maxSide = 0;
+  bool operator==(const PointSpriteMapping&) const = default;
 };
-extern PointSpriteMapping PointSprite_Mapping;
+extern AreaState<PointSpriteMapping, "Graphics_API"> PointSprite_MappingKept;
+inline constexpr const PointSpriteMapping& PointSprite_Mapping = *PointSprite_MappingKept;
 // Fills the mapping from the device's states.
 void PointSprite_Learn();
 

@@ -1,4 +1,5 @@
 #include "Graphics_API/Graphics_API_Recorder.h"
+#include "Graphics_API/Graphics_API_Own.h"
 
 #include <cstddef>
 #include <cstring>
@@ -11,11 +12,11 @@
 void GraphicsDevice_PrepareDraw();                                     // Graphics_API_Device.cpp
 void Texture_BindForBatch(int stage, GraphicsTexture* texture);  // Graphics_API_Texture.cpp
 
-GraphicsRecorder* Graphics_OpenRecording = nullptr;
+AreaState<GraphicsOpenRecording, "Graphics_API"> Graphics_RecordingKept;
 
 GraphicsRecorder* Graphics_SetOpenRecording(GraphicsRecorder* r) {
   GraphicsRecorder* previous = Graphics_OpenRecording;
-  Graphics_OpenRecording = r;
+  RecordingOwn.open = r;
   return previous;
 }
 
@@ -144,7 +145,7 @@ GraphicsRecorder* GraphicsRecorder_New() { return new (MEM_ALLOC(sizeof(Graphics
 
 void GraphicsRecorder_Delete(GraphicsRecorder* r) {
   if (!r) return;
-  if (Graphics_OpenRecording == r) Graphics_OpenRecording = nullptr;
+  if (RecordingOwn.open == r) RecordingOwn.open = nullptr;
   r->Free();
   r->~GraphicsRecorder();
   MEM_FREE(r);

@@ -13,6 +13,7 @@
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_GL.h"
 #include "Graphics_API/Graphics_API_Texture.h"
+#include "Platform/Platform_AreaState.h"
 
 struct StaticVertexBuffer {
   uint32_t name = 0;
@@ -56,6 +57,11 @@ GraphicsRecorder* GraphicsRecorder_New();
 void GraphicsRecorder_Delete(GraphicsRecorder* r);  // Free and the record; null does nothing
 
 // The recording that primitives go to instead of the batch; null: draw.
-extern GraphicsRecorder* Graphics_OpenRecording;
+struct GraphicsOpenRecording {
+  GraphicsRecorder* open = nullptr;
+  bool operator==(const GraphicsOpenRecording&) const = default;
+};
+extern AreaState<GraphicsOpenRecording, "Graphics_API"> Graphics_RecordingKept;
+inline constexpr GraphicsRecorder* const& Graphics_OpenRecording = Graphics_RecordingKept->open;
 // Opens r (null closes) and gives back the one open before.
 GraphicsRecorder* Graphics_SetOpenRecording(GraphicsRecorder* r);

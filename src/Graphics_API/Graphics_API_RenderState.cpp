@@ -1,4 +1,5 @@
 #include "Graphics_API/Graphics_API_RenderState.h"
+#include "Graphics_API/Graphics_API_Own.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -6,9 +7,12 @@
 #include "Graphics_API/Graphics_API_Batch.h"
 #include "Graphics_API/Graphics_API_GL.h"
 
-RenderStateCache Graphics_States;
+AreaState<RenderStateCache, "Graphics_API"> Graphics_StatesKept;
 
-void Graphics_ResetRenderStates() { Graphics_States = RenderStateCache{}; }
+void Graphics_ResetRenderStates() { StatesOwn = RenderStateCache{}; }
+void Graphics_SetRenderState(int state, uint32_t value) { StatesOwn.SetState(state, value); }
+void Graphics_SetSamplerState(int stage, int kind, uint32_t value) { StatesOwn.SetSamplerState(stage, kind, value); }
+void Graphics_ForceApplyRenderStates() { StatesOwn.ForceApply(); }
 
 namespace {
 uint32_t FloatWord(float f) {
@@ -18,7 +22,10 @@ uint32_t FloatWord(float f) {
 }
 
 // The last value sent for depth test, cull, fog and lighting.
-uint32_t g_lastApplied[RS_COUNT];
+struct Kept {
+  uint32_t lastApplied[RS_COUNT];
+};
+Kept kept;
 }  // namespace
 
 RenderStateCache::RenderStateCache() {
@@ -89,7 +96,7 @@ void RenderStateCache::Apply() {
       if (m_forced || m_samplers[s][k] != m_samplersApplied[s][k]) GLDevice_ApplySampler(s, k, m_samplers[s][k]);
   std::memcpy(m_samplersApplied, m_samplers, sizeof m_samplers);
   for (int id : {RS_DEPTHTEST, RS_CULLMODE, RS_FOG, RS_LIGHTING})
-    if (mask & (1u << id)) g_lastApplied[id] = m_states[id];
+    if (mask & (1u << id)) kept.lastApplied[id] = m_states[id];
   m_dirty = false;
   m_forced = false;
 }
@@ -107,14 +114,14 @@ void RenderStateCache::Serialise(void* out128) const {
 
 void Graphics_ApplyRenderState(int state, uint32_t value) {
   if (state < 0 || state >= RS_COUNT) return;
-  Graphics_States.SetState(state, value);
-  Graphics_States.Apply();
-  g_lastApplied[state] = value;
+  StatesOwn.SetState(state, value);
+  StatesOwn.Apply();
+  kept.lastApplied[state] = value;
 }
 
 uint32_t RenderState_LastApplied(int state) {
   if (state == RS_DEPTHTEST || state == RS_CULLMODE || state == RS_FOG || state == RS_LIGHTING)
-    return g_lastApplied[state];
+    return kept.lastApplied[state];
   return Graphics_States.GetState(state);
 }
 
@@ -126,34 +133,34 @@ void Graphics_SetBlendMode(int mode) {
     case 3: src = 1; dest = 4; break;    // zero, inverse source colour
     default: break;
   }
-  Graphics_States.SetState(RS_SRCBLEND, src);
-  Graphics_States.SetState(RS_DESTBLEND, dest);
-  Graphics_States.SetState(RS_BLENDOP, 1);
-  Graphics_States.SetState(RS_SEPARATEALPHA, 0);
+  StatesOwn.SetState(RS_SRCBLEND, src);
+  StatesOwn.SetState(RS_DESTBLEND, dest);
+  StatesOwn.SetState(RS_BLENDOP, 1);
+  StatesOwn.SetState(RS_SEPARATEALPHA, 0);
 }
 
 void Graphics_SetBlendModeExt(int source, int dest) {
-  if (source >= 1 && source <= 11) Graphics_States.SetState(RS_SRCBLEND, static_cast<uint32_t>(source));
-  if (dest >= 1 && dest <= 11) Graphics_States.SetState(RS_DESTBLEND, static_cast<uint32_t>(dest));
-  Graphics_States.SetState(RS_SEPARATEALPHA, 0);
+  if (source >= 1 && source <= 11) StatesOwn.SetState(RS_SRCBLEND, static_cast<uint32_t>(source));
+  if (dest >= 1 && dest <= 11) StatesOwn.SetState(RS_DESTBLEND, static_cast<uint32_t>(dest));
+  StatesOwn.SetState(RS_SEPARATEALPHA, 0);
 }
 
 void Graphics_SetColourWriteEnable(bool red, bool green, bool blue, bool alpha) {
-  Graphics_States.SetState(RS_COLOURWRITE, (red ? 1u : 0u) | (green ? 2u : 0u) | (blue ? 4u : 0u) | (alpha ? 8u : 0u));
+  StatesOwn.SetState(RS_COLOURWRITE, (red ? 1u : 0u) | (green ? 2u : 0u) | (blue ? 4u : 0u) | (alpha ? 8u : 0u));
 }
 
-void Graphics_SetAlphaTest(bool on) { Graphics_States.SetState(RS_ALPHATEST, on ? 1 : 0); }
+void Graphics_SetAlphaTest(bool on) { StatesOwn.SetState(RS_ALPHATEST, on ? 1 : 0); }
 bool Graphics_GetAlphaTest() { return Graphics_States.GetState(RS_ALPHATEST) != 0; }
 void Graphics_SetAlphaTestRef(int ref) {
-  Graphics_States.SetState(RS_ALPHAREF, static_cast<uint32_t>(ref < 0 ? 0 : ref > 255 ? 255 : ref));
+  StatesOwn.SetState(RS_ALPHAREF, static_cast<uint32_t>(ref < 0 ? 0 : ref > 255 ? 255 : ref));
 }
 int Graphics_GetAlphaTestRef() { return static_cast<int>(Graphics_States.GetState(RS_ALPHAREF)); }
 
 void Graphics_SetInterpolation(bool linear) {
-  for (int s = 0; s < SAMPLER_STAGES; ++s) Graphics_States.SetSamplerState(s, SS_FILTER, linear ? 1 : 0);
+  for (int s = 0; s < SAMPLER_STAGES; ++s) StatesOwn.SetSamplerState(s, SS_FILTER, linear ? 1 : 0);
 }
 void Graphics_SetInterpolationExt(int stage, bool linear) {
-  Graphics_States.SetSamplerState(stage, SS_FILTER, linear ? 1 : 0);
+  StatesOwn.SetSamplerState(stage, SS_FILTER, linear ? 1 : 0);
 }
 bool Graphics_GetInterpolation() { return Graphics_States.GetSamplerState(0, SS_FILTER) != 0; }
 
@@ -161,11 +168,11 @@ void Graphics_SetRepeat(bool repeat) {
   for (int s = 0; s < SAMPLER_STAGES; ++s) Graphics_SetRepeatExt(s, repeat);
 }
 void Graphics_SetRepeatExt(int stage, bool repeat) {
-  Graphics_States.SetSamplerState(stage, SS_ADDRESSU, repeat ? 0 : 1);
-  Graphics_States.SetSamplerState(stage, SS_ADDRESSV, repeat ? 0 : 1);
+  StatesOwn.SetSamplerState(stage, SS_ADDRESSU, repeat ? 0 : 1);
+  StatesOwn.SetSamplerState(stage, SS_ADDRESSV, repeat ? 0 : 1);
 }
 
 void Graphics_SetTextureBlending(bool on) {
   GraphicsFlush();
-  Graphics_States.SetState(RS_TEXTUREBLEND, on ? 1 : 0);
+  StatesOwn.SetState(RS_TEXTUREBLEND, on ? 1 : 0);
 }

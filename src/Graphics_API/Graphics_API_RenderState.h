@@ -2,6 +2,7 @@
 // Render and sampler states. The cache keeps the values asked for; they reach
 // the device before the next draw (a change flushes the batch first).
 #include <cstdint>
+#include "Platform/Platform_AreaState.h"
 
 // Engine render states (32 in all; the numbers are fixed, Serialise writes
 // them in this order).
@@ -71,7 +72,17 @@ class RenderStateCache {
   bool m_dirty = true;
   bool m_forced = true;
 };
-extern RenderStateCache Graphics_States;
+// Kept through a restart, as the device is. Read anywhere through
+// Graphics_States; changed through the functions below (the area's own
+// files use its writable view, Graphics_API_Own.h).
+extern AreaState<RenderStateCache, "Graphics_API"> Graphics_StatesKept;
+inline constexpr const RenderStateCache& Graphics_States = *Graphics_StatesKept;
+// A render state or a sampler state asked for (reaches the device before the
+// next draw).
+void Graphics_SetRenderState(int state, uint32_t value);
+void Graphics_SetSamplerState(int stage, int kind, uint32_t value);
+// Every render and sampler state sent to the device again, now.
+void Graphics_ForceApplyRenderStates();
 // The cache back to its first state: every state at its default, everything
 // sent again before the next draw.
 void Graphics_ResetRenderStates();

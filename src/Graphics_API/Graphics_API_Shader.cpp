@@ -1,4 +1,5 @@
 #include "Graphics_API/Graphics_API_Shader.h"
+#include "Graphics_API/Graphics_API_Own.h"
 
 #include "Base/Base_ResourceTable.h"
 #include "Base/Base_String.h"
@@ -11,25 +12,28 @@
 #include <cstring>
 
 namespace {
-ResourceTable<ShaderEntry> g_shaders;
-int g_current = -1;
+struct Kept {
+  ResourceTable<ShaderEntry> shaders;
+  int current = -1;
+};
+Kept kept;
 
 bool Compile(int index) {
-  ShaderEntry* e = g_shaders.Get(index);
+  ShaderEntry* e = kept.shaders.Get(index);
   if (!e) return false;
   if (e->program) return true;
   if (!e->vertexSource) return false;
   if (!Graphics_DeviceExists) return false;
   char log[1200];
   e->program = GLShader_Build(e->vertexSource, e->fragmentSource, e->attributes, e->attributeCount, log, sizeof log);
-  if (!e->program) GraphicsDevice_ReportError("Shader %s failed to compile: %s\n", g_shaders.Name(index), log);
+  if (!e->program) GraphicsDevice_ReportError("Shader %s failed to compile: %s\n", kept.shaders.Name(index), log);
   return e->program != nullptr;
 }
 
 void Apply() {
-  const ShaderEntry* e = Shader_Get(g_current);
+  const ShaderEntry* e = Shader_Get(kept.current);
   GLDevice_UseShader(e ? e->program : nullptr);
-  Graphics_CurrentShader = e && e->program ? const_cast<ShaderEntry*>(e) : nullptr;
+  DeviceOwn.currentShader = e && e->program ? const_cast<ShaderEntry*>(e) : nullptr;
 }
 }  // namespace
 
@@ -45,7 +49,7 @@ ShaderEntry::~ShaderEntry() {
 
 int Shader_Add(const char* name, const char* vertexSource, const char* fragmentSource,
                const char* const* attributes, int attributeCount) {
-  if (!vertexSource) return g_shaders.Append(nullptr, nullptr);  // an empty slot
+  if (!vertexSource) return kept.shaders.Append(nullptr, nullptr);  // an empty slot
   auto* e = new ShaderEntry;
   e->vertexSource = String_Duplicate(vertexSource);
   e->fragmentSource = String_Duplicate(fragmentSource ? fragmentSource : "");
@@ -54,26 +58,26 @@ int Shader_Add(const char* name, const char* vertexSource, const char* fragmentS
     for (int i = 0; i < attributeCount; ++i) e->attributes[i] = String_Duplicate(attributes[i] ? attributes[i] : "");
     e->attributeCount = attributeCount;
   }
-  const int index = g_shaders.Append(e, name ? name : "");
+  const int index = kept.shaders.Append(e, name ? name : "");
   Compile(index);
   return index;
 }
 
-int Shader_Count() { return g_shaders.Count(); }
+int Shader_Count() { return kept.shaders.Count(); }
 
-ShaderEntry* Shader_Get(int index) { return g_shaders.Get(index); }
+ShaderEntry* Shader_Get(int index) { return kept.shaders.Get(index); }
 
-int Shader_Find(const char* name) { return g_shaders.Find(name); }
+int Shader_Find(const char* name) { return kept.shaders.Find(name); }
 
 void Shader_CompileAll() {
-  for (int i = 0; i < g_shaders.Count(); ++i) Compile(i);
+  for (int i = 0; i < kept.shaders.Count(); ++i) Compile(i);
   Apply();
 }
 
 void Shader_ReleaseAll() {
   GraphicsFlush();
-  for (int i = 0; i < g_shaders.Count(); ++i)
-    if (ShaderEntry* e = g_shaders.Get(i)) {
+  for (int i = 0; i < kept.shaders.Count(); ++i)
+    if (ShaderEntry* e = kept.shaders.Get(i)) {
       GLShader_Destroy(e->program);
       e->program = nullptr;
     }
@@ -82,8 +86,8 @@ void Shader_ReleaseAll() {
 
 void Shader_FreeAll() {
   Shader_ReleaseAll();
-  g_shaders.Clear();
-  g_current = -1;
+  kept.shaders.Clear();
+  kept.current = -1;
   Apply();
 }
 
@@ -98,18 +102,18 @@ bool Shader_Set(int index) {
   // the other way in the back buffer: the frame goes on in its surface.
   if (AppSurface_StandsIn()) AppSurface_KeepImage();
   GraphicsFlush();
-  g_current = index;
+  kept.current = index;
   Apply();
   return true;
 }
 
 void Shader_Reset() {
   GraphicsFlush();
-  g_current = -1;
+  kept.current = -1;
   Apply();
 }
 
-int Shader_Current() { return g_current; }
+int Shader_Current() { return kept.current; }
 
 int Shader_GetSamplerIndex(int index, const char* name) {
   const ShaderEntry* e = Shader_Get(index);
@@ -122,7 +126,7 @@ int Shader_GetUniform(int index, const char* name) {
 }
 
 bool Shader_SetUniformFloats(int handle, const float* values, int count) {
-  ShaderEntry* e = Shader_Get(g_current);
+  ShaderEntry* e = Shader_Get(kept.current);
   if (!e || !e->program || handle < 0) return false;
   GraphicsFlush();
   return GLShader_SetUniformFloats(e->program, handle, values, count);

@@ -1,4 +1,5 @@
 #include "Graphics_API/Graphics_API_Surface.h"
+#include "Graphics_API/Graphics_API_Own.h"
 
 #include <cstring>
 #include <new>
@@ -14,15 +15,18 @@
 void Surface_ForgetTargets(GraphicsTexture* texture);  // Graphics_API_SurfaceTarget.cpp
 
 namespace {
-Hash<SurfaceEntry>* g_table = nullptr;
-HashIterator<SurfaceEntry> g_walk{-1, nullptr, nullptr};
 // Ids are never handed out twice in a run, so a script holding the id of a
 // freed surface cannot reach a newer one by accident.
-int g_nextId = 0;
+struct Kept {
+  Hash<SurfaceEntry>* table = nullptr;
+  HashIterator<SurfaceEntry> walk{-1, nullptr, nullptr};
+  int nextId = 0;
+};
+Kept kept;
 
 Hash<SurfaceEntry>& Table() {
-  if (!g_table) g_table = new (MEM_ALLOC(sizeof(Hash<SurfaceEntry>))) Hash<SurfaceEntry>(64);
-  return *g_table;
+  if (!kept.table) kept.table = new (MEM_ALLOC(sizeof(Hash<SurfaceEntry>))) Hash<SurfaceEntry>(64);
+  return *kept.table;
 }
 
 void MakeCleared(GraphicsTexture* texture) { GraphicsTexture_Fill(texture, nullptr); }
@@ -47,8 +51,8 @@ int Surface_Create(int width, int height, int id, bool later) {
     Texture_Destroy(texture);
     return -1;
   }
-  if (id < 0) id = g_nextId;
-  if (id >= g_nextId) g_nextId = id + 1;
+  if (id < 0) id = kept.nextId;
+  if (id >= kept.nextId) kept.nextId = id + 1;
   auto* entry = static_cast<SurfaceEntry*>(MEM_ALLOC(sizeof(SurfaceEntry)));
   *entry = SurfaceEntry{id, index, width, height};
   Table().Insert(id, entry);
@@ -57,7 +61,7 @@ int Surface_Create(int width, int height, int id, bool later) {
 
 bool Surface_Exists(int id) { return Surface_Get(id) != nullptr; }
 
-SurfaceEntry* Surface_Get(int id) { return g_table ? g_table->Find(id) : nullptr; }
+SurfaceEntry* Surface_Get(int id) { return kept.table ? kept.table->Find(id) : nullptr; }
 
 void Surface_Free(int id, bool forced) {
   SurfaceEntry* s = Surface_Get(id);
@@ -65,17 +69,17 @@ void Surface_Free(int id, bool forced) {
   if (id == AppSurface_Flags.id && !forced) return;
   if (GraphicsTexture* t = Texture_GetDeviceTexture(s->texture)) Surface_ForgetTargets(t);
   Texture_Free(s->texture);
-  if (id == AppSurface_Flags.id) AppSurface_Flags.id = -1;
-  g_table->Delete(id, HASH_FREE);
+  if (id == AppSurfaceOwn.id) AppSurfaceOwn.id = -1;
+  kept.table->Delete(id, HASH_FREE);
 }
 
 void Surface_FreeAll() {
-  if (!g_table) return;
+  if (!kept.table) return;
   for (SurfaceEntry* s = Surface_First(); s; s = Surface_First()) Surface_Free(s->id, true);
-  g_table->~Hash<SurfaceEntry>();
-  MEM_FREE(g_table);
-  g_table = nullptr;
-  g_nextId = 0;
+  kept.table->~Hash<SurfaceEntry>();
+  MEM_FREE(kept.table);
+  kept.table = nullptr;
+  kept.nextId = 0;
 }
 
 bool Surface_Resize(int id, int width, int height) {
@@ -98,8 +102,8 @@ bool Surface_Resize(int id, int width, int height) {
   for (int slot = 0; slot < 4; ++slot)
     if (slots & (1 << slot)) RenderTarget_Set(slot, fresh);
   if (id == AppSurface_Flags.id) {
-    AppSurface_Flags.width = width;
-    AppSurface_Flags.height = height;
+    AppSurfaceOwn.width = width;
+    AppSurfaceOwn.height = height;
   }
   return true;
 }
@@ -132,8 +136,8 @@ TBitmap* Surface_GetBitmap(int id, int x, int y, int width, int height) {
   return bitmap;
 }
 
-int Surface_Count() { return g_table ? g_table->Count() : 0; }
+int Surface_Count() { return kept.table ? kept.table->Count() : 0; }
 
-SurfaceEntry* Surface_First() { return g_table ? HashIterator_Begin(&g_walk, g_table) : nullptr; }
+SurfaceEntry* Surface_First() { return kept.table ? HashIterator_Begin(&kept.walk, kept.table) : nullptr; }
 
-SurfaceEntry* Surface_Next() { return g_walk.table ? HashIterator_Advance(&g_walk) : nullptr; }
+SurfaceEntry* Surface_Next() { return kept.walk.table ? HashIterator_Advance(&kept.walk) : nullptr; }

@@ -1,5 +1,6 @@
 // The render-target slots as the surfaces use them, and the surface stack
 // that saves the view state when slot 0 changes.
+#include "Graphics_API/Graphics_API_Own.h"
 #include "Graphics_API/Graphics_API_AppSurface.h"
 #include "Graphics_API/Graphics_API_Device.h"
 #include "Graphics_API/Graphics_API_Matrix.h"
@@ -21,8 +22,11 @@ struct TargetStack {
   int count = 0;
   int capacity = 0;
 };
-TargetStack g_stack;
-int g_slotSurface[4] = {-1, -1, -1, -1};
+struct Kept {
+  TargetStack stack;
+  int slotSurface[4] = {-1, -1, -1, -1};
+};
+Kept kept;
 
 GraphicsTexture* SurfaceTexture(int id) {
   const SurfaceEntry* s = Surface_Get(id);
@@ -34,11 +38,11 @@ GraphicsTexture* SurfaceTexture(int id) {
 bool StandsIn(int id) { return id >= 0 && id == AppSurface_Flags.id && AppSurface_StandsIn(); }
 
 void Push() {
-  if (g_stack.count == g_stack.capacity) {
-    g_stack.capacity = g_stack.capacity ? g_stack.capacity * 2 : 8;
-    MEM_SETLENGTH(&g_stack.items, sizeof(SavedTarget) * g_stack.capacity);
+  if (kept.stack.count == kept.stack.capacity) {
+    kept.stack.capacity = kept.stack.capacity ? kept.stack.capacity * 2 : 8;
+    MEM_SETLENGTH(&kept.stack.items, sizeof(SavedTarget) * kept.stack.capacity);
   }
-  SavedTarget& e = g_stack.items[g_stack.count++];
+  SavedTarget& e = kept.stack.items[kept.stack.count++];
   e.surface = Surface_CurrentTarget();
   Viewport_Get(&e.viewportX, &e.viewportY, &e.viewportWidth, &e.viewportHeight);
   Graphics_GetMatrix(MATRIX_VIEW, &e.view);
@@ -49,16 +53,16 @@ void Push() {
 }
 
 void Pop() {
-  const SavedTarget e = g_stack.items[--g_stack.count];
+  const SavedTarget e = kept.stack.items[--kept.stack.count];
   const bool standIn = StandsIn(e.surface);
   GraphicsTexture* texture = standIn ? nullptr : SurfaceTexture(e.surface);
   RenderTarget_Set(0, texture);
-  g_slotSurface[0] = texture || standIn ? e.surface : -1;
+  kept.slotSurface[0] = texture || standIn ? e.surface : -1;
   Viewport_Set(e.viewportX, e.viewportY, e.viewportWidth, e.viewportHeight);
   Graphics_SetMatrix(MATRIX_VIEW, &e.view);
   Graphics_SetMatrix(MATRIX_PROJECTION, &e.projection);
   Graphics_SetMatrix(MATRIX_WORLD, &e.world);
-  ProjectionState = e.projectionState;
+  ProjectionOwn = e.projectionState;
   Graphics_SetCullingOff(e.cullingOff);
   Graphics_MarkVisibleRectDirty();
 }
@@ -67,18 +71,18 @@ void Pop() {
 // A surface is going away: its slots no longer name it.
 void Surface_ForgetTargets(GraphicsTexture* texture) {
   for (int slot = 0; slot < 4; ++slot)
-    if (g_slotSurface[slot] >= 0 && SurfaceTexture(g_slotSurface[slot]) == texture) g_slotSurface[slot] = -1;
+    if (kept.slotSurface[slot] >= 0 && SurfaceTexture(kept.slotSurface[slot]) == texture) kept.slotSurface[slot] = -1;
 }
 
 int Surface_CurrentTarget() {
   GraphicsTexture* bound = RenderTarget_Get(0);
-  if (g_slotSurface[0] < 0) return -1;
-  if (!bound) return StandsIn(g_slotSurface[0]) ? g_slotSurface[0] : -1;
-  return SurfaceTexture(g_slotSurface[0]) == bound ? g_slotSurface[0] : -1;
+  if (kept.slotSurface[0] < 0) return -1;
+  if (!bound) return StandsIn(kept.slotSurface[0]) ? kept.slotSurface[0] : -1;
+  return SurfaceTexture(kept.slotSurface[0]) == bound ? kept.slotSurface[0] : -1;
 }
 
 void Surface_EndStandIn(int id) {
-  if (g_slotSurface[0] != id || RenderTarget_Get(0)) return;
+  if (kept.slotSurface[0] != id || RenderTarget_Get(0)) return;
   GraphicsTexture* texture = SurfaceTexture(id);
   if (!texture) return;
   // Same place on the same pixels: only the target changes.
@@ -97,7 +101,7 @@ bool Surface_SetTarget(int slot, int id) {
   if (!standIn && RenderTarget_Get(slot) == texture) return true;
   if (slot != 0) {
     if (!RenderTarget_Set(slot, texture)) return false;
-    g_slotSurface[slot] = id;
+    kept.slotSurface[slot] = id;
     return true;
   }
   Push();
@@ -105,33 +109,33 @@ bool Surface_SetTarget(int slot, int id) {
     Pop();
     return false;
   }
-  g_slotSurface[0] = id;
+  kept.slotSurface[0] = id;
   // The whole surface, one unit a pixel, y down.
   Viewport_SetView2D(0.0f, 0.0f, static_cast<float>(s->width), static_cast<float>(s->height), 0.0f);
-  Graphics_VisibleRect.dirty = true;
+  DeviceOwn.visibleRect.dirty = true;
   return true;
 }
 
 bool Surface_ResetTarget() {
   for (int slot = 1; slot < 4; ++slot) {
     if (RenderTarget_Get(slot)) RenderTarget_Set(slot, nullptr);
-    g_slotSurface[slot] = -1;
+    kept.slotSurface[slot] = -1;
   }
-  if (g_stack.count == 0) return false;
+  if (kept.stack.count == 0) return false;
   Pop();
   return true;
 }
 
-int Surface_StackDepth() { return g_stack.count; }
+int Surface_StackDepth() { return kept.stack.count; }
 
 void Surface_UnwindTo(int depth) {
   if (depth < 0) depth = 0;
-  while (g_stack.count > depth) Surface_ResetTarget();
+  while (kept.stack.count > depth) Surface_ResetTarget();
 }
 
 // With the device: the stack and the slots start empty.
 void Surface_ResetTargets() {
-  MEM_FREE(g_stack.items);
-  g_stack = TargetStack{};
-  for (int& s : g_slotSurface) s = -1;
+  MEM_FREE(kept.stack.items);
+  kept.stack = TargetStack{};
+  for (int& s : kept.slotSurface) s = -1;
 }

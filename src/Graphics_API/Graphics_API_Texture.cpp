@@ -1,4 +1,5 @@
 #include "Graphics_API/Graphics_API_Texture.h"
+#include "Graphics_API/Graphics_API_Own.h"
 
 #include <cstring>
 #include <new>
@@ -12,7 +13,7 @@
 #include "Graphics_API/Graphics_API_TexturePages.h"
 #include "Platform/MemoryManager.h"
 
-int Graphics_BaseTextureStage = 0;
+AreaState<GraphicsBaseStage, "Graphics_API"> Graphics_BaseStageKept;
 
 namespace {
 constexpr int kMaxSize = 4096;
@@ -20,9 +21,12 @@ constexpr int kStages = 9;
 
 // Slots are handed out again, lowest free first: this area fills the
 // table's empty slots itself.
-ResourceTable<TextureEntry> g_table;
-GraphicsTexture* g_stages[kStages] = {};
-GraphicsTexture* g_lastSet = nullptr;
+struct Kept {
+  ResourceTable<TextureEntry> table;
+  GraphicsTexture* stages[kStages] = {};
+  GraphicsTexture* lastSet = nullptr;
+};
+Kept kept;
 
 int NextPowerOfTwo(int v) {
   int p = 1;
@@ -34,20 +38,20 @@ int NextPowerOfTwo(int v) {
 // then twice as many each time). Indices stay at or below the largest value
 // a texture argument reads as an index.
 int FreeSlot() {
-  const int free = g_table.LowestEmpty();
+  const int free = kept.table.LowestEmpty();
   if (free >= 0) return free;
-  const int count = g_table.Count();
+  const int count = kept.table.Count();
   if (count > TEXTURE_ARGUMENT_MAX_INDEX) return -1;
   const int grown = count == 0 ? 64 : count * 2;
   const int newCount = grown > TEXTURE_ARGUMENT_MAX_INDEX + 1 ? TEXTURE_ARGUMENT_MAX_INDEX + 1 : grown;
-  g_table.AppendEmpty(newCount - count);
+  kept.table.AppendEmpty(newCount - count);
   return count;
 }
 
 int AddEntry(GraphicsTexture* texture, int usedWidth, int usedHeight) {
   const int slot = FreeSlot();
   if (slot < 0) return -1;
-  TextureEntry* e = g_table.Put(slot, new TextureEntry);
+  TextureEntry* e = kept.table.Put(slot, new TextureEntry);
   e->texture = texture;
   e->width = texture->width;
   e->height = texture->height;
@@ -110,15 +114,15 @@ void Texture_Destroy(GraphicsTexture* texture) {
   if (!texture) return;
   VertexBatch_ForgetTexture(texture);
   for (int s = 0; s < kStages; ++s)
-    if (g_stages[s] == texture) {
-      g_stages[s] = nullptr;
+    if (kept.stages[s] == texture) {
+      kept.stages[s] = nullptr;
       GLDevice_BindTexture(s, nullptr);
     }
-  if (g_lastSet == texture) g_lastSet = nullptr;
+  if (kept.lastSet == texture) kept.lastSet = nullptr;
   for (int slot = 3; slot >= 0; --slot)
     if (RenderTarget_Get(slot) == texture) RenderTarget_Set(slot, nullptr);
-  for (int i = 0; i < g_table.Count(); ++i)
-    if (const TextureEntry* e = g_table.Get(i); e && e->texture == texture) g_table.Delete(i);
+  for (int i = 0; i < kept.table.Count(); ++i)
+    if (const TextureEntry* e = kept.table.Get(i); e && e->texture == texture) kept.table.Delete(i);
   ReleaseDevice(texture);
 }
 
@@ -126,14 +130,14 @@ void* TextureEntry::operator new(size_t size) { return MEM_ALLOC(size); }
 void TextureEntry::operator delete(void* block) { MEM_FREE(block); }
 TextureEntry::~TextureEntry() { MEM_FREE(systemCopy); }
 
-int Texture_TableSize() { return g_table.Count(); }
+int Texture_TableSize() { return kept.table.Count(); }
 
-bool Texture_Exists(int index) { return g_table.Exists(index); }
+bool Texture_Exists(int index) { return kept.table.Exists(index); }
 
-TextureEntry* Texture_GetEntry(int index) { return g_table.Get(index); }
+TextureEntry* Texture_GetEntry(int index) { return kept.table.Get(index); }
 
 GraphicsTexture* Texture_GetDeviceTexture(int index) {
-  const TextureEntry* e = g_table.Get(index);
+  const TextureEntry* e = kept.table.Get(index);
   return e ? e->texture : nullptr;
 }
 
@@ -152,14 +156,14 @@ void Texture_Preload(int) {}
 void Texture_SetPriority(int, int) {}
 
 void Texture_Free(int index) {
-  if (const TextureEntry* e = g_table.Get(index)) Texture_Destroy(e->texture);
+  if (const TextureEntry* e = kept.table.Get(index)) Texture_Destroy(e->texture);
 }
 
 void Texture_FreeAll() {
-  for (int i = 0; i < g_table.Count(); ++i) Texture_Free(i);
-  g_table.Clear();
-  for (GraphicsTexture*& s : g_stages) s = nullptr;
-  g_lastSet = nullptr;
+  for (int i = 0; i < kept.table.Count(); ++i) Texture_Free(i);
+  kept.table.Clear();
+  for (GraphicsTexture*& s : kept.stages) s = nullptr;
+  kept.lastSet = nullptr;
 }
 
 int Texture_CreateFromBitmap(const CBitmap32* bitmap) {
@@ -189,7 +193,7 @@ int Texture_CreateBlank(int width, int height, int flags, TextureEntry** record)
     ReleaseDevice(t);
     return -1;
   }
-  TextureEntry* e = g_table.Get(index);
+  TextureEntry* e = kept.table.Get(index);
   e->systemCopy = static_cast<uint32_t*>(MEM_ALLOC(static_cast<size_t>(w) * h * 4));
   if (record) *record = e;
   return index;
@@ -213,22 +217,22 @@ int Texture_Add(GraphicsTexture* texture, int width, int height) {
 
 void Texture_BindForBatch(int stage, GraphicsTexture* texture) {
   if (stage < 0 || stage >= kStages) return;
-  if (texture && texture != g_lastSet) {
-    ++Graphics_TextureSwitches;
-    g_lastSet = texture;
+  if (texture && texture != kept.lastSet) {
+    ++DeviceOwn.textureSwitches;
+    kept.lastSet = texture;
   }
-  g_stages[stage] = texture;
+  kept.stages[stage] = texture;
   GLDevice_BindTexture(stage, texture);
 }
 
 void Texture_SetStage(int stage, GraphicsTexture* texture) {
   if (stage < 0 || stage >= kStages) return;
-  if (g_stages[stage] == texture) return;
+  if (kept.stages[stage] == texture) return;
   GraphicsFlush();
   Texture_BindForBatch(stage, texture);
 }
 
-GraphicsTexture* Texture_GetStage(int stage) { return stage >= 0 && stage < kStages ? g_stages[stage] : nullptr; }
+GraphicsTexture* Texture_GetStage(int stage) { return stage >= 0 && stage < kStages ? kept.stages[stage] : nullptr; }
 
 TPageEntry* TextureArgument_GetPage(TextureArgument arg) {
   if (arg <= TEXTURE_ARGUMENT_MAX_INDEX) return nullptr;

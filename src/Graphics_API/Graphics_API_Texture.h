@@ -4,6 +4,7 @@
 // top-down; a texture's row 0 is v = 0.
 #include <cstddef>
 #include <cstdint>
+#include "Platform/Platform_AreaState.h"
 
 class CBitmap32;
 
@@ -106,7 +107,12 @@ int Texture_Add(GraphicsTexture* texture, int width, int height);
 void Texture_SetStage(int stage, GraphicsTexture* texture);
 GraphicsTexture* Texture_GetStage(int stage);
 // The stage the batch binds its texture on (0 unless a shader moves it).
-extern int Graphics_BaseTextureStage;
+struct GraphicsBaseStage {
+  int stage = 0;
+  bool operator==(const GraphicsBaseStage&) const = default;
+};
+extern AreaState<GraphicsBaseStage, "Graphics_API"> Graphics_BaseStageKept;
+inline constexpr const int& Graphics_BaseTextureStage = Graphics_BaseStageKept->stage;
 
 // --- Texture arguments ---------------------------------------------------------------------
 // What scripts hand around: up to 16,384 a texture index, above that the

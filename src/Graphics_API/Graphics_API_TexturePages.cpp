@@ -31,6 +31,7 @@ struct PageRecord {
   GraphicsTexture* device;   // what the index held when made, to spot a stale index
 };
 
+// The pages of the loaded image: a restart frees them (TexturePage_Free).
 struct Pages {
   const uint8_t* base = nullptr;  // the image the records point into
   uint32_t serial = 0;
@@ -38,16 +39,27 @@ struct Pages {
   int entryCount = 0;
   PageRecord* pages = nullptr;
   int pageCount = 0;
+  bool operator==(const Pages&) const = default;
+};
+Pages s;
+// What a restart keeps: the entries other code registered, and the damaged
+// pages still to report.
+struct Kept {
   const TPageEntry** others = nullptr;  // registered by other code, sorted
   int otherCount = 0;
+  // Pages whose image turned out damaged once their textures were needed;
+  // reported at the next safe point, not inside a draw.
+  int failed[8] = {};
+  int failedCount = 0;
+  int polls = 0;  // TexturePage_MakeDecoded calls since the pages were made
 };
-Pages g;
+Kept kept;
 
-bool ImageStillLoaded() { return g.base && g.base == DataFileBase && g.serial == DataFileSerial; }
+bool ImageStillLoaded() { return s.base && s.base == DataFileBase && s.serial == DataFileSerial; }
 
 void UseLoadedImage() {
-  g.base = DataFileBase;
-  g.serial = DataFileSerial;
+  s.base = DataFileBase;
+  s.serial = DataFileSerial;
 }
 
 bool PageTextureValid(const PageRecord& p) {
@@ -57,29 +69,29 @@ bool PageTextureValid(const PageRecord& p) {
 // Points every entry at its page's texture, or at none.
 void PatchEntries() {
   if (!ImageStillLoaded()) return;
-  for (int i = 0; i < g.entryCount; ++i) {
-    const int16_t page = g.entries[i].page;
+  for (int i = 0; i < s.entryCount; ++i) {
+    const int16_t page = s.entries[i].page;
     int16_t index = -1;
-    if (page >= 0 && page < g.pageCount && PageTextureValid(g.pages[page]))
-      index = static_cast<int16_t>(g.pages[page].texture);
-    g.entries[i].entry->tp = index;
+    if (page >= 0 && page < s.pageCount && PageTextureValid(s.pages[page]))
+      index = static_cast<int16_t>(s.pages[page].texture);
+    s.entries[i].entry->tp = index;
   }
 }
 
 void ForgetEntries() {
   if (ImageStillLoaded())
-    for (int i = 0; i < g.entryCount; ++i) g.entries[i].entry->tp = g.entries[i].page;
-  MEM_FREE(g.entries);
-  g.entries = nullptr;
-  g.entryCount = 0;
+    for (int i = 0; i < s.entryCount; ++i) s.entries[i].entry->tp = s.entries[i].page;
+  MEM_FREE(s.entries);
+  s.entries = nullptr;
+  s.entryCount = 0;
 }
 
 void ForgetPages() {
-  for (int i = 0; i < g.pageCount; ++i)
-    if (PageTextureValid(g.pages[i])) Texture_Free(g.pages[i].texture);
-  MEM_FREE(g.pages);
-  g.pages = nullptr;
-  g.pageCount = 0;
+  for (int i = 0; i < s.pageCount; ++i)
+    if (PageTextureValid(s.pages[i])) Texture_Free(s.pages[i].texture);
+  MEM_FREE(s.pages);
+  s.pages = nullptr;
+  s.pageCount = 0;
 }
 
 // Records of another image are dropped before the loaded one is read.
@@ -101,21 +113,21 @@ bool TPage_Load(const uint8_t* body, uint32_t /*size*/) {
   AdoptLoadedImage();
   uint32_t n;
   std::memcpy(&n, body, 4);
-  g.entries = static_cast<EntryRecord*>(MEM_ALLOC(sizeof(EntryRecord) * n));
+  s.entries = static_cast<EntryRecord*>(MEM_ALLOC(sizeof(EntryRecord) * n));
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t off;
     std::memcpy(&off, body + 4 + 4 * i, 4);
     if (!off) continue;
     auto* e = reinterpret_cast<TPageEntry*>(const_cast<uint8_t*>(DataFileBase) + off);
-    g.entries[g.entryCount++] = EntryRecord{e, e->tp};
+    s.entries[s.entryCount++] = EntryRecord{e, e->tp};
   }
-  std::sort(g.entries, g.entries + g.entryCount,
+  std::sort(s.entries, s.entries + s.entryCount,
             [](const EntryRecord& a, const EntryRecord& b) { return a.entry < b.entry; });
   // A table may name one entry twice; it is one entry.
-  g.entryCount = static_cast<int>(
-      std::unique(g.entries, g.entries + g.entryCount,
+  s.entryCount = static_cast<int>(
+      std::unique(s.entries, s.entries + s.entryCount,
                   [](const EntryRecord& a, const EntryRecord& b) { return a.entry == b.entry; }) -
-      g.entries);
+      s.entries);
   PatchEntries();
   return true;
 }
@@ -125,12 +137,12 @@ bool TexturePage_Load(const uint8_t* body, uint32_t /*size*/) {
   AdoptLoadedImage();
   uint32_t n;
   std::memcpy(&n, body, 4);
-  g.pages = static_cast<PageRecord*>(MEM_ALLOC(sizeof(PageRecord) * n));
-  g.pageCount = static_cast<int>(n);
+  s.pages = static_cast<PageRecord*>(MEM_ALLOC(sizeof(PageRecord) * n));
+  s.pageCount = static_cast<int>(n);
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t off;
     std::memcpy(&off, body + 4 + 4 * i, 4);
-    PageRecord& p = g.pages[i];
+    PageRecord& p = s.pages[i];
     p = PageRecord{nullptr, 0, -1, nullptr};
     if (!off) continue;
     p.size = DataFile_U32(off + TXTR_SIZE);
@@ -143,15 +155,10 @@ bool TexturePage_Load(const uint8_t* body, uint32_t /*size*/) {
 }
 
 namespace {
-// Pages whose image turned out damaged once their textures were needed;
-// reported at the next safe point, not inside a draw.
-int g_failed[8];
-int g_failedCount = 0;
-int g_polls = 0;  // TexturePage_MakeDecoded calls since the pages were made
 
 int PageOf(const GraphicsTexture* t) {
-  for (int i = 0; i < g.pageCount; ++i)
-    if (g.pages[i].device == t) return i;
+  for (int i = 0; i < s.pageCount; ++i)
+    if (s.pages[i].device == t) return i;
   return -1;
 }
 
@@ -169,7 +176,7 @@ void MakePage(GraphicsTexture* t) {
   int w = 0, h = 0;
   uint32_t* words = nullptr;
   if (i >= 0 && ImageStillLoaded()) {
-    const PageRecord& p = g.pages[i];
+    const PageRecord& p = s.pages[i];
     words = PageDecode_Take(p.png, p.size, &w, &h);
     if (!words) words = PNG_LoadARGB(p.png, p.size, &w, &h);
   }
@@ -177,15 +184,15 @@ void MakePage(GraphicsTexture* t) {
   GraphicsTexture_Fill(t, fits ? words : nullptr);
   MEM_FREE(words);
   if (fits || i < 0) return;
-  if (g_failedCount < int(sizeof g_failed / sizeof *g_failed)) g_failed[g_failedCount++] = i;
+  if (kept.failedCount < int(sizeof kept.failed / sizeof *kept.failed)) kept.failed[kept.failedCount++] = i;
   dbg_csol.Output("Texture page %d could not be decoded\n", i);
 }
 }  // namespace
 
 int TexturePage_CreateTextures() {
   int missing = 0;
-  for (int i = 0; i < g.pageCount; ++i) {
-    PageRecord& p = g.pages[i];
+  for (int i = 0; i < s.pageCount; ++i) {
+    PageRecord& p = s.pages[i];
     if (PageTextureValid(p)) continue;
     p.texture = -1;
     p.device = nullptr;
@@ -213,19 +220,19 @@ int TexturePage_CreateTextures() {
       }
     }
   }
-  g_polls = 0;
+  kept.polls = 0;
   PatchEntries();
   return missing;
 }
 
 int TexturePage_MakeDecoded() {
-  for (int k = 0; k < g_failedCount; ++k) ReportDamaged(g_failed[k]);
-  g_failedCount = 0;
+  for (int k = 0; k < kept.failedCount; ++k) ReportDamaged(kept.failed[k]);
+  kept.failedCount = 0;
   int pending = 0;
   // The first frame goes out before any page it did not draw from.
-  bool madeOne = g_polls++ == 0;
-  for (int i = 0; i < g.pageCount; ++i) {
-    PageRecord& p = g.pages[i];
+  bool madeOne = kept.polls++ == 0;
+  for (int i = 0; i < s.pageCount; ++i) {
+    PageRecord& p = s.pages[i];
     if (!PageTextureValid(p) || !p.device->make) continue;
     // One page a frame, so that no single frame takes every upload.
     if (!madeOne && ImageStillLoaded() && PageDecode_Done(p.png, p.size)) {
@@ -234,8 +241,8 @@ int TexturePage_MakeDecoded() {
     }
     if (p.device->make) ++pending;
   }
-  for (int k = 0; k < g_failedCount; ++k) ReportDamaged(g_failed[k]);
-  g_failedCount = 0;
+  for (int k = 0; k < kept.failedCount; ++k) ReportDamaged(kept.failed[k]);
+  kept.failedCount = 0;
   if (!pending) PageDecode_Discard();  // joins the workers and frees what no page took
   return pending;
 }
@@ -243,44 +250,45 @@ int TexturePage_MakeDecoded() {
 void TexturePage_Free() {
   ForgetEntries();
   ForgetPages();
-  g.base = nullptr;
+  s = {};
 }
 
-int TexturePage_Count() { return g.pageCount; }
+int TexturePage_Count() { return s.pageCount; }
+bool TexturePage_FreshForTests() { return s == Pages{}; }
 
 int TexturePage_GetTexture(int page) {
-  if (page < 0 || page >= g.pageCount || !PageTextureValid(g.pages[page])) return -1;
-  return g.pages[page].texture;
+  if (page < 0 || page >= s.pageCount || !PageTextureValid(s.pages[page])) return -1;
+  return s.pages[page].texture;
 }
 
 void TPage_Register(const TPageEntry* entry) {
-  if (!entry || Contains(g.others, g.otherCount, entry)) return;
-  MEM_SETLENGTH(&g.others, sizeof(*g.others) * static_cast<size_t>(g.otherCount + 1));
-  const TPageEntry** at = std::upper_bound(g.others, g.others + g.otherCount, entry);
-  std::memmove(at + 1, at, sizeof(*at) * static_cast<size_t>(g.others + g.otherCount - at));
+  if (!entry || Contains(kept.others, kept.otherCount, entry)) return;
+  MEM_SETLENGTH(&kept.others, sizeof(*kept.others) * static_cast<size_t>(kept.otherCount + 1));
+  const TPageEntry** at = std::upper_bound(kept.others, kept.others + kept.otherCount, entry);
+  std::memmove(at + 1, at, sizeof(*at) * static_cast<size_t>(kept.others + kept.otherCount - at));
   *at = entry;
-  ++g.otherCount;
+  ++kept.otherCount;
 }
 
 void TPage_Unregister(const TPageEntry* entry) {
-  const TPageEntry** end = g.others + g.otherCount;
-  const TPageEntry** at = std::lower_bound(g.others, end, entry);
+  const TPageEntry** end = kept.others + kept.otherCount;
+  const TPageEntry** at = std::lower_bound(kept.others, end, entry);
   if (at == end || *at != entry) return;
   std::memmove(at, at + 1, sizeof(*at) * static_cast<size_t>(end - at - 1));
-  if (--g.otherCount == 0) {
-    MEM_FREE(g.others);
-    g.others = nullptr;
+  if (--kept.otherCount == 0) {
+    MEM_FREE(kept.others);
+    kept.others = nullptr;
   }
 }
 
 bool TPage_IsRegistered(const TPageEntry* entry) {
   if (!entry) return false;
   if (ImageStillLoaded()) {
-    const EntryRecord* begin = g.entries;
-    const EntryRecord* end = g.entries + g.entryCount;
+    const EntryRecord* begin = s.entries;
+    const EntryRecord* end = s.entries + s.entryCount;
     const EntryRecord* at = std::lower_bound(begin, end, entry,
                                              [](const EntryRecord& r, const TPageEntry* e) { return r.entry < e; });
     if (at != end && at->entry == entry) return true;
   }
-  return Contains(g.others, g.otherCount, entry);
+  return Contains(kept.others, kept.otherCount, entry);
 }

@@ -42,6 +42,9 @@ void TexturePage_Free();
 // The number of pages, and the table index of a page's texture (-1 none).
 int TexturePage_Count();
 int TexturePage_GetTexture(int page);
+// For tests: the record of the loaded image's pages is a fresh one (none
+// held, no image named).
+bool TexturePage_FreshForTests();
 
 // --- Texture handles ------------------------------------------------------------
 // Page entries of the loaded data are registered by TPage_Load; other code

@@ -20,9 +20,12 @@ int AddAtLowestFree(ResourceTable<T>& table, T* item) {
   return free;
 }
 
-ResourceTable<VertexFormat> g_formats;
-ResourceTable<VertexBuffer> g_buffers;
-VertexFormat* g_building = nullptr;
+struct Kept {
+  ResourceTable<VertexFormat> formats;
+  ResourceTable<VertexBuffer> buffers;
+  VertexFormat* building = nullptr;
+};
+Kept kept;
 
 bool Reserve(VertexBuffer* vb, int64_t size) {
   if (size <= vb->capacity) return true;
@@ -50,13 +53,13 @@ int VertexElement_Size(int type) {
 }
 
 bool VertexFormat_Begin() {
-  if (g_building) return false;
-  g_building = new VertexFormat;
+  if (kept.building) return false;
+  kept.building = new VertexFormat;
   return true;
 }
 
 bool VertexFormat_Add(int type, int usage) {
-  VertexFormat* f = g_building;
+  VertexFormat* f = kept.building;
   const int size = VertexElement_Size(type);
   if (!f || size == 0 || usage < 1 || usage > VERTEX_USAGE_LAST || f->elementCount >= VERTEX_FORMAT_MAX_ELEMENTS)
     return false;
@@ -66,9 +69,9 @@ bool VertexFormat_Add(int type, int usage) {
 }
 
 int VertexFormat_End() {
-  VertexFormat* f = g_building;
+  VertexFormat* f = kept.building;
   if (!f) return -1;
-  g_building = nullptr;
+  kept.building = nullptr;
   GLVertexLayout& l = f->layout;
   l = GLVertexLayout{f->stride, -1, 0, -1, -1, -1};
   for (int i = 0; i < f->elementCount; ++i) {
@@ -90,12 +93,12 @@ int VertexFormat_End() {
     delete f;
     return -1;
   }
-  return AddAtLowestFree(g_formats, f);
+  return AddAtLowestFree(kept.formats, f);
 }
 
-const VertexFormat* VertexFormat_Get(int id) { return g_formats.Get(id); }
+const VertexFormat* VertexFormat_Get(int id) { return kept.formats.Get(id); }
 
-bool VertexFormat_Delete(int id) { return g_formats.Delete(id); }
+bool VertexFormat_Delete(int id) { return kept.formats.Delete(id); }
 
 void* VertexFormat::operator new(size_t size) { return MEM_ALLOC(size); }
 void VertexFormat::operator delete(void* block) { MEM_FREE(block); }
@@ -111,12 +114,12 @@ VertexBuffer::~VertexBuffer() {
 int VertexBuffer_Create(int64_t capacity) {
   auto* vb = new VertexBuffer;
   if (capacity > 0) Reserve(vb, capacity < kMaxBytes ? capacity : kMaxBytes);
-  return AddAtLowestFree(g_buffers, vb);
+  return AddAtLowestFree(kept.buffers, vb);
 }
 
-VertexBuffer* VertexBuffer_Get(int id) { return g_buffers.Get(id); }
+VertexBuffer* VertexBuffer_Get(int id) { return kept.buffers.Get(id); }
 
-bool VertexBuffer_Delete(int id) { return g_buffers.Delete(id); }
+bool VertexBuffer_Delete(int id) { return kept.buffers.Delete(id); }
 
 bool VertexBuffer_Begin(VertexBuffer* vb, int format) {
   if (!vb || vb->frozen || !VertexFormat_Get(format)) return false;
@@ -181,8 +184,8 @@ bool VertexBuffer_Submit(VertexBuffer* vb, int kind, GraphicsTexture* texture) {
 }
 
 void VertexBuffer_FreeAll() {
-  g_buffers.Clear();
-  g_formats.Clear();
-  delete g_building;
-  g_building = nullptr;
+  kept.buffers.Clear();
+  kept.formats.Clear();
+  delete kept.building;
+  kept.building = nullptr;
 }

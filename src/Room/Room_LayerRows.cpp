@@ -129,9 +129,9 @@ void LayerRows_Draw(const CBackground* bg, float top, float yscale, bool vtiled,
   if (bg && alpha >= 1.0f && bg->Opaque() && LayerRows_OpaqueNeedsNoBlend()) {
     ++VX_OWN(Room_LayerRows).unblendedDraws;
     const uint32_t blend = Graphics_States.GetState(RS_ALPHABLEND);
-    Graphics_States.SetState(RS_ALPHABLEND, 0);
+    Graphics_SetRenderState(RS_ALPHABLEND, 0);
     draw();
-    Graphics_States.SetState(RS_ALPHABLEND, blend);
+    Graphics_SetRenderState(RS_ALPHABLEND, blend);
     return;
   }
   LayerRowsInput in{};

@@ -59,7 +59,9 @@ const AreaReset kResets[] = {
     {"Skeleton", nullptr, "nothing to reset"},
     {"Background", Background_Free, ""},
     {"IO", IO_Reset, "the request ids, the hooks, the dialog answers, the registry and the achievement queue are kept"},
-    {"Graphics_API", TexturePage_Free, "the device and its drawing state are kept: the device lives with the window"},
+    {"Graphics_API", TexturePage_Free,
+     "the device and its drawing state are kept: the device lives with the window; so are the page entries "
+     "other code registered and the damaged pages still to report"},
     {"Buffer", nullptr, "kept for the process, because the run's end frees the buffers (Buffer_FreeAll)"},
     {"Support", nullptr, "kept for the process, because the run's end frees the data structures (DS_FreeAll)"},
     {"Script", Script_Free, ""},

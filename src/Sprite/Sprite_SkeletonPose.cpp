@@ -266,10 +266,10 @@ void CSkeletonInstance::SendAttachments(uint32_t colour, float alpha) const {
   const uint32_t op = Graphics_States.GetState(RS_BLENDOP), separate = Graphics_States.GetState(RS_SEPARATEALPHA);
   bool adding = false;
   auto restore = [&] {
-    Graphics_States.SetState(RS_SRCBLEND, src);
-    Graphics_States.SetState(RS_DESTBLEND, dest);
-    Graphics_States.SetState(RS_BLENDOP, op);
-    Graphics_States.SetState(RS_SEPARATEALPHA, separate);
+    Graphics_SetRenderState(RS_SRCBLEND, src);
+    Graphics_SetRenderState(RS_DESTBLEND, dest);
+    Graphics_SetRenderState(RS_BLENDOP, op);
+    Graphics_SetRenderState(RS_SEPARATEALPHA, separate);
   };
   for (int index : skeleton->drawOrder) {
     const skel::Slot& slot = skeleton->slots[static_cast<size_t>(index)];

@@ -266,8 +266,8 @@ int DrawShape(const DrawContext& cx, const VectorInstance& in, bool antiAlias) {
           }
           // A fill without its texture draws nothing; the line still does.
           if (GraphicsTexture* device = texture >= 0 ? Texture_GetDeviceTexture(texture) : nullptr) {
-            Graphics_States.SetSamplerState(0, SS_ADDRESSU, clamp ? 1 : 0);
-            Graphics_States.SetSamplerState(0, SS_ADDRESSV, clamp ? 1 : 0);
+            Graphics_SetSamplerState(0, SS_ADDRESSU, clamp ? 1 : 0);
+            Graphics_SetSamplerState(0, SS_ADDRESSV, clamp ? 1 : 0);
             TransformPart(part, T, &uv, fringes, f);
             sent += SendPart(part, device, true, fringes, plainInner, plainOuter);
           }
@@ -299,14 +299,14 @@ struct SavedStates {
     zWrite = s.GetState(RS_ZWRITE);
   }
   void Restore() const {
-    Graphics_States.SetSamplerState(0, SS_ADDRESSU, addressU);
-    Graphics_States.SetSamplerState(0, SS_ADDRESSV, addressV);
-    Graphics_States.SetState(RS_STENCILREF, ref);
-    Graphics_States.SetState(RS_STENCIL, stencil);
-    Graphics_States.SetState(RS_STENCILFUNC, func);
-    Graphics_States.SetState(RS_STENCILPASS, pass);
-    Graphics_States.SetState(RS_COLOURWRITE, colourWrite);
-    Graphics_States.SetState(RS_ZWRITE, zWrite);
+    Graphics_SetSamplerState(0, SS_ADDRESSU, addressU);
+    Graphics_SetSamplerState(0, SS_ADDRESSV, addressV);
+    Graphics_SetRenderState(RS_STENCILREF, ref);
+    Graphics_SetRenderState(RS_STENCIL, stencil);
+    Graphics_SetRenderState(RS_STENCILFUNC, func);
+    Graphics_SetRenderState(RS_STENCILPASS, pass);
+    Graphics_SetRenderState(RS_COLOURWRITE, colourWrite);
+    Graphics_SetRenderState(RS_ZWRITE, zWrite);
   }
 };
 
@@ -314,21 +314,21 @@ constexpr uint32_t kAlways = 8, kEqual = 3, kKeep = 1, kIncrement = 4, kDecremen
 
 // Draws a mask's shape into the stencil only, counting up or down.
 void DrawMask(const DrawContext& cx, const VectorInstance& in, uint32_t pass) {
-  Graphics_States.SetState(RS_STENCIL, 1);
-  Graphics_States.SetState(RS_STENCILFUNC, kAlways);
-  Graphics_States.SetState(RS_STENCILPASS, pass);
-  Graphics_States.SetState(RS_COLOURWRITE, 0);
-  Graphics_States.SetState(RS_ZWRITE, 0);
+  Graphics_SetRenderState(RS_STENCIL, 1);
+  Graphics_SetRenderState(RS_STENCILFUNC, kAlways);
+  Graphics_SetRenderState(RS_STENCILPASS, pass);
+  Graphics_SetRenderState(RS_COLOURWRITE, 0);
+  Graphics_SetRenderState(RS_ZWRITE, 0);
   DrawShape(cx, in, false);
 }
 
 // Later instances draw where all active masks overlap.
 void TestMasks(int active, const SavedStates& saved) {
-  Graphics_States.SetState(RS_STENCILREF, static_cast<uint32_t>(active));
-  Graphics_States.SetState(RS_STENCILFUNC, kEqual);
-  Graphics_States.SetState(RS_STENCILPASS, kKeep);
-  Graphics_States.SetState(RS_COLOURWRITE, saved.colourWrite);
-  Graphics_States.SetState(RS_ZWRITE, saved.zWrite);
+  Graphics_SetRenderState(RS_STENCILREF, static_cast<uint32_t>(active));
+  Graphics_SetRenderState(RS_STENCILFUNC, kEqual);
+  Graphics_SetRenderState(RS_STENCILPASS, kKeep);
+  Graphics_SetRenderState(RS_COLOURWRITE, saved.colourWrite);
+  Graphics_SetRenderState(RS_ZWRITE, saved.zWrite);
 }
 
 }  // namespace
@@ -376,7 +376,7 @@ void CSprite::DrawVector(int frame, float originX, float originY, float x, float
       TestMasks(int(active.size()), saved);
       continue;
     }
-    if (active.empty()) Graphics_States.SetState(RS_STENCIL, 0);
+    if (active.empty()) Graphics_SetRenderState(RS_STENCIL, 0);
     DrawShape(cx, in, Draw_VectorAntiAlias);
   }
   for (const VectorInstance* m : active) DrawMask(cx, *m, kDecrement);

@@ -281,7 +281,7 @@ TEST_F(BatchTest, OpaqueWhiteAndTintedTexturedBatchesDrawTheTexelsTimesTheColour
   };
   for (const Case& c : cases) {
     BeginBlackFrame();
-    Graphics_States.SetState(RS_ALPHABLEND, 0);
+    Graphics_SetRenderState(RS_ALPHABLEND, 0);
     for (int i = 0; i < 3; ++i) {
       auto* v = static_cast<Vertex24*>(VertexBatch_AllocQuads(tex, 24, 1));
       ASSERT_NE(v, nullptr);
@@ -294,7 +294,7 @@ TEST_F(BatchTest, OpaqueWhiteAndTintedTexturedBatchesDrawTheTexelsTimesTheColour
     }
     GraphicsFlush();
     std::vector<uint32_t> s = ReadScreen();
-    Graphics_States.SetState(RS_ALPHABLEND, 1);
+    Graphics_SetRenderState(RS_ALPHABLEND, 1);
     GraphicsDevice_EndFrame(false);
     EXPECT_EQ(Pixel(s, 0, 0), c.left);
     EXPECT_EQ(Pixel(s, 1, 0), c.right);

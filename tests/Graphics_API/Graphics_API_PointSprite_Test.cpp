@@ -49,24 +49,24 @@ const char* const kLookNames[] = {"plain", "tinted", "alpha test", "fog", "addit
 void SetLook(int look, bool on, int width, int height) {
   switch (look) {
     case ALPHA_TEST:
-      Graphics_States.SetState(RS_ALPHATEST, on ? 1 : 0);
-      Graphics_States.SetState(RS_ALPHAFUNC, on ? 7 : 5);
-      Graphics_States.SetState(RS_ALPHAREF, 100);
+      Graphics_SetRenderState(RS_ALPHATEST, on ? 1 : 0);
+      Graphics_SetRenderState(RS_ALPHAFUNC, on ? 7 : 5);
+      Graphics_SetRenderState(RS_ALPHAREF, 100);
       break;
     case FOG: {
       float start = 8000.0f, end = 24000.0f;
       uint32_t a, b;
       std::memcpy(&a, &start, 4);
       std::memcpy(&b, &end, 4);
-      Graphics_States.SetState(RS_FOG, on ? 1 : 0);
-      Graphics_States.SetState(RS_FOGCOLOUR, 0x3366CC);
-      Graphics_States.SetState(RS_FOGSTART, a);
-      Graphics_States.SetState(RS_FOGEND, b);
+      Graphics_SetRenderState(RS_FOG, on ? 1 : 0);
+      Graphics_SetRenderState(RS_FOGCOLOUR, 0x3366CC);
+      Graphics_SetRenderState(RS_FOGSTART, a);
+      Graphics_SetRenderState(RS_FOGEND, b);
       break;
     }
     case ADDITIVE:
-      Graphics_States.SetState(RS_SRCBLEND, on ? 5 : 5);
-      Graphics_States.SetState(RS_DESTBLEND, on ? 2 : 6);
+      Graphics_SetRenderState(RS_SRCBLEND, on ? 5 : 5);
+      Graphics_SetRenderState(RS_DESTBLEND, on ? 2 : 6);
       break;
     case VIEW_OFFSET:
       if (on) Viewport_SetView2D(-3.3f, 2.6f, static_cast<float>(width), static_cast<float>(height), 0.0f);

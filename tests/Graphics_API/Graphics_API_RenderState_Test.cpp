@@ -80,23 +80,23 @@ TEST_F(RenderStateTest, AppliedStatesKeepTheirLastValue) {
   EXPECT_EQ(RenderState_LastApplied(RS_DEPTHTEST), 1u);
   Graphics_ApplyRenderState(RS_FOG, 0);
   EXPECT_EQ(RenderState_LastApplied(RS_FOG), 0u);
-  Graphics_States.ForceApply();
+  Graphics_ForceApplyRenderStates();
 }
 
 TEST_F(RenderStateTest, StencilMarksThenMasks) {
   BeginBlackFrame();
-  Graphics_States.SetState(RS_STENCIL, 1);
-  Graphics_States.SetState(RS_STENCILFUNC, 8);  // always
-  Graphics_States.SetState(RS_STENCILPASS, 3);  // replace
-  Graphics_States.SetState(RS_STENCILREF, 1);
+  Graphics_SetRenderState(RS_STENCIL, 1);
+  Graphics_SetRenderState(RS_STENCILFUNC, 8);  // always
+  Graphics_SetRenderState(RS_STENCILPASS, 3);  // replace
+  Graphics_SetRenderState(RS_STENCILREF, 1);
   Graphics_SetColourWriteEnable(false, false, false, false);
   Rect(8, 8, 24, 24, 0xFFFFFFFFu);
-  Graphics_States.SetState(RS_STENCILFUNC, 3);  // equal
-  Graphics_States.SetState(RS_STENCILPASS, 1);  // keep
+  Graphics_SetRenderState(RS_STENCILFUNC, 3);  // equal
+  Graphics_SetRenderState(RS_STENCILPASS, 1);  // keep
   Graphics_SetColourWriteEnable(true, true, true, true);
   Rect(0, 0, 64, 64, 0xFF00FF00u);
   GraphicsFlush();
-  Graphics_States.SetState(RS_STENCIL, 0);
+  Graphics_SetRenderState(RS_STENCIL, 0);
   std::vector<uint32_t> s = ReadScreen();
   GraphicsDevice_EndFrame(false);
   EXPECT_EQ(Pixel(s, 10, 10), 0xFF00FF00u);
@@ -192,7 +192,7 @@ TEST_F(RenderStateTest, CullModesDropClockwiseOrCounterClockwiseTriangles) {
   } cases[] = {{0, true, true}, {1, false, true}, {2, true, false}};
   for (const Case& c : cases) {
     Graphics_Clear(0xFF000000u, 1.0f, 0, 1);
-    Graphics_States.SetState(RS_CULLMODE, c.mode);
+    Graphics_SetRenderState(RS_CULLMODE, c.mode);
     Tri(0, 0, 16, 0, 0, 16, 0xFFFFFFFFu);     // clockwise on the screen (y down)
     Tri(32, 0, 32, 16, 48, 0, 0xFFFFFFFFu);   // counter-clockwise
     GraphicsFlush();
@@ -200,7 +200,7 @@ TEST_F(RenderStateTest, CullModesDropClockwiseOrCounterClockwiseTriangles) {
     EXPECT_EQ(Pixel(s, 2, 2) != 0xFF000000u, c.cwDrawn) << c.mode;
     EXPECT_EQ(Pixel(s, 34, 2) != 0xFF000000u, c.ccwDrawn) << c.mode;
   }
-  Graphics_States.SetState(RS_CULLMODE, 0);
+  Graphics_SetRenderState(RS_CULLMODE, 0);
   GraphicsDevice_EndFrame(false);
 }
 

@@ -277,43 +277,43 @@ TEST_F(SurfaceTest, DepthAndStencilOfASurfaceKeepWhatWasClearedAndDrawn) {
   const Case cases[] = {
       {"cleared far, depth test", [](int) {
          Graphics_Clear(0, 1.0f, 0, 6);
-         Graphics_States.SetState(RS_DEPTHTEST, 1);
+         Graphics_SetRenderState(RS_DEPTHTEST, 1);
        }, true, true},
       {"cleared near, depth test", [](int) {
          Graphics_Clear(0, 0.0f, 0, 6);
-         Graphics_States.SetState(RS_DEPTHTEST, 1);
+         Graphics_SetRenderState(RS_DEPTHTEST, 1);
        }, false, false},
       {"cleared near, left half far", [](int) {
          Graphics_Clear(0, 0.0f, 0, 6);
          Viewport_Set(0, 0, 8, 16);
          Graphics_Clear(0, 1.0f, 0, 2);
          Viewport_Set(0, 0, 16, 16);
-         Graphics_States.SetState(RS_DEPTHTEST, 1);
+         Graphics_SetRenderState(RS_DEPTHTEST, 1);
        }, true, false},
       {"stencil cleared to the reference", [](int) {
          Graphics_Clear(0, 1.0f, 1, 6);
-         Graphics_States.SetState(RS_STENCIL, 1);
-         Graphics_States.SetState(RS_STENCILFUNC, 3);  // equal
-         Graphics_States.SetState(RS_STENCILREF, 1);
+         Graphics_SetRenderState(RS_STENCIL, 1);
+         Graphics_SetRenderState(RS_STENCILFUNC, 3);  // equal
+         Graphics_SetRenderState(RS_STENCILREF, 1);
        }, true, true},
       {"stencil cleared to another value", [](int) {
          Graphics_Clear(0, 1.0f, 0, 6);
-         Graphics_States.SetState(RS_STENCIL, 1);
-         Graphics_States.SetState(RS_STENCILFUNC, 3);
-         Graphics_States.SetState(RS_STENCILREF, 1);
+         Graphics_SetRenderState(RS_STENCIL, 1);
+         Graphics_SetRenderState(RS_STENCILFUNC, 3);
+         Graphics_SetRenderState(RS_STENCILREF, 1);
        }, false, false},
       {"depth cleared alone after both", [](int) {
          Graphics_Clear(0, 0.0f, 1, 6);
          Graphics_Clear(0, 1.0f, 0, 2);  // the stencil keeps 1
-         Graphics_States.SetState(RS_DEPTHTEST, 1);
-         Graphics_States.SetState(RS_STENCIL, 1);
-         Graphics_States.SetState(RS_STENCILFUNC, 3);
-         Graphics_States.SetState(RS_STENCILREF, 1);
+         Graphics_SetRenderState(RS_DEPTHTEST, 1);
+         Graphics_SetRenderState(RS_STENCIL, 1);
+         Graphics_SetRenderState(RS_STENCILFUNC, 3);
+         Graphics_SetRenderState(RS_STENCILREF, 1);
        }, true, true},
       {"depth drawn, then another target", [](int other) {
          Graphics_Clear(0, 1.0f, 0, 6);
-         Graphics_States.SetState(RS_DEPTHTEST, 1);
-         Graphics_States.SetState(RS_DEPTHFUNC, 2);  // less: the same depth again fails
+         Graphics_SetRenderState(RS_DEPTHTEST, 1);
+         Graphics_SetRenderState(RS_DEPTHFUNC, 2);  // less: the same depth again fails
          Fill(0, 0, 8, 16, 0x0000FF);
          ASSERT_TRUE(Surface_SetTarget(0, other));
          Graphics_Clear(0xFF000000u, 1.0f, 0, 1);
@@ -328,7 +328,7 @@ TEST_F(SurfaceTest, DepthAndStencilOfASurfaceKeepWhatWasClearedAndDrawn) {
     Fill(0, 0, 16, 16, 0x00FF00);
     GraphicsFlush();
     Graphics_ResetRenderStates();
-    Graphics_States.ForceApply();
+    Graphics_ForceApplyRenderStates();
     ASSERT_TRUE(Surface_ResetTarget());
     const std::vector<uint32_t> px = SurfacePixels(a);
     EXPECT_EQ(px[8 * 16 + 2] == 0xFF00FF00u, c.leftDrawn) << c.what;

@@ -177,16 +177,16 @@ TEST_F(LayerRowsDrawTest, BandedLayersDrawTheSamePixels) {
   // An instance with a GUI event keeps the frame in the surface's texture.
   room.instances = {FakeInstance{"G", 0, true, {{DRAW_EVENT_GUI, nullptr}}, nullptr}};
   room.Install();
-  Graphics_States.SetSamplerState(0, SS_FILTER, 1);
+  Graphics_SetSamplerState(0, SS_FILTER, 1);
   ExpectSameFrames("normal blend, into the surface's texture");
-  Graphics_States.SetState(RS_DESTBLEND, 2);  // additive: the sky blends
+  Graphics_SetRenderState(RS_DESTBLEND, 2);  // additive: the sky blends
   ExpectSameFrames("additive blend", true, false);
-  Graphics_States.SetState(RS_DESTBLEND, 6);
-  Graphics_States.SetState(RS_SEPARATEALPHA, 1);  // the alpha kept where the sky's is one
-  Graphics_States.SetState(RS_SRCBLENDALPHA, 2);
-  Graphics_States.SetState(RS_DESTBLENDALPHA, 6);
+  Graphics_SetRenderState(RS_DESTBLEND, 6);
+  Graphics_SetRenderState(RS_SEPARATEALPHA, 1);  // the alpha kept where the sky's is one
+  Graphics_SetRenderState(RS_SRCBLENDALPHA, 2);
+  Graphics_SetRenderState(RS_DESTBLENDALPHA, 6);
   ExpectSameFrames("alpha blended on its own");
-  Graphics_States.SetState(RS_SEPARATEALPHA, 0);
+  Graphics_SetRenderState(RS_SEPARATEALPHA, 0);
   EXPECT_FALSE(AppSurface_Flags.named);
   room.instances.clear();
   ExpectSameFrames("the back buffer standing in for the surface");
@@ -195,7 +195,7 @@ TEST_F(LayerRowsDrawTest, BandedLayersDrawTheSamePixels) {
   room.info.backgrounds[0].alpha = 1;
   AppSurface_SetEnabled(false);
   ExpectSameFrames("into the window");
-  Graphics_States.SetState(RS_SRCBLEND, 2);  // a transparent pixel's colour adds: drawn whole, the sky unblended
+  Graphics_SetRenderState(RS_SRCBLEND, 2);  // a transparent pixel's colour adds: drawn whole, the sky unblended
   ExpectSameFrames("source factor one", false, true);
 }
 

@@ -4,6 +4,13 @@ outside write (plain, through a pointer, `&` passed to a function), a test's
 write, the owner's writable spelling outside its area, a missing row of the
 reset table; the unchanged copy passes.
 
+Every area is on records, so a write from outside does not compile; the
+search for writes still guards any area not yet on records (a new folder of
+src/ starts off the list). The checks run with the device layer treated as
+not yet moved (--not-moved), so that writes planted on its records (text the
+compiler would refuse; the search reads text) show that the search still
+finds each kind of write.
+
   Scripts_StateWriters_Test.py BUILD_DIR   (the runner's objects are read there)
 """
 import os
@@ -43,7 +50,7 @@ class StateWriters(unittest.TestCase):
             if change:
                 with open(full, 'w', encoding='utf-8') as f:
                     f.write(change(before))
-            done = subprocess.run([sys.executable, SCRIPT, BUILD, '--root', self.root], capture_output=True, text=True)
+            done = subprocess.run([sys.executable, SCRIPT, BUILD, '--root', self.root, '--not-moved', 'Graphics_API'], capture_output=True, text=True)
             return done.returncode, done.stdout + done.stderr
         finally:
             with open(full, 'w', encoding='utf-8') as f:
@@ -60,14 +67,14 @@ class StateWriters(unittest.TestCase):
         with open(os.path.join(ROOT, MATH), encoding='utf-8') as f:
             planted_line = f.read().count('\n') + 3
         cases = [
-            ('a plain write', MATH, 'Graphics_DrawCalls = 2;', "Function writes Graphics_API's Graphics_DrawCalls (written)"),
-            ('a compound write', MATH, 'Graphics_DrawCalls += 2;',
-             "Function writes Graphics_API's Graphics_DrawCalls (written)"),
-            ('an increment', MATH, '++Graphics_FrameNumber;', "Function writes Graphics_API's Graphics_FrameNumber (written)"),
-            ('an address passed to a function', MATH, 'Fill(&Graphics_ShaderAmbient, 1);',
-             "Function writes Graphics_API's Graphics_ShaderAmbient (its address taken)"),
-            ('a reference bound', MATH, 'RenderStateCache& s = Graphics_States;',
-             "Function writes Graphics_API's Graphics_States (bound to a reference)"),
+            ('a plain write', MATH, 'Graphics_DeviceKept = {};', "Function writes Graphics_API's Graphics_DeviceKept (written)"),
+            ('a compound write', MATH, 'Graphics_BaseStageKept += 2;',
+             "Function writes Graphics_API's Graphics_BaseStageKept (written)"),
+            ('an increment', MATH, '++Graphics_RecordingKept;', "Function writes Graphics_API's Graphics_RecordingKept (written)"),
+            ('an address passed to a function', MATH, 'Fill(&Graphics_ShaderLightsKept, 1);',
+             "Function writes Graphics_API's Graphics_ShaderLightsKept (its address taken)"),
+            ('a reference bound', MATH, 'auto& s = Graphics_StatesKept;',
+             "Function writes Graphics_API's Graphics_StatesKept (bound to a reference)"),
             ('the writable record asked for outside its area', MATH, 'Session_Run.Mut<"Session">().newRoom = 3;',
              "writes Session's state with Mut<\"Session\">"),
         ]
@@ -80,9 +87,9 @@ class StateWriters(unittest.TestCase):
 
     def test_a_test_writing_an_areas_state_is_refused(self):
         path = os.path.join('tests', 'IO', 'LoadSave_Test.cpp')
-        rc, out = self.run_with(path, lambda text: text + '\nvoid Planted() { Graphics_CurrentShader = nullptr; }\n')
+        rc, out = self.run_with(path, lambda text: text + '\nvoid Planted() { Graphics_DeviceKept = {}; }\n')
         self.assertEqual(rc, 1, out)
-        self.assertIn("a test writes Graphics_API's Graphics_CurrentShader (written)", out)
+        self.assertIn("a test writes Graphics_API's Graphics_DeviceKept (written)", out)
 
     def test_a_missing_reset_row_is_refused(self):
         def drop(text):
