@@ -42,10 +42,10 @@ void AddWorld(const Matrix& m) {
 
 void D3D_SetDepth(float z) {
   if (!Graphics_3DMode) {
-    DeviceOwn.depth2D = 0.0f;
+    Depth2DOwn.z = 0.0f;
     return;
   }
-  DeviceOwn.depth2D = z < -16000.0f ? -16000.0f : z > 16000.0f ? 16000.0f : z;
+  Depth2DOwn.z = z < -16000.0f ? -16000.0f : z > 16000.0f ? 16000.0f : z;
 }
 
 bool D3D_SetMode(bool on) {
@@ -53,7 +53,7 @@ bool D3D_SetMode(bool on) {
   DeviceOwn.mode3D = on;
   StatesOwn.SetState(RS_DEPTHTEST, on ? 1 : 0);
   StatesOwn.SetState(RS_ZWRITE, on ? 1 : 0);
-  if (!on) DeviceOwn.depth2D = 0.0f;
+  if (!on) Depth2DOwn.z = 0.0f;
   return true;
 }
 

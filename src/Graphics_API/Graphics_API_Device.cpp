@@ -26,6 +26,7 @@
 
 AreaState<GraphicsHooks, "Graphics_API"> Graphics_HooksKept;
 AreaState<GraphicsDeviceState, "Graphics_API"> Graphics_DeviceKept;
+AreaState<GraphicsDepth2D, "Graphics_API"> Graphics_Depth2DKept;
 
 namespace {
 struct DeviceState {
@@ -64,7 +65,7 @@ void Graphics_SetVisibleRect(int left, int top, int right, int bottom) {
 }
 
 void Graphics_ResetState() {
-  DeviceOwn.depth2D = 0.0f;
+  Depth2DOwn.z = 0.0f;
   DeviceOwn.mode3D = false;
   DeviceOwn.cullingOff = false;
   DeviceOwn.cornerIdEnabled = false;

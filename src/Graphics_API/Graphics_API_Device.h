@@ -74,9 +74,6 @@ struct GraphicsDeviceState {
   int64_t drawCalls = 0;         // draw calls issued (batch flushes)
   int64_t textureSwitches = 0;   // stage bindings that changed texture
   ViewportSizeRecord viewportSize;
-  // The z every 2D vertex takes; see D3D_SetDepth (which keeps it 0 outside
-  // 3D drawing). Graphics_SetDepth2D takes the z as it is.
-  float depth2D = 0.0f;
   // Set while 3D drawing is on (D3D_SetMode).
   bool mode3D = false;
   // Set by the orthographic projection setter, cleared by the others; a
@@ -104,8 +101,17 @@ inline constexpr const int64_t& Graphics_LastPresentTime = Graphics_DeviceKept->
 inline constexpr const int64_t& Graphics_DrawCalls = Graphics_DeviceKept->drawCalls;
 inline constexpr const int64_t& Graphics_TextureSwitches = Graphics_DeviceKept->textureSwitches;
 inline constexpr const ViewportSizeRecord& Graphics_ViewportSize = Graphics_DeviceKept->viewportSize;
-inline constexpr const float& Graphics_Depth2D = Graphics_DeviceKept->depth2D;
-inline void Graphics_SetDepth2D(float z) { Graphics_DeviceKept.Mut<"Graphics_API">().depth2D = z; }
+// The z every 2D vertex takes; see D3D_SetDepth (which keeps it 0 outside
+// 3D drawing). Graphics_SetDepth2D takes the z as it is. A record of its own,
+// smaller than a vertex: the compiler then knows that a vertex written by a
+// drawer's loop cannot be it, and keeps it in a register through the loop.
+struct GraphicsDepth2D {
+  float z = 0.0f;
+  bool operator==(const GraphicsDepth2D&) const = default;
+};
+extern AreaState<GraphicsDepth2D, "Graphics_API"> Graphics_Depth2DKept;
+inline constexpr const float& Graphics_Depth2D = Graphics_Depth2DKept->z;
+inline void Graphics_SetDepth2D(float z) { Graphics_Depth2DKept.Mut<"Graphics_API">().z = z; }
 inline constexpr const bool& Graphics_3DMode = Graphics_DeviceKept->mode3D;
 inline constexpr const bool& Graphics_CullingOff = Graphics_DeviceKept->cullingOff;
 void Graphics_SetCullingOff(bool off);

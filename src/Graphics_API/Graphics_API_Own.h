@@ -15,6 +15,7 @@
 
 inline GraphicsHooks& HooksOwn = Graphics_HooksKept.Mut<"Graphics_API">();
 inline GraphicsDeviceState& DeviceOwn = Graphics_DeviceKept.Mut<"Graphics_API">();
+inline GraphicsDepth2D& Depth2DOwn = Graphics_Depth2DKept.Mut<"Graphics_API">();
 inline GraphicsShaderLights& ShaderLightsOwn = Graphics_ShaderLightsKept.Mut<"Graphics_API">();
 inline ProjectionStateRecord& ProjectionOwn = Graphics_ProjectionKept.Mut<"Graphics_API">();
 inline GraphicsPointSprites& PointSpritesOwn = Graphics_PointSpritesKept.Mut<"Graphics_API">();

@@ -42,6 +42,7 @@ States ReadStates() {
 struct Device {
   GraphicsHooks hooks;
   GraphicsDeviceState device;
+  GraphicsDepth2D depth;
   GraphicsShaderLights lights;
   ProjectionStateRecord projection;
   GraphicsPointSprites pointSprites;
@@ -52,7 +53,7 @@ struct Device {
   States states;
 };
 Device Now() {
-  return {*Graphics_HooksKept,     *Graphics_DeviceKept, *Graphics_ShaderLightsKept, *Graphics_ProjectionKept,
+  return {*Graphics_HooksKept,     *Graphics_DeviceKept, *Graphics_Depth2DKept, *Graphics_ShaderLightsKept, *Graphics_ProjectionKept,
           *Graphics_PointSpritesKept, *PointSprite_MappingKept, *Graphics_RecordingKept, *Graphics_BaseStageKept,
           *AppSurface_FlagsKept,   ReadStates()};
 }
@@ -108,6 +109,7 @@ TEST_F(AreaResetsDevice, ARestartFreesTheTexturePagesAndKeepsTheDeviceWhole) {
   const Device after = Now();
   EXPECT_EQ(after.hooks, before.hooks);
   EXPECT_EQ(after.device, before.device);
+  EXPECT_EQ(after.depth, before.depth);
   EXPECT_EQ(after.lights, before.lights);
   EXPECT_EQ(after.projection, before.projection);
   EXPECT_EQ(after.pointSprites, before.pointSprites);
