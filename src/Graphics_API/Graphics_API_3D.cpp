@@ -15,9 +15,9 @@ constexpr int kStackSize = 50;
 struct Kept {
   Matrix stack[kStackSize];
   int stackCount = 0;
+  bool perspective = false;
 };
 Kept kept;
-bool g_perspective = false;
 
 uint32_t FloatWord(float f) {
   uint32_t v;
@@ -71,7 +71,7 @@ void D3D_SetFog(bool on, uint32_t colour, float start, float end) {
   StatesOwn.SetState(RS_FOGEND, FloatWord(end));
 }
 
-void D3D_SetPerspective(bool on) { g_perspective = on; }
+void D3D_SetPerspective(bool on) { kept.perspective = on; }
 
 void D3D_SetProjectionExt(float fromX, float fromY, float fromZ, float toX, float toY, float toZ, float upX,
                           float upY, float upZ, float angle, float aspect, float znear, float zfar) {

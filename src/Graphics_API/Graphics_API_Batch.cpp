@@ -24,13 +24,13 @@ struct Batch {
   int stride = 0;
   int count = 0;
 };
-// The runs of the open sprite batch.
 constexpr int kMaxRuns = 1024;
-// Quads turned into a triangle list for batch observers.
 struct Kept {
   Batch batch;
+  // The runs of the open sprite batch.
   SpriteRun runs[kMaxRuns];
   int runCount = 0;
+  // Quads turned into a triangle list for batch observers.
   Vertex24* expanded = nullptr;
   int expandedCapacity = 0;
 };

@@ -15,11 +15,11 @@
 void Surface_ForgetTargets(GraphicsTexture* texture);  // Graphics_API_SurfaceTarget.cpp
 
 namespace {
-// Ids are never handed out twice in a run, so a script holding the id of a
-// freed surface cannot reach a newer one by accident.
 struct Kept {
   Hash<SurfaceEntry>* table = nullptr;
   HashIterator<SurfaceEntry> walk{-1, nullptr, nullptr};
+  // Ids are never handed out twice in a run, so a script holding the id of a
+  // freed surface cannot reach a newer one by accident.
   int nextId = 0;
 };
 Kept kept;
