@@ -14,7 +14,7 @@
 #include "Graphics_API/Graphics_API_RenderState.h"
 
 namespace {
-const char* kLitVertexShader = R"(#version 330 core
+const char* const kLitVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec4 a_Colour;
 layout(location = 2) in vec2 a_UV;
@@ -67,7 +67,7 @@ void main() {
 }
 )";
 
-const char* kLitFragmentShader = R"(#version 330 core
+const char* const kLitFragmentShader = R"(#version 330 core
 in vec4 v_Colour;
 flat in vec4 v_FlatColour;
 in vec2 v_UV;
