@@ -2,7 +2,8 @@
 """scripts/state-writers on copies of the tree with one planted fault each: an
 outside write (plain, through a pointer, `&` passed to a function), a test's
 write, the owner's writable spelling outside its area, a missing row of the
-reset table; the unchanged copy passes.
+reset table, a file's writable global outside its records (an object planted
+among the runner's); the unchanged copy passes.
 
 Every area is on records, so a write from outside does not compile; the
 search for writes still guards any area not yet on records (a new folder of
@@ -109,6 +110,46 @@ class StateWriters(unittest.TestCase):
         rc, out = self.run_with(RESETS, empty)
         self.assertEqual(rc, 1, out)
         self.assertIn("Sound's row says nothing to reset, but it defines", out)
+
+    def test_file_state_outside_the_files_records_is_refused(self):
+        # The check reads objects: a planted file joins the runner's objects in
+        # a build folder of its own, compiled without optimisation, where a
+        # writable pointer to constant text keeps its storage (the sanitizer
+        # build found two such in the device layer).
+        planted = os.path.join('src', 'Sound', 'Sound_Planted.cpp')
+        source = (
+            'namespace {\n'
+            'const char* kText = "planted";\n'
+            'const char* const kFixed = "fixed";\n'
+            'int count = 0;\n'
+            'struct State { int n = 0; };\n'
+            'State s;\n'
+            '}  // namespace\n'
+            'int Sound_Planted() { s.n++; return ++count + kText[0] + kFixed[0]; }\n')
+        with tempfile.TemporaryDirectory(dir=BUILD) as build:
+            objects = os.path.join('CMakeFiles', 'vx_runner.dir', 'src')
+            try:
+                shutil.copytree(os.path.join(BUILD, objects), os.path.join(build, objects), copy_function=os.link)
+            except OSError:
+                shutil.rmtree(os.path.join(build, objects), ignore_errors=True)
+                shutil.copytree(os.path.join(BUILD, objects), os.path.join(build, objects))
+            full = os.path.join(self.root, planted)
+            with open(full, 'w', encoding='utf-8') as f:
+                f.write(source)
+            try:
+                subprocess.run([os.environ.get('CXX', 'c++'), '-O0', '-c', full, '-o',
+                                os.path.join(build, objects, 'Sound', 'Sound_Planted.cpp.o')], check=True)
+                done = subprocess.run([sys.executable, SCRIPT, build, '--root', self.root],
+                                      capture_output=True, text=True)
+            finally:
+                os.remove(full)
+        out = done.stdout + done.stderr
+        self.assertEqual(done.returncode, 1, out)
+        for name in ('kText', 'count'):
+            self.assertIn(f"{planted}: {name} is file state outside the file's records", out)
+        for name in ('kFixed', 's'):
+            self.assertNotIn(f"{planted}: {name} is file state", out)
+        self.assertIn('state-writers: 2 faults', out)
 
 
 if __name__ == '__main__':
